@@ -63,7 +63,8 @@ struct st_World {
     read->SetRandomSeed(29);
     ForEachReadiedTown(*read, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
       for (int s = 0; s < kCitizensPerTown; ++s) {
-        cl_Sim* sim = cl_Sim::Create(read, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+        cl_Sim* sim =
+            cl_Sim::Create(read, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
         sim->GetCharacterSystem()->SetAge(20 + s % 40);
         kernel::cl_CoreNode* citizens = town.GetCitizenNode();
@@ -75,7 +76,9 @@ struct st_World {
         auto* home = DynamicCast<cl_Building>(buildings->GetChildAt(i));
         if (!home || home->GetType() != EN_BUILDINGTYPE_RESIDENCE || home->GetDynasty()) continue;
         cl_Dynasty* dynasty = cl_Dynasty::Create(read, -1, false, false);
-        cl_Sim* head = dynasty ? cl_Sim::Create(read, home, -1, en_Gender(-1), en_ProfessionType(0), kArtisan) : nullptr;
+        cl_Sim* head =
+            dynasty ? cl_Sim::Create(read, home, -1, en_Gender(-1), en_ProfessionType(0), kArtisan)
+                    : nullptr;
         if (!head) return false;
         dynasty->AddMember(*head);
         dynasty->CreditMoney(kPurse, "IncomeOther");
@@ -153,7 +156,9 @@ void BM_AIHour_50ComputerDynasties(benchmark::State& state) {
       int workshops = 0;
       for (int t = 0; t < playing.world->GetSettlementCount(); ++t) {
         cl_Settlement* town = playing.world->GetSettlement(t);
-        workshops += town ? town->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, 0, -1, -1, FILTER_HAS_DYNASTY, false) : 0;
+        workshops += town ? town->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, 0, -1, -1,
+                                                    FILTER_HAS_DYNASTY, false)
+                          : 0;
       }
       state.counters["dynasties"] = playing.dynasties;
       state.counters["owned_workshops"] = workshops;

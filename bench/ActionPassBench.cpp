@@ -28,14 +28,16 @@ namespace {
 
 constexpr int kSims = 5000;
 constexpr int kActions = 200;
-constexpr int kRows = 50;            // sims on a square grid, 50 x 100
-constexpr float kSpacing = 280.0f;   // about 40 sims within a fight's reach
-constexpr float kRange = 1000.0f;    // "observerrange" of "attack"
+constexpr int kRows = 50;           // sims on a square grid, 50 x 100
+constexpr float kSpacing = 280.0f;  // about 40 sims within a fight's reach
+constexpr float kRange = 1000.0f;   // "observerrange" of "attack"
 
 struct st_ActionPass {
   st_ActionPass() {
-    user = std::filesystem::temp_directory_path() / ("orvelii-actionpass-bench-" + std::to_string(getpid()));
-    ok = services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR);
+    user = std::filesystem::temp_directory_path() /
+           ("orvelii-actionpass-bench-" + std::to_string(getpid()));
+    ok = services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(),
+                                                      ORVELII_DATA_PACK_DIR);
     services::cl_Database* database = ok ? services::cl_Database::Create() : nullptr;
     ok = database && database->Import("db/tables.dbt");
     if (ok) kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
@@ -44,11 +46,13 @@ struct st_ActionPass {
     for (int i = 0; i < kSims; ++i) {
       auto* sim = yarvo::DynamicCast<cl_Sim>(world->CreateNewObject("cl_Sim", nullptr));
       if (!sim) continue;
-      sim->SetPosition({kSpacing * static_cast<float>(i % kRows), 0.0f, kSpacing * static_cast<float>(i / kRows)});
+      sim->SetPosition({kSpacing * static_cast<float>(i % kRows), 0.0f,
+                        kSpacing * static_cast<float>(i / kRows)});
       sims.push_back(sim);
     }
     cl_Action* actions = world->GetActionClass();
-    for (std::size_t i = 0; i < sims.size() && static_cast<int>(actions->GetRunningActions().size()) < kActions;
+    for (std::size_t i = 0;
+         i < sims.size() && static_cast<int>(actions->GetRunningActions().size()) < kActions;
          i += sims.size() / kActions) {
       cl_Sim* actor = sims[i];
       if (actions->CommitAction(actor, actor, nullptr, nullptr, "attack")) actors.push_back(actor);
@@ -66,7 +70,8 @@ struct st_ActionPass {
 
   // The fights live on: each round of the benchmark gives them their day back first.
   void Refresh() {
-    for (cl_ActionData* action : world->GetActionClass()->GetRunningActions()) action->m_TimeLeft = cl_ActionData::kLifetime;
+    for (cl_ActionData* action : world->GetActionClass()->GetRunningActions())
+      action->m_TimeLeft = cl_ActionData::kLifetime;
   }
   void Pass() { world->GetActionClass()->PingMinute(); }
   std::size_t Searches() {
@@ -74,7 +79,8 @@ struct st_ActionPass {
     std::vector<playcore::cl_SimObject*> near;
     for (cl_Sim* actor : actors) {
       near.clear();
-      found += static_cast<std::size_t>(world->FindNearMovingSimObjects(actor, &near, kRange, actor->GetDynastyId()));
+      found += static_cast<std::size_t>(
+          world->FindNearMovingSimObjects(actor, &near, kRange, actor->GetDynastyId()));
     }
     return found;
   }

@@ -52,22 +52,25 @@ struct st_Skies {
     world->SetTerrain3D(outdoor.NewScene());
     yarvo::kernel::cl_PropertyHolder properties;
     for (int i = 0; i < kSwarms; ++i) {
-      cl_Vector3 const at(static_cast<float>(i % 5) * 400.0f - 800.0f, 0.0f, static_cast<float>(i / 5) * 400.0f - 1800.0f);
+      cl_Vector3 const at(static_cast<float>(i % 5) * 400.0f - 800.0f, 0.0f,
+                          static_cast<float>(i / 5) * 400.0f - 1800.0f);
       yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", at);
       auto* swarm = yarvo::DynamicCast<cl_BirdSwarm>(
           static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_BirdSwarm", &properties)));
       if (!swarm) continue;
       // A fixed sequence of draws, so that every run flies the same.
-      swarm->SetRand([n = i * 7919]() mutable { return (n = (n * 1103515245 + 12345) & 0x7fffffff) >> 16; });
+      swarm->SetRand(
+          [n = i * 7919]() mutable { return (n = (n * 1103515245 + 12345) & 0x7fffffff) >> 16; });
       swarm->InitRenderData();
       swarms.push_back(swarm);
     }
     // The flocks graze on the ground beneath, 8 sheep each.
     for (int i = 0; i < kFlocks; ++i) {
-      cl_Vector3 const at(static_cast<float>(i % 5) * 500.0f - 1000.0f, 0.0f, static_cast<float>(i / 5) * 500.0f - 1000.0f);
+      cl_Vector3 const at(static_cast<float>(i % 5) * 500.0f - 1000.0f, 0.0f,
+                          static_cast<float>(i / 5) * 500.0f - 1000.0f);
       yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", at);
-      auto* flock = yarvo::DynamicCast<cl_GroundAnimalFlock>(
-          static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_GroundAnimalFlock", &properties)));
+      auto* flock = yarvo::DynamicCast<cl_GroundAnimalFlock>(static_cast<yarvo::cl_Root*>(
+          world->CreateNewObject("cl_GroundAnimalFlock", &properties)));
       if (!flock) continue;
       flock->InitRenderData();
       flocks.push_back(flock);
@@ -90,7 +93,8 @@ struct st_Skies {
   }
   int FlockAnimals() const {
     int count = 0;
-    for (cl_GroundAnimalFlock* flock : flocks) count += static_cast<int>(flock->GetAnimals().size());
+    for (cl_GroundAnimalFlock* flock : flocks)
+      count += static_cast<int>(flock->GetAnimals().size());
     return count;
   }
 
@@ -112,7 +116,8 @@ cl_Vector3 Angles(cl_Vector3 const& v) {
   return a;
 }
 
-void PlainFrame(std::vector<std::vector<st_PlainBird>>& flocks, cl_Vector3 const& target, float dt) {
+void PlainFrame(std::vector<std::vector<st_PlainBird>>& flocks, cl_Vector3 const& target,
+                float dt) {
   for (std::vector<st_PlainBird>& flock : flocks) {
     for (st_PlainBird& b : flock) {
       cl_Vector3 direction, alignment, sum;
@@ -132,7 +137,8 @@ void PlainFrame(std::vector<std::vector<st_PlainBird>>& flocks, cl_Vector3 const
       float const before = b.rot.y;
       ambient::BlendAngle(b.rot, alignment, 0.1f * dt);
       ambient::BlendAngle(b.rot, Angles(sum - b.pos), 0.1f * dt);
-      ambient::BlendAngle(b.rot, cl_Vector3(-direction.x, direction.y + 180.0f, direction.z), closeness * dt * 0.025f);
+      ambient::BlendAngle(b.rot, cl_Vector3(-direction.x, direction.y + 180.0f, direction.z),
+                          closeness * dt * 0.025f);
       ambient::BlendAngle(b.rot, Angles(target - b.pos), (target - b.pos).Scalar() * 0.0001f * dt);
       float const bank = std::clamp((b.rot.y - before) / dt * 40.0f, -40.0f, 40.0f);
       ambient::BlendAngle(b.rot.z, bank, dt * 0.5f);
@@ -173,8 +179,8 @@ void BM_Swarms_50x32BirdsPerFrame(benchmark::State& state) {
     return seconds;
   };
   auto anchor = [&] {
-    double const seconds =
-        yarvo::bench::CpuSecondsFor([&] { PlainFrame(plain, cl_Vector3(), kFrame); }, kFramesPerRound);
+    double const seconds = yarvo::bench::CpuSecondsFor(
+        [&] { PlainFrame(plain, cl_Vector3(), kFrame); }, kFramesPerRound);
     plainSeconds += seconds;
     return seconds;
   };
@@ -195,7 +201,8 @@ void BM_Ambient_50SwarmsAnd20FlocksPerFrame(benchmark::State& state) {
   cl_GroundAnimalFlock::ms_ShowAnimals = true;
   yarvo::services::cl_LocalRand::SetSeedForTests(5);
   st_Skies skies;
-  if (skies.swarms.size() != static_cast<std::size_t>(kSwarms) || skies.flocks.size() != static_cast<std::size_t>(kFlocks)) {
+  if (skies.swarms.size() != static_cast<std::size_t>(kSwarms) ||
+      skies.flocks.size() != static_cast<std::size_t>(kFlocks)) {
     state.SkipWithError("the swarms or flocks were not made");
     return;
   }
@@ -208,9 +215,9 @@ void BM_Ambient_50SwarmsAnd20FlocksPerFrame(benchmark::State& state) {
   int const animals = skies.Animals() + skies.FlockAnimals();
   state.counters["animals"] = animals;
   state.counters["flock_animals"] = skies.FlockAnimals();
-  state.counters["ns_animal"] =
-      benchmark::Counter(static_cast<double>(animals), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["ns_animal"] = benchmark::Counter(
+      static_cast<double>(animals),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Ambient_50SwarmsAnd20FlocksPerFrame)->Unit(benchmark::kMicrosecond);
 

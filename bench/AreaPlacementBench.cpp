@@ -68,9 +68,11 @@ struct st_Town {
     world->Init();
     world->SetTerrain3D(outdoor.NewScene());
 
-    area = yarvo::DynamicCast<cl_AreaBuildings>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_AreaBuildings", nullptr)));
+    area = yarvo::DynamicCast<cl_AreaBuildings>(
+        static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_AreaBuildings", nullptr)));
     // The points come as a loaded world brings them: through the area's record.
-    std::vector<cl_Vector3> const square = {{0, 0, 0}, {kSide, 0, 0}, {kSide, 0, kSide}, {0, 0, kSide}};
+    std::vector<cl_Vector3> const square = {
+        {0, 0, 0}, {kSide, 0, 0}, {kSide, 0, kSide}, {0, 0, kSide}};
     SetPoints(square);
     area->Update();
     // A house on every fourth block: every side keeps free runs between them.
@@ -94,7 +96,9 @@ struct st_Town {
   void SetPoints(std::vector<cl_Vector3> const& points) {
     // A subclass's view of the protected points, only for the set-up.
     struct cl_Setter : cl_AreaBuildings {
-      static void Set(cl_AreaBuildings& a, std::vector<cl_Vector3> const& p) { (a.*(&cl_Setter::m_Points)) = p; }
+      static void Set(cl_AreaBuildings& a, std::vector<cl_Vector3> const& p) {
+        (a.*(&cl_Setter::m_Points)) = p;
+      }
     };
     cl_Setter::Set(*area, points);
   }

@@ -129,8 +129,8 @@ struct st_Scene {
         continue;
       walker.town = 1 - walker.town;
       ++walker.leg;
-      ctrl->SetTarget(kMap, TownSpot(walker.town, static_cast<int>(i), walker.leg), 0.0f, 0.0f, nullptr, nullptr,
-                      false);
+      ctrl->SetTarget(kMap, TownSpot(walker.town, static_cast<int>(i), walker.leg), 0.0f, 0.0f,
+                      nullptr, nullptr, false);
     }
   }
 

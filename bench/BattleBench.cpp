@@ -45,7 +45,8 @@ struct st_BattleScene {
       sim->SetPosition({next() * kSide - kSide / 2, 0.0f, next() * kSide - kSide / 2});
       sims.push_back(sim);
     }
-    for (int i = 0; i < kSearchers && i < static_cast<int>(sims.size()); ++i) searchers.push_back(sims[i * 25]);
+    for (int i = 0; i < kSearchers && i < static_cast<int>(sims.size()); ++i)
+      searchers.push_back(sims[i * 25]);
   }
   ~st_BattleScene() { world->Exit(); }
 
@@ -60,7 +61,8 @@ struct st_BattleScene {
   }
   size_t Enemies() {
     size_t found = 0;
-    for (cl_Sim* searcher : searchers) found += static_cast<size_t>(searcher->GetEnemiesInRange(kRange, enemies));
+    for (cl_Sim* searcher : searchers)
+      found += static_cast<size_t>(searcher->GetEnemiesInRange(kRange, enemies));
     return found;
   }
   size_t Attackable() {
@@ -86,8 +88,12 @@ struct st_BattleScene {
 
 void BM_BattleGetEnemiesInRange(benchmark::State& state) {
   st_BattleScene scene;
-  auto ours = [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Enemies()); }, 1); };
-  auto anchor = [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Find()); }, 1); };
+  auto ours = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Enemies()); }, 1);
+  };
+  auto anchor = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Find()); }, 1);
+  };
   for (auto _ : state) benchmark::DoNotOptimize(scene.Enemies());
   state.SetItemsProcessed(state.iterations() * kSearchers);
   state.counters["found"] = static_cast<double>(scene.Find());
@@ -97,8 +103,12 @@ BENCHMARK(BM_BattleGetEnemiesInRange)->Unit(benchmark::kMillisecond);
 
 void BM_BattleIsAttackableInRange(benchmark::State& state) {
   st_BattleScene scene;
-  auto ours = [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Attackable()); }, 1); };
-  auto anchor = [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Find()); }, 1); };
+  auto ours = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Attackable()); }, 1);
+  };
+  auto anchor = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Find()); }, 1);
+  };
   for (auto _ : state) benchmark::DoNotOptimize(scene.Attackable());
   state.SetItemsProcessed(state.iterations() * kSearchers);
   state.counters["attackable"] = static_cast<double>(scene.Attackable());

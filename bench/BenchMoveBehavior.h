@@ -28,11 +28,12 @@ class cl_BenchMoveBehavior : public i_MovementBehavior {
     static st_ObjectCreateStruct cs("cl_BenchMoveBehavior", &Make, &i_MovementBehavior::m_cs, 0);
     return &cs;
   }
-  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position, cl_Vector3& rotation,
-             cl_Vector3&) override {
+  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position,
+             cl_Vector3& rotation, cl_Vector3&) override {
     return Step(dt, target, speed, position, rotation);
   }
-  static float Step(float dt, cl_Vector3 const& target, float speed, cl_Vector3& position, cl_Vector3& rotation) {
+  static float Step(float dt, cl_Vector3 const& target, float speed, cl_Vector3& position,
+                    cl_Vector3& rotation) {
     float const dx = target.x - position.x, dz = target.z - position.z;
     float const length = std::sqrt(dx * dx + dz * dz);
     float const stride = speed * dt;

@@ -70,7 +70,10 @@ class cl_BenchArrivalBehavior : public i_MovementBehavior {
     static st_ObjectCreateStruct cs("cl_BenchArrivalBehavior", &Make, &i_MovementBehavior::m_cs, 0);
     return &cs;
   }
-  float Move(float, cl_Vector3 const&, float, float, cl_Vector3&, cl_Vector3&, cl_Vector3&) override { return 0.0f; }
+  float Move(float, cl_Vector3 const&, float, float, cl_Vector3&, cl_Vector3&,
+             cl_Vector3&) override {
+    return 0.0f;
+  }
   float RunAnims(cl_Vector3 const&, cl_Vector3 const&, float, float) override { return 0.0f; }
   int GetActualPathPrefID(int, bool) override { return kPattern; }
   int GetAnimationLoopByState() override { return -1; }
@@ -102,7 +105,8 @@ struct st_Town {
 
     for (int i = 0; i < kBuildings; ++i) {
       Cell const cell{16 + (i % kGrid) * 32, 16 + (i / kGrid) * 32};
-      cl_Building* house = cl_Building::Create(map->Convert2DTo3D(cell), {0, 0, 0}, world, nullptr, 2);
+      cl_Building* house =
+          cl_Building::Create(map->Convert2DTo3D(cell), {0, 0, 0}, world, nullptr, 2);
       if (!house) return;
       house->SetupPathData();
       if (!house->GetLocator("Smoke1")) return;  // the locators were not read
@@ -112,10 +116,12 @@ struct st_Town {
       for (char const* name : kNames) table[name] = house->GetLocator(name);
     }
     for (int i = 0; i < kMovers; ++i) {
-      auto* mover = DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(world->CreateNewObject("cl_MovingSimObject", nullptr)));
+      auto* mover = DynamicCast<cl_MovingSimObject>(
+          static_cast<cl_Root*>(world->CreateNewObject("cl_MovingSimObject", nullptr)));
       if (!mover || !mover->GetMoveCtrl()) return;
       mover->SetMoveArea(terrain, true);
-      if (!mover->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(new cl_BenchArrivalBehavior()), mover, nullptr))
+      if (!mover->GetMoveCtrl()->Init(
+              cl_SmartPointer<i_MovementBehavior>(new cl_BenchArrivalBehavior()), mover, nullptr))
         return;
       movers.push_back(mover);
       // The cells the search tries for this mover at its building, in order, up to the first
@@ -123,8 +129,9 @@ struct st_Town {
       cl_Building* house = buildings[static_cast<size_t>(i % kBuildings)];
       cl_Vector3 const entry = house->GetLocator("Entry1")->GetPosition();
       std::vector<Cell>& tried = cells.emplace_back();
-      arrival::MoverSpot(entry, entry - house->GetPosition(), 0.0f, 0.0f, mover->GetParkingDistance(),
-                         mover->GetLoadingDistance(), mover->GetFixedRandomValue(), [&](cl_Vector3 const& candidate) {
+      arrival::MoverSpot(entry, entry - house->GetPosition(), 0.0f, 0.0f,
+                         mover->GetParkingDistance(), mover->GetLoadingDistance(),
+                         mover->GetFixedRandomValue(), [&](cl_Vector3 const& candidate) {
                            Cell cell;
                            if (!map->Convert3DTo2D(candidate, cell)) return false;
                            tried.push_back(cell);

@@ -124,6 +124,10 @@ void BM_IsBuildingPlaceValidAmongBuildings(benchmark::State& state) {
   state.counters["towers_near"] = static_cast<double>(field.Anchor());
   state.counters["vs_index_find"] = ratio;
 }
-BENCHMARK(BM_IsBuildingPlaceValidAmongBuildings)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsBuildingPlaceValidAmongBuildings)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

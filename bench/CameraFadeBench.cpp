@@ -53,7 +53,8 @@ struct st_ShownTowns {
     core->RegisterNode(*world, "\\World");
     world->InitPhysicsData();
     for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      kernel::cl_CoreNode* node = world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
+      kernel::cl_CoreNode* node =
+          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
       for (int i = 0; node && i < node->GetChildCnt(); ++i) {
         auto* building = DynamicCast<cl_Building>(node->GetChildAt(i));
         if (!building) continue;
@@ -90,7 +91,8 @@ struct st_ShownTowns {
     double const seconds = bench::CpuSecondsFor(
         [&] {
           for (int frame = 0; frame < kFrames; ++frame) {
-            mode->SetPivot(buildings[static_cast<size_t>(next++ / 6) % buildings.size()]->GetPosition());
+            mode->SetPivot(
+                buildings[static_cast<size_t>(next++ / 6) % buildings.size()]->GetPosition());
             mode->ProcessMovement(kFrame);
           }
         },
@@ -115,8 +117,8 @@ void BM_CameraFrames_FadingOverTheTiledTowns(benchmark::State& state) {
   if (!pack.Ready(state)) return;
   // The built pack holds no building models: the shown world reads the repository's beside it.
   std::error_code failed;
-  std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "buildings", pack.user / "buildings",
-                        std::filesystem::copy_options::recursive, failed);
+  std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "buildings",
+                        pack.user / "buildings", std::filesystem::copy_options::recursive, failed);
   InitLib(*kernel::cl_Core::GetInstance());
   {
     st_ShownTowns towns;
@@ -127,8 +129,8 @@ void BM_CameraFrames_FadingOverTheTiledTowns(benchmark::State& state) {
       int const faded = towns.faded;
       state.counters["buildings"] = static_cast<double>(towns.buildings.size());
       state.counters["faded_at_the_end"] = faded;
-      state.counters["vs_fading_off"] = bench::MedianRatio([&] { return towns.Frames(kFadeDistance); },
-                                                           [&] { return towns.Frames(0.0f); }, 5);
+      state.counters["vs_fading_off"] = bench::MedianRatio(
+          [&] { return towns.Frames(kFadeDistance); }, [&] { return towns.Frames(0.0f); }, 5);
       cl_OrvelViewportCameraMode::SetFadeOutDist(kFadeDistance);
     }
   }

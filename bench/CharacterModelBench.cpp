@@ -44,9 +44,10 @@ void BM_CharacterModelFrame_5000(benchmark::State& state) {
     return InitLib(*kernel::cl_Core::GetInstance());
   }();
   (void)started;
-  bench::st_OutdoorBenchWorld outdoor{"charmodels", DataPack("db/CharModels.sql") + DataPack("db/FacialExpressions.sql"),
-                                      16};
-  for (char const* file : {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
+  bench::st_OutdoorBenchWorld outdoor{
+      "charmodels", DataPack("db/CharModels.sql") + DataPack("db/FacialExpressions.sql"), 16};
+  for (char const* file :
+       {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
     std::filesystem::create_directories((outdoor.folder / file).parent_path());
     std::ofstream(outdoor.folder / file) << DataPack(file);
   }
@@ -72,7 +73,8 @@ void BM_CharacterModelFrame_5000(benchmark::State& state) {
     desc.m_Male = i % 2 == 0;
     cl_SmartPointer<cl_CharacterModel> model = new cl_CharacterModel(world, desc);
     // The first ones stand in front of the camera, the others far beyond its range.
-    float const distance = i < kInView ? 300.0f + static_cast<float>(i) : 20000.0f + static_cast<float>(i);
+    float const distance =
+        i < kInView ? 300.0f + static_cast<float>(i) : 20000.0f + static_cast<float>(i);
     services::cl_Vector3 const place = eye + ahead * distance;
     model->SetPosition(place);
     model->SetScene(scene);
@@ -102,7 +104,8 @@ void BM_CharacterModelFrame_5000(benchmark::State& state) {
     platform::renderer::testing::ClearCalls();
     return bench::CpuSecondsFor(
         [&] {
-          for (auto& object : plain) object->SetRenderPosition(object->GetScene() ? eye : ahead, kFrame);
+          for (auto& object : plain)
+            object->SetRenderPosition(object->GetScene() ? eye : ahead, kFrame);
         },
         1);
   };

@@ -50,20 +50,23 @@ struct st_Towns {
     named.SetValueString("Name", "Terrain");
     if (!world->CreateNewObject("cl_Terrain", &named)) return false;
     for (int t = 0; t < 2; ++t) {
-      auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+      auto* town = DynamicCast<cl_Settlement>(
+          static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
       if (!town) return false;
       town->SetPosition({static_cast<float>(t) * 40000.0f, 0.0f, 0.0f});
       town->ChangeMoney(1000000.0f, "Bench", false);
       std::vector<cl_Building*> huts;
       for (int h = 0; h < kHutsEach; ++h) {
-        services::cl_Vector3 const place(static_cast<float>(t) * 40000.0f + static_cast<float>(h % 30) * 500.0f, 0.0f,
-                                         static_cast<float>(h / 30) * 500.0f);
+        services::cl_Vector3 const place(
+            static_cast<float>(t) * 40000.0f + static_cast<float>(h % 30) * 500.0f, 0.0f,
+            static_cast<float>(h / 30) * 500.0f);
         cl_Building* hut = cl_Building::Create(place, {0, 0, 0}, world, town, kHut);
         if (!hut) return false;
         huts.push_back(hut);
       }
       for (int s = 0; s < kCitizensEach; ++s) {
-        cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+        cl_Sim* sim =
+            cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
         sim->GetCharacterSystem()->SetAge(20 + s % 40);
         kernel::cl_CoreNode* citizens = town->GetCitizenNode();
@@ -82,7 +85,8 @@ struct st_Towns {
     cl_Settlement* town = towns.front();
     town->CheckCitizen(-1);
     town->CheckHabitationSize();
-    for (int i = 0; i < kSearches; ++i) benchmark::DoNotOptimize(town->FindWorker(town, kBaker, 0, nullptr));
+    for (int i = 0; i < kSearches; ++i)
+      benchmark::DoNotOptimize(town->FindWorker(town, kBaker, 0, nullptr));
   }
   // One pass over the citizens: who is free for work.
   void PlainPass() {

@@ -57,7 +57,8 @@ cl_SmartPointer<cl_SimCommand> MakeCreateMeasure() {
 double RelayRound(cl_SimCommand& command) {
   cl_SmartPointer<cl_CommandRelay> relay = new cl_CommandRelay();
   relay->Init(nullptr, 0.1f);
-  return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(relay->DispatchCommand(command)); }, kCommands);
+  return yarvo::bench::SecondsFor(
+      [&] { benchmark::DoNotOptimize(relay->DispatchCommand(command)); }, kCommands);
 }
 
 template <class T>
@@ -74,11 +75,13 @@ void RunRelay(benchmark::State& state, cl_SmartPointer<cl_SimCommand> (*make)())
   cl_SmartPointer<cl_SimCommand> command = make();
   for (auto _ : state) RelayRound(*command);
   state.SetItemsProcessed(state.iterations() * kCommands);
-  state.counters["floor_copy_constructor"] =
-      yarvo::bench::MedianRatio([&] { return RelayRound(*command); }, [&] { return CopyRound<T>(*command); });
+  state.counters["floor_copy_constructor"] = yarvo::bench::MedianRatio(
+      [&] { return RelayRound(*command); }, [&] { return CopyRound<T>(*command); });
 }
 
-void BM_RelayRoundTrip_Move(benchmark::State& state) { RunRelay<cl_SimMoveCommand>(state, &MakeMove); }
+void BM_RelayRoundTrip_Move(benchmark::State& state) {
+  RunRelay<cl_SimMoveCommand>(state, &MakeMove);
+}
 BENCHMARK(BM_RelayRoundTrip_Move)->Unit(benchmark::kMicrosecond);
 
 void BM_RelayRoundTrip_CreateMeasureFiveAliases(benchmark::State& state) {

@@ -111,9 +111,12 @@ void BM_FindNodeByFullPath(benchmark::State& state) {
   int const reps = 20000;
   state.counters["vs_trie"] = MedianRatio(
       [&] {
-        return SecondsFor([&] { benchmark::DoNotOptimize(tree.core.FindNode(path.c_str())); }, reps);
+        return SecondsFor([&] { benchmark::DoNotOptimize(tree.core.FindNode(path.c_str())); },
+                          reps);
       },
-      [&] { return SecondsFor([&] { benchmark::DoNotOptimize(TrieFind(tree.trie, path, key)); }, reps); });
+      [&] {
+        return SecondsFor([&] { benchmark::DoNotOptimize(TrieFind(tree.trie, path, key)); }, reps);
+      });
 }
 BENCHMARK(BM_FindNodeByFullPath)->Arg(10000)->Arg(100000);
 
@@ -124,7 +127,8 @@ void BM_FindNodeByFastPath(benchmark::State& state) {
   int const reps = 20000;
   state.counters["vs_unordered_map"] = MedianRatio(
       [&] {
-        return SecondsFor([&] { benchmark::DoNotOptimize(tree.core.FindNode(path.c_str())); }, reps);
+        return SecondsFor([&] { benchmark::DoNotOptimize(tree.core.FindNode(path.c_str())); },
+                          reps);
       },
       [&] {
         return SecondsFor([&] { benchmark::DoNotOptimize(tree.fastAnchor.find(path)); }, reps);

@@ -11,7 +11,7 @@
 
 namespace {
 
-char const *const kScripts = R"(
+char const* const kScripts = R"(
 function b_MakeAdder(k) return function(v) return v + k end end
 function b_Inner(a)
   local name = "walker" .. a
@@ -27,32 +27,26 @@ function b_Run(x)
 end
 )";
 
-int Append(void const *p, size_t size, void *ud)
-{
-  auto *out = static_cast<std::vector<uint8_t> *>(ud);
-  out->insert(out->end(), static_cast<uint8_t const *>(p), static_cast<uint8_t const *>(p) + size);
+int Append(void const* p, size_t size, void* ud) {
+  auto* out = static_cast<std::vector<uint8_t>*>(ud);
+  out->insert(out->end(), static_cast<uint8_t const*>(p), static_cast<uint8_t const*>(p) + size);
   return 0;
 }
 
 constexpr int kScriptsPerSave = 1000;
 
-struct World
-{
-  World()
-  {
+struct World {
+  World() {
     L = luatest::OpenScriptState(kScripts);
-    for (int i = 0; i < kScriptsPerSave; ++i)
-    {
-      lua_State *co = lua_newthread(L);
+    for (int i = 0; i < kScriptsPerSave; ++i) {
+      lua_State* co = lua_newthread(L);
       luaL_ref(L, LUA_REGISTRYINDEX);
       threads.push_back(co);
     }
   }
   // Every script started and asleep inside its nested call.
-  void SuspendAll()
-  {
-    for (size_t i = 0; i < threads.size(); ++i)
-    {
+  void SuspendAll() {
+    for (size_t i = 0; i < threads.size(); ++i) {
       lua_getglobal(threads[i], "b_Run");
       lua_pushnumber(threads[i], static_cast<double>(i));
       lua_resume(threads[i], 1);
@@ -60,35 +54,30 @@ struct World
     }
   }
   ~World() { lua_close(L); }
-  lua_State *L;
-  std::vector<lua_State *> threads;
+  lua_State* L;
+  std::vector<lua_State*> threads;
 };
 
-void BM_SaveSuspendedCoroutines(benchmark::State &state)
-{
+void BM_SaveSuspendedCoroutines(benchmark::State& state) {
   World world;
   world.SuspendAll();
   std::vector<uint8_t> bytes;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     bytes.clear();
-    for (lua_State *co : world.threads)
-      lua_orvel_savethread(co, Append, &bytes);
+    for (lua_State* co : world.threads) lua_orvel_savethread(co, Append, &bytes);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_SaveSuspendedCoroutines)->Unit(benchmark::kMillisecond);
 
-void BM_RestoreSuspendedCoroutines(benchmark::State &state)
-{
+void BM_RestoreSuspendedCoroutines(benchmark::State& state) {
   World world;
   world.SuspendAll();
   std::vector<std::vector<uint8_t>> records(world.threads.size());
   for (size_t i = 0; i < world.threads.size(); ++i)
     lua_orvel_savethread(world.threads[i], Append, &records[i]);
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     for (size_t i = 0; i < world.threads.size(); ++i)
       lua_orvel_restorebuffer(world.threads[i], records[i].data(), records[i].size(), nullptr);
   }
@@ -97,8 +86,7 @@ BENCHMARK(BM_RestoreSuspendedCoroutines)->Unit(benchmark::kMillisecond);
 
 // Every restore replaces the thread's values, so the earlier ones are garbage at once; the
 // heap the collector keeps must not grow with the number of restores.
-void BM_Restore200000RecordsHeap(benchmark::State &state)
-{
+void BM_Restore200000RecordsHeap(benchmark::State& state) {
   World world;
   world.SuspendAll();
   std::vector<std::vector<uint8_t>> records(world.threads.size());
@@ -107,10 +95,8 @@ void BM_Restore200000RecordsHeap(benchmark::State &state)
   lua_gc(world.L, LUA_GCCOLLECT, 0);
   int const before = lua_gc(world.L, LUA_GCCOUNT, 0);
   int peak = before, after = before;
-  for (auto _ : state)
-  {
-    for (int round = 0; round < 200; ++round)
-    {
+  for (auto _ : state) {
+    for (int round = 0; round < 200; ++round) {
       for (size_t i = 0; i < world.threads.size(); ++i)
         lua_orvel_restorebuffer(world.threads[i], records[i].data(), records[i].size(), nullptr);
       int const now = lua_gc(world.L, LUA_GCCOUNT, 0);

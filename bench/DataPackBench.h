@@ -30,15 +30,17 @@
 struct st_DataPack {
   st_DataPack(char const* name, bool scripts) : withScripts(scripts) {
     namespace fs = std::filesystem;
-    user = fs::temp_directory_path() / ("orvelii-" + std::string(name) + "-bench-" + std::to_string(getpid()));
+    user = fs::temp_directory_path() /
+           ("orvelii-" + std::string(name) + "-bench-" + std::to_string(getpid()));
     fs::remove_all(user);
     fs::create_directories(user);
     std::error_code failed;
     if (withScripts) {
-      fs::copy(fs::path(ORVELII_SOURCE_DATA_DIR) / "scripts", user / "scripts", fs::copy_options::recursive, failed);
+      fs::copy(fs::path(ORVELII_SOURCE_DATA_DIR) / "scripts", user / "scripts",
+               fs::copy_options::recursive, failed);
     }
-    ok = !failed && yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(),
-                                                                          ORVELII_DATA_PACK_DIR);
+    ok = !failed && yarvo::services::cl_FileSystem::GetInstance()->Init(
+                        ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR);
     yarvo::services::cl_Database* database = ok ? yarvo::services::cl_Database::Create() : nullptr;
     ok = database && database->Import("db/tables.dbt");
     if (!ok) return;
@@ -72,7 +74,8 @@ struct st_DataPack {
     }
     yarvo::orvelgameobjects::cl_OrvelObject::InitState();
     yarvo::orvelgameobjects::cl_OrvelWorld::FillProductInfo();
-    yarvo::playcore::cl_TextSystem::GetInstance()->Init(new yarvo::orvelgameobjects::cl_OrvelTextParser());
+    yarvo::playcore::cl_TextSystem::GetInstance()->Init(
+        new yarvo::orvelgameobjects::cl_OrvelTextParser());
     return true;
   }
 
@@ -82,7 +85,8 @@ struct st_DataPack {
 };
 
 // A world file of the built data pack read as the game reads one; null when it cannot be.
-inline yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> ReadPackWorld(char const* file) {
+inline yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> ReadPackWorld(
+    char const* file) {
   std::vector<unsigned char> bytes;
   if (!yarvo::services::cl_FileSystem::GetInstance()->ReadFile(file, bytes)) return nullptr;
   yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
@@ -117,7 +121,8 @@ inline double CpuSecondsForGameHour(yarvo::orvelgameobjects::cl_OrvelWorld& worl
                                     bool scripts = false) {
   constexpr float kFrame = 0.1f;
   constexpr int kFramesPerHour = 60 * 10;
-  yarvo::shellkit::cl_LuaScriptMgr* manager = scripts ? yarvo::shellkit::cl_LuaScriptMgr::GetInstance() : nullptr;
+  yarvo::shellkit::cl_LuaScriptMgr* manager =
+      scripts ? yarvo::shellkit::cl_LuaScriptMgr::GetInstance() : nullptr;
   return yarvo::bench::CpuSecondsFor(
       [&] {
         for (int frame = 0; frame < kFramesPerHour; ++frame) {

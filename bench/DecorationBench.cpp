@@ -71,7 +71,9 @@ st_Countryside& Countryside() {
 }
 
 // Spread over the 6,300 x 6,300 of the flat scene.
-cl_Vector3 Spot(int i) { return cl_Vector3(static_cast<float>(i % 100) * 60.0f, 0.0f, static_cast<float>(i / 100) * 60.0f); }
+cl_Vector3 Spot(int i) {
+  return cl_Vector3(static_cast<float>(i % 100) * 60.0f, 0.0f, static_cast<float>(i / 100) * 60.0f);
+}
 
 std::vector<cl_SimDecorator*> Place(cl_OrvelWorld& world) {
   std::vector<cl_SimDecorator*> placed;
@@ -80,7 +82,8 @@ std::vector<cl_SimDecorator*> Place(cl_OrvelWorld& world) {
   for (int i = 0; i < kDecorations; ++i) {
     properties.SetValueInt("Model", 30 + i % 4);
     yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", Spot(i));
-    yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0, static_cast<float>(i % 360), 0));
+    yarvo::drawcore::cl_VectorProperty::SetValueVector(
+        properties, "Rot", cl_Vector3(0, static_cast<float>(i % 360), 0));
     placed.push_back(yarvo::DynamicCast<cl_SimDecorator>(
         static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_SimDecorator", &properties))));
   }
@@ -96,13 +99,14 @@ void BM_DecorationsLoaded(benchmark::State& state) {
     std::vector<cl_SimDecorator*> const placed = Place(*world);
     benchmark::DoNotOptimize(placed.data());
     state.PauseTiming();
-    if (placed.back() == nullptr || placed.back()->GetDecoratorObject() == nullptr) state.SkipWithError("not placed");
+    if (placed.back() == nullptr || placed.back()->GetDecoratorObject() == nullptr)
+      state.SkipWithError("not placed");
     world->Exit();
     state.ResumeTiming();
   }
-  state.counters["per decoration"] =
-      benchmark::Counter(static_cast<double>(kDecorations), benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+  state.counters["per decoration"] = benchmark::Counter(
+      static_cast<double>(kDecorations),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DecorationsLoaded)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -113,11 +117,12 @@ void BM_DecorationsMoved(benchmark::State& state) {
   float step = 0.0f;
   for (auto _ : state) {
     step += 1.0f;
-    for (int i = 0; i < kDecorations; ++i) placed[static_cast<std::size_t>(i)]->SetPosition(Spot(i) + cl_Vector3(step, 0, 0));
+    for (int i = 0; i < kDecorations; ++i)
+      placed[static_cast<std::size_t>(i)]->SetPosition(Spot(i) + cl_Vector3(step, 0, 0));
   }
-  state.counters["per decoration"] =
-      benchmark::Counter(static_cast<double>(kDecorations), benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+  state.counters["per decoration"] = benchmark::Counter(
+      static_cast<double>(kDecorations),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   world->Exit();
 }
 BENCHMARK(BM_DecorationsMoved)->Unit(benchmark::kMillisecond);

@@ -37,7 +37,8 @@ struct st_Receivers {
       dispatcher->RegisterEventReceiver(*modules.back(), cl_IdleEvent::m_cs, i % 8);
     }
     for (int priority = 7; priority >= 0; --priority) {
-      for (int i = priority; i < receivers; i += 8) ordered.push_back(modules[static_cast<size_t>(i)]);
+      for (int i = priority; i < receivers; i += 8)
+        ordered.push_back(modules[static_cast<size_t>(i)]);
     }
   }
   cl_SmartPointer<cl_EventDispatcher> dispatcher = new cl_EventDispatcher();
@@ -54,7 +55,8 @@ long Delivered(st_Receivers const& receivers) {
 
 long DispatchOurs(st_Receivers& receivers) {
   long const before = Delivered(receivers);
-  for (int i = 0; i < receivers.events; ++i) receivers.dispatcher->DispatchEvent(*new cl_IdleEvent(nullptr, 0.01f));
+  for (int i = 0; i < receivers.events; ++i)
+    receivers.dispatcher->DispatchEvent(*new cl_IdleEvent(nullptr, 0.01f));
   receivers.dispatcher->DispatchEvents();
   return Delivered(receivers) - before;
 }
@@ -83,8 +85,15 @@ void BM_DispatchEvents(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DispatchOurs(receivers));
   state.SetItemsProcessed(state.iterations() * receivers.events);
   state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
-      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(DispatchOurs(receivers)); }, 1); },
-      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(DispatchAnchor(receivers)); }, 1); }, 5);
+      [&] {
+        return yarvo::bench::CpuSecondsFor(
+            [&] { benchmark::DoNotOptimize(DispatchOurs(receivers)); }, 1);
+      },
+      [&] {
+        return yarvo::bench::CpuSecondsFor(
+            [&] { benchmark::DoNotOptimize(DispatchAnchor(receivers)); }, 1);
+      },
+      5);
 }
 BENCHMARK(BM_DispatchEvents)->Arg(8)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
 

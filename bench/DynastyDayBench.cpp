@@ -44,7 +44,8 @@ struct st_PlainDynasty {
       Book(-account, EN_BOOK_LABOR_WAGES, spendForWages);
       account = 0.0f;
     }
-    for (auto& [town, amount] : taxes) Book(-static_cast<float>(amount), EN_BOOK_SALES_TAX, spendForTax);
+    for (auto& [town, amount] : taxes)
+      Book(-static_cast<float>(amount), EN_BOOK_SALES_TAX, spendForTax);
     taxes.clear();
     for (size_t i = 0; i < today.size(); ++i) total[i] += today[i];
     last = today;
@@ -73,7 +74,8 @@ struct st_DayWorld {
       dynasty->SetPlayer(true);
       dynasty->ChangeMoney(1.0e6f, "Start", false);
       for (int b = 0; b < kBuildings; ++b) {
-        auto* building = yarvo::DynamicCast<cl_Building>(world->CreateNewObject("cl_Building", nullptr));
+        auto* building =
+            yarvo::DynamicCast<cl_Building>(world->CreateNewObject("cl_Building", nullptr));
         if (!building) continue;
         dynasty->AddBuilding(*building);
         buildings.push_back(building);

@@ -73,21 +73,27 @@ void BM_FavorDrift_5000x40(benchmark::State& state) {
   }
   // A character without a world drifts at every call (its hour is 0).
   auto ours = [&] {
-    for (int i = 0; i < kCharacters; ++i) Refill(*characters[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
-    return bench::CpuSecondsFor([&] {
-      for (auto& character : characters) character->PingHour();
-    }, 1);
+    for (int i = 0; i < kCharacters; ++i)
+      Refill(*characters[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
+    return bench::CpuSecondsFor(
+        [&] {
+          for (auto& character : characters) character->PingHour();
+        },
+        1);
   };
   std::vector<std::map<int32_t, int32_t>> plain;
   auto anchor = [&] {
     plain = start;
-    return bench::CpuSecondsFor([&] {
-      for (auto& entries : plain) PlainDrift(entries);
-    }, 1);
+    return bench::CpuSecondsFor(
+        [&] {
+          for (auto& entries : plain) PlainDrift(entries);
+        },
+        1);
   };
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < kCharacters; ++i) Refill(*characters[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
+    for (int i = 0; i < kCharacters; ++i)
+      Refill(*characters[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
     state.ResumeTiming();
     for (auto& character : characters) character->PingHour();
   }

@@ -46,7 +46,7 @@ namespace {
 constexpr int kDuels = 200;
 constexpr int kThrowers = 100;
 constexpr int kLongbow = 1000;  // the item, and the weapon it is
-constexpr int kMap = 4;  // the sample world's terrain and outdoor path map
+constexpr int kMap = 4;         // the sample world's terrain and outdoor path map
 constexpr float kFrame = 0.1f;
 constexpr float kDuelGap = 80.0f;    // inside the torch's least range: fists
 constexpr float kThrowGap = 500.0f;  // within the bow's reach, beyond its least range
@@ -58,10 +58,12 @@ struct st_Fights {
     if (!pack.ok) return;
     // The repository's character animations, whose lengths the fighters wait for.
     std::error_code failed;
-    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters", pack.user / "characters",
-                          std::filesystem::copy_options::recursive, failed);
+    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters",
+                          pack.user / "characters", std::filesystem::copy_options::recursive,
+                          failed);
     if (failed) return;
-    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
+                                                              &OrvelGameObjects_ScriptBinding);
     // The game library lets a world file's classes into the stream; the stand-in renderer makes
     // the ground, unshown.
     InitLib(*kernel::cl_Core::GetInstance());
@@ -82,7 +84,8 @@ struct st_Fights {
 
     // The people, of two houses, made as the game makes them: the first of each pair of the
     // first house, the second of the other.
-    cl_Dynasty* houses[2] = {cl_Dynasty::Create(world, -1, false, false), cl_Dynasty::Create(world, -1, false, false)};
+    cl_Dynasty* houses[2] = {cl_Dynasty::Create(world, -1, false, false),
+                             cl_Dynasty::Create(world, -1, false, false)};
     if (!houses[0] || !houses[1]) return;
     auto person = [&](int house) {
       cl_Sim* sim = cl_Sim::Create(world, nullptr, -1, -1, 0, 0);
@@ -137,13 +140,14 @@ struct st_Fights {
 
   bool Open(cl_Vector3 const& spot) const {
     sampletowns::Cell const cell = map->Convert3DTo2D(spot);
-    if (cell.x < 0 || cell.y < 0 || cell.x >= map->GetWidth() || cell.y >= map->GetHeight()) return false;
+    if (cell.x < 0 || cell.y < 0 || cell.x >= map->GetWidth() || cell.y >= map->GetHeight())
+      return false;
     return open[static_cast<size_t>(cell.y) * map->GetWidth() + cell.x] != 0;
   }
   // An open spot `gap` east of `at`, else west, south or north; `at` when none is open.
   cl_Vector3 OpenBeside(cl_Vector3 const& at, float gap) const {
-    for (cl_Vector3 const offset : {cl_Vector3(gap, 0, 0), cl_Vector3(-gap, 0, 0), cl_Vector3(0, 0, gap),
-                                    cl_Vector3(0, 0, -gap)}) {
+    for (cl_Vector3 const offset : {cl_Vector3(gap, 0, 0), cl_Vector3(-gap, 0, 0),
+                                    cl_Vector3(0, 0, gap), cl_Vector3(0, 0, -gap)}) {
       if (Open(at + offset)) return at + offset;
     }
     return at;
@@ -155,7 +159,8 @@ struct st_Fights {
   }
   void Frame() {
     world->ProcessUpdate(time, kFrame);
-    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
+    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                    kFrame);
     time += kFrame;
   }
   // How many controllers stand in `state`.
@@ -190,8 +195,9 @@ struct st_Fights {
 void BM_Fights200DuelsAnd100Throwers(benchmark::State& state) {
   st_Fights fights;
   if (!fights.ok) {
-    state.SkipWithError(fights.pack.ok ? "the sample world's fights could not be set up from the data pack"
-                                       : "the built data pack could not be mounted");
+    state.SkipWithError(fights.pack.ok
+                            ? "the sample world's fights could not be set up from the data pack"
+                            : "the built data pack could not be mounted");
     return;
   }
   double seconds = 0.0;

@@ -82,7 +82,8 @@ int FindAnchor(st_Candidates& c) {
   auto const centre = c.sims[0]->GetPosition();
   for (int i = 0; i < c.source->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<cl_SimObject>(c.source->GetLinkAt(i));
-    if (sim && sim->GetCreateStruct() == &cl_BenchPeasant::m_cs && (sim->GetPosition() - centre).Scalar() < 500.0f)
+    if (sim && sim->GetCreateStruct() == &cl_BenchPeasant::m_cs &&
+        (sim->GetPosition() - centre).Scalar() < 500.0f)
       kept.push_back(sim);
   }
   return static_cast<int>(kept.size());
@@ -91,13 +92,20 @@ int FindAnchor(st_Candidates& c) {
 void BM_FilterFind_TypeAndDistance(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
   st_Candidates candidates(count);
-  if (FindOurs(candidates) != FindAnchor(candidates)) state.SkipWithError("the filter and the loop disagree");
+  if (FindOurs(candidates) != FindAnchor(candidates))
+    state.SkipWithError("the filter and the loop disagree");
   for (auto _ : state) benchmark::DoNotOptimize(FindOurs(candidates));
   state.SetItemsProcessed(state.iterations() * count);
   int const reps = count >= 10000 ? 5 : 50;
   state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
-      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(FindOurs(candidates)); }, reps); },
-      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(candidates)); }, reps); });
+      [&] {
+        return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(FindOurs(candidates)); },
+                                           reps);
+      },
+      [&] {
+        return yarvo::bench::CpuSecondsFor(
+            [&] { benchmark::DoNotOptimize(FindAnchor(candidates)); }, reps);
+      });
 }
 BENCHMARK(BM_FilterFind_TypeAndDistance)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -138,14 +146,16 @@ struct st_Constants {
 long ReadOurs(st_Constants& c) {
   cl_GameConstantMgr const& manager = *cl_GameConstantMgr::GetInstance();
   long sum = 0;
-  for (int i = 0; i < kReads; ++i) sum += manager.GetValueInt(c.names[static_cast<std::size_t>(i % kConstants)].c_str());
+  for (int i = 0; i < kReads; ++i)
+    sum += manager.GetValueInt(c.names[static_cast<std::size_t>(i % kConstants)].c_str());
   return sum;
 }
 
 long ReadAnchor(st_Constants& c) {
   long sum = 0;
   for (int i = 0; i < kReads; ++i) {
-    auto const found = c.anchor.find(std::string_view(c.names[static_cast<std::size_t>(i % kConstants)]));
+    auto const found =
+        c.anchor.find(std::string_view(c.names[static_cast<std::size_t>(i % kConstants)]));
     sum += found == c.anchor.end() ? 0 : found->second;
   }
   return sum;
@@ -153,12 +163,18 @@ long ReadAnchor(st_Constants& c) {
 
 void BM_GameConstantReads_1M(benchmark::State& state) {
   st_Constants constants;
-  if (ReadOurs(constants) != ReadAnchor(constants)) state.SkipWithError("the manager and the map disagree");
+  if (ReadOurs(constants) != ReadAnchor(constants))
+    state.SkipWithError("the manager and the map disagree");
   for (auto _ : state) benchmark::DoNotOptimize(ReadOurs(constants));
   state.SetItemsProcessed(state.iterations() * kReads);
   state.counters["vs_std_map"] = yarvo::bench::MedianRatio(
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadOurs(constants)); }, 1); },
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadAnchor(constants)); }, 1); });
+      [&] {
+        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadOurs(constants)); }, 1);
+      },
+      [&] {
+        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadAnchor(constants)); },
+                                        1);
+      });
 }
 BENCHMARK(BM_GameConstantReads_1M)->Unit(benchmark::kMillisecond);
 

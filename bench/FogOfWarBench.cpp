@@ -31,17 +31,25 @@ struct st_Viewer {
 
 std::vector<st_Viewer> MakeViewers() {
   std::mt19937 random(31);
-  std::uniform_real_distribution<float> place(0.0f, kCells * kCellSize), reach(3.0f * kCellSize, 12.0f * kCellSize);
+  std::uniform_real_distribution<float> place(0.0f, kCells * kCellSize),
+      reach(3.0f * kCellSize, 12.0f * kCellSize);
   std::vector<st_Viewer> viewers;
-  for (int i = 0; i < kViewers; ++i) viewers.push_back({{place(random), 0.0f, place(random)}, reach(random)});
+  for (int i = 0; i < kViewers; ++i)
+    viewers.push_back({{place(random), 0.0f, place(random)}, reach(random)});
   return viewers;
 }
 
 // The byte raster: one byte per cell, the same circle rule, the same frame.
 class cl_ByteFog {
  public:
-  cl_ByteFog() : m_Static(kCells * kCells), m_Dynamic(kCells * kCells), m_Buffer(kCells * kCells), m_Explored(kCells * kCells) {}
-  void AddToStaticView(cl_Vector3 const& position, float radius) { Circle(m_Static, position, radius, 0); }
+  cl_ByteFog()
+      : m_Static(kCells * kCells),
+        m_Dynamic(kCells * kCells),
+        m_Buffer(kCells * kCells),
+        m_Explored(kCells * kCells) {}
+  void AddToStaticView(cl_Vector3 const& position, float radius) {
+    Circle(m_Static, position, radius, 0);
+  }
   void Frame(std::vector<st_Viewer> const& viewers) {
     std::memcpy(m_Buffer.data(), m_Static.data(), m_Buffer.size());
     for (st_Viewer const& viewer : viewers) {
@@ -56,7 +64,8 @@ class cl_ByteFog {
   size_t Bytes() const { return 4 * m_Static.size(); }
 
  private:
-  static void Circle(std::vector<uint8_t>& raster, cl_Vector3 const& position, float radius, int larger) {
+  static void Circle(std::vector<uint8_t>& raster, cl_Vector3 const& position, float radius,
+                     int larger) {
     int const cx = static_cast<int>(position.x / (kCells * kCellSize) * kCells);
     int const cy = static_cast<int>(position.z / (kCells * kCellSize) * kCells);
     int const r = static_cast<int>(radius / kCellSize) + larger;
@@ -66,7 +75,9 @@ class cl_ByteFog {
       float const dy = static_cast<float>(y - cy);
       int const n = static_cast<int>(std::sqrt(std::max(outer * outer - dy * dy, 0.0f)));
       int const begin = std::max(cx - n, 0), end = std::min(cx + n + 1, kCells);
-      if (begin < end) std::memset(raster.data() + static_cast<size_t>(y) * kCells + begin, 1, static_cast<size_t>(end - begin));
+      if (begin < end)
+        std::memset(raster.data() + static_cast<size_t>(y) * kCells + begin, 1,
+                    static_cast<size_t>(end - begin));
     }
   }
   std::vector<uint8_t> m_Static, m_Dynamic, m_Buffer, m_Explored;

@@ -74,7 +74,8 @@ struct st_GLWorld {
   st_GLWorld() {
     m_Write =
         std::filesystem::temp_directory_path() / ("orvelii-glbench-" + std::to_string(getpid()));
-    gltest::st_GLStart const start = gltest::StartGLRenderer("OrvelII benchmark", kWidth, kHeight, m_Write);
+    gltest::st_GLStart const start =
+        gltest::StartGLRenderer("OrvelII benchmark", kWidth, kHeight, m_Write);
     m_pRenderer = start.m_pRenderer;
     if (start.m_Result != gltest::en_GLStart::EN_READY) {
       m_Why = start.m_Why;
@@ -126,7 +127,8 @@ struct st_GLWorld {
     m_spWorld = nullptr;
     playcore::cl_WindowManager::ReleaseInstance();
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    if (m_spGame && core->FindNode("\\Application\\Game")) core->UnregisterNode("\\Application\\Game");
+    if (m_spGame && core->FindNode("\\Application\\Game"))
+      core->UnregisterNode("\\Application\\Game");
     m_spGame = nullptr;
     if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
     services::cl_Database::DestroyInstance();

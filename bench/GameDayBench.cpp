@@ -57,11 +57,13 @@ struct st_Town {
     world->SetRandomSeed(61);
     kernel::cl_PropertyHolder named;
     named.SetValueString("Name", "Terrain");
-    auto* terrain = DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(world->CreateNewObject("cl_Terrain", &named)));
+    auto* terrain = DynamicCast<playcore::cl_SimObject>(
+        static_cast<cl_Root*>(world->CreateNewObject("cl_Terrain", &named)));
     if (!terrain) return;
     std::vector<cl_Settlement*> towns;
     for (services::cl_Vector3 const& place : kTowns) {
-      auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+      auto* town = DynamicCast<cl_Settlement>(
+          static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
       if (!town) return;
       town->SetPosition(place);
       town->SetMoveArea(terrain, true);
@@ -80,10 +82,12 @@ struct st_Town {
       int const d = i / 10, slot = i % 10;
       int const town = d % 2, index = i / 2;
       services::cl_Vector3 const place =
-          kTowns[town] + services::cl_Vector3(static_cast<float>(index % 25) * 600.0f - 7200.0f, 0.0f,
+          kTowns[town] + services::cl_Vector3(static_cast<float>(index % 25) * 600.0f - 7200.0f,
+                                              0.0f,
                                               static_cast<float>(index / 25) * 600.0f - 6000.0f);
       int const proto = slot == 0 ? kResidence : kWorkshops[slot - 1];
-      cl_Building* building = cl_Building::Create(place, {0, 0, 0}, world, towns[static_cast<size_t>(town)], proto);
+      cl_Building* building =
+          cl_Building::Create(place, {0, 0, 0}, world, towns[static_cast<size_t>(town)], proto);
       if (!building) return;
       dynasties[static_cast<size_t>(d)]->AddBuilding(*building);
       made.push_back(building);
@@ -94,15 +98,18 @@ struct st_Town {
       cl_Building* residence = made[static_cast<size_t>(d * 10)];
       cl_Sim* head = cl_Sim::Create(world, residence, -1, -1, 0, 0);
       if (!head || !dynasties[static_cast<size_t>(d)]->AddMember(*head)) return;
-      for (int slot = 1; slot < 10; ++slot) made[static_cast<size_t>(d * 10 + slot)]->SetOwnerSim(head);
+      for (int slot = 1; slot < 10; ++slot)
+        made[static_cast<size_t>(d * 10 + slot)]->SetOwnerSim(head);
       ++sims;
     }
     for (int i = 0; sims < kSims; ++i) {
       int const d = i % kDynasties, slot = 1 + (i / kDynasties) % 9;
       cl_Building* workshop = made[static_cast<size_t>(d * 10 + slot)];
-      t_BuildingTypeInfo const* type = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(workshop->GetType()));
+      t_BuildingTypeInfo const* type =
+          cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(workshop->GetType()));
       int const profession = type ? type->professionid : 0;
-      cl_Sim* worker = cl_Sim::Create(world, made[static_cast<size_t>(d * 10)], -1, -1, profession, 0);
+      cl_Sim* worker =
+          cl_Sim::Create(world, made[static_cast<size_t>(d * 10)], -1, -1, profession, 0);
       if (!worker) return;
       worker->SetWorkingPlace(workshop);
       ++sims;
@@ -149,7 +156,8 @@ void BM_GameDay_5000Sims_1000Buildings(benchmark::State& state) {
     state.ResumeTiming();
     auto const dayStart = std::chrono::steady_clock::now();
     town->Day();
-    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - dayStart).count();
+    double const seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - dayStart).count();
     state.PauseTiming();
     minutesPerSecond = seconds > 0.0 ? 24.0 * 60.0 / seconds : 0.0;
     benchmark::DoNotOptimize(town->world->GetTime().GetTotal());
@@ -161,6 +169,9 @@ void BM_GameDay_5000Sims_1000Buildings(benchmark::State& state) {
   state.counters["setup_s"] = setup;
   playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);
 }
-BENCHMARK(BM_GameDay_5000Sims_1000Buildings)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_GameDay_5000Sims_1000Buildings)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -43,10 +43,18 @@ class cl_GuiFixture {
       cl_Sprite& sprite = *m_Sprites[call % kElements];
       int const step = call / kElements + m_Round * 100;
       switch (call % 4) {
-        case 0: sprite.Move(step % 2 ? 1 : -1, 0); break;
-        case 1: sprite.SetColor(static_cast<short>(step % 256), 128, 64, 255); break;
-        case 2: sprite.SetAlpha(200 + step % 50, false); break;
-        default: sprite.SetRotation(static_cast<float>(step % 90), false); break;
+        case 0:
+          sprite.Move(step % 2 ? 1 : -1, 0);
+          break;
+        case 1:
+          sprite.SetColor(static_cast<short>(step % 256), 128, 64, 255);
+          break;
+        case 2:
+          sprite.SetAlpha(200 + step % 50, false);
+          break;
+        default:
+          sprite.SetRotation(static_cast<float>(step % 90), false);
+          break;
       }
     }
     cl_WindowManager::GetInstance()->Draw();

@@ -37,7 +37,8 @@ class cl_EffectFixture {
       cl_WindowManager::GetInstance()->Register(*sprite, 1);
       // Slow, long effects: they run for the whole benchmark, stepping every few milliseconds.
       if (i % 2 == 0) {
-        sprite->SetEffect(*new cl_MoveEffect(cl_WinCoordinates(x + 200000, y, 0, 0), 1000.0f), true);
+        sprite->SetEffect(*new cl_MoveEffect(cl_WinCoordinates(x + 200000, y, 0, 0), 1000.0f),
+                          true);
       } else {
         sprite->SetEffect(*new cl_FadeAlphaEffect(-200000, 1000.0f, false, false), true);
       }

@@ -21,7 +21,8 @@ class cl_HeadlessGui {
  public:
   explicit cl_HeadlessGui(char const* name) {
     namespace fs = std::filesystem;
-    m_Root = fs::temp_directory_path() / (std::string("orvelii-") + name + "-" + std::to_string(getpid()));
+    m_Root = fs::temp_directory_path() /
+             (std::string("orvelii-") + name + "-" + std::to_string(getpid()));
     fs::create_directories(m_Root);
     services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str());
     services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false);

@@ -45,7 +45,8 @@ Bytes MakePNG(uint32_t side) {
 }
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 double DecodeOurs(char const* type, Bytes const& file, uint32_t& check) {
@@ -114,13 +115,14 @@ void Compare(benchmark::State& state, char const* type, Bytes const& file, Ancho
   std::vector<double> ours, theirs;
   uint32_t check = 0;
   for (auto _ : state) {
-    state.counters["ratio"] = yarvo::bench::MedianRatio(
-        [&] { return ours.emplace_back(DecodeOurs(type, file, check)); },
-        [&] { return theirs.emplace_back(anchor(file, check)); }, rounds);
+    state.counters["ratio"] =
+        yarvo::bench::MedianRatio([&] { return ours.emplace_back(DecodeOurs(type, file, check)); },
+                                  [&] { return theirs.emplace_back(anchor(file, check)); }, rounds);
   }
   benchmark::DoNotOptimize(check);
   state.counters["ms_ours"] = std::accumulate(ours.begin(), ours.end(), 0.0) / double(ours.size());
-  state.counters[anchorName] = std::accumulate(theirs.begin(), theirs.end(), 0.0) / double(theirs.size());
+  state.counters[anchorName] =
+      std::accumulate(theirs.begin(), theirs.end(), 0.0) / double(theirs.size());
 }
 
 void BM_TGA32Bit1024AgainstStbImage(benchmark::State& state) {

@@ -53,7 +53,8 @@ void BM_UpdateEffects_1000x3(benchmark::State& state) {
   }
   drawcore::i_Scene3D* scene = outdoor.NewScene();
   // The effects' rows are looked up where the game keeps its database.
-  kernel::cl_Core::GetInstance()->RegisterNode(*services::cl_Database::GetInstance(), "\\Database", true);
+  kernel::cl_Core::GetInstance()->RegisterNode(*services::cl_Database::GetInstance(), "\\Database",
+                                               true);
   cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(2);
 
   playcore::cl_SpacialObjectIndex index(-kExtent, -kExtent, kExtent, kExtent);

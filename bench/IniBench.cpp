@@ -68,12 +68,17 @@ void AppendFolded(std::string& to, std::string_view name) {
 }
 
 t_Value Typed(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    return std::string(text.substr(1, text.size() - 2));
   char const* end = text.data() + text.size();
   int whole = 0;
-  if (auto [at, error] = std::from_chars(text.data(), end, whole); error == std::errc() && at == end) return whole;
+  if (auto [at, error] = std::from_chars(text.data(), end, whole);
+      error == std::errc() && at == end)
+    return whole;
   float number = 0.0f;
-  if (auto [at, error] = std::from_chars(text.data(), end, number); error == std::errc() && at == end) return number;
+  if (auto [at, error] = std::from_chars(text.data(), end, number);
+      error == std::errc() && at == end)
+    return number;
   return std::string(text);
 }
 

@@ -23,13 +23,15 @@ struct st_ItemTablesDatabase {
   // `name` tells the folders of benchmarks apart.
   st_ItemTablesDatabase(char const* name, std::string const& sql) {
     namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-" + std::string(name) + "-bench-" + std::to_string(getpid()));
+    folder = fs::temp_directory_path() /
+             ("orvelii-" + std::string(name) + "-bench-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "db");
     std::vector<unsigned char> bytes;
     services::BuildDatabaseFile({{"bench.sql", sql}}, bytes);
     std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
     auto* database = services::cl_Database::Create();
     database->Import("db/tables.dbt");

@@ -31,7 +31,8 @@ class cl_LabelFixture {
     m_bReady = m_Gui.IsReady() && MakeFont();
     if (!m_bReady) return;
     std::u16string text;
-    for (int i = 0; i < kCharacters; ++i) text += (i % 7 == 6) ? u' ' : static_cast<char16_t>(u'a' + i % 26);
+    for (int i = 0; i < kCharacters; ++i)
+      text += (i % 7 == 6) ? u' ' : static_cast<char16_t>(u'a' + i % 26);
     m_Text[0] = text.c_str();
     text[kCharacters / 2] = u'X';
     m_Text[1] = text.c_str();
@@ -67,10 +68,12 @@ class cl_LabelFixture {
     namespace fs = std::filesystem;
     fs::path const root = yarvo::services::cl_FileSystem::GetInstance()->GetRootPath();
     fs::create_directories(root / "textures/hud/fonts");
-    std::vector<unsigned char> sheet = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 192, 0, 32, 0x28};
+    std::vector<unsigned char> sheet = {0, 0, 2, 0,   0, 0,   0, 0,  0,
+                                        0, 0, 0, 128, 0, 192, 0, 32, 0x28};
     sheet.resize(sheet.size() + 128 * 192 * 4, 255);
     std::ofstream(root / "textures/hud/fonts/bench8x12_0-255.tga", std::ios::binary)
-        .write(reinterpret_cast<char const*>(sheet.data()), static_cast<std::streamsize>(sheet.size()));
+        .write(reinterpret_cast<char const*>(sheet.data()),
+               static_cast<std::streamsize>(sheet.size()));
     std::vector<cl_TextureManager::st_SetFileEntry> entries;
     for (int i = 0; i < 256; ++i) {
       cl_TextureManager::st_TextureEntry entry;
@@ -78,10 +81,11 @@ class cl_LabelFixture {
       entry.m_Width = 8, entry.m_Height = 12;
       entries.push_back({"hud/fonts/bench8x12_0-255.tga" + std::to_string(i), entry});
     }
-    std::vector<unsigned char> const bytes =
-        cl_TextureManager::WriteSetFile({{"bench8x12", "fonts/bench8x12_0-255.tga", 128, 192}}, entries);
+    std::vector<unsigned char> const bytes = cl_TextureManager::WriteSetFile(
+        {{"bench8x12", "fonts/bench8x12_0-255.tga", 128, 192}}, entries);
     std::ofstream(root / "textures/hud/Sets.dat", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!cl_TextureManager::GetInstance()->Init(true)) return false;
     cl_WinFontManager* fonts = cl_WinFontManager::GetInstance();
     fonts->AddFontToFontGroup("bench", "bench8x12", 0, 0);

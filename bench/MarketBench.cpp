@@ -42,18 +42,21 @@ std::string TablesSql() {
       std::string(worldtest::kBuildingTablesSql) +
       "CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, "
       "impactvalue INTEGER);\n"
-      "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, buildcount INTEGER, "
-      "buildtime REAL, fixedprice REAL, min_stock INTEGER, max_stock INTEGER, prod1 INTEGER, nr1 INTEGER, "
+      "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, "
+      "buildcount INTEGER, "
+      "buildtime REAL, fixedprice REAL, min_stock INTEGER, max_stock INTEGER, prod1 INTEGER, nr1 "
+      "INTEGER, "
       "prod2 INTEGER, nr2 INTEGER);\n";
   for (int id = 1; id <= kGoods; ++id) {
     bool const raw = id <= kRawGoods;
     int const first = raw ? 0 : 1 + id % kRawGoods;
     int const second = raw ? 0 : 1 + (id * 7) % kRawGoods;
-    sql += "INSERT INTO Items VALUES (" + std::to_string(id) + ", 'Good" + std::to_string(id) + "', " +
-           std::to_string(TypeOf(id)) + ", " + std::to_string(1 + id % 5) + ", " + std::to_string(1 + id % 3) +
-           ", 1.5, " + (raw ? std::to_string(3 + id % 4) : "0.0") + ", " + std::to_string(5 + id % 10) + ", " +
-           std::to_string(30 + id % 20) + ", " + std::to_string(first) + ", 2, " +
-           std::to_string(second == first ? 0 : second) + ", 1);\n";
+    sql += "INSERT INTO Items VALUES (" + std::to_string(id) + ", 'Good" + std::to_string(id) +
+           "', " + std::to_string(TypeOf(id)) + ", " + std::to_string(1 + id % 5) + ", " +
+           std::to_string(1 + id % 3) + ", 1.5, " + (raw ? std::to_string(3 + id % 4) : "0.0") +
+           ", " + std::to_string(5 + id % 10) + ", " + std::to_string(30 + id % 20) + ", " +
+           std::to_string(first) + ", 2, " + std::to_string(second == first ? 0 : second) +
+           ", 1);\n";
   }
   return sql;
 }
@@ -84,7 +87,8 @@ float PlainNominal(st_PlainRecord const& r) {
   std::size_t const first = n > 288 ? n - 288 : 0;
   float consumption = 0.0f;
   for (std::size_t i = first; i < n; ++i) consumption += r.history[i].first;
-  if (n < 288) consumption += static_cast<float>(288 - static_cast<int>(n)) * r.defaultDemand / 288.0f;
+  if (n < 288)
+    consumption += static_cast<float>(288 - static_cast<int>(n)) * r.defaultDemand / 288.0f;
   float const base = std::max({consumption, 3.0f, r.defaultDemand * 0.5f});
   if (r.upper <= 0) return base;
   return std::max(base, static_cast<float>(r.lower));  // the lowest town level
@@ -123,7 +127,8 @@ void PlainCalcPrices(st_PlainMarket& market, int minutes) {
     if (r.type == 0 || r.price != -2.0f) continue;
     float target = r.labourBase;
     if (r.dynamic) {
-      float const ratio = std::clamp((r.grounding + r.nominalStock) / (r.grounding + r.stock), 0.5f, 2.0f);
+      float const ratio =
+          std::clamp((r.grounding + r.nominalStock) / (r.grounding + r.stock), 0.5f, 2.0f);
       target = std::max(ratio * r.labourBase, 1.0f);
     }
     r.labourTarget = target;
@@ -139,8 +144,8 @@ struct st_PlainRecipe {
   std::vector<std::pair<int, int>> ingredients;
 };
 
-void PlainSolve(std::vector<st_PlainRecipe> const& recipes, std::map<int, float> const& goods, float factor,
-                std::map<int, float>& total, int depth) {
+void PlainSolve(std::vector<st_PlainRecipe> const& recipes, std::map<int, float> const& goods,
+                float factor, std::map<int, float>& total, int depth) {
   if (factor == 0.0f || goods.empty() || depth > 10) return;
   for (auto const& [item, amount] : goods) {
     float const units = factor * amount;
@@ -198,7 +203,8 @@ struct st_Scene {
         }
         record.defaultDemand = static_cast<float>(1 + (m * id) % 17);
         for (int i = 0; i < 576; ++i)
-          record.history.emplace_back(static_cast<float>((i + id) % 4), static_cast<float>((i * m) % 3));
+          record.history.emplace_back(static_cast<float>((i + id) % 4),
+                                      static_cast<float>((i * m) % 3));
         st_PlainRecord& r = plain.records[static_cast<std::size_t>(id)];
         t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(id);
         r.history = record.history;
@@ -218,7 +224,8 @@ struct st_Scene {
         r.category = info->category;
       }
       std::map<int, float> wants;
-      for (int id = kRawGoods + 1; id <= kGoods; ++id) wants[id] = 0.5f + static_cast<float>((m + id) % 5);
+      for (int id = kRawGoods + 1; id <= kGoods; ++id)
+        wants[id] = 0.5f + static_cast<float>((m + id) % 5);
       world->GetNeedClass()->SetNeededItems(town->GetID(), wants);
       needed.push_back(wants);
       markets.push_back(market);
@@ -227,7 +234,8 @@ struct st_Scene {
     // The first demand fills the stock; the hours after it are the steady case measured.
     for (int m = 0; m < kMarkets; ++m) {
       markets[static_cast<std::size_t>(m)]->UpdateNeeds();
-      PlainUpdateNeeds(plains[static_cast<std::size_t>(m)], recipes, needed[static_cast<std::size_t>(m)]);
+      PlainUpdateNeeds(plains[static_cast<std::size_t>(m)], recipes,
+                       needed[static_cast<std::size_t>(m)]);
       for (int id = 1; id <= kGoods; ++id)
         plains[static_cast<std::size_t>(m)].records[static_cast<std::size_t>(id)].held =
             markets[static_cast<std::size_t>(m)]->GetItemCount(id);

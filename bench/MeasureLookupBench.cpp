@@ -53,15 +53,17 @@ std::string OffersSql(bool filtered) {
       "CREATE TABLE MeasureObjects (id INTEGER PRIMARY KEY, name TEXT);\n"
       "INSERT INTO MeasureObjects VALUES (0, 'Dynasty'), (1, 'Sim'), (2, 'Any');\n"
       "CREATE TABLE MeasureToObjects (id INTEGER PRIMARY KEY, object INTEGER, measureid INTEGER, "
-      "objectfilter INTEGER, targetfilter INTEGER, instantmeasurefilter INTEGER, useinstantmeasure INTEGER, "
+      "objectfilter INTEGER, targetfilter INTEGER, instantmeasurefilter INTEGER, useinstantmeasure "
+      "INTEGER, "
       "selectionmode INTEGER, targets LIST);\n"
       "CREATE TABLE Filter (id INTEGER PRIMARY KEY, name TEXT, filter TEXT);\n"
       "INSERT INTO Filter VALUES (1, 'IsAlive', '__F((Object.Property.Health > 0))');\n";
   for (int i = 0; i < kOffers; ++i) {
     std::string const id = std::to_string(i);
-    sql += "INSERT INTO Measures VALUES (" + id + ", 'M" + id + "', 1, 0, 0, " + std::to_string(i % 17) + ");\n";
-    sql += "INSERT INTO MeasureToObjects VALUES (" + id + ", 1, " + id + ", " + (filtered ? "1" : "0") + ", 0, 0, " +
-           (i % 5 == 0 ? "1" : "0") + ", 0, '[]');\n";
+    sql += "INSERT INTO Measures VALUES (" + id + ", 'M" + id + "', 1, 0, 0, " +
+           std::to_string(i % 17) + ");\n";
+    sql += "INSERT INTO MeasureToObjects VALUES (" + id + ", 1, " + id + ", " +
+           (filtered ? "1" : "0") + ", 0, 0, " + (i % 5 == 0 ? "1" : "0") + ", 0, '[]');\n";
   }
   return sql;
 }
@@ -75,8 +77,10 @@ struct st_Selection {
     std::vector<unsigned char> bytes;
     yarvo::services::BuildDatabaseFile({{"bench.sql", OffersSql(filtered)}}, bytes);
     std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(),
+                                                        folder.c_str());
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     auto* database = yarvo::services::cl_Database::Create();
     database->Import("db/tables.dbt");
@@ -96,8 +100,9 @@ struct st_Selection {
     }
     // The anchor's copy of the same offers, sorted as the lookup sorts them.
     for (int i = 0; i < kOffers; ++i) plain.push_back({i, i % 17, i % 5 == 0 ? 1 : 0, filtered});
-    std::stable_sort(plain.begin(), plain.end(),
-                     [](st_PlainOffer const& a, st_PlainOffer const& b) { return a.m_GuiOrder < b.m_GuiOrder; });
+    std::stable_sort(
+        plain.begin(), plain.end(),
+        [](st_PlainOffer const& a, st_PlainOffer const& b) { return a.m_GuiOrder < b.m_GuiOrder; });
   }
   ~st_Selection() {
     world->Exit();
@@ -121,7 +126,8 @@ struct st_Selection {
 
 int FindOurs(st_Selection& s) {
   std::vector<st_MeasureLookup*> out;
-  return cl_MeasureSimObject::FindValidMeasures(out, s.actors, nullptr, 0, 0, false, false, -1, nullptr, true);
+  return cl_MeasureSimObject::FindValidMeasures(out, s.actors, nullptr, 0, 0, false, false, -1,
+                                                nullptr, true);
 }
 
 // The anchor: per object the offers it may use, intersected by measure, then each object's
@@ -143,15 +149,16 @@ int FindAnchor(st_Selection& s) {
       continue;
     }
     std::erase_if(out, [&own](st_PlainOffer const* entry) {
-      return std::none_of(own.begin(), own.end(),
-                          [entry](st_PlainOffer const* mine) { return mine->m_MeasureID == entry->m_MeasureID; });
+      return std::none_of(own.begin(), own.end(), [entry](st_PlainOffer const* mine) {
+        return mine->m_MeasureID == entry->m_MeasureID;
+      });
     });
     (void)runner;
   }
   std::erase_if(out, [&s](st_PlainOffer const* entry) {
-    return entry->m_NeedsAlive && std::any_of(s.runners.begin(), s.runners.end(), [](auto const& runner) {
-             return runner->GetValueInt("Health") <= 0;
-           });
+    return entry->m_NeedsAlive &&
+           std::any_of(s.runners.begin(), s.runners.end(),
+                       [](auto const& runner) { return runner->GetValueInt("Health") <= 0; });
   });
   return static_cast<int>(out.size());
 }
@@ -165,8 +172,14 @@ void BM_FindValidMeasures_20Objects500Offers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects * kOffers);
   int const reps = filtered ? 2 : 20;
   state.counters[filtered ? "floor_plain_loop" : "vs_plain_loop"] = yarvo::bench::MedianRatio(
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindOurs(selection)); }, reps); },
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(selection)); }, reps); });
+      [&] {
+        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindOurs(selection)); },
+                                        reps);
+      },
+      [&] {
+        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(selection)); },
+                                        reps);
+      });
 }
 BENCHMARK(BM_FindValidMeasures_20Objects500Offers)
     ->ArgName("filters")

@@ -46,7 +46,6 @@ constexpr float kFrame = 0.1f;
 constexpr float kWalk = 40.0f;
 constexpr int kTimedFrames = 20;
 
-
 struct st_Mover {
   cl_SmartPointer<cl_MovingSimObject> object;
   cl_SmartPointer<cl_MovementCtrl> ctrl;
@@ -88,13 +87,15 @@ struct st_Scene {
     // Cells the pattern lets a mover stand on, asked of the map as the controller asks it.
     auto floor = [&]() {
       for (;;) {
-        Cell const c{static_cast<int>(random() % (kMapSize - 2)) + 1, static_cast<int>(random() % (kMapSize - 2)) + 1};
+        Cell const c{static_cast<int>(random() % (kMapSize - 2)) + 1,
+                     static_cast<int>(random() % (kMapSize - 2)) + 1};
         if (info->IsPositionValid(map->Convert2DTo3D(c), kPattern)) return c;
       }
     };
     for (int i = 0; i < kMovers; ++i) {
       st_Mover& mover = movers.emplace_back();
-      mover.object = DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_MovingSimObject")));
+      mover.object = DynamicCast<cl_MovingSimObject>(
+          static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_MovingSimObject")));
       if (!mover.object) {
         ok = false;
         return;
@@ -142,12 +143,14 @@ struct st_Scene {
   }
   int Walking() const {
     int walking = 0;
-    for (st_Mover const& mover : movers) walking += mover.ctrl->GetState() == Status::EN_MOVESTATUS_MOVING;
+    for (st_Mover const& mover : movers)
+      walking += mover.ctrl->GetState() == Status::EN_MOVESTATUS_MOVING;
     return walking;
   }
   int Searching() const {
     int searching = 0;
-    for (st_Mover const& mover : movers) searching += mover.ctrl->GetState() == Status::EN_MOVESTATUS_SEARCHING;
+    for (st_Mover const& mover : movers)
+      searching += mover.ctrl->GetState() == Status::EN_MOVESTATUS_SEARCHING;
     return searching;
   }
   void Frame() {
@@ -164,7 +167,8 @@ struct st_Scene {
       float const dx = target.x - point.position.x, dz = target.z - point.position.z;
       if (std::sqrt(dx * dx + dz * dz) < 4.0f) ++point.next;
       if (point.next < point.path.size())
-        cl_BenchMoveBehavior::Step(kFrame, point.path[point.next], kWalk, point.position, point.rotation);
+        cl_BenchMoveBehavior::Step(kFrame, point.path[point.next], kWalk, point.position,
+                                   point.rotation);
     }
   }
 
@@ -196,7 +200,8 @@ void BM_Movement2000MoversFrame(benchmark::State& state) {
   int constexpr kRounds = 5;
   double const ratio = bench::MedianRatio(ours, bare, kRounds);
   for (auto _ : state) scene.Frame();
-  state.counters["frames_per_second"] = oursSeconds > 0.0 ? kRounds * kTimedFrames / oursSeconds : 0.0;
+  state.counters["frames_per_second"] =
+      oursSeconds > 0.0 ? kRounds * kTimedFrames / oursSeconds : 0.0;
   state.counters["vs_bare_loop"] = ratio;
   state.counters["movers"] = kMovers;
   state.counters["walking"] = scene.Walking();

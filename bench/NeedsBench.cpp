@@ -52,7 +52,8 @@ struct st_NeedsWorld {
       if (!market) {
         kernel::cl_PropertyHolder properties;
         properties.SetValueString("Name", "Market");
-        market = DynamicCast<cl_Market>(static_cast<cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
+        market = DynamicCast<cl_Market>(
+            static_cast<cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
         if (!market) return false;
         town.AddChild(*market);
         market->SetSettlement(&town);
@@ -60,7 +61,8 @@ struct st_NeedsWorld {
       if (market->GetItems().empty()) market->GameStart();
       markets.push_back(market);
       for (int s = 0; s < kCitizensPerTown; ++s) {
-        cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+        cl_Sim* sim =
+            cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
         sim->SetRank(1 + s % 5);
         ++sims;
@@ -109,10 +111,12 @@ void BM_NeedsHour_25TimesTheTowns(benchmark::State& state) {
   {
     st_NeedsWorld tiled("Worlds/SampleTiled.wld");
     st_NeedsWorld plain("Worlds/Sample.wld");
-    if (tiled.towns != 50 || tiled.sims != 50 * kCitizensPerTown || plain.towns != 2 || tiled.markets.size() != 50) {
-      std::string const why = "the sample worlds could not be read and set up from the data pack (towns " +
-                              std::to_string(tiled.towns) + "/" + std::to_string(plain.towns) + ", sims " +
-                              std::to_string(tiled.sims) + ", markets " + std::to_string(tiled.markets.size()) + ")";
+    if (tiled.towns != 50 || tiled.sims != 50 * kCitizensPerTown || plain.towns != 2 ||
+        tiled.markets.size() != 50) {
+      std::string const why =
+          "the sample worlds could not be read and set up from the data pack (towns " +
+          std::to_string(tiled.towns) + "/" + std::to_string(plain.towns) + ", sims " +
+          std::to_string(tiled.sims) + ", markets " + std::to_string(tiled.markets.size()) + ")";
       state.SkipWithError(why.c_str());
     } else {
       for (auto _ : state) tiled.Hour();

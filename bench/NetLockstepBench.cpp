@@ -81,7 +81,8 @@ class cl_BenchGame : public i_Game {
   int GetSettingInt(char const* section, char const* key, int def) override {
     // A client's share of the frames lifted: the host as it was before clients had shares.
     bool const share = std::string_view(section) == "NETWORK" &&
-                       (std::string_view(key) == "ClientCommandsPerFrame" || std::string_view(key) == "ClientCommandBytes");
+                       (std::string_view(key) == "ClientCommandsPerFrame" ||
+                        std::string_view(key) == "ClientCommandBytes");
     return share && ms_Unbounded ? 1 << 30 : def;
   }
   static inline bool ms_Unbounded = false;
@@ -102,7 +103,8 @@ struct st_Player : public yarvo::cl_RootRef {
 
   static bool OnMessage(yarvo::cl_RootRef& receiver, i_Peer& sender, cl_NetMessage& msg) {
     auto& player = static_cast<st_Player&>(receiver);
-    if (msg.GetType() != kDispatcherNetMessage || !player.controller || !player.controller->GetDispatcher())
+    if (msg.GetType() != kDispatcherNetMessage || !player.controller ||
+        !player.controller->GetDispatcher())
       return true;
     if (msg.GetSize() >= 5 && msg.GetData()[1] == EN_DMSG_FRAME)
       player.largestFrame = std::max(player.largestFrame, msg.GetSize());
@@ -177,7 +179,8 @@ class cl_Session {
     m_Root = std::filesystem::temp_directory_path() / "orvelii-netbench";
     std::filesystem::create_directories(m_Root);
     yarvo::services::cl_FileSystem::DestroyInstance();
-    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str());
+    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                        m_Root.c_str());
     m_Ready = Open();
   }
   ~cl_Session() {
@@ -215,7 +218,8 @@ class cl_Session {
     std::string address;
     int port = 0;
     auto* hostNet = host->network->GetNet();
-    if (!host->session || !hostNet->GetAddress(hostNet->GetLocalPlayer(), address, port)) return false;
+    if (!host->session || !hostNet->GetAddress(hostNet->GetLocalPlayer(), address, port))
+      return false;
     settings.SetValueString("SessionURL", peernet::BuildAddressText("127.0.0.1", port).c_str());
     for (int i = 0; i < 2; ++i) {
       cl_SmartPointer<st_Player> client = Make();
@@ -269,9 +273,11 @@ double CommandsRound(cl_Session& session) {
   auto const start = std::chrono::steady_clock::now();
   for (int i = 0; i < kCommands; ++i) session.Host().controller->ProcessCommand(*move);
   bool const done = session.TurnUntil([&] {
-    return session.Client(1).Commands() >= before1 + kCommands && session.Client(2).Commands() >= before2 + kCommands;
+    return session.Client(1).Commands() >= before1 + kCommands &&
+           session.Client(2).Commands() >= before2 + kCommands;
   });
-  double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double const seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return done ? seconds : 0.0;
 }
 
@@ -281,7 +287,8 @@ double FrameRound(cl_Session& session) {
   auto const start = std::chrono::steady_clock::now();
   session.Client(1).controller->ProcessCommand(*MoveCounter());
   bool const done = session.TurnUntil([&] { return session.Client(1).Commands() > before; });
-  double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double const seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return done ? seconds : 0.0;
 }
 
@@ -305,7 +312,8 @@ st_Honest HonestRound(cl_Session& session, int flood) {
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) result.frames = 0;
   // What the flood left waiting runs out before the next round.
-  session.TurnUntil([&] { return session.Host().controller->GetDispatcher()->GetWaitingCommandCount() == 0; });
+  session.TurnUntil(
+      [&] { return session.Host().controller->GetDispatcher()->GetWaitingCommandCount() == 0; });
   return result;
 }
 
@@ -352,7 +360,8 @@ class cl_RawEnet {
     std::vector<unsigned char> bytes(static_cast<size_t>(size), 7);
     auto const start = std::chrono::steady_clock::now();
     for (ENetPeer* link : m_Links)
-      enet_peer_send(link, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+      enet_peer_send(link, 0,
+                     enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(m_Host);
     int answers = 0;
     for (int round = 0; round < kTurnLimit && answers < 2; ++round) {
@@ -365,7 +374,8 @@ class cl_RawEnet {
   double RoundTrip(int up, int down) {
     std::vector<unsigned char> bytes(static_cast<size_t>(up), 3);
     auto const start = std::chrono::steady_clock::now();
-    enet_peer_send(m_Clients[0].link, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_peer_send(m_Clients[0].link, 0,
+                   enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(m_Clients[0].host);
     bool back = false;
     for (int round = 0; round < kTurnLimit && !back; ++round) {
@@ -374,7 +384,8 @@ class cl_RawEnet {
         if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
         enet_packet_destroy(event.packet);
         std::vector<unsigned char> answer(static_cast<size_t>(down), 5);
-        enet_peer_send(event.peer, 0, enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_peer_send(event.peer, 0,
+                       enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(m_Host);
       }
       back = Take(m_Clients[0].host) > 0;
@@ -394,7 +405,8 @@ class cl_RawEnet {
       if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
       enet_packet_destroy(event.packet);
       std::vector<unsigned char> answer(static_cast<size_t>(size), 1);
-      enet_peer_send(event.peer, 0, enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
+      enet_peer_send(event.peer, 0,
+                     enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
       enet_host_flush(client.host);
     }
   }
@@ -432,8 +444,8 @@ void BM_NetLockstep_CommandsHostToTwoClients(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCommands);
   int const frameBytes = session.Client(1).largestFrame;
   state.counters["frame_bytes"] = frameBytes;
-  state.counters["floor_raw_enet"] = yarvo::bench::MedianRatio([&] { return CommandsRound(session); },
-                                                            [&] { return raw.Broadcast(frameBytes); });
+  state.counters["floor_raw_enet"] = yarvo::bench::MedianRatio(
+      [&] { return CommandsRound(session); }, [&] { return raw.Broadcast(frameBytes); });
 }
 BENCHMARK(BM_NetLockstep_CommandsHostToTwoClients)->Unit(benchmark::kMicrosecond);
 
@@ -456,8 +468,9 @@ void BM_NetLockstep_FrameRoundTrip(benchmark::State& state) {
   command << static_cast<int32_t>(EN_DMSG_COMMAND);
   MoveCounter()->NetSave(command);
   int const frameBytes = session.Client(1).largestFrame;
-  state.counters["floor_raw_enet"] = yarvo::bench::MedianRatio(
-      [&] { return FrameRound(session); }, [&] { return raw.RoundTrip(command.GetSize(), frameBytes); });
+  state.counters["floor_raw_enet"] =
+      yarvo::bench::MedianRatio([&] { return FrameRound(session); },
+                                [&] { return raw.RoundTrip(command.GetSize(), frameBytes); });
 }
 BENCHMARK(BM_NetLockstep_FrameRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -483,14 +496,20 @@ void BM_NetLockstep_HonestCommandsBesideAFlood(benchmark::State& state) {
     frames = std::max(frames, flooded.frames);
   }
   state.SetItemsProcessed(state.iterations());
-  for (int round = 0; round < 5; ++round) cleanFrames = std::max(cleanFrames, HonestRound(session, 0).frames);
+  for (int round = 0; round < 5; ++round)
+    cleanFrames = std::max(cleanFrames, HonestRound(session, 0).frames);
   state.counters["latency_frames_flooded"] = frames;
   state.counters["latency_frames_clean"] = cleanFrames;
-  state.counters["vs_no_flood"] = yarvo::bench::MedianRatio([&] { return HonestRound(session, kFlood).seconds; },
-                                                            [&] { return HonestRound(session, 0).seconds; });
+  state.counters["vs_no_flood"] =
+      yarvo::bench::MedianRatio([&] { return HonestRound(session, kFlood).seconds; },
+                                [&] { return HonestRound(session, 0).seconds; });
 }
 // Argument 1: clients held to their share; 0: shares lifted, as the host was before.
-BENCHMARK(BM_NetLockstep_HonestCommandsBesideAFlood)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_NetLockstep_HonestCommandsBesideAFlood)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_RawEnetAnchor_ReliableRoundTrip(benchmark::State& state) {
   cl_RawEnet raw;

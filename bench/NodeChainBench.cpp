@@ -60,8 +60,8 @@ void BM_LinkChain(benchmark::State& state, bool rootFirst) {
   auto const count = static_cast<int>(state.range(0));
   std::vector<unsigned char> bytes = Chain(count, rootFirst);
   yarvo::bench::LoadEachIteration(state, bytes);
-  state.counters["nodes"] = benchmark::Counter(static_cast<double>(count),
-                                               benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["nodes"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
   state.SetComplexityN(count);
 }
 BENCHMARK_CAPTURE(BM_LinkChain, root_first, true)
@@ -80,4 +80,3 @@ BENCHMARK_CAPTURE(BM_LinkChain, leaf_first, false)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

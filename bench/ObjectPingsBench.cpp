@@ -28,7 +28,8 @@ struct st_PingWorld {
     world->SetRenderable(false);
     world->Init();
     for (int i = 0; i < kObjects; ++i) {
-      auto* object = yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr));
+      auto* object =
+          yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr));
       if (!object) continue;
       object->SetRepeatTimer(("_MRT_" + std::to_string(10 + i % 7)).c_str(), kTimerMinutes);
       object->SetRepeatTimer(("_MRT_12_" + std::to_string(i)).c_str(), kTimerMinutes);
@@ -42,7 +43,8 @@ struct st_PingWorld {
   void GameMinute() {
     world->SetClock(cl_OrvelTime(0, 6, 5));
     world->SetClockPhase(0, 0.0f, 0.0f, 0);
-    for (int frame = 0; frame < 10; ++frame) world->ProcessUpdate(static_cast<float>(frame) * 0.1f, 0.1f);
+    for (int frame = 0; frame < 10; ++frame)
+      world->ProcessUpdate(static_cast<float>(frame) * 0.1f, 0.1f);
   }
   void BareMinute() {
     for (auto& bucket : buckets) {

@@ -31,7 +31,8 @@ struct st_RecordWorld {
     world->SetRenderable(false);
     world->Init();
     for (int i = 0; i < kObjects; ++i) {
-      auto* object = yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr));
+      auto* object =
+          yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr));
       if (!object) continue;
       object->SetRepeatTimer(("_MRT_" + std::to_string(10 + i % 7)).c_str(), 30 + i % 50);
       object->SetRepeatTimer(("_MRT_12_" + std::to_string(i)).c_str(), 60);

@@ -28,17 +28,20 @@ struct st_OutdoorBenchWorld {
   // `name` tells the folders of benchmarks apart; the height image has `cells` x `cells` cells.
   st_OutdoorBenchWorld(char const* name, std::string const& sql, int cells) {
     namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-" + std::string(name) + "-bench-" + std::to_string(getpid()));
+    folder = fs::temp_directory_path() /
+             ("orvelii-" + std::string(name) + "-bench-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "db");
     std::vector<unsigned char> const flat = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
         cells, cells, std::vector<unsigned char>(static_cast<std::size_t>(cells * cells), 0));
     std::ofstream(folder / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
+        .write(reinterpret_cast<char const*>(flat.data()),
+               static_cast<std::streamsize>(flat.size()));
     std::vector<unsigned char> bytes;
     services::BuildDatabaseFile({{"bench.sql", sql}}, bytes);
     std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
     services::cl_Database::Create()->Import("db/tables.dbt");
 

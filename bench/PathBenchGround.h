@@ -39,7 +39,8 @@ struct st_PathBenchGround {
   // and the pattern `patternID`; false when a step fails.
   bool Init(orvelgameobjects::cl_OrvelWorld& world, int mapSize, int patternID) {
     std::vector<unsigned char> const types = MakeMap(mapSize);
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(mapSize, mapSize, types);
+    std::vector<unsigned char> const bytes =
+        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(mapSize, mapSize, types);
     services::cl_FileSystem::GetInstance()->WriteFile("map.bmp", bytes.data(), bytes.size());
     std::vector<unsigned char> const flat =
         playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0));

@@ -44,7 +44,8 @@ constexpr int kMaxFrames = 20000;
 constexpr int kEdge = 14;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 struct st_Result {
@@ -59,7 +60,8 @@ struct st_Result {
 void CountStep(void* steps, cl_PathSession*) { ++*static_cast<long*>(steps); }
 
 bool Run(int n, bool mesh, st_Result& result) {
-  fs::path const root = fs::temp_directory_path() / ("orvelii-finderbench-" + std::to_string(getpid()));
+  fs::path const root =
+      fs::temp_directory_path() / ("orvelii-finderbench-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "textures");
   yarvo::services::cl_FileSystem::DestroyInstance();
@@ -69,21 +71,25 @@ bool Run(int n, bool mesh, st_Result& result) {
   auto write = [files](char const* name, std::vector<unsigned char> const& bytes) {
     return files->WriteFile(name, bytes.data(), bytes.size());
   };
-  write("textures/high.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0)));
+  write("textures/high.bmp",
+        cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0)));
   write("map.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(n, n, types));
   yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
   bool ok = false;
   {
     yarvo::cl_SmartPointer<yarvo::drawcore::i_Renderer3D> renderer =
         yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    yarvo::cl_SmartPointer<yarvo::drawcore::i_World3D> world3D = renderer ? renderer->CreateWorld(nullptr) : nullptr;
+    yarvo::cl_SmartPointer<yarvo::drawcore::i_World3D> world3D =
+        renderer ? renderer->CreateWorld(nullptr) : nullptr;
     yarvo::kernel::cl_PropertyHolder description;
     description.SetValueString("HeightMap", "textures/high.bmp");
     yarvo::cl_SmartPointer<yarvo::drawcore::i_Scene3D> scene =
         world3D ? world3D->CreateScene(description, 0, 0) : nullptr;
     yarvo::cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
     world->SetRenderable(false);
-    auto* finder = scene && world->Init() ? yarvo::DynamicCast<cl_PathFinder>(world->GetPathFinder()) : nullptr;
+    auto* finder = scene && world->Init()
+                       ? yarvo::DynamicCast<cl_PathFinder>(world->GetPathFinder())
+                       : nullptr;
     if (finder) {
       finder->InformAboutTerrain(scene, world);
       finder->GetPrefPattern(0)->SetFactor(yarvo::bench::kFloor, 1.0f);

@@ -1,6 +1,6 @@
 // A* of the path grid (cell mode, one expansion a step) against Boost.Graph's astar_search on
-// the same graph: 8-connected cells of 256 x 256, 512 x 512 and 1024 x 1024 maps with seeded blocks and
-// walls with gaps, every passable cell of factor 1.0, steps of 1 and 1.41, and the grid's own
+// the same graph: 8-connected cells of 256 x 256, 512 x 512 and 1024 x 1024 maps with seeded blocks
+// and walls with gaps, every passable cell of factor 1.0, steps of 1 and 1.41, and the grid's own
 // heuristic (max + 0.41 min, consistent for these costs). Counters: milliseconds and expanded
 // nodes of each side, and the ratio of the times. A run fails when the two path costs differ
 // beyond float rounding or when our search hits its closed-node limit.
@@ -101,19 +101,23 @@ std::unique_ptr<st_Scenario> MakeScenario(int n) {
   scenario->start = {2, n / 2 + 3};
   scenario->goal = {n - 3, n / 2 - 5};
   scenario->types = MakeMap(n);
-  for (Cell c : {scenario->start, scenario->goal}) scenario->types[static_cast<size_t>(c.y) * n + c.x] = kFloor;
+  for (Cell c : {scenario->start, scenario->goal})
+    scenario->types[static_cast<size_t>(c.y) * n + c.x] = kFloor;
   scenario->graph = Graph(static_cast<size_t>(n) * n);
-  static int const offsets[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+  static int const offsets[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                    {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
   auto passable = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < n && y < n && scenario->types[static_cast<size_t>(y) * n + x] == kFloor;
+    return x >= 0 && y >= 0 && x < n && y < n &&
+           scenario->types[static_cast<size_t>(y) * n + x] == kFloor;
   };
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       if (!passable(x, y)) continue;
       for (auto const& o : offsets) {
         if (!passable(x + o[0], y + o[1])) continue;
-        boost::add_edge(static_cast<Vertex>(y * n + x), static_cast<Vertex>((y + o[1]) * n + x + o[0]),
-                        cl_PathGrid::Cost({x, y}, {x + o[0], y + o[1]}, 1.0f, false), scenario->graph);
+        boost::add_edge(
+            static_cast<Vertex>(y * n + x), static_cast<Vertex>((y + o[1]) * n + x + o[0]),
+            cl_PathGrid::Cost({x, y}, {x + o[0], y + o[1]}, 1.0f, false), scenario->graph);
       }
     }
   return scenario;
@@ -134,11 +138,15 @@ struct st_OurSide {
     fs::remove_all(root);
     fs::create_directories(root / "textures");
     auto write = [this](char const* name, std::vector<unsigned char> const& bytes) {
-      return yarvo::services::cl_FileSystem::GetInstance()->WriteFile(name, bytes.data(), bytes.size());
+      return yarvo::services::cl_FileSystem::GetInstance()->WriteFile(name, bytes.data(),
+                                                                      bytes.size());
     };
     yarvo::services::cl_FileSystem::DestroyInstance();
-    if (!yarvo::services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str())) return false;
-    write("textures/high.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0)));
+    if (!yarvo::services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(),
+                                                             root.c_str()))
+      return false;
+    write("textures/high.bmp",
+          cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0)));
     write("map.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(s.n, s.n, s.types));
     yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
     renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
@@ -176,7 +184,8 @@ struct st_OurSide {
 };
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 void Compare(benchmark::State& state, int n) {
@@ -208,7 +217,8 @@ void Compare(benchmark::State& state, int n) {
     theirExpanded = 0;
     auto const start = std::chrono::steady_clock::now();
     try {
-      boost::astar_search(s->graph, static_cast<Vertex>(s->start.y * n + s->start.x), cl_Heuristic(n, s->goal),
+      boost::astar_search(s->graph, static_cast<Vertex>(s->start.y * n + s->start.x),
+                          cl_Heuristic(n, s->goal),
                           boost::visitor(cl_GoalVisitor(goal, &theirExpanded))
                               .distance_map(boost::make_iterator_property_map(
                                   distances.begin(), boost::get(boost::vertex_index, s->graph))));
@@ -227,7 +237,8 @@ void Compare(benchmark::State& state, int n) {
     return;
   }
   state.counters["cost"] = ourCost;
-  state.counters["ms_ours"] = std::accumulate(ourTimes.begin(), ourTimes.end(), 0.0) / double(ourTimes.size());
+  state.counters["ms_ours"] =
+      std::accumulate(ourTimes.begin(), ourTimes.end(), 0.0) / double(ourTimes.size());
   state.counters["ms_boost_astar"] =
       std::accumulate(theirTimes.begin(), theirTimes.end(), 0.0) / double(theirTimes.size());
   state.counters["expanded_ours"] = static_cast<double>(ours.expanded);
@@ -271,11 +282,13 @@ std::vector<std::pair<Cell, Cell>> Pairs(st_Scenario const& s) {
 
 // Every pair as a session of the finder, all open at once, until each has arrived or failed;
 // the sessions that arrived.
-int RunSessions(cl_PathFinder& finder, cl_PathTerrainTypeMap& map, std::vector<std::pair<Cell, Cell>> const& pairs) {
+int RunSessions(cl_PathFinder& finder, cl_PathTerrainTypeMap& map,
+                std::vector<std::pair<Cell, Cell>> const& pairs) {
   std::vector<yarvo::cl_SmartPointer<cl_PathSession>> open;
   for (size_t i = 0; i < pairs.size(); ++i) {
-    yarvo::cl_SmartPointer<cl_PathSession> session = finder.CreatePath(
-        static_cast<int>(i), map.Convert2DTo3D(pairs[i].first), 1, map.Convert2DTo3D(pairs[i].second), 1, 0);
+    yarvo::cl_SmartPointer<cl_PathSession> session =
+        finder.CreatePath(static_cast<int>(i), map.Convert2DTo3D(pairs[i].first), 1,
+                          map.Convert2DTo3D(pairs[i].second), 1, 0);
     if (!session) continue;
     session->StartProcessing(kSessionBudget);
     open.push_back(session);
@@ -349,7 +362,8 @@ void CompareSessions(benchmark::State& state, int n) {
     return seconds;
   };
   constexpr int kRounds = 3;
-  for (auto _ : state) state.counters["ratio"] = yarvo::bench::MedianRatio(runOurs, runTheirs, kRounds);
+  for (auto _ : state)
+    state.counters["ratio"] = yarvo::bench::MedianRatio(runOurs, runTheirs, kRounds);
   if (ourReached != theirReached) {
     state.SkipWithError("the two sides reached different numbers of pairs");
     return;
@@ -359,10 +373,14 @@ void CompareSessions(benchmark::State& state, int n) {
   state.counters["ms_per_pair_boost_astar"] = theirSeconds * 1000.0 / (kRounds * kPairs);
 }
 
-void BM_PathSessions2000On256AgainstBoostAStar(benchmark::State& state) { CompareSessions(state, 256); }
+void BM_PathSessions2000On256AgainstBoostAStar(benchmark::State& state) {
+  CompareSessions(state, 256);
+}
 BENCHMARK(BM_PathSessions2000On256AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PathSessions2000On512AgainstBoostAStar(benchmark::State& state) { CompareSessions(state, 512); }
+void BM_PathSessions2000On512AgainstBoostAStar(benchmark::State& state) {
+  CompareSessions(state, 512);
+}
 BENCHMARK(BM_PathSessions2000On512AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

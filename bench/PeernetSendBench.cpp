@@ -121,7 +121,8 @@ class cl_RawEnetLink {
 
   double Send(std::vector<uint8_t> const& bytes) {
     auto const start = std::chrono::steady_clock::now();
-    enet_peer_send(m_Link, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_peer_send(m_Link, 0,
+                   enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(m_Server);
     for (int round = 0; round < kPumpLimit; ++round) {
       ENetEvent event;

@@ -61,15 +61,20 @@ struct st_Bakeries {
     named.SetValueString("Name", "Terrain");
     if (!world->CreateNewObject("cl_Terrain", &named)) return;
     for (int i = 0; i < 2 * kWorkshops; ++i) {
-      cl_Building* bakery = cl_Building::Create({static_cast<float>(i) * 50.0f, 0, 0}, {0, 0, 0}, world, nullptr, 1);
+      cl_Building* bakery =
+          cl_Building::Create({static_cast<float>(i) * 50.0f, 0, 0}, {0, 0, 0}, world, nullptr, 1);
       cl_Dynasty* dynasty = cl_Dynasty::Create(world, -1, false, false);
-      auto* owner = yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
-      if (!bakery || !dynasty || !owner || !dynasty->AddMember(*owner) || !bakery->Buy(owner, BM_NOPAY)) return;
+      auto* owner = yarvo::DynamicCast<cl_Sim>(
+          static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
+      if (!bakery || !dynasty || !owner || !dynasty->AddMember(*owner) ||
+          !bakery->Buy(owner, BM_NOPAY))
+        return;
       Restock(bakery);
       bool const staffed = i < kWorkshops;
       (staffed ? staffedBakeries : emptyBakeries).push_back(bakery);
       for (int w = 0; staffed && w < kWorkers; ++w) {
-        auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
+        auto* sim = yarvo::DynamicCast<cl_Sim>(
+            static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
         if (!sim) return;
         sim->MakeCharacterSystem();
         sim->SetWorkingPlace(bakery);
@@ -119,7 +124,8 @@ void BM_ProductionStepOfStaffedWorkshops(benchmark::State& state) {
   auto anchor = [&] { return yarvo::bench::CpuSecondsFor([&] { scene.Empty(); }, 1); };
   for (auto _ : state) scene.Staffed();
   int running = 0;
-  for (cl_Building* bakery : scene.staffedBakeries) running += static_cast<int>(bakery->GetProductions().size());
+  for (cl_Building* bakery : scene.staffedBakeries)
+    running += static_cast<int>(bakery->GetProductions().size());
   benchmark::DoNotOptimize(running);
   if (running != kWorkshops) state.SkipWithError("a bakery stopped producing");
   state.SetItemsProcessed(state.iterations() * kWorkshops * kWorkers);

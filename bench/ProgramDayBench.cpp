@@ -31,13 +31,15 @@ constexpr int kFramesPerDay = 24 * 60 * 10;
 
 void BM_ProgramDay_Headless(benchmark::State& state) {
   namespace fs = std::filesystem;
-  fs::path const user = fs::temp_directory_path() / ("orvelii-programday-bench-" + std::to_string(getpid()));
+  fs::path const user =
+      fs::temp_directory_path() / ("orvelii-programday-bench-" + std::to_string(getpid()));
   double firstDayLine = 0.0, minutesPerSecond = 0.0;
   for (auto _ : state) {
     fs::remove_all(user);
     fs::create_directories(user);
-    std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" + user.string() + "' '" +
-                                std::string(ORVELII_PROGRAM) + "' Days=1 Seed=1 2>/dev/null";
+    std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
+                                user.string() + "' '" + std::string(ORVELII_PROGRAM) +
+                                "' Days=1 Seed=1 2>/dev/null";
     auto const start = Clock::now();
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -86,7 +88,8 @@ void BM_SampleWorldDay_Stepped(benchmark::State& state) {
           world->ProcessUpdate(time, 0.1f);
           time += 0.1f;
         }
-        minutesPerSecond = kGameMinutesPerDay / std::chrono::duration<double>(Clock::now() - start).count();
+        minutesPerSecond =
+            kGameMinutesPerDay / std::chrono::duration<double>(Clock::now() - start).count();
       }
       state.counters["game_minutes_per_s"] = minutesPerSecond;
       if (world->IsInitialized()) world->Exit();

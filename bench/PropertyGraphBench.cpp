@@ -72,7 +72,8 @@ class cl_ChartFixture {
   void Sample() {
     ++m_Step;
     for (int i = 0; i < kProperties; ++i)
-      m_spNode->SetValueFloat(Name(i), static_cast<float>(i) + 0.5f * static_cast<float>(m_Step % 2));
+      m_spNode->SetValueFloat(Name(i),
+                              static_cast<float>(i) + 0.5f * static_cast<float>(m_Step % 2));
     m_spChart->Update();
   }
   void Redraw() { m_spChart->RedrawFromDatabase(); }

@@ -14,12 +14,24 @@ using namespace yarvo;
 namespace {
 
 // A chain of six bases below cl_RootRef, so casts walk the full depth.
-class cl_Level1 : public cl_RootRef { YARVO_DECLARE_CLASS() };
-class cl_Level2 : public cl_Level1 { YARVO_DECLARE_CLASS() };
-class cl_Level3 : public cl_Level2 { YARVO_DECLARE_CLASS() };
-class cl_Level4 : public cl_Level3 { YARVO_DECLARE_CLASS() };
-class cl_Level5 : public cl_Level4 { YARVO_DECLARE_CLASS() };
-class cl_Level6 : public cl_Level5 { YARVO_DECLARE_CLASS() };
+class cl_Level1 : public cl_RootRef {
+  YARVO_DECLARE_CLASS()
+};
+class cl_Level2 : public cl_Level1 {
+  YARVO_DECLARE_CLASS()
+};
+class cl_Level3 : public cl_Level2 {
+  YARVO_DECLARE_CLASS()
+};
+class cl_Level4 : public cl_Level3 {
+  YARVO_DECLARE_CLASS()
+};
+class cl_Level5 : public cl_Level4 {
+  YARVO_DECLARE_CLASS()
+};
+class cl_Level6 : public cl_Level5 {
+  YARVO_DECLARE_CLASS()
+};
 YARVO_IMPLEMENT_CLASS(cl_Level1, cl_RootRef, 0)
 YARVO_IMPLEMENT_CLASS(cl_Level2, cl_Level1, 0)
 YARVO_IMPLEMENT_CLASS(cl_Level3, cl_Level2, 0)
@@ -38,7 +50,8 @@ struct st_ManyClasses {
     names.reserve(2000);
     for (int i = 0; i < 2000; ++i) names.push_back("cl_GeneratedClass" + std::to_string(i * 7919));
     for (std::string const& name : names) {
-      structs.push_back(std::make_unique<st_ObjectCreateStruct>(name.c_str(), &MakeRootRef, &cl_RootRef::m_cs, 0));
+      structs.push_back(std::make_unique<st_ObjectCreateStruct>(name.c_str(), &MakeRootRef,
+                                                                &cl_RootRef::m_cs, 0));
     }
   }
 };

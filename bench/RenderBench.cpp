@@ -31,7 +31,8 @@ struct st_Setup {
   cl_SmartPointer<i_Camera3D> camera;
 
   st_Setup() {
-    root = std::filesystem::temp_directory_path() / ("orvelii-render-bench-" + std::to_string(::getpid()));
+    root = std::filesystem::temp_directory_path() /
+           ("orvelii-render-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     std::ofstream(root / "Box.model.json")
         << R"({"bounds": {"min": [-1, 0, -1], "max": [1, 2, 1]}})";

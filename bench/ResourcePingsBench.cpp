@@ -31,9 +31,9 @@ struct st_ResourceWorld {
     for (int i = 0; i < kResources; ++i) {
       yarvo::kernel::cl_PropertyHolder properties;
       properties.SetValueInt("Proto", kForest);
-      yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Pos",
-                                                         yarvo::services::cl_Vector3(float(i % 40) * 300.0f, 0.0f,
-                                                                                     float(i / 40) * 300.0f));
+      yarvo::drawcore::cl_VectorProperty::SetValueVector(
+          properties, "Pos",
+          yarvo::services::cl_Vector3(float(i % 40) * 300.0f, 0.0f, float(i / 40) * 300.0f));
       auto* resource = yarvo::DynamicCast<cl_OrvelResource>(
           static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_OrvelResource", &properties)));
       if (resource) Add(resource, ours);
@@ -48,7 +48,8 @@ struct st_ResourceWorld {
       Add(source, ours);
     }
     for (int i = 0; i < kResources + kSoundSources; ++i) {
-      if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr)))
+      if (auto* object =
+              yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr)))
         Add(object, bare);
     }
   }
@@ -81,13 +82,18 @@ void BM_ResourcePings1000And500SoundSources(benchmark::State& state) {
     state.SkipWithError("the sample's resources or sound sources could not be made");
     return;
   }
-  auto ours = [&] { return yarvo::bench::CpuSecondsFor([&] { st_ResourceWorld::Ping(scene.ours); }, 1); };
-  auto anchor = [&] { return yarvo::bench::CpuSecondsFor([&] { st_ResourceWorld::Ping(scene.bare); }, 1); };
+  auto ours = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { st_ResourceWorld::Ping(scene.ours); }, 1);
+  };
+  auto anchor = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { st_ResourceWorld::Ping(scene.bare); }, 1);
+  };
   for (auto _ : state) st_ResourceWorld::Ping(scene.ours);
   long stock = 0;
   for (auto const& bucket : scene.ours)
     for (cl_OrvelObject* object : bucket)
-      if (auto* resource = yarvo::DynamicCast<cl_OrvelResource>(object)) stock += resource->GetItemCount();
+      if (auto* resource = yarvo::DynamicCast<cl_OrvelResource>(object))
+        stock += resource->GetItemCount();
   benchmark::DoNotOptimize(stock);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.Count()));
   state.counters["vs_bare_loop"] = yarvo::bench::MedianRatio(ours, anchor);

@@ -39,7 +39,7 @@ using GridCell = yarvo::services::tc_Vector2<int>;
 
 constexpr int kCells = 1024;
 constexpr int kOpenType = 5, kWallType = 12;  // terrain types of the grid's search
-constexpr int kGround = 1, kBlocked = 7;        // ground materials of the painter's search
+constexpr int kGround = 1, kBlocked = 7;      // ground materials of the painter's search
 constexpr int kGridPattern = 1;
 constexpr char kSql[] = R"(
 CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
@@ -68,10 +68,12 @@ struct st_Land {
     finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(world->GetPathFinder());
     if (!terrain || !ground || !finder || ground->GetMaterialMapWidth() != kCells) return;
     finder->InformAboutTerrain(scene, world);
-    yarvo::playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("TERRAIN", terrain->GetID());
+    yarvo::playcore::cl_PathTerrainTypeInfo* info =
+        finder->CreateTerrainTypeInfo("TERRAIN", terrain->GetID());
     if (!info || !info->GetMap()) return;
     info->GetMap()->AllowSegmenting(false);  // the cell search alone
-    for (unsigned char material = 0; material <= 5; ++material) finder->GetPrefPattern(0)->SetFactor(material, 1.0f);
+    for (unsigned char material = 0; material <= 5; ++material)
+      finder->GetPrefPattern(0)->SetFactor(material, 1.0f);
     finder->GetPrefPattern(kGridPattern)->SetFactor(kOpenType, 1.0f);
     finder->GetPrefPattern(kGridPattern)->SetFactor(kWallType, 0.0f);
 
@@ -90,7 +92,8 @@ struct st_Land {
           ground->SetTerrainType(end.x + dx, end.y + dz, kOpenType);
         }
     for (int z = 0; z < kCells; ++z)
-      for (int x = 0; x < kCells; ++x) pristine.push_back({ground->GetMaterialAt(x, z), ground->GetTerrainType(x, z)});
+      for (int x = 0; x < kCells; ++x)
+        pristine.push_back({ground->GetMaterialAt(x, z), ground->GetTerrainType(x, z)});
 
     yarvo::kernel::cl_PropertyHolder properties;
     yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(goal));
@@ -99,7 +102,8 @@ struct st_Land {
     if (!settlement) return;
     settlement->SetPosition(At(goal));
     building = cl_Building::Create(At(start), {0, 0, 0}, world, settlement, 1);
-    grid.reset(yarvo::playcore::st_PathGridTesting::CreateGrid(*finder, terrain->GetID(), kGridPattern));
+    grid.reset(
+        yarvo::playcore::st_PathGridTesting::CreateGrid(*finder, terrain->GetID(), kGridPattern));
     ready = building && grid;
   }
   ~st_Land() {
@@ -110,7 +114,9 @@ struct st_Land {
     world = nullptr;
   }
 
-  cl_Vector3 At(GridCell c) const { return {ground->MaterialMapToWorldX(c.x), 0.0f, ground->MaterialMapToWorldY(c.y)}; }
+  cl_Vector3 At(GridCell c) const {
+    return {ground->MaterialMapToWorldX(c.x), 0.0f, ground->MaterialMapToWorldY(c.y)};
+  }
   void Restore() {
     size_t i = 0;
     for (int z = 0; z < kCells; ++z)
@@ -147,7 +153,8 @@ void BM_RoadAcross1024AgainstPathGridAStar(benchmark::State& state) {
   auto ours = [&] {
     land.Restore();
     cl_PathPatternPainter painter;
-    double const seconds = yarvo::bench::CpuSecondsFor([&] { painted = painter.ConnectObjects(land.building, land.settlement) && painted; }, 1);
+    double const seconds = yarvo::bench::CpuSecondsFor(
+        [&] { painted = painter.ConnectObjects(land.building, land.settlement) && painted; }, 1);
     nodes = static_cast<double>(painter.GetNodeCount());
     oursMs += seconds * 1000.0;
     ++rounds;
@@ -156,7 +163,8 @@ void BM_RoadAcross1024AgainstPathGridAStar(benchmark::State& state) {
   auto anchor = [&] {
     land.Restore();
     double const seconds = yarvo::bench::CpuSecondsFor(
-        [&] { found = land.grid->FindPathDirect(land.start, land.goal, 0.0f) != nullptr && found; }, 1);
+        [&] { found = land.grid->FindPathDirect(land.start, land.goal, 0.0f) != nullptr && found; },
+        1);
     theirsMs += seconds * 1000.0;
     return seconds;
   };

@@ -33,7 +33,8 @@ INSERT INTO Scenes VALUES (1, 'rooms/', 'Hall');
 void BM_RoomsSetupRenderData_1000Buildings(benchmark::State& state) {
   yarvo::bench::st_OutdoorBenchWorld outdoor("rooms", kSql, 8);
   std::filesystem::create_directories(outdoor.folder / "rooms");
-  std::ofstream(outdoor.folder / "rooms" / "Hall.scene.json") << R"({"objects": [{"name": "static"}]})";
+  std::ofstream(outdoor.folder / "rooms" / "Hall.scene.json")
+      << R"({"objects": [{"name": "static"}]})";
   static bool const started = InitLib(*yarvo::kernel::cl_Core::GetInstance());
   (void)started;
   yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);

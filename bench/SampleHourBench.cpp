@@ -41,7 +41,8 @@ struct st_Sample {
     if (!world) return;
     world->SetRandomSeed(29);
     for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      kernel::cl_CoreNode* node = world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
+      kernel::cl_CoreNode* node =
+          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
       for (int i = 0; node && i < node->GetChildCnt(); ++i) {
         if (DynamicCast<cl_Building>(node->GetChildAt(i))) ++buildings;
       }
@@ -49,7 +50,8 @@ struct st_Sample {
     ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
       ++towns;
       for (int s = 0; s < kCitizensPerTown; ++s) {
-        cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+        cl_Sim* sim =
+            cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
         sim->GetCharacterSystem()->SetAge(20 + s % 40);
         kernel::cl_CoreNode* citizens = town.GetCitizenNode();

@@ -54,8 +54,9 @@ inline cl_Vector3 TownSpot(yarvo::playcore::cl_PathTerrainTypeMap const& map,
     unsigned const mix = static_cast<unsigned>(mover) * 2654435761u +
                          (static_cast<unsigned>(leg) * 16u + k) * 40503u;
     cl_Vector3 const spot =
-        kTowns[town] + cl_Vector3(static_cast<float>(mix % (2 * kTownReach)) - kTownReach, 0.0f,
-                                  static_cast<float>((mix / 1400u) % (2 * kTownReach)) - kTownReach);
+        kTowns[town] +
+        cl_Vector3(static_cast<float>(mix % (2 * kTownReach)) - kTownReach, 0.0f,
+                   static_cast<float>((mix / 1400u) % (2 * kTownReach)) - kTownReach);
     Cell const cell = map.Convert3DTo2D(spot);
     if (open[static_cast<size_t>(cell.y) * map.GetWidth() + cell.x]) return map.Convert2DTo3D(cell);
   }

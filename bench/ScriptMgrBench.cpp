@@ -58,7 +58,8 @@ struct st_ScriptData {
     m_Dir = fs::temp_directory_path() / ("orvelii-script-bench-" + std::to_string(getpid()));
     fs::create_directories(m_Dir / "Scripts");
     std::ofstream(m_Dir / "Scripts" / "Bench.lua") << kScripts;
-    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Dir.c_str(), m_Dir.c_str(), m_Dir.c_str());
+    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Dir.c_str(), m_Dir.c_str(),
+                                                        m_Dir.c_str());
     m_Mgr = cl_LuaScriptMgr::GetInstance();
     m_Mgr->LoadChunk("Bench.lua");
   }
@@ -75,7 +76,8 @@ void BM_StartAndFinish10000ScriptsPerFrame(benchmark::State& state) {
   st_ScriptData data;
   for (auto _ : state) {
     for (int i = 0; i < 10000; ++i)
-      data.m_Mgr->StartScript("Bench.lua", "Quick", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", i);
+      data.m_Mgr->StartScript("Bench.lua", "Quick", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                              "i", i);
     data.m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   }
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -86,8 +88,8 @@ void BM_SaveAndRestore1000SuspendedScripts(benchmark::State& state) {
   st_ScriptData data;
   cl_SmartPointer<scripttest::cl_TestSavegame> game = new scripttest::cl_TestSavegame();
   for (int i = 0; i < 1000; ++i)
-    game->m_Scripts.push_back(
-        data.m_Mgr->StartScript("Bench.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", i));
+    game->m_Scripts.push_back(data.m_Mgr->StartScript("Bench.lua", "Run", nullptr,
+                                                      i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", i));
   data.m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   // The savegame holds the originals; the manager's list is left to the loaded copies.
   data.m_Mgr->StopRunningScripts(i_Script::EN_SCHEDULE_PHYSICSFRAME);
@@ -160,7 +162,9 @@ double PassKeptScript(cl_LuaScriptMgr* mgr, cl_LuaScript* kept) {
 }
 
 double Mean(std::vector<double> const& values) {
-  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+  return values.empty()
+             ? 0
+             : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 // Interleaved passes, so both sides see the same machine load: the times are per call, the

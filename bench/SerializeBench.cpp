@@ -26,10 +26,10 @@
 #include "services/MemStream.h"
 
 using yarvo::cl_SmartPointer;
-using yarvo::kernel::cl_Serializeable;
-using yarvo::kernel::cl_SerializeStream;
 using yarvo::bench::MedianRatio;
 using yarvo::bench::SecondsFor;
+using yarvo::kernel::cl_Serializeable;
+using yarvo::kernel::cl_SerializeStream;
 using yarvo::services::cl_MemStream;
 
 namespace {
@@ -332,7 +332,7 @@ BENCHMARK(BM_SerializeLoad)
 namespace boost::serialization {
 template <class Archive>
 void serialize(Archive& archive, st_AnchorItem& item, unsigned int) {
-  archive & item.m_Count & item.m_Weight & item.m_spParent;
+  archive& item.m_Count& item.m_Weight& item.m_spParent;
 }
 }  // namespace boost::serialization
 
@@ -351,7 +351,8 @@ cl_KernelGraph::cl_KernelGraph(int objects) : m_pGraph(std::make_unique<st_Graph
 cl_KernelGraph::~cl_KernelGraph() = default;
 
 double cl_KernelGraph::SaveSeconds(unsigned options) {
-  return SecondsFor([&] { benchmark::DoNotOptimize(SaveWorldSize(*m_pGraph->m_spWorld, options)); }, 1);
+  return SecondsFor([&] { benchmark::DoNotOptimize(SaveWorldSize(*m_pGraph->m_spWorld, options)); },
+                    1);
 }
 
 double cl_KernelGraph::LoadSeconds(unsigned options) {

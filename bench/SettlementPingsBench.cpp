@@ -35,11 +35,14 @@ constexpr int kEventsEach = 20;
 
 struct st_TownWorld {
   st_TownWorld() {
-    folder = std::filesystem::temp_directory_path() / ("orvelii-town-bench-" + std::to_string(getpid()));
+    folder =
+        std::filesystem::temp_directory_path() / ("orvelii-town-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "scripts" / "City");
-    std::ofstream(folder / "scripts" / "City" / "CityLevel.lua") << "function CalcNewLevel()\n  return 1\nend\n";
+    std::ofstream(folder / "scripts" / "City" / "CityLevel.lua")
+        << "function CalcNewLevel()\n  return 1\nend\n";
     std::ofstream(folder / "scripts" / "City" / "CityPingHour.lua") << "function Run()\nend\n";
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
+    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(),
+                                                        folder.c_str());
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
 
     world->SetRenderable(false);

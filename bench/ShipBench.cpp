@@ -49,7 +49,9 @@ struct st_Lake {
     }
     // The resting ships on a grid of 40 round the sample's ship, west of the kontor.
     for (int i = 0; resting < kResting; ++i, ++resting) {
-      if (!Ship(EN_CT_FISHERBOOT, {-1950.0f - 40.0f * (i % 12), kWater, -3120.0f + 40.0f * (i / 12)}, 0.0f)) return;
+      if (!Ship(EN_CT_FISHERBOOT,
+                {-1950.0f - 40.0f * (i % 12), kWater, -3120.0f + 40.0f * (i / 12)}, 0.0f))
+        return;
     }
     for (int pair = 0; pair < kFiringPairs; ++pair) {
       float const x = kLakeX - 450.0f + 100.0f * pair, z = kLakeZ - 600.0f;
@@ -70,7 +72,8 @@ struct st_Lake {
   }
 
   cl_Ship* Ship(en_CartType type, cl_Vector3 const& at, float heading) {
-    auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(world->CreateNewObject("cl_Ship", nullptr)));
+    auto* ship =
+        DynamicCast<cl_Ship>(static_cast<cl_Root*>(world->CreateNewObject("cl_Ship", nullptr)));
     if (!ship || !ship->InitByType(type)) return nullptr;
     ship->SetMoveArea(terrain, true);
     ship->SetAssignedArea(terrain);
@@ -125,7 +128,8 @@ void BM_Ships128RestingAnd20Firing(benchmark::State& state) {
   double const frames = static_cast<double>(state.iterations()) * kTimedFrames;
   state.counters["fps"] = seconds > 0.0 ? frames / seconds : 0.0;
   // Every new object of the timed frames is a shot.
-  state.counters["shots"] = static_cast<double>(lake.world->PeekNextObjectID() - firstID) / state.iterations();
+  state.counters["shots"] =
+      static_cast<double>(lake.world->PeekNextObjectID() - firstID) / state.iterations();
   state.counters["ships"] = kResting + 2 * kFiringPairs;
   state.counters["shots_in_air"] = lake.Shots();
 }

@@ -3,7 +3,8 @@
 // the terrain whose houses and workshops come from the built data pack ("Buildings",
 // "BuildingTypes", "Models" and the models' locator files), its sims spread over its houses.
 // Beside it 5,000 bare moving objects made through the world's CreateNewObject, the least a world
-// does for any object, in a world with the same town. Neither the town nor the world's end is timed.
+// does for any object, in a world with the same town. Neither the town nor the world's end is
+// timed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -48,11 +49,13 @@ bool BuildTown(cl_OrvelWorld* world, std::vector<cl_Building*>& homes) {
   kernel::cl_PropertyHolder named;
   named.SetValueString("Name", "Terrain");
   if (!world->CreateNewObject("cl_Terrain", &named)) return false;
-  auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+  auto* town = DynamicCast<cl_Settlement>(
+      static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
   if (!town) return false;
   services::cl_Vector3 const turn(0.0f, 0.0f, 0.0f);
   for (int i = 0; i < kHouses; ++i) {
-    services::cl_Vector3 const place(static_cast<float>(i % 10) * 600.0f, 0.0f, static_cast<float>(i / 10) * 600.0f);
+    services::cl_Vector3 const place(static_cast<float>(i % 10) * 600.0f, 0.0f,
+                                     static_cast<float>(i / 10) * 600.0f);
     cl_Building* house = cl_Building::Create(place, turn, world, town, kHomes[i % 4]);
     if (!house) return false;
     house->SetupPathData();
@@ -99,7 +102,8 @@ void BM_CreateSims_5000(benchmark::State& state) {
   if (first) first->Exit();
   first = nullptr;
   auto sim = [](cl_OrvelWorld& world, std::vector<cl_Building*> const& homes, int i) {
-    benchmark::DoNotOptimize(cl_Sim::Create(&world, homes[static_cast<size_t>(i) % homes.size()], -1, -1, 0, 0));
+    benchmark::DoNotOptimize(
+        cl_Sim::Create(&world, homes[static_cast<size_t>(i) % homes.size()], -1, -1, 0, 0));
   };
   auto bare = [](cl_OrvelWorld& world, std::vector<cl_Building*> const&, int) {
     benchmark::DoNotOptimize(world.CreateNewObject("cl_MovingSimObject", nullptr));

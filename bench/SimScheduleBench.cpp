@@ -72,9 +72,12 @@ struct st_ScheduleWorld {
 
 void BM_SchedulePingMinute_10000NoneDue(benchmark::State& state) {
   st_ScheduleWorld w;
-  auto ours = [&] { return yarvo::bench::CpuSecondsFor([&] { w.schedule->PingMinute(); }, kPingsPerRound); };
+  auto ours = [&] {
+    return yarvo::bench::CpuSecondsFor([&] { w.schedule->PingMinute(); }, kPingsPerRound);
+  };
   auto anchor = [&] {
-    return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(w.AnchorMinute()); }, kPingsPerRound);
+    return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(w.AnchorMinute()); },
+                                       kPingsPerRound);
   };
   for (auto _ : state) w.schedule->PingMinute();
   if (w.schedule->GetEventCount() != kEntries) state.SkipWithError("an entry ran");
@@ -87,7 +90,8 @@ void BM_ScheduleAddEvent_1000Into10000(benchmark::State& state) {
   // Each round files its entries under a name of their own and takes them out after the time.
   auto addOurs = [&] {
     for (int i = 0; i < kAdded; ++i) {
-      w.schedule->AddEvent("ADDED", w.target, TimeOf(i * 11 + 5), EN_SCHEDULE_ROUNDLY, i, nullptr, nullptr);
+      w.schedule->AddEvent("ADDED", w.target, TimeOf(i * 11 + 5), EN_SCHEDULE_ROUNDLY, i, nullptr,
+                           nullptr);
     }
   };
   auto ours = [&] {

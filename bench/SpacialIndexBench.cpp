@@ -1,9 +1,10 @@
 // The world's spatial index beside what a user would pick instead, on the same points and the
 // same queries in the same run: a plain linear scan over all objects and Boost.Geometry's R-tree
-// (quadratic split, 16 per node), bulk-loaded and filled by inserts. Objects lie spread over the world's 200,000-unit square; the
-// queries look 5,000 units around points of that square. `Find` appends every object in range;
-// `FindNearest` answers the 8 nearest in range. The counters are the median ratios of our time
-// over each anchor's, and the objects found per query (the same on all three sides).
+// (quadratic split, 16 per node), bulk-loaded and filled by inserts. Objects lie spread over the
+// world's 200,000-unit square; the queries look 5,000 units around points of that square. `Find`
+// appends every object in range; `FindNearest` answers the 8 nearest in range. The counters are the
+// median ratios of our time over each anchor's, and the objects found per query (the same on all
+// three sides).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,7 +73,8 @@ struct st_Scene {
     // Filled one insert at a time, as a game would file objects that appear one by one.
     inserted = std::make_unique<t_RTree>();
     for (t_Value const& value : values) inserted->insert(value);
-    for (int i = 0; i < kQueries; ++i) queries.emplace_back(Coordinate(seed), 0.0f, Coordinate(seed));
+    for (int i = 0; i < kQueries; ++i)
+      queries.emplace_back(Coordinate(seed), 0.0f, Coordinate(seed));
   }
   ~st_Scene() {
     for (auto& sim : sims) index.Remove(sim);
@@ -113,12 +115,13 @@ size_t FindLinear(st_Scene& scene, cl_Vector3 const& centre, std::vector<int>& o
 size_t FindTree(t_RTree const& tree, cl_Vector3 const& centre, std::vector<t_Value>& out) {
   out.clear();
   float const limit = static_cast<float>(kRange) * kRange;
-  t_Box const box(t_Point(centre.x - kRange, centre.z - kRange), t_Point(centre.x + kRange, centre.z + kRange));
+  t_Box const box(t_Point(centre.x - kRange, centre.z - kRange),
+                  t_Point(centre.x + kRange, centre.z + kRange));
   tree.query(bgi::intersects(box) && bgi::satisfies([&](t_Value const& v) {
-                       float const dx = bg::get<0>(v.first) - centre.x, dz = bg::get<1>(v.first) - centre.z;
-                       return dx * dx + dz * dz <= limit;
-                     }),
-                     std::back_inserter(out));
+               float const dx = bg::get<0>(v.first) - centre.x, dz = bg::get<1>(v.first) - centre.z;
+               return dx * dx + dz * dz <= limit;
+             }),
+             std::back_inserter(out));
   return out.size();
 }
 
@@ -130,7 +133,8 @@ size_t NearestOurs(st_Scene& scene, cl_Vector3 const& centre, std::vector<cl_Sim
   return out.size();
 }
 
-size_t NearestLinear(st_Scene& scene, cl_Vector3 const& centre, std::vector<std::pair<float, int>>& out) {
+size_t NearestLinear(st_Scene& scene, cl_Vector3 const& centre,
+                     std::vector<std::pair<float, int>>& out) {
   out.clear();
   float const limit = static_cast<float>(kRange) * kRange;
   for (size_t i = 0; i < scene.points.size(); ++i) {
@@ -188,15 +192,16 @@ void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree, RTr
   size_t const treeFound = AllQueries(scene, rtree, treeOut);
   size_t const insertedFound = AllQueries(scene, inserted, treeOut);
   if (found != linearFound || found != treeFound || found != insertedFound) {
-    std::fprintf(stderr, "spatial index bench: found %zu, linear %zu, R-tree %zu\n", found, linearFound,
-                 treeFound);
+    std::fprintf(stderr, "spatial index bench: found %zu, linear %zu, R-tree %zu\n", found,
+                 linearFound, treeFound);
     std::abort();
   }
   // Every side runs the same number of query sweeps per round.
   int const sweeps = 4;
   auto round = [&](auto search, auto& out) {
     return [&scene, search, &out] {
-      return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(AllQueries(scene, search, out)); }, sweeps);
+      return yarvo::bench::CpuSecondsFor(
+          [&] { benchmark::DoNotOptimize(AllQueries(scene, search, out)); }, sweeps);
     };
   };
   state.counters["vs_rtree"] = MedianRatio(round(ours, ourOut), round(rtree, treeOut));
@@ -206,12 +211,19 @@ void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree, RTr
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQueries);
 }
 
-void BM_SpacialIndexFind(benchmark::State& state) { Compare<std::vector<int>>(state, FindOurs, FindLinear, FindRTree, FindInserted); }
+void BM_SpacialIndexFind(benchmark::State& state) {
+  Compare<std::vector<int>>(state, FindOurs, FindLinear, FindRTree, FindInserted);
+}
 BENCHMARK(BM_SpacialIndexFind)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_SpacialIndexFindNearest(benchmark::State& state) {
-  Compare<std::vector<std::pair<float, int>>>(state, NearestOurs, NearestLinear, NearestRTree, NearestInserted);
+  Compare<std::vector<std::pair<float, int>>>(state, NearestOurs, NearestLinear, NearestRTree,
+                                              NearestInserted);
 }
-BENCHMARK(BM_SpacialIndexFindNearest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpacialIndexFindNearest)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

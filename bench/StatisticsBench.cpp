@@ -41,7 +41,8 @@ std::vector<unsigned char> Record() {
     stream._LocalMapSaveSize(kDynasties);
     for (int d = 0; d < kDynasties; ++d) {
       // Record order: number, points, assets, gold, alignment, skill.
-      stream << d << ValueAt(s, d, 5) << ValueAt(s, d, 2) << ValueAt(s, d, 1) << ValueAt(s, d, 4) << ValueAt(s, d, 3);
+      stream << d << ValueAt(s, d, 5) << ValueAt(s, d, 2) << ValueAt(s, d, 1) << ValueAt(s, d, 4)
+             << ValueAt(s, d, 3);
     }
   }
   stream << 1 << 0.0f << 0.0f;
@@ -54,10 +55,13 @@ std::vector<unsigned char> Record() {
 struct st_Arrays {
   std::vector<float> m_Nodes;  // [dynasty][value][sample]
   std::vector<float> m_Out;    // [sample][dynasty][value]
-  st_Arrays() : m_Nodes(static_cast<size_t>(kDynasties) * kValues * kSamples), m_Out(static_cast<size_t>(kTarget) * kDynasties * kValues) {
+  st_Arrays()
+      : m_Nodes(static_cast<size_t>(kDynasties) * kValues * kSamples),
+        m_Out(static_cast<size_t>(kTarget) * kDynasties * kValues) {
     for (int d = 0; d < kDynasties; ++d)
       for (int v = 0; v < kValues; ++v)
-        for (int s = 0; s < kSamples; ++s) m_Nodes[(static_cast<size_t>(d) * kValues + v) * kSamples + s] = ValueAt(s, d, v + 1);
+        for (int s = 0; s < kSamples; ++s)
+          m_Nodes[(static_cast<size_t>(d) * kValues + v) * kSamples + s] = ValueAt(s, d, v + 1);
   }
   void Resample() {
     float const n = static_cast<float>(kSamples);
@@ -70,7 +74,8 @@ struct st_Arrays {
       for (int d = 0; d < kDynasties; ++d)
         for (int v = 0; v < kValues; ++v) {
           float const* series = &m_Nodes[(static_cast<size_t>(d) * kValues + v) * kSamples];
-          m_Out[(static_cast<size_t>(s) * kDynasties + d) * kValues + v] = series[k] + (series[next] - series[k]) * f;
+          m_Out[(static_cast<size_t>(s) * kDynasties + d) * kValues + v] =
+              series[k] + (series[next] - series[k]) * f;
         }
     }
     benchmark::DoNotOptimize(m_Out.data());

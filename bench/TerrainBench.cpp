@@ -40,7 +40,8 @@ struct st_OutdoorWorld {
     yarvo::playcore::InitLib(core);
     InitLib(core);
     yarvo::platform::renderer::InitLib(core);
-    folder = std::filesystem::temp_directory_path() / ("orvelii-terrain-bench-" + std::to_string(getpid()));
+    folder = std::filesystem::temp_directory_path() /
+             ("orvelii-terrain-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "textures");
     // A 64 x 64 height image (uncompressed TGA, red rising along x) and the sky model.
     std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 24, 0x20};
@@ -50,9 +51,11 @@ struct st_OutdoorWorld {
         .write(reinterpret_cast<char const*>(tga.data()), static_cast<std::streamsize>(tga.size()));
     std::ofstream(folder / "Sky.model.json")
         << R"({"nodes": [{"name": "pSphere4"}], "materials": [{"name": "Sky"}]})";
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
+    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(),
+                                                        folder.c_str());
 
-    renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+    renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+        yarvo::platform::renderer::kRendererClassName);
     renderer->Init(1024, 768, 2, false, "1", 0);
     core.RegisterNode(*renderer, "\\Renderer");
     camera = renderer->CreateCamera();
@@ -117,7 +120,8 @@ struct st_OutdoorWorld {
 
 void BM_TerrainFrameWithFourWeathers(benchmark::State& state) {
   st_OutdoorWorld outdoor;
-  if (!outdoor.terrain || !outdoor.terrain->GetScene() || outdoor.terrain->GetWeathers().size() != 4) {
+  if (!outdoor.terrain || !outdoor.terrain->GetScene() ||
+      outdoor.terrain->GetWeathers().size() != 4) {
     state.SkipWithError("the outdoor world could not be set up");
     return;
   }

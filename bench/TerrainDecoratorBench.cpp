@@ -40,7 +40,8 @@ class cl_CellCount : public cl_TerrainDecorator {
  public:
   static int Visited(cl_TerrainDecorator& decorator, services::cl_Vector3 const& at, float reach) {
     kernel::cl_Array<st_TerrainDecorator*>* cells[kMaxNearCells];
-    return static_cast<cl_CellCount&>(decorator).GetNearCells(at.x, at.z, reach, cells, kMaxNearCells);
+    return static_cast<cl_CellCount&>(decorator).GetNearCells(at.x, at.z, reach, cells,
+                                                              kMaxNearCells);
   }
 };
 
@@ -63,12 +64,15 @@ struct st_ShownCountryside {
       if (drawcore::i_Object3D* model = decorator->GetElement(i).m_spModel) models.push_back(model);
     }
     for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      kernel::cl_CoreNode* node = world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
+      kernel::cl_CoreNode* node =
+          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
       for (int i = 0; node && i < node->GetChildCnt(); ++i) {
-        if (auto* building = DynamicCast<cl_Building>(node->GetChildAt(i))) points.push_back(building->GetPosition());
+        if (auto* building = DynamicCast<cl_Building>(node->GetChildAt(i)))
+          points.push_back(building->GetPosition());
       }
     }
-    for (services::cl_Vector3 const& at : points) mostCells = std::max(mostCells, cl_CellCount::Visited(*decorator, at, kReach));
+    for (services::cl_Vector3 const& at : points)
+      mostCells = std::max(mostCells, cl_CellCount::Visited(*decorator, at, kReach));
   }
   ~st_ShownCountryside() {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
@@ -90,7 +94,8 @@ struct st_ShownCountryside {
   unsigned Searches() {
     unsigned found = 0;
     drawcore::i_Object3D* near[kMaxFound];
-    for (services::cl_Vector3 const& at : points) found += decorator->GetNearElements(world, at, kReach, near, kMaxFound);
+    for (services::cl_Vector3 const& at : points)
+      found += decorator->GetNearElements(world, at, kReach, near, kMaxFound);
     return found;
   }
   // The same searches as a scan of every shown model.
@@ -103,7 +108,8 @@ struct st_ShownCountryside {
         if (count == kMaxFound) break;
         services::cl_Vector3 position;
         model->GetPosition(position);
-        if (std::fabs(position.x - at.x) < kReach && std::fabs(position.z - at.z) < kReach) near[count++] = model;
+        if (std::fabs(position.x - at.x) < kReach && std::fabs(position.z - at.z) < kReach)
+          near[count++] = model;
       }
       found += count;
       benchmark::DoNotOptimize(near);
@@ -127,12 +133,15 @@ void BM_TerrainDecorator_NearSearchesOverTheTiledCountryside(benchmark::State& s
   std::error_code failed;
   std::filesystem::create_directories(pack.user / "objects", failed);
   std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "objects" / "decorations",
-                        pack.user / "objects" / "decorations", std::filesystem::copy_options::recursive, failed);
+                        pack.user / "objects" / "decorations",
+                        std::filesystem::copy_options::recursive, failed);
   InitLib(*kernel::cl_Core::GetInstance());
   {
     st_ShownCountryside countryside;
-    if (!countryside.decorator || countryside.models.size() < 800 || countryside.points.size() < 1000) {
-      state.SkipWithError("the tiled sample world's decorations could not be read and shown from the data pack");
+    if (!countryside.decorator || countryside.models.size() < 800 ||
+        countryside.points.size() < 1000) {
+      state.SkipWithError(
+          "the tiled sample world's decorations could not be read and shown from the data pack");
     } else if (countryside.Searches() != countryside.Scans()) {
       state.SkipWithError("the decorator's searches and the scans found different models");
     } else {
@@ -146,8 +155,13 @@ void BM_TerrainDecorator_NearSearchesOverTheTiledCountryside(benchmark::State& s
       state.counters["found"] = found;
       state.counters["most_cells_visited"] = countryside.mostCells;
       state.counters["vs_linear_scan"] = bench::MedianRatio(
-          [&] { return bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(countryside.Searches()); }, 20); },
-          [&] { return bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(countryside.Scans()); }, 20); });
+          [&] {
+            return bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(countryside.Searches()); },
+                                        20);
+          },
+          [&] {
+            return bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(countryside.Scans()); }, 20);
+          });
     }
   }
   playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);

@@ -25,7 +25,8 @@ std::vector<std::string> const& Sources() {
   static std::vector<std::string> const sources = [] {
     std::vector<std::string> made;
     for (int i = 0; i < 64; ++i) {
-      made.push_back(">The baker " + std::to_string(i) + " sells %1i loaves for %2t to %3s.<$Z#E[nod]");
+      made.push_back(">The baker " + std::to_string(i) +
+                     " sells %1i loaves for %2t to %3s.<$Z#E[nod]");
     }
     return made;
   }();
@@ -33,13 +34,15 @@ std::vector<std::string> const& Sources() {
 }
 
 std::size_t MakeAll(playcore::cl_TextSystem& texts) {
-  std::vector<services::cl_Variant> params{services::cl_Variant(int32_t{1234567}), services::cl_Variant(int32_t{-4500}),
+  std::vector<services::cl_Variant> params{services::cl_Variant(int32_t{1234567}),
+                                           services::cl_Variant(int32_t{-4500}),
                                            services::cl_Variant("the miller")};
   std::vector<std::string> const& sources = Sources();
   std::size_t length = 0;
   kernel::cl_UnicodeString text;
   for (int i = 0; i < kLabels; ++i) {
-    texts.MakeText(text, sources[static_cast<std::size_t>(i) % sources.size()].c_str(), nullptr, params);
+    texts.MakeText(text, sources[static_cast<std::size_t>(i) % sources.size()].c_str(), nullptr,
+                   params);
     length += static_cast<std::size_t>(text.GetLength());
   }
   return length;
@@ -47,7 +50,8 @@ std::size_t MakeAll(playcore::cl_TextSystem& texts) {
 
 playcore::cl_TextSystem& Texts(bool withParser) {
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
-  if (withParser && !texts->GetParser()) texts->SetParser(new orvelgameobjects::cl_OrvelTextParser());
+  if (withParser && !texts->GetParser())
+    texts->SetParser(new orvelgameobjects::cl_OrvelTextParser());
   if (!withParser) texts->SetParser(nullptr);
   return *texts;
 }

@@ -28,7 +28,8 @@ services::cl_Table* TextTable() {
     int const english = made->AddColumn("english", services::EN_COLUMN_TEXT, -1, 0);
     for (int i = 0; i < kRows; ++i) {
       services::cl_Record* record = made->AddRecord();
-      std::string const key = "_BENCH_LABEL_" + std::to_string(i / 3) + "_+" + std::to_string(i % 3);
+      std::string const key =
+          "_BENCH_LABEL_" + std::to_string(i / 3) + "_+" + std::to_string(i % 3);
       std::string const text = "The text of row " + std::to_string(i);
       made->SetRecordEntry(record, label, services::cl_Entry(key.c_str()));
       made->SetRecordEntry(record, english, services::cl_Entry(text.c_str()));
@@ -86,8 +87,9 @@ static void BM_TextSystemInitRatio(benchmark::State& state) {
   playcore::cl_TextSystem texts;
   double ratio = 0;
   for (auto _ : state) {
-    ratio = bench::MedianRatio([&] { return InitOnce(texts); },
-                               [&] { return bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadRows(*table)); }, 1); });
+    ratio = bench::MedianRatio(
+        [&] { return InitOnce(texts); },
+        [&] { return bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadRows(*table)); }, 1); });
   }
   state.counters["init_over_reading"] = ratio;
 }

@@ -36,7 +36,8 @@ std::string PictureName(int i) { return "Hud/Pictures/Picture" + std::to_string(
 std::vector<std::string> const& AskedNames() {
   static std::vector<std::string> const names = [] {
     std::vector<std::string> out;
-    for (int i = 0; i < kLookUps; ++i) out.push_back(yarvo::kernel::UpperAscii(PictureName((i * 7919) % kPictures)));
+    for (int i = 0; i < kLookUps; ++i)
+      out.push_back(yarvo::kernel::UpperAscii(PictureName((i * 7919) % kPictures)));
     return out;
   }();
   return names;
@@ -58,7 +59,8 @@ class cl_Fixture {
     m_Root = fs::temp_directory_path() / ("orvelii-texbench-" + std::to_string(getpid()));
     fs::create_directories(m_Root / "textures/hud");
     std::vector<cl_TextureManager::st_SetFileSet> sets;
-    for (int i = 0; i < 4; ++i) sets.push_back({"Sheet" + std::to_string(i), "Sheet.png", 1024, 1024});
+    for (int i = 0; i < 4; ++i)
+      sets.push_back({"Sheet" + std::to_string(i), "Sheet.png", 1024, 1024});
     std::vector<cl_TextureManager::st_SetFileEntry> entries;
     for (int i = 0; i < kPictures; ++i) {
       cl_TextureManager::st_TextureEntry entry;
@@ -71,8 +73,10 @@ class cl_Fixture {
     }
     std::vector<unsigned char> const bytes = cl_TextureManager::WriteSetFile(sets, entries);
     std::ofstream(m_Root / "textures/hud/Sets.dat", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str());
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                        m_Root.c_str());
     m_pManager = cl_TextureManager::GetInstance();
     m_bReady = m_pManager->Init(true);
   }

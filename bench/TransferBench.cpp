@@ -31,8 +31,10 @@ constexpr int kPurchases = 10000;
 constexpr char kTablesSql[] =
     "CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, "
     "impactvalue INTEGER);\n"
-    "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, buildcount INTEGER, "
-    "buildtime REAL, fixedprice REAL, min_stock INTEGER, max_stock INTEGER, prod1 INTEGER, nr1 INTEGER);\n"
+    "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, "
+    "buildcount INTEGER, "
+    "buildtime REAL, fixedprice REAL, min_stock INTEGER, max_stock INTEGER, prod1 INTEGER, nr1 "
+    "INTEGER);\n"
     "INSERT INTO Items VALUES (1, 'Grain', 1, 1, 2, 1.0, 4.0, 20, 70, 0, 0);\n"
     "INSERT INTO Items VALUES (2, 'Tool', 4, 2, 1, 1.0, 0.0, 10, 10, 1, 2);\n";
 
@@ -79,8 +81,8 @@ struct st_Scene {
     int bought = 0;
     for (int i = 0; i < kPurchases; ++i) {
       int moved = 0;
-      cl_Market::Transfer(workshop, workshop, market, INVENTORY_STD, INVENTORY_STD, kGrain, 1, false, &moved,
-                          nullptr, false);
+      cl_Market::Transfer(workshop, workshop, market, INVENTORY_STD, INVENTORY_STD, kGrain, 1,
+                          false, &moved, nullptr, false);
       bought += moved;
     }
     return bought;
@@ -108,8 +110,8 @@ struct st_Scene {
   // One purchase of all the units wanted; the units bought.
   int OursLarge() {
     int moved = 0;
-    cl_Market::Transfer(workshop, workshop, market, INVENTORY_STD, INVENTORY_STD, kTool, kPurchases, false, &moved,
-                        nullptr, false);
+    cl_Market::Transfer(workshop, workshop, market, INVENTORY_STD, INVENTORY_STD, kTool, kPurchases,
+                        false, &moved, nullptr, false);
     return moved;
   }
   // The count lowering one unit at a time reaches, every count priced on the way.
@@ -119,9 +121,12 @@ struct st_Scene {
     while (count > 1 && static_cast<float>(market->GetPriceBuy(kTool, count)) > money) --count;
     return count;
   }
-  float MoneyForAHundred() const { return static_cast<float>(market->GetPriceBuy(kTool, 100)) + 0.5f; }
+  float MoneyForAHundred() const {
+    return static_cast<float>(market->GetPriceBuy(kTool, 100)) + 0.5f;
+  }
 
-  yarvo::bench::st_ItemTablesDatabase tables{"transfer", std::string(worldtest::kBuildingTablesSql) + kTablesSql};
+  yarvo::bench::st_ItemTablesDatabase tables{
+      "transfer", std::string(worldtest::kBuildingTablesSql) + kTablesSql};
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
   cl_SmartPointer<cl_Settlement> town;
   cl_Market* market = nullptr;
@@ -146,7 +151,8 @@ void BM_Transfer10000OneUnitPurchases(benchmark::State& state) {
     return yarvo::bench::CpuSecondsFor([&] { directBought = scene.DirectOneByOne(); }, 1);
   };
   double const ratio = yarvo::bench::MedianRatio(ours, direct);
-  if (oursBought != kPurchases || directBought != kPurchases) state.SkipWithError("not every purchase went through");
+  if (oursBought != kPurchases || directBought != kPurchases)
+    state.SkipWithError("not every purchase went through");
   for (auto _ : state) {
     state.PauseTiming();
     scene.Reset(kGrain, kPurchases, money);
@@ -178,7 +184,8 @@ void BM_TransferLargePurchaseLowered(benchmark::State& state) {
     return yarvo::bench::CpuSecondsFor([&] { lowered = scene.UnitLowering(); }, 1);
   };
   double const ratio = yarvo::bench::MedianRatio(ours, lowering, 3);
-  if (oursMoved != lowered || oursMoved < 100) state.SkipWithError("the count differs from the unit lowering's");
+  if (oursMoved != lowered || oursMoved < 100)
+    state.SkipWithError("the count differs from the unit lowering's");
   for (auto _ : state) {
     state.PauseTiming();
     reset();

@@ -61,7 +61,8 @@ class cl_Fixture {
   int Ours() {
     int hits = 0;
     cl_WindowManager* manager = cl_WindowManager::GetInstance();
-    for (auto const& [x, y] : m_Points) hits += manager->GetWindowByPoint(x, y, true, true) != nullptr;
+    for (auto const& [x, y] : m_Points)
+      hits += manager->GetWindowByPoint(x, y, true, true) != nullptr;
     return hits;
   }
   // Counts the containers hit and the children hit inside them, so the child loop's answer is
@@ -102,8 +103,12 @@ void BM_GetWindowByPoint_200x10(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(fixture.Ours());
   state.SetItemsProcessed(state.iterations() * kLookUps);
   state.counters["vs_contains_loop"] = yarvo::bench::MedianRatio(
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(fixture.Ours()); }, 5); },
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(fixture.Anchor()); }, 5); });
+      [&] {
+        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(fixture.Ours()); }, 5);
+      },
+      [&] {
+        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(fixture.Anchor()); }, 5);
+      });
 }
 BENCHMARK(BM_GetWindowByPoint_200x10);
 

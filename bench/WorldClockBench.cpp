@@ -42,7 +42,8 @@ struct st_ClockWorld {
     world->SetRenderable(false);
     world->Init();
     for (int i = 0; i < kObjects; ++i) {
-      auto* object = yarvo::DynamicCast<cl_ClockBenchObject>(world->CreateNewObject("cl_ClockBenchObject", nullptr));
+      auto* object = yarvo::DynamicCast<cl_ClockBenchObject>(
+          world->CreateNewObject("cl_ClockBenchObject", nullptr));
       if (!object) continue;
       for (int j = 0; j < kImpactsEach; ++j) {
         // Long enough to outlast every round of the benchmark.
@@ -59,7 +60,8 @@ struct st_ClockWorld {
   void GameMinute() {
     world->SetClock(cl_OrvelTime(0, 6, 1));
     world->SetClockPhase(0, 0.0f, 0.0f, 0);
-    for (int frame = 0; frame < 10; ++frame) world->ProcessUpdate(static_cast<float>(frame) * 0.1f, 0.1f);
+    for (int frame = 0; frame < 10; ++frame)
+      world->ProcessUpdate(static_cast<float>(frame) * 0.1f, 0.1f);
   }
   // The clock's own share: the sixteen ticks of the minute without the frames around them.
   void TickMinute() {

@@ -61,7 +61,8 @@ struct st_World {
     world->Init();
     for (int i = 0; i < count; ++i) {
       auto* sim = static_cast<cl_ScaleSim*>(world->CreateNewObject("cl_ScaleSim", nullptr));
-      if (timers) sim->RegisterForTimerEvent(kFrame * (1.0f + static_cast<float>(i % 97) / 97.0f), false);
+      if (timers)
+        sim->RegisterForTimerEvent(kFrame * (1.0f + static_cast<float>(i % 97) / 97.0f), false);
       if (events) sim->RegisterForSimEvent(static_cast<int>(cl_SimException::m_cs), 0);
       // Where another path is timed, the physics step stays out of its frame.
       if (!physics) sim->UnregisterFromPhysicsEvent();
@@ -96,9 +97,8 @@ void BM_WorldPings(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
   st_World scene(count, false, false);
   auto ours = [&] {
-    return Timed([&] {
-      scene.world->GetEventManager()->ProcessUpdate(scene.world->GetTimeIndex(), 0.0f);
-    });
+    return Timed(
+        [&] { scene.world->GetEventManager()->ProcessUpdate(scene.world->GetTimeIndex(), 0.0f); });
   };
   auto anchor = [&] {
     return Timed([&] {
@@ -225,7 +225,12 @@ void BM_WorldRemoveTenth(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(removed.size()));
   state.counters["vs_indexed_vector"] = MedianRatio(ours, anchor, 3);
 }
-BENCHMARK(BM_WorldRemoveTenth)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldRemoveTenth)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- dispatch: a simulation event reaching every registered object ----
 
@@ -250,13 +255,18 @@ void BM_WorldSimEventDispatch(benchmark::State& state) {
   long const before = scene.Calls();
   ours();
   if (scene.Calls() - before != count) {
-    std::fprintf(stderr, "world scale bench: an event reached %ld of %d objects\n", scene.Calls() - before, count);
+    std::fprintf(stderr, "world scale bench: an event reached %ld of %d objects\n",
+                 scene.Calls() - before, count);
     std::abort();
   }
   for (auto _ : state) ours();
   state.SetItemsProcessed(state.iterations() * count);
   state.counters["vs_plain_loop"] = MedianRatio(ours, anchor);
 }
-BENCHMARK(BM_WorldSimEventDispatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldSimEventDispatch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

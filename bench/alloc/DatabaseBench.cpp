@@ -56,8 +56,8 @@ constexpr std::size_t kProbes = 4096;
 struct st_Setup {
   std::vector<unsigned char> file;
   cl_Table* table = nullptr;
-  std::unordered_map<int, std::vector<int>> map;          // the integer columns of each row
-  std::map<std::string, int, std::less<>> columns;        // column name to its place in a row
+  std::unordered_map<int, std::vector<int>> map;    // the integer columns of each row
+  std::map<std::string, int, std::less<>> columns;  // column name to its place in a row
   sqlite3* sqlite = nullptr;
   sqlite3_stmt* select = nullptr;
   std::vector<int> probes;  // record numbers in a scattered order, the same for every reader
@@ -68,27 +68,30 @@ struct st_Setup {
         "label TEXT, stock INTEGER);"
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
         std::to_string(kRecords - 1) +
-        ") INSERT INTO Items SELECT i, 'item' || i, (i * 7919) % 1000, i * 0.5, 'label', i % 13 FROM n;";
+        ") INSERT INTO Items SELECT i, 'item' || i, (i * 7919) % 1000, i * 0.5, 'label', i % 13 "
+        "FROM n;";
     BuildDatabaseFile({{"bench.sql", sql}}, file);
 
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("orvelii-dbbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "db");
     std::ofstream(folder / "db/tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<char const*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
     cl_Database::Create()->Import("db/tables.dbt");
     table = cl_Database::GetInstance()->GetTable("Items");
     std::filesystem::remove_all(folder);
 
     columns = {{"price", 0}, {"stock", 1}};
-    for (int id = 0; id < kRecords; ++id) map.emplace(id, std::vector<int>{(id * 7919) % 1000, id % 13});
+    for (int id = 0; id < kRecords; ++id)
+      map.emplace(id, std::vector<int>{(id * 7919) % 1000, id % 13});
 
     sqlite3_open_v2(":memory:", &sqlite, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_deserialize(sqlite, "main", file.data(), static_cast<sqlite3_int64>(file.size()),
                         static_cast<sqlite3_int64>(file.size()), SQLITE_DESERIALIZE_READONLY);
-    sqlite3_prepare_v3(sqlite, "SELECT price FROM Items WHERE rowid = ?", -1, SQLITE_PREPARE_PERSISTENT,
-                       &select, nullptr);
+    sqlite3_prepare_v3(sqlite, "SELECT price FROM Items WHERE rowid = ?", -1,
+                       SQLITE_PREPARE_PERSISTENT, &select, nullptr);
 
     uint32_t state = 12345;
     for (std::size_t i = 0; i < kProbes; ++i) {
@@ -105,7 +108,8 @@ st_Setup& Setup() {
 
 inline int ReadOurs(st_Setup& s, int id) { return s.table->GetRecord(id)->GetInt("price"); }
 inline int ReadMap(st_Setup& s, int id) {
-  return s.map.find(id)->second[static_cast<std::size_t>(s.columns.find(std::string_view("price"))->second)];
+  return s.map.find(id)
+      ->second[static_cast<std::size_t>(s.columns.find(std::string_view("price"))->second)];
 }
 inline int ReadSqlite(st_Setup& s, int id) {
   sqlite3_bind_int(s.select, 1, id);
@@ -150,9 +154,15 @@ void BM_DatabaseRatio(benchmark::State& state) {
     // The three passes in a rotating order.
     for (int k = 0; k < 3; ++k) {
       switch ((round + k) % 3) {
-        case 0: ours += TimePass<ReadOurs>(s); break;
-        case 1: map += TimePass<ReadMap>(s); break;
-        default: sqlite += TimePass<ReadSqlite>(s); break;
+        case 0:
+          ours += TimePass<ReadOurs>(s);
+          break;
+        case 1:
+          map += TimePass<ReadMap>(s);
+          break;
+        default:
+          sqlite += TimePass<ReadSqlite>(s);
+          break;
       }
     }
     ++round;

@@ -101,7 +101,8 @@ void RegisterWorldParts() {
 bool RegisterGameCommands() {
   // A second start of the library must not append the classes again.
   if (playcore::cl_CommandDispatcher::GetNetClassIdx(*kNetCommandClasses[0]) == 0) {
-    for (st_ObjectCreateStruct const* cs : kNetCommandClasses) playcore::cl_CommandDispatcher::RegisterNetClass(*cs);
+    for (st_ObjectCreateStruct const* cs : kNetCommandClasses)
+      playcore::cl_CommandDispatcher::RegisterNetClass(*cs);
   }
   playcore::cl_CommandServer::SetHostClass(&cl_OrvelCommandServer::m_cs);
   RegisterWorldParts();

@@ -70,10 +70,12 @@ class cl_PlotProbe : public cl_AreaBuildings {
   // What the area only stores: walls, wall edges and their points; a wall point may sit on a block.
   void AddWallPoint(cl_Vector3 position, uint16_t value, int block) {
     m_WallPoints.push_back(std::make_unique<st_AreaWallPoint>(st_AreaWallPoint{position, value}));
-    if (block >= 0) m_SideBlocksVector[static_cast<size_t>(block)].wallPoint = m_WallPoints.back().get();
+    if (block >= 0)
+      m_SideBlocksVector[static_cast<size_t>(block)].wallPoint = m_WallPoints.back().get();
   }
   void AddWallEdgePoint(cl_Vector3 position, uint16_t value) {
-    m_WallEdgePoints.push_back(std::make_unique<st_AreaWallPoint>(st_AreaWallPoint{position, value}));
+    m_WallEdgePoints.push_back(
+        std::make_unique<st_AreaWallPoint>(st_AreaWallPoint{position, value}));
   }
   void AddWall(cl_SimDecorator* wall) { m_Walls.push_back(wall); }
   void AddWallEdge(cl_SimDecorator* edge) { m_WallEdges.push_back(edge); }
@@ -96,15 +98,17 @@ class cl_WallProbe : public cl_AreaCityWalls {
     m_bMarkersCreated = false;
     cl_Area::Update();
   }
-  void SetEdgeType(int point, int type) { m_Edges[static_cast<size_t>(point)]->SetValueInt("AreaEdgeType", type); }
+  void SetEdgeType(int point, int type) {
+    m_Edges[static_cast<size_t>(point)]->SetValueInt("AreaEdgeType", type);
+  }
 };
 
 // A flat outdoor scene "Terrain" of `grid` x `grid` points 100 units apart beneath the 3D world
 // (the areas and the placement find it at "\World3D\Terrain"); its height map is written into
 // the data root as "flat.bmp".
 inline cl_SmartPointer<drawcore::i_Scene3D> FlatScene(world3dtest::cl_World3D& world3D,
-                                                       std::filesystem::path const& dataRoot, int grid,
-                                                       float quadSize = 100.0f) {
+                                                      std::filesystem::path const& dataRoot,
+                                                      int grid, float quadSize = 100.0f) {
   std::vector<unsigned char> const flat = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
       grid, grid, std::vector<unsigned char>(static_cast<size_t>(grid * grid), 0));
   std::ofstream(dataRoot / "flat.bmp", std::ios::binary)
@@ -119,8 +123,10 @@ class AreaFixture : public worldtest::OrvelWorldFixture {
  public:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    WriteData("Editor/edgemarker.model.json", R"({"bounds": {"min": [-10, 0, -10], "max": [10, 80, 10]}})");
-    WriteData("particles/Sideblocks.model.json", R"({"bounds": {"min": [-1, 0, -1], "max": [1, 1, 1]}})");
+    WriteData("Editor/edgemarker.model.json",
+              R"({"bounds": {"min": [-10, 0, -10], "max": [10, 80, 10]}})");
+    WriteData("particles/Sideblocks.model.json",
+              R"({"bounds": {"min": [-1, 0, -1], "max": [1, 1, 1]}})");
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
     m_spScene = FlatScene(*m_World3D, m_Root / "data", 4);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());

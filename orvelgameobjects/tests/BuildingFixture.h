@@ -166,7 +166,8 @@ class BuildingFixture : public worldtest::OrvelWorldFixture {
     std::ofstream(scripts / "Bakery.lua") << kBakeryScript;
     std::ofstream(scripts / "Trail.lua") << kTrailScript;
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(),
+                                                 "\\ScriptMgr");
   }
   std::string Trail(cl_OrvelObject& runner) {
     services::cl_Variant result;
@@ -178,19 +179,20 @@ class BuildingFixture : public worldtest::OrvelWorldFixture {
 
   cl_Dynasty* NewDynasty() { return cl_Dynasty::Create(m_spWorld, -1, false, false); }
   cl_Sim* NewSim() {
-    auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    auto* sim = yarvo::DynamicCast<cl_Sim>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
     EXPECT_NE(sim, nullptr);
     return sim;
   }
-  cl_Building* Build(int proto, cl_Vector3 const& position = {0, 0, 0}, cl_Vector3 const& rotation = {0, 0, 0},
-                     cl_Settlement* settlement = nullptr) {
+  cl_Building* Build(int proto, cl_Vector3 const& position = {0, 0, 0},
+                     cl_Vector3 const& rotation = {0, 0, 0}, cl_Settlement* settlement = nullptr) {
     return cl_Building::Create(position, rotation, m_spWorld, settlement, proto);
   }
   cl_Settlement* NewSettlement(cl_Vector3 const& position, bool kontor = false) {
     kernel::cl_PropertyHolder properties;
     drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", position);
-    auto* settlement =
-        yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", &properties)));
+    auto* settlement = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", &properties)));
     EXPECT_NE(settlement, nullptr);
     if (settlement) {
       settlement->SetPosition(position);

@@ -44,7 +44,8 @@ class CharacterLooksFixture : public SimFixture {
   }
   // The stand-in renderer's world at "\World3D".
   void UseRenderer() {
-    m_spWorld3D = DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
+    m_spWorld3D =
+        DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
     ASSERT_NE(m_spWorld3D, nullptr);
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
     rendertest::ClearModelLoads();
@@ -52,8 +53,10 @@ class CharacterLooksFixture : public SimFixture {
   }
   // The data pack's character and library models in the test's data root.
   void CopyPackCharacters() {
-    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters", m_Root / "data" / "characters",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters",
+                          m_Root / "data" / "characters",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
   }
   void WriteData(std::string const& relative, std::string const& text) {
     std::filesystem::path const file = m_Root / "data" / relative;

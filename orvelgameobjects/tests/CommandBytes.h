@@ -44,7 +44,8 @@ inline void PutFloat(t_Bytes& bytes, float value) {
 
 inline t_Bytes SaveRoot(yarvo::kernel::cl_Serializeable& root) {
   yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                        ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
   out.AddSerializeable(root);
   yarvo::services::cl_MemStream memory;
   EXPECT_TRUE(out.Save(memory));

@@ -28,7 +28,8 @@ using t_Bytes = std::vector<unsigned char>;
 // The world's savegame without compression, so that a difference shows where it lies.
 inline t_Bytes Uncompressed(yarvo::orvelgameobjects::cl_OrvelWorld& world) {
   yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                        ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
   out.AddSerializeable(world);
   yarvo::services::cl_MemStream memory;
   EXPECT_TRUE(out.Save(memory));
@@ -52,10 +53,10 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
   void SetUp() override {
     GameLockstepTest::SetUp();
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
-                                                                    ORVELII_DATA_PACK_DIR));
-    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts", m_User / "scripts",
-                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, m_User.c_str(), ORVELII_DATA_PACK_DIR));
+    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts",
+                          m_User / "scripts", std::filesystem::copy_options::recursive);
     yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
     ASSERT_TRUE(database->Import("db/tables.dbt"));
     yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
@@ -85,7 +86,8 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
   }
   // A bare game registered as the game node, played on this machine in frames of 0.1 s, its
   // simulation controller attached as the game's module and enabled; the world comes later.
-  lockstep::cl_BareGame& MakeLocalGame(yarvo::cl_SmartPointer<yarvo::playcore::cl_SimulationController>& controller) {
+  lockstep::cl_BareGame& MakeLocalGame(
+      yarvo::cl_SmartPointer<yarvo::playcore::cl_SimulationController>& controller) {
     lockstep::cl_BareGame& game = MakeGame();
     m_GameNode.Unregister();
     EXPECT_TRUE(m_GameNode.Register(game));
@@ -116,7 +118,8 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
   template <class T>
   static T* Make(yarvo::orvelgameobjects::cl_OrvelWorld& world, char const* className,
                  yarvo::kernel::cl_PropertyHolder* properties = nullptr) {
-    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, properties)));
+    return yarvo::DynamicCast<T>(
+        static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, properties)));
   }
 };
 

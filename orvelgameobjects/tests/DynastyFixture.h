@@ -23,18 +23,18 @@ using namespace yarvo;
 using namespace yarvo::orvelgameobjects;
 
 // Prototypes of the tables below.
-constexpr int kResidence = 1;       // living room, residence, level 1
-constexpr int kWorkerHousing = 2;   // living room, worker housing
-constexpr int kBakery = 3;          // workshop (patron), level 1
-constexpr int kBakery2 = 4;         // workshop (patron), level 2
-constexpr int kTownHall = 5;        // public building
-constexpr int kMarketStand = 6;     // market
-constexpr int kQuarry = 7;          // resource, buildable resource
-constexpr int kFarmResource = 8;    // resource of another type
-constexpr int kTower = 9;           // military, tower
-constexpr int kUnbuildable = 10;    // workshop nobody may build
-constexpr int kFarm = 11;           // workshop, farm
-constexpr int kSmithy = 12;         // workshop (artisan)
+constexpr int kResidence = 1;      // living room, residence, level 1
+constexpr int kWorkerHousing = 2;  // living room, worker housing
+constexpr int kBakery = 3;         // workshop (patron), level 1
+constexpr int kBakery2 = 4;        // workshop (patron), level 2
+constexpr int kTownHall = 5;       // public building
+constexpr int kMarketStand = 6;    // market
+constexpr int kQuarry = 7;         // resource, buildable resource
+constexpr int kFarmResource = 8;   // resource of another type
+constexpr int kTower = 9;          // military, tower
+constexpr int kUnbuildable = 10;   // workshop nobody may build
+constexpr int kFarm = 11;          // workshop, farm
+constexpr int kSmithy = 12;        // workshop (artisan)
 
 inline std::string DynastyTablesSql() {
   std::string sql = R"(
@@ -83,8 +83,8 @@ CREATE TABLE DynastyColors (id INTEGER PRIMARY KEY, r INTEGER, g INTEGER, b INTE
 )";
   // Rows 0 to 31; others are missing.
   for (int row = 0; row < 32; ++row) {
-    sql += "INSERT INTO DynastyColors VALUES (" + std::to_string(row) + ", " + std::to_string(row * 8) +
-           ", 51, 255);\n";
+    sql += "INSERT INTO DynastyColors VALUES (" + std::to_string(row) + ", " +
+           std::to_string(row * 8) + ", 51, 255);\n";
   }
   return sql;
 }
@@ -144,7 +144,8 @@ class DynastyFixture : public worldtest::OrvelWorldFixture {
     std::ofstream(scripts / "Titles" / "Trail.lua") << kTrailScript;
     std::ofstream(scripts / "library" / "xp.lua") << kXpScript;
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(),
+                                                 "\\ScriptMgr");
   }
   // What the title scripts ran since the last call.
   std::string Trail(cl_OrvelObject& runner) {
@@ -158,7 +159,8 @@ class DynastyFixture : public worldtest::OrvelWorldFixture {
 
   // Whether a message's text shows the label's key.
   static bool Shows(playcore::i_TextObject const* text, char const* key) {
-    return text && std::string(text->GetLocalizedText().ToUtf8().GetBuffer()).find(key) != std::string::npos;
+    return text && std::string(text->GetLocalizedText().ToUtf8().GetBuffer()).find(key) !=
+                       std::string::npos;
   }
 
   cl_Dynasty* NewDynasty(bool player = false, int color = -1, bool shadow = false) {
@@ -166,7 +168,8 @@ class DynastyFixture : public worldtest::OrvelWorldFixture {
   }
   // A sim of `age` years with a character system.
   cl_Sim* NewSim(int age = 30) {
-    auto* sim = DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    auto* sim =
+        DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
     EXPECT_NE(sim, nullptr);
     sim->MakeCharacterSystem()->SetYearOfBirth(m_spWorld->Year() - age);
     return sim;
@@ -174,8 +177,8 @@ class DynastyFixture : public worldtest::OrvelWorldFixture {
   cl_Building* NewBuilding(int proto, cl_Dynasty* owner = nullptr) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
-    auto* building =
-        DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    auto* building = DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
     EXPECT_NE(building, nullptr);
     if (owner) owner->AddBuilding(*building);
     return building;

@@ -46,7 +46,8 @@ CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impac
 // The world's child "Terrain"; null when the class is not registered.
 inline yarvo::cl_SmartPointer<yarvo::playcore::cl_SimObject> AddTerrain(cl_OrvelWorld& world) {
   yarvo::cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
-      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+          yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
   if (!terrain) return nullptr;
   terrain->SetName("Terrain");
   terrain->SetID(world.GetNextObjectID());
@@ -58,7 +59,8 @@ inline yarvo::cl_SmartPointer<yarvo::playcore::cl_SimObject> AddTerrain(cl_Orvel
 inline cl_Market* AddMarket(cl_OrvelWorld& world, cl_Settlement& town, bool records = true) {
   yarvo::kernel::cl_PropertyHolder properties;
   properties.SetValueString("Name", "Market");
-  auto* market = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Market", &properties)));
+  auto* market = yarvo::DynamicCast<cl_Market>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Market", &properties)));
   if (!market) return nullptr;
   town.AddChild(*market);
   market->SetSettlement(&town);
@@ -74,7 +76,8 @@ struct st_TwoTowns {
 inline st_TwoTowns AddTwoTowns(cl_OrvelWorld& world) {
   st_TwoTowns made;
   for (int t = 0; t < 2; ++t) {
-    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Settlement", nullptr)));
     cl_Market* market = town ? AddMarket(world, *town) : nullptr;
     if (!market) return {};
     market->AddGood(kGrain, 40 + 20 * t);

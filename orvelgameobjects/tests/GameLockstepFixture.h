@@ -45,7 +45,8 @@ struct GameLockstepTest : LockstepTest {
     ASSERT_TRUE(yarvo::services::BuildDatabaseFile({{name, sql}}, bytes));
     std::filesystem::create_directories(m_User / "db");
     std::ofstream(m_User / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
     ASSERT_TRUE(database->Import("db/tables.dbt"));
     yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);

@@ -66,9 +66,11 @@ class cl_HudDouble : public yarvo::playcore::cl_GameModule {
 };
 
 // The program's camera controller, made by class name and attached to the game as "CameraCtrl".
-inline cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> AttachCamera(yarvo::playcore::i_Game& game) {
-  cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> camera = yarvo::DynamicCast<
-      yarvo::orvelgameobjects::cl_OrvelCameraCtrl>(yarvo::cl_ClassRegistrar::CreateObject("cl_OrvelCameraCtrl"));
+inline cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> AttachCamera(
+    yarvo::playcore::i_Game& game) {
+  cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> camera =
+      yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelCameraCtrl>(
+          yarvo::cl_ClassRegistrar::CreateObject("cl_OrvelCameraCtrl"));
   if (camera) game.AttachModule("CameraCtrl", *camera);
   return camera;
 }
@@ -81,7 +83,8 @@ inline void ArriveIn(yarvo::orvelgameobjects::cl_OrvelCameraCtrl& camera, int ro
   yarvo::playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
   yarvo::kernel::cl_CoreNode* sounds = terrain ? terrain->FindChild("SoundSources") : nullptr;
   for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
-    if (auto* source = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_SoundSource>(sounds->GetChildAt(i)))
+    if (auto* source =
+            yarvo::DynamicCast<yarvo::orvelgameobjects::cl_SoundSource>(sounds->GetChildAt(i)))
       source->Update(area);
   }
 }

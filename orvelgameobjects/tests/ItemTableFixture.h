@@ -32,10 +32,12 @@ struct st_ItemRow {
 
 // The building tables the loader reads before the items: one plain building type and building.
 inline std::string const kPlainBuildingTablesSql =
-    std::string(kBuildingTablesSql) + "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n";
+    std::string(kBuildingTablesSql) +
+    "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n";
 
 inline std::string ItemsSql(std::vector<st_ItemRow> const& rows) {
-  std::string sql = std::string(kPlainBuildingTablesSql) +
+  std::string sql =
+      std::string(kPlainBuildingTablesSql) +
       "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, "
       "datatype INTEGER, "
       "substlevel INTEGER, buildcount INTEGER, buildtime REAL, fixedprice REAL, weight REAL, slot "

@@ -36,8 +36,8 @@ inline std::vector<unsigned char> LocatorFile(std::vector<st_Locator> const& loc
     putInt(static_cast<uint32_t>(name.size() + 32));
     putInt(static_cast<uint32_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
-    for (float value : {locator.m_Position.x, locator.m_Position.y, locator.m_Position.z, locator.m_Quat[0],
-                        locator.m_Quat[1], locator.m_Quat[2], locator.m_Quat[3]})
+    for (float value : {locator.m_Position.x, locator.m_Position.y, locator.m_Position.z,
+                        locator.m_Quat[0], locator.m_Quat[1], locator.m_Quat[2], locator.m_Quat[3]})
       putInt(std::bit_cast<uint32_t>(value));
   }
   return out;
@@ -50,7 +50,8 @@ inline void WriteLocatorFile(std::filesystem::path const& dataRoot, std::string 
   std::filesystem::create_directories(file.parent_path());
   std::vector<unsigned char> const bytes = LocatorFile(locators);
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace locatorfile

@@ -1,7 +1,8 @@
 // A world whose path finder knows bitmap maps made from rows of characters ('.' open, '#'
 // blocked), each map the move area of an object of the same ID, one preference pattern with the
-// people's speeds scaled down to maps of one unit a cell, and movers: moving objects with a movement controller that
-// steps them through a plain behaviour (straight at the current target at the given speed).
+// people's speeds scaled down to maps of one unit a cell, and movers: moving objects with a
+// movement controller that steps them through a plain behaviour (straight at the current target at
+// the given speed).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,8 +61,8 @@ class cl_PlainMoveBehavior : public i_MovementBehavior {
     return &cs;
   }
 
-  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position, cl_Vector3& rotation,
-             cl_Vector3&) override {
+  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position,
+             cl_Vector3& rotation, cl_Vector3&) override {
     ++m_iMoves;
     cl_Vector3 step = target - position;
     step.y = 0.0f;
@@ -137,13 +138,16 @@ class MoveCtrlFixture : public worldtest::OrvelWorldFixture {
     std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
         static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), types);
     std::ofstream(m_Root / "data" / file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), id);
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    playcore::cl_PathTerrainTypeInfo* info =
+        m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), id);
     EXPECT_NE(info, nullptr);
     // Searched over cells: the small maps are not cut into navigation-mesh segments.
     if (info && info->GetMap()) info->GetMap()->AllowSegmenting(false);
     if (!areaClass) return info;  // the caller makes the area
-    auto* area = DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject(areaClass)));
+    auto* area = DynamicCast<cl_OrvelObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject(areaClass)));
     EXPECT_NE(area, nullptr);
     if (area) Enter(cl_SmartPointer<cl_OrvelObject>(area), id);
     return info;
@@ -159,7 +163,8 @@ class MoveCtrlFixture : public worldtest::OrvelWorldFixture {
   // A moving object standing on the map at the cell, with an initialised controller of its own.
   st_Mover& AddMover(int map, int x, int y, int id = 0) {
     st_Mover& mover = m_Movers.emplace_back();
-    mover.object = DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_MovingSimObject")));
+    mover.object = DynamicCast<cl_MovingSimObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_MovingSimObject")));
     EXPECT_NE(mover.object, nullptr);
     Enter(mover.object, id ? id : m_spWorld->GetNextObjectID());
     mover.object->SetMoveArea(m_spWorld->GetObjectByID(map), true);
@@ -168,7 +173,8 @@ class MoveCtrlFixture : public worldtest::OrvelWorldFixture {
     cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
     mover.behavior = behavior;
     mover.ctrl = new cl_MovementCtrl();
-    EXPECT_TRUE(mover.ctrl->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), mover.object, nullptr));
+    EXPECT_TRUE(mover.ctrl->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), mover.object,
+                                 nullptr));
     return mover;
   }
   // One update of the mover, its position and rotation written back to its object.
@@ -183,7 +189,9 @@ class MoveCtrlFixture : public worldtest::OrvelWorldFixture {
     for (int i = 0; i < frames; ++i) {
       m_pFinder->Update();
       status = Step(mover, dt);
-      if (status == Status::EN_MOVESTATUS_REACHED || status >= Status::EN_MOVESTATUS_PATHERROR_OTHER) break;
+      if (status == Status::EN_MOVESTATUS_REACHED ||
+          status >= Status::EN_MOVESTATUS_PATHERROR_OTHER)
+        break;
     }
     return status;
   }

@@ -54,11 +54,12 @@ class ObjectWorldFixture : public dbtest::DatabaseFixture {
 
   // Scripts from the repository's data pack; the database stays in memory.
   void UseDataPackScripts() {
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-objects-" + std::to_string(getpid()));
+    m_User =
+        std::filesystem::temp_directory_path() / ("orvelii-objects-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                                     ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   }
@@ -66,14 +67,16 @@ class ObjectWorldFixture : public dbtest::DatabaseFixture {
   // A new object of the class, made and initialised by the world.
   template <class T = cl_OrvelObject>
   T* Make(char const* className = "cl_OrvelObject") {
-    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    return yarvo::DynamicCast<T>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
 
   // The outdoor world under "Terrain", of the class the terrain's part will bring, which the
   // settlements hang under.
   yarvo::playcore::cl_SimObject* AddTerrain() {
     cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
-        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+            yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
     EXPECT_NE(terrain, nullptr);
     if (!terrain) return nullptr;
     terrain->SetName("Terrain");

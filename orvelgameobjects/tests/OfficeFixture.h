@@ -58,15 +58,15 @@ class OfficeFixture : public DynastyFixture {
 
   // A town of level 3 with its office tree.
   cl_Settlement* Town() {
-    auto* town =
-        DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = DynamicCast<cl_Settlement>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
     if (!town) return nullptr;
     town->SetOfficeTree(nullptr);
     town->SetCityLevel(EN_CITYLEVEL_SMALLTOWN);
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Settlement", town->GetID());
-    town->SetOfficeTree(
-        DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+    town->SetOfficeTree(DynamicCast<cl_OfficeTree>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
     return town;
   }
   // A sim of the town in a dynasty of its own with the money.
@@ -95,7 +95,8 @@ class OfficeFixture : public DynastyFixture {
   }
   // The object's own record in a plain stream: links read 0, so records of two worlds compare.
   static std::vector<unsigned char> Record(kernel::cl_Serializeable& object) {
-    return recordtest::Written([&object](kernel::cl_SerializeStream& stream) { object.Save(stream); });
+    return recordtest::Written(
+        [&object](kernel::cl_SerializeStream& stream) { object.Save(stream); });
   }
   // The object of the class and ID in the world; null when there is none.
   template <class T>

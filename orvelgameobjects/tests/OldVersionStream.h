@@ -34,13 +34,14 @@ YARVO_IMPLEMENT_CLASS(cl_WorldVersionMark, yarvo::orvelgameobjects::cl_OrvelWorl
 
 // A stream of `roots` with member tables and sizes, written as a build whose world had class
 // version `worldVersion` wrote it.
-inline std::vector<unsigned char> InWorldOfVersion(unsigned worldVersion,
-                                                   std::vector<yarvo::kernel::cl_Serializeable*> const& roots) {
+inline std::vector<unsigned char> InWorldOfVersion(
+    unsigned worldVersion, std::vector<yarvo::kernel::cl_Serializeable*> const& roots) {
   std::vector<unsigned char> bytes;
   yarvo::cl_SmartPointer<cl_WorldVersionMark> mark = new cl_WorldVersionMark();
   simtest::WithVersion(yarvo::orvelgameobjects::cl_OrvelWorld::m_cs, worldVersion, [&] {
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(*mark);
     for (yarvo::kernel::cl_Serializeable* root : roots) out.AddSerializeable(*root);
     yarvo::services::cl_MemStream memory;

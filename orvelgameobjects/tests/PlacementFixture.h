@@ -32,21 +32,21 @@ namespace placementtest {
 
 using namespace buildingtest;
 
-constexpr int kBox = 101;     // workshop, 200 x 200, entry 130 in front, free place
-constexpr int kDock = 102;    // water side, 200 x 200, water points beyond its back, scripted
-constexpr int kLong = 103;    // 450 x 150
+constexpr int kBox = 101;   // workshop, 200 x 200, entry 130 in front, free place
+constexpr int kDock = 102;  // water side, 200 x 200, water points beyond its back, scripted
+constexpr int kLong = 103;  // 450 x 150
 constexpr int kSide400 = 104;
 constexpr int kSide401 = 105;
 constexpr int kSide250 = 106;
-constexpr int kRow = 107;      // a workshop 1,400 wide for plots
-constexpr int kFarmRow = 108;  // a farm 1,400 wide: no road
+constexpr int kRow = 107;        // a workshop 1,400 wide for plots
+constexpr int kFarmRow = 108;    // a farm 1,400 wide: no road
 constexpr int kBoxScript = 109;  // the box with a script
 constexpr int kDockBare = 110;   // the dock whose script has no "CheckPosition"
 constexpr int kDockAsIs = 111;   // the dock whose script accepts any place
 
 // Terrain types and the people's factors on them.
-constexpr unsigned char kGround = 5;   // factor 1
-constexpr unsigned char kWater = 6;    // factor 2000: water for the position search
+constexpr unsigned char kGround = 5;  // factor 1
+constexpr unsigned char kWater = 6;   // factor 2000: water for the position search
 constexpr unsigned char kF100 = 20, kF187 = 21, kF101 = 22, kF1500 = 23;
 
 inline char const* const kPlacementSql = R"(
@@ -126,9 +126,15 @@ class PlacementFixture : public BuildingFixture {
     playcore::cl_PathTerrainTypePreferencePattern* people =
         m_pFinder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR));
     ASSERT_NE(people, nullptr);
-    for (auto [type, factor] : std::vector<std::pair<unsigned char, float>>{
-             {kGround, 1.0f}, {2, 1.0f}, {3, 1.0f}, {17, 1.0f}, {kWater, 2000.0f},
-             {kF100, 100.0f}, {kF187, 187.0f}, {kF101, 101.0f}, {kF1500, 1500.0f}}) {
+    for (auto [type, factor] : std::vector<std::pair<unsigned char, float>>{{kGround, 1.0f},
+                                                                            {2, 1.0f},
+                                                                            {3, 1.0f},
+                                                                            {17, 1.0f},
+                                                                            {kWater, 2000.0f},
+                                                                            {kF100, 100.0f},
+                                                                            {kF187, 187.0f},
+                                                                            {kF101, 101.0f},
+                                                                            {kF1500, 1500.0f}}) {
       people->SetFactor(type, factor);
     }
     // The index files outdoor objects of the terrain's area; the preset manager joins the world.
@@ -168,7 +174,8 @@ class PlacementFixture : public BuildingFixture {
   }
   // The type of the cell under the point.
   void TypeAt(cl_Vector3 const& point, unsigned char type) {
-    m_pGround->SetTerrainType(m_pGround->WorldToMaterialMapX(point.x), m_pGround->WorldToMaterialMapY(point.z), type);
+    m_pGround->SetTerrainType(m_pGround->WorldToMaterialMapX(point.x),
+                              m_pGround->WorldToMaterialMapY(point.z), type);
   }
   // Every cell whose centre lies in the rectangle [x0, x1] x [z0, z1] gets the type.
   void TypeIn(float x0, float z0, float x1, float z1, unsigned char type) {
@@ -182,7 +189,8 @@ class PlacementFixture : public BuildingFixture {
   // The ground as the plane y = slope × x.
   void Tilt(float slope) {
     for (int y = 0; y < kGrid; ++y)
-      for (int x = 0; x < kGrid; ++x) m_pGround->SetGridHeight(x, y, slope * m_pGround->GridToWorldX(float(x)));
+      for (int x = 0; x < kGrid; ++x)
+        m_pGround->SetGridHeight(x, y, slope * m_pGround->GridToWorldX(float(x)));
   }
   // Standing water at the level over the cells in the rectangle, as a lake.
   void Lake(float x0, float z0, float x1, float z1, float level) {
@@ -208,7 +216,8 @@ class PlacementFixture : public BuildingFixture {
   // ---- what stands on it ----
   // A preset file of no objects and a 100 x 100 box for the model ("Box"), listed at once.
   void PlainPreset(char const* model) {
-    presetfile::WritePreset(m_Root / "data", std::string(model) + "_preset1", {-50, 0, -50}, {50, 0, 50}, {});
+    presetfile::WritePreset(m_Root / "data", std::string(model) + "_preset1", {-50, 0, -50},
+                            {50, 0, 50}, {});
     m_pPresets->ConstructPresetPairs();
   }
   // A building area of the settlement with the points, updated; in the fixture's world unless
@@ -233,8 +242,10 @@ class PlacementFixture : public BuildingFixture {
     return area;
   }
   // A moving object outdoors at the position, filed under the spatial type flags.
-  cl_MovingSimObject* Mover(cl_Vector3 const& position, int flags, char const* className = "cl_MovingSimObject") {
-    auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+  cl_MovingSimObject* Mover(cl_Vector3 const& position, int flags,
+                            char const* className = "cl_MovingSimObject") {
+    auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
     EXPECT_NE(mover, nullptr);
     if (!mover) return nullptr;
     mover->SetTypeFlags(flags);

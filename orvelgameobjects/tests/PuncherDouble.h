@@ -19,14 +19,18 @@ struct st_Punch {
   int m_Flag = 0;
 };
 
-class cl_TerrainCollisionPuncher : public yarvo::orvelgameobjects::cl_TerrainCollisionPuncher::i_Observer {
+class cl_TerrainCollisionPuncher
+    : public yarvo::orvelgameobjects::cl_TerrainCollisionPuncher::i_Observer {
  public:
-  void OnPunchMap(yarvo::services::cl_Vector3 const& position, yarvo::services::cl_Vector3 const& rotation,
-                  char const* model, yarvo::orvelgameobjects::st_PunchParams const& params, bool testOnly) override {
-    Calls().push_back({false, position, rotation, 0.0f, model ? model : "", params, testOnly ? 1 : 0});
+  void OnPunchMap(yarvo::services::cl_Vector3 const& position,
+                  yarvo::services::cl_Vector3 const& rotation, char const* model,
+                  yarvo::orvelgameobjects::st_PunchParams const& params, bool testOnly) override {
+    Calls().push_back(
+        {false, position, rotation, 0.0f, model ? model : "", params, testOnly ? 1 : 0});
   }
   void OnPunchCircle(yarvo::services::cl_Vector3 const& centre, float radius,
-                     yarvo::orvelgameobjects::st_PunchParams const& params, bool testOnly) override {
+                     yarvo::orvelgameobjects::st_PunchParams const& params,
+                     bool testOnly) override {
     Calls().push_back({true, centre, {}, radius, "", params, testOnly ? 1 : 0});
   }
 

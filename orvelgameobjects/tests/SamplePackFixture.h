@@ -28,8 +28,8 @@ class SamplePackFixture : public AreaFixture {
   void SetUp() override {
     AreaFixture::SetUp();
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
-                                                            ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(), ORVELII_DATA_PACK_DIR));
     services::cl_Database::DestroyInstance();
     ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
     cl_AreaCityWalls::ClearCatalogue();

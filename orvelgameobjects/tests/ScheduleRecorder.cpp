@@ -12,7 +12,9 @@ using namespace yarvo::orvelgameobjects;
 YARVO_IMPLEMENT_CLASS(cl_ScheduleRecorder, cl_OrvelObject, 0)
 
 namespace {
-cl_OrvelWorld* OrvelWorldOf(cl_OrvelObject const& object) { return yarvo::DynamicCast<cl_OrvelWorld>(object.GetWorld()); }
+cl_OrvelWorld* OrvelWorldOf(cl_OrvelObject const& object) {
+  return yarvo::DynamicCast<cl_OrvelWorld>(object.GetWorld());
+}
 
 std::string Text(yarvo::kernel::cl_PropertyHolder const& holder, char const* name) {
   yarvo::kernel::cl_String value;
@@ -30,7 +32,8 @@ bool cl_ScheduleRecorder::ProcessDirectCommand(yarvo::playcore::cl_Command& comm
                      world ? world->GetTime().GetTotal() : -1});
   // What the world saves shows every entry heard, and when.
   uint32_t const heard = static_cast<uint32_t>(GetValueInt("Heard")) * 31u +
-                         static_cast<uint32_t>(world ? world->GetTime().GetTotal() : 0) + static_cast<uint32_t>(entry.m_Param);
+                         static_cast<uint32_t>(world ? world->GetTime().GetTotal() : 0) +
+                         static_cast<uint32_t>(entry.m_Param);
   SetValueInt("Heard", static_cast<int>(heard));
   return m_bAnswer;
 }
@@ -42,13 +45,16 @@ bool cl_ScheduleRecorder::ProcessCommand(yarvo::playcore::cl_SimCommand& command
   cl_SimSchedule& schedule = *world->GetSchedule();
   std::string const name = Text(command, "EntryName");
   if (type == "Schedule") {
-    cl_OrvelTime const time(command.GetValueInt("Round"), command.GetValueInt("Hour"), command.GetValueInt("Minute"));
+    cl_OrvelTime const time(command.GetValueInt("Round"), command.GetValueInt("Hour"),
+                            command.GetValueInt("Minute"));
     int const triggers = command.GetValueInt("Triggers");
     if (triggers > 0) {
-      return schedule.AddEventWithTrigger(name.c_str(), this, time, Text(command, "Trigger").c_str(),
+      return schedule.AddEventWithTrigger(name.c_str(), this, time,
+                                          Text(command, "Trigger").c_str(),
                                           static_cast<unsigned>(triggers));
     }
-    return schedule.AddEvent(name.c_str(), this, time, static_cast<en_ScheduleType>(command.GetValueInt("Kind")),
+    return schedule.AddEvent(name.c_str(), this, time,
+                             static_cast<en_ScheduleType>(command.GetValueInt("Kind")),
                              command.GetValueInt("Param"), nullptr, nullptr);
   }
   if (type == "Trigger") return schedule.TriggerEvent(this, Text(command, "Trigger").c_str());

@@ -48,7 +48,8 @@ class SimClockFixture : public dynastytest::DynastyFixture {
 
   std::string MoreSql() const override {
     std::string const town = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
-    return objtest::ReadData("db/Professions.sql") + "\n" + objtest::ReadData("db/MemoryEvent.sql") + "\n" +
+    return objtest::ReadData("db/Professions.sql") + "\n" +
+           objtest::ReadData("db/MemoryEvent.sql") + "\n" +
            objtest::ReadData("db/MemoryInfoQuality.sql") + "\n" + NeedsSql() + R"(
 INSERT INTO State VALUES (6, 'unconscious', NULL);
 INSERT INTO State VALUES (7, 'fighting', NULL);
@@ -65,9 +66,12 @@ INSERT INTO Impacts VALUES (365, 'InMourning', 1, 2, 0.0, 0);
 INSERT INTO Professions VALUES (90, 'guard', 4, 24, 0, 5, 4, 2, 6, 1, 1, 1, 1, 1, 1, 2);
 CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script TEXT, level INTEGER,
                       income INTEGER, voters TEXT, settlementlevel INTEGER);
-INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', )" + town + R"();
-INSERT INTO Offices VALUES (36, 36, 'Heir', '', 1, 90, '', )" + town + R"();
-INSERT INTO Offices VALUES (70, 70, 'King', '', 7, 500, '', )" + town + R"();
+INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', )" +
+           town + R"();
+INSERT INTO Offices VALUES (36, 36, 'Heir', '', 1, 90, '', )" +
+           town + R"();
+INSERT INTO Offices VALUES (70, 70, 'King', '', 7, 500, '', )" +
+           town + R"();
 )";
   }
   // The data pack's needs; a test may replace it.
@@ -87,19 +91,20 @@ INSERT INTO Offices VALUES (70, 70, 'King', '', 7, 500, '', )" + town + R"();
   cl_Settlement* Town() {
     // A town stands on the world's terrain.
     if (!m_spWorld->GetTerrain()) {
-      m_spTerrain = DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
+      m_spTerrain =
+          DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
       EXPECT_NE(m_spTerrain, nullptr);
       m_spTerrain->SetName("Terrain");
       m_spTerrain->SetID(m_spWorld->GetNextObjectID());
       m_spWorld->AddChild(*m_spTerrain);
     }
-    auto* town =
-        DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = DynamicCast<cl_Settlement>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
     EXPECT_NE(town, nullptr);
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Settlement", town->GetID());
-    town->SetOfficeTree(
-        DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+    town->SetOfficeTree(DynamicCast<cl_OfficeTree>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
     EXPECT_NE(town->GetOfficeTree(), nullptr);
     return town;
   }

@@ -25,9 +25,9 @@ using namespace yarvo::orvelgameobjects;
 // The data pack's tables a sim reads, then `extra` (later statements replace rows).
 inline std::string CharacterTablesSql(std::string const& extra = "") {
   std::string sql;
-  for (char const* table : {"State", "Impacts", "Professions", "Needs", "Properties", "CharPropertyTemplates",
-                            "CharPatterns", "CharLevels", "SkillXpCost", "Skills", "Classes", "abilities",
-                            "abilitypoints", "Text"}) {
+  for (char const* table : {"State", "Impacts", "Professions", "Needs", "Properties",
+                            "CharPropertyTemplates", "CharPatterns", "CharLevels", "SkillXpCost",
+                            "Skills", "Classes", "abilities", "abilitypoints", "Text"}) {
     sql += objtest::ReadData((std::string("db/") + table + ".sql").c_str());
     sql += "\n";
   }
@@ -65,8 +65,8 @@ class SimFixture : public worldtest::OrvelWorldFixture {
   cl_Sim* NewSim(int templateID = -1, int gender = -1, int profession = 0, int cls = 0) {
     return NewSimIn(*m_spWorld, templateID, gender, profession, cls);
   }
-  static cl_Sim* NewSimIn(cl_OrvelWorld& world, int templateID = -1, int gender = -1, int profession = 0,
-                          int cls = 0) {
+  static cl_Sim* NewSimIn(cl_OrvelWorld& world, int templateID = -1, int gender = -1,
+                          int profession = 0, int cls = 0) {
     cl_Sim* sim = cl_Sim::Create(&world, nullptr, templateID, gender, profession, cls);
     EXPECT_NE(sim, nullptr);
     return sim;
@@ -80,7 +80,9 @@ class SimFixture : public worldtest::OrvelWorldFixture {
     return world;
   }
 
-  static std::string Utf8(kernel::cl_UnicodeString const& text) { return text.ToUtf8().GetBuffer(); }
+  static std::string Utf8(kernel::cl_UnicodeString const& text) {
+    return text.ToUtf8().GetBuffer();
+  }
 
   // The values of the sync log since it started, each with the tag's file.
   struct st_Draw {

@@ -9,14 +9,14 @@
 
 class cl_StalledScriptMgr : public yarvo::shellkit::cl_LuaScriptMgr {
  public:
-  yarvo::shellkit::cl_LuaScript* StartScript(char const*, char const*, yarvo::cl_RootRef*,
-                                            yarvo::shellkit::i_Script::en_ScheduleType,
-                                            std::vector<yarvo::services::cl_Variant> const&) override {
+  yarvo::shellkit::cl_LuaScript* StartScript(
+      char const*, char const*, yarvo::cl_RootRef*, yarvo::shellkit::i_Script::en_ScheduleType,
+      std::vector<yarvo::services::cl_Variant> const&) override {
     return nullptr;
   }
   yarvo::shellkit::cl_LuaScript* StartScript(char const*, char const*, yarvo::cl_RootRef*,
-                                            yarvo::shellkit::i_Script::en_ScheduleType, char const*,
-                                            ...) override {
+                                             yarvo::shellkit::i_Script::en_ScheduleType,
+                                             char const*, ...) override {
     return nullptr;
   }
 };

@@ -58,14 +58,30 @@ INSERT INTO PathPrefPatterns VALUES (3, 3, 2, 2.5);
 )";
 
 // An uncompressed 24-bit TGA, rows from the top, whose red channel is `red`.
-inline void WriteRedTga(std::filesystem::path const& path, int width, int height, std::vector<uint8_t> const& red) {
-  std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 24, 0x20};
+inline void WriteRedTga(std::filesystem::path const& path, int width, int height,
+                        std::vector<uint8_t> const& red) {
+  std::vector<uint8_t> out = {0,
+                              0,
+                              2,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              static_cast<uint8_t>(width),
+                              static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height),
+                              static_cast<uint8_t>(height >> 8),
+                              24,
+                              0x20};
   for (uint8_t r : red) out.insert(out.end(), {0, 0, r});  // blue, green, red
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(out.data()),
-                                               static_cast<std::streamsize>(out.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<char const*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 class TerrainFixture : public worldtest::OrvelWorldFixture {
@@ -73,7 +89,8 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
   void SetUp() override {
     OrvelWorldFixture::SetUp();
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
+                                                              &OrvelGameObjects_ScriptBinding);
     // The tests drive the terrain as the simulation step does: its weathers' scripts change the
     // world, which they may only inside the step.
     shellkit::cl_LuaScriptMgr::GetInstance()->EnterSimulation();
@@ -92,7 +109,8 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
     kernel::cl_PropertyHolder properties;
     properties.SetValueString("Name", "Terrain");
-    m_pTerrain = yarvo::DynamicCast<cl_Terrain>(m_spWorld->CreateNewObject("cl_Terrain", &properties));
+    m_pTerrain =
+        yarvo::DynamicCast<cl_Terrain>(m_spWorld->CreateNewObject("cl_Terrain", &properties));
     ASSERT_NE(m_pTerrain, nullptr);
   }
   void TearDown() override {
@@ -107,8 +125,10 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
     cl_Terrain::ms_ShowDecorators = true;
     // The terrain's patterns name the movers' patterns for the whole program; the next test's
     // world starts from none, as a program does.
-    for (int pattern = 0; pattern < EN_MOVEPATTERN_COUNT; ++pattern) SetMovePatternID(en_MovePattern(pattern), 0);
-    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
+    for (int pattern = 0; pattern < EN_MOVEPATTERN_COUNT; ++pattern)
+      SetMovePatternID(en_MovePattern(pattern), 0);
+    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which)
+      SetMoveSwitch(en_MoveSwitch(which), false);
     OrvelWorldFixture::TearDown();
   }
 
@@ -132,8 +152,12 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
                   values[0], values[1], values[2], values[3]);
     std::ofstream(folder / (name + ".lua")) << text;
   }
-  void Setting(char const* section, char const* key, int value) { m_spGame->SetSettingInt(section, key, value); }
-  void SettingF(char const* section, char const* key, float value) { m_spGame->SetSettingFloat(section, key, value); }
+  void Setting(char const* section, char const* key, int value) {
+    m_spGame->SetSettingInt(section, key, value);
+  }
+  void SettingF(char const* section, char const* key, float value) {
+    m_spGame->SetSettingFloat(section, key, value);
+  }
 
   // The recorded calls of one kind, in order.
   static std::vector<record::st_Call> CallsOf(record::en_Call kind) {

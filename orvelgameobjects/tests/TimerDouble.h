@@ -24,7 +24,7 @@ class cl_SimScheduleDouble : public yarvo::orvelgameobjects::cl_SimSchedule {
     cl_OrvelTime m_Time;
     int m_Type;
     int m_Data;
-    bool m_bEvent;  // an event object came along
+    bool m_bEvent;    // an event object came along
     bool m_bWhenOut;  // the caller asked for the entry's time
     bool m_bFired = false;
   };
@@ -32,7 +32,8 @@ class cl_SimScheduleDouble : public yarvo::orvelgameobjects::cl_SimSchedule {
   bool AddEvent(char const* name, yarvo::playcore::cl_SimObject* target, cl_OrvelTime const& time,
                 yarvo::orvelgameobjects::en_ScheduleType type, int data,
                 yarvo::orvelgameobjects::i_ScheduleEvent* event, cl_OrvelTime* whenOut) override {
-    m_Entries.push_back({name ? name : "", target, time, type, data, event != nullptr, whenOut != nullptr});
+    m_Entries.push_back(
+        {name ? name : "", target, time, type, data, event != nullptr, whenOut != nullptr});
     return true;
   }
 

@@ -17,7 +17,7 @@ namespace towntest {
 
 using namespace placementtest;
 
-constexpr int kHousing = 2;    // worker housing, level 1, 4 people, a 200 x 200 box in the open
+constexpr int kHousing = 2;      // worker housing, level 1, 4 people, a 200 x 200 box in the open
 constexpr int kHousing2 = 1100;  // its level 2, 8 people
 constexpr int kHousing3 = 1101;  // its level 3, 12 people
 constexpr int kBarracks = 1102;  // worker housing of level 1 for 100 people, never placed
@@ -62,7 +62,8 @@ class TownFixture : public PlacementFixture {
   }
   // A sim of the age (and gender, -1: drawn), linked from the house's people node and as a
   // citizen of the town; with `home` set, the house is its home too.
-  cl_Sim* Citizen(cl_Settlement& town, cl_Building* house, int age, int gender = -1, bool home = false) {
+  cl_Sim* Citizen(cl_Settlement& town, cl_Building* house, int age, int gender = -1,
+                  bool home = false) {
     cl_Sim* sim = cl_Sim::Create(m_spWorld, nullptr, -1, gender, 0, 0);
     EXPECT_NE(sim, nullptr);
     if (!sim) return nullptr;
@@ -107,7 +108,8 @@ class TownFixture : public PlacementFixture {
       char const* file = nullptr;
       if (!log->GetLog(id, type, value, file, line) || !file) continue;
       std::string const name = file;
-      if (name.size() >= 10 && name.compare(name.size() - 10, 10, "Settlement") == 0) lines.push_back(line);
+      if (name.size() >= 10 && name.compare(name.size() - 10, 10, "Settlement") == 0)
+        lines.push_back(line);
     }
     return lines;
   }

@@ -87,7 +87,8 @@ class VehicleFixture : public terraintest::TerrainFixture {
   // A cart of the type, initialised and set up, standing on the terrain.
   cl_Cart* NewCart(en_CartType type, cl_Vector3 const& position = {1000.0f, 0.0f, 1000.0f},
                    char const* cls = "cl_Cart") {
-    auto* cart = DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, nullptr)));
+    auto* cart =
+        DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, nullptr)));
     EXPECT_NE(cart, nullptr);
     if (!cart) return nullptr;
     EXPECT_TRUE(cart->InitByType(type));
@@ -107,7 +108,8 @@ class VehicleFixture : public terraintest::TerrainFixture {
     return sim;
   }
   cl_Dynasty* NewDynasty(int colour) {
-    auto* dynasty = DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+    auto* dynasty = DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
     EXPECT_NE(dynasty, nullptr);
     if (dynasty) dynasty->SetColor(colour);
     return dynasty;

@@ -76,17 +76,19 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
   take(&world, "CameraLastRoomID", true);
   // The file the world was read from: a map for a new game, a savegame for a loaded one.
   yarvo::kernel::cl_String location;
-  bool const located = world.GetProperty("File Location") && world.GetValueString("File Location", location);
+  bool const located =
+      world.GetProperty("File Location") && world.GetValueString("File Location", location);
   // Emptied rather than taken off, so that the world's properties keep their order.
   if (located) world.SetValueString("File Location", "");
   std::vector<yarvo::kernel::cl_PropertyHolder*> areas3D;
-  if (auto* rooms = world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Room::m_cs))) {
+  if (auto* rooms =
+          world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Room::m_cs))) {
     for (auto* room : *rooms) areas3D.push_back(room);
   }
   areas3D.push_back(world.GetTerrain());
   for (auto* area : areas3D) {
-    for (char const* name : {"LastCameraPosX", "LastCameraPosY", "LastCameraPosZ", "LastCameraRotX", "LastCameraRotY",
-                             "LastCameraRotZ"}) {
+    for (char const* name : {"LastCameraPosX", "LastCameraPosY", "LastCameraPosZ", "LastCameraRotX",
+                             "LastCameraRotY", "LastCameraRotZ"}) {
       take(area, name, false);
     }
   }
@@ -97,7 +99,8 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
     float time;
   };
   std::vector<st_FlockTarget> flockTargets;
-  if (auto* flocks = world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_GroundAnimalFlock::m_cs))) {
+  if (auto* flocks = world.GetOrvelObjectsExact(
+          static_cast<int>(yarvo::orvelgameobjects::cl_GroundAnimalFlock::m_cs))) {
     for (auto* object : *flocks) {
       if (auto* flock = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_GroundAnimalFlock>(object)) {
         flockTargets.push_back({flock, flock->GetTarget(), flock->GetTargetTime()});
@@ -108,12 +111,16 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
   auto result = save();
   for (st_FlockTarget const& kept : flockTargets) kept.flock->SetTarget(kept.target, kept.time);
   for (st_Value const& v : values) {
-    if (v.isInt) v.holder->SetValueInt(v.name, v.whole);
-    else v.holder->SetValueFloat(v.name, v.value);
+    if (v.isInt)
+      v.holder->SetValueInt(v.name, v.whole);
+    else
+      v.holder->SetValueFloat(v.name, v.value);
   }
-  if (located) world.SetValueString("File Location", location.GetBuffer() ? location.GetBuffer() : "");
+  if (located)
+    world.SetValueString("File Location", location.GetBuffer() ? location.GetBuffer() : "");
   for (auto const& property : distances) ground->AddProperty(*property);
-  for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
+  for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i)
+    *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
   world.MemorizeTerrainCamera(camera, zoom, rotation);
   for (auto const& [source, area] : areas) source->SetLastArea(area);
   return result;

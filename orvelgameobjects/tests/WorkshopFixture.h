@@ -15,8 +15,12 @@ namespace yarvo::orvelgameobjects {
 
 // What the upgrades would give a building, set directly.
 struct st_BuildingTestAccess {
-  static void SetProductivity(cl_Building& building, float productivity) { building.m_fProductivity = productivity; }
-  static void AddProducible(cl_Building& building, int item) { building.m_Production.insert(static_cast<uint16_t>(item)); }
+  static void SetProductivity(cl_Building& building, float productivity) {
+    building.m_fProductivity = productivity;
+  }
+  static void AddProducible(cl_Building& building, int item) {
+    building.m_Production.insert(static_cast<uint16_t>(item));
+  }
   static void Own(cl_Building& building, int upgrade) { building.m_Upgrades.insert(upgrade); }
   static void Disown(cl_Building& building, int upgrade) { building.m_Upgrades.erase(upgrade); }
 };

@@ -43,8 +43,9 @@ TEST_F(ProgramTest, StartsAndEndsInTheProgramsOrder) {
   EXPECT_EQ(skipLOD, 0u);
   EXPECT_TRUE(animals);
   std::vector<std::string> const expected = {
-      "InitLib orvelgameobjects", "InitLib network", "Trees textures/CompositeMap.dds", "Binding orvelgameobjects",
-      "Binding OrvelII", "Stdafx Library/stdafx.lua", "SaveUserConfig", "ExitLib network", "ExitLib orvelgameobjects"};
+      "InitLib orvelgameobjects", "InitLib network", "Trees textures/CompositeMap.dds",
+      "Binding orvelgameobjects", "Binding OrvelII", "Stdafx Library/stdafx.lua",
+      "SaveUserConfig",           "ExitLib network", "ExitLib orvelgameobjects"};
   EXPECT_EQ(yarvo::orvelii::testing::Trace(), expected);
 }
 
@@ -63,7 +64,8 @@ TEST_F(ProgramTest, MeasureRenderingInTheFrameworksFileChoosesTheMeasuringFile) 
   for (st_Case const& c : cases) {
     WriteUserFile("config.ini", c.m_Config);
     WriteUserFile("UserConfig.ini", c.m_UserConfig);
-    WriteUserFile("perfconfig.ini", "[GFX]\nOutdoorLights = 7\nShowAnimals = 0\nSkipBuildingLOD = 2\n");
+    WriteUserFile("perfconfig.ini",
+                  "[GFX]\nOutdoorLights = 7\nShowAnimals = 0\nSkipBuildingLOD = 2\n");
     int lights = -1;
     Run(kNoWorld, [&](cl_OrvelIIGame&, int turn) {
       if (turn == 0) lights = cl_Building::ms_OutdoorLightProb;
@@ -101,14 +103,15 @@ TEST_F(ProgramTest, MPTestSetsTheNetworkSettingsOnlyWhenSpelledExactly) {
 }
 
 TEST_F(ProgramTest, ExitWritesBackOnlyTheUsersSections) {
-  WriteUserFile("UserConfig.ini", "[GFX]\nOutdoorLights = 33\n[OPTIONS]\nAutoSave = 1\n[SFX]\nNoSound = 1\n"
-                                  "[UserConfig]\nName = Tester\n[DEBUG]\nCheatsEnabled = 1\n");
+  WriteUserFile("UserConfig.ini",
+                "[GFX]\nOutdoorLights = 33\n[OPTIONS]\nAutoSave = 1\n[SFX]\nNoSound = 1\n"
+                "[UserConfig]\nName = Tester\n[DEBUG]\nCheatsEnabled = 1\n");
   // The run sets GAME and NETWORK values of its own.
   Run(std::string(kNoWorld) + " MPTest=HOST", nullptr);
   yarvo::services::cl_IniFile written;
   std::string const text = ReadUserFile("UserConfig.ini");
-  ASSERT_TRUE(written.LoadFromMemory(reinterpret_cast<unsigned char const*>(text.data()), static_cast<int>(text.size()),
-                                     "UserConfig.ini"));
+  ASSERT_TRUE(written.LoadFromMemory(reinterpret_cast<unsigned char const*>(text.data()),
+                                     static_cast<int>(text.size()), "UserConfig.ini"));
   int value = 0;
   EXPECT_TRUE(written.GetValue("GFX", "OutdoorLights", value));
   EXPECT_EQ(value, 33);
@@ -117,7 +120,8 @@ TEST_F(ProgramTest, ExitWritesBackOnlyTheUsersSections) {
   yarvo::kernel::cl_String name;
   EXPECT_TRUE(written.GetValue("UserConfig", "Name", name));
   for (char const* section : {"GAME", "NETWORK", "DEBUG"})
-    EXPECT_EQ(text.find(std::string("[") + section + "]"), std::string::npos) << section << "\n" << text;
+    EXPECT_EQ(text.find(std::string("[") + section + "]"), std::string::npos) << section << "\n"
+                                                                              << text;
 }
 
 }  // namespace

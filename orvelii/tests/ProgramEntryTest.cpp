@@ -30,7 +30,9 @@ void InjectedMemory(yarvo::cl_MemDump::st_MemoryStats& stats) {
   stats.m_AvailPageFile = g_PageFile;
 }
 
-void NoteMessage(char const* caption, char const* text) { g_Shown = std::string(caption) + ": " + text; }
+void NoteMessage(char const* caption, char const* text) {
+  g_Shown = std::string(caption) + ": " + text;
+}
 
 st_EntryHooks Injected() {
   st_EntryHooks hooks;
@@ -65,7 +67,8 @@ TEST(ProgramEntry, TooLittleMemoryStopsWithTheMessageAndANonZeroCode) {
   g_PageFile = 0;
   g_Shown.clear();
   EXPECT_EQ(ProgramEntry("", Injected()), EN_EXIT_NO_MEMORY);
-  EXPECT_EQ(g_Shown, "Error: Not enough virtual memory available. Please adjust your pagefile settings.");
+  EXPECT_EQ(g_Shown,
+            "Error: Not enough virtual memory available. Please adjust your pagefile settings.");
 }
 
 TEST(ProgramEntry, ASecondCopyIsRefusedWhileTheFirstHoldsTheMutex) {
@@ -116,14 +119,16 @@ TEST(ProgramEntry, LanguageFileIsReadThroughTheFileSystemWithinItsBound) {
   auto* files = yarvo::services::cl_FileSystem::GetInstance();
   yarvo::services::cl_FileSystem::DestroyInstance();
   files = yarvo::services::cl_FileSystem::GetInstance();
-  ASSERT_TRUE(files->Init((root / "data").c_str(), (root / "user").c_str(), (root / "data").c_str()));
+  ASSERT_TRUE(
+      files->Init((root / "data").c_str(), (root / "user").c_str(), (root / "data").c_str()));
 
   EXPECT_EQ(ReadSplashName(), "Resource/Startup_");  // no language file
   std::ofstream(root / "data" / "Resource" / "loca.txt", std::ios::binary) << "german\r\n";
   EXPECT_EQ(ReadSplashName(), "Resource/Startup_german");
   // A file beyond the bound is not read at all.
   std::ofstream(root / "data" / "Resource" / "loca.txt", std::ios::binary)
-      << "german\n" << std::string(kMaxLanguageFile, 'x');
+      << "german\n"
+      << std::string(kMaxLanguageFile, 'x');
   EXPECT_EQ(ReadSplashName(), "Resource/Startup_");
 
   yarvo::services::cl_FileSystem::DestroyInstance();

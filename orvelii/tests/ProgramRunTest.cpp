@@ -20,10 +20,12 @@ struct st_Run {
 };
 
 // The program in a process of its own with the write root `user`.
-st_Run RunProgram(fs::path const& user, std::string const& arguments, std::string const& environment = "") {
+st_Run RunProgram(fs::path const& user, std::string const& arguments,
+                  std::string const& environment = "") {
   fs::create_directories(user);
-  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" + user.string() + "' " +
-                              environment + " '" + std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
+  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
+                              user.string() + "' " + environment + " '" +
+                              std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
   st_Run run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -54,7 +56,8 @@ std::string Comparable(std::string line) {
   std::string::size_type const log = line.find(" | log ");
   if (log != std::string::npos) line.erase(log);
   std::string const rate = " frames/s";
-  for (std::string::size_type end = line.find(rate); end != std::string::npos; end = line.find(rate)) {
+  for (std::string::size_type end = line.find(rate); end != std::string::npos;
+       end = line.find(rate)) {
     std::string::size_type start = line.rfind(" | ", end);
     if (start == std::string::npos || start + 3 == end ||
         line.find_first_not_of("0123456789.", start + 3) != end)
@@ -67,8 +70,9 @@ std::string Comparable(std::string line) {
 class ProgramRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Root = fs::temp_directory_path() / ("orvelii-run-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_Root = fs::temp_directory_path() /
+             ("orvelii-run-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Root);
     fs::create_directories(m_Root);
     // The single-copy mutex lives in the runtime folder: each test's programs get one of their
@@ -87,8 +91,9 @@ TEST_F(ProgramRunTest, AHeadlessRunPrintsItsDaysAndItsSavegameAndOneSeedGivesThe
   ASSERT_EQ(first.m_Lines.size(), 5u) << ::testing::PrintToString(first.m_Lines);
   // The window layer says why it runs headless: here ORVELII_HEADLESS=1.
   EXPECT_EQ(first.m_Lines[0].rfind("OrvelII: headless, ", 0), 0u) << first.m_Lines[0];
-  EXPECT_NE(first.m_Lines[0].find(" | campaign Endless | world Worlds/Sample.wld | seed 11 | days 2 | log " +
-                                  (m_Root / "first").string() + "/logfile.log"),
+  EXPECT_NE(first.m_Lines[0].find(
+                " | campaign Endless | world Worlds/Sample.wld | seed 11 | days 2 | log " +
+                (m_Root / "first").string() + "/logfile.log"),
             std::string::npos)
       << first.m_Lines[0];
   EXPECT_EQ(first.m_Lines[1].rfind("day 1 (round ", 0), 0u) << first.m_Lines[1];
@@ -128,7 +133,8 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
   ASSERT_EQ(day.m_Lines.size(), 4u) << ::testing::PrintToString(day.m_Lines);
   st_Run const next = RunProgram(m_Root / "user", "Load=run.wld Days=1");
   ASSERT_EQ(next.m_Lines.size(), 4u) << ::testing::PrintToString(next.m_Lines);
-  EXPECT_NE(next.m_Lines[0].find("| world Savegames/run.wld |"), std::string::npos) << next.m_Lines[0];
+  EXPECT_NE(next.m_Lines[0].find("| world Savegames/run.wld |"), std::string::npos)
+      << next.m_Lines[0];
   EXPECT_NE(next.m_Lines[0].find("| campaign Endless |"), std::string::npos) << next.m_Lines[0];
   // The loaded world's first day is the day after the saved one.
   EXPECT_EQ(day.m_Lines[1].rfind("day 1 (round 1)", 0), 0u) << day.m_Lines[1];
@@ -152,8 +158,9 @@ TEST_F(ProgramRunTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
   st_Run const next = RunProgram(m_Root / "split", "Load=run.wld Days=1");
   ASSERT_EQ(next.m_Lines.size(), 4u) << ::testing::PrintToString(next.m_Lines);
   // The day after the loaded one is the straight run's second day, and the saves are alike.
-  EXPECT_EQ(Comparable(next.m_Lines[1]).substr(Comparable(next.m_Lines[1]).find(" (round")),
-            Comparable(straight.m_Lines[2]).substr(Comparable(straight.m_Lines[2]).find(" (round")));
+  EXPECT_EQ(
+      Comparable(next.m_Lines[1]).substr(Comparable(next.m_Lines[1]).find(" (round")),
+      Comparable(straight.m_Lines[2]).substr(Comparable(straight.m_Lines[2]).find(" (round")));
   EXPECT_TRUE(FileBytes(m_Root / "split" / "Savegames" / "run.wld") ==
               FileBytes(m_Root / "straight" / "Savegames" / "run.wld"));
 }
@@ -168,8 +175,10 @@ TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
   mutex->Unlock();
   yarvo::kernel::cl_KernelObjectsFactory::ReleaseMutex(mutex);
 
-  EXPECT_EQ(RunProgram(m_Root / "user", "Days=1", "ORVELII_DATA_DIR=" + (m_Root / "nothing").string()).m_Code,
-            yarvo::orvelii::EN_EXIT_START_FAILED);
+  EXPECT_EQ(
+      RunProgram(m_Root / "user", "Days=1", "ORVELII_DATA_DIR=" + (m_Root / "nothing").string())
+          .m_Code,
+      yarvo::orvelii::EN_EXIT_START_FAILED);
   st_Run const noWorld = RunProgram(m_Root / "user", "Campaign=NoSuchCampaign Days=1");
   EXPECT_EQ(noWorld.m_Code, yarvo::orvelii::EN_EXIT_RUN_FAILED);
   EXPECT_TRUE(noWorld.m_Lines.empty()) << ::testing::PrintToString(noWorld.m_Lines);
@@ -178,21 +187,26 @@ TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   yarvo::platform::window::testing::cl_OutsideLibraryLeaks const outsideLeaks;
   std::string why;
-  if (!yarvo::shellkit::testing::StartVirtualDisplay(why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+  if (!yarvo::shellkit::testing::StartVirtualDisplay(why))
+    GTEST_SKIP() << "Xvfb cannot start here: " << why;
   unsetenv("ORVELII_HEADLESS");
   yarvo::shellkit::testing::ResetFrame();
   bool windowed = false;
   bool window = false;
   bool closeSent = false;
   int lastTurn = 0;
-  int const code = Run("", [&](cl_OrvelIIGame& game, int turn) {
-    lastTurn = turn;
-    if (turn == 3) {
-      windowed = yarvo::platform::window::GetRunMode() == yarvo::platform::window::en_RunMode::Windowed;
-      window = game.HasMainWindow() && yarvo::platform::window::GetMainWindow() != 0;
-      closeSent = yarvo::shellkit::testing::SendDesktopClose();
-    }
-  }, 3000);
+  int const code = Run(
+      "",
+      [&](cl_OrvelIIGame& game, int turn) {
+        lastTurn = turn;
+        if (turn == 3) {
+          windowed = yarvo::platform::window::GetRunMode() ==
+                     yarvo::platform::window::en_RunMode::Windowed;
+          window = game.HasMainWindow() && yarvo::platform::window::GetMainWindow() != 0;
+          closeSent = yarvo::shellkit::testing::SendDesktopClose();
+        }
+      },
+      3000);
   yarvo::shellkit::testing::StopVirtualDisplay();
   EXPECT_TRUE(windowed);
   EXPECT_TRUE(window);

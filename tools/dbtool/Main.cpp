@@ -78,8 +78,9 @@ bool TextKeysApart(fs::path const& output) {
     int number = 0;
     playcore::SplitTextLabel(label, key, number);
     if (!clashes.Add(key, playcore::TextKeyHash(key), earlier)) {
-      cl_LogSystem::GetInstance()->LogError("@database dbtool: the Text keys \"%s\" and \"%s\" share their hash",
-                                            earlier.c_str(), std::string(key).c_str());
+      cl_LogSystem::GetInstance()->LogError(
+          "@database dbtool: the Text keys \"%s\" and \"%s\" share their hash", earlier.c_str(),
+          std::string(key).c_str());
       apart = false;
     }
   }

@@ -144,8 +144,9 @@ void DrawReadyMark(st_Canvas& canvas, st_Glyph const& glyph) {
   for (int y = 0; y < glyph.m_Height; ++y) {
     for (int x = 0; x < glyph.m_Width; ++x) {
       double const px = x + 0.5, py = y + 0.5;
-      double const d = std::min(SegmentDistance(px, py, 0.18 * side, 0.55 * side, 0.42 * side, 0.8 * side),
-                                SegmentDistance(px, py, 0.42 * side, 0.8 * side, 0.84 * side, 0.22 * side));
+      double const d =
+          std::min(SegmentDistance(px, py, 0.18 * side, 0.55 * side, 0.42 * side, 0.8 * side),
+                   SegmentDistance(px, py, 0.42 * side, 0.8 * side, 0.84 * side, 0.22 * side));
       if (d <= half) canvas.Set(glyph.m_X + x, glyph.m_Y + y, Rgba(70, 200, 80, 255));
     }
   }
@@ -158,7 +159,8 @@ void DrawSwatch(st_Canvas& canvas, st_Glyph const& glyph, std::vector<uint32_t> 
   int const inset = std::max(1, glyph.m_Width / 8);
   for (int y = inset; y < glyph.m_Height - inset; ++y) {
     for (int x = inset; x < glyph.m_Width - inset; ++x) {
-      bool const edge = y == inset || x == inset || y == glyph.m_Height - inset - 1 || x == glyph.m_Width - inset - 1;
+      bool const edge = y == inset || x == inset || y == glyph.m_Height - inset - 1 ||
+                        x == glyph.m_Width - inset - 1;
       canvas.Set(glyph.m_X + x, glyph.m_Y + y, edge ? frame : fill);
     }
   }
@@ -182,7 +184,8 @@ bool DrawOutline(st_Canvas& canvas, st_Font const& font, st_Glyph const& glyph) 
       if (x < 0 || x >= glyph.m_Width) continue;
       int const coverage = bitmap.buffer[static_cast<std::ptrdiff_t>(row) * bitmap.pitch + column];
       if (coverage == 0) continue;
-      canvas.Set(glyph.m_X + x, glyph.m_Y + y, rgb | static_cast<uint32_t>(coverage * alpha / 255) << 24);
+      canvas.Set(glyph.m_X + x, glyph.m_Y + y,
+                 rgb | static_cast<uint32_t>(coverage * alpha / 255) << 24);
     }
   }
   return true;
@@ -194,7 +197,8 @@ bool ValidFontName(std::string const& name) {
   });
 }
 
-bool WriteFontSet(char const* description, st_TextureSets& sets, st_Font const& font, int first, int last) {
+bool WriteFontSet(char const* description, st_TextureSets& sets, st_Font const& font, int first,
+                  int last) {
   std::vector<st_Glyph> glyphs;
   int x = 0, y = 0, rowHeight = 0;
   for (int code = first; code <= last; ++code) {
@@ -211,7 +215,8 @@ bool WriteFontSet(char const* description, st_TextureSets& sets, st_Font const& 
     rowHeight = std::max(rowHeight, glyph.m_Height);
     glyphs.push_back(glyph);
   }
-  std::string const stem = font.m_Name + "_" + std::to_string(first) + "-" + std::to_string(last) + ".png";
+  std::string const stem =
+      font.m_Name + "_" + std::to_string(first) + "-" + std::to_string(last) + ".png";
   cl_TextureManager::st_SetFileSet set;
   set.m_Name = stem.substr(0, stem.size() - 4);
   set.m_File = "fonts/" + stem;
@@ -245,7 +250,8 @@ bool WriteFontSet(char const* description, st_TextureSets& sets, st_Font const& 
         break;
       case st_Glyph::EN_OUTLINE:
         if (!DrawOutline(canvas, font, glyph)) {
-          return DescriptionError(description, "cannot render code " + std::to_string(glyph.m_Code) + " of " + stem);
+          return DescriptionError(
+              description, "cannot render code " + std::to_string(glyph.m_Code) + " of " + stem);
         }
         break;
     }
@@ -275,17 +281,20 @@ bool WriteFonts(char const* description, json const& root, st_TextureSets& sets)
     int pixels = 0;
     if (!GetText(described, "name", font.m_Name) || !ValidFontName(font.m_Name) ||
         !described.contains("sets") || !described["sets"].is_array()) {
-      return DescriptionError(description, "a font needs a name of letters, digits and '_', and sets");
+      return DescriptionError(description,
+                              "a font needs a name of letters, digits and '_', and sets");
     }
     if (described.contains("colour") && !GetRgb(described["colour"], 4, font.m_Colour)) {
       return DescriptionError(description, font.m_Name + ": a colour is [r, g, b, a]");
     }
     if (described.contains("cell")) {
       json const& cell = described["cell"];
-      if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer() ||
-          cell[0].get<int64_t>() < 1 || cell[0].get<int64_t>() > 256 || cell[1].get<int64_t>() < 1 ||
+      if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() ||
+          !cell[1].is_number_integer() || cell[0].get<int64_t>() < 1 ||
+          cell[0].get<int64_t>() > 256 || cell[1].get<int64_t>() < 1 ||
           cell[1].get<int64_t>() > 256) {
-        return DescriptionError(description, font.m_Name + ": a cell is [width, height], 1 to 256 each");
+        return DescriptionError(description,
+                                font.m_Name + ": a cell is [width, height], 1 to 256 each");
       }
       font.m_CellWidth = cell[0].get<int>();
       font.m_LineHeight = cell[1].get<int>();
@@ -293,32 +302,40 @@ bool WriteFonts(char const* description, json const& root, st_TextureSets& sets)
       if (!face) {
         FT_Library made = nullptr;
         FT_Face opened = nullptr;
-        if (FT_Init_FreeType(&made) != 0) return DescriptionError(description, "FreeType does not start");
+        if (FT_Init_FreeType(&made) != 0)
+          return DescriptionError(description, "FreeType does not start");
         library.reset(made);
-        if (sets.m_FontFile.empty() || FT_New_Face(library.get(), sets.m_FontFile.c_str(), 0, &opened) != 0) {
-          return DescriptionError(description, "cannot open the outline font \"" + sets.m_FontFile + "\"");
+        if (sets.m_FontFile.empty() ||
+            FT_New_Face(library.get(), sets.m_FontFile.c_str(), 0, &opened) != 0) {
+          return DescriptionError(description,
+                                  "cannot open the outline font \"" + sets.m_FontFile + "\"");
         }
         face.reset(opened);
       }
       if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixels)) != 0) {
-        return DescriptionError(description, font.m_Name + ": the outline font has no size " + std::to_string(pixels));
+        return DescriptionError(
+            description, font.m_Name + ": the outline font has no size " + std::to_string(pixels));
       }
       font.m_Face = face.get();
       FT_Size_Metrics const& metrics = face->size->metrics;
       font.m_Ascender = static_cast<int>((metrics.ascender + 63) >> 6);
       font.m_LineHeight = font.m_Ascender - static_cast<int>(metrics.descender >> 6);
     } else {
-      return DescriptionError(description, font.m_Name + ": a font needs \"pixels\" (4 to 256) or \"cell\"");
+      return DescriptionError(description,
+                              font.m_Name + ": a font needs \"pixels\" (4 to 256) or \"cell\"");
     }
     for (json const& range : described["sets"]) {
-      if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() || !range[1].is_number_integer()) {
+      if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() ||
+          !range[1].is_number_integer()) {
         return DescriptionError(description, font.m_Name + ": a set is [first, last]");
       }
       int64_t const first = range[0].get<int64_t>(), last = range[1].get<int64_t>();
       if (first < 0 || last > 0xFFFF || last < first || last - first >= kMaxSetCodes) {
-        return DescriptionError(description, font.m_Name + ": a set covers 1 to 4096 codes of 0 to 65535");
+        return DescriptionError(description,
+                                font.m_Name + ": a set covers 1 to 4096 codes of 0 to 65535");
       }
-      if (!WriteFontSet(description, sets, font, static_cast<int>(first), static_cast<int>(last))) return false;
+      if (!WriteFontSet(description, sets, font, static_cast<int>(first), static_cast<int>(last)))
+        return false;
     }
   }
   return true;

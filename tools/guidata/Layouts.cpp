@@ -2,9 +2,9 @@
 // serialise stream as the window manager saves its windows, and a layout file is printed back.
 // A description: {"roots": [element, ...]} front-most first, each element
 //   {"class": "cl_WinContainer", "name": "Box", "rect": [x, y, width, height],
-//    "properties": [{"name": ..., "int"|"float"|"string"|"vector": ...}], "children": [... front first],
-//    "border": {"width": w, "height": h, "colour": [r, g, b, a]},   (windows only; the border shown)
-//    "font": "group"}   (windows only: the font group a loaded window takes)
+//    "properties": [{"name": ..., "int"|"float"|"string"|"vector": ...}], "children": [... front
+//    first], "border": {"width": w, "height": h, "colour": [r, g, b, a]},   (windows only; the
+//    border shown) "font": "group"}   (windows only: the font group a loaded window takes)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +38,12 @@ constexpr int kMaxDepth = 32;
 // record.
 bool AddBorder(char const* description, i_2DObject& element, json const& border) {
   auto* window = ::yarvo::DynamicCast<cl_Window>(&element);
-  auto whole = [&](char const* key) { return border.contains(key) && border[key].is_number_integer(); };
+  auto whole = [&](char const* key) {
+    return border.contains(key) && border[key].is_number_integer();
+  };
   if (!window || !border.is_object() || !whole("width") || !whole("height"))
-    return DescriptionError(description, "a border belongs to a window and has a whole width and height");
+    return DescriptionError(description,
+                            "a border belongs to a window and has a whole width and height");
   cl_SmartPointer<playcore::cl_WinBorder> frame(
       new playcore::cl_WinBorder(border["width"].get<int>(), border["height"].get<int>()));
   if (border.contains("colour")) {
@@ -51,7 +54,8 @@ bool AddBorder(char const* description, i_2DObject& element, json const& border)
     frame->SetColor(static_cast<short>(c[0].get<int>()), static_cast<short>(c[1].get<int>()),
                     static_cast<short>(c[2].get<int>()), static_cast<short>(c[3].get<int>()));
   }
-  if (!window->SetBorder(*frame)) return DescriptionError(description, "the border could not be set");
+  if (!window->SetBorder(*frame))
+    return DescriptionError(description, "the border could not be set");
   window->SetProperty(2, true);
   return true;
 }
@@ -69,7 +73,8 @@ bool AddFont(char const* description, i_2DObject& element, json const& font) {
 }
 
 cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& element, int depth) {
-  if (depth > kMaxDepth || !element.is_object() || !element.contains("class") || !element["class"].is_string()) {
+  if (depth > kMaxDepth || !element.is_object() || !element.contains("class") ||
+      !element["class"].is_string()) {
     DescriptionError(description, "an element needs a class (and trees stay within 32 levels)");
     return nullptr;
   }
@@ -79,9 +84,11 @@ cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& ele
     DescriptionError(description, "\"" + className + "\" is no GUI element class");
     return nullptr;
   }
-  cl_SmartPointer<i_2DObject> made(::yarvo::DynamicCast<i_2DObject>(cl_ClassRegistrar::CreateObject(className.c_str())));
+  cl_SmartPointer<i_2DObject> made(
+      ::yarvo::DynamicCast<i_2DObject>(cl_ClassRegistrar::CreateObject(className.c_str())));
   if (!made) return nullptr;
-  if (element.contains("name") && element["name"].is_string()) made->SetName(element["name"].get<std::string>().c_str());
+  if (element.contains("name") && element["name"].is_string())
+    made->SetName(element["name"].get<std::string>().c_str());
   if (element.contains("rect")) {
     json const& r = element["rect"];
     if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
@@ -96,14 +103,16 @@ cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& ele
     made->SetValueInt("ABS_HEIGHT", r[3].get<int>());
   }
   if (element.contains("properties")) {
-    if (!element["properties"].is_array()) return DescriptionError(description, "properties are a list"), nullptr;
+    if (!element["properties"].is_array())
+      return DescriptionError(description, "properties are a list"), nullptr;
     for (json const& property : element["properties"])
       if (!property.is_object() || !SetDescribedProperty(*made, property)) {
         DescriptionError(description, "a property needs a name and one typed value");
         return nullptr;
       }
   }
-  if (element.contains("border") && !AddBorder(description, *made, element["border"])) return nullptr;
+  if (element.contains("border") && !AddBorder(description, *made, element["border"]))
+    return nullptr;
   if (element.contains("font") && !AddFont(description, *made, element["font"])) return nullptr;
   if (element.contains("children")) {
     auto* container = ::yarvo::DynamicCast<cl_WinContainer>(made.Get());
@@ -118,8 +127,10 @@ cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& ele
     for (auto it = children.begin(); it != children.end(); ++it) {
       cl_SmartPointer<i_2DObject> child = MakeElement(description, *it, depth + 1);
       if (!child) return nullptr;
-      if (auto* window = ::yarvo::DynamicCast<cl_Window>(child.Get())) container->Register(*window, 0, 0, true);
-      else if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get())) container->Register(*sprite, 0, true);
+      if (auto* window = ::yarvo::DynamicCast<cl_Window>(child.Get()))
+        container->Register(*window, 0, 0, true);
+      else if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get()))
+        container->Register(*sprite, 0, true);
     }
   }
   return made;
@@ -139,15 +150,18 @@ bool UseFolderOf(char const* file, std::string& name) {
   std::filesystem::path const path = std::filesystem::absolute(file);
   name = path.filename().string();
   std::string const folder = path.parent_path().string();
-  return services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
+  return services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(),
+                                                      folder.c_str());
 }
 
 }  // namespace
 
-bool MakeLayout(char const* description, std::string const& text, std::vector<cl_SmartPointer<i_2DObject>>& roots) {
+bool MakeLayout(char const* description, std::string const& text,
+                std::vector<cl_SmartPointer<i_2DObject>>& roots) {
   roots.clear();
   json const root = json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("roots") || !root["roots"].is_array()) {
+  if (root.is_discarded() || !root.is_object() || !root.contains("roots") ||
+      !root["roots"].is_array()) {
     DescriptionError(description, "no JSON object with a list of roots");
     return false;
   }
@@ -188,7 +202,8 @@ int RunDump(char const* file) {
     return 1;
   }
   for (int i = 0; i < stream.GetSerializeableCnt(); ++i)
-    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i))) Print(*element, 0);
+    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i)))
+      Print(*element, 0);
   return 0;
 }
 

@@ -41,11 +41,13 @@ constexpr st_Output kOutputs[] = {
 
 bool RunOutput(st_Output const& output, st_TextureSets& sets) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
-  if (output.m_Optional && !files->Exists(output.m_Description, services::cl_FileSystem::EN_LOCATION_DATA)) {
+  if (output.m_Optional &&
+      !files->Exists(output.m_Description, services::cl_FileSystem::EN_LOCATION_DATA)) {
     return true;
   }
   std::vector<unsigned char> bytes;
-  int const size = files->GetFileSize(output.m_Description, services::cl_FileSystem::EN_LOCATION_DATA);
+  int const size =
+      files->GetFileSize(output.m_Description, services::cl_FileSystem::EN_LOCATION_DATA);
   if (size < 0 || size > kMaxDescriptionBytes ||
       !files->ReadFile(output.m_Description, bytes, services::cl_FileSystem::EN_LOCATION_DATA)) {
     return DescriptionError(output.m_Description, "missing, unreadable or larger than 1 MiB");
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "layout") return RunLayout(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "dump") return RunDump(argv[2]);
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: guidata <data folder> <output data folder> [<outline font file>]\n");
+    std::fprintf(stderr,
+                 "usage: guidata <data folder> <output data folder> [<outline font file>]\n");
     return 2;
   }
   std::error_code error;

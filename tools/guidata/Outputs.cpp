@@ -14,14 +14,16 @@ bool WriteOutputFile(std::string const& name, std::vector<unsigned char> const& 
   std::size_t const slash = name.rfind('/');
   if ((slash != std::string::npos && !files->CreateDirectory(name.substr(0, slash).c_str())) ||
       !files->WriteFile(name.c_str(), bytes.data(), bytes.size())) {
-    services::cl_LogSystem::GetInstance()->LogError("@GUI guidata: cannot write \"%s\"", name.c_str());
+    services::cl_LogSystem::GetInstance()->LogError("@GUI guidata: cannot write \"%s\"",
+                                                    name.c_str());
     return false;
   }
   return true;
 }
 
 bool DescriptionError(char const* description, std::string const& what) {
-  services::cl_LogSystem::GetInstance()->LogError("@GUI guidata: %s: %s", description, what.c_str());
+  services::cl_LogSystem::GetInstance()->LogError("@GUI guidata: %s: %s", description,
+                                                  what.c_str());
   return false;
 }
 

@@ -35,7 +35,8 @@ struct st_TextureSets {
 // Adds one picture at `place` of the next sheet (the one AddSheet writes next); false with a log
 // line when the name is taken.
 bool AddPicture(char const* description, st_TextureSets& sets, std::string const& name,
-                playcore::cl_TextureManager::st_TextureEntry place, int sheetWidth, int sheetHeight);
+                playcore::cl_TextureManager::st_TextureEntry place, int sheetWidth,
+                int sheetHeight);
 // Writes the sheet as PNG under textures/hud/<set.m_File> and adds it to the sets.
 bool AddSheet(char const* description, st_TextureSets& sets,
               playcore::cl_TextureManager::st_SetFileSet set, st_Canvas const& canvas);

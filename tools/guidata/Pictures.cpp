@@ -97,10 +97,12 @@ bool EncodePng(st_Canvas const& canvas, std::vector<unsigned char>& out) {
   image.height = static_cast<png_uint_32>(canvas.m_Height);
   image.format = PNG_FORMAT_RGBA;
   png_alloc_size_t size = 0;
-  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, canvas.m_Rgba.data(), 0, nullptr) != 0;
+  bool ok =
+      png_image_write_to_memory(&image, nullptr, &size, 0, canvas.m_Rgba.data(), 0, nullptr) != 0;
   if (ok) {
     out.resize(size);
-    ok = png_image_write_to_memory(&image, out.data(), &size, 0, canvas.m_Rgba.data(), 0, nullptr) != 0;
+    ok = png_image_write_to_memory(&image, out.data(), &size, 0, canvas.m_Rgba.data(), 0,
+                                   nullptr) != 0;
     out.resize(ok ? size : 0);
   }
   png_image_free(&image);
@@ -133,11 +135,13 @@ std::vector<unsigned char> EncodeBmp24(st_Canvas const& canvas) {
   os::AppendLE32(out, static_cast<uint32_t>(canvas.m_Height));  // positive: bottom row first
   os::AppendLE16(out, 1);                                       // planes
   os::AppendLE16(out, 24);                                      // bits per pixel
-  for (int i = 0; i < 6; ++i) os::AppendLE32(out, 0);  // no compression, sizes, resolutions, colours
+  for (int i = 0; i < 6; ++i)
+    os::AppendLE32(out, 0);  // no compression, sizes, resolutions, colours
   for (int y = canvas.m_Height - 1; y >= 0; --y) {
     std::size_t const start = out.size();
     for (int x = 0; x < canvas.m_Width; ++x) {
-      unsigned char const* p = &canvas.m_Rgba[(static_cast<std::size_t>(y) * canvas.m_Width + x) * 4];
+      unsigned char const* p =
+          &canvas.m_Rgba[(static_cast<std::size_t>(y) * canvas.m_Width + x) * 4];
       out.insert(out.end(), {p[2], p[1], p[0]});
     }
     out.resize(start + static_cast<std::size_t>(rowBytes), 0);

@@ -18,7 +18,8 @@ using json = nlohmann::json;
 
 // A file name inside the style folder: no "..", no absolute path, no drive.
 bool InsideStyles(std::string const& file) {
-  if (file.empty() || file.front() == '/' || file.front() == '\\' || file.find(':') != std::string::npos)
+  if (file.empty() || file.front() == '/' || file.front() == '\\' ||
+      file.find(':') != std::string::npos)
     return false;
   std::size_t start = 0;
   while (start <= file.size()) {
@@ -41,13 +42,13 @@ bool SetDescribedProperty(kernel::cl_PropertyHolder& holder, json const& propert
     holder.SetValueFloat(name.c_str(), property["float"].get<float>());
   } else if (property.contains("string") && property["string"].is_string()) {
     holder.SetValueString(name.c_str(), property["string"].get<std::string>().c_str());
-  } else if (property.contains("vector") && property["vector"].is_array() && property["vector"].size() == 3 &&
-             property["vector"][0].is_number() && property["vector"][1].is_number() &&
-             property["vector"][2].is_number()) {
+  } else if (property.contains("vector") && property["vector"].is_array() &&
+             property["vector"].size() == 3 && property["vector"][0].is_number() &&
+             property["vector"][1].is_number() && property["vector"][2].is_number()) {
     json const& v = property["vector"];
-    drawcore::cl_VectorProperty::SetValueVector(holder, name.c_str(),
-                                                services::cl_Vector3(v[0].get<float>(), v[1].get<float>(),
-                                                                     v[2].get<float>()));
+    drawcore::cl_VectorProperty::SetValueVector(
+        holder, name.c_str(),
+        services::cl_Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
   } else {
     return false;
   }
@@ -58,20 +59,25 @@ namespace {
 
 bool WriteStyle(char const* description, json const& style) {
   std::string file;
-  if (!GetText(style, "file", file) || !style.contains("properties") || !style["properties"].is_array())
+  if (!GetText(style, "file", file) || !style.contains("properties") ||
+      !style["properties"].is_array())
     return DescriptionError(description, "a style needs file and properties");
-  if (!InsideStyles(file)) return DescriptionError(description, "the style file \"" + file + "\" leaves gui/styles/");
+  if (!InsideStyles(file))
+    return DescriptionError(description, "the style file \"" + file + "\" leaves gui/styles/");
   cl_SmartPointer<kernel::cl_PropertyHolder> holder(new kernel::cl_PropertyHolder());
   for (json const& property : style["properties"]) {
     if (!property.is_object() || !SetDescribedProperty(*holder, property))
-      return DescriptionError(description, "a property of \"" + file + "\" needs a name and one typed value");
+      return DescriptionError(description,
+                              "a property of \"" + file + "\" needs a name and one typed value");
   }
   services::cl_MemStream memory;
   kernel::cl_SerializeStream stream;
   stream.AddSerializeable(*holder);
-  if (!stream.Save(memory)) return DescriptionError(description, "\"" + file + "\" cannot be saved");
+  if (!stream.Save(memory))
+    return DescriptionError(description, "\"" + file + "\" cannot be saved");
   unsigned char const* data = memory.GetData();
-  return WriteOutputFile("gui/styles/" + file, std::vector<unsigned char>(data, data + memory.GetSize()));
+  return WriteOutputFile("gui/styles/" + file,
+                         std::vector<unsigned char>(data, data + memory.GetSize()));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ bool WriteSingleFile(char const* description, json const& file, std::string cons
   std::string name, format;
   int width = 0, height = 0;
   if (!GetText(file, "name", name) || !GetText(file, "format", format) ||
-      !GetInt(file, "width", 1, kMaxFileSide, width) || !GetInt(file, "height", 1, kMaxFileSide, height)) {
+      !GetInt(file, "width", 1, kMaxFileSide, width) ||
+      !GetInt(file, "height", 1, kMaxFileSide, height)) {
     return DescriptionError(description, "a file needs name, format, width and height");
   }
   if (name.find("..") != std::string::npos || name.front() == '/') {

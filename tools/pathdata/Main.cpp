@@ -70,15 +70,20 @@ int Build(fs::path const& source, fs::path const& output) {
       int width = 0, height = 0;
       std::vector<unsigned char> types;
       if (!ReadText(path, text) || !ParseRaster(path.c_str(), text, width, height, types)) return 1;
-      std::vector<unsigned char> const bitmap = cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types);
+      std::vector<unsigned char> const bitmap =
+          cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types);
       if (bitmap.empty()) {
-        std::fprintf(stderr, "pathdata: %s: %d x %d cells, more than the game reads in one bitmap (%llu)\n",
-                     path.c_str(), width, height, static_cast<unsigned long long>(yarvo::drawcore::cl_Image::ms_MaxPixels));
+        std::fprintf(stderr,
+                     "pathdata: %s: %d x %d cells, more than the game reads in one bitmap (%llu)\n",
+                     path.c_str(), width, height,
+                     static_cast<unsigned long long>(yarvo::drawcore::cl_Image::ms_MaxPixels));
         return 1;
       }
       if (!files->WriteFile((stem + ".bmp").c_str(), bitmap.data(), bitmap.size())) return 1;
     } else if (path.extension() == ".ASE") {
-      if (!ReadText(path, text) || !files->WriteFile(path.filename().c_str(), text.data(), text.size())) return 1;
+      if (!ReadText(path, text) ||
+          !files->WriteFile(path.filename().c_str(), text.data(), text.size()))
+        return 1;
       exports.push_back(stem);
     }
   }
@@ -101,9 +106,11 @@ int Collision(fs::path const& folder, char const* name) {
     std::fprintf(stderr, "pathdata: %s has no outdoor collision raster\n", name);
     return 1;
   }
-  yarvo::services::cl_Vector3 const size(static_cast<float>(raster.m_Width), static_cast<float>(raster.m_Height), 0);
+  yarvo::services::cl_Vector3 const size(static_cast<float>(raster.m_Width),
+                                         static_cast<float>(raster.m_Height), 0);
   return cl_LocatorCarrier::SaveCollisionData(raster.m_Data.data(), yarvo::kernel::cl_String(name),
-                                              static_cast<int>(raster.m_Data.size()), raster.m_Origin, size)
+                                              static_cast<int>(raster.m_Data.size()),
+                                              raster.m_Origin, size)
              ? 0
              : 1;
 }
@@ -118,10 +125,14 @@ int Rooms(fs::path const& source, fs::path const& output) {
     std::string const file = path.filename().string();
     std::string const stem = path.stem().string();
     if (path.extension() == ".raster" && fs::exists(source / (stem + ".ASE"))) {
-      if (!ReadText(path, text) || !yarvo::tools::pathdata::AddIndoorMap(path.c_str(), text, stem + ".CMF")) return 1;
+      if (!ReadText(path, text) ||
+          !yarvo::tools::pathdata::AddIndoorMap(path.c_str(), text, stem + ".CMF"))
+        return 1;
     } else if (file.size() > 8 && file.compare(file.size() - 8, 8, ".sco.txt") == 0) {
       std::string const name = file.substr(0, file.size() - 8) + ".sco";
-      if (!ReadText(path, text) || !yarvo::tools::pathdata::WriteSceneObjects(path.c_str(), text, name)) return 1;
+      if (!ReadText(path, text) ||
+          !yarvo::tools::pathdata::WriteSceneObjects(path.c_str(), text, name))
+        return 1;
     }
   }
   return 0;
@@ -132,7 +143,8 @@ int Rooms(fs::path const& source, fs::path const& output) {
 int main(int argc, char** argv) {
   std::string const command = argc > 1 ? argv[1] : "";
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
-  if (command == "list" && argc == 3) return InitFiles(argv[2]) && cl_LocatorCarrier::ReadPathdata() ? 0 : 1;
+  if (command == "list" && argc == 3)
+    return InitFiles(argv[2]) && cl_LocatorCarrier::ReadPathdata() ? 0 : 1;
   if (command == "collision" && argc == 4) return Collision(argv[2], argv[3]);
   if (command == "rooms" && argc == 4) return Rooms(argv[2], argv[3]);
   std::fprintf(stderr,

@@ -29,8 +29,10 @@ bool ParseRaster(char const* name, std::string const& text, int& width, int& hei
       }
       char symbol = 0;
       int type = -1;
-      if (std::sscanf(line.c_str(), "legend %c %d", &symbol, &type) != 2 || type < 0 || type > 255) {
-        std::fprintf(stderr, "pathdata: %s line %d: expected \"legend <character> <type>\" or \"rows\"\n",
+      if (std::sscanf(line.c_str(), "legend %c %d", &symbol, &type) != 2 || type < 0 ||
+          type > 255) {
+        std::fprintf(stderr,
+                     "pathdata: %s line %d: expected \"legend <character> <type>\" or \"rows\"\n",
                      name, number);
         return false;
       }
@@ -54,8 +56,9 @@ bool ParseRaster(char const* name, std::string const& text, int& width, int& hei
     }
     ++height;
     if (types.size() > drawcore::cl_Image::ms_MaxPixels) {
-      std::fprintf(stderr, "pathdata: %s line %d: more cells than the game reads in one bitmap (%llu)\n", name,
-                   number, static_cast<unsigned long long>(drawcore::cl_Image::ms_MaxPixels));
+      std::fprintf(stderr,
+                   "pathdata: %s line %d: more cells than the game reads in one bitmap (%llu)\n",
+                   name, number, static_cast<unsigned long long>(drawcore::cl_Image::ms_MaxPixels));
       return false;
     }
   }

@@ -1,5 +1,6 @@
-// Drawing a map's terrain. Grid point (i, j) lies at world ((i - (n - 1) / 2) q, (j - (n - 1) / 2) q),
-// x and z, as the game's terrain puts it; a layer has one cell a quad, read at the quad's centre.
+// Drawing a map's terrain. Grid point (i, j) lies at world ((i - (n - 1) / 2) q, (j - (n - 1) / 2)
+// q), x and z, as the game's terrain puts it; a layer has one cell a quad, read at the quad's
+// centre.
 #include "Ground.h"
 
 #include <algorithm>
@@ -28,11 +29,26 @@ float HillReach(st_Shape const& hill, float x, float z) {
   return std::sqrt(u * u + v * v);
 }
 
-std::vector<unsigned char> GreyTga(int width, int height, std::vector<unsigned char> const& values) {
-  std::vector<unsigned char> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    static_cast<unsigned char>(width), static_cast<unsigned char>(width >> 8),
-                                    static_cast<unsigned char>(height), static_cast<unsigned char>(height >> 8),
-                                    24, 0x20};  // 24 bits, rows from the top
+std::vector<unsigned char> GreyTga(int width, int height,
+                                   std::vector<unsigned char> const& values) {
+  std::vector<unsigned char> out = {0,
+                                    0,
+                                    2,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    static_cast<unsigned char>(width),
+                                    static_cast<unsigned char>(width >> 8),
+                                    static_cast<unsigned char>(height),
+                                    static_cast<unsigned char>(height >> 8),
+                                    24,
+                                    0x20};  // 24 bits, rows from the top
   out.reserve(out.size() + values.size() * 3);
   for (unsigned char v : values) out.insert(out.end(), {v, v, v});
   return out;
@@ -47,7 +63,8 @@ cl_Ground::cl_Ground(st_Terrain const& terrain)
 }
 
 void cl_Ground::DrawHeights(st_Terrain const& terrain) {
-  std::vector<float> h(static_cast<std::size_t>(m_Points) * static_cast<std::size_t>(m_Points), terrain.groundHeight);
+  std::vector<float> h(static_cast<std::size_t>(m_Points) * static_cast<std::size_t>(m_Points),
+                       terrain.groundHeight);
   for (st_Shape const& shape : terrain.shapes) {
     for (int j = 0; j < m_Points; ++j) {
       for (int i = 0; i < m_Points; ++i) {
@@ -57,7 +74,8 @@ void cl_Ground::DrawHeights(st_Terrain const& terrain) {
           case en_Shape::Hill: {
             float const reach = HillReach(shape, x, z);
             if (reach < 1.0f)
-              height = std::max(height, terrain.groundHeight + (shape.height - terrain.groundHeight) * (1.0f - reach));
+              height = std::max(height, terrain.groundHeight +
+                                            (shape.height - terrain.groundHeight) * (1.0f - reach));
             break;
           }
           case en_Shape::Lake: {
@@ -80,7 +98,8 @@ void cl_Ground::DrawHeights(st_Terrain const& terrain) {
   }
   m_Heights.resize(h.size());
   for (std::size_t k = 0; k < h.size(); ++k)
-    m_Heights[k] = static_cast<unsigned char>(std::clamp(std::lround(h[k] / m_Scale * 255.0f), 0L, 255L));
+    m_Heights[k] =
+        static_cast<unsigned char>(std::clamp(std::lround(h[k] / m_Scale * 255.0f), 0L, 255L));
 }
 
 void cl_Ground::PaintLayers(st_Terrain const& terrain) {
@@ -91,7 +110,8 @@ void cl_Ground::PaintLayers(st_Terrain const& terrain) {
   bool const water = terrain.waterLevel >= 0.0f;
   for (int j = 0; j < Cells(); ++j) {
     for (int i = 0; i < Cells(); ++i) {
-      float const x = PointX(static_cast<float>(i) + 0.5f), z = PointX(static_cast<float>(j) + 0.5f);
+      float const x = PointX(static_cast<float>(i) + 0.5f),
+                  z = PointX(static_cast<float>(j) + 0.5f);
       float const ground = HeightAt(x, z);
       std::size_t const k = Index(i, j, Cells());
       auto paint = [&](int material, int type) {
@@ -116,7 +136,8 @@ void cl_Ground::PaintLayers(st_Terrain const& terrain) {
             if (Distance(x, z, shape.at) <= shape.radius) paint(shape.material, shape.type);
             break;
           case en_Shape::Path:
-            if (SegmentDistance(x, z, shape.at, shape.to) <= 0.5f * shape.width) paint(shape.material, shape.type);
+            if (SegmentDistance(x, z, shape.at, shape.to) <= 0.5f * shape.width)
+              paint(shape.material, shape.type);
             break;
         }
       }
@@ -125,7 +146,9 @@ void cl_Ground::PaintLayers(st_Terrain const& terrain) {
   }
 }
 
-float cl_Ground::PointHeight(int i, int j) const { return m_Heights[Index(i, j, m_Points)] / 255.0f * m_Scale; }
+float cl_Ground::PointHeight(int i, int j) const {
+  return m_Heights[Index(i, j, m_Points)] / 255.0f * m_Scale;
+}
 
 // As the game's terrain reads it, in the same order of evaluation.
 float cl_Ground::HeightAt(float x, float z) const {
@@ -134,7 +157,8 @@ float cl_Ground::HeightAt(float x, float z) const {
   float const top = static_cast<float>(m_Points - 1);
   gx = std::clamp(gx, 0.0f, top);
   gz = std::clamp(gz, 0.0f, top);
-  int const x0 = std::min(static_cast<int>(gx), m_Points - 2), z0 = std::min(static_cast<int>(gz), m_Points - 2);
+  int const x0 = std::min(static_cast<int>(gx), m_Points - 2),
+            z0 = std::min(static_cast<int>(gz), m_Points - 2);
   float const fx = gx - static_cast<float>(x0), fz = gz - static_cast<float>(z0);
   float const h00 = PointHeight(x0, z0), h10 = PointHeight(x0 + 1, z0);
   float const h01 = PointHeight(x0, z0 + 1), h11 = PointHeight(x0 + 1, z0 + 1);
@@ -143,10 +167,13 @@ float cl_Ground::HeightAt(float x, float z) const {
   return near + (far - near) * fz;
 }
 
-std::vector<unsigned char> cl_Ground::HeightImage() const { return GreyTga(m_Points, m_Points, m_Heights); }
+std::vector<unsigned char> cl_Ground::HeightImage() const {
+  return GreyTga(m_Points, m_Points, m_Heights);
+}
 
 std::vector<unsigned char> cl_Ground::LayerImage(int layer) const {
-  std::vector<unsigned char> const& values = layer == 0 ? m_Materials : (layer == 1 ? m_Types : m_Water);
+  std::vector<unsigned char> const& values =
+      layer == 0 ? m_Materials : (layer == 1 ? m_Types : m_Water);
   return GreyTga(Cells(), Cells(), values);
 }
 

@@ -32,7 +32,8 @@ class cl_Ground {
 
  private:
   static std::size_t Index(int i, int j, int side) {
-    return static_cast<std::size_t>(j) * static_cast<std::size_t>(side) + static_cast<std::size_t>(i);
+    return static_cast<std::size_t>(j) * static_cast<std::size_t>(side) +
+           static_cast<std::size_t>(i);
   }
   float PointX(float i) const { return (i - 0.5f * static_cast<float>(m_Points - 1)) * m_Spacing; }
   void DrawHeights(st_Terrain const& terrain);

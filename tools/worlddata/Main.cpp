@@ -54,7 +54,8 @@ bool ReadText(fs::path const& path, std::string& out) {
 bool Write(char const* name, std::vector<unsigned char> const& bytes) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   std::string const folder = fs::path(name).parent_path().string();
-  if (bytes.empty() || !files->CreateDirectory(folder.c_str()) || !files->WriteFile(name, bytes.data(), bytes.size())) {
+  if (bytes.empty() || !files->CreateDirectory(folder.c_str()) ||
+      !files->WriteFile(name, bytes.data(), bytes.size())) {
     std::fprintf(stderr, "worlddata: %s was not written\n", name);
     return false;
   }
@@ -117,10 +118,13 @@ bool ReadSource(fs::path const& path, worlddata::st_Map& map) {
 }
 
 // Builds the map's world and writes it as "Worlds/<name>.wld"; with images, the terrain's too.
-int Make(fs::path const& source, fs::path const& pack, std::string const& name, int copies, int extraHuts) {
+int Make(fs::path const& source, fs::path const& pack, std::string const& name, int copies,
+         int extraHuts) {
   worlddata::st_Map map;
   if (!ReadSource(source, map)) return 1;
-  if (copies > 0) map = worlddata::TileMap(map, copies, worlddata::kTileSpacing, extraHuts, worlddata::kTileHutProto);
+  if (copies > 0)
+    map = worlddata::TileMap(map, copies, worlddata::kTileSpacing, extraHuts,
+                             worlddata::kTileHutProto);
   cl_Session session(pack);
   if (!session.Ready()) return 1;
   worlddata::cl_Ground const ground(map.terrain);
@@ -130,15 +134,18 @@ int Make(fs::path const& source, fs::path const& pack, std::string const& name, 
   std::string const heights = "Worlds/" + name + ".heights.tga";
   if (!map.fences.empty() && !Write(heights.c_str(), ground.HeightImage())) return 1;
   std::string error;
-  std::vector<unsigned char> const bytes = worlddata::MakeWorld(map, ground, layers, heights, error);
+  std::vector<unsigned char> const bytes =
+      worlddata::MakeWorld(map, ground, layers, heights, error);
   if (!map.fences.empty()) services::cl_FileSystem::GetInstance()->Delete(heights.c_str());
   if (bytes.empty()) {
     std::fprintf(stderr, "worlddata: %s: %s\n", source.c_str(), error.c_str());
     return 1;
   }
   if (copies == 0) {
-    if (!Write(kHeightImage, ground.HeightImage()) || !Write(layers.materials.c_str(), ground.LayerImage(0)) ||
-        !Write(layers.types.c_str(), ground.LayerImage(1)) || !Write(layers.water.c_str(), ground.LayerImage(2)))
+    if (!Write(kHeightImage, ground.HeightImage()) ||
+        !Write(layers.materials.c_str(), ground.LayerImage(0)) ||
+        !Write(layers.types.c_str(), ground.LayerImage(1)) ||
+        !Write(layers.water.c_str(), ground.LayerImage(2)))
       return 1;
   }
   std::string const file = "Worlds/" + name + ".wld";
@@ -147,7 +154,7 @@ int Make(fs::path const& source, fs::path const& pack, std::string const& name, 
 
 // The preset's serialise stream: the root node with the box, a child node per object.
 cl_SmartPointer<kernel::cl_CoreNode> PresetNode(worlddata::st_Preset const& preset) {
-  auto vector = [](float const (&v)[3]) { return services::cl_Vector3(v[0], v[1], v[2]); };
+  auto vector = [](float const(&v)[3]) { return services::cl_Vector3(v[0], v[1], v[2]); };
   cl_SmartPointer<kernel::cl_CoreNode> root = new kernel::cl_CoreNode("Preset");
   drawcore::cl_VectorProperty::SetValueVector(*root, "Min", vector(preset.min));
   drawcore::cl_VectorProperty::SetValueVector(*root, "Max", vector(preset.max));
@@ -166,7 +173,8 @@ int MakePresets(fs::path const& folder, fs::path const& pack) {
   std::vector<fs::path> sources;
   std::error_code failed;
   for (fs::directory_entry const& entry : fs::directory_iterator(folder, failed)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") sources.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".json")
+      sources.push_back(entry.path());
   }
   if (failed) {
     std::fprintf(stderr, "worlddata: %s cannot be listed\n", folder.c_str());
@@ -182,9 +190,12 @@ int MakePresets(fs::path const& folder, fs::path const& pack) {
     std::string const stem = source.stem().string();
     std::string text, error;
     worlddata::st_Preset preset;
-    if (!worlddata::IsPresetName(stem)) error = "the name must be <model>_preset<...>";
-    else if (!ReadText(source, text)) error = "cannot be read";
-    else worlddata::ReadPreset(text, preset, error);
+    if (!worlddata::IsPresetName(stem))
+      error = "the name must be <model>_preset<...>";
+    else if (!ReadText(source, text))
+      error = "cannot be read";
+    else
+      worlddata::ReadPreset(text, preset, error);
     for (worlddata::st_PresetObject const& object : preset.objects) {
       if (!error.empty()) break;
       if (!database->GetRecordString("Models", object.model, "name"))
@@ -220,26 +231,30 @@ int MakePresets(fs::path const& folder, fs::path const& pack) {
 int Count(char const* text, int low) {
   char* end = nullptr;
   long const value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value >= low && value <= 10000 ? static_cast<int>(value) : -1;
+  return end != text && *end == '\0' && value >= low && value <= 10000 ? static_cast<int>(value)
+                                                                       : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string const command = argc > 1 ? argv[1] : "";
-  if (command == "build" && argc == 4) return Make(argv[2], argv[3], fs::path(argv[2]).stem().string(), 0, 0);
+  if (command == "build" && argc == 4)
+    return Make(argv[2], argv[3], fs::path(argv[2]).stem().string(), 0, 0);
   if (command == "tile" && argc == 7) {
     int const copies = Count(argv[5], 1), huts = Count(argv[6], 0);
     std::string const name = argv[4];
-    bool const plain = !name.empty() && name.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
-                                            std::string::npos;
+    bool const plain =
+        !name.empty() &&
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+            std::string::npos;
     if (copies > 0 && huts >= 0 && plain) return Make(argv[2], argv[3], name, copies, huts);
   }
   if (command == "presets" && argc == 4) return MakePresets(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: worlddata build <map.json> <data pack folder>\n"
-               "       worlddata tile <map.json> <data pack folder> <world name> <copies> <extra worker houses>\n"
+               "       worlddata tile <map.json> <data pack folder> <world name> <copies> <extra "
+               "worker houses>\n"
                "       worlddata presets <folder of preset .json files> <data pack folder>\n");
   return 2;
 }

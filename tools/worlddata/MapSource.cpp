@@ -26,7 +26,8 @@ class cl_Reader {
     return false;
   }
 
-  bool Keys(json const& object, std::string const& where, std::initializer_list<std::string_view> allowed) {
+  bool Keys(json const& object, std::string const& where,
+            std::initializer_list<std::string_view> allowed) {
     if (!object.is_object()) return Fail(where, "expected an object");
     for (auto const& [key, value] : object.items()) {
       bool known = key == "note";
@@ -36,9 +37,10 @@ class cl_Reader {
     return true;
   }
 
-  bool Number(json const& object, std::string const& where, char const* key, float& out, bool required,
-              float low = -1.0e7f, float high = 1.0e7f) {
-    if (!object.contains(key)) return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
+  bool Number(json const& object, std::string const& where, char const* key, float& out,
+              bool required, float low = -1.0e7f, float high = 1.0e7f) {
+    if (!object.contains(key))
+      return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
     json const& value = object[key];
     if (!value.is_number()) return Fail(where + "." + key, "expected a number");
     double const v = value.get<double>();
@@ -47,9 +49,10 @@ class cl_Reader {
     return true;
   }
 
-  bool Integer(json const& object, std::string const& where, char const* key, int& out, bool required,
-               int low = 0, int high = 1000000) {
-    if (!object.contains(key)) return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
+  bool Integer(json const& object, std::string const& where, char const* key, int& out,
+               bool required, int low = 0, int high = 1000000) {
+    if (!object.contains(key))
+      return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
     json const& value = object[key];
     if (!value.is_number_integer()) return Fail(where + "." + key, "expected an integer");
     long long const v = value.get<long long>();
@@ -58,10 +61,13 @@ class cl_Reader {
     return true;
   }
 
-  bool Text(json const& object, std::string const& where, char const* key, std::string& out, bool required) {
-    if (!object.contains(key)) return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
+  bool Text(json const& object, std::string const& where, char const* key, std::string& out,
+            bool required) {
+    if (!object.contains(key))
+      return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
     json const& value = object[key];
-    if (!value.is_string() || value.get<std::string>().empty()) return Fail(where + "." + key, "expected a text");
+    if (!value.is_string() || value.get<std::string>().empty())
+      return Fail(where + "." + key, "expected a text");
     out = value.get<std::string>();
     return true;
   }
@@ -81,7 +87,8 @@ class cl_Reader {
     return Point(object[key], where + "." + key, out);
   }
 
-  bool Points(json const& value, std::string const& where, std::vector<st_Point>& out, std::size_t least) {
+  bool Points(json const& value, std::string const& where, std::vector<st_Point>& out,
+              std::size_t least) {
     if (!value.is_array() || value.size() < least)
       return Fail(where, "expected at least " + std::to_string(least) + " points");
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -100,7 +107,8 @@ class cl_Reader {
     if (!values.is_object()) return Fail(here, "expected an object");
     for (auto const& [key, value] : values.items()) {
       if (key.empty()) return Fail(here, "a property without a name");
-      if (value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX) {
+      if (value.is_number_integer() && value.get<long long>() >= INT32_MIN &&
+          value.get<long long>() <= INT32_MAX) {
         out[key] = static_cast<int>(value.get<long long>());
       } else if (value.is_number_float() && std::isfinite(value.get<double>())) {
         out[key] = static_cast<float>(value.get<double>());
@@ -139,7 +147,8 @@ bool ReadShape(cl_Reader& in, json const& s, std::string const& where, st_Shape&
   if (kind == "hill") {
     shape.kind = en_Shape::Hill;
     if (!in.Keys(s, where, {"shape", "at", "height", "runs", "material", "type"}) ||
-        !in.PointAt(s, where, "at", shape.at) || !in.Number(s, where, "height", shape.height, true, 0.0f))
+        !in.PointAt(s, where, "at", shape.at) ||
+        !in.Number(s, where, "height", shape.height, true, 0.0f))
       return false;
     if (!s.contains("runs")) return in.Fail(where, "missing \"runs\"");
     json const& runs = s["runs"];
@@ -153,9 +162,11 @@ bool ReadShape(cl_Reader& in, json const& s, std::string const& where, st_Shape&
   }
   if (kind == "lake") {
     shape.kind = en_Shape::Lake;
-    return in.Keys(s, where, {"shape", "at", "bed", "radius", "shore", "material", "type", "shallowMaterial",
-                              "shallowType"}) &&
-           in.PointAt(s, where, "at", shape.at) && in.Number(s, where, "bed", shape.height, true, 0.0f) &&
+    return in.Keys(s, where,
+                   {"shape", "at", "bed", "radius", "shore", "material", "type", "shallowMaterial",
+                    "shallowType"}) &&
+           in.PointAt(s, where, "at", shape.at) &&
+           in.Number(s, where, "bed", shape.height, true, 0.0f) &&
            in.Number(s, where, "radius", shape.radius, true, 1.0f) &&
            in.Number(s, where, "shore", shape.shore, true, 1.0f) &&
            in.Integer(s, where, "shallowMaterial", shape.shallowMaterial, false, 0, 255) &&
@@ -164,7 +175,8 @@ bool ReadShape(cl_Reader& in, json const& s, std::string const& where, st_Shape&
   if (kind == "flat") {
     shape.kind = en_Shape::Flat;
     return in.Keys(s, where, {"shape", "at", "height", "radius", "material", "type"}) &&
-           in.PointAt(s, where, "at", shape.at) && in.Number(s, where, "height", shape.height, true, 0.0f) &&
+           in.PointAt(s, where, "at", shape.at) &&
+           in.Number(s, where, "height", shape.height, true, 0.0f) &&
            in.Number(s, where, "radius", shape.radius, true, 1.0f);
   }
   if (kind == "path") {
@@ -187,7 +199,8 @@ bool ReadTerrain(cl_Reader& in, json const& t, st_Terrain& terrain) {
   if (!t.contains("ground")) return in.Fail(where, "missing \"ground\"");
   json const& ground = t["ground"];
   if (!in.Keys(ground, where + ".ground", {"height", "material", "type"}) ||
-      !in.Number(ground, where + ".ground", "height", terrain.groundHeight, true, 0.0f, terrain.heightScale) ||
+      !in.Number(ground, where + ".ground", "height", terrain.groundHeight, true, 0.0f,
+                 terrain.heightScale) ||
       !in.Integer(ground, where + ".ground", "material", terrain.groundMaterial, true, 0, 255) ||
       !in.Integer(ground, where + ".ground", "type", terrain.groundType, true, 0, 255))
     return false;
@@ -214,9 +227,11 @@ bool ReadSettlement(cl_Reader& in, json const& s, std::string const& where, st_S
   return in.Each(s, "buildings", where + ".", [&](json const& b, std::string const& here) {
     st_Building building;
     if (!in.Keys(b, here, {"proto", "at", "yaw", "properties", "storage"}) ||
-        !in.Integer(b, here, "proto", building.proto, true, 1) || !in.PointAt(b, here, "at", building.at) ||
+        !in.Integer(b, here, "proto", building.proto, true, 1) ||
+        !in.PointAt(b, here, "at", building.at) ||
         !in.Number(b, here, "yaw", building.yaw, false, -360.0f, 360.0f) ||
-        !in.Properties(b, here, building.properties) || !in.Properties(b, here, building.storage, "storage"))
+        !in.Properties(b, here, building.properties) ||
+        !in.Properties(b, here, building.storage, "storage"))
       return false;
     town.buildings.push_back(std::move(building));
     return true;
@@ -224,10 +239,13 @@ bool ReadSettlement(cl_Reader& in, json const& s, std::string const& where, st_S
 }
 
 // A decoration: a model row, a place and a heading.
-bool ReadDecoration(cl_Reader& in, json const& d, std::string const& where, std::vector<st_Decoration>& out) {
+bool ReadDecoration(cl_Reader& in, json const& d, std::string const& where,
+                    std::vector<st_Decoration>& out) {
   st_Decoration decoration;
-  if (!in.Keys(d, where, {"model", "at", "yaw"}) || !in.Integer(d, where, "model", decoration.model, true, 1) ||
-      !in.PointAt(d, where, "at", decoration.at) || !in.Number(d, where, "yaw", decoration.yaw, false, -360.0f, 360.0f))
+  if (!in.Keys(d, where, {"model", "at", "yaw"}) ||
+      !in.Integer(d, where, "model", decoration.model, true, 1) ||
+      !in.PointAt(d, where, "at", decoration.at) ||
+      !in.Number(d, where, "yaw", decoration.yaw, false, -360.0f, 360.0f))
     return false;
   out.push_back(decoration);
   return true;
@@ -241,91 +259,82 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
   json const root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return in.Fail("the map", "is no JSON text");
   if (!in.Keys(root, "the map",
-               {"properties", "terrain", "settlements", "resources", "decorations", "fences", "sounds", "locators",
-                "ships", "terrainDecorations", "swarms"}) ||
+               {"properties", "terrain", "settlements", "resources", "decorations", "fences",
+                "sounds", "locators", "ships", "terrainDecorations", "swarms"}) ||
       !in.Properties(root, "the map", map.properties))
     return false;
   if (!root.contains("terrain")) return in.Fail("the map", "missing \"terrain\"");
   if (!ReadTerrain(in, root["terrain"], map.terrain)) return false;
-  return in.Each(root, "settlements", "",
-                 [&](json const& s, std::string const& where) {
-                   map.settlements.emplace_back();
-                   return ReadSettlement(in, s, where, map.settlements.back());
-                 }) &&
-         in.Each(root, "resources", "",
-                 [&](json const& r, std::string const& where) {
-                   st_Resource resource;
-                   if (!in.Keys(r, where, {"proto", "at"}) || !in.Integer(r, where, "proto", resource.proto, true, 1) ||
-                       !in.PointAt(r, where, "at", resource.at))
-                     return false;
-                   map.resources.push_back(resource);
-                   return true;
-                 }) &&
-         in.Each(root, "decorations", "",
-                 [&](json const& d, std::string const& where) { return ReadDecoration(in, d, where, map.decorations); }) &&
-         in.Each(root, "terrainDecorations", "",
-                 [&](json const& d, std::string const& where) {
-                   return ReadDecoration(in, d, where, map.terrainDecorations);
-                 }) &&
-         in.Each(root, "fences", "",
-                 [&](json const& f, std::string const& where) {
-                   st_Fence fence;
-                   if (!in.Keys(f, where, {"from", "to", "length", "models"}) ||
-                       !in.PointAt(f, where, "from", fence.from) || !in.PointAt(f, where, "to", fence.to) ||
-                       !in.Number(f, where, "length", fence.length, false, 1.0f, 10000.0f))
-                     return false;
-                   if (!f.contains("models") || !f["models"].is_array() || f["models"].empty())
-                     return in.Fail(where, "expected \"models\": a list of model rows");
-                   for (json const& model : f["models"]) {
-                     if (!model.is_number_integer() || model.get<long long>() < 1 || model.get<long long>() > 1000000)
-                       return in.Fail(where + ".models", "expected model rows");
-                     fence.models.push_back(static_cast<int>(model.get<long long>()));
-                   }
-                   map.fences.push_back(std::move(fence));
-                   return true;
-                 }) &&
-         in.Each(root, "sounds", "",
-                 [&](json const& s, std::string const& where) {
-                   st_Sound sound;
-                   if (!in.Keys(s, where, {"dbid", "at", "radius"}) || !in.Integer(s, where, "dbid", sound.dbid, true, 1) ||
-                       !in.PointAt(s, where, "at", sound.at) ||
-                       !in.Number(s, where, "radius", sound.radius, false, 0.0f, 100000.0f))
-                     return false;
-                   map.sounds.push_back(sound);
-                   return true;
-                 }) &&
-         in.Each(root, "locators", "",
-                 [&](json const& l, std::string const& where) {
-                   st_Locator locator;
-                   if (!in.Keys(l, where, {"name", "at"}) || !in.Text(l, where, "name", locator.name, true) ||
-                       !in.PointAt(l, where, "at", locator.at))
-                     return false;
-                   map.locators.push_back(locator);
-                   return true;
-                 }) &&
-         in.Each(root, "ships", "", [&](json const& s, std::string const& where) {
-           st_Ship ship;
-           if (!in.Keys(s, where, {"type", "at", "yaw", "properties"}) ||
-               !in.Integer(s, where, "type", ship.type, true, 4, 8) || !in.PointAt(s, where, "at", ship.at) ||
-               !in.Number(s, where, "yaw", ship.yaw, false, -360.0f, 360.0f) ||
-               !in.Properties(s, where, ship.properties))
-             return false;
-           map.ships.push_back(std::move(ship));
-           return true;
-         }) &&
-         in.Each(root, "swarms", "", [&](json const& s, std::string const& where) {
-           st_Swarm swarm;
-           if (!in.Keys(s, where, {"class", "at", "y"}) || !in.Text(s, where, "class", swarm.className, true) ||
-               !in.PointAt(s, where, "at", swarm.at))
-             return false;
-           if (swarm.className != "cl_BirdSwarm" && swarm.className != "cl_ButterflySwarm" &&
-               swarm.className != "cl_FishSwarm")
-             return in.Fail(where + ".class", "expected cl_BirdSwarm, cl_ButterflySwarm or cl_FishSwarm");
-           swarm.hasY = s.contains("y");
-           if (!in.Number(s, where, "y", swarm.y, false)) return false;
-           map.swarms.push_back(std::move(swarm));
-           return true;
-         });
+  return in.Each(root, "settlements", "", [&](json const& s, std::string const& where) {
+    map.settlements.emplace_back();
+    return ReadSettlement(in, s, where, map.settlements.back());
+  }) && in.Each(root, "resources", "", [&](json const& r, std::string const& where) {
+    st_Resource resource;
+    if (!in.Keys(r, where, {"proto", "at"}) ||
+        !in.Integer(r, where, "proto", resource.proto, true, 1) ||
+        !in.PointAt(r, where, "at", resource.at))
+      return false;
+    map.resources.push_back(resource);
+    return true;
+  }) && in.Each(root, "decorations", "", [&](json const& d, std::string const& where) {
+    return ReadDecoration(in, d, where, map.decorations);
+  }) && in.Each(root, "terrainDecorations", "", [&](json const& d, std::string const& where) {
+    return ReadDecoration(in, d, where, map.terrainDecorations);
+  }) && in.Each(root, "fences", "", [&](json const& f, std::string const& where) {
+    st_Fence fence;
+    if (!in.Keys(f, where, {"from", "to", "length", "models"}) ||
+        !in.PointAt(f, where, "from", fence.from) || !in.PointAt(f, where, "to", fence.to) ||
+        !in.Number(f, where, "length", fence.length, false, 1.0f, 10000.0f))
+      return false;
+    if (!f.contains("models") || !f["models"].is_array() || f["models"].empty())
+      return in.Fail(where, "expected \"models\": a list of model rows");
+    for (json const& model : f["models"]) {
+      if (!model.is_number_integer() || model.get<long long>() < 1 ||
+          model.get<long long>() > 1000000)
+        return in.Fail(where + ".models", "expected model rows");
+      fence.models.push_back(static_cast<int>(model.get<long long>()));
+    }
+    map.fences.push_back(std::move(fence));
+    return true;
+  }) && in.Each(root, "sounds", "", [&](json const& s, std::string const& where) {
+    st_Sound sound;
+    if (!in.Keys(s, where, {"dbid", "at", "radius"}) ||
+        !in.Integer(s, where, "dbid", sound.dbid, true, 1) ||
+        !in.PointAt(s, where, "at", sound.at) ||
+        !in.Number(s, where, "radius", sound.radius, false, 0.0f, 100000.0f))
+      return false;
+    map.sounds.push_back(sound);
+    return true;
+  }) && in.Each(root, "locators", "", [&](json const& l, std::string const& where) {
+    st_Locator locator;
+    if (!in.Keys(l, where, {"name", "at"}) || !in.Text(l, where, "name", locator.name, true) ||
+        !in.PointAt(l, where, "at", locator.at))
+      return false;
+    map.locators.push_back(locator);
+    return true;
+  }) && in.Each(root, "ships", "", [&](json const& s, std::string const& where) {
+    st_Ship ship;
+    if (!in.Keys(s, where, {"type", "at", "yaw", "properties"}) ||
+        !in.Integer(s, where, "type", ship.type, true, 4, 8) ||
+        !in.PointAt(s, where, "at", ship.at) ||
+        !in.Number(s, where, "yaw", ship.yaw, false, -360.0f, 360.0f) ||
+        !in.Properties(s, where, ship.properties))
+      return false;
+    map.ships.push_back(std::move(ship));
+    return true;
+  }) && in.Each(root, "swarms", "", [&](json const& s, std::string const& where) {
+    st_Swarm swarm;
+    if (!in.Keys(s, where, {"class", "at", "y"}) ||
+        !in.Text(s, where, "class", swarm.className, true) || !in.PointAt(s, where, "at", swarm.at))
+      return false;
+    if (swarm.className != "cl_BirdSwarm" && swarm.className != "cl_ButterflySwarm" &&
+        swarm.className != "cl_FishSwarm")
+      return in.Fail(where + ".class", "expected cl_BirdSwarm, cl_ButterflySwarm or cl_FishSwarm");
+    swarm.hasY = s.contains("y");
+    if (!in.Number(s, where, "y", swarm.y, false)) return false;
+    map.swarms.push_back(std::move(swarm));
+    return true;
+  });
 }
 
 st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int hutProto) {
@@ -334,7 +343,8 @@ st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int 
   tiled.terrainDecorations.clear();
   int const side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies)))));
   for (int copy = 0; copy < copies; ++copy) {
-    float const dx = static_cast<float>(copy % side) * spacing, dz = static_cast<float>(copy / side) * spacing;
+    float const dx = static_cast<float>(copy % side) * spacing,
+                dz = static_cast<float>(copy / side) * spacing;
     // The countryside round the towns comes with every copy.
     for (st_Decoration element : map.terrainDecorations) {
       element.at.x += dx, element.at.z += dz;

@@ -27,16 +27,17 @@ enum class en_Shape {
   Path   // ground layers along a segment; heights stay
 };
 
-// One shape of the terrain, drawn in the order given. Material and type -1 leave the layer as it is.
+// One shape of the terrain, drawn in the order given. Material and type -1 leave the layer as it
+// is.
 struct st_Shape {
   en_Shape kind = en_Shape::Flat;
   st_Point at;
-  st_Point to;           // a path's end
-  float height = 0.0f;   // a hill's top, a lake's bed, a flat's ground
-  float radius = 0.0f;   // a lake's bed, a flat
-  float shore = 0.0f;    // a lake's rise back to the ground
-  float width = 0.0f;    // a path
-  float runs[4] = {};    // a hill: east (+x), west, north (-z), south
+  st_Point to;          // a path's end
+  float height = 0.0f;  // a hill's top, a lake's bed, a flat's ground
+  float radius = 0.0f;  // a lake's bed, a flat
+  float shore = 0.0f;   // a lake's rise back to the ground
+  float width = 0.0f;   // a path
+  float runs[4] = {};   // a hill: east (+x), west, north (-z), south
   int material = -1;
   int type = -1;
   int shallowMaterial = -1;  // a lake: the cells under water outside the bed
@@ -44,13 +45,13 @@ struct st_Shape {
 };
 
 struct st_Terrain {
-  int points = 257;            // height points a side
-  float spacing = 32.0f;       // world units between points
+  int points = 257;              // height points a side
+  float spacing = 32.0f;         // world units between points
   float heightScale = 10000.0f;  // the height of the image's brightest value
   float groundHeight = 0.0f;
   int groundMaterial = 1;
   int groundType = 1;
-  float waterLevel = -1.0f;    // below 0: no standing water
+  float waterLevel = -1.0f;  // below 0: no standing water
   std::vector<st_Shape> shapes;
 };
 

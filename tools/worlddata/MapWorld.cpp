@@ -53,7 +53,8 @@ void SetProperties(kernel::cl_PropertyHolder& holder, t_Properties const& values
   for (auto const& [name, value] : values) {
     if (auto const* i = std::get_if<int>(&value)) holder.SetValueInt(name.c_str(), *i);
     if (auto const* f = std::get_if<float>(&value)) holder.SetValueFloat(name.c_str(), *f);
-    if (auto const* s = std::get_if<std::string>(&value)) holder.SetValueString(name.c_str(), s->c_str());
+    if (auto const* s = std::get_if<std::string>(&value))
+      holder.SetValueString(name.c_str(), s->c_str());
   }
 }
 
@@ -112,7 +113,8 @@ class cl_FenceStage {
   }
   // Offers the model as an element model; false for a name a fence cannot go on from.
   bool Offer(std::string const& name, int model) {
-    bool const numbered = name.size() >= 2 && std::isdigit(static_cast<unsigned char>(name[name.size() - 1])) &&
+    bool const numbered = name.size() >= 2 &&
+                          std::isdigit(static_cast<unsigned char>(name[name.size() - 1])) &&
                           std::isdigit(static_cast<unsigned char>(name[name.size() - 2]));
     if (!numbered) return false;
     if (!m_spOutdoor->FindChild(name.c_str())) {
@@ -122,7 +124,9 @@ class cl_FenceStage {
     }
     return true;
   }
-  kernel::cl_CoreNode* Model(std::string const& name) const { return m_spOutdoor->FindChild(name.c_str()); }
+  kernel::cl_CoreNode* Model(std::string const& name) const {
+    return m_spOutdoor->FindChild(name.c_str());
+  }
 
  private:
   cl_SmartPointer<drawcore::i_Renderer3D> m_spRenderer;
@@ -137,7 +141,8 @@ class cl_FenceStage {
 
 class cl_Builder {
  public:
-  cl_Builder(st_Map const& map, cl_Ground const& ground, std::string const& heightImage, std::string& error)
+  cl_Builder(st_Map const& map, cl_Ground const& ground, std::string const& heightImage,
+             std::string& error)
       : m_Map(map), m_Ground(ground), m_HeightImage(heightImage), m_Error(error) {}
 
   std::vector<unsigned char> Build(st_Layers const& layers) {
@@ -148,8 +153,9 @@ class cl_Builder {
       m_Error = "the world cannot be set up";
       return bytes;
     }
-    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() &&
-                    TerrainDecorations() && Fences() && Sounds() && Ships() && Swarms();
+    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() &&
+                    Decorations() && TerrainDecorations() && Fences() && Sounds() && Ships() &&
+                    Swarms();
     if (ok) {
       SetProperties(*m_spWorld, m_Map.properties);
       kernel::cl_SerializeStream out;
@@ -180,11 +186,14 @@ class cl_Builder {
     kernel::cl_PropertyHolder named;
     named.SetValueString("Name", "Terrain");
     m_pTerrain = m_spWorld->CreateTerrainObject("cl_Terrain", &named);
-    if (!m_pTerrain) return Fail("the terrain cannot be object " + std::to_string(playcore::cl_SimWorld::kTerrainObjectID));
+    if (!m_pTerrain)
+      return Fail("the terrain cannot be object " +
+                  std::to_string(playcore::cl_SimWorld::kTerrainObjectID));
     m_pTerrain->SetValueString("MaterialMap", layers.materials.c_str());
     m_pTerrain->SetValueString("TypeMap", layers.types.c_str());
     m_pTerrain->SetValueString("WaterMap", layers.water.c_str());
-    if (m_Map.terrain.waterLevel >= 0.0f) m_pTerrain->SetValueFloat("WaterLevel", m_Map.terrain.waterLevel);
+    if (m_Map.terrain.waterLevel >= 0.0f)
+      m_pTerrain->SetValueFloat("WaterLevel", m_Map.terrain.waterLevel);
     return true;
   }
 
@@ -194,7 +203,8 @@ class cl_Builder {
     cl_SmartPointer<kernel::cl_CoreNode> locators = new kernel::cl_CoreNode("OutdoorLocators");
     m_pTerrain->AddChild(*locators);
     for (st_Locator const& locator : m_Map.locators) {
-      cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position(locator.name.c_str());
+      cl_SmartPointer<playcore::cl_Position> position =
+          new playcore::cl_Position(locator.name.c_str());
       position->SetPosition(At(locator.at));
       position->SetMoveAreaID(m_pTerrain->GetID());
       locators->AddChild(*position);
@@ -219,7 +229,8 @@ class cl_Builder {
     for (st_Settlement const& source : m_Map.settlements) {
       kernel::cl_PropertyHolder named;
       named.SetValueString("Name", source.name.c_str());
-      auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", &named)));
+      auto* town = DynamicCast<cl_Settlement>(
+          static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", &named)));
       if (!town) return Fail("the settlement " + source.name + " cannot be made");
       town->SetName(source.name.c_str());
       town->SetMoveArea(m_pTerrain, true);
@@ -242,21 +253,24 @@ class cl_Builder {
 
   bool Building(cl_Settlement& town, st_Building const& b) {
     if (!cl_OrvelWorld::GetBuildingInfo(b.proto))
-      return Fail("a building of " + std::string(town.GetName()) + ": no building prototype " + std::to_string(b.proto));
+      return Fail("a building of " + std::string(town.GetName()) + ": no building prototype " +
+                  std::to_string(b.proto));
     kernel::cl_PropertyHolder properties;
     drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(b.at));
     drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, b.yaw, 0.0f));
     properties.SetValueInt("Proto", b.proto);
-    auto* building =
-        DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
-    if (!building) return Fail("the building prototype " + std::to_string(b.proto) + " cannot be made");
+    auto* building = DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    if (!building)
+      return Fail("the building prototype " + std::to_string(b.proto) + " cannot be made");
     building->SetAssignedArea(&town);
     if (kernel::cl_CoreNode* buildings = town.GetBuildings()) buildings->AddChild(*building);
     building->SetSettlement(&town);
     SetProperties(*building, b.properties);
     if (!b.storage.empty()) {
       cl_Inventory* storage = building->GetInventory(INVENTORY_STD);
-      if (!storage) return Fail("the building prototype " + std::to_string(b.proto) + " has no storage");
+      if (!storage)
+        return Fail("the building prototype " + std::to_string(b.proto) + " has no storage");
       SetProperties(*storage, b.storage);
     }
     return true;
@@ -264,7 +278,8 @@ class cl_Builder {
 
   bool Resources() {
     for (st_Resource const& r : m_Map.resources) {
-      if (!RowExists("OrvelResource", r.proto)) return Fail("no resource prototype " + std::to_string(r.proto));
+      if (!RowExists("OrvelResource", r.proto))
+        return Fail("no resource prototype " + std::to_string(r.proto));
       kernel::cl_PropertyHolder properties;
       drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(r.at));
       properties.SetValueInt("Proto", r.proto);
@@ -276,7 +291,8 @@ class cl_Builder {
 
   bool Decorations() {
     for (st_Decoration const& d : m_Map.decorations) {
-      if (!RowExists("Models", d.model)) return Fail("no model " + std::to_string(d.model) + " for a decoration");
+      if (!RowExists("Models", d.model))
+        return Fail("no model " + std::to_string(d.model) + " for a decoration");
       kernel::cl_PropertyHolder properties;
       properties.SetValueInt("Model", d.model);
       drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(d.at));
@@ -295,7 +311,8 @@ class cl_Builder {
     decorator->SetName("TerrainDecorators");
     m_spWorld->AddChild(*decorator);
     for (st_Decoration const& d : m_Map.terrainDecorations) {
-      if (!RowExists("Models", d.model)) return Fail("no model " + std::to_string(d.model) + " for a terrain decoration");
+      if (!RowExists("Models", d.model))
+        return Fail("no model " + std::to_string(d.model) + " for a terrain decoration");
       decorator->ExportElement(d.model, At(d.at), cl_Vector3(0.0f, d.yaw, 0.0f), true);
     }
     return true;
@@ -307,17 +324,21 @@ class cl_Builder {
   bool Fences() {
     if (m_Map.fences.empty()) return true;
     cl_FenceStage stage;
-    if (!stage.Ground(m_HeightImage, m_Map.terrain)) return Fail("the fences' ground cannot be read");
+    if (!stage.Ground(m_HeightImage, m_Map.terrain))
+      return Fail("the fences' ground cannot be read");
     for (st_Fence const& f : m_Map.fences) {
       for (int model : f.models) {
-        if (!RowExists("Models", model)) return Fail("no model " + std::to_string(model) + " for a fence");
+        if (!RowExists("Models", model))
+          return Fail("no model " + std::to_string(model) + " for a fence");
         if (!stage.Offer(ModelName(model), model))
-          return Fail("the model " + std::to_string(model) + " is no fence element model (a name ending in two digits)");
+          return Fail("the model " + std::to_string(model) +
+                      " is no fence element model (a name ending in two digits)");
       }
       kernel::cl_CoreNode* first = stage.Model(ModelName(f.models.front()));
       cl_SmartPointer<cl_Fence> fence = new cl_Fence(first, At(f.from), At(f.to), m_spWorld);
       m_spWorld->AddChild(*fence);
-      if (f.length != cl_Fence::kDefaultElementLength) fence->SetValueFloat("FenceLength", f.length);
+      if (f.length != cl_Fence::kDefaultElementLength)
+        fence->SetValueFloat("FenceLength", f.length);
       if (!fence->GetStartHandle() || !fence->GetEndHandle() || !fence->GetCurrentElementModel())
         return Fail("a fence cannot be laid");
     }
@@ -333,7 +354,8 @@ class cl_Builder {
     cl_SmartPointer<kernel::cl_CoreNode> sounds = new kernel::cl_CoreNode("SoundSources");
     m_pTerrain->AddChild(*sounds);
     for (st_Sound const& s : m_Map.sounds) {
-      if (!RowExists("SoundSources", s.dbid)) return Fail("no sound source row " + std::to_string(s.dbid));
+      if (!RowExists("SoundSources", s.dbid))
+        return Fail("no sound source row " + std::to_string(s.dbid));
       kernel::cl_PropertyHolder properties;
       properties.SetValueInt("dbid", s.dbid);
       properties.SetValueFloat("Radius", s.radius);
@@ -353,7 +375,8 @@ class cl_Builder {
   // their properties: their hull's hit points come from "ShipHitpointBase".
   bool Ships() {
     for (st_Ship const& source : m_Map.ships) {
-      auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+      auto* ship = DynamicCast<cl_Ship>(
+          static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
       if (!ship) return Fail("a ship cannot be made");
       SetProperties(*ship, source.properties);
       if (!ship->InitByType(static_cast<en_CartType>(source.type)))
@@ -402,8 +425,9 @@ st_Layers LayerNames(std::string const& mapName) {
           "textures/" + mapName + "_Water.tga"};
 }
 
-std::vector<unsigned char> MakeWorld(st_Map const& map, cl_Ground const& ground, st_Layers const& layers,
-                                     std::string const& heightImage, std::string& error) {
+std::vector<unsigned char> MakeWorld(st_Map const& map, cl_Ground const& ground,
+                                     st_Layers const& layers, std::string const& heightImage,
+                                     std::string& error) {
   cl_Builder builder(map, ground, heightImage, error);
   return builder.Build(layers);
 }

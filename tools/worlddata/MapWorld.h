@@ -24,7 +24,8 @@ st_Layers LayerNames(std::string const& mapName);
 // The saved world; empty with `error` set when an object cannot be made (an unknown prototype or
 // row names the object). `heightImage` names the ground's height image in the data pack (the
 // fences are laid on it; read only when the map has fences).
-std::vector<unsigned char> MakeWorld(st_Map const& map, cl_Ground const& ground, st_Layers const& layers,
-                                     std::string const& heightImage, std::string& error);
+std::vector<unsigned char> MakeWorld(st_Map const& map, cl_Ground const& ground,
+                                     st_Layers const& layers, std::string const& heightImage,
+                                     std::string& error);
 
 }  // namespace worlddata

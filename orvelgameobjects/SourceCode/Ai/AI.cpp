@@ -38,7 +38,8 @@ constexpr int kSlotMask = 15;
 
 bool cl_AI::st_NoCaseLess::operator()(cl_String const& a, cl_String const& b) const {
   auto view = [](cl_String const& s) {
-    return s.GetBuffer() ? std::string_view(s.GetBuffer(), static_cast<size_t>(s.GetLength())) : std::string_view();
+    return s.GetBuffer() ? std::string_view(s.GetBuffer(), static_cast<size_t>(s.GetLength()))
+                         : std::string_view();
   };
   return kernel::CompareNoCase(view(a), view(b)) < 0;
 }
@@ -96,7 +97,8 @@ bool cl_AI::FitsCharacterTypes(playcore::cl_AIStrategy const& strategy) const {
 }
 
 void cl_AI::BindStrategies() {
-  cl_OrvelWorld::t_OrvelObjectList* dynasties = m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
+  cl_OrvelWorld::t_OrvelObjectList* dynasties =
+      m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
   if (!dynasties) return;
   for (cl_OrvelObject* object : *dynasties) {
     auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(object));
@@ -138,7 +140,8 @@ bool cl_AI::Run(int slot) {
   if (m_bPaused) return true;
   cl_SmartPointer<playcore::cl_AITree> const tree = GetPlanningTree(cl_String(kBaseTree));
   if (!tree || tree->GetChildCount(nullptr) == 0) return false;
-  cl_OrvelWorld::t_OrvelObjectList* dynasties = m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
+  cl_OrvelWorld::t_OrvelObjectList* dynasties =
+      m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
   if (!dynasties) return true;
   // A copy: a plan may make or end a dynasty while the list is walked. Its room is kept for the
   // next step; a step run from inside this one (a plan's script) copies into a list of its own.

@@ -47,7 +47,9 @@ int AgeOf(cl_Sim& sim) {
 cl_AIDynasty::cl_AIDynasty() = default;
 
 cl_AIDynasty::cl_AIDynasty(cl_AIDynasty const& other)
-    : cl_SimObject(), m_pDynasty(other.m_pDynasty), m_iHoursToBudgetUpdate(other.m_iHoursToBudgetUpdate) {}
+    : cl_SimObject(),
+      m_pDynasty(other.m_pDynasty),
+      m_iHoursToBudgetUpdate(other.m_iHoursToBudgetUpdate) {}
 
 cl_AIDynasty& cl_AIDynasty::operator=(cl_AIDynasty const& other) {
   m_pDynasty = other.m_pDynasty;
@@ -88,7 +90,8 @@ void cl_AIDynasty::CalcBudget(cl_Building* building, int& must, int& nice) {
       nice += raised->price - (own ? own->price : 0);
     }
   }
-  if (own && own->type == kResidenceType) nice = static_cast<int>(static_cast<float>(nice) * kResidenceFactor);
+  if (own && own->type == kResidenceType)
+    nice = static_cast<int>(static_cast<float>(nice) * kResidenceFactor);
 }
 
 void cl_AIDynasty::UpdateBudgets() {
@@ -109,7 +112,8 @@ void cl_AIDynasty::UpdateBudgets() {
   // Read after every building's cash came back.
   st_BudgetShare const share =
       ShareMoney(m_pDynasty->GetMoney(), static_cast<int>(totalMust), static_cast<int>(totalNice),
-                 Reserve(m_pDynasty->GetBuildingCount(kWorkshopClass, -1, nullptr), static_cast<int>(buildings.size())),
+                 Reserve(m_pDynasty->GetBuildingCount(kWorkshopClass, -1, nullptr),
+                         static_cast<int>(buildings.size())),
                  m_pDynasty->IsShadowDynasty());
   if (share.m_TopUp > 0.0f) m_pDynasty->CreditMoney(share.m_TopUp, "IncomeOther");
   for (cl_Building* building : buildings) {
@@ -121,7 +125,8 @@ void cl_AIDynasty::UpdateBudgets() {
 }
 
 int cl_AIDynasty::UpgradeBudget(float sum, int count) {
-  if (count > kUpgradesCounted) sum = sum / static_cast<float>(count) * static_cast<float>(kUpgradesCounted);
+  if (count > kUpgradesCounted)
+    sum = sum / static_cast<float>(count) * static_cast<float>(kUpgradesCounted);
   return static_cast<int>(sum);
 }
 
@@ -131,8 +136,8 @@ int cl_AIDynasty::Reserve(int workshops, int buildings) {
   return (buildings + 2) * kReservePerBuilding;
 }
 
-cl_AIDynasty::st_BudgetShare cl_AIDynasty::ShareMoney(float purse, int totalMust, int totalNice, int reserve,
-                                                     bool shadow) {
+cl_AIDynasty::st_BudgetShare cl_AIDynasty::ShareMoney(float purse, int totalMust, int totalNice,
+                                                      int reserve, bool shadow) {
   st_BudgetShare share;
   // Whole coins, as the budgets are. A purse in debt counts as empty: a negative factor would
   // make negative budgets, which the buildings cannot hold.
@@ -172,10 +177,12 @@ int cl_AIDynasty::FindGoodClass() {
     if (!member) continue;
     if (AgeOf(*member) < kMemberAgeLimit) present.insert(member->GetClass());
     cl_Sim* spouse = member->GetSpouse();
-    if (spouse && !spouse->IsPartyMember() && AgeOf(*spouse) < kRelativeAgeLimit) present.insert(spouse->GetClass());
+    if (spouse && !spouse->IsPartyMember() && AgeOf(*spouse) < kRelativeAgeLimit)
+      present.insert(spouse->GetClass());
     for (int c = 0; c < member->FamilyGetChildCount(); ++c) {
       cl_Sim* child = member->FamilyGetChild(c);
-      if (child && !child->IsPartyMember() && AgeOf(*child) < kRelativeAgeLimit) present.insert(child->GetClass());
+      if (child && !child->IsPartyMember() && AgeOf(*child) < kRelativeAgeLimit)
+        present.insert(child->GetClass());
     }
   }
   for (int cls : wanted) {

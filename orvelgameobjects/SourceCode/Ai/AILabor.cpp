@@ -107,7 +107,8 @@ bool cl_AILabor::Load(kernel::cl_SerializeStream& stream) {
   if (!playcore::cl_SimObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_AILabor::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+    Log().LogError("#E cl_AILabor::Load : record version %u is newer than this game's %u", version,
+                   kRecordVersion);
     return false;
   }
   // Version 1 kept no statistics: the planner starts them afresh.
@@ -141,13 +142,15 @@ bool cl_AILabor::Load(kernel::cl_SerializeStream& stream) {
 
 // ---- hiring for the towns
 
-cl_Sim* cl_AILabor::HireWorker(cl_OrvelObject* employer, cl_Settlement* settlement, int profession, bool payHandsel,
-                               playcore::cl_Measure* measure, kernel::cl_String& reason) {
+cl_Sim* cl_AILabor::HireWorker(cl_OrvelObject* employer, cl_Settlement* settlement, int profession,
+                               bool payHandsel, playcore::cl_Measure* measure,
+                               kernel::cl_String& reason) {
   return HireFromTown(employer, settlement, profession, payHandsel, measure, reason);
 }
 
-cl_Sim* cl_AILabor::HireFromTown(cl_OrvelObject* employer, cl_Settlement* settlement, int profession,
-                                 bool payHandsel, playcore::cl_Measure* measure, kernel::cl_String& reason) {
+cl_Sim* cl_AILabor::HireFromTown(cl_OrvelObject* employer, cl_Settlement* settlement,
+                                 int profession, bool payHandsel, playcore::cl_Measure* measure,
+                                 kernel::cl_String& reason) {
   std::vector<cl_OrvelObject*> candidates;
   cl_Sim* sim = settlement ? settlement->FindWorker(employer, profession, 1, &candidates) : nullptr;
   if (!sim) {

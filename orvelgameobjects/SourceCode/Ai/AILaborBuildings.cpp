@@ -32,7 +32,8 @@ constexpr size_t kHistoryKeep = 24;
 constexpr size_t kHistoryDrop = 12;
 
 bool IsGatherer(int type) {
-  return type == EN_BUILDINGTYPE_FARM || type == EN_BUILDINGTYPE_MINE || type == EN_BUILDINGTYPE_RANGERHUT;
+  return type == EN_BUILDINGTYPE_FARM || type == EN_BUILDINGTYPE_MINE ||
+         type == EN_BUILDINGTYPE_RANGERHUT;
 }
 
 bool IsUpgrading(cl_Building const& building) { return building.GetStateImpact("upgrading") != 0; }
@@ -40,28 +41,40 @@ bool IsUpgrading(cl_Building const& building) { return building.GetStateImpact("
 // The reserve per workshop that the setting "Budget" keeps.
 float BudgetReserve(int setting) {
   switch (setting) {
-    case 1: return 2000.0f;
-    case 2: return 1000.0f;
-    case 3: return 500.0f;
-    default: return 0.0f;
+    case 1:
+      return 2000.0f;
+    case 2:
+      return 1000.0f;
+    case 3:
+      return 500.0f;
+    default:
+      return 0.0f;
   }
 }
 
 int FavorThreshold(int setting) {
   switch (setting) {
-    case 0: return 35;
-    case 1: return 45;
-    case 2: return 55;
-    default: return 0;
+    case 0:
+      return 35;
+    case 1:
+      return 45;
+    case 2:
+      return 55;
+    default:
+      return 0;
   }
 }
 
 bool LevelFits(int level, int quality) {
   switch (quality) {
-    case 0: return level < 7;
-    case 1: return level == 3 || level == 4;
-    case 2: return level == 5 || level == 6;
-    default: return false;
+    case 0:
+      return level < 7;
+    case 1:
+      return level == 3 || level == 4;
+    case 2:
+      return level == 5 || level == 6;
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -84,7 +97,8 @@ playcore::cl_AITree* cl_AILabor::FindPlanningTree(kernel::cl_String const& name)
 
 void cl_AILabor::PingHour() {
   if (IsDriverPaused() || !m_pOrvelWorld) return;
-  cl_OrvelWorld::t_OrvelObjectList* dynasties = m_pOrvelWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs);
+  cl_OrvelWorld::t_OrvelObjectList* dynasties =
+      m_pOrvelWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs);
   if (!dynasties) return;
   // A purchase may add to the list: walk a copy.
   std::vector<cl_OrvelObject*> const list = *dynasties;
@@ -103,7 +117,8 @@ void cl_AILabor::PingHour() {
                          2 * (settings[AIS_WORKERS] + 2 * settings[AIS_BUDGET]);
         dynasty->SpendMoney(static_cast<float>(cost), "CostAdministration", false);
       }
-      if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP && building->GetMoney() < kForcedSaleCash) {
+      if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP &&
+          building->GetMoney() < kForcedSaleCash) {
         SellGoodsForcebly(building);
       }
       m_HireWish = 0;
@@ -119,7 +134,8 @@ void cl_AILabor::PingHour() {
 
 bool cl_AILabor::ProcessNewBuilding(cl_Dynasty* dynasty) {
   if (!dynasty) return false;
-  if (dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) >= kMaxWorkshops) return false;
+  if (dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) >= kMaxWorkshops)
+    return false;
   if (dynasty->GetMoney() < kNewBuildingMoney) return false;
   return FindNewBuilding(dynasty, BM_NORMAL) != nullptr;
 }
@@ -175,7 +191,8 @@ cl_Building* cl_AILabor::FindNewBuilding(cl_Dynasty* dynasty, en_BuyMode mode) {
 
 int cl_AILabor::GetBuildingValue(cl_Dynasty* dynasty, cl_Settlement* settlement, int type) {
   if (!dynasty || !settlement) return 0;
-  int const n = settlement->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, type, -1, -1, FILTER_HAS_DYNASTY, false);
+  int const n = settlement->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, type, -1, -1,
+                                              FILTER_HAS_DYNASTY, false);
   int const level = static_cast<int>(settlement->GetCityLevel());
   int const cap = level >= 0 && level <= 3 ? 1 : level >= 4 && level <= 6 ? 2 : 0;
   int const own = dynasty->GetBuildingCount(-1, type, settlement);
@@ -199,7 +216,8 @@ int cl_AILabor::Fill(cl_Building* building, cl_Settlement* settlement) {
   int places = 0;
   GetProfessionAndCount(building, profession, places);
   int target = 1;
-  cl_OrvelWorld* world = m_pOrvelWorld ? m_pOrvelWorld : yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld());
+  cl_OrvelWorld* world =
+      m_pOrvelWorld ? m_pOrvelWorld : yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld());
   if (building->GetDynasty() && building->GetLevel() > 1 && world &&
       world->GetGametime() == world->GetStarttime()) {
     for (int pass = 0; pass < kFreeUpgradePasses; ++pass) {
@@ -207,7 +225,8 @@ int cl_AILabor::Fill(cl_Building* building, cl_Settlement* settlement) {
       building->GetUpgradeList(upgrades);
       bool bought = false;
       for (int i = 0; i < upgrades.GetSize(); ++i) {
-        if (static_cast<int>(upgrades[i]->level) < building->GetLevel() && building->BuildUpgrade(upgrades[i]->ID, false)) {
+        if (static_cast<int>(upgrades[i]->level) < building->GetLevel() &&
+            building->BuildUpgrade(upgrades[i]->ID, false)) {
           bought = true;
         }
       }
@@ -216,7 +235,8 @@ int cl_AILabor::Fill(cl_Building* building, cl_Settlement* settlement) {
     kernel::cl_Array<cl_Building::st_UpgradeInfo const*> rest;
     building->GetUpgradeList(rest);
     for (int i = 0; i < rest.GetSize(); ++i) {
-      if (world->WorldRand(100, kSyncFile, __LINE__) < 50) building->BuildUpgrade(rest[i]->ID, false);
+      if (world->WorldRand(100, kSyncFile, __LINE__) < 50)
+        building->BuildUpgrade(rest[i]->ID, false);
     }
     target = std::max(1, static_cast<int>(static_cast<float>(places) * 0.75f));
   }
@@ -300,7 +320,8 @@ void cl_AILabor::ProcessWorker(cl_Building* building, t_AISettings const& settin
     return;
   }
   if (trend > 0) return;
-  if (people > 1 && average <= 0.75f - 0.1f * static_cast<float>(trend) - 0.1f * static_cast<float>(people)) {
+  if (people > 1 &&
+      average <= 0.75f - 0.1f * static_cast<float>(trend) - 0.1f * static_cast<float>(people)) {
     if (FireWorker(building)) GetStatistic(building).m_PriceIndex.clear();
   }
 }
@@ -364,7 +385,8 @@ void cl_AILabor::CheckForUpgrades(cl_Building* building, t_AISettings const& set
     cl_Dynasty* dynasty = building->GetDynasty();
     if (!dynasty) return;
     int const workshops = dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr);
-    money = dynasty->GetMoney() - BudgetReserve(settings[AIS_BUDGET]) * static_cast<float>(workshops + 1);
+    money = dynasty->GetMoney() -
+            BudgetReserve(settings[AIS_BUDGET]) * static_cast<float>(workshops + 1);
   }
   ProcessRepair(building, settings, money);
   int count = 0;
@@ -381,7 +403,8 @@ void cl_AILabor::CheckForUpgrades(cl_Building* building, t_AISettings const& set
   }
 }
 
-cl_Building::st_UpgradeInfo const* cl_AILabor::FindUpgrade(cl_Building* building, float& budget, int& count) {
+cl_Building::st_UpgradeInfo const* cl_AILabor::FindUpgrade(cl_Building* building, float& budget,
+                                                           int& count) {
   count = 0;
   cl_Dynasty* dynasty = building ? building->GetDynasty() : nullptr;
   if (!dynasty) return nullptr;
@@ -404,7 +427,9 @@ cl_Building::st_UpgradeInfo const* cl_AILabor::FindUpgrade(cl_Building* building
 float cl_AILabor::RateUpgrade(cl_Dynasty* dynasty, cl_Building* building, unsigned kind) {
   if (!building) return 0.0f;
   bool const wish = m_HireWish > 0;
-  auto weight = [dynasty](int index) { return dynasty ? dynasty->GetAIStrategy().Get().Get(index) : 0.0f; };
+  auto weight = [dynasty](int index) {
+    return dynasty ? dynasty->GetAIStrategy().Get().Get(index) : 0.0f;
+  };
   switch (kind) {
     case 1:
       return building->GetPeopleCount() + 1 >= building->GetMaxWorkers() ? 10.0f : 0.0f;
@@ -447,8 +472,8 @@ bool cl_AILabor::ProcessRepair(cl_Building* building, t_AISettings const& settin
   float const price = static_cast<float>(building->GetRepairPrice());
   if (price >= budget) return false;
   cl_SmartPointer<cl_AIMeasure> measure = new cl_AIMeasure();
-  if (!measure->StartMeasureByName(building, nullptr, "RenovateBuilding", false, playcore::EN_MEASURE_DRIVER_AI,
-                                   nullptr)) {
+  if (!measure->StartMeasureByName(building, nullptr, "RenovateBuilding", false,
+                                   playcore::EN_MEASURE_DRIVER_AI, nullptr)) {
     return false;
   }
   budget -= price;
@@ -477,7 +502,8 @@ bool cl_AILabor::CheckLevelUp(cl_Building* building, float budget) {
   std::vector<int> nexts;
   cl_OrvelWorld::GetLevelUpBuilding(building->GetProto(), nexts);
   if (nexts.empty()) return false;
-  int const proto = nexts[static_cast<size_t>(m_pOrvelWorld->WorldRand(static_cast<int>(nexts.size()), kSyncFile, __LINE__))];
+  int const proto = nexts[static_cast<size_t>(
+      m_pOrvelWorld->WorldRand(static_cast<int>(nexts.size()), kSyncFile, __LINE__))];
   t_BuildingInfo const* next = cl_OrvelWorld::GetBuildingInfo(proto);
   if (!next || !building->CanLevelUp(proto)) return false;
   if (static_cast<float>(next->price - own->price) > budget) return false;
@@ -485,7 +511,8 @@ bool cl_AILabor::CheckLevelUp(cl_Building* building, float budget) {
   if (!measure->Init("LevelUpBuilding")) return false;
   measure->SetDataFloat("Proto", static_cast<float>(proto));
   int const acting = cl_AIMeasure::SetDynastyAlias(measure, building, nullptr);
-  return building->StartMeasure(*measure, nullptr, acting, playcore::EN_MEASURE_DRIVER_AI, nullptr, false);
+  return building->StartMeasure(*measure, nullptr, acting, playcore::EN_MEASURE_DRIVER_AI, nullptr,
+                                false);
 }
 
 // ---- prices
@@ -513,7 +540,8 @@ void cl_AILabor::UpdatePriceIndex(cl_Building* building) {
 int cl_AILabor::GetPriceSell(int item, int count) {
   if (!m_pOrvelWorld) return -1;
   int best = -1;
-  cl_OrvelWorld::t_OrvelObjectList* towns = m_pOrvelWorld->GetOrvelObjectsExact(cl_Settlement::m_cs);
+  cl_OrvelWorld::t_OrvelObjectList* towns =
+      m_pOrvelWorld->GetOrvelObjectsExact(cl_Settlement::m_cs);
   for (size_t i = 0; towns && i < towns->size(); ++i) {
     auto* town = yarvo::DynamicCast<cl_Settlement>((*towns)[i]);
     cl_Market* market = town && !town->IsKontor() ? town->GetLocalMarket() : nullptr;

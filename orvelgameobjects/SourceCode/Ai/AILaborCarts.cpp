@@ -28,21 +28,26 @@ constexpr float kMarketWaitHours = 2.0f;
 constexpr int kCarterProfession = 20;
 constexpr int kRandomSlotTries = 10;
 
-bool Has(cl_OrvelObject const& object, char const* name) { return object.GetProperty(name) != nullptr; }
+bool Has(cl_OrvelObject const& object, char const* name) {
+  return object.GetProperty(name) != nullptr;
+}
 
 bool IsGatherer(int type) {
-  return type == EN_BUILDINGTYPE_FARM || type == EN_BUILDINGTYPE_MINE || type == EN_BUILDINGTYPE_RANGERHUT;
+  return type == EN_BUILDINGTYPE_FARM || type == EN_BUILDINGTYPE_MINE ||
+         type == EN_BUILDINGTYPE_RANGERHUT;
 }
 
 // The pieces a cart can carry at most: slot capacity x slot count.
-int CartCapacity(cl_Inventory const& storage) { return storage.GetSlotCapacity() * storage.GetMaxSlotCnt(); }
+int CartCapacity(cl_Inventory const& storage) {
+  return storage.GetSlotCapacity() * storage.GetMaxSlotCnt();
+}
 
-int MoveGoods(cl_OrvelObject* actor, cl_OrvelObject* to, cl_OrvelObject* from, en_InventoryType source,
-              en_InventoryType destination, int item, int count) {
+int MoveGoods(cl_OrvelObject* actor, cl_OrvelObject* to, cl_OrvelObject* from,
+              en_InventoryType source, en_InventoryType destination, int item, int count) {
   if (count < 1) return 0;
   int moved = 0;
-  if (cl_Market::Transfer(actor, to, from, source, destination, item, count, false, &moved, nullptr, false) !=
-      TRANSFER_SUCCESS) {
+  if (cl_Market::Transfer(actor, to, from, source, destination, item, count, false, &moved, nullptr,
+                          false) != TRANSFER_SUCCESS) {
     return 0;
   }
   return moved;
@@ -53,7 +58,8 @@ int MoveGoods(cl_OrvelObject* actor, cl_OrvelObject* to, cl_OrvelObject* from, e
 std::vector<cl_Settlement*> TradeTowns(cl_OrvelWorld* world, cl_Building& building, int radius) {
   std::vector<cl_Settlement*> out;
   cl_Settlement* home = building.GetSettlement();
-  cl_OrvelWorld::t_OrvelObjectList* towns = world ? world->GetOrvelObjectsExact(cl_Settlement::m_cs) : nullptr;
+  cl_OrvelWorld::t_OrvelObjectList* towns =
+      world ? world->GetOrvelObjectsExact(cl_Settlement::m_cs) : nullptr;
   for (size_t i = 0; towns && i < towns->size(); ++i) {
     auto* town = yarvo::DynamicCast<cl_Settlement>((*towns)[i]);
     if (!town || town->IsKontor() || (radius == 1 && town != home)) continue;
@@ -112,7 +118,8 @@ void cl_AILabor::EscortRule(cl_Cart* cart, cl_Building* home) {
   if (WantedEscorts(storage->GetValue()) > size) cart->SetEscortSize(size + 1, false);
 }
 
-bool cl_AILabor::MoveCart(cl_Cart* cart, cl_Building* home, cl_Building* target, en_MoveReason reason) {
+bool cl_AILabor::MoveCart(cl_Cart* cart, cl_Building* home, cl_Building* target,
+                          en_MoveReason reason) {
   if (reason != MR_HOME && reason != MR_MARKET) return true;
   return DispatchCart(cart, home, target);
 }
@@ -125,7 +132,8 @@ void cl_AILabor::CollectControlledCarts(cl_Building* building, bool checkStatus)
   std::vector<cl_Cart*> carts;
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
     auto* cart = yarvo::DynamicCast<cl_Cart>(people->GetLinkAt(i));
-    if (cart && CheckCartOwner(cart, building) && !cart->IsShip() && !Has(*cart, "AINoControl")) carts.push_back(cart);
+    if (cart && CheckCartOwner(cart, building) && !cart->IsShip() && !Has(*cart, "AINoControl"))
+      carts.push_back(cart);
   }
   for (cl_Cart* cart : carts) {
     if (!checkStatus || ProcessCartStatus(cart, building)) m_CartList.push_back(cart);
@@ -147,7 +155,8 @@ bool cl_AILabor::ProcessCartStatus(cl_Cart* cart, cl_Building* home) {
       if (!cart->IsMoving()) MoveCart(cart, home, home, MR_HOME);
       return false;
     case CS_AT_TARGET: {
-      auto* target = yarvo::DynamicCast<cl_Building>(m_pOrvelWorld->GetOrvelObjectByID(cart->GetValueInt(AIMoveTarget())));
+      auto* target = yarvo::DynamicCast<cl_Building>(
+          m_pOrvelWorld->GetOrvelObjectByID(cart->GetValueInt(AIMoveTarget())));
       if (target && target->IsInLoadingDistance(cart)) return true;
       MoveCart(cart, home, home, MR_HOME);
       return false;
@@ -157,7 +166,9 @@ bool cl_AILabor::ProcessCartStatus(cl_Cart* cart, cl_Building* home) {
       en_CartStatus const status = GetCartStatus(cart);
       int targetID = 0;
       bool const hasTarget = cart->GetValueInt(AIMoveTarget(), targetID);
-      auto* target = hasTarget ? yarvo::DynamicCast<cl_Building>(m_pOrvelWorld->GetOrvelObjectByID(targetID)) : nullptr;
+      auto* target =
+          hasTarget ? yarvo::DynamicCast<cl_Building>(m_pOrvelWorld->GetOrvelObjectByID(targetID))
+                    : nullptr;
       if (status == CS_NONE || !target || !target->IsInLoadingDistance(cart)) {
         MoveCart(cart, home, home, MR_HOME);
         return true;
@@ -166,7 +177,8 @@ bool cl_AILabor::ProcessCartStatus(cl_Cart* cart, cl_Building* home) {
       if (status == CS_GOING_HOME) {
         SetCartStatus(cart, CS_HOME);
         int inter = 0;
-        if (home->GetValueInt("InterCity", inter) && inter == cart->GetID()) home->RemoveProperty("InterCity");
+        if (home->GetValueInt("InterCity", inter) && inter == cart->GetID())
+          home->RemoveProperty("InterCity");
       } else {
         SetCartStatus(cart, CS_AT_TARGET);
         float start = -1.0f;
@@ -190,7 +202,8 @@ void cl_AILabor::CartActionHome(cl_Building* building) {
       cl_InvItem const* record = storage->GetSlot(slot);
       if (!record || record->m_Count < 1) continue;
       if ((building->GetItemState(record->m_ItemID) & ITEMSTATE_MATERIAL) == 0) continue;
-      MoveGoods(building, building, cart, INVENTORY_STD, INVENTORY_STD, record->m_ItemID, record->m_Count);
+      MoveGoods(building, building, cart, INVENTORY_STD, INVENTORY_STD, record->m_ItemID,
+                record->m_Count);
     }
   }
   for (size_t i = 0; i < m_CartList.size(); ++i) {
@@ -198,7 +211,8 @@ void cl_AILabor::CartActionHome(cl_Building* building) {
     if (GetCartStatus(cart) != CS_HOME) continue;
     if (Has(*cart, "MoveToMarket")) {
       cart->RemoveProperty("MoveToMarket");
-      if (cl_Building* target = market->GetRandomMarketBuilding()) DispatchCart(cart, building, target);
+      if (cl_Building* target = market->GetRandomMarketBuilding())
+        DispatchCart(cart, building, target);
       return;
     }
     if (Has(*cart, "RemoveMyOnMarket") && building->SellCart(cart, false)) {
@@ -212,7 +226,8 @@ void cl_AILabor::CartActionMarket(cl_Building* building, t_AIItemInfo& info) {
   if (!building || !m_pOrvelWorld) return;
   for (cl_Cart* cart : std::vector<cl_Cart*>(m_CartList)) {
     if (GetCartStatus(cart) != CS_AT_TARGET) continue;
-    auto* target = yarvo::DynamicCast<cl_Building>(m_pOrvelWorld->GetOrvelObjectByID(cart->GetValueInt(AIMoveTarget())));
+    auto* target = yarvo::DynamicCast<cl_Building>(
+        m_pOrvelWorld->GetOrvelObjectByID(cart->GetValueInt(AIMoveTarget())));
     cl_Settlement* town = target ? target->GetSettlement() : nullptr;
     cl_Inventory* storage = cart->GetInventory(INVENTORY_STD);
     if (!town || !town->GetLocalMarket() || !storage) continue;
@@ -222,7 +237,8 @@ void cl_AILabor::CartActionMarket(cl_Building* building, t_AIItemInfo& info) {
       cl_InvItem const* record = storage->GetSlot(slot);
       if (!record || record->m_Count < 1) continue;
       if (!flush && building->GetItemState(record->m_ItemID) == ITEMSTATE_MATERIAL) continue;
-      MoveGoods(cart, target, cart, INVENTORY_STD, INVENTORY_STD, record->m_ItemID, record->m_Count);
+      MoveGoods(cart, target, cart, INVENTORY_STD, INVENTORY_STD, record->m_ItemID,
+                record->m_Count);
     }
     // A cart that came to sell may go on to fetch an ingredient elsewhere; else it buys here.
     if (Has(*cart, "SellingGoods")) {
@@ -251,7 +267,8 @@ void cl_AILabor::CartActionMarket(cl_Building* building, t_AIItemInfo& info) {
       if (target->GetDynastyId() == cart->GetDynastyId()) {
         missing -= MoveGoods(cart, cart, target, INVENTORY_STD, INVENTORY_STD, pick, missing);
       }
-      int const bought = MoveGoods(cart, cart, target, INVENTORY_SELL, INVENTORY_STD, pick, missing);
+      int const bought =
+          MoveGoods(cart, cart, target, INVENTORY_SELL, INVENTORY_STD, pick, missing);
       if (bought > 0) info.m_BuyList.Modify(pick, -bought, false);
     }
   }
@@ -262,7 +279,8 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
   cl_Dynasty* dynasty = building->GetDynasty();
   int radius = building->GetAISettings()[AIS_BUYSELL_RADIUS];
   if (dynasty && !dynasty->IsPlayer() && Has(*building, "InterCity")) radius = 1;
-  float const workingTime = static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(kCarterProfession));
+  float const workingTime =
+      static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(kCarterProfession));
   float const rate = workingTime > 0.0f ? 100.0f / workingTime : 0.0f;
   cl_Building* winner = nullptr;
   long long bestScore = 0;
@@ -271,7 +289,8 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
     std::vector<cl_Building*> workshops;
     town->GetBuildings(EN_BUILDINGCLASS_WORKSHOP, 0, -1, -1, FILTER_HAS_DYNASTY, workshops);
     for (cl_Building* workshop : workshops) {
-      if (workshop != building && workshop->GetProduction().count(static_cast<uint16_t>(item))) sources.push_back(workshop);
+      if (workshop != building && workshop->GetProduction().count(static_cast<uint16_t>(item)))
+        sources.push_back(workshop);
     }
     if (cl_Market* market = town->GetLocalMarket()) {
       if (cl_Building* stand = market->GetRandomMarketBuilding()) sources.push_back(stand);
@@ -289,7 +308,8 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
           if (source->GetClass() == EN_BUILDINGCLASS_MARKET) {
             cl_Market const* market = town->GetLocalMarket();
             int const delivery = market ? market->GetEstimatedDelivery(item) : 0;
-            hours += static_cast<float>(count - stock) * 24.0f / static_cast<float>(std::max(delivery, 5));
+            hours += static_cast<float>(count - stock) * 24.0f /
+                     static_cast<float>(std::max(delivery, 5));
           } else if (stock < 1 || stock < static_cast<int>(0.4f * static_cast<float>(count))) {
             continue;
           }
@@ -299,7 +319,8 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
       }
       if (!priced || price < 0) continue;
       long long const score = static_cast<long long>(price) + static_cast<long long>(hours * rate);
-      if (!winner || score < bestScore || (score == bestScore && source->GetID() < winner->GetID())) {
+      if (!winner || score < bestScore ||
+          (score == bestScore && source->GetID() < winner->GetID())) {
         winner = source;
         bestScore = score;
       }
@@ -313,12 +334,18 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
 float cl_AILabor::GetSellFactor(t_AISettings const& settings) {
   if (settings[AIS_ENABLE] == 0 || settings[AIS_BUYSELL] == 0) return 1.0f;
   switch (settings[AIS_BUYSELL_PRICELEVEL]) {
-    case 0: return 0.5f;
-    case 1: return 0.75f;
-    case 2: return 1.0f;
-    case 3: return 1.25f;
-    case 4: return 1.5f;
-    default: return 0.0f;
+    case 0:
+      return 0.5f;
+    case 1:
+      return 0.75f;
+    case 2:
+      return 1.0f;
+    case 3:
+      return 1.25f;
+    case 4:
+      return 1.5f;
+    default:
+      return 0.0f;
   }
 }
 
@@ -334,11 +361,13 @@ int cl_AILabor::CreateSellList(cl_Building* building, t_AIItemInfo& info) {
   return static_cast<int>(factor);
 }
 
-cl_Settlement* cl_AILabor::FindSellCity(cl_Building* building, cl_OrvelObject* source, float factor, float& profit) {
+cl_Settlement* cl_AILabor::FindSellCity(cl_Building* building, cl_OrvelObject* source, float factor,
+                                        float& profit) {
   profit = 0.0f;
   if (!building) return nullptr;
   cl_Settlement* best = nullptr;
-  for (cl_Settlement* town : TradeTowns(m_pOrvelWorld, *building, building->GetAISettings()[AIS_BUYSELL_RADIUS])) {
+  for (cl_Settlement* town :
+       TradeTowns(m_pOrvelWorld, *building, building->GetAISettings()[AIS_BUYSELL_RADIUS])) {
     float p = 0.0f;
     if (!_CreateSellList(building, source, town, factor, nullptr, p)) continue;
     if (!best || p > profit) {
@@ -349,8 +378,8 @@ cl_Settlement* cl_AILabor::FindSellCity(cl_Building* building, cl_OrvelObject* s
   return best;
 }
 
-bool cl_AILabor::_CreateSellList(cl_Building* building, cl_OrvelObject* source, cl_Settlement* town, float factor,
-                                 t_AIItemInfo* info, float& profit) {
+bool cl_AILabor::_CreateSellList(cl_Building* building, cl_OrvelObject* source, cl_Settlement* town,
+                                 float factor, t_AIItemInfo* info, float& profit) {
   profit = 0.0f;
   cl_Market* market = town ? town->GetLocalMarket() : nullptr;
   if (!market || !building || !source) return false;
@@ -366,7 +395,9 @@ bool cl_AILabor::_CreateSellList(cl_Building* building, cl_OrvelObject* source, 
       if (state == ITEMSTATE_MATERIAL) continue;
       looked = true;
       if (info && std::any_of(info->m_SellList.begin(), info->m_SellList.end(),
-                              [&slot](t_SellEntry const& entry) { return entry.m_Item == slot.m_ItemID; })) {
+                              [&slot](t_SellEntry const& entry) {
+                                return entry.m_Item == slot.m_ItemID;
+                              })) {
         continue;
       }
       bool const checked = state == (ITEMSTATE_MATERIAL | ITEMSTATE_PRODUCT);
@@ -380,7 +411,8 @@ bool cl_AILabor::_CreateSellList(cl_Building* building, cl_OrvelObject* source, 
         int const next = std::min(amount + 2, slot.m_Count);
         if (next == amount) break;
         if (next / 10 != amount / 10) f += 0.1f;
-        float const nextRevenue = static_cast<float>(market->GetAccessPriceGive(slot.m_ItemID, next, building, INVENTORY_STD));
+        float const nextRevenue = static_cast<float>(
+            market->GetAccessPriceGive(slot.m_ItemID, next, building, INVENTORY_STD));
         float const nextCost = checked ? static_cast<float>(next) * basePrice : 0.0f;
         float const step = static_cast<float>(next - amount);
         if (checked && (nextRevenue - revenue) / step < f * (nextCost - cost) / step) break;
@@ -405,7 +437,8 @@ void cl_AILabor::FillCart(cl_Cart* cart, cl_Building* building, int& total, t_AI
   for (t_SellEntry& entry : info.m_SellList) {
     if (entry.m_Count < 1) continue;
     en_InventoryType const from = entry.m_Inventory == 1 ? INVENTORY_SELL : INVENTORY_STD;
-    int const moved = MoveGoods(building, cart, building, from, INVENTORY_STD, entry.m_Item, entry.m_Count);
+    int const moved =
+        MoveGoods(building, cart, building, from, INVENTORY_STD, entry.m_Item, entry.m_Count);
     entry.m_Count -= moved;
     total -= moved;
   }
@@ -417,7 +450,8 @@ void cl_AILabor::FillCart(cl_Cart* cart, cl_Building* building, int& total, t_AI
 bool cl_AILabor::CartSellGoods(cl_Building* building, cl_Cart* cart) {
   float profit = 0.0f;
   cl_Settlement* town = FindSellCity(building, cart, 0.5f, profit);
-  cl_Building* target = town ? town->GetRandomBuilding(EN_BUILDINGCLASS_MARKET, 0, -1, -1, FILTER_IGNORE) : nullptr;
+  cl_Building* target =
+      town ? town->GetRandomBuilding(EN_BUILDINGCLASS_MARKET, 0, -1, -1, FILTER_IGNORE) : nullptr;
   if (!target) return false;
   DispatchCart(cart, building, target);
   cart->SetValueInt("SellingGoods", 1);
@@ -461,10 +495,12 @@ void cl_AILabor::ProcessCartMovement(cl_Building* building, t_AIItemInfo& info) 
     for (cl_Cart* cart : m_CartList) {
       en_CartStatus const status = GetCartStatus(cart);
       cl_Inventory* storage = cart->GetInventory(INVENTORY_STD);
-      if (!storage || (status != CS_HOME && status != CS_AT_TARGET && status != CS_GOING_TO_TARGET)) continue;
+      if (!storage || (status != CS_HOME && status != CS_AT_TARGET && status != CS_GOING_TO_TARGET))
+        continue;
       cl_Recipe const listed = info.m_BuyList;
       for (auto const& [item, amount] : listed.GetRecipeList()) {
-        if (amount > 0 && storage->MaxAddItem(item) >= 1) info.m_BuyList.Modify(item, -storage->GetSlotSize(item), false);
+        if (amount > 0 && storage->MaxAddItem(item) >= 1)
+          info.m_BuyList.Modify(item, -storage->GetSlotSize(item), false);
       }
     }
   }
@@ -474,9 +510,11 @@ void cl_AILabor::ProcessCartMovement(cl_Building* building, t_AIItemInfo& info) 
     if (GetCartStatus(cart) != CS_AT_TARGET || !storage) continue;
     if (CartSellGoods(building, cart)) continue;
     bool wantsMore = false;
-    for (auto const& [item, amount] : info.m_BuyList.GetRecipeList()) wantsMore = wantsMore || amount > 0;
+    for (auto const& [item, amount] : info.m_BuyList.GetRecipeList())
+      wantsMore = wantsMore || amount > 0;
     float const arrived = cart->GetValueFloat(AIReachedStart());
-    if (!stayed && storage->GetFullItemCnt() == 0 && wantsMore && GameHours() - arrived <= kMarketWaitHours) {
+    if (!stayed && storage->GetFullItemCnt() == 0 && wantsMore &&
+        GameHours() - arrived <= kMarketWaitHours) {
       stayed = true;
       continue;
     }
@@ -504,7 +542,8 @@ bool cl_AILabor::GetRidOfThis(cl_Building* building, int item, int count) {
   int remaining = count;
   for (cl_Cart* cart : carts) {
     if (Has(*cart, "AINocontrol")) continue;
-    int const moved = MoveGoods(building, cart, building, INVENTORY_STD, INVENTORY_STD, item, remaining);
+    int const moved =
+        MoveGoods(building, cart, building, INVENTORY_STD, INVENTORY_STD, item, remaining);
     if (moved < 1) continue;
     cart->SetValueInt("Flush", 1);
     DispatchCart(cart, building, target);
@@ -530,11 +569,16 @@ bool cl_AILabor::NeedMoreInventorySpace(cl_Building* building) {
   }
   if (settings[AIS_BUYSELL_RADIUS] == 0) return true;
   std::vector<std::pair<int, cl_InvItem>> slots;
-  storage->VisitRecords([&slots](int index, cl_InvItem const& slot) { slots.push_back({index, slot}); });
+  storage->VisitRecords([&slots](int index, cl_InvItem const& slot) {
+    slots.push_back({index, slot});
+  });
   for (auto const& [index, slot] : slots) {
     int const state = building->GetItemState(slot.m_ItemID);
-    if (slot.m_Locked || slot.m_Count < 1 || (state != ITEMSTATE_NONE && state != ITEMSTATE_PRODUCT)) continue;
-    if (GetRidOfThis(building, slot.m_ItemID, slot.m_Count) || storage->GetFreeSlots() > 0) return true;
+    if (slot.m_Locked || slot.m_Count < 1 ||
+        (state != ITEMSTATE_NONE && state != ITEMSTATE_PRODUCT))
+      continue;
+    if (GetRidOfThis(building, slot.m_ItemID, slot.m_Count) || storage->GetFreeSlots() > 0)
+      return true;
   }
   int fullest = 0;
   int fullestSlots = 0;
@@ -588,7 +632,8 @@ void cl_AILabor::CheckTransportCapacity(cl_Building* building, t_AISettings cons
     if (!storage) continue;
     ++carts;
     float const trip = std::max(GetMovingTime(building, cart, nullptr), 0.001f);
-    capacity += static_cast<int>(static_cast<float>(CartCapacity(*storage)) * 0.75f / (2.0f * trip) * 24.0f);
+    capacity += static_cast<int>(static_cast<float>(CartCapacity(*storage)) * 0.75f /
+                                 (2.0f * trip) * 24.0f);
   }
   int const type = building->GetType();
   cl_Dynasty* dynasty = building->GetDynasty();
@@ -596,14 +641,16 @@ void cl_AILabor::CheckTransportCapacity(cl_Building* building, t_AISettings cons
   if (capacity >= need && capacity > 0 && carts >= wanted) return;
   int cartType = EN_CT_MIDDLE;
   if (IsGatherer(type)) {
-    if (carts > 0) cartType = m_pOrvelWorld->WorldRand(100, kSyncFile, __LINE__) < 51 ? EN_CT_HORSE : EN_CT_OX;
+    if (carts > 0)
+      cartType = m_pOrvelWorld->WorldRand(100, kSyncFile, __LINE__) < 51 ? EN_CT_HORSE : EN_CT_OX;
   } else if (carts > 0 && m_pOrvelWorld->WorldRand(100, kSyncFile, __LINE__) > 80) {
     cartType = EN_CT_HORSE;
   }
   building->BuyCart(cartType, true);
 }
 
-float cl_AILabor::GetMovingTime(cl_Building* building, cl_Cart* cart, playcore::cl_SimObject* target) {
+float cl_AILabor::GetMovingTime(cl_Building* building, cl_Cart* cart,
+                                playcore::cl_SimObject* target) {
   if (!building) return kDefaultTripHours;
   auto const found = m_Statistics.find(building->GetID());
   if (found != m_Statistics.end()) {

@@ -36,7 +36,9 @@ int NeedOf(cl_Inventory const* inventory, int item) {
   return inventory->GetValueInt(name);
 }
 
-int CountOf(cl_Inventory const* inventory, int item) { return inventory ? inventory->GetItemCnt(item) : 0; }
+int CountOf(cl_Inventory const* inventory, int item) {
+  return inventory ? inventory->GetItemCnt(item) : 0;
+}
 
 // Moves up to `count` of the item between two inventories of one building, as much as fits.
 int MoveBetween(cl_Inventory* from, cl_Inventory* to, int item, int count) {
@@ -66,7 +68,8 @@ void cl_AILabor::CheckProduction(cl_Dynasty* dynasty) {
     CheckBuyList(buildings[i], info.m_BuyList, true);
     CreateSellList(buildings[i], info);
   }
-  for (size_t i = 0; i < buildings.size(); ++i) CheckProduction(buildings[i], m_ItemInfos[static_cast<int32_t>(i)]);
+  for (size_t i = 0; i < buildings.size(); ++i)
+    CheckProduction(buildings[i], m_ItemInfos[static_cast<int32_t>(i)]);
 }
 
 void cl_AILabor::CheckProduction(cl_Building* building, t_AIItemInfo& info) {
@@ -77,7 +80,8 @@ void cl_AILabor::CheckProduction(cl_Building* building, t_AIItemInfo& info) {
     std::vector<cl_Sim*> workers;
     building->GetAllWorkers(workers);
     for (cl_Sim* worker : workers) {
-      if (worker->GetState(STATE_IDLE) && !worker->GetProperty("AINocontrol")) ProcessProduction(building, worker);
+      if (worker->GetState(STATE_IDLE) && !worker->GetProperty("AINocontrol"))
+        ProcessProduction(building, worker);
     }
   }
   kernel::cl_CoreNode* people = building->GetPeopleNode();
@@ -87,7 +91,8 @@ void cl_AILabor::CheckProduction(cl_Building* building, t_AIItemInfo& info) {
     auto* ship = yarvo::DynamicCast<cl_Cart>(people->GetLinkAt(i));
     if (!ship || !ship->IsShip() || ship->GetCurrentMeasure()) continue;
     if (!looked) {
-      kernel::cl_String name = cl_OrvelWorld::en_BuildingType2String(static_cast<en_BuildingType>(building->GetType()));
+      kernel::cl_String name =
+          cl_OrvelWorld::en_BuildingType2String(static_cast<en_BuildingType>(building->GetType()));
       name += "_Ship";
       shipTree = FindPlanningTree(name);
       looked = true;
@@ -107,19 +112,23 @@ void cl_AILabor::ProcessProduction(cl_Building* building, cl_Sim* sim) {
   }
   int item = 0;
   int destination = -1;
-  if (SearchProduction(building, sim, item, destination)) sim->SetProduceItemID(building->GetID(), item, destination);
+  if (SearchProduction(building, sim, item, destination))
+    sim->SetProduceItemID(building->GetID(), item, destination);
 }
 
-bool cl_AILabor::RunPlanningTree(playcore::cl_AITree& tree, playcore::cl_SimObject& owner, cl_Dynasty* dynasty,
-                                 char const* alias, playcore::cl_SimObject* aliased, bool withStrategy) {
+bool cl_AILabor::RunPlanningTree(playcore::cl_AITree& tree, playcore::cl_SimObject& owner,
+                                 cl_Dynasty* dynasty, char const* alias,
+                                 playcore::cl_SimObject* aliased, bool withStrategy) {
   if (!m_pOrvelWorld) return false;
   cl_SmartPointer<playcore::cl_AliasDataHolder> holder = new playcore::cl_AliasDataHolder();
-  cl_SmartPointer<playcore::cl_ScriptRunContext> context = new playcore::cl_ScriptRunContext(&owner, holder, nullptr);
+  cl_SmartPointer<playcore::cl_ScriptRunContext> context =
+      new playcore::cl_ScriptRunContext(&owner, holder, nullptr);
   cl_SmartPointer<playcore::cl_AIPlanExecute> record = new playcore::cl_AIPlanExecute();
   record->Reset(m_pOrvelWorld, context);
   holder->AddAlias("dynasty", dynasty, false);
   holder->AddAlias(alias, aliased, false);
-  playcore::cl_AIStrategy const* strategy = withStrategy && dynasty ? &dynasty->GetAIStrategy() : nullptr;
+  playcore::cl_AIStrategy const* strategy =
+      withStrategy && dynasty ? &dynasty->GetAIStrategy() : nullptr;
   return tree.FindPlanRecursive(*record, nullptr, strategy);
 }
 
@@ -128,7 +137,8 @@ bool cl_AILabor::RunPlanningTree(playcore::cl_AITree& tree, playcore::cl_SimObje
 bool cl_AILabor::SearchProduction(cl_Building* building, cl_Sim* sim, int& item, int& destination) {
   if (!building) return false;
   t_AISettings const& settings = building->GetAISettings();
-  if (!settings[AIS_ENABLE] || !settings[AIS_PRODUCE] || !settings[AIS_PRODUCE_SELECTION]) return false;
+  if (!settings[AIS_ENABLE] || !settings[AIS_PRODUCE] || !settings[AIS_PRODUCE_SELECTION])
+    return false;
   if (sim) {
     kernel::cl_String const name =
         cl_OrvelWorld::en_BuildingType2String(static_cast<en_BuildingType>(building->GetType()));
@@ -161,7 +171,8 @@ bool cl_AILabor::SearchProduction(cl_Building* building, cl_Sim* sim, int& item,
   for (uint16_t product : building->GetProduction()) {
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(product);
     if (!info) continue;
-    if (!info->hasFixedPrice && storage->GetItemCnt(product) + info->buildcount > storage->GetSlotSize(product)) {
+    if (!info->hasFixedPrice &&
+        storage->GetItemCnt(product) + info->buildcount > storage->GetSlotSize(product)) {
       continue;
     }
     t_ProductionList entry;
@@ -193,9 +204,13 @@ bool cl_AILabor::ProductionRating(cl_Building* building, int item, t_ProductionL
   int const need = NeedOf(storage, item) + NeedOf(counter, item);
   int const stock = CountOf(storage, item) + CountOf(counter, item);
   float time = 0.0f;
-  float const cost = GetAveragePrice(building, town, item, time, entry.m_ProduceFirst, entry.m_BuyFirst);
-  float const price = market ? static_cast<float>(market->GetPriceSell(item, std::max<int>(1, info->buildcount))) : -1.0f;
-  float const workingTime = static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(building->GetProfession()));
+  float const cost =
+      GetAveragePrice(building, town, item, time, entry.m_ProduceFirst, entry.m_BuyFirst);
+  float const price =
+      market ? static_cast<float>(market->GetPriceSell(item, std::max<int>(1, info->buildcount)))
+             : -1.0f;
+  float const workingTime =
+      static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(building->GetProfession()));
   float const wages = workingTime > 0.0f ? cl_OrvelWorld::BaseSalary() * time / workingTime : 0.0f;
   if (cost < 0.0f || price < 0.0f) return false;
   time = std::max(time, 1.0f);
@@ -220,18 +235,21 @@ bool cl_AILabor::LayDownProduction(cl_Building* building, t_ProductionSet& plans
   return !plans.empty();
 }
 
-float cl_AILabor::GetAveragePrice(cl_Building* building, cl_Settlement* settlement, int item, float& time,
-                                  std::vector<int32_t>& produceFirst, std::vector<int32_t>& buyFirst) {
+float cl_AILabor::GetAveragePrice(cl_Building* building, cl_Settlement* settlement, int item,
+                                  float& time, std::vector<int32_t>& produceFirst,
+                                  std::vector<int32_t>& buyFirst) {
   return AveragePrice(building, settlement, item, time, produceFirst, buyFirst, 0);
 }
 
-float cl_AILabor::AveragePrice(cl_Building* building, cl_Settlement* settlement, int item, float& time,
-                               std::vector<int32_t>& produceFirst, std::vector<int32_t>& buyFirst, int depth) {
+float cl_AILabor::AveragePrice(cl_Building* building, cl_Settlement* settlement, int item,
+                               float& time, std::vector<int32_t>& produceFirst,
+                               std::vector<int32_t>& buyFirst, int depth) {
   t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
   if (!info || !building || depth > kMaxRecipeDepth) return -1.0f;
   if (info->type == ITEM_TYPE_GATHERING && building->GetDynasty()) {
     int expected = 0;
-    if (!building->GetDynasty()->ResourceFind(building->GetPosition(), item, false, expected)) return -1.0f;
+    if (!building->GetDynasty()->ResourceFind(building->GetPosition(), item, false, expected))
+      return -1.0f;
   }
   time = cl_OrvelWorld::GetProductionTime(item);
   float cost = 0.0f;
@@ -241,14 +259,17 @@ float cl_AILabor::AveragePrice(cl_Building* building, cl_Settlement* settlement,
   for (auto const& [ingredient, count] : info->components.GetRecipeList()) {
     if (count <= 0) continue;
     if (CountOf(storage, ingredient) + CountOf(counter, ingredient) < count) {
-      (building->IsProducibleItem(ingredient, false) ? produceFirst : buyFirst).push_back(ingredient);
+      (building->IsProducibleItem(ingredient, false) ? produceFirst : buyFirst)
+          .push_back(ingredient);
     }
     if (IsMaker(building->GetItemState(ingredient))) {
       float subTime = 0.0f;
-      float const sub = AveragePrice(building, settlement, ingredient, subTime, produceFirst, buyFirst, depth + 1);
+      float const sub = AveragePrice(building, settlement, ingredient, subTime, produceFirst,
+                                     buyFirst, depth + 1);
       if (sub < 0.0f) return -1.0f;
       t_ItemInfo const* part = cl_OrvelWorld::GetItemInfo(ingredient);
-      float const batch = part && part->buildcount > 0 ? static_cast<float>(part->buildcount) : 1.0f;
+      float const batch =
+          part && part->buildcount > 0 ? static_cast<float>(part->buildcount) : 1.0f;
       float const f = static_cast<float>(count) / batch;
       cost += sub * f;
       time += f * cl_OrvelWorld::GetProductionTime(ingredient);
@@ -262,11 +283,12 @@ float cl_AILabor::AveragePrice(cl_Building* building, cl_Settlement* settlement,
   return cost;
 }
 
-float cl_AILabor::GetAveragePrice(playcore::cl_SimObject* /*object*/, cl_Settlement* settlement, int item, int count,
-                                  bool sell) {
+float cl_AILabor::GetAveragePrice(playcore::cl_SimObject* /*object*/, cl_Settlement* settlement,
+                                  int item, int count, bool sell) {
   cl_Market* market = settlement ? settlement->GetLocalMarket() : nullptr;
   if (!market) return -1.0f;
-  return static_cast<float>(sell ? market->GetPriceSell(item, count) : market->GetPriceBuy(item, count));
+  return static_cast<float>(sell ? market->GetPriceSell(item, count)
+                                 : market->GetPriceBuy(item, count));
 }
 
 float cl_AILabor::GetTotalProductionTime(int item, int count) {
@@ -278,7 +300,8 @@ float cl_AILabor::GetTotalProductionTime(int item, int count) {
   for (auto const& [ingredient, amount] : info->components.GetRecipeList()) {
     t_ItemInfo const* part = cl_OrvelWorld::GetItemInfo(ingredient);
     if (part && part->type == ITEM_TYPE_INTERSTAGEPRODUCT) {
-      time += static_cast<float>(amount) * cl_OrvelWorld::GetProductionTime(ingredient) * static_cast<float>(batches);
+      time += static_cast<float>(amount) * cl_OrvelWorld::GetProductionTime(ingredient) *
+              static_cast<float>(batches);
     }
   }
   return time;
@@ -306,7 +329,8 @@ void cl_AILabor::CheckBuyList(cl_Building* building, cl_Recipe& list, bool check
   CollectStock(building, stock);
   float const top = plans.begin()->m_fRating;
   int const stockSetting = building->GetAISettings()[AIS_PRODUCE_STOCK];
-  float const horizon = std::max(3.0f * GetMovingTime(building, nullptr, nullptr), 5.0f * static_cast<float>(stockSetting + 1));
+  float const horizon = std::max(3.0f * GetMovingTime(building, nullptr, nullptr),
+                                 5.0f * static_cast<float>(stockSetting + 1));
   float const hours =
       std::min(horizon * static_cast<float>(std::max(1, building->GetPeopleCount())), kMaxBuyHours);
   cl_Inventory const* storage = building->GetInventory(INVENTORY_STD);
@@ -341,7 +365,8 @@ void cl_AILabor::CheckBuyList(cl_Building* building, cl_Recipe& list, bool check
         bool replaced = false;
         for (auto const& [item, amount] : wanted.GetRecipeList()) {
           t_ItemInfo const* part = cl_OrvelWorld::GetItemInfo(item);
-          if (amount > 0 && part && !part->components.IsEmpty() && IsMaker(building->GetItemState(item))) {
+          if (amount > 0 && part && !part->components.IsEmpty() &&
+              IsMaker(building->GetItemState(item))) {
             int const size = std::max<int>(1, part->buildcount);
             int const missing = amount - stock.Amount(item);
             if (missing > 0) expanded += part->components * ((missing + size - 1) / size);
@@ -366,14 +391,16 @@ bool cl_AILabor::IsAvaiable(cl_Building* building, cl_Recipe const& list) {
   if (!building || !m_pOrvelWorld) return false;
   bool const ownTown = building->GetAISettings()[AIS_BUYSELL_RADIUS] == 1;
   cl_Settlement* home = building->GetSettlement();
-  cl_OrvelWorld::t_OrvelObjectList* towns = m_pOrvelWorld->GetOrvelObjectsExact(cl_Settlement::m_cs);
+  cl_OrvelWorld::t_OrvelObjectList* towns =
+      m_pOrvelWorld->GetOrvelObjectsExact(cl_Settlement::m_cs);
   for (auto const& [item, amount] : list.GetRecipeList()) {
     for (size_t i = 0; towns && i < towns->size(); ++i) {
       auto* town = yarvo::DynamicCast<cl_Settlement>((*towns)[i]);
       if (!town || town->IsKontor() || (ownTown && town != home)) continue;
       cl_Market* market = town->GetLocalMarket();
       if (!market) continue;
-      if (market->GetItemCount(item) >= amount || market->GetEstimatedDelivery(item) > 0) return true;
+      if (market->GetItemCount(item) >= amount || market->GetEstimatedDelivery(item) > 0)
+        return true;
     }
   }
   return false;
@@ -401,13 +428,18 @@ bool cl_AILabor::CheckInventory(cl_Building* building, t_AISettings const& setti
     int const inStorage = storage->GetItemCnt(item);
     int const onCounter = counter->GetItemCnt(item);
     if (wantStorage >= 1 && inStorage < wantStorage && onCounter > wantCounter) {
-      MoveBetween(counter, storage, item, std::min(wantStorage - inStorage, onCounter - wantCounter));
+      MoveBetween(counter, storage, item,
+                  std::min(wantStorage - inStorage, onCounter - wantCounter));
     } else if (wantCounter >= 1 && onCounter < wantCounter && inStorage > wantStorage) {
-      MoveBetween(storage, counter, item, std::min(inStorage - wantStorage, wantCounter - onCounter));
+      MoveBetween(storage, counter, item,
+                  std::min(inStorage - wantStorage, wantCounter - onCounter));
     }
   }
-  float const factor = settings[AIS_BUYSELL] && settings[AIS_ENABLE] ? GetSellFactor(settings) : 1.0f;
-  auto wantedPrice = [factor](t_ItemInfo const& info) { return static_cast<int>(factor * info.price); };
+  float const factor =
+      settings[AIS_BUYSELL] && settings[AIS_ENABLE] ? GetSellFactor(settings) : 1.0f;
+  auto wantedPrice = [factor](t_ItemInfo const& info) {
+    return static_cast<int>(factor * info.price);
+  };
   std::set<int> stored;
   storage->VisitRecords([&stored](int, cl_InvItem const& slot) {
     if (slot.m_ItemID > 0) stored.insert(slot.m_ItemID);
@@ -417,8 +449,10 @@ bool cl_AILabor::CheckInventory(cl_Building* building, t_AISettings const& setti
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
     if (!info || (state != ITEMSTATE_NONE && state != ITEMSTATE_PRODUCT)) continue;
     bool const artifact = info->type == ITEM_TYPE_ARTIFACT;
-    bool const toCounter = artifact ? settings[AIS_BUYSELL_SELLSTOCK] == 2 : market->GetPriceSell(item, 1) < wantedPrice(*info);
-    if (toCounter) MoveBetween(storage, counter, item, storage->GetItemCnt(item) - NeedOf(storage, item));
+    bool const toCounter = artifact ? settings[AIS_BUYSELL_SELLSTOCK] == 2
+                                    : market->GetPriceSell(item, 1) < wantedPrice(*info);
+    if (toCounter)
+      MoveBetween(storage, counter, item, storage->GetItemCnt(item) - NeedOf(storage, item));
   }
   std::set<int> offered;
   counter->VisitRecords([&offered](int, cl_InvItem const& slot) {
@@ -428,8 +462,10 @@ bool cl_AILabor::CheckInventory(cl_Building* building, t_AISettings const& setti
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
     if (!info) continue;
     bool const artifact = info->type == ITEM_TYPE_ARTIFACT;
-    bool const back = artifact ? settings[AIS_BUYSELL_SELLSTOCK] < 2 : market->GetPriceSell(item, 1) > wantedPrice(*info);
-    if (back) MoveBetween(counter, storage, item, counter->GetItemCnt(item) - NeedOf(counter, item));
+    bool const back = artifact ? settings[AIS_BUYSELL_SELLSTOCK] < 2
+                               : market->GetPriceSell(item, 1) > wantedPrice(*info);
+    if (back)
+      MoveBetween(counter, storage, item, counter->GetItemCnt(item) - NeedOf(counter, item));
   }
   return true;
 }

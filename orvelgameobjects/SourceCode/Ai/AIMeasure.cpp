@@ -22,11 +22,13 @@ cl_AIMeasure::cl_AIMeasure() : m_spMeasure(new playcore::cl_Measure()) {}
 
 cl_AIMeasure::~cl_AIMeasure() = default;
 
-bool cl_AIMeasure::OnPanelRequest(char const* /*alias*/, char const* /*kind*/, char const* /*parameter*/) {
+bool cl_AIMeasure::OnPanelRequest(char const* /*alias*/, char const* /*kind*/,
+                                  char const* /*parameter*/) {
   return true;
 }
 
-bool cl_AIMeasure::OnSelectionRequest(char const* /*alias*/, char const* /*kind*/, char const* /*filter*/) {
+bool cl_AIMeasure::OnSelectionRequest(char const* /*alias*/, char const* /*kind*/,
+                                      char const* /*filter*/) {
   return true;
 }
 
@@ -34,7 +36,8 @@ int cl_AIMeasure::SetDynastyAlias(playcore::cl_Measure* measure, kernel::cl_Core
                                   playcore::cl_AliasDataHolder* holder) {
   cl_Dynasty* dynasty = nullptr;
   if (holder) {
-    dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias(kDynastyAlias)));
+    dynasty =
+        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias(kDynastyAlias)));
   } else if (auto* owner = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(object))) {
     dynasty = owner->GetDynasty();
     if (!dynasty) dynasty = owner->GetServantDynasty();
@@ -51,9 +54,9 @@ int cl_AIMeasure::SetDynastyAlias(playcore::cl_Measure* measure, kernel::cl_Core
   return dynasty ? dynasty->GetID() : -1;
 }
 
-bool cl_AIMeasure::StartMeasure(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target, int measureID,
-                                bool force, playcore::cl_AliasDataHolder* holder, playcore::EN_MEASURE_DRIVER driver,
-                                char const* name) {
+bool cl_AIMeasure::StartMeasure(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target,
+                                int measureID, bool force, playcore::cl_AliasDataHolder* holder,
+                                playcore::EN_MEASURE_DRIVER driver, char const* name) {
   if (!m_spMeasure) return true;
   // Dropped whatever comes of it: a callback starts its measure once.
   cl_SmartPointer<playcore::cl_Measure> const measure = m_spMeasure;
@@ -64,8 +67,9 @@ bool cl_AIMeasure::StartMeasure(playcore::cl_MeasureSimObject* object, kernel::c
   return object->StartMeasure(*measure, target, dynasty, driver, name, force);
 }
 
-bool cl_AIMeasure::StartMeasureByName(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target,
-                                      char const* measureName, bool force, playcore::EN_MEASURE_DRIVER driver,
+bool cl_AIMeasure::StartMeasureByName(playcore::cl_MeasureSimObject* object,
+                                      kernel::cl_CoreNode* target, char const* measureName,
+                                      bool force, playcore::EN_MEASURE_DRIVER driver,
                                       char const* name) {
   int const id = measureName ? playcore::lookup::measure::Name2ID(measureName) : -1;
   if (id < 0) return false;

@@ -31,7 +31,8 @@ cl_AIPlan_checkdynasty::cl_AIPlan_checkdynasty() = default;
 cl_AIPlan_checkdynasty::~cl_AIPlan_checkdynasty() = default;
 
 void cl_AIPlan_checkdynasty::AddIfIdle(cl_OrvelObject* object, cl_Dynasty& dynasty) {
-  if (object && object->GetState(STATE_IDLE) && object->CanBeControlled(&dynasty)) m_Candidates.push_back(object);
+  if (object && object->GetState(STATE_IDLE) && object->CanBeControlled(&dynasty))
+    m_Candidates.push_back(object);
 }
 
 void cl_AIPlan_checkdynasty::Gather(cl_Dynasty& dynasty) {
@@ -47,7 +48,9 @@ float cl_AIPlan_checkdynasty::GetWeight(playcore::cl_AIPlanExecute& record) {
   m_Candidates.clear();
   playcore::cl_AliasDataHolder* holder = HolderOf(record);
   auto* dynasty =
-      holder ? yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias(kDynastyAlias))) : nullptr;
+      holder
+          ? yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias(kDynastyAlias)))
+          : nullptr;
   if (!dynasty) return 0.0f;
   Gather(*dynasty);
   return static_cast<float>(m_Candidates.size()) * kWeightPerCandidate;

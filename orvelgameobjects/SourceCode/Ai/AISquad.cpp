@@ -21,7 +21,9 @@ constexpr char kSquadMeasureData[] = "IsSquadMeasure";
 // profession.
 constexpr int kMinPlaceBytes = 4 + 4 + 1 + 4 + 4;
 
-cl_Sim* AsSim(cl_OrvelObject* object) { return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(object)); }
+cl_Sim* AsSim(cl_OrvelObject* object) {
+  return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(object));
+}
 
 }  // namespace
 
@@ -29,8 +31,8 @@ cl_AISquad::cl_AISquad() { m_iMeasureObjectDBID = kSquadMeasureObjectDBID; }
 
 cl_AISquad::~cl_AISquad() = default;
 
-bool cl_AISquad::Run(int measureID, kernel::cl_CoreNode* target, int value, char const* leaderBehavior,
-                     char const* memberBehavior) {
+bool cl_AISquad::Run(int measureID, kernel::cl_CoreNode* target, int value,
+                     char const* leaderBehavior, char const* memberBehavior) {
   if (measureID == -1) return false;
   m_LeaderBehavior = leaderBehavior ? leaderBehavior : "";
   m_MemberBehavior = memberBehavior ? memberBehavior : "";
@@ -164,7 +166,8 @@ void cl_AISquad::ReadyCheck() {
 
 void cl_AISquad::Resume(playcore::cl_MeasureSimObject* object) {
   if (!object) return;
-  if (playcore::cl_Measure* running = object->GetCurrentMeasure()) running->SignalMessage(kWakeMessage, object);
+  if (playcore::cl_Measure* running = object->GetCurrentMeasure())
+    running->SignalMessage(kWakeMessage, object);
 }
 
 void cl_AISquad::SetMeetingPlace(playcore::cl_Position* position) {
@@ -258,7 +261,8 @@ bool cl_AISquad::Load(kernel::cl_SerializeStream& stream) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
   // An untagged word is no count of ours; each place takes at least kMinPlaceBytes.
-  if (count == 0xFFFFFFFFu || static_cast<long long>(count) * kMinPlaceBytes > stream.BytesLeft()) return false;
+  if (count == 0xFFFFFFFFu || static_cast<long long>(count) * kMinPlaceBytes > stream.BytesLeft())
+    return false;
   std::map<int32_t, t_SquadMember> places;
   std::vector<int32_t> order;
   for (unsigned i = 0; i < count; ++i) {

@@ -15,7 +15,8 @@ YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_BirdSwarm)
 using t_Life = ambient::st_SwarmLife<cl_BirdSwarm>;
 
 char const* const cl_BirdSwarm::ms_Models[4] = {"animals/sparrow.nif", "animals/sparrow02.nif",
-                                                "animals/sparrowwhite01.nif", "animals/sparrowwhite02.nif"};
+                                                "animals/sparrowwhite01.nif",
+                                                "animals/sparrowwhite02.nif"};
 
 namespace {
 constexpr float kClosenessFactor = 0.0013333333f;  // closeness fades out at 750
@@ -42,7 +43,8 @@ void cl_BirdSwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
-void cl_BirdSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight) {
+void cl_BirdSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                              float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
@@ -61,9 +63,13 @@ bool cl_BirdSwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   return t_Life::PostLoadObjects(*this, stream);
 }
 
-bool cl_BirdSwarm::SetPosition(services::cl_Vector3 const& position) { return t_Life::SetPosition(*this, position); }
+bool cl_BirdSwarm::SetPosition(services::cl_Vector3 const& position) {
+  return t_Life::SetPosition(*this, position);
+}
 
-bool cl_BirdSwarm::ChangePos(kernel::cl_Property const& property) { return t_Life::ChangePos(*this, property); }
+bool cl_BirdSwarm::ChangePos(kernel::cl_Property const& property) {
+  return t_Life::ChangePos(*this, property);
+}
 
 // ---- render data
 
@@ -77,7 +83,8 @@ bool cl_BirdSwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this,
 
 bool cl_BirdSwarm::SetupRenderData(float time, float elapsed) {
   return t_Life::SetupRenderData(
-      *this, m_Birds, time, elapsed, true, [this, elapsed](st_Bird& bird) { ProcessBird(bird, elapsed); },
+      *this, m_Birds, time, elapsed, true,
+      [this, elapsed](st_Bird& bird) { ProcessBird(bird, elapsed); },
       [this] { return t_Life::RandomPlace(*this, 5000, 2000); });
 }
 
@@ -112,7 +119,8 @@ void cl_BirdSwarm::ProcessBird(st_Bird& bird, float dt) {
 
   if (m_spTerrain) {
     float const ground =
-        m_spTerrain->GetHeightAt(m_SwarmPos.x + bird.m_Pos.x, m_SwarmPos.z + bird.m_Pos.z) - m_SwarmPos.y;
+        m_spTerrain->GetHeightAt(m_SwarmPos.x + bird.m_Pos.x, m_SwarmPos.z + bird.m_Pos.z) -
+        m_SwarmPos.y;
     float const height = bird.m_Pos.y - ground;
     if (height < kMinHeight)
       bird.m_Pos.y = ground + kMinHeight;

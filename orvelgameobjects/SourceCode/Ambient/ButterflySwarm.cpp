@@ -16,8 +16,9 @@ YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_ButterflySwarm)
 
 using t_Life = ambient::st_SwarmLife<cl_ButterflySwarm>;
 
-char const* const cl_ButterflySwarm::ms_Models[4] = {"outdoor/butterfly.nif", "outdoor/butterfly2.nif",
-                                                     "outdoor/butterfly3.nif", "outdoor/butterfly4.nif"};
+char const* const cl_ButterflySwarm::ms_Models[4] = {
+    "outdoor/butterfly.nif", "outdoor/butterfly2.nif", "outdoor/butterfly3.nif",
+    "outdoor/butterfly4.nif"};
 
 namespace {
 constexpr float kClosenessFactor = 0.04f;  // closeness fades out at 25
@@ -47,7 +48,8 @@ void cl_ButterflySwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
-void cl_ButterflySwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight) {
+void cl_ButterflySwarm::BlendAngle(services::cl_Vector3& current,
+                                   services::cl_Vector3 const& target, float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
@@ -56,7 +58,8 @@ int cl_ButterflySwarm::Rand() const { return t_Life::Rand(*this); }
 
 // ---- life cycle
 
-bool cl_ButterflySwarm::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_ButterflySwarm::Init(playcore::cl_SimWorld* world,
+                             kernel::cl_PropertyHolder const* properties) {
   return t_Life::Init(*this, world, properties);
 }
 
@@ -66,21 +69,28 @@ bool cl_ButterflySwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   return t_Life::PostLoadObjects(*this, stream);
 }
 
-bool cl_ButterflySwarm::SetPosition(services::cl_Vector3 const& position) { return t_Life::SetPosition(*this, position); }
+bool cl_ButterflySwarm::SetPosition(services::cl_Vector3 const& position) {
+  return t_Life::SetPosition(*this, position);
+}
 
-bool cl_ButterflySwarm::ChangePos(kernel::cl_Property const& property) { return t_Life::ChangePos(*this, property); }
+bool cl_ButterflySwarm::ChangePos(kernel::cl_Property const& property) {
+  return t_Life::ChangePos(*this, property);
+}
 
 // ---- render data
 
 bool cl_ButterflySwarm::InitRenderData() {
-  return t_Life::InitRenderData(*this, m_Butterflies, kAnimalCount, [this](drawcore::i_World3D& world) {
-    st_Butterfly butterfly = t_Life::NewAnimal<st_Butterfly>(*this, world, 1000, 500);
-    butterfly.m_fPhase = static_cast<float>(Rand() & 127) / 128.0f;
-    return butterfly;
-  });
+  return t_Life::InitRenderData(
+      *this, m_Butterflies, kAnimalCount, [this](drawcore::i_World3D& world) {
+        st_Butterfly butterfly = t_Life::NewAnimal<st_Butterfly>(*this, world, 1000, 500);
+        butterfly.m_fPhase = static_cast<float>(Rand() & 127) / 128.0f;
+        return butterfly;
+      });
 }
 
-bool cl_ButterflySwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this, m_Butterflies); }
+bool cl_ButterflySwarm::CleanUpRenderData() {
+  return t_Life::CleanUpRenderData(*this, m_Butterflies);
+}
 
 bool cl_ButterflySwarm::IsFlyingTime() const {
   if (playcore::cl_SimWorld::IsEditor() || !m_pWorld) return true;
@@ -124,8 +134,9 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
 
   // No floor for butterflies: near the ground they only pull up.
   if (m_spTerrain) {
-    float const ground =
-        m_spTerrain->GetHeightAt(m_SwarmPos.x + butterfly.m_Pos.x, m_SwarmPos.z + butterfly.m_Pos.z) - m_SwarmPos.y;
+    float const ground = m_spTerrain->GetHeightAt(m_SwarmPos.x + butterfly.m_Pos.x,
+                                                  m_SwarmPos.z + butterfly.m_Pos.z) -
+                         m_SwarmPos.y;
     float const height = butterfly.m_Pos.y - ground;
     if (height < kClimbHeight)
       BlendAngle(butterfly.m_Rot.x, kClimbPitch, dt * std::max(0.0f, 1.0f - height * kClimbFactor));
@@ -137,8 +148,11 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
   butterfly.m_fPhase += dt;
   if (butterfly.m_spModel) {
     float const phase = butterfly.m_fPhase;
-    float const lift = kFlutterLift + kFlutterAmplitude * services::dm::Sin(3.5f * phase + services::dm::Cos(2.9f * phase));
-    butterfly.m_spModel->SetRenderPosition(butterfly.m_Pos + m_SwarmPos + services::cl_Vector3(0.0f, lift, 0.0f), dt);
+    float const lift =
+        kFlutterLift +
+        kFlutterAmplitude * services::dm::Sin(3.5f * phase + services::dm::Cos(2.9f * phase));
+    butterfly.m_spModel->SetRenderPosition(
+        butterfly.m_Pos + m_SwarmPos + services::cl_Vector3(0.0f, lift, 0.0f), dt);
     butterfly.m_spModel->SetRenderRotation(butterfly.m_Rot, dt);
   }
 }

@@ -38,7 +38,8 @@ void cl_FishSwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
-void cl_FishSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight) {
+void cl_FishSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                              float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
@@ -57,9 +58,13 @@ bool cl_FishSwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   return t_Life::PostLoadObjects(*this, stream);
 }
 
-bool cl_FishSwarm::SetPosition(services::cl_Vector3 const& position) { return t_Life::SetPosition(*this, position); }
+bool cl_FishSwarm::SetPosition(services::cl_Vector3 const& position) {
+  return t_Life::SetPosition(*this, position);
+}
 
-bool cl_FishSwarm::ChangePos(kernel::cl_Property const& property) { return t_Life::ChangePos(*this, property); }
+bool cl_FishSwarm::ChangePos(kernel::cl_Property const& property) {
+  return t_Life::ChangePos(*this, property);
+}
 
 // ---- render data
 
@@ -75,7 +80,8 @@ bool cl_FishSwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this,
 
 bool cl_FishSwarm::SetupRenderData(float time, float elapsed) {
   return t_Life::SetupRenderData(
-      *this, m_Fish, time, elapsed, true, [this, elapsed](st_Fish& fish) { ProcessFish(fish, elapsed); },
+      *this, m_Fish, time, elapsed, true,
+      [this, elapsed](st_Fish& fish) { ProcessFish(fish, elapsed); },
       [this] {
         // The water's surface, which the target's height is, lies up to 99 below the place.
         services::cl_Vector3 target;
@@ -94,7 +100,8 @@ void cl_FishSwarm::ProcessFish(st_Fish& fish, float dt) {
   services::cl_Vector3 forward;
   if (fish.m_bJumping) {
     // The arc's own pitch; the jump goes on level, so only the heading turns the way.
-    BlendAngle(fish.m_Rot.x, ambient::Angles(services::cl_Vector3(kSpeed, fish.m_fJumpSpeed, 0.0f)).x,
+    BlendAngle(fish.m_Rot.x,
+               ambient::Angles(services::cl_Vector3(kSpeed, fish.m_fJumpSpeed, 0.0f)).x,
                kJumpTurnWeight * dt);
     fish.m_fJumpSpeed -= kGravity * dt;
     fish.m_Pos.y += fish.m_fJumpSpeed * dt;
@@ -148,7 +155,8 @@ void cl_FishSwarm::ProcessFish(st_Fish& fish, float dt) {
 
   if (m_spTerrain) {
     float const ground =
-        m_spTerrain->GetHeightAt(m_SwarmPos.x + fish.m_Pos.x, m_SwarmPos.z + fish.m_Pos.z) - m_SwarmPos.y;
+        m_spTerrain->GetHeightAt(m_SwarmPos.x + fish.m_Pos.x, m_SwarmPos.z + fish.m_Pos.z) -
+        m_SwarmPos.y;
     if (fish.m_Pos.y - ground < kFloorHeight) fish.m_Pos.y = ground + kFloorHeight;
   }
 

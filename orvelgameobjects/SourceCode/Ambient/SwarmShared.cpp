@@ -18,12 +18,15 @@ constexpr float kBankLimit = 40.0f;
 
 drawcore::i_Camera3D* FindMainCamera() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false)) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_Camera3D>(
+                    core->FindNode("\\Renderer\\MainCam", false))
+              : nullptr;
 }
 
-cl_SmartPointer<drawcore::i_Object3D> LoadAnimalModel(drawcore::i_World3D& world, char const* file, float scale,
-                                                       services::cl_Vector3 const& position,
-                                                       services::cl_Vector3 const& rotation) {
+cl_SmartPointer<drawcore::i_Object3D> LoadAnimalModel(drawcore::i_World3D& world, char const* file,
+                                                      float scale,
+                                                      services::cl_Vector3 const& position,
+                                                      services::cl_Vector3 const& rotation) {
   cl_SmartPointer<drawcore::i_Object3D> model = world.LoadModel(file);
   if (!model) return nullptr;
   model->SetScale(scale);
@@ -33,8 +36,10 @@ cl_SmartPointer<drawcore::i_Object3D> LoadAnimalModel(drawcore::i_World3D& world
   return model;
 }
 
-cl_SmartPointer<drawcore::i_Object3D> MakeMarker(drawcore::i_World3D& world, drawcore::i_Scene3D& scene,
-                                                  services::cl_Vector3 const& position, int objectID) {
+cl_SmartPointer<drawcore::i_Object3D> MakeMarker(drawcore::i_World3D& world,
+                                                 drawcore::i_Scene3D& scene,
+                                                 services::cl_Vector3 const& position,
+                                                 int objectID) {
   cl_SmartPointer<drawcore::i_Object3D> marker = world.LoadModel(kMarkerModel);
   if (!marker) return nullptr;
   marker->SetScale(kMarkerScale);

@@ -28,14 +28,17 @@ drawcore::i_Camera3D* FindMainCamera();
 
 // A model for one animal, scaled, switched on and placed; null (logged once by the renderer)
 // when the file does not load.
-cl_SmartPointer<drawcore::i_Object3D> LoadAnimalModel(drawcore::i_World3D& world, char const* file, float scale,
-                                                       services::cl_Vector3 const& position,
-                                                       services::cl_Vector3 const& rotation);
+cl_SmartPointer<drawcore::i_Object3D> LoadAnimalModel(drawcore::i_World3D& world, char const* file,
+                                                      float scale,
+                                                      services::cl_Vector3 const& position,
+                                                      services::cl_Vector3 const& rotation);
 
 // The editor's marker "MoveCube.nif" at `position` in the scene, carrying the object's ID as
 // "GameObj" so that the editor picks the object through it; null when it does not load.
-cl_SmartPointer<drawcore::i_Object3D> MakeMarker(drawcore::i_World3D& world, drawcore::i_Scene3D& scene,
-                                                  services::cl_Vector3 const& position, int objectID);
+cl_SmartPointer<drawcore::i_Object3D> MakeMarker(drawcore::i_World3D& world,
+                                                 drawcore::i_Scene3D& scene,
+                                                 services::cl_Vector3 const& position,
+                                                 int objectID);
 
 // Takes a model out of the scene or off the object it hangs on.
 void DetachModel(drawcore::i_Object3D* model);
@@ -58,7 +61,9 @@ services::cl_Vector3 Forward(float pitch, float heading);
 float Bank(float before, float after, float dt);
 
 // Seconds until the next wander target, 3.0 to 5.97 from one draw.
-inline float NextTargetTime(int draw) { return (static_cast<float>(draw % 100) * 0.005f + 0.5f) * 6.0f; }
+inline float NextTargetTime(int draw) {
+  return (static_cast<float>(draw % 100) * 0.005f + 0.5f) * 6.0f;
+}
 
 // Hides every shown animal of the list.
 template <class T_Animal>
@@ -74,8 +79,9 @@ void HideAll(std::vector<T_Animal>& animals) {
 // one within `hide` takes its step, a shown one farther away is hidden. An animal that may not
 // fly now (`eligible` false) is hidden like a far one. Hidden animals do not move.
 template <class T_Animal, class T_Step>
-void ShowAndStep(std::vector<T_Animal>& animals, drawcore::i_Scene3D* scene, services::cl_Vector3 const& camera,
-                 services::cl_Vector3 const& origin, float show, float hide, bool eligible, T_Step&& step);
+void ShowAndStep(std::vector<T_Animal>& animals, drawcore::i_Scene3D* scene,
+                 services::cl_Vector3 const& camera, services::cl_Vector3 const& origin, float show,
+                 float hide, bool eligible, T_Step&& step);
 
 // The life cycle the three swarm classes have in common. Each swarm stays a direct
 // cl_OrvelObject with its own class identity, so rather than a shared base it befriends this
@@ -94,7 +100,8 @@ struct st_SwarmLife {
   static int Rand(T_Swarm const& swarm) {
     return swarm.m_Rand ? swarm.m_Rand() : DrawPresentationRand();
   }
-  static bool Init(T_Swarm& swarm, playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties);
+  static bool Init(T_Swarm& swarm, playcore::cl_SimWorld* world,
+                   kernel::cl_PropertyHolder const* properties);
   static bool CleanUp(T_Swarm& swarm);
   static bool PostLoadObjects(T_Swarm& swarm, kernel::cl_SerializeStream& stream);
   static bool SetPosition(T_Swarm& swarm, services::cl_Vector3 const& position);
@@ -110,7 +117,8 @@ struct st_SwarmLife {
   // `count` animals from `make(world)` and, in the editor, the marker; false without a 3D
   // world or outdoor scene, to be tried again.
   template <class T_Animal, class T_Make>
-  static bool InitRenderData(T_Swarm& swarm, std::vector<T_Animal>& animals, unsigned count, T_Make&& make);
+  static bool InitRenderData(T_Swarm& swarm, std::vector<T_Animal>& animals, unsigned count,
+                             T_Make&& make);
   // The animals and the marker detached and dropped.
   template <class T_Animal>
   static bool CleanUpRenderData(T_Swarm& swarm, std::vector<T_Animal>& animals);
@@ -118,8 +126,9 @@ struct st_SwarmLife {
   // while cl_GroundAnimalFlock::ms_ShowAnimals is off, and all when not `eligible` even without a
   // camera), then the wander target's countdown, with `drawTarget()` the next target.
   template <class T_Animal, class T_Step, class T_DrawTarget>
-  static bool SetupRenderData(T_Swarm& swarm, std::vector<T_Animal>& animals, float time, float elapsed,
-                              bool eligible, T_Step&& step, T_DrawTarget&& drawTarget);
+  static bool SetupRenderData(T_Swarm& swarm, std::vector<T_Animal>& animals, float time,
+                              float elapsed, bool eligible, T_Step&& step,
+                              T_DrawTarget&& drawTarget);
 };
 
 }  // namespace yarvo::orvelgameobjects::ambient

@@ -39,7 +39,8 @@ constexpr int kElementBytes = 4 + 3 * 4 + 12 * 4 + 1;
 constexpr int kLinkBytes = 4;
 
 bool Damaged(char const* what) {
-  Log().LogError("@TerrainDecorators the decorator record is damaged at its %s; the load fails", what);
+  Log().LogError("@TerrainDecorators the decorator record is damaged at its %s; the load fails",
+                 what);
   return false;
 }
 
@@ -56,7 +57,8 @@ std::string ModelFile(services::cl_Database const& database, int model) {
 
 bool EndsWith(std::string const& text, char const* ending) {
   std::string const tail(ending);
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 int ToCell(float t) {
@@ -66,8 +68,12 @@ int ToCell(float t) {
   return static_cast<int>(std::clamp(cell, -kMaxCell, kMaxCell));
 }
 
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
-void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) { stream >> v.x >> v.y >> v.z; }
+void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+  stream << v.x << v.y << v.z;
+}
+void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
+  stream >> v.x >> v.y >> v.z;
+}
 
 void DetachModel(drawcore::i_Object3D& model) {
   if (drawcore::i_Scene3D* scene = model.GetScene()) {
@@ -124,18 +130,20 @@ void cl_TerrainDecorator::InsertModel(int cellX, int cellZ, st_TerrainDecorator&
   cell.m_Elements.Add(&element);
 }
 
-int cl_TerrainDecorator::GetNearCells(float x, float z, float r, kernel::cl_Array<st_TerrainDecorator*>** out,
-                                      unsigned max) {
+int cl_TerrainDecorator::GetNearCells(float x, float z, float r,
+                                      kernel::cl_Array<st_TerrainDecorator*>** out, unsigned max) {
   if (!out || max == 0 || m_Cells.empty()) return 0;
   int const x0 = WorldToMapX(x - r - kHalfCell), x1 = WorldToMapX(x + r + kHalfCell);
   int const z0 = WorldToMapZ(z - r - kHalfCell), z1 = WorldToMapZ(z + r + kHalfCell);
   if (x1 < x0 || z1 < z0) return 0;
   unsigned found = 0;
-  long long const span = (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1);
+  long long const span =
+      (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1);
   if (span <= static_cast<long long>(m_Cells.size())) {
     for (int cz = z0; cz <= z1 && found < max; ++cz) {
       for (int cx = x0; cx <= x1 && found < max; ++cx) {
-        if (kernel::cl_Array<st_TerrainDecorator*>* cell = GetModelVector(cx, cz)) out[found++] = cell;
+        if (kernel::cl_Array<st_TerrainDecorator*>* cell = GetModelVector(cx, cz))
+          out[found++] = cell;
       }
     }
     return static_cast<int>(found);
@@ -143,7 +151,8 @@ int cl_TerrainDecorator::GetNearCells(float x, float z, float r, kernel::cl_Arra
   // A range wider than the grid holds cells: the existing cells inside it, in the same order.
   std::vector<st_Cell*> inside;
   for (auto& [key, cell] : m_Cells) {
-    if (cell.m_X >= x0 && cell.m_X <= x1 && cell.m_Z >= z0 && cell.m_Z <= z1) inside.push_back(&cell);
+    if (cell.m_X >= x0 && cell.m_X <= x1 && cell.m_Z >= z0 && cell.m_Z <= z1)
+      inside.push_back(&cell);
   }
   std::sort(inside.begin(), inside.end(), [](st_Cell const* a, st_Cell const* b) {
     return a->m_Z != b->m_Z ? a->m_Z < b->m_Z : a->m_X < b->m_X;
@@ -160,12 +169,14 @@ int cl_TerrainDecorator::GetNearCells(float x, float z, float r, kernel::cl_Arra
 void cl_TerrainDecorator::AddElement(std::unique_ptr<st_TerrainDecorator> element) {
   st_TerrainDecorator& added = *element;
   m_Elements.push_back(std::move(element));
-  if (m_bInserted) InsertModel(WorldToMapX(added.m_Position.x), WorldToMapZ(added.m_Position.z), added);
+  if (m_bInserted)
+    InsertModel(WorldToMapX(added.m_Position.x), WorldToMapZ(added.m_Position.z), added);
   if (m_bShown) ShowElement(added);
 }
 
 void cl_TerrainDecorator::RemoveElement(st_TerrainDecorator* element) {
-  auto cell = m_Cells.find(ModelMapKey(WorldToMapX(element->m_Position.x), WorldToMapZ(element->m_Position.z)));
+  auto cell = m_Cells.find(
+      ModelMapKey(WorldToMapX(element->m_Position.x), WorldToMapZ(element->m_Position.z)));
   if (cell != m_Cells.end()) {
     kernel::cl_Array<st_TerrainDecorator*>& elements = cell->second.m_Elements;
     // The others keep their order: searches find them as before.
@@ -176,7 +187,9 @@ void cl_TerrainDecorator::RemoveElement(st_TerrainDecorator* element) {
     elements.Shrink(kept);
     if (elements.IsEmpty()) m_Cells.erase(cell);
   }
-  std::erase_if(m_Elements, [element](std::unique_ptr<st_TerrainDecorator> const& e) { return e.get() == element; });
+  std::erase_if(m_Elements, [element](std::unique_ptr<st_TerrainDecorator> const& e) {
+    return e.get() == element;
+  });
 }
 
 bool cl_TerrainDecorator::InsertElements(cl_OrvelWorld* world) {
@@ -218,7 +231,8 @@ void cl_TerrainDecorator::ShowElement(st_TerrainDecorator& element) {
   }
   cl_SmartPointer<drawcore::i_Object3D> model = world3D->LoadModel(file.c_str());
   if (!model) return;
-  if (database->GetRecordInt(kModelTable, element.m_ModelID, "dynamic", 0) != 0) model->SetActive(1);
+  if (database->GetRecordInt(kModelTable, element.m_ModelID, "dynamic", 0) != 0)
+    model->SetActive(1);
   model->SetPosition(element.m_Position);
   model->SetRotationMatrix(element.m_Transform);
   scene->AddObject(model);
@@ -227,9 +241,13 @@ void cl_TerrainDecorator::ShowElement(st_TerrainDecorator& element) {
   int const shadow = database->GetRecordInt(kModelTable, element.m_ModelID, "shadow", 0);
   drawcore::i_Terrain3D* terrain = scene->GetTerrain();
   if (cl_Terrain::ms_ShowShadows && shadow != 0 && terrain) {
-    element.m_Shadow = terrain->AddBlobShadow(
-        element.m_Position, static_cast<float>(database->GetRecordInt(kModelTable, element.m_ModelID, "shadowwidth", 0)),
-        static_cast<float>(database->GetRecordInt(kModelTable, element.m_ModelID, "shadowheight", 0)), shadow - 1);
+    element.m_Shadow =
+        terrain->AddBlobShadow(element.m_Position,
+                               static_cast<float>(database->GetRecordInt(
+                                   kModelTable, element.m_ModelID, "shadowwidth", 0)),
+                               static_cast<float>(database->GetRecordInt(
+                                   kModelTable, element.m_ModelID, "shadowheight", 0)),
+                               shadow - 1);
   }
 }
 
@@ -256,8 +274,8 @@ bool cl_TerrainDecorator::ExportElement(int modelID, services::cl_Vector3 const&
   return true;
 }
 
-bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world, services::cl_Vector3 const& position,
-                                             float distance) {
+bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world,
+                                             services::cl_Vector3 const& position, float distance) {
   services::cl_Database* database = services::cl_Database::GetInstance();
   if (!database) return false;
   kernel::cl_Array<st_TerrainDecorator*>* cells[kMaxNearCells];
@@ -281,17 +299,19 @@ bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world, services::cl_
   for (st_TerrainDecorator* element : near) {
     if (m_bShown) {
       if (element->m_spModel) DetachModel(*element->m_spModel);
-      if (m_bShadowsShown && element->m_Shadow > 0 && terrain) terrain->RemoveBlobShadow(element->m_Shadow);
+      if (m_bShadowsShown && element->m_Shadow > 0 && terrain)
+        terrain->RemoveBlobShadow(element->m_Shadow);
     }
     std::string file = ModelFile(*database, element->m_ModelID);
     if (!file.empty()) {
       if (EndsWith(file, ".spt")) {
-        cl_TerrainCollisionPuncher::PunchCircleToTerrain(world, element->m_Position, kTreeRadius, restore, false);
+        cl_TerrainCollisionPuncher::PunchCircleToTerrain(world, element->m_Position, kTreeRadius,
+                                                         restore, false);
       } else if (kernel::IsConfinedPath(file)) {
         // The collision map is named as the model, without its ending.
         if (file.size() >= 4) file.resize(file.size() - 4);
-        cl_TerrainCollisionPuncher::PunchMapToTerrain(world, element->m_Position, services::cl_Vector3(),
-                                                      file.c_str(), restore, false);
+        cl_TerrainCollisionPuncher::PunchMapToTerrain(
+            world, element->m_Position, services::cl_Vector3(), file.c_str(), restore, false);
       }
     }
     RemoveElement(element);
@@ -299,8 +319,10 @@ bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world, services::cl_
   return true;
 }
 
-unsigned int cl_TerrainDecorator::GetNearElements(cl_OrvelWorld*, services::cl_Vector3 const& position, float distance,
-                                                  drawcore::i_Object3D** out, unsigned int maxCount) {
+unsigned int cl_TerrainDecorator::GetNearElements(cl_OrvelWorld*,
+                                                  services::cl_Vector3 const& position,
+                                                  float distance, drawcore::i_Object3D** out,
+                                                  unsigned int maxCount) {
   if (!out || maxCount == 0) return 0;
   kernel::cl_Array<st_TerrainDecorator*>* cells[kMaxNearCells];
   int const count = GetNearCells(position.x, position.z, distance, cells, kMaxNearCells);
@@ -356,7 +378,8 @@ bool cl_TerrainDecorator::Load(kernel::cl_SerializeStream& stream) {
   m_bLinkWorld = version >= 2;
   if (m_bLinkWorld && !record::Holds(stream, 1, kLinkBytes)) return Damaged("world link");
   if (m_bLinkWorld) stream.ReadLinkID();
-  for (std::unique_ptr<st_TerrainDecorator>& element : loaded) m_Elements.push_back(std::move(element));
+  for (std::unique_ptr<st_TerrainDecorator>& element : loaded)
+    m_Elements.push_back(std::move(element));
   return true;
 }
 

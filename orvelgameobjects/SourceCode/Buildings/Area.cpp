@@ -48,7 +48,8 @@ drawcore::i_Scene3D* cl_Area::TerrainScene() const {
     if (drawcore::i_Scene3D* scene = world->GetScene3D()) return scene;
   }
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain"))
+              : nullptr;
 }
 
 // The heights are the simulation's: the world's ground, shown or not, so that walls and blocks
@@ -67,7 +68,9 @@ float cl_Area::HeightAt(float x, float z) const {
 }
 
 int cl_Area::EdgeType(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= m_Edges.size() || !m_Edges[static_cast<size_t>(index)]) return 0;
+  if (index < 0 || static_cast<size_t>(index) >= m_Edges.size() ||
+      !m_Edges[static_cast<size_t>(index)])
+    return 0;
   int type = 0;
   m_Edges[static_cast<size_t>(index)]->GetValueInt("AreaEdgeType", type);
   return type;
@@ -141,7 +144,9 @@ void cl_Area::SetSideVisualisationColor(services::cl_Vector3 colour) {
   cl_Area::OnAreaAdjusted();
 }
 
-bool cl_Area::PointInArea(services::cl_Vector3 point) const { return services::PointInArea(m_Points, point); }
+bool cl_Area::PointInArea(services::cl_Vector3 point) const {
+  return services::PointInArea(m_Points, point);
+}
 
 services::cl_Vector3 const& cl_Area::GetPosition() const {
   m_FirstEdgePosition = services::cl_Vector3();
@@ -251,7 +256,8 @@ void cl_Area::InsertEdge(drawcore::i_Object3D* edge, drawcore::i_Object3D const*
       break;
     }
   }
-  m_Edges.insert(m_Edges.begin() + static_cast<std::ptrdiff_t>(index), cl_SmartPointer<drawcore::i_Object3D>(edge));
+  m_Edges.insert(m_Edges.begin() + static_cast<std::ptrdiff_t>(index),
+                 cl_SmartPointer<drawcore::i_Object3D>(edge));
   m_Points.insert(m_Points.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_Points.size())),
                   services::cl_Vector3(0.0f, 1.0f, 0.0f));
   Update();
@@ -260,7 +266,8 @@ void cl_Area::InsertEdge(drawcore::i_Object3D* edge, drawcore::i_Object3D const*
 drawcore::i_Object3D* cl_Area::RemoveEdge(drawcore::i_Object3D* edge) {
   if (!edge) return nullptr;
   cl_SmartPointer<drawcore::i_Object3D> hold(edge);
-  auto found = std::find_if(m_Edges.begin(), m_Edges.end(), [edge](auto const& e) { return e.Get() == edge; });
+  auto found = std::find_if(m_Edges.begin(), m_Edges.end(),
+                            [edge](auto const& e) { return e.Get() == edge; });
   size_t const k = static_cast<size_t>(found - m_Edges.begin());
   if (found != m_Edges.end()) {
     m_Edges.erase(found);

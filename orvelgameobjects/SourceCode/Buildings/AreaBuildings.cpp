@@ -98,8 +98,8 @@ void cl_AreaBuildings::DumpEdgePositions() const {
   log.LogInfo("@LETZTERBUG Begin Dump");
   log.LogInfo("@LETZTERBUG ------------");
   for (size_t i = 0; i < m_Points.size(); ++i) {
-    log.LogInfo("@LETZTERBUG Edge %i - X: %f, Z: %f", static_cast<int>(i), static_cast<double>(m_Points[i].x),
-                static_cast<double>(m_Points[i].z));
+    log.LogInfo("@LETZTERBUG Edge %i - X: %f, Z: %f", static_cast<int>(i),
+                static_cast<double>(m_Points[i].x), static_cast<double>(m_Points[i].z));
   }
 }
 
@@ -144,7 +144,8 @@ void cl_AreaBuildings::Hide() {
 
 void cl_AreaBuildings::MarkBlock(int32_t block, bool usable) {
   if (block < 0 || static_cast<size_t>(block) >= m_BlockMarkers.size()) return;
-  services::cl_Vector3 const colour = usable ? services::cl_Vector3(0.0f, 1.0f, 0.0f) : services::cl_Vector3(1.0f, 0.0f, 0.0f);
+  services::cl_Vector3 const colour =
+      usable ? services::cl_Vector3(0.0f, 1.0f, 0.0f) : services::cl_Vector3(1.0f, 0.0f, 0.0f);
   drawcore::i_Object3D* marker = m_BlockMarkers[static_cast<size_t>(block)];
   drawcore::cl_VectorProperty::SetValueVector(*marker, "Emissive", colour);
   drawcore::cl_VectorProperty::SetValueVector(*marker, "Ambient", colour);
@@ -186,8 +187,9 @@ bool cl_AreaBuildings::Update() {
   for (size_t i = 0; i < m_Buildings.size(); ++i) {
     cl_Building* building = m_Buildings[i].building.Get();
     if (!building) continue;
-    bool const later = std::any_of(m_Buildings.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_Buildings.end(),
-                                   [building](st_AreaBuilding const& other) { return other.building.Get() == building; });
+    bool const later = std::any_of(
+        m_Buildings.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_Buildings.end(),
+        [building](st_AreaBuilding const& other) { return other.building.Get() == building; });
     if (!later) kept.push_back(m_Buildings[i]);
   }
   m_Buildings = std::move(kept);
@@ -199,15 +201,17 @@ bool cl_AreaBuildings::Update() {
     for (st_SideBlock& block : m_SideBlocksVector) {
       if (block.occupant.Get() == building) block.occupant = nullptr;
     }
-    if (PositionBuilding(static_cast<uint32_t>(i))) m_Buildings[i].lastPosition = building->GetPosition();
+    if (PositionBuilding(static_cast<uint32_t>(i)))
+      m_Buildings[i].lastPosition = building->GetPosition();
   }
 
   for (st_SideBlock& block : m_SideBlocksVector) {
     kernel::cl_CoreNode* occupant = block.occupant.Get();
     if (!occupant) continue;
-    bool const attached = std::any_of(m_Buildings.begin(), m_Buildings.end(), [occupant](st_AreaBuilding const& entry) {
-      return static_cast<kernel::cl_CoreNode*>(entry.building.Get()) == occupant;
-    });
+    bool const attached = std::any_of(
+        m_Buildings.begin(), m_Buildings.end(), [occupant](st_AreaBuilding const& entry) {
+          return static_cast<kernel::cl_CoreNode*>(entry.building.Get()) == occupant;
+        });
     if (!attached) block.occupant = nullptr;
   }
   return m_bFresh ? true : moved;
@@ -232,14 +236,16 @@ bool cl_AreaBuildings::PositionBuilding(uint32_t index) {
   if (!building) return false;
   services::cl_Vector3 position = building->GetPosition();
   services::cl_Vector3 rotation;
-  if (PositionBuilding(building->GetProto(), position, rotation, static_cast<int32_t>(index), building, false)) {
+  if (PositionBuilding(building->GetProto(), position, rotation, static_cast<int32_t>(index),
+                       building, false)) {
     building->SetPosition(position);
     building->SetRotation(rotation);
   }
   return true;
 }
 
-bool cl_AreaBuildings::AttachBuilding(playcore::cl_SimObject* object, st_AreaBuildingBaseData baseData) {
+bool cl_AreaBuildings::AttachBuilding(playcore::cl_SimObject* object,
+                                      st_AreaBuildingBaseData baseData) {
   if (!object) return false;
   st_AreaBuilding entry;
   entry.baseData = std::move(baseData);
@@ -258,11 +264,13 @@ bool cl_AreaBuildings::AttachBuilding(playcore::cl_SimObject* object, st_AreaBui
   return true;
 }
 
-bool cl_AreaBuildings::DetachBuilding(playcore::cl_SimObject* object, st_AreaBuildingBaseData& baseData) {
+bool cl_AreaBuildings::DetachBuilding(playcore::cl_SimObject* object,
+                                      st_AreaBuildingBaseData& baseData) {
   cl_Building* building = object ? yarvo::DynamicCast<cl_Building>(object) : nullptr;
   if (!building) return false;
-  auto found = std::find_if(m_Buildings.begin(), m_Buildings.end(),
-                            [building](st_AreaBuilding const& entry) { return entry.building.Get() == building; });
+  auto found = std::find_if(
+      m_Buildings.begin(), m_Buildings.end(),
+      [building](st_AreaBuilding const& entry) { return entry.building.Get() == building; });
   if (found == m_Buildings.end()) return false;
   baseData = found->baseData;
   m_Buildings.erase(found);
@@ -410,10 +418,12 @@ bool cl_AreaBuildings::LinkObjects(kernel::cl_SerializeStream& stream) {
     m_Walls.push_back(wall);
   }
   for (int32_t i = 0; i < m_Pending.wallEdges; ++i) {
-    if (auto* edge = yarvo::DynamicCast<cl_SimDecorator>(stream.LinkSerializeable())) m_WallEdges.push_back(edge);
+    if (auto* edge = yarvo::DynamicCast<cl_SimDecorator>(stream.LinkSerializeable()))
+      m_WallEdges.push_back(edge);
   }
   for (int32_t i = 0; i < m_PresetLinks; ++i) stream.LinkSerializeable();
-  for (st_SideBlock& block : m_SideBlocksVector) block.occupant = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
+  for (st_SideBlock& block : m_SideBlocksVector)
+    block.occupant = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
   m_Pending = st_PendingLinks();
   m_PresetLinks = 0;
   return true;

@@ -43,7 +43,8 @@ bool StartsWithNoCase(char const* text, char const* word) {
 // The decorator key of the first "Decorators" record of the model; 0 when none.
 uint16_t DecoratorOf(services::cl_Table const* decorators, int model) {
   if (!decorators) return 0;
-  for (services::cl_Record* row = decorators->GetNextRecord(-1); row; row = decorators->GetNextRecord(row->GetID())) {
+  for (services::cl_Record* row = decorators->GetNextRecord(-1); row;
+       row = decorators->GetNextRecord(row->GetID())) {
     if (row->GetInt("modelid", -1) == model) return static_cast<uint16_t>(row->GetID());
   }
   return 0;
@@ -102,7 +103,9 @@ void cl_AreaCityWalls::ClearCatalogue() {
 }
 
 void cl_AreaCityWalls::TryLoadWallsAndEdges(bool force) {
-  if (!force && (!m_WallTypesVector.empty() || !m_GateTypesVector.empty() || !m_EdgeTypesVector.empty())) return;
+  if (!force &&
+      (!m_WallTypesVector.empty() || !m_GateTypesVector.empty() || !m_EdgeTypesVector.empty()))
+    return;
   ClearCatalogue();
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table* models = database ? database->GetTable("Models") : nullptr;
@@ -116,14 +119,17 @@ void cl_AreaCityWalls::TryLoadWallsAndEdges(bool force) {
   } const kinds[] = {{"wall", EN_WALL}, {"gate", EN_GATE}, {"edge", EN_EDGE}};
   for (st_Kind const& kind : kinds) {
     std::vector<int> ids;
-    for (services::cl_Record* row = models->GetNextRecord(-1); row; row = models->GetNextRecord(row->GetID())) {
+    for (services::cl_Record* row = models->GetNextRecord(-1); row;
+         row = models->GetNextRecord(row->GetID())) {
       char const* path = row->GetString("path");
       char const* name = row->GetString("name");
-      if (!path || !name || !kernel::EqualsNoCase(path, kPieceFolder) || !StartsWithNoCase(name, kind.m_Word)) continue;
+      if (!path || !name || !kernel::EqualsNoCase(path, kPieceFolder) ||
+          !StartsWithNoCase(name, kind.m_Word))
+        continue;
       // A piece's model and locators stay in the city-wall folder.
       if (!kernel::IsPlainFileName(name)) {
-        services::cl_LogSystem::GetInstance()->LogError("#E cl_AreaCityWalls : piece %d (%s) leaves %s", row->GetID(),
-                                                        name, kPieceFolder);
+        services::cl_LogSystem::GetInstance()->LogError(
+            "#E cl_AreaCityWalls : piece %d (%s) leaves %s", row->GetID(), name, kPieceFolder);
         continue;
       }
       ids.push_back(row->GetID());
@@ -145,7 +151,9 @@ void cl_AreaCityWalls::TryLoadWallsAndEdges(bool force) {
         m_EdgeTypesVector.push_back({properties, decorator, locators[0]});
         continue;
       }
-      st_AreaWallInfo info{properties, decorator, locators[0], locators[1] - locators[0], locators[2] - locators[0], 0};
+      st_AreaWallInfo info{
+          properties, decorator, locators[0], locators[1] - locators[0], locators[2] - locators[0],
+          0};
       info.blocks = areamaths::WholeUnits(info.extent.Scalar(), 0.01f, 0.5f);
       if (kind.m_Kind == EN_GATE) {
         m_fLongestGate = std::max(m_fLongestGate, static_cast<float>(info.blocks) * kBlockLength);
@@ -197,7 +205,8 @@ void cl_AreaCityWalls::FillWithWalls() {
   if (!m_bClosed && blocks > 1) BuildEdge(blocks - 1);
 }
 
-cl_SimDecorator* cl_AreaCityWalls::MakeWallObject(kernel::cl_PropertyHolder const& pieceProperties, char const* name) {
+cl_SimDecorator* cl_AreaCityWalls::MakeWallObject(kernel::cl_PropertyHolder const& pieceProperties,
+                                                  char const* name) {
   cl_OrvelWorld* world = OrvelWorld();
   if (!world) return nullptr;
   kernel::cl_PropertyHolder properties(pieceProperties);
@@ -205,12 +214,14 @@ cl_SimDecorator* cl_AreaCityWalls::MakeWallObject(kernel::cl_PropertyHolder cons
   GetPath(path);
   // The world takes paths beneath itself: without "\\World" and without the leading separator.
   std::string beneath = path.GetBuffer() ? path.GetBuffer() : "";
-  for (size_t at = beneath.find("\\World"); at != std::string::npos; at = beneath.find("\\World", at))
+  for (size_t at = beneath.find("\\World"); at != std::string::npos;
+       at = beneath.find("\\World", at))
     beneath.erase(at, 6);
   beneath.erase(0, beneath.find_first_not_of('\\'));
   properties.SetValueString("Path", beneath.c_str());
   properties.SetValueString("Name", name);
-  auto* piece = yarvo::DynamicCast<cl_SimDecorator>(world->CreateNewObject("cl_SimDecorator", &properties));
+  auto* piece =
+      yarvo::DynamicCast<cl_SimDecorator>(world->CreateNewObject("cl_SimDecorator", &properties));
   // In the game a piece stands still as every decoration does once its model is set up: the
   // world attached it to the physics frames after its model was made, and it leaves them here,
   // so that a wall built now and one loaded (whose models are set up by the next Update) are
@@ -237,7 +248,8 @@ void cl_AreaCityWalls::BuildWall(int32_t from, int32_t to) {
   std::vector<st_AreaWallInfo> const& pieces = gate ? m_GateTypesVector : m_WallTypesVector;
   // The longest piece that fits the run, the first of the list of that length.
   auto pieceOf = [&pieces](int32_t length) -> st_AreaWallInfo const* {
-    auto found = std::find_if(pieces.begin(), pieces.end(), [length](st_AreaWallInfo const& p) { return p.blocks == length; });
+    auto found = std::find_if(pieces.begin(), pieces.end(),
+                              [length](st_AreaWallInfo const& p) { return p.blocks == length; });
     return found != pieces.end() ? &*found : nullptr;
   };
   int32_t length = to - from;
@@ -262,7 +274,8 @@ void cl_AreaCityWalls::BuildWall(int32_t from, int32_t to) {
   end.y = HeightAt(end.x, end.z);
   services::cl_Vector3 const rise = end - start;
 
-  services::cl_Vector3 rotation(0.0f, direction.GetEulerAngleY() - piece->heading.GetEulerAngleY(), 0.0f);
+  services::cl_Vector3 rotation(0.0f, direction.GetEulerAngleY() - piece->heading.GetEulerAngleY(),
+                                0.0f);
   services::cl_Vector3 anchor = piece->w1;
   anchor.RotateY(rotation.y);
   services::cl_Vector3 origin = start - anchor;
@@ -286,10 +299,11 @@ void cl_AreaCityWalls::BuildWall(int32_t from, int32_t to) {
     services::cl_Vector3 tilt = normal;
     tilt.RotateY(-rotation.y);
     if (drawcore::i_Terrain3D* terrain = Terrain3D()) {
-      terrain->AddDecorationInstance(origin.x, origin.y, origin.z, 0.0f, rotation.y, piece->decoratorID, 1.0f,
-                                     -tilt.x / tilt.y);
+      terrain->AddDecorationInstance(origin.x, origin.y, origin.z, 0.0f, rotation.y,
+                                     piece->decoratorID, 1.0f, -tilt.x / tilt.y);
     }
-    for (int32_t b = from; b < from + length; ++b) m_SideBlocksVector[static_cast<size_t>(b)].wallPoint = point.get();
+    for (int32_t b = from; b < from + length; ++b)
+      m_SideBlocksVector[static_cast<size_t>(b)].wallPoint = point.get();
     m_WallPoints.push_back(std::move(point));
     return;
   }
@@ -298,7 +312,8 @@ void cl_AreaCityWalls::BuildWall(int32_t from, int32_t to) {
   if (!wall) return;
   if (drawcore::i_Object3D* model = wall->GetDecoratorObject()) model->SetActive(1);
   if (playcore::cl_SimWorld::IsEditor()) wall->SetValueInt("IsSelectable", 0);
-  for (int32_t b = from; b < from + length; ++b) m_SideBlocksVector[static_cast<size_t>(b)].occupant = wall;
+  for (int32_t b = from; b < from + length; ++b)
+    m_SideBlocksVector[static_cast<size_t>(b)].occupant = wall;
   services::cl_Matrix3x4 matrix;
   matrix.SetVectors(services::cl_Vector3(1.0f, 0.0f, 0.0f),
                     services::cl_Vector3(-normal.x / normal.y, 1.0f, -normal.z / normal.y),
@@ -312,12 +327,15 @@ void cl_AreaCityWalls::BuildWall(int32_t from, int32_t to) {
 }
 
 void cl_AreaCityWalls::BuildEdge(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= m_SideBlocksVector.size() || m_EdgeTypesVector.empty()) return;
+  if (index < 0 || static_cast<size_t>(index) >= m_SideBlocksVector.size() ||
+      m_EdgeTypesVector.empty())
+    return;
   cl_OrvelWorld* world = OrvelWorld();
   if (!world) return;
   // The post is a world object saved with the world: it is drawn from the world's generator,
   // alike on every peer.
-  int const pick = world->WorldRand(static_cast<int>(m_EdgeTypesVector.size()), kSyncFile, __LINE__);
+  int const pick =
+      world->WorldRand(static_cast<int>(m_EdgeTypesVector.size()), kSyncFile, __LINE__);
   st_AreaEdgeInfo const& post = m_EdgeTypesVector[static_cast<size_t>(pick)];
   services::cl_Vector3 position = m_SideBlocksVector[static_cast<size_t>(index)].position - post.w1;
   position.y = HeightAt(position.x, position.z);
@@ -326,7 +344,8 @@ void cl_AreaCityWalls::BuildEdge(int32_t index) {
     point->position = position;
     point->value = post.decoratorID;
     if (drawcore::i_Terrain3D* terrain = Terrain3D())
-      terrain->AddDecorationInstance(position.x, position.y, position.z, 0.0f, 0.0f, post.decoratorID, 1.0f, 0.0f);
+      terrain->AddDecorationInstance(position.x, position.y, position.z, 0.0f, 0.0f,
+                                     post.decoratorID, 1.0f, 0.0f);
     m_WallPoints.push_back(std::move(point));
     return;
   }
@@ -357,7 +376,9 @@ void cl_AreaCityWalls::RemoveWalls() {
     for (st_SideBlock& block : m_SideBlocksVector) {
       if (block.wallPoint == point.get()) block.wallPoint = nullptr;
     }
-    if (terrain) terrain->RemoveDecorationInstances(point->position.x, point->position.z, 5.0f, point->value, 0, 0);
+    if (terrain)
+      terrain->RemoveDecorationInstances(point->position.x, point->position.z, 5.0f, point->value,
+                                         0, 0);
   }
   m_WallPoints.clear();
 }
@@ -421,7 +442,9 @@ bool cl_AreaCityWalls::Load(kernel::cl_SerializeStream& stream) {
   std::vector<std::unique_ptr<st_AreaWallPoint>> points;
   std::map<int32_t, st_AreaWallPoint*> keys;
   std::vector<st_SideBlock> blocks;
-  if (!arearecord::ReadWalls(stream, rotations) || !arearecord::ReadWallPoints(stream, points, keys)) return false;
+  if (!arearecord::ReadWalls(stream, rotations) ||
+      !arearecord::ReadWallPoints(stream, points, keys))
+    return false;
   if (!exported && !arearecord::ReadSideBlocks(stream, blocks, keys)) return false;
 
   m_bExported = exported;
@@ -453,8 +476,10 @@ bool cl_AreaCityWalls::LinkObjects(kernel::cl_SerializeStream& stream) {
     wall->SetRotation(rotation);
     m_Walls.push_back(wall);
   }
-  for (int32_t i = 0; i < m_PendingOccupants && static_cast<size_t>(i) < m_SideBlocksVector.size(); ++i) {
-    m_SideBlocksVector[static_cast<size_t>(i)].occupant = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
+  for (int32_t i = 0; i < m_PendingOccupants && static_cast<size_t>(i) < m_SideBlocksVector.size();
+       ++i) {
+    m_SideBlocksVector[static_cast<size_t>(i)].occupant =
+        yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
   }
   m_PendingRotations.clear();
   m_PendingOccupants = 0;

@@ -152,7 +152,8 @@ void cl_AreaCityWalls::OnAreaAdjusted() {
   RemoveWalls();
 }
 
-void cl_AreaCityWalls::PrepareForExport(playcore::cl_SimWorld* world, cl_TerrainDecorator* decorator) {
+void cl_AreaCityWalls::PrepareForExport(playcore::cl_SimWorld* world,
+                                        cl_TerrainDecorator* decorator) {
   if (!decorator) return;
   m_bExported = true;
   // An exported wall is part of the ground: its pieces block the path grid as walls do.
@@ -168,7 +169,8 @@ void cl_AreaCityWalls::PrepareForExport(playcore::cl_SimWorld* world, cl_Terrain
     angles.y = 270.0f - angles.y + 180.0f;
     kernel::cl_String const file = wall->GetFilename();
     cl_TerrainCollisionPuncher::PunchMapToTerrain(world, wall->GetPosition(), angles,
-                                                  file.GetBuffer() ? file.GetBuffer() : "", params, false);
+                                                  file.GetBuffer() ? file.GetBuffer() : "", params,
+                                                  false);
     int model = 0;
     wall->GetValueInt("Model", model);
     decorator->ExportElement(model, wall->GetPosition(), rotation, false);

@@ -14,7 +14,8 @@ namespace yarvo::orvelgameobjects::areamaths {
 
 // The integer part of length x perUnit + add.
 inline int32_t WholeUnits(float length, float perUnit, float add) {
-  return static_cast<int32_t>(static_cast<double>(length) * static_cast<double>(perUnit) + static_cast<double>(add));
+  return static_cast<int32_t>(static_cast<double>(length) * static_cast<double>(perUnit) +
+                              static_cast<double>(add));
 }
 
 // A length rounded to whole blocks (exact halves down), at least one block.
@@ -26,13 +27,15 @@ inline float WholeBlocks(float length, float perUnit, float block) {
 // The angle at P, in radians, of the triangle whose sides are L1 (P to the corner), L2 (the corner
 // to N) and S (P to N). S and L1 are not 0.
 inline float AngleAt(float L1, float L2, float S) {
-  return services::dm::ACos(std::clamp((L2 * L2 - L1 * L1 - S * S) / (L1 * S * -2.0f), -1.0f, 1.0f));
+  return services::dm::ACos(
+      std::clamp((L2 * L2 - L1 * L1 - S * S) / (L1 * S * -2.0f), -1.0f, 1.0f));
 }
 
 // The corner L1 from P, turned by `angle` either way from the line P to N: the one nearer to C,
 // the second on a tie. On the ground (y = 0).
-inline services::cl_Vector3 NearerCorner(services::cl_Vector3 const& P, services::cl_Vector3 const& N,
-                                        services::cl_Vector3 const& C, float L1, float angle) {
+inline services::cl_Vector3 NearerCorner(services::cl_Vector3 const& P,
+                                         services::cl_Vector3 const& N,
+                                         services::cl_Vector3 const& C, float L1, float angle) {
   constexpr float kRadToDeg = 57.2957763671875f;
   services::cl_Vector3 toNext = N - P;
   toNext.Normalize();

@@ -28,13 +28,15 @@ services::cl_Vector3 Inset(services::cl_Vector3 corner) {
   return corner - unit * kFootprintInset;
 }
 
-bool OnPlots(t_BuildingInfo const* info) { return info && (info->buildmode & EN_BUILDMODE_PLOTS) != 0; }
+bool OnPlots(t_BuildingInfo const* info) {
+  return info && (info->buildmode & EN_BUILDMODE_PLOTS) != 0;
+}
 
 }  // namespace
 
 bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3& position,
-                                        services::cl_Vector3& rotation, int32_t /*index*/, cl_Building* building,
-                                        bool preview) {
+                                        services::cl_Vector3& rotation, int32_t /*index*/,
+                                        cl_Building* building, bool preview) {
   auto occupiedByBuilding = [](st_SideBlock const& block) {
     return yarvo::DynamicCast<cl_Building>(block.occupant.Get()) != nullptr;
   };
@@ -46,8 +48,10 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
   }
   services::cl_Database* database = services::cl_Database::GetInstance();
-  if (database && database->GetRecordInt("Buildings", prototype, "type", 0) == kTypeNeverOnPlots) return false;
-  std::erase_if(m_Buildings, [](st_AreaBuilding const& entry) { return entry.building.Get() == nullptr; });
+  if (database && database->GetRecordInt("Buildings", prototype, "type", 0) == kTypeNeverOnPlots)
+    return false;
+  std::erase_if(m_Buildings,
+                [](st_AreaBuilding const& entry) { return entry.building.Get() == nullptr; });
   t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(prototype);
   if (!OnPlots(info)) return false;
 
@@ -84,12 +88,15 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
   std::vector<std::vector<services::cl_Vector3>> mapWalls;
   std::vector<services::cl_Vector3> mapDoors;
   auto* world = building ? nullptr : yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
-  auto const* placed = world && !blocked ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
+  auto const* placed = world && !blocked
+                           ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))
+                           : nullptr;
   for (size_t i = 0; placed && i < placed->size(); ++i) {
     auto* other = yarvo::DynamicCast<cl_Building>((*placed)[i]);
     if (!other || other == building) continue;
-    if (std::any_of(m_Buildings.begin(), m_Buildings.end(),
-                    [other](st_AreaBuilding const& entry) { return entry.building.Get() == other; })) {
+    if (std::any_of(m_Buildings.begin(), m_Buildings.end(), [other](st_AreaBuilding const& entry) {
+          return entry.building.Get() == other;
+        })) {
       continue;
     }
     t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
@@ -125,7 +132,8 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
       }
       st_SideBlock const& block = m_SideBlocksVector[b];
       kernel::cl_CoreNode* occupant = block.occupant.Get();
-      bool const taken = occupant && occupiedByBuilding(block) && occupant != static_cast<kernel::cl_CoreNode*>(building);
+      bool const taken = occupant && occupiedByBuilding(block) &&
+                         occupant != static_cast<kernel::cl_CoreNode*>(building);
       free = !taken && block.direction == start.direction;
     }
     if (!free) continue;
@@ -193,7 +201,8 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
   if (bestBlock < 0) return false;
 
   if (building) {
-    for (int j = 0; j < needed; ++j) m_SideBlocksVector[static_cast<size_t>(bestBlock + j)].occupant = building;
+    for (int j = 0; j < needed; ++j)
+      m_SideBlocksVector[static_cast<size_t>(bestBlock + j)].occupant = building;
     for (st_AreaBuilding& entry : m_Buildings) {
       if (entry.building.Get() != building) continue;
       entry.firstBlock = bestTurned ? bestBlock + needed : bestBlock;
@@ -233,9 +242,9 @@ void cl_AreaBuildings::ReadjustAreaEdge(int k) {
   while (S + L2 < L1) L2 += kBlockLength;
 
   float const angle = areamaths::AngleAt(L1, L2, S);
-  services::cl_LogSystem::GetInstance()->LogInfo("@MY #E P:%f N:%f D:%f A:%f", static_cast<double>(L1),
-                                                 static_cast<double>(L2), static_cast<double>(S),
-                                                 static_cast<double>(angle));
+  services::cl_LogSystem::GetInstance()->LogInfo(
+      "@MY #E P:%f N:%f D:%f A:%f", static_cast<double>(L1), static_cast<double>(L2),
+      static_cast<double>(S), static_cast<double>(angle));
   point = areamaths::NearerCorner(P, N, C, L1, angle);
   point.y = HeightAt(point.x, point.z);
 }

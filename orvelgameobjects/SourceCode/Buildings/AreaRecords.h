@@ -22,7 +22,9 @@ constexpr int kSideBlockBytes = 12 + 12 + 4 + 4 + 4;
 inline void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
   stream << v.x << v.y << v.z;
 }
-inline void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) { stream >> v.x >> v.y >> v.z; }
+inline void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
+  stream >> v.x >> v.y >> v.z;
+}
 
 // A count of records of `bytesEach` bytes that the bytes left can hold.
 inline bool ReadCount(kernel::cl_SerializeStream& stream, int32_t& count, int bytesEach) {
@@ -32,7 +34,8 @@ inline bool ReadCount(kernel::cl_SerializeStream& stream, int32_t& count, int by
 }
 
 // Each wall's link and the three vectors of its rotation matrix.
-inline void WriteWalls(kernel::cl_SerializeStream& stream, std::vector<cl_SmartPointer<cl_SimDecorator>> const& walls) {
+inline void WriteWalls(kernel::cl_SerializeStream& stream,
+                       std::vector<cl_SmartPointer<cl_SimDecorator>> const& walls) {
   stream << static_cast<int32_t>(walls.size());
   for (auto const& wall : walls) {
     stream.WriteLinkID(wall.Get());
@@ -44,7 +47,8 @@ inline void WriteWalls(kernel::cl_SerializeStream& stream, std::vector<cl_SmartP
 }
 
 // The walls' links (bound later, in the same order) and their rotations.
-inline bool ReadWalls(kernel::cl_SerializeStream& stream, std::vector<services::cl_Matrix3x4>& rotations) {
+inline bool ReadWalls(kernel::cl_SerializeStream& stream,
+                      std::vector<services::cl_Matrix3x4>& rotations) {
   int32_t count = 0;
   if (!ReadCount(stream, count, kWallBytes)) return false;
   for (int32_t i = 0; i < count; ++i) {
@@ -59,14 +63,16 @@ inline bool ReadWalls(kernel::cl_SerializeStream& stream, std::vector<services::
 }
 
 // A wall point's key is its place in the list, counted from 1; 0 names none.
-inline int32_t KeyOf(std::vector<std::unique_ptr<st_AreaWallPoint>> const& points, st_AreaWallPoint const* point) {
+inline int32_t KeyOf(std::vector<std::unique_ptr<st_AreaWallPoint>> const& points,
+                     st_AreaWallPoint const* point) {
   for (size_t i = 0; i < points.size() && point; ++i) {
     if (points[i].get() == point) return static_cast<int32_t>(i + 1);
   }
   return 0;
 }
 
-inline void WriteWallPoints(kernel::cl_SerializeStream& stream, std::vector<std::unique_ptr<st_AreaWallPoint>> const& points) {
+inline void WriteWallPoints(kernel::cl_SerializeStream& stream,
+                            std::vector<std::unique_ptr<st_AreaWallPoint>> const& points) {
   stream << static_cast<int32_t>(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     stream << points[i]->value;
@@ -75,7 +81,8 @@ inline void WriteWallPoints(kernel::cl_SerializeStream& stream, std::vector<std:
   }
 }
 
-inline bool ReadWallPoints(kernel::cl_SerializeStream& stream, std::vector<std::unique_ptr<st_AreaWallPoint>>& points,
+inline bool ReadWallPoints(kernel::cl_SerializeStream& stream,
+                           std::vector<std::unique_ptr<st_AreaWallPoint>>& points,
                            std::map<int32_t, st_AreaWallPoint*>& keys) {
   int32_t count = 0;
   if (!ReadCount(stream, count, kWallPointBytes)) return false;
@@ -91,7 +98,8 @@ inline bool ReadWallPoints(kernel::cl_SerializeStream& stream, std::vector<std::
   return true;
 }
 
-inline void WriteSideBlocks(kernel::cl_SerializeStream& stream, std::vector<st_SideBlock> const& blocks,
+inline void WriteSideBlocks(kernel::cl_SerializeStream& stream,
+                            std::vector<st_SideBlock> const& blocks,
                             std::vector<std::unique_ptr<st_AreaWallPoint>> const& points) {
   stream << static_cast<int32_t>(blocks.size());
   for (st_SideBlock const& block : blocks) {

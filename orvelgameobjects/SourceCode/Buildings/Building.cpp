@@ -44,8 +44,8 @@ constexpr char kInvalidProtoName[] = "error: building with invalid proto";
 // A value base below this is raised to it.
 constexpr int kMinValueBase = 250;
 // Workshops of these types start without a cart.
-constexpr int kNoCartTypes[] = {EN_BUILDINGTYPE_ROBBER, EN_BUILDINGTYPE_THIEF, EN_BUILDINGTYPE_PIRATESNEST,
-                                EN_BUILDINGTYPE_WAREHOUSE};
+constexpr int kNoCartTypes[] = {EN_BUILDINGTYPE_ROBBER, EN_BUILDINGTYPE_THIEF,
+                                EN_BUILDINGTYPE_PIRATESNEST, EN_BUILDINGTYPE_WAREHOUSE};
 // The sale countdown: a draw of 12 to 48 five-minute periods, and where more than three
 // buildings of the kind stand, 36 more for each of them.
 constexpr int kSaleCountdownMin = 12;
@@ -107,14 +107,16 @@ bool cl_Building::NeedOwner(int cls, int type) {
   }
 }
 
-cl_Building* cl_Building::Create(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
-                                 cl_OrvelWorld* world, cl_Settlement* settlement, int proto) {
+cl_Building* cl_Building::Create(services::cl_Vector3 const& position,
+                                 services::cl_Vector3 const& rotation, cl_OrvelWorld* world,
+                                 cl_Settlement* settlement, int proto) {
   if (!world) return nullptr;
   kernel::cl_PropertyHolder properties;
   drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", position);
   drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", rotation);
   properties.SetValueInt("Proto", proto);
-  auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
+  auto* building = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
   if (!building) return nullptr;
   building->SetReady();
   if (settlement) {
@@ -168,7 +170,8 @@ bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder c
 
 cl_Settlement* cl_Building::NearestSettlement(services::cl_Vector3 const& position) const {
   if (!m_pWorld) return nullptr;
-  cl_OrvelWorld::t_OrvelObjectList* settlements = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs));
+  cl_OrvelWorld::t_OrvelObjectList* settlements =
+      m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs));
   if (!settlements) return nullptr;
   cl_Settlement* nearest = nullptr;
   float best = 0.0f;
@@ -199,12 +202,14 @@ bool cl_Building::InitProto(int proto) {
   if (!name || !*name) SetName(info->name.GetBuffer() ? info->name.GetBuffer() : "");
   SetMaxHP(2.0f * static_cast<float>(info->basehp));
   if (m_spModel) {
-    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr) scene->RemoveObject(m_spModel);
+    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr)
+      scene->RemoveObject(m_spModel);
     m_spModel = nullptr;
   }
-  if (GetObjectName().IsEmpty() && info->type != kTypeNoPoolName && cl_OrvelWorld::GetBuildingInfo(m_Proto)) {
-    std::string const label =
-        std::string("@L_BUILDING_") + (info->name.GetBuffer() ? info->name.GetBuffer() : "") + "_POOL";
+  if (GetObjectName().IsEmpty() && info->type != kTypeNoPoolName &&
+      cl_OrvelWorld::GetBuildingInfo(m_Proto)) {
+    std::string const label = std::string("@L_BUILDING_") +
+                              (info->name.GetBuffer() ? info->name.GetBuffer() : "") + "_POOL";
     SetObjectName(label.c_str());
   }
   return true;
@@ -260,7 +265,8 @@ bool cl_Building::Setup() {
   if (GetClass() == EN_BUILDINGCLASS_WORKSHOP) {
     if (cl_AILabor* labor = m_pWorld ? m_pWorld->GetAILabor() : nullptr) labor->Fill(this, nullptr);
     int const type = GetType();
-    if (std::find(std::begin(kNoCartTypes), std::end(kNoCartTypes), type) == std::end(kNoCartTypes)) {
+    if (std::find(std::begin(kNoCartTypes), std::end(kNoCartTypes), type) ==
+        std::end(kNoCartTypes)) {
       BuyCart(CartSize(), false);
     }
     FillStock();
@@ -312,7 +318,9 @@ void cl_Building::EvacuateAssigned() {
   }
 }
 
-kernel::cl_CoreNode* cl_Building::GetRoomsNode() const { return m_pRoomsNode ? m_pRoomsNode : FindChild(kRoomsNode); }
+kernel::cl_CoreNode* cl_Building::GetRoomsNode() const {
+  return m_pRoomsNode ? m_pRoomsNode : FindChild(kRoomsNode);
+}
 
 cl_Cutscene* cl_Building::GetCutscene() const { return m_wpCutscene.Get(); }
 
@@ -321,8 +329,9 @@ bool cl_Building::CleanUp() {
   m_FunctionNPCs.clear();
   if (!m_bInitialised) return false;
   if (!playcore::cl_SimWorld::IsEditor() && m_pWorld) {
-    cl_TerrainCollisionPuncher::PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
-                                                  st_PunchParams{-1, -1, 4, 5, 128, 4, false}, false);
+    cl_TerrainCollisionPuncher::PunchMapToTerrain(
+        m_pWorld, GetPosition(), GetRotation(), CollisionName(),
+        st_PunchParams{-1, -1, 4, 5, 128, 4, false}, false);
   }
   if (playcore::cl_SimWorld* world = GetWorld()) world->DetachObject(*this);
   cl_OrvelObject::CleanUp();
@@ -357,7 +366,8 @@ bool cl_Building::InternalDie() {
     if (cl_Market* market = GetMarket()) market->RemoveMarketBuilding(this);
   }
   if (m_bFunnelShown && m_spFunnel) {
-    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr) scene->RemoveObject(m_spFunnel);
+    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr)
+      scene->RemoveObject(m_spFunnel);
     m_spFunnel = nullptr;
     m_bFunnelShown = false;
   }
@@ -374,7 +384,9 @@ int cl_Building::GetBuildingBasePrice() const {
   return MoneyToInt(GetHPRelative() * price);
 }
 
-kernel::cl_CoreNode* cl_Building::GetPeopleNode() const { return m_pPeopleNode ? m_pPeopleNode : FindChild(kPeopleNode); }
+kernel::cl_CoreNode* cl_Building::GetPeopleNode() const {
+  return m_pPeopleNode ? m_pPeopleNode : FindChild(kPeopleNode);
+}
 
 int cl_Building::GetMaxPopulation() const {
   t_BuildingInfo const* info = GetInfo();
@@ -382,8 +394,8 @@ int cl_Building::GetMaxPopulation() const {
   if (GetClass() == EN_BUILDINGCLASS_WORKSHOP) return GetMaxWorkers();
   uint64_t const levelingUp = cl_OrvelObject::FindState("levelingup");
   int target = 0;
-  if (cl_OrvelObject::GetStateInfo(levelingUp) && GetState(levelingUp) && GetValueInt("LevelUpProto", target) &&
-      target != GetProto()) {
+  if (cl_OrvelObject::GetStateInfo(levelingUp) && GetState(levelingUp) &&
+      GetValueInt("LevelUpProto", target) && target != GetProto()) {
     t_BuildingInfo const* next = cl_OrvelWorld::GetBuildingInfo(target);
     return next ? next->basepopulation : 1;
   }
@@ -394,12 +406,15 @@ int cl_Building::GetCharacterClassType() const {
   if (GetClass() != EN_BUILDINGCLASS_WORKSHOP) return 0;
   t_BuildingTypeInfo const* type = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(GetType()));
   services::cl_Database* database = services::cl_Database::GetInstance();
-  return type && database ? database->GetRecordInt("Professions", type->professionid, "classid", 0) : 0;
+  return type && database ? database->GetRecordInt("Professions", type->professionid, "classid", 0)
+                          : 0;
 }
 
 // ---- what settlements ask ----
 
-t_BuildingInfo const* cl_Building::GetInfo() const { return m_Proto > 0 ? cl_OrvelWorld::GetBuildingInfo(m_Proto) : nullptr; }
+t_BuildingInfo const* cl_Building::GetInfo() const {
+  return m_Proto > 0 ? cl_OrvelWorld::GetBuildingInfo(m_Proto) : nullptr;
+}
 
 int cl_Building::GetClass() const {
   t_BuildingInfo const* info = GetInfo();
@@ -460,35 +475,39 @@ bool cl_Building::IsBuyable() const { return !GetState(STATE_DEAD) && GetForSale
 
 cl_Sim* cl_Building::GetOwnerSim() {
   if (m_iOwnerSimID < 1 || !m_pWorld) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(m_iOwnerSimID, true)));
+  return yarvo::DynamicCast<cl_Sim>(
+      static_cast<cl_Root*>(m_pWorld->GetSimByID(m_iOwnerSimID, true)));
 }
 
 bool cl_Building::CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level) {
   if (cl_OrvelWorld::s_bPlayerHasTotalControl) return true;
   if (cls == EN_BUILDINGCLASS_PUBLICBUILDING) return false;
   if (cls == EN_BUILDINGCLASS_LIVINGROOM && type == EN_BUILDINGTYPE_WORKER_HOUSING) return false;
-  if (cls != EN_BUILDINGCLASS_LIVINGROOM && cls != EN_BUILDINGCLASS_WORKSHOP && cls != EN_BUILDINGCLASS_RESOURCE &&
-      cls != EN_BUILDINGCLASS_MILITARY) {
+  if (cls != EN_BUILDINGCLASS_LIVINGROOM && cls != EN_BUILDINGCLASS_WORKSHOP &&
+      cls != EN_BUILDINGCLASS_RESOURCE && cls != EN_BUILDINGCLASS_MILITARY) {
     return false;
   }
   if (cls == EN_BUILDINGCLASS_RESOURCE && type != EN_BUILDINGTYPE_BUILDABLERESOURCE) return false;
   t_BuildingTypeInfo const* record = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(type));
   if (!record || !sim) return false;
-  if (record->charclassid != 0 && record->charclassid != static_cast<int>(sim->GetClass())) return false;
+  if (record->charclassid != 0 && record->charclassid != static_cast<int>(sim->GetClass()))
+    return false;
   if (type == kTypeChurchEvangelic || type == kTypeChurchCatholic) {
     int const other = type == kTypeChurchEvangelic ? kTypeChurchCatholic : kTypeChurchEvangelic;
     if (cl_Dynasty* dynasty = sim->GetDynasty()) {
       kernel::cl_CoreNode* buildings = dynasty->GetBuildingNode();
       for (int i = 0; buildings && i < buildings->GetLinkCnt(); ++i) {
         auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetLinkAt(i));
-        if (building && building->GetType() == other && building->GetOwnerSimID() == sim->GetID()) return false;
+        if (building && building->GetType() == other && building->GetOwnerSimID() == sim->GetID())
+          return false;
       }
     }
   }
   if (type == EN_BUILDINGTYPE_RESIDENCE) {
     cl_Dynasty const* dynasty = sim->GetDynasty();
-    return dynasty && static_cast<int>(dynasty->GetNobilityTitle()) >=
-                         static_cast<int>(GetNeededTitle(static_cast<en_BuildingType>(type), level));
+    return dynasty &&
+           static_cast<int>(dynasty->GetNobilityTitle()) >=
+               static_cast<int>(GetNeededTitle(static_cast<en_BuildingType>(type), level));
   }
   if (type == EN_BUILDINGTYPE_BUILDABLERESOURCE) return true;
   cl_CharacterSystem const* character = sim->GetCharacterSystem();
@@ -515,7 +534,8 @@ bool cl_Building::SetOwnerSim(cl_Sim* sim) {
   if (!character) return true;
   character->UpdateObjectImpacts(this);
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
-    if (auto* resident = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i))) character->UpdateObjectImpacts(resident);
+    if (auto* resident = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i)))
+      character->UpdateObjectImpacts(resident);
   }
   return true;
 }

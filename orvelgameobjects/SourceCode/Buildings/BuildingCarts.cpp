@@ -34,7 +34,8 @@ bool IsShipObject(cl_Root* object) { return yarvo::DynamicCast<cl_Ship>(object) 
 std::vector<cl_Cart*> CartsOf(kernel::cl_CoreNode const* people) {
   std::vector<cl_Cart*> carts;
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
-    if (auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(people->GetLinkAt(i)))) carts.push_back(cart);
+    if (auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(people->GetLinkAt(i))))
+      carts.push_back(cart);
   }
   return carts;
 }
@@ -44,8 +45,8 @@ std::vector<cl_Cart*> CartsOf(kernel::cl_CoreNode const* people) {
 cl_Cart* cl_Building::BuyCart(int cartType, bool pay) {
   // The type comes from a command: nothing is priced or paid for one outside the table.
   if (cartType < EN_CT_SMALL || cartType > cl_Cart::kLastCartType) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@building cl_Building::BuyCart: %s refuses cart type %d",
-                                                      GetName(true), cartType);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@building cl_Building::BuyCart: %s refuses cart type %d", GetName(true), cartType);
     return nullptr;
   }
   bool const ship = cl_Cart::IsShip(cartType);
@@ -53,11 +54,12 @@ cl_Cart* cl_Building::BuyCart(int cartType, bool pay) {
   bool const mayHaveCarts =
       GetClass() == EN_BUILDINGCLASS_WORKSHOP || GetType() == EN_BUILDINGTYPE_RESIDENCE || ship;
   // Every peer decides alike: the session's value, not a peer's own setting.
-  if (!mayHaveCarts && (!m_pWorld || m_pWorld->GetSessionInt("GAME", "AlwaysSpawnCarts", 0) == 0)) return nullptr;
+  if (!mayHaveCarts && (!m_pWorld || m_pWorld->GetSessionInt("GAME", "AlwaysSpawnCarts", 0) == 0))
+    return nullptr;
   if (!m_pWorld) return nullptr;
   if (pay && !SpendMoney(static_cast<float>(price), "CartBought", false)) return nullptr;
-  cl_SmartPointer<cl_Cart> cart =
-      yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_pWorld->CreateNewObject(ship ? "cl_Ship" : "cl_Cart", nullptr)));
+  cl_SmartPointer<cl_Cart> cart = yarvo::DynamicCast<cl_Cart>(
+      static_cast<cl_Root*>(m_pWorld->CreateNewObject(ship ? "cl_Ship" : "cl_Cart", nullptr)));
   if (!cart || !cart->InitByType(static_cast<en_CartType>(cartType))) {
     if (cart) {
       cart->InternalDie();
@@ -122,14 +124,17 @@ int cl_Building::GetCartCount(int vehicleType) const {
   int count = 0;
   for (cl_Cart* cart : CartsOf(GetPeopleNode())) {
     bool const ship = IsShipObject(cart);
-    if (vehicleType == VT_ALL || (vehicleType == VT_SHIP && ship) || (vehicleType == VT_CART && !ship)) ++count;
+    if (vehicleType == VT_ALL || (vehicleType == VT_SHIP && ship) ||
+        (vehicleType == VT_CART && !ship))
+      ++count;
   }
   return count;
 }
 
 cl_Cart* cl_Building::GetCart(int index) const {
   std::vector<cl_Cart*> const carts = CartsOf(GetPeopleNode());
-  return index >= 0 && index < static_cast<int>(carts.size()) ? carts[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < static_cast<int>(carts.size()) ? carts[static_cast<size_t>(index)]
+                                                              : nullptr;
 }
 
 int cl_Building::GetAvaiableCartTypes(int vehicleType, std::vector<int>& out) const {
@@ -151,7 +156,8 @@ int cl_Building::GetAvaiableCartTypes(int vehicleType, std::vector<int>& out) co
         if (ships == 0) out = {EN_CT_CORSAIR};
         return kPiratesShips;
       case EN_BUILDINGTYPE_WAREHOUSE:
-        if (ships < kWarehouseShips) out = {EN_CT_MERCHANTMAN_SMALL, EN_CT_MERCHANTMAN_BIG, EN_CT_WARSHIP};
+        if (ships < kWarehouseShips)
+          out = {EN_CT_MERCHANTMAN_SMALL, EN_CT_MERCHANTMAN_BIG, EN_CT_WARSHIP};
         return kWarehouseShips;
       default:
         return 0;

@@ -46,7 +46,8 @@ constexpr char kLightIntensity[] = "Intensity";
 
 bool cl_Building::ProcessCommand(playcore::cl_SimCommand& command) {
   // Only the order class itself: a class derived from it carries orders of its own.
-  if (command.GetCreateStruct() != &cl_BuildingCommand::m_cs) return cl_OrvelObject::ProcessCommand(command);
+  if (command.GetCreateStruct() != &cl_BuildingCommand::m_cs)
+    return cl_OrvelObject::ProcessCommand(command);
   auto& order = static_cast<cl_BuildingCommand&>(command);
   uint32_t const param = order.m_Param;
   switch (order.m_Code) {
@@ -57,7 +58,9 @@ bool cl_Building::ProcessCommand(playcore::cl_SimCommand& command) {
       if (BuyCart(static_cast<int>(param), true)) order.m_bResult = true;
       break;
     case cl_BuildingCommand::EN_CODE_SELL_CART: {
-      auto* cart = m_pWorld ? yarvo::DynamicCast<cl_Cart>(m_pWorld->GetObjectByID(static_cast<int>(param))) : nullptr;
+      auto* cart =
+          m_pWorld ? yarvo::DynamicCast<cl_Cart>(m_pWorld->GetObjectByID(static_cast<int>(param)))
+                   : nullptr;
       order.m_bResult = cart && SellCart(cart, true);
       break;
     }
@@ -101,7 +104,8 @@ bool cl_Building::ProcessDirectCommand(playcore::cl_Command& command) {
 void cl_Building::SetRoomsPhysicViewed(bool viewed) {
   kernel::cl_CoreNode* rooms = GetRoomsNode();
   for (int i = 0; rooms && i < rooms->GetChildCnt(); ++i) {
-    if (auto* room = yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(i))) room->SetPhysicViewed(viewed);
+    if (auto* room = yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(i)))
+      room->SetPhysicViewed(viewed);
   }
 }
 
@@ -138,7 +142,8 @@ void cl_Building::MakeShadowBuyer() {
   if (!preparer) {
     delete made;
     services::cl_LogSystem::GetInstance()->LogWarning(
-        "#W cl_Building: no cl_WorldPrepare in this build; %s stays for sale without a buyer", GetName() ? GetName() : "");
+        "#W cl_Building: no cl_WorldPrepare in this build; %s stays for sale without a buyer",
+        GetName() ? GetName() : "");
     return;
   }
   preparer->Init(m_pWorld);
@@ -154,7 +159,9 @@ void cl_Building::ProductionStep() {
   // Ascending item IDs; each group in the order of the workers.
   std::map<int, std::vector<cl_Sim*>> groups;
   for (cl_Sim* sim : workers) {
-    if (!sim || sim->GetProduceItemID() < 1 || !sim->IsProducing() || sim->GetWorkingPlaceId() != GetID()) continue;
+    if (!sim || sim->GetProduceItemID() < 1 || !sim->IsProducing() ||
+        sim->GetWorkingPlaceId() != GetID())
+      continue;
     if (!sim->IsDynastySim() && !working) continue;
     groups[sim->GetProduceItemID()].push_back(sim);
   }
@@ -175,7 +182,9 @@ void cl_Building::UpdateLights() {
   auto* terrain = m_pWorld ? yarvo::DynamicCast<cl_Terrain>(m_pWorld->GetTerrain()) : nullptr;
   cl_LightManager* lights = terrain ? terrain->GetLightManager() : nullptr;
   if (!lights) return;
-  float const level = lights->GetSunFactor(m_pWorld->Season(), m_pWorld->Hour(), m_pWorld->Minute()) + m_fLightOffset;
+  float const level =
+      lights->GetSunFactor(m_pWorld->Season(), m_pWorld->Hour(), m_pWorld->Minute()) +
+      m_fLightOffset;
   bool const underConstruction = GetState(STATE_BUILDING);
   if (!m_bLightsLit) {
     if (underConstruction) return;
@@ -201,7 +210,8 @@ void cl_Building::PingHour() {
   if (!IsReady()) return;
   ProcessStatus();
   t_BuildingInfo const* info = GetInfo();
-  if (info && !info->script.IsEmpty()) RunScriptUnscheduled(info->script, "PingHour", nullptr, nullptr);
+  if (info && !info->script.IsEmpty())
+    RunScriptUnscheduled(info->script, "PingHour", nullptr, nullptr);
 }
 
 void cl_Building::ProcessStatus() {
@@ -209,9 +219,11 @@ void cl_Building::ProcessStatus() {
   if (cls != EN_BUILDINGCLASS_LIVINGROOM && cls != EN_BUILDINGCLASS_WORKSHOP &&
       GetType() != EN_BUILDINGTYPE_BUILDABLERESOURCE) {
     int total = 0;
-    bool const busy = GetState(STATE_LEVELINGUP) || GetState(STATE_DEAD) || GetState(STATE_BURNING) ||
-                      GetState(STATE_FIGHTING) || GetState(STATE_REPAIRING);
-    if (GetHPRelative() < kRepairBelow && GetMeasureRepeat(kRepairMeasure, total, nullptr, false) <= 0 && !busy) {
+    bool const busy = GetState(STATE_LEVELINGUP) || GetState(STATE_DEAD) ||
+                      GetState(STATE_BURNING) || GetState(STATE_FIGHTING) ||
+                      GetState(STATE_REPAIRING);
+    if (GetHPRelative() < kRepairBelow &&
+        GetMeasureRepeat(kRepairMeasure, total, nullptr, false) <= 0 && !busy) {
       SetState(STATE_REPAIRING, true);
     }
   }
@@ -251,8 +263,9 @@ bool cl_Building::IsWorkingTime(int hour) {
 
 namespace {
 // The materials that stay opaque while the building is repaired, and the one that blends.
-constexpr char const* kOpaqueMaterials[] = {"BUILDING_COLOR",  "BUILDING_LIGHT",    "BUILDING_LIGHT2", "BUILDING_COLOR2",
-                                            "BUILDING_STD",    "BUILDING_SPECULAR", "BUILDING_NOSNOW"};
+constexpr char const* kOpaqueMaterials[] = {
+    "BUILDING_COLOR", "BUILDING_LIGHT",    "BUILDING_LIGHT2", "BUILDING_COLOR2",
+    "BUILDING_STD",   "BUILDING_SPECULAR", "BUILDING_NOSNOW"};
 constexpr char kAlphaMaterial[] = "BUILDING_ALPHA";
 }  // namespace
 

@@ -84,14 +84,16 @@ bool cl_BuildingCommand::NetSave(kernel::i_DataStream& stream) {
          << static_cast<signed char>(m_bResult ? 1 : 0);
   if (m_Code != EN_CODE_TAKE_CREDIT) return true;
   int sim = 0, number = 0;
-  unsigned char const has = static_cast<unsigned char>((GetValueInt(kSimID, sim) ? kHasSimID : 0) |
-                                                       (GetValueInt(kCreditNumber, number) ? kHasCreditNumber : 0));
+  unsigned char const has =
+      static_cast<unsigned char>((GetValueInt(kSimID, sim) ? kHasSimID : 0) |
+                                 (GetValueInt(kCreditNumber, number) ? kHasCreditNumber : 0));
   stream << has << sim << number;
   return true;
 }
 
 bool cl_BuildingCommand::NetLoad(kernel::i_DataStream& stream) {
-  if (!cl_SimResultCommand::NetLoad(stream) || command_wire::BytesLeft(stream) < kOrderBytes) return false;
+  if (!cl_SimResultCommand::NetLoad(stream) || command_wire::BytesLeft(stream) < kOrderBytes)
+    return false;
   int param = 0;
   stream >> param;
   int const code = command_wire::ReadByte(stream);
@@ -144,7 +146,8 @@ bool cl_BuildBuildingCommand::Load(kernel::cl_SerializeStream& stream) {
 bool cl_BuildingCommand::MaySenderAct(cl_CommandSender const& sender) const {
   switch (m_Code) {
     case EN_CODE_ESCORT_SIZE:
-      return sender.Owns(GetTarget()) && yarvo::DynamicCast<cl_Cart>(sender.GetObject(GetTarget())) != nullptr;
+      return sender.Owns(GetTarget()) &&
+             yarvo::DynamicCast<cl_Cart>(sender.GetObject(GetTarget())) != nullptr;
     case EN_CODE_AI_SETTING:
       return sender.Owns(GetTarget());
     case EN_CODE_TAKE_CREDIT: {

@@ -40,10 +40,14 @@ constexpr float kCorsairReserve = 1.1f;
 constexpr int kBankType = 26;
 constexpr char kCreditHolderName[] = "CreditHolder";
 
-float Price(t_BuildingInfo const* info) { return info ? static_cast<float>(info->price) : kPriceWithoutRecord; }
+float Price(t_BuildingInfo const* info) {
+  return info ? static_cast<float>(info->price) : kPriceWithoutRecord;
+}
 
 // A money category that carries the building's name: the name is an argument, never a format.
-std::string NamedCategory(char const* prefix, char const* name) { return std::string(prefix) + (name ? name : ""); }
+std::string NamedCategory(char const* prefix, char const* name) {
+  return std::string(prefix) + (name ? name : "");
+}
 
 }  // namespace
 
@@ -57,14 +61,17 @@ int cl_Building::GetRepairPrice() const {
   return MoneyToInt((1.0f - GetHPRelative()) * Price(GetInfo()) * kRepairShare);
 }
 
-int cl_Building::GetBuildingValue() const { return m_ValueBase + GetBuildingPriceAdds(GetDynastyId() < 1); }
+int cl_Building::GetBuildingValue() const {
+  return m_ValueBase + GetBuildingPriceAdds(GetDynastyId() < 1);
+}
 
 int cl_Building::GetBuildingPriceAdds(bool withoutCarts) const {
   int sum = GetUpgradesValue();
   // The building's own stock and shelf (a stand's standard inventory is its market's).
   if (GetClass() != EN_BUILDINGCLASS_RESOURCE) {
     for (en_InventoryType type : {INVENTORY_STD, INVENTORY_SELL}) {
-      if (cl_Inventory const* inventory = cl_OrvelObject::GetInventory(type)) sum += MoneyToInt(inventory->GetValue());
+      if (cl_Inventory const* inventory = cl_OrvelObject::GetInventory(type))
+        sum += MoneyToInt(inventory->GetValue());
     }
   }
   if (withoutCarts) return sum;
@@ -73,7 +80,8 @@ int cl_Building::GetBuildingPriceAdds(bool withoutCarts) const {
     auto const* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(people->GetLinkAt(i)));
     if (!cart) continue;
     sum += cart->GetPriceSell();
-    if (cl_Inventory const* load = cart->GetInventory(INVENTORY_STD)) sum += MoneyToInt(load->GetValue());
+    if (cl_Inventory const* load = cart->GetInventory(INVENTORY_STD))
+      sum += MoneyToInt(load->GetValue());
   }
   return sum;
 }
@@ -82,17 +90,25 @@ int cl_Building::GetAIPrice(int type, int level) {
   int base = 0;
   switch (type) {
     case EN_BUILDINGTYPE_WORKER_HOUSING:
-    case EN_BUILDINGTYPE_TAVERN: base = 7; break;
-    case EN_BUILDINGTYPE_TAILORING: base = 2; break;
-    case EN_BUILDINGTYPE_MINE: base = 4; break;
-    default: break;
+    case EN_BUILDINGTYPE_TAVERN:
+      base = 7;
+      break;
+    case EN_BUILDINGTYPE_TAILORING:
+      base = 2;
+      break;
+    case EN_BUILDINGTYPE_MINE:
+      base = 4;
+      break;
+    default:
+      break;
   }
   return (level < 3 ? 24 : 48) * base;
 }
 
 // ---- access prices
 
-int cl_Building::GetAccessPriceTake(int item, int count, cl_OrvelObject* taker, en_InventoryType type) const {
+int cl_Building::GetAccessPriceTake(int item, int count, cl_OrvelObject* taker,
+                                    en_InventoryType type) const {
   if (GetClass() == EN_BUILDINGCLASS_MARKET) {
     cl_Market const* market = GetMarket();
     return market ? market->GetPriceBuy(item, count) : -1;
@@ -108,7 +124,8 @@ int cl_Building::GetAccessPriceTake(int item, int count, cl_OrvelObject* taker, 
   return MoneyToInt(cl_AILabor::GetSellFactor(m_AISettings) * info->price) * count;
 }
 
-int cl_Building::GetAccessPriceGive(int item, int count, cl_OrvelObject* giver, en_InventoryType /*type*/) const {
+int cl_Building::GetAccessPriceGive(int item, int count, cl_OrvelObject* giver,
+                                    en_InventoryType /*type*/) const {
   if (GetClass() == EN_BUILDINGCLASS_MARKET) {
     if (cl_Market const* market = GetMarket()) return market->GetPriceSell(item, count);
   }
@@ -141,7 +158,8 @@ float cl_Building::GetMoney() {
   if (HasBudget()) return m_fBudgetMoney;
   if (cl_Dynasty* dynasty = GetDynasty()) return dynasty->GetMoney();
   int const cls = GetClass();
-  return cls == EN_BUILDINGCLASS_PUBLICBUILDING || cls == EN_BUILDINGCLASS_MARKET ? kUnownedPurse : 0.0f;
+  return cls == EN_BUILDINGCLASS_PUBLICBUILDING || cls == EN_BUILDINGCLASS_MARKET ? kUnownedPurse
+                                                                                  : 0.0f;
 }
 
 bool cl_Building::ChangeMoney(float amount, char const* category, bool force) {
@@ -154,7 +172,9 @@ bool cl_Building::ChangeMoney(float amount, char const* category, bool force) {
   m_fBudgetMoney += amount;
   if (m_fBudgetMoney < 0.0f) {
     // A forced overdraft is settled from the dynasty at once.
-    if (dynasty) dynasty->ChangeMoney(m_fBudgetMoney, NamedCategory("BudgetBalancing_", GetName(true)).c_str(), true);
+    if (dynasty)
+      dynasty->ChangeMoney(m_fBudgetMoney, NamedCategory("BudgetBalancing_", GetName(true)).c_str(),
+                           true);
     m_fBudgetMoney = 0.0f;
   }
   return true;
@@ -197,7 +217,9 @@ float cl_Building::CalcWages() {
       continue;
     }
     auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-    if (!sim || sim->GetDynastyId() != GetDynastyId() || sim->IsDynastySim() || !sim->IsWorkingTime()) continue;
+    if (!sim || sim->GetDynastyId() != GetDynastyId() || sim->IsDynastySim() ||
+        !sim->IsWorkingTime())
+      continue;
     // A profession without hours owes nothing by the hour (no division by zero).
     int const hours = cl_OrvelWorld::ProfessionGetWorkingTime(sim->GetProfession());
     if (hours > 0) wages += sim->GetWage() * factor / static_cast<float>(hours);
@@ -207,7 +229,8 @@ float cl_Building::CalcWages() {
 
 float cl_Building::GetFixedCosts() {
   int const cls = GetClass();
-  if (!GetInfo() || (cls != EN_BUILDINGCLASS_LIVINGROOM && cls != EN_BUILDINGCLASS_WORKSHOP)) return 0.0f;
+  if (!GetInfo() || (cls != EN_BUILDINGCLASS_LIVINGROOM && cls != EN_BUILDINGCLASS_WORKSHOP))
+    return 0.0f;
   float costs = GetWagesTotal() + 2.0f * cl_Sim::GetHandsel(this, kHandselLevel) + kBaseFixedCosts;
   cl_Settlement* town = GetSettlement();
   cl_Market* market = town ? town->GetLocalMarket() : nullptr;
@@ -229,7 +252,8 @@ float cl_Building::GetFixedCosts() {
 
 cl_CreditHolder* cl_Building::GetCreditHolder() {
   if (GetType() != kBankType) return nullptr;
-  if (auto* holder = yarvo::DynamicCast<cl_CreditHolder>(FindChild(kCreditHolderName))) return holder;
+  if (auto* holder = yarvo::DynamicCast<cl_CreditHolder>(FindChild(kCreditHolderName)))
+    return holder;
   cl_SmartPointer<cl_CreditHolder> holder = new cl_CreditHolder();
   holder->SetName(kCreditHolderName);
   AddChild(*holder);
@@ -238,15 +262,19 @@ cl_CreditHolder* cl_Building::GetCreditHolder() {
 
 bool cl_Building::CreditGenerateOffer(int simID) {
   cl_CreditHolder* holder = GetCreditHolder();
-  auto* sim = holder && m_pWorld ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(simID, true)))
-                                 : nullptr;
+  auto* sim =
+      holder && m_pWorld
+          ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(simID, true)))
+          : nullptr;
   return sim && holder->GenerateOffers(*sim);
 }
 
 bool cl_Building::CreditTake(int simID, int creditNumber) {
   cl_CreditHolder* holder = GetCreditHolder();
-  auto* sim = holder && m_pWorld ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(simID, true)))
-                                 : nullptr;
+  auto* sim =
+      holder && m_pWorld
+          ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(simID, true)))
+          : nullptr;
   return sim && holder->Take(*sim, creditNumber);
 }
 

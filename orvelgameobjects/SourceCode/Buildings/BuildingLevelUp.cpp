@@ -38,7 +38,8 @@ kernel::cl_CoreNode* GameNode() {
 
 cl_OrvelCameraCtrl* CameraCtrl() {
   auto* game = yarvo::DynamicCast<playcore::i_Game>(GameNode());
-  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
+              : nullptr;
 }
 
 void SendHudEvent(cl_HUDGameEvent::en_Type type, int objectID) {
@@ -104,12 +105,14 @@ bool cl_Building::LevelMeUp(int proto) {
 bool cl_Building::InternalLevelUp(int proto, bool rebuildRooms) {
   if (proto <= 0) {
     t_BuildingInfo const* info = GetInfo();
-    if (!info || NeverLevelsUp(*info) || info->levelUps.empty() || info->levelUps.front() == -1) return false;
+    if (!info || NeverLevelsUp(*info) || info->levelUps.empty() || info->levelUps.front() == -1)
+      return false;
     proto = info->levelUps.front();
   }
   if (m_pWorld && !playcore::cl_SimWorld::IsEditor()) {
-    cl_TerrainCollisionPuncher::PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
-                                                  st_PunchParams{-1, -1, 4, 5, 128, 4, false}, false);
+    cl_TerrainCollisionPuncher::PunchMapToTerrain(
+        m_pWorld, GetPosition(), GetRotation(), CollisionName(),
+        st_PunchParams{-1, -1, 4, 5, 128, 4, false}, false);
   }
   InitProto(proto);
   kernel::cl_CoreNode* game = GameNode();
@@ -132,7 +135,8 @@ bool cl_Building::InternalLevelUp(int proto, bool rebuildRooms) {
   if (rebuildRooms) {
     kernel::cl_CoreNode* rooms = GetRoomsNode();
     auto* main = rooms ? yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(0)) : nullptr;
-    int const scene = static_cast<int>(cl_Room::GetRoomSceneID(static_cast<unsigned int>(m_Proto), 0));
+    int const scene =
+        static_cast<int>(cl_Room::GetRoomSceneID(static_cast<unsigned int>(m_Proto), 0));
     if (main && scene != 0 && scene != main->GetSceneID()) {
       cl_SmartPointer<cl_Room> old = main;
       EvacuateAssigned();
@@ -140,13 +144,15 @@ bool cl_Building::InternalLevelUp(int proto, bool rebuildRooms) {
               CreateRoom(0, cl_OrvelWorld::en_BuildingType2String(en_BuildingType(GetType())))) {
         rooms->SetChildAt(room, 0);
       }
-      if (cl_OrvelCameraCtrl* camera = CameraCtrl(); camera && camera->GetCurrentAreaID() == old->GetID()) {
+      if (cl_OrvelCameraCtrl* camera = CameraCtrl();
+          camera && camera->GetCurrentAreaID() == old->GetID()) {
         camera->EnterTerrain();
       }
       int const oldID = old->GetID();
       std::erase_if(m_Locators, [oldID](auto const& entry) {
         playcore::cl_Position const* position = entry.second;
-        return position && (position->GetAssignedAreaID() == oldID || position->GetMoveAreaID() == oldID);
+        return position &&
+               (position->GetAssignedAreaID() == oldID || position->GetMoveAreaID() == oldID);
       });
       if (rooms->GetChildAt(0) == old) rooms->SetChildAt(nullptr, 0);
       if (m_pWorld) {
@@ -169,7 +175,8 @@ bool cl_Building::InternalLevelUp(int proto, bool rebuildRooms) {
   // The rooms build their path data from their scenes once they have them; the rooms' own
   // code takes that over.
   t_BuildingInfo const* info = GetInfo();
-  if (info && !info->script.IsEmpty()) RunScriptUnscheduled(info->script, "OnLevelUp", nullptr, nullptr);
+  if (info && !info->script.IsEmpty())
+    RunScriptUnscheduled(info->script, "OnLevelUp", nullptr, nullptr);
   return true;
 }
 
@@ -186,15 +193,16 @@ cl_SmartPointer<cl_TreeRoot> cl_Building::CreateLevelUpTree() {
     cl_SmartPointer<cl_PlaneNode> node = new cl_PlaneNode();
     root->RegisterPlane(*node, plane);
     ++plane;
-    node->SetCaption(Text(*texts, "@L%1l%2n", services::cl_Variant("Level"), services::cl_Variant(plane)));
+    node->SetCaption(
+        Text(*texts, "@L%1l%2n", services::cl_Variant("Level"), services::cl_Variant(plane)));
     for (int proto : current) {
       // A prototype reached by two paths stands twice on the next plane.
       cl_OrvelWorld::GetLevelUpBuilding(proto, next);
       t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(proto);
       if (!info) continue;
       cl_SmartPointer<cl_TreeNode> entry = new cl_TreeNode();
-      std::string const label = std::string("@L_BUILDING_") + (info->name.GetBuffer() ? info->name.GetBuffer() : "") +
-                                "_NAME_+0";
+      std::string const label = std::string("@L_BUILDING_") +
+                                (info->name.GetBuffer() ? info->name.GetBuffer() : "") + "_NAME_+0";
       entry->SetText(Text(*texts, label.c_str()));
       entry->SetGamelogicId(proto);
       entry->SetGameObjectProto(proto);

@@ -60,9 +60,9 @@ bool HoldsAfterFirst(char const* name, char const* part) {
 
 namespace arrival {
 
-bool SearchRing(cl_Vector3 const& target, cl_Vector3 direction, float radius, float angle, int steps, int tries,
-                std::function<int(int)> const& nextIndex, std::function<bool(cl_Vector3 const&)> const& accept,
-                cl_Vector3& found) {
+bool SearchRing(cl_Vector3 const& target, cl_Vector3 direction, float radius, float angle,
+                int steps, int tries, std::function<int(int)> const& nextIndex,
+                std::function<bool(cl_Vector3 const&)> const& accept, cl_Vector3& found) {
   direction = Flat(direction);
   if (!direction.Normalize(radius)) direction = cl_Vector3(radius, 0.0f, 0.0f);
   for (;;) {
@@ -82,8 +82,9 @@ bool SearchRing(cl_Vector3 const& target, cl_Vector3 direction, float radius, fl
   }
 }
 
-cl_Vector3 MoverSpot(cl_Vector3 const& target, cl_Vector3 const& direction, float radius, float angle, float parking,
-                     float loading, int seed, std::function<bool(cl_Vector3 const&)> const& passable) {
+cl_Vector3 MoverSpot(cl_Vector3 const& target, cl_Vector3 const& direction, float radius,
+                     float angle, float parking, float loading, int seed,
+                     std::function<bool(cl_Vector3 const&)> const& passable) {
   if (angle < 1e-7f) angle = kFirstPassAngle;
   if (radius < 1e-7f) {
     float const cap = parking * parking * 0.005f;
@@ -126,7 +127,8 @@ playcore::cl_Position* cl_Building::_GetLocator(char const* name) {
   // The rooms' locators come first, in the order of the rooms node; each is a copy of its own.
   for (int i = 0; i < GetRoomCnt(); ++i) {
     cl_Room* room = GetRoom(i);
-    if (playcore::cl_Position* position = room ? room->GetUniqueLocator(name) : nullptr) return position;
+    if (playcore::cl_Position* position = room ? room->GetUniqueLocator(name) : nullptr)
+      return position;
   }
   return m_LocatorCarrier.GetLocator(name);
 }
@@ -178,7 +180,8 @@ void cl_Building::MoveLocators(cl_Vector3 const& delta) {
 
 void cl_Building::RotateLocators(cl_Vector3 const& angles) {
   kernel::cl_CoreNode* rooms = GetRoomsNode();
-  bool const turnRotations = rooms && rooms->GetChildCnt() > 0 && m_Proto != kProtoKeepsLocatorRotation;
+  bool const turnRotations =
+      rooms && rooms->GetChildCnt() > 0 && m_Proto != kProtoKeepsLocatorRotation;
   cl_Vector3 const& centre = GetPosition();
   for (auto const& [name, locator] : m_LocatorCarrier.GetLocators()) {
     if (!locator) continue;
@@ -194,7 +197,8 @@ void cl_Building::SetupPathData() {
   if (!GetInfo() || !*collision) return;
   // A name from the data stays under the data root.
   if (!kernel::IsConfinedPath(collision)) {
-    Log().LogError("@cmf #E cl_Building::SetupPathData : collision name %s leaves the data folder", collision);
+    Log().LogError("@cmf #E cl_Building::SetupPathData : collision name %s leaves the data folder",
+                   collision);
     return;
   }
   std::string const file = std::string("Objects/") + collision + ".cmf";
@@ -252,7 +256,8 @@ bool cl_Building::InitPhysicsData(float time) {
   if (kernel::cl_CoreNode* rooms = GetRoomsNode()) {
     for (int i = 0; i < rooms->GetChildCnt(); ++i) {
       auto* room = yarvo::DynamicCast<playcore::cl_SimObject>(rooms->GetChildAt(i));
-      if (room && (room->GetID() == 0 || m_pWorld->GetObjectByID(room->GetID()) != room)) m_pWorld->AttachObject(*room);
+      if (room && (room->GetID() == 0 || m_pWorld->GetObjectByID(room->GetID()) != room))
+        m_pWorld->AttachObject(*room);
     }
   }
   if (!playcore::cl_SimWorld::IsEditor() && !m_bBasement) SetupBasementMaterial();
@@ -304,26 +309,32 @@ bool cl_Building::SetupBasementMaterial() {
     default:
       break;
   }
-  bool const result =
-      cl_TerrainCollisionPuncher::PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(), params, false);
+  bool const result = cl_TerrainCollisionPuncher::PunchMapToTerrain(
+      m_pWorld, GetPosition(), GetRotation(), CollisionName(), params, false);
   playcore::cl_Position* entry = GetLocator("Entry1");
   bool const entryType = type != EN_BUILDINGTYPE_UNDEFINED && type != EN_BUILDINGTYPE_MARKET &&
                          type != EN_BUILDINGTYPE_WELL && type != 30 && type != 32 &&
                          type != EN_BUILDINGTYPE_BUILDABLERESOURCE;
   if (entry && entryType) {
-    cl_TerrainCollisionPuncher::PunchCircleToTerrain(m_pWorld, entry->GetPosition(), kEntryCircleRadius,
-                                                     st_PunchParams{-1, -1, 3, 3, 128, 4, false}, false);
+    cl_TerrainCollisionPuncher::PunchCircleToTerrain(
+        m_pWorld, entry->GetPosition(), kEntryCircleRadius,
+        st_PunchParams{-1, -1, 3, 3, 128, 4, false}, false);
     playcore::i_SimPathFinder* finder = m_pWorld->GetPathFinder();
-    playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(GetAssignedAreaID()) : nullptr;
-    if (info && !info->IsPositionValid(entry->GetPosition(), GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR))) {
-      Log().LogError("@Movement #E cl_Building::SetupBasementMaterial - %s: Entry Locator still not walkable", GetName());
+    playcore::cl_PathTerrainTypeInfo* info =
+        finder ? finder->GetTerrainTypeInfo(GetAssignedAreaID()) : nullptr;
+    if (info && !info->IsPositionValid(entry->GetPosition(),
+                                       GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR))) {
+      Log().LogError(
+          "@Movement #E cl_Building::SetupBasementMaterial - %s: Entry Locator still not walkable",
+          GetName());
     }
   }
   m_bBasement = true;
   return result;
 }
 
-services::cl_Vector3 cl_Building::GetMoveToVector(cl_MovingSimObject* mover, float radius, float angle) {
+services::cl_Vector3 cl_Building::GetMoveToVector(cl_MovingSimObject* mover, float radius,
+                                                  float angle) {
   // Ships are no moving objects yet, so every mover heads for the entrance.
   playcore::cl_Position* entry = GetLocator("Entry1");
   cl_Vector3 target = Flat(entry ? entry->GetPosition() : GetPosition());
@@ -332,7 +343,8 @@ services::cl_Vector3 cl_Building::GetMoveToVector(cl_MovingSimObject* mover, flo
   if (ground) target.y = ground->GetHeightAt(target.x, target.z);
   cl_MovementCtrl* control = mover && m_pWorld ? mover->GetMoveCtrl() : nullptr;
   i_MovementBehavior* behaviour = control ? control->GetMovementBehavior() : nullptr;
-  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  auto* finder =
+      m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
   if (!behaviour || !finder) return target;
   int const terrainID = m_pWorld->GetTerrainID();
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
@@ -380,11 +392,12 @@ void cl_Building::SetWaterPosition(cl_Vector3 const& water, cl_Vector3 const& la
   m_LandPos = land;
 }
 
-bool cl_Building::FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* centre, playcore::cl_Position* start,
-                               cl_Vector3& out) {
+bool cl_Building::FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* centre,
+                               playcore::cl_Position* start, cl_Vector3& out) {
   if (!world || !centre || !start) return false;
   auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-  playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(playcore::cl_SimWorld::kTerrainObjectID) : nullptr;
+  playcore::cl_PathTerrainTypeInfo* info =
+      finder ? finder->GetTerrainTypeInfo(playcore::cl_SimWorld::kTerrainObjectID) : nullptr;
   playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
       finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_FISHERBOAT)) : nullptr;
@@ -394,13 +407,16 @@ bool cl_Building::FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* cent
   // Indices 14 to 28, then 0 to 12.
   auto index = [](int k) { return k < 15 ? 14 + k : k - 15; };
   auto wet = [&](cl_Vector3 const& candidate) {
-    return map->GetTerrainHeight(candidate, true, false) > map->GetTerrainHeight(candidate, false, false) &&
-           pattern->IsPassable(map->GetTerrainType(map->Convert3DTo2D(candidate).x, map->Convert3DTo2D(candidate).y),
+    return map->GetTerrainHeight(candidate, true, false) >
+               map->GetTerrainHeight(candidate, false, false) &&
+           pattern->IsPassable(map->GetTerrainType(map->Convert3DTo2D(candidate).x,
+                                                   map->Convert3DTo2D(candidate).y),
                                false);
   };
-  bool const found = arrival::SearchRing(middle, middle - water, kWaterDistance, kFirstPassAngle, kWaterSteps,
-                                         kWaterSteps, index, wet, water);
-  if (drawcore::i_Terrain3D* ground = world->GetTerrain3D()) water.y = ground->GetWaterHeight(water.x, water.z);
+  bool const found = arrival::SearchRing(middle, middle - water, kWaterDistance, kFirstPassAngle,
+                                         kWaterSteps, kWaterSteps, index, wet, water);
+  if (drawcore::i_Terrain3D* ground = world->GetTerrain3D())
+    water.y = ground->GetWaterHeight(water.x, water.z);
   out = water;
   return found;
 }

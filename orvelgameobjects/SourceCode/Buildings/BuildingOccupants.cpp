@@ -62,8 +62,8 @@ void cl_Building::GetSimsInBuilding(std::vector<cl_Sim*>& out) {
   ExecuteOnAllSims(&cl_Sim::AddToSimList, &out, false, false, true, true);
 }
 
-void cl_Building::ExecuteOnAllSims(t_SimFunction fn, void* data, bool usePeople, bool skipFriends, bool onlyAssigned,
-                                   bool includeChildren) {
+void cl_Building::ExecuteOnAllSims(t_SimFunction fn, void* data, bool usePeople, bool skipFriends,
+                                   bool onlyAssigned, bool includeChildren) {
   if (!fn) return;
   kernel::cl_CoreNode* node = usePeople ? GetPeopleNode() : GetSimsNode();
   if (!node) return;
@@ -91,7 +91,8 @@ void cl_Building::ReleaseAttachedMovingSims(int keepDynasty) {
   // Leaving changes the links: collect first, in link order.
   std::vector<cl_SmartPointer<cl_OrvelObject>> linked;
   for (int i = 0; i < people->GetLinkCnt(); ++i) {
-    linked.push_back(yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(people->GetLinkAt(i))));
+    linked.push_back(
+        yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(people->GetLinkAt(i))));
   }
   for (cl_SmartPointer<cl_OrvelObject> const& object : linked) {
     if (!object) continue;
@@ -140,7 +141,8 @@ playcore::cl_SimObject* cl_Building::EnterAssignedArea(playcore::cl_SimObject* o
 
 bool cl_Building::LeaveAssignedArea(playcore::cl_SimObject* object) {
   auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-  if (sim && GetDynastyId() > 0 && sim->GetDynastyId() == GetDynastyId() && GetOpenCount() > 0) --m_OpenCount;
+  if (sim && GetDynastyId() > 0 && sim->GetDynastyId() == GetDynastyId() && GetOpenCount() > 0)
+    --m_OpenCount;
   return cl_OrvelObject::LeaveAssignedArea(object);
 }
 
@@ -186,7 +188,9 @@ bool cl_Building::Exit() {
 
 bool cl_Building::CanStay(cl_Sim* sim) {
   if (!sim) return false;
-  if (sim->GetState(STATE_UNCONSCIOUS) || sim->GetState(STATE_CAPTURED) || sim->GetState(STATE_HIJACKED)) return true;
+  if (sim->GetState(STATE_UNCONSCIOUS) || sim->GetState(STATE_CAPTURED) ||
+      sim->GetState(STATE_HIJACKED))
+    return true;
   if (PropertyInt(*sim, kAccessAllAreas) == 1) return true;
   if (sim->GetState(STATE_FIGHTING) && !IsFightingAllowed(sim)) return false;
   if (sim->GetDynastyId() == GetDynastyId()) return true;
@@ -198,7 +202,8 @@ bool cl_Building::CanStay(cl_Sim* sim) {
   }
   if (cls == EN_BUILDINGCLASS_PUBLICBUILDING) return true;
   if (sim->GetHomeId() == GetID()) return true;
-  if (cls == EN_BUILDINGCLASS_LIVINGROOM || cls == EN_BUILDINGCLASS_WORKSHOP) return GetDynastyId() >= 1;
+  if (cls == EN_BUILDINGCLASS_LIVINGROOM || cls == EN_BUILDINGCLASS_WORKSHOP)
+    return GetDynastyId() >= 1;
   return sim->GetDynastyId() < 1;
 }
 
@@ -235,7 +240,8 @@ cl_FightCtrl* cl_Building::CreateFightCtrl() {
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
   m_spFightCtrl = fight;
   if (!fight->Init("cl_BuildingFightBehavior", this)) {
-    services::cl_LogSystem::GetInstance()->LogError("@StateMachine %s could not create FightController", GetName());
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@StateMachine %s could not create FightController", GetName());
     m_spFightCtrl = nullptr;
     return nullptr;
   }
@@ -295,7 +301,8 @@ void cl_Building::RespawnFunctionNPCs() {
     int const type = GetInfo() ? GetType() : 0;
     for (services::cl_Record* record = table ? table->GetNextRecord(0) : nullptr; record;
          record = table->GetNextRecord(record->GetID())) {
-      if (record->GetInt("buildingtype", 0) == type) m_FunctionNPCs.push_back(st_FunctionNPC{record->GetID(), {}});
+      if (record->GetInt("buildingtype", 0) == type)
+        m_FunctionNPCs.push_back(st_FunctionNPC{record->GetID(), {}});
     }
     m_FunctionNPCCount = static_cast<int32_t>(m_FunctionNPCs.size());
   }
@@ -324,7 +331,8 @@ void cl_Building::RespawnFunctionNPCs() {
     char const* behaviour = playcore::lookup::measure::ID2Name(record->GetInt("behavior", 0));
     sim->SetStandardBehavior(behaviour);
     char const* locator = record->GetString("spawnlocator");
-    if (playcore::cl_Position* spawn = locator ? GetLocator(locator) : nullptr) sim->BeamMeUp(spawn, true);
+    if (playcore::cl_Position* spawn = locator ? GetLocator(locator) : nullptr)
+      sim->BeamMeUp(spawn, true);
     sim->SetPassiveAvoidance(false);
     npc.m_wpSim = sim;
   }

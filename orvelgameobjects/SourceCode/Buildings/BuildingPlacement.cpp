@@ -32,16 +32,18 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
   CreateWorkingtimeEvents();
   if (mode == BM_NORMAL) {
     int const price = BuildingGetBuyPrice();
-    if (price > 0 && !dynasty->SpendMoney(static_cast<float>(price), "BuildingBought", false)) return false;
+    if (price > 0 && !dynasty->SpendMoney(static_cast<float>(price), "BuildingBought", false))
+      return false;
     // The holder earns also from a purchase at no price.
     cl_Settlement* town = GetSettlement();
     cl_OfficeTree* tree = town ? town->GetOfficeTree() : nullptr;
     cl_Office* office = tree ? tree->GetOfficeByOfficeType(kPurchaseOfficeType) : nullptr;
     int const holderID = office ? office->GetHolderID() : -1;
-    cl_Sim* holder = holderID > 0 && m_pWorld
-                         ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(holderID, true)))
-                         : nullptr;
-    if (holder) holder->CreditMoney(kPurchaseOfficeShare * static_cast<float>(price), "OfficeIncome");
+    cl_Sim* holder = holderID > 0 && m_pWorld ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(
+                                                    m_pWorld->GetSimByID(holderID, true)))
+                                              : nullptr;
+    if (holder)
+      holder->CreditMoney(kPurchaseOfficeShare * static_cast<float>(price), "OfficeIncome");
   }
   if (GetDynastyId() != dynasty->GetID()) Sell(mode, buyer);
   if (GetDynastyId() != dynasty->GetID()) {
@@ -71,14 +73,16 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
   }
   t_BuildingInfo const* info = GetInfo();
   if (info && !info->script.IsEmpty()) {
-    RunScriptScheduled(info->script, "Run", nullptr, nullptr, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
+    RunScriptScheduled(info->script, "Run", nullptr, nullptr,
+                       shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   }
   if (yarvo::DynamicCast<cl_OrvelWorld>(GetWorld()) && cl_OrvelWorld::GetHud()) {
     cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_BUILDING_CHANGED);
     event.m_ObjectID = GetID();
     event.SendToHud();
   }
-  if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find()) statistics->Add2ValueBuilding(dynasty->GetID());
+  if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find())
+    statistics->Add2ValueBuilding(dynasty->GetID());
   return true;
 }
 

@@ -37,13 +37,14 @@ constexpr float kUnknownGatheringHours = 3.0f;
 constexpr int kStepsPerDay = 24 * 60 / 5;
 
 // The player hears that a run of the item could not start.
-void TellProductionFailed(cl_Building& building, int item, char const* category, char const* head, char const* body) {
+void TellProductionFailed(cl_Building& building, int item, char const* category, char const* head,
+                          char const* body) {
   kernel::cl_String label;
   char const* text = cl_OrvelWorld::ItemID2Label(item, false, label);
-  cl_OrvelWorld::ShowHudNewsMessage(&building, &building, nullptr, category, -1.0f, head, body,
-                                    cl_OrvelWorld::t_Argument(text), cl_OrvelWorld::t_Argument(building.GetID()),
-                                    cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument(),
-                                    cl_OrvelWorld::t_Argument());
+  cl_OrvelWorld::ShowHudNewsMessage(
+      &building, &building, nullptr, category, -1.0f, head, body, cl_OrvelWorld::t_Argument(text),
+      cl_OrvelWorld::t_Argument(building.GetID()), cl_OrvelWorld::t_Argument(),
+      cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument());
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ t_ProductionInfo* cl_Building::StartProduction(t_ItemInfo const* item, bool sile
   float materialValue = 0.0f;
   if (!stock->RemoveRecipe(item->components, materialValue)) {
     if (!quiet) {
-      TellProductionFailed(*this, item->id, "politics", "@L_GENERAL_PRODUCTION_UNABLE_MATERIALS_HEAD",
+      TellProductionFailed(*this, item->id, "politics",
+                           "@L_GENERAL_PRODUCTION_UNABLE_MATERIALS_HEAD",
                            "@L_GENERAL_PRODUCTION_UNABLE_MATERIALS_BODY");
     }
     return nullptr;
@@ -142,10 +144,11 @@ bool cl_Building::NotifyProductionStep(int item, std::vector<cl_Sim*> const& wor
       int const amount = production->m_Amount;
       // Materials plus a day's base salary per 1440 worker minutes, spread over the pieces.
       float const value =
-          amount > 0 ? (cl_OrvelWorld::BASE_SALARY * production->m_fWorkerMinutes * kSalaryPerMinute +
-                        production->m_fMaterialValue) /
-                           static_cast<float>(amount)
-                     : 0.0f;
+          amount > 0
+              ? (cl_OrvelWorld::BASE_SALARY * production->m_fWorkerMinutes * kSalaryPerMinute +
+                 production->m_fMaterialValue) /
+                    static_cast<float>(amount)
+              : 0.0f;
       if (amount > 0) stock->AddItems(item, amount, value);
     }
     m_Productions.erase(item);
@@ -158,7 +161,8 @@ void cl_Building::CheckProduction() {
   GetAllWorkers(workers);
   std::set<int> served;
   for (cl_Sim* worker : workers) {
-    if (worker->GetWorkingPlaceId() == GetID() && worker->GetProduceItemID() > 0) served.insert(worker->GetProduceItemID());
+    if (worker->GetWorkingPlaceId() == GetID() && worker->GetProduceItemID() > 0)
+      served.insert(worker->GetProduceItemID());
   }
   cl_Inventory* stock = GetInventory(INVENTORY_STD);
   for (auto it = m_Productions.begin(); it != m_Productions.end();) {
@@ -250,19 +254,22 @@ void cl_Building::GetProductionInOut(int& in, int& out) {
     in = out = 0;
     return;
   }
-  float const factor = static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(GetProfession())) / time;
+  float const factor =
+      static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(GetProfession())) / time;
   in = static_cast<int>(static_cast<float>(materials) * factor);
   out = static_cast<int>(static_cast<float>(goods) * factor);
 }
 
 float cl_Building::GatheringHours(int item) {
-  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  auto* finder =
+      m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
       finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
   if (!pattern) return 0.0f;
   cl_Dynasty* dynasty = GetDynasty();
   int count = 0;
-  cl_OrvelResource* resource = dynasty ? dynasty->ResourceFind(GetPosition(), item, false, count) : nullptr;
+  cl_OrvelResource* resource =
+      dynasty ? dynasty->ResourceFind(GetPosition(), item, false, count) : nullptr;
   if (!resource || count <= 0) return kUnknownGatheringHours;
   float const speed = pattern->GetMoveValue(playcore::cl_PathTerrainTypePreferencePattern::EN_WALK);
   return 2.0f * cl_PathtimeCalculator::EstimateTravelTime(speed, GetPosition(), resource);

@@ -56,7 +56,8 @@ bool Skip(kernel::cl_SerializeStream& stream, int bytes) {
   if (bytes < 0 || stream.BytesLeft() < bytes) return false;
   unsigned char scratch[128];
   while (bytes > 0) {
-    int const chunk = bytes < static_cast<int>(sizeof(scratch)) ? bytes : static_cast<int>(sizeof(scratch));
+    int const chunk =
+        bytes < static_cast<int>(sizeof(scratch)) ? bytes : static_cast<int>(sizeof(scratch));
     if (stream.ReadBuffer(scratch, chunk) != chunk) return false;
     bytes -= chunk;
   }
@@ -168,14 +169,16 @@ bool cl_Building::Save(kernel::cl_SerializeStream& stream) {
     m_PlacementMatrix.RotateXYZ(rotation.x, -rotation.y, rotation.z);
     m_bPlacementValid = true;
   }
-  stream << m_bSavedInEditor << m_MaxWorkers << m_fProductivity << 0 << m_bGathering << m_iOwnerSimID
-         << m_bNoCameraEntry << m_WorkingStart << m_WorkingEnd << m_bPlacementValid;
+  stream << m_bSavedInEditor << m_MaxWorkers << m_fProductivity << 0 << m_bGathering
+         << m_iOwnerSimID << m_bNoCameraEntry << m_WorkingStart << m_WorkingEnd
+         << m_bPlacementValid;
   Write(stream, m_PlacementMatrix);
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Productions.size()));
   for (auto const& [item, production] : m_Productions) {
     WriteKey32(stream, item);
-    stream << production.m_ItemID << production.m_Amount << production.m_fTotalTime << production.m_fRemaining
-           << production.m_Steps << production.m_fMaterialValue << production.m_fWorkerMinutes;
+    stream << production.m_ItemID << production.m_Amount << production.m_fTotalTime
+           << production.m_fRemaining << production.m_Steps << production.m_fMaterialValue
+           << production.m_fWorkerMinutes;
   }
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Upgrades.size()));
   for (int32_t upgrade : m_Upgrades) WriteKey32(stream, upgrade);
@@ -203,8 +206,8 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    services::cl_LogSystem::GetInstance()->LogError("#E cl_Building::Load : record version %u is newer than %u",
-                                                    version, kRecordVersion);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E cl_Building::Load : record version %u is newer than %u", version, kRecordVersion);
     return false;
   }
   if (version < 2) return true;
@@ -243,13 +246,16 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
   if (version < 16 && !Read(stream, droppedInt)) return false;
   if (version < 5 && !Read(stream, droppedBool)) return false;
   if (version < 13 && !Read(stream, droppedBool)) return false;
-  if (!Read(stream, read.m_MaxWorkers) || !Read(stream, read.m_fProductivity) || !Read(stream, droppedInt)) return false;
+  if (!Read(stream, read.m_MaxWorkers) || !Read(stream, read.m_fProductivity) ||
+      !Read(stream, droppedInt))
+    return false;
   if (version < 3 && !Read(stream, droppedInt)) return false;
   if (version < 7 && !(Read(stream, droppedInt) && Read(stream, droppedInt))) return false;
   if (version > 3 && !Read(stream, read.m_bGathering)) return false;
   if (version >= 10 && !Read(stream, read.m_OwnerSimID)) return false;
   if (version >= 11 && !Read(stream, read.m_bNoCameraEntry)) return false;
-  if (version >= 14 && !(Read(stream, read.m_WorkingStart) && Read(stream, read.m_WorkingEnd))) return false;
+  if (version >= 14 && !(Read(stream, read.m_WorkingStart) && Read(stream, read.m_WorkingEnd)))
+    return false;
   if (version > 6) {
     if (!Read(stream, read.m_bPlacementValid) || !Read(stream, read.m_Placement)) return false;
     read.m_bPlacementValid = true;
@@ -262,10 +268,13 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
     int32_t key = 0;
     t_ProductionInfo entry;
     if (!ReadKey32(stream, key) || !Read(stream, entry.m_ItemID) || !Read(stream, entry.m_Amount) ||
-        !Read(stream, entry.m_fTotalTime) || !Read(stream, entry.m_fRemaining) || !Read(stream, entry.m_Steps)) {
+        !Read(stream, entry.m_fTotalTime) || !Read(stream, entry.m_fRemaining) ||
+        !Read(stream, entry.m_Steps)) {
       return false;
     }
-    if (withValues && !(Read(stream, entry.m_fMaterialValue) && Read(stream, entry.m_fWorkerMinutes))) return false;
+    if (withValues &&
+        !(Read(stream, entry.m_fMaterialValue) && Read(stream, entry.m_fWorkerMinutes)))
+      return false;
     read.m_Productions[key] = entry;
   }
 
@@ -303,7 +312,9 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
     stream.ReadLinkID();
     read.m_bCutsceneLink = true;
   }
-  if (version >= 9 && version < 14 && !(Skip(stream, kOldPlacementBytes) && Read(stream, droppedInt))) return false;
+  if (version >= 9 && version < 14 &&
+      !(Skip(stream, kOldPlacementBytes) && Read(stream, droppedInt)))
+    return false;
   if (version >= 12) {
     if (!Read(stream, read.m_fBudget) || !Read(stream, read.m_fBudgetMoney)) return false;
     int const values = ReadCount(stream, 4);
@@ -321,7 +332,9 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
     // A negative length, or one beyond the bytes left, is a damaged record; a longer one than
     // the settings hold has its surplus skipped.
     if (length < 0 || length > stream.BytesLeft()) return false;
-    int const kept = length < static_cast<int>(read.m_AISettings.size()) ? length : static_cast<int>(read.m_AISettings.size());
+    int const kept = length < static_cast<int>(read.m_AISettings.size())
+                         ? length
+                         : static_cast<int>(read.m_AISettings.size());
     if (kept > 0 && stream.ReadBuffer(read.m_AISettings.data(), kept) != kept) return false;
     if (!Skip(stream, length - kept)) return false;
     if (version > 15 && !Read(stream, read.m_SaleCountdown)) return false;
@@ -365,14 +378,16 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_Building::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::LinkObjects(stream)) return false;
-  if (m_bCutsceneLinkRead) m_wpCutscene = yarvo::DynamicCast<cl_Cutscene>(stream.LinkSerializeable());
+  if (m_bCutsceneLinkRead)
+    m_wpCutscene = yarvo::DynamicCast<cl_Cutscene>(stream.LinkSerializeable());
   m_bCutsceneLinkRead = false;
   return true;
 }
 
 bool cl_Building::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::PostLoadObjects(stream)) return false;
-  std::erase_if(m_Production, [](uint16_t item) { return cl_OrvelWorld::GetItemInfo(item) == nullptr; });
+  std::erase_if(m_Production,
+                [](uint16_t item) { return cl_OrvelWorld::GetItemInfo(item) == nullptr; });
   if (auto* settlement = yarvo::DynamicCast<cl_Settlement>(
           GetNearestAncestorByType(static_cast<int>(cl_Settlement::m_cs)))) {
     SetSettlement(settlement);

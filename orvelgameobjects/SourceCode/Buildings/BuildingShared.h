@@ -28,16 +28,18 @@ namespace yarvo::orvelgameobjects::arrival {
 // nothing ends the search. `nextIndex` gives the index of each try (index x angle / `steps`
 // - angle / 2 degrees off the direction). The first candidate `accept` takes is the answer;
 // false when none.
-bool SearchRing(services::cl_Vector3 const& target, services::cl_Vector3 direction, float radius, float angle,
-                int steps, int tries, std::function<int(int)> const& nextIndex,
-                std::function<bool(services::cl_Vector3 const&)> const& accept, services::cl_Vector3& found);
+bool SearchRing(services::cl_Vector3 const& target, services::cl_Vector3 direction, float radius,
+                float angle, int steps, int tries, std::function<int(int)> const& nextIndex,
+                std::function<bool(services::cl_Vector3 const&)> const& accept,
+                services::cl_Vector3& found);
 
 // A mover's stopping place round `target`: a zero angle means 165 degrees; a zero radius the
 // mover's loading distance, at most parking x parking x 0.005. n = radius x 6.283 / parking
 // candidates a pass (at least one), the first at the index seed mod n; the target itself when
 // no pass finds a passable place.
-services::cl_Vector3 MoverSpot(services::cl_Vector3 const& target, services::cl_Vector3 const& direction, float radius,
-                               float angle, float parking, float loading, int seed,
+services::cl_Vector3 MoverSpot(services::cl_Vector3 const& target,
+                               services::cl_Vector3 const& direction, float radius, float angle,
+                               float parking, float loading, int seed,
                                std::function<bool(services::cl_Vector3 const&)> const& passable);
 
 }  // namespace yarvo::orvelgameobjects::arrival

@@ -33,7 +33,8 @@ int OfferedUpgrade(cl_Building const& building, int impact) {
     services::cl_Record* record = table->GetRecord(id);
     if (!record || record->GetInt("impact") != impact || record->GetInt("standard") != 0) continue;
     int const proto = record->GetInt("buildingid");
-    if (proto <= 0 || database->GetRecordInt("Buildings", proto, "type", 0) != building.GetType()) continue;
+    if (proto <= 0 || database->GetRecordInt("Buildings", proto, "type", 0) != building.GetType())
+      continue;
     if (database->GetRecordInt("Buildings", proto, "level", 0) > building.GetLevel()) continue;
     int const sublevel = database->GetRecordInt("Buildings", proto, "sublevel", 0);
     if (sublevel != 0 && sublevel != building.GetSubLevel()) continue;
@@ -48,7 +49,8 @@ int OfferedUpgrade(cl_Building const& building, int impact) {
 }  // namespace
 
 en_ItemState cl_Building::GetItemState(int item) const {
-  if (GetType() == EN_BUILDINGTYPE_FISHINGHUT && std::find(std::begin(kCatches), std::end(kCatches), item) != std::end(kCatches)) {
+  if (GetType() == EN_BUILDINGTYPE_FISHINGHUT &&
+      std::find(std::begin(kCatches), std::end(kCatches), item) != std::end(kCatches)) {
     return en_ItemState(ITEMSTATE_MATERIAL | ITEMSTATE_PRODUCT);
   }
   int state = ITEMSTATE_NONE;
@@ -97,9 +99,11 @@ void cl_Building::FillStock() {
   cl_Inventory* stock = GetInventory(INVENTORY_STD);
   if (!proto || !stock) return;
   int item = 0;
-  if (t_BuildingTypeInfo const* type = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(GetType()))) {
+  if (t_BuildingTypeInfo const* type =
+          cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(GetType()))) {
     item = type->standardproduct;
-  } else if (!m_Production.empty() && std::all_of(m_Production.begin(), m_Production.end(), [](uint16_t product) {
+  } else if (!m_Production.empty() &&
+             std::all_of(m_Production.begin(), m_Production.end(), [](uint16_t product) {
                cl_Recipe const* recipe = cl_OrvelWorld::GetComponents(product);
                return recipe && !recipe->IsEmpty();
              })) {
@@ -114,9 +118,12 @@ void cl_Building::FillStock() {
     if (made) cost += static_cast<int>(static_cast<float>(count) * made->price);
   }
   cost = std::max(cost, 1);
-  int const byMoney = static_cast<int>(static_cast<float>(proto->price) * kStockShareOfPrice) / cost;
+  int const byMoney =
+      static_cast<int>(static_cast<float>(proto->price) * kStockShareOfPrice) / cost;
   // An item made without work would fit any number of runs into the hours: the money decides.
-  int runs = info->buildtime > 0.0f ? std::min(static_cast<int>(kStockHours / info->buildtime), byMoney) : byMoney;
+  int runs = info->buildtime > 0.0f
+                 ? std::min(static_cast<int>(kStockHours / info->buildtime), byMoney)
+                 : byMoney;
   if (runs < 2) runs = 1;
   cl_Recipe const materials = info->components * runs;
   for (auto const& [material, count] : materials.GetRecipeList()) {

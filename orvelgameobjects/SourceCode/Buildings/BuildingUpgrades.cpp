@@ -86,7 +86,8 @@ void cl_Building::UpdateBuildingUpgradeLookup() {
   }
 }
 
-kernel::cl_Array<cl_Building::st_UpgradeInfo>& cl_Building::GetBuildingTypeUpgrades(unsigned int type) {
+kernel::cl_Array<cl_Building::st_UpgradeInfo>& cl_Building::GetBuildingTypeUpgrades(
+    unsigned int type) {
   UpdateBuildingUpgradeLookup();
   std::unique_ptr<kernel::cl_Array<st_UpgradeInfo>>& upgrades = ms_UpgradeLookup[type];
   // A type seen first, or one whose array the library's exit freed.
@@ -353,8 +354,8 @@ cl_SmartPointer<cl_Room> cl_Building::CreateRoom(int roomTypeID, char const* nam
   room->SetID(m_pWorld->GetNextObjectID());
   if (!room->Init(m_pWorld, roomTypeID, services::cl_Vector3(0, 0, 0), this)) return nullptr;
   // Known now; the room's physics set-up reads it again.
-  room->SetSceneID(static_cast<int>(
-      cl_Room::GetRoomSceneID(static_cast<unsigned int>(m_Proto), static_cast<unsigned int>(roomTypeID))));
+  room->SetSceneID(static_cast<int>(cl_Room::GetRoomSceneID(
+      static_cast<unsigned int>(m_Proto), static_cast<unsigned int>(roomTypeID))));
   room->SetName(name ? name : "");
   if (IsPhysicsDataInit()) m_pWorld->AttachObject(*room);
   return room;
@@ -367,7 +368,9 @@ int cl_Building::GetRoomCnt() const {
 
 cl_Room* cl_Building::GetRoom(int i) const {
   kernel::cl_CoreNode* rooms = GetRoomsNode();
-  return rooms && i >= 0 && i < rooms->GetChildCnt() ? yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(i)) : nullptr;
+  return rooms && i >= 0 && i < rooms->GetChildCnt()
+             ? yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(i))
+             : nullptr;
 }
 
 void cl_Building::UpdateRooms() {

@@ -83,21 +83,26 @@ drawcore::i_Object3D* cl_Building::GetBuildingModelInstance(drawcore::i_Scene3D*
   if (!info || !scene) return nullptr;
   // A prototype the data gives no model (a herb patch) is shown by nothing; that is no error.
   if (info->modelPath.IsEmpty()) return nullptr;
-  std::string const file = std::string(info->modelPath.GetBuffer() ? info->modelPath.GetBuffer() : "") + ".nif";
+  std::string const file =
+      std::string(info->modelPath.GetBuffer() ? info->modelPath.GetBuffer() : "") + ".nif";
   if (!Confined(file)) return nullptr;
   if (cl_OrvelWorld::s_bUseCollisionBuildings) {
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-    auto* camera = core ? yarvo::DynamicCast<drawcore::i_Object3D>(core->FindNode("\\Renderer\\MainCam")) : nullptr;
+    auto* camera =
+        core ? yarvo::DynamicCast<drawcore::i_Object3D>(core->FindNode("\\Renderer\\MainCam"))
+             : nullptr;
     drawcore::i_Scene3D* viewed = camera ? camera->GetScene() : nullptr;
     if (viewed && viewed->GetValueInt("GameObj") == 4) {
-      if (drawcore::i_Object3D* collision = cl_TerrainCollisionPuncher::CreateCMFCollisionObject(viewed, info->modelPath))
+      if (drawcore::i_Object3D* collision =
+              cl_TerrainCollisionPuncher::CreateCMFCollisionObject(viewed, info->modelPath))
         return collision;
     }
   }
   drawcore::i_World3D* world3D = scene->GetWorld();
   drawcore::i_Object3D* model = world3D ? world3D->LoadModel(file.c_str()) : nullptr;
   if (!model) {
-    Log().LogError("#E cl_Building : Object not found %s, or World in Terrain not found", file.c_str());
+    Log().LogError("#E cl_Building : Object not found %s, or World in Terrain not found",
+                   file.c_str());
     return nullptr;
   }
   model->SetScale(1.0f);
@@ -121,7 +126,8 @@ void cl_Building::Setup3DModel() {
   if (!m_spModel) return;
   m_spModel->SetPosition(GetPosition());
   m_spModel->SetRotationMatrix(m_PlacementMatrix);
-  if (ms_SkipBuildingLOD > 0) m_spModel->SetValueInt("SkipLOD", static_cast<int>(ms_SkipBuildingLOD));
+  if (ms_SkipBuildingLOD > 0)
+    m_spModel->SetValueInt("SkipLOD", static_cast<int>(ms_SkipBuildingLOD));
   m_spModel->Prepare();
   m_spModel->SetValueInt("GameObj", GetID());
   SetObject3DID(m_spModel->GetUniqueID());
@@ -186,7 +192,8 @@ bool cl_Building::SetupRenderData(float time, float length) {
   cl_OrvelObject::SetupRenderData(time, length);
   if (IsReady()) {
     cl_Dynasty* dynasty = GetDynasty();
-    if (!editor && dynasty && !dynasty->IsShadowDynasty() && !m_bFlagsAttached && !m_bModelPending) AttachFlags();
+    if (!editor && dynasty && !dynasty->IsShadowDynasty() && !m_bFlagsAttached && !m_bModelPending)
+      AttachFlags();
     if (m_bModelPending && m_spModel) {
       drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
       if (scene && m_spModel->GetScene() != scene) scene->AddObject(m_spModel);
@@ -205,7 +212,8 @@ bool cl_Building::CleanUpRenderData() {
     m_spModel = nullptr;
   }
   if (m_spFunnel) {
-    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr) scene->RemoveObject(m_spFunnel);
+    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr)
+      scene->RemoveObject(m_spFunnel);
     m_spFunnel = nullptr;
   }
   m_bFunnelShown = false;
@@ -256,7 +264,8 @@ bool cl_Building::RemoveFlags() {
 }
 
 drawcore::i_Object3D* cl_Building::GetFlagObject(int n) const {
-  return n >= 1 && n <= static_cast<int>(m_Flags.size()) ? m_Flags[static_cast<size_t>(n - 1)].Get() : nullptr;
+  return n >= 1 && n <= static_cast<int>(m_Flags.size()) ? m_Flags[static_cast<size_t>(n - 1)].Get()
+                                                         : nullptr;
 }
 
 drawcore::i_Object3D* cl_Building::GetFlagModel(int n) const {
@@ -443,8 +452,9 @@ bool cl_Building::DoBuildStreet(int cls, int type) {
     case EN_BUILDINGCLASS_LIVINGROOM:
       return true;
     case EN_BUILDINGCLASS_WORKSHOP:
-      return type != EN_BUILDINGTYPE_UNDEFINED && type != EN_BUILDINGTYPE_FARM && type != EN_BUILDINGTYPE_MINE &&
-             type != EN_BUILDINGTYPE_ROBBER && type != EN_BUILDINGTYPE_RANGERHUT && type != EN_BUILDINGTYPE_THIEF;
+      return type != EN_BUILDINGTYPE_UNDEFINED && type != EN_BUILDINGTYPE_FARM &&
+             type != EN_BUILDINGTYPE_MINE && type != EN_BUILDINGTYPE_ROBBER &&
+             type != EN_BUILDINGTYPE_RANGERHUT && type != EN_BUILDINGTYPE_THIEF;
     case EN_BUILDINGCLASS_PUBLICBUILDING:
       return type != EN_BUILDINGTYPE_WELL && type != EN_BUILDINGTYPE_EXECUTION_PLACE &&
              type != EN_BUILDINGTYPE_GRAVEYARD && type != 31 && type != 32;
@@ -457,7 +467,8 @@ bool cl_Building::ChangeSelection(kernel::cl_Property const& /*property*/) {
   if (!m_spModel) return false;
   int selected = 0;
   GetValueInt("Selected", selected);
-  cl_Vector3 const colour = selected >= 1 ? cl_Vector3(1.0f, 0.5f, 1.0f) : cl_Vector3(1.0f, 1.0f, 1.0f);
+  cl_Vector3 const colour =
+      selected >= 1 ? cl_Vector3(1.0f, 0.5f, 1.0f) : cl_Vector3(1.0f, 1.0f, 1.0f);
   drawcore::cl_VectorProperty::SetValueVector(*m_spModel, "Color", colour);
   return false;
 }

@@ -53,7 +53,8 @@ int cl_Building::GetPeopleCount() const {
   int count = 0;
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i));
-    if (sim && !sim->IsDynastySim() && !sim->GetState(STATE_DEAD) && !sim->GetState(STATE_DYING)) ++count;
+    if (sim && !sim->IsDynastySim() && !sim->GetState(STATE_DEAD) && !sim->GetState(STATE_DYING))
+      ++count;
   }
   return count;
 }
@@ -94,7 +95,8 @@ void cl_Building::HireWorker(cl_Sim* sim) {
   }
   if (type == EN_BUILDINGTYPE_CHURCH_EV || type == EN_BUILDINGTYPE_CHURCH_CATH) {
     if (cl_CharacterSystem* character = sim->GetCharacterSystem()) {
-      character->SetReligion(type == EN_BUILDINGTYPE_CHURCH_EV ? kReligionProtestant : kReligionCatholic);
+      character->SetReligion(type == EN_BUILDINGTYPE_CHURCH_EV ? kReligionProtestant
+                                                               : kReligionCatholic);
     }
   }
 }
@@ -123,11 +125,13 @@ char const* cl_Building::CanHire(cl_Sim* sim) {
 bool cl_Building::CanWorkHere(cl_Sim* sim, bool mustBeInside) {
   if (!sim) return false;
   if (mustBeInside && sim->GetAssignedAreaID() != GetID()) return false;
-  if (GetClass() != EN_BUILDINGCLASS_WORKSHOP || sim->GetDynastyId() != GetDynastyId()) return false;
+  if (GetClass() != EN_BUILDINGCLASS_WORKSHOP || sim->GetDynastyId() != GetDynastyId())
+    return false;
   if (sim->GetStateImpact("no_control") != 0) return false;
   if (sim->IsDynastySim()) {
     if (cl_OrvelWorld::s_bPlayerHasTotalControl) return true;
-    return sim->GetID() == m_iOwnerSimID && cl_OrvelWorld::Profession2Class(GetProfession()) == static_cast<int>(sim->GetClass());
+    return sim->GetID() == m_iOwnerSimID &&
+           cl_OrvelWorld::Profession2Class(GetProfession()) == static_cast<int>(sim->GetClass());
   }
   if (sim->GetWorkingPlaceId() != GetID()) return false;
   return sim->CanBeControlled(GetDynasty());
@@ -142,8 +146,9 @@ bool cl_Building::FindWorker(int count, std::vector<cl_OrvelObject*>& out) {
 void cl_Building::GetAllWorkers(std::vector<cl_Sim*>& workers) {
   workers.clear();
   cl_Sim* owner = GetOwnerSim();
-  if (owner && (static_cast<int>(owner->GetClass()) == cl_OrvelWorld::Profession2Class(GetProfession()) ||
-                cl_OrvelWorld::s_bPlayerHasTotalControl)) {
+  if (owner &&
+      (static_cast<int>(owner->GetClass()) == cl_OrvelWorld::Profession2Class(GetProfession()) ||
+       cl_OrvelWorld::s_bPlayerHasTotalControl)) {
     workers.push_back(owner);
   }
   kernel::cl_CoreNode* people = GetPeopleNode();
@@ -180,7 +185,8 @@ int cl_Building::GetWorkerCountByProduction(int type, int id) {
     if (sim && sim->GetWorkingPlaceId() == GetID() && sim->IsProducing(type, id)) ++count;
   }
   cl_Sim* owner = GetOwnerSim();
-  if (owner && owner->GetCurrentWorkingPlaceId() == GetID() && owner->IsProducing(type, id)) ++count;
+  if (owner && owner->GetCurrentWorkingPlaceId() == GetID() && owner->IsProducing(type, id))
+    ++count;
   return count;
 }
 
@@ -198,7 +204,8 @@ void cl_Building::UpdateWorkerImpacts(cl_OrvelObject* object) {
     int impact = 0;
     int receivers = 0;
     float value = 0.0f;
-    if (!UpgradeImpact(GetType(), id, impact, receivers, value) || (receivers & receiver) == 0) continue;
+    if (!UpgradeImpact(GetType(), id, impact, receivers, value) || (receivers & receiver) == 0)
+      continue;
     // The building as source: firing the worker or selling the cart takes the impact away.
     cl_GImpact granted(static_cast<uint32_t>(impact), value, kWorkerImpactTimeType, 0.0f);
     granted.SetSource(GetID());
@@ -207,7 +214,8 @@ void cl_Building::UpdateWorkerImpacts(cl_OrvelObject* object) {
 }
 
 bool cl_Building::RallyWorkers() {
-  services::cl_LogSystem::GetInstance()->LogInfo("Calling workers to %s!", GetName() ? GetName() : "");
+  services::cl_LogSystem::GetInstance()->LogInfo("Calling workers to %s!",
+                                                 GetName() ? GetName() : "");
   std::vector<cl_SmartPointer<cl_Sim>> called;
   kernel::cl_CoreNode* people = GetPeopleNode();
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {

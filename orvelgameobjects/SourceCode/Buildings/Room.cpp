@@ -72,9 +72,10 @@ cl_Room::~cl_Room() {
 // (count, then name, time and stopped each), sounds created.
 bool cl_Room::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Save(stream)) return false;
-  stream << static_cast<int>(m_RoomTypeID) << static_cast<int>(m_SceneID) << m_PosOffset.x << m_PosOffset.y
-         << m_PosOffset.z << static_cast<int>(m_AnimationEntries.size());
-  for (auto const& entry : m_AnimationEntries) stream << entry->m_Name << entry->m_fTime << entry->m_bStopped;
+  stream << static_cast<int>(m_RoomTypeID) << static_cast<int>(m_SceneID) << m_PosOffset.x
+         << m_PosOffset.y << m_PosOffset.z << static_cast<int>(m_AnimationEntries.size());
+  for (auto const& entry : m_AnimationEntries)
+    stream << entry->m_Name << entry->m_fTime << entry->m_bStopped;
   stream << m_bSoundsCreated;
   return true;
 }
@@ -84,13 +85,15 @@ bool cl_Room::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   int32_t type = 0, scene = 0, count = 0;
   services::cl_Vector3 offset;
-  if (!record::ReadInt(stream, type) || !record::ReadInt(stream, scene) || !record::ReadFloat(stream, offset.x) ||
-      !record::ReadFloat(stream, offset.y) || !record::ReadFloat(stream, offset.z))
+  if (!record::ReadInt(stream, type) || !record::ReadInt(stream, scene) ||
+      !record::ReadFloat(stream, offset.x) || !record::ReadFloat(stream, offset.y) ||
+      !record::ReadFloat(stream, offset.z))
     return false;
   std::vector<std::unique_ptr<st_AnimationEntry>> entries;
   // Version 0 kept no animations; version 1 kept them without the stopped flag, all running.
   if (version >= 1) {
-    if (!record::ReadInt(stream, count) || !record::Holds(stream, count, kLeastEntryBytes)) return false;
+    if (!record::ReadInt(stream, count) || !record::Holds(stream, count, kLeastEntryBytes))
+      return false;
     for (int i = 0; i < count; ++i) {
       auto entry = std::make_unique<st_AnimationEntry>();
       if (!record::ReadText(stream, entry->m_Name, kMaxAnimationNameBytes) ||
@@ -172,9 +175,11 @@ bool cl_Room::InitPhysicsData(float time) {
 unsigned int cl_Room::GetRoomSceneID(unsigned int proto, unsigned int upgradeID) {
   services::cl_Database* database = services::cl_Database::GetInstance();
   if (!database) return 0;
-  int const scene = upgradeID != 0
-                        ? database->GetRecordInt("BuildingUpgrades", static_cast<int>(upgradeID), "indoorscene", 0)
-                        : database->GetRecordInt("Buildings", static_cast<int>(proto), "indoorscene", 0);
+  int const scene =
+      upgradeID != 0
+          ? database->GetRecordInt("BuildingUpgrades", static_cast<int>(upgradeID), "indoorscene",
+                                   0)
+          : database->GetRecordInt("Buildings", static_cast<int>(proto), "indoorscene", 0);
   return static_cast<unsigned int>(scene);
 }
 
@@ -185,12 +190,15 @@ void cl_Room::InitializeScene() {
   bool const single = !world || world->IsSinglePlayer();
   playcore::cl_LoadingScreen* screen = playcore::cl_LoadingScreen::GetInstance();
   if (!m_bSceneFilePrepared) {
-    unsigned const mode = single ? playcore::cl_LoadingScreen::EN_LOADING_THREADED | playcore::cl_LoadingScreen::EN_LOADING_TIMED
+    unsigned const mode = single ? playcore::cl_LoadingScreen::EN_LOADING_THREADED |
+                                       playcore::cl_LoadingScreen::EN_LOADING_TIMED
                                  : playcore::cl_LoadingScreen::EN_LOADING_TIMED;
     screen->ShowLoadingScreen(kLoadingBar, 183, 684, 657, 32, 5.0f, mode);
     if (services::cl_Database* database = services::cl_Database::GetInstance()) {
-      char const* path = database->GetRecordString(kScenesTable, static_cast<int>(m_SceneID), "relativepath");
-      char const* name = database->GetRecordString(kScenesTable, static_cast<int>(m_SceneID), "name");
+      char const* path =
+          database->GetRecordString(kScenesTable, static_cast<int>(m_SceneID), "relativepath");
+      char const* name =
+          database->GetRecordString(kScenesTable, static_cast<int>(m_SceneID), "name");
       if (path && name) {
         m_SceneFileName = path;
         m_SceneFileName += name;
@@ -241,7 +249,8 @@ void cl_Room::InitializeScene() {
     }
   }
   m_spScene->SetValueInt("GameObj", GetID());
-  if (drawcore::i_Object3D* statics = m_spScene->FindObject("static")) statics->SetValueInt("GameObj", GetID());
+  if (drawcore::i_Object3D* statics = m_spScene->FindObject("static"))
+    statics->SetValueInt("GameObj", GetID());
 
   if (SetupCameraPositions("scroll")) {
     m_CameraType = "QUADRAT";
@@ -259,7 +268,8 @@ void cl_Room::InitializeScene() {
     }
     m_spScene->SetValueInt("Initialized", 1);
   } else {
-    m_spDirectionalLight = yarvo::DynamicCast<drawcore::i_Light>(m_spScene->FindChild("Directional"));
+    m_spDirectionalLight =
+        yarvo::DynamicCast<drawcore::i_Light>(m_spScene->FindChild("Directional"));
   }
   InitializeUpgrades();
   SetupAnimations();
@@ -378,7 +388,9 @@ playcore::cl_SimObject* cl_Room::EnterAssignedArea(playcore::cl_SimObject* objec
   return cl_OrvelObject::EnterAssignedArea(object);
 }
 
-bool cl_Room::LeaveAssignedArea(playcore::cl_SimObject* object) { return cl_OrvelObject::LeaveAssignedArea(object); }
+bool cl_Room::LeaveAssignedArea(playcore::cl_SimObject* object) {
+  return cl_OrvelObject::LeaveAssignedArea(object);
+}
 
 // A room placed under its building after it was made (a savegame's, an editor's) finds the
 // building when a sim first comes.
@@ -392,7 +404,8 @@ bool cl_Room::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
   if (!cl_OrvelObject::EnterMoveArea(object, check)) return false;
   if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(object)) {
     int const type = m_pBuilding->GetProto() ? m_pBuilding->GetType() : 0;
-    if (char const* context = cl_OrvelWorld::en_BuildingType2String(en_BuildingType(type))) mover->SetContext(context);
+    if (char const* context = cl_OrvelWorld::en_BuildingType2String(en_BuildingType(type)))
+      mover->SetContext(context);
   }
   if (object->GetParent() != this) AddChild(*object);
   m_bIndoorWorkersDirty = true;
@@ -439,7 +452,8 @@ bool cl_Room::GetCameraStartAngle(services::cl_Vector3& out) const {
   return true;
 }
 
-bool cl_Room::GetMovingGrid(services::cl_Vector3* positions, services::cl_Vector3* rotations) const {
+bool cl_Room::GetMovingGrid(services::cl_Vector3* positions,
+                            services::cl_Vector3* rotations) const {
   for (int i = 0; i < 4; ++i) {
     if (positions) positions[i] = m_CameraPositions[i];
     if (rotations) rotations[i] = m_CameraRotations[i];

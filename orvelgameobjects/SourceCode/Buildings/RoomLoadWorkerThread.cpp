@@ -39,7 +39,8 @@ bool cl_RoomLoadWorkerThread::Start(cl_RoomLoadWorkerThread* worker) {
     return false;
   }
   if (!worker->Create(false, 0)) {
-    services::cl_LogSystem::GetInstance()->LogError("@subsystem cl_RoomLoadWorkerThread: the thread cannot start");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@subsystem cl_RoomLoadWorkerThread: the thread cannot start");
     delete worker;
     return false;
   }
@@ -53,11 +54,14 @@ drawcore::i_Scene3D* cl_RoomLoadWorkerThread::GetScene(char const* name, bool& f
     failed = true;
     return nullptr;
   }
-  auto* world = yarvo::DynamicCast<drawcore::i_World3D>(kernel::cl_Core::GetInstance()->FindNode("\\World3D", false));
+  auto* world = yarvo::DynamicCast<drawcore::i_World3D>(
+      kernel::cl_Core::GetInstance()->FindNode("\\World3D", false));
   kernel::cl_SingleLock lock(m_pLock, true);
   m_spWorld3D = world;
   for (auto const& request : m_Requests) {
-    if (std::strcmp(request->m_SceneName.GetBuffer() ? request->m_SceneName.GetBuffer() : "", name) != 0) continue;
+    if (std::strcmp(request->m_SceneName.GetBuffer() ? request->m_SceneName.GetBuffer() : "",
+                    name) != 0)
+      continue;
     failed = request->m_bFailed;
     return request->m_spScene;
   }
@@ -151,10 +155,12 @@ bool cl_RoomLoadWorkerThread::Shutdown() {
   cl_RoomLoadWorkerThread* worker = ms_pInstance;
   if (!worker) return true;
   worker->Terminate();
-  for (int step = 0; step < ms_iShutdownSteps && !worker->IsFinished(); ++step) Sleep(ms_ShutdownStepMs.load());
+  for (int step = 0; step < ms_iShutdownSteps && !worker->IsFinished(); ++step)
+    Sleep(ms_ShutdownStepMs.load());
   if (!worker->IsFinished()) {
     services::cl_LogSystem::GetInstance()->LogError(
-        "@subsystem cl_RoomLoadWorkerThread: the worker did not stop within %d ms; it is left running",
+        "@subsystem cl_RoomLoadWorkerThread: the worker did not stop within %d ms; it is left "
+        "running",
         ms_iShutdownSteps * ms_ShutdownStepMs.load());
     return false;
   }

@@ -49,34 +49,40 @@ playcore::cl_Position* cl_Room::GetUniqueLocator(char const* name) {
 }
 
 bool cl_Room::SetupPathData() {
-  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  auto* finder =
+      m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
   if (!finder) return true;
   char const* building = BuildingName(m_pBuilding);
   services::cl_Database* database = services::cl_Database::GetInstance();
   int const scene = static_cast<int>(m_SceneID);
-  char const* path = database ? database->GetRecordString(kScenesTable, scene, "relativepath") : nullptr;
+  char const* path =
+      database ? database->GetRecordString(kScenesTable, scene, "relativepath") : nullptr;
   if (!path) {
-    Log().LogError("@cmf #E cl_Room::SetupPathData - Scene not found in Database %i building: %s", scene, building);
+    Log().LogError("@cmf #E cl_Room::SetupPathData - Scene not found in Database %i building: %s",
+                   scene, building);
     return false;
   }
   char const* leaf = database->GetRecordString(kScenesTable, scene, "name");
   std::string const collision = std::string("Scenes/") + path + (leaf ? leaf : "") + ".cmf";
   // A name from the data stays under the data root.
   if (!kernel::IsConfinedPath(collision)) {
-    Log().LogError("@cmf #E cl_Room::SetupPathData - %s: the collision file %s leaves the data folder", building,
-                   collision.c_str());
+    Log().LogError(
+        "@cmf #E cl_Room::SetupPathData - %s: the collision file %s leaves the data folder",
+        building, collision.c_str());
     return false;
   }
   bool const main = m_RoomTypeID == 0;
   char const* nodeName = GetName();
   if (!main && (!nodeName || !*nodeName)) {
-    Log().LogError("@cmf #E cl_Room::SetupPathData - %s: Name of (Non-Main)Room with filename %s is NULL!", building,
-                   collision.c_str());
+    Log().LogError(
+        "@cmf #E cl_Room::SetupPathData - %s: Name of (Non-Main)Room with filename %s is NULL!",
+        building, collision.c_str());
     return false;
   }
   std::string const roomName = main ? "" : nodeName;
 
-  playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo(collision.c_str(), GetID());
+  playcore::cl_PathTerrainTypeInfo* info =
+      finder->CreateTerrainTypeInfo(collision.c_str(), GetID());
   if (!info) return true;
 
   std::string const exitName = "Exit" + roomName + "1";
@@ -89,8 +95,10 @@ bool cl_Room::SetupPathData() {
     outer = m_pBuilding ? m_pBuilding->GetLocator(outerName.c_str()) : nullptr;
     target = buildingArea;
     if (!outer)
-      Log().LogError("@cmf #E cl_Room::SetupPathData - %s: Could not find an Outdoor Locator with the name %s in %s!",
-                     building, outerName.c_str(), collision.c_str());
+      Log().LogError(
+          "@cmf #E cl_Room::SetupPathData - %s: Could not find an Outdoor Locator with the name %s "
+          "in %s!",
+          building, outerName.c_str(), collision.c_str());
   } else {
     outerName = roomName + "1";
     cl_Room* mainRoom = m_pBuilding ? m_pBuilding->GetMainRoom() : nullptr;
@@ -98,13 +106,16 @@ bool cl_Room::SetupPathData() {
     target = mainRoom ? mainRoom->GetID() : -1;
     if (!outer)
       Log().LogError(
-          "@cmf #E cl_Room::SetupPathData - %s: Could not find an interroom Locator with the name %s in MainRoom!",
+          "@cmf #E cl_Room::SetupPathData - %s: Could not find an interroom Locator with the name "
+          "%s in MainRoom!",
           building, outerName.c_str());
   }
   playcore::cl_Position const* inner = info->GetLocator(exitName.c_str());
   if (!inner)
-    Log().LogError("@cmf #E cl_Room::SetupPathData - %s: Could not find an InDoor Locator with the name %s in %s!",
-                   building, exitName.c_str(), collision.c_str());
+    Log().LogError(
+        "@cmf #E cl_Room::SetupPathData - %s: Could not find an InDoor Locator with the name %s in "
+        "%s!",
+        building, exitName.c_str(), collision.c_str());
 
   if (inner && outer) {
     info->RemoveAllTransitionsTo(target, true);

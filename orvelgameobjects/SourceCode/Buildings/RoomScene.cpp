@@ -78,11 +78,16 @@ drawcore::i_Renderer3D* Renderer() {
 // column is missing.
 kernel::cl_String SceneFileOf(uint32_t sceneID, kernel::cl_String const& previous) {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  char const* path = database ? database->GetRecordString("Scenes", static_cast<int>(sceneID), "relativepath") : nullptr;
-  char const* name = database ? database->GetRecordString("Scenes", static_cast<int>(sceneID), "name") : nullptr;
-  std::string file = path && name ? std::string(path) + name : std::string(previous.GetBuffer() ? previous.GetBuffer() : "");
+  char const* path =
+      database ? database->GetRecordString("Scenes", static_cast<int>(sceneID), "relativepath")
+               : nullptr;
+  char const* name =
+      database ? database->GetRecordString("Scenes", static_cast<int>(sceneID), "name") : nullptr;
+  std::string file = path && name ? std::string(path) + name
+                                  : std::string(previous.GetBuffer() ? previous.GetBuffer() : "");
   // The stored name may already carry the extension (when it is the previous one).
-  if (!(path && name) && file.size() >= 4 && file.compare(file.size() - 4, 4, ".nif") == 0) return kernel::cl_String(file.c_str());
+  if (!(path && name) && file.size() >= 4 && file.compare(file.size() - 4, 4, ".nif") == 0)
+    return kernel::cl_String(file.c_str());
   return kernel::cl_String((file + ".nif").c_str());
 }
 
@@ -114,30 +119,33 @@ bool cl_Room::ReadSceneEntries(kernel::i_DataStream& bytes, std::vector<st_Scene
 
 kernel::cl_String cl_Room::SceneObjectsFile(kernel::cl_String const& sceneFile) {
   std::string name = sceneFile.GetBuffer() ? sceneFile.GetBuffer() : "";
-  for (std::size_t at = name.find(".nif"); at != std::string::npos; at = name.find(".nif", at + 4)) {
+  for (std::size_t at = name.find(".nif"); at != std::string::npos;
+       at = name.find(".nif", at + 4)) {
     name.replace(at, 4, ".sco");
   }
   return kernel::cl_String(("Scenes/" + name).c_str());
 }
 
-bool cl_Room::LoadSceneEntries(kernel::cl_String const& sceneFile, std::vector<st_SceneEntry>& out) {
+bool cl_Room::LoadSceneEntries(kernel::cl_String const& sceneFile,
+                               std::vector<st_SceneEntry>& out) {
   out.clear();
   char const* scene = sceneFile.GetBuffer() ? sceneFile.GetBuffer() : "";
   if (!kernel::IsConfinedPath(scene)) {
-    services::cl_LogSystem::GetInstance()->LogWarning("cl_Room : scene name %s leaves the data folder", scene);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "cl_Room : scene name %s leaves the data folder", scene);
     return false;
   }
   kernel::cl_String const file = SceneObjectsFile(sceneFile);
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance(false);
   std::vector<unsigned char> bytes;
-  if (!files || files->GetFileSize(file, services::cl_FileSystem::EN_LOCATION_DATA) > kMaxScoBytes ||
+  if (!files ||
+      files->GetFileSize(file, services::cl_FileSystem::EN_LOCATION_DATA) > kMaxScoBytes ||
       !files->ReadFile(file, bytes, services::cl_FileSystem::EN_LOCATION_DATA)) {
     return false;
   }
   services::cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
   return ReadSceneEntries(memory, out);
 }
-
 
 // ---- lights, decorations and sound sources of the ".sco" file
 
@@ -151,16 +159,19 @@ void cl_Room::InitializeDynamicObjects() {
   for (st_SceneEntry const& entry : entries) {
     std::string_view const name(entry.m_Name.GetBuffer() ? entry.m_Name.GetBuffer() : "");
     if (name == "PointLight") {
-      if (drawcore::i_Light* light = m_spScene->CreateLight(0, white, &entry.m_Pos)) light->SetValueInt("Range", entry.m_Range);
+      if (drawcore::i_Light* light = m_spScene->CreateLight(0, white, &entry.m_Pos))
+        light->SetValueInt("Range", entry.m_Range);
     } else if (name == "DirLight") {
       services::cl_Vector3 const r = entry.m_Rot;
       m_spDirectionalLight = m_spScene->CreateLight(1, sun, &r);
       if (m_spDirectionalLight) {
-        if (drawcore::i_Object3D* node = m_spDirectionalLight->GetLightObject()) node->SetRotation({0.0f, r.y, -r.x});
+        if (drawcore::i_Object3D* node = m_spDirectionalLight->GetLightObject())
+          node->SetRotation({0.0f, r.y, -r.x});
       }
     } else if (name != "SoundSource" && entry.m_bHasFileName && world3D) {
       // Decorations are models of the data tree, named by the scene's own file.
-      if (!kernel::IsConfinedPath(entry.m_FileName.GetBuffer() ? entry.m_FileName.GetBuffer() : "")) continue;
+      if (!kernel::IsConfinedPath(entry.m_FileName.GetBuffer() ? entry.m_FileName.GetBuffer() : ""))
+        continue;
       cl_SmartPointer<drawcore::i_Object3D> model = world3D->LoadModel(entry.m_FileName);
       if (!model) continue;
       model->SetActive(1);
@@ -182,7 +193,8 @@ void cl_Room::InitializeSounds() {
   std::vector<st_SceneEntry> entries;
   LoadSceneEntries(m_SceneFileName, entries);
   for (st_SceneEntry const& entry : entries) {
-    if (std::string_view(entry.m_Name.GetBuffer() ? entry.m_Name.GetBuffer() : "") != "SoundSource") continue;
+    if (std::string_view(entry.m_Name.GetBuffer() ? entry.m_Name.GetBuffer() : "") != "SoundSource")
+      continue;
     auto* source = yarvo::DynamicCast<cl_SoundSource>(
         static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_SoundSource", nullptr)));
     if (!source) continue;
@@ -221,7 +233,8 @@ void cl_Room::SetupLighting(float /*a*/, float /*b*/) {
   auto* terrain = world ? yarvo::DynamicCast<cl_Terrain>(world->GetTerrain()) : nullptr;
   cl_LightManager* lights = terrain ? terrain->GetLightManager() : nullptr;
   if (!lights) return;
-  float const night = NightWeight(lights->GetSunFactor(world->Season(), world->Hour(), world->Minute()));
+  float const night =
+      NightWeight(lights->GetSunFactor(world->Season(), world->Hour(), world->Minute()));
   drawcore::i_Renderer3D* renderer = Renderer();
   if (renderer) renderer->SetGlobalShaderValue("LightMapFactor", 4, &night);
   if (m_spDirectionalLight) {
@@ -229,7 +242,8 @@ void cl_Room::SetupLighting(float /*a*/, float /*b*/) {
         services::cl_RGBA(1.0f - 0.5f * night, 0.9f - 0.49999997f * night, 0.8f - 0.5f * night));
   }
   if (m_spAmbientLight) {
-    m_spAmbientLight->SetAmbientColor(services::cl_RGBA(0.3f, 0.3f + 0.049999982f * night, 0.3f + 0.14999998f * night));
+    m_spAmbientLight->SetAmbientColor(
+        services::cl_RGBA(0.3f, 0.3f + 0.049999982f * night, 0.3f + 0.14999998f * night));
   }
   float const shadow = 0.5f;
   if (renderer) renderer->SetGlobalShaderValue("ShadowIntensity", 4, &shadow);
@@ -245,15 +259,17 @@ kernel::cl_String cl_Room::UpgradeObjectName(char const* upgradeName) {
 
 drawcore::i_Object3D* cl_Room::FindUpgrade(unsigned int upgradeID) {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  char const* name = database ? database->GetRecordString("BuildingUpgrades", static_cast<int>(upgradeID), "name") : nullptr;
+  char const* name =
+      database ? database->GetRecordString("BuildingUpgrades", static_cast<int>(upgradeID), "name")
+               : nullptr;
   if (!name || !m_spScene) return nullptr;
   return m_spScene->FindObject(UpgradeObjectName(name));
 }
 
 void cl_Room::InitializeUpgrades() {
   if (!m_pBuilding) return;
-  kernel::cl_Array<cl_Building::st_UpgradeInfo>& upgrades =
-      cl_Building::GetBuildingTypeUpgrades(static_cast<unsigned>(m_pBuilding->GetInfo() ? m_pBuilding->GetType() : 0));
+  kernel::cl_Array<cl_Building::st_UpgradeInfo>& upgrades = cl_Building::GetBuildingTypeUpgrades(
+      static_cast<unsigned>(m_pBuilding->GetInfo() ? m_pBuilding->GetType() : 0));
   for (int i = 0; i < upgrades.GetSize(); ++i) {
     if (drawcore::i_Object3D* object = FindUpgrade(static_cast<unsigned>(upgrades[i].ID))) {
       object->SetValueInt("HiddenLinked", 1);
@@ -272,8 +288,9 @@ void cl_Room::InitializeUpgrades() {
 void cl_Room::SetupUpgrades() {
   if (!m_pBuilding) return;
   for (auto shown = m_ShownUpgrades.begin(); shown != m_ShownUpgrades.end();) {
-    drawcore::i_Object3D* object =
-        m_pBuilding->HasUpgrade(static_cast<int>(shown->first)) ? nullptr : FindUpgrade(shown->first);
+    drawcore::i_Object3D* object = m_pBuilding->HasUpgrade(static_cast<int>(shown->first))
+                                       ? nullptr
+                                       : FindUpgrade(shown->first);
     if (object) {
       object->SetValueInt("HiddenLinked", 1);
       shown = m_ShownUpgrades.erase(shown);
@@ -364,7 +381,8 @@ void cl_Room::ToggleDebugMap(bool heightMap) {
   if (m_spDebugPlane && m_spScene) {
     m_spScene->RemoveObject(m_spDebugPlane);
     m_spDebugPlane = nullptr;
-    if (!cl_OrvelWorld::IsIndoorHeightMapShown() && !cl_OrvelWorld::IsIndoorMaterialMapShown()) return;
+    if (!cl_OrvelWorld::IsIndoorHeightMapShown() && !cl_OrvelWorld::IsIndoorMaterialMapShown())
+      return;
   }
   if (m_spDebugPlane || !m_pWorld || !m_pWorld->GetPathFinder() || !m_spScene) return;
   playcore::cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo();
@@ -379,7 +397,8 @@ void cl_Room::ToggleDebugMap(bool heightMap) {
     position.y = heights->m_fMaxHeight + kDebugPlaneLift;
   }
   if (!data || !data->HasData() || data->m_Width <= 0 || data->m_Height <= 0 ||
-      data->m_Data.size() < static_cast<size_t>(data->m_Width) * static_cast<size_t>(data->m_Height)) {
+      data->m_Data.size() <
+          static_cast<size_t>(data->m_Width) * static_cast<size_t>(data->m_Height)) {
     return;
   }
   drawcore::i_World3D* world3D = m_pWorld->GetWorld3D();
@@ -401,12 +420,14 @@ void cl_Room::ToggleDebugMap(bool heightMap) {
   m_spDebugPlane->SetPosition(position);
 
   drawcore::i_Renderer3D* renderer = Renderer();
-  cl_SmartPointer<drawcore::i_Texture> texture = renderer ? renderer->CreateTexture(side, side, 2, nullptr, 0) : nullptr;
+  cl_SmartPointer<drawcore::i_Texture> texture =
+      renderer ? renderer->CreateTexture(side, side, 2, nullptr, 0) : nullptr;
   unsigned char* texels = texture ? texture->GetPixels() : nullptr;
   if (!texels) return;
   std::memset(texels, 0x80, static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
   float factor = kMaterialShade;
-  if (heightMap && hasHeights) factor = std::fabs(heights->m_fMaxHeight - heights->m_fMinHeight) * (1.0f / 255.0f);
+  if (heightMap && hasHeights)
+    factor = std::fabs(heights->m_fMaxHeight - heights->m_fMinHeight) * (1.0f / 255.0f);
   for (int row = 0; row < data->m_Height; ++row) {
     for (int column = 0; column < data->m_Width; ++column) {
       unsigned char const value = data->m_Data[static_cast<size_t>(row) * data->m_Width + column];

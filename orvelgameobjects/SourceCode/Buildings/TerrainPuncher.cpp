@@ -49,7 +49,9 @@ cl_TerrainCollisionPuncher::i_Observer* g_pObserver = nullptr;
 bool LoadCollisionMap(char const* name, playcore::cl_LocatorCarrier& carrier) {
   std::string const file = std::string("Objects/") + name + ".cmf";
   if (!kernel::IsConfinedPath(name) || !kernel::IsConfinedPath(file)) {
-    Log().LogError("@CMF #E cl_TerrainCollisionPuncher - the collision map %s leaves the objects' folder", name);
+    Log().LogError(
+        "@CMF #E cl_TerrainCollisionPuncher - the collision map %s leaves the objects' folder",
+        name);
     return false;
   }
   return carrier.InitByCMF(kernel::cl_String(file.c_str()), 1.0f);
@@ -75,22 +77,26 @@ char const* cl_TerrainCollisionPuncher::CircleMapName(float radius) {
   return "cmfkreis3m";
 }
 
-bool cl_TerrainCollisionPuncher::PunchMapToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
-                                                   services::cl_Vector3 const& rot, char const* name,
-                                                   st_PunchParams const& params, bool testOnly) {
+bool cl_TerrainCollisionPuncher::PunchMapToTerrain(playcore::cl_SimWorld* world,
+                                                   services::cl_Vector3 const& pos,
+                                                   services::cl_Vector3 const& rot,
+                                                   char const* name, st_PunchParams const& params,
+                                                   bool testOnly) {
   if (g_pObserver) g_pObserver->OnPunchMap(pos, rot, name ? name : "", params, testOnly);
   return Punch(world, pos, rot, name, params, testOnly);
 }
 
-bool cl_TerrainCollisionPuncher::PunchCircleToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
-                                                      float radius, st_PunchParams const& params, bool testOnly) {
+bool cl_TerrainCollisionPuncher::PunchCircleToTerrain(playcore::cl_SimWorld* world,
+                                                      services::cl_Vector3 const& pos, float radius,
+                                                      st_PunchParams const& params, bool testOnly) {
   if (g_pObserver) g_pObserver->OnPunchCircle(pos, radius, params, testOnly);
   return Punch(world, pos, services::cl_Vector3(), CircleMapName(radius), params, testOnly);
 }
 
-bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
-                                       services::cl_Vector3 const& rot, char const* name, st_PunchParams const& params,
-                                       bool testOnly) {
+bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world,
+                                       services::cl_Vector3 const& pos,
+                                       services::cl_Vector3 const& rot, char const* name,
+                                       st_PunchParams const& params, bool testOnly) {
   if (!world || !name || !*name) return false;
   playcore::cl_LocatorCarrier carrier;
   // A ground plan that cannot be read blocks nothing, but cuts nothing either.
@@ -98,7 +104,8 @@ bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world, services::c
   playcore::st_DataMap const& map = carrier.GetOutdoorCollMap();
   if (map.m_Width < 1 || map.m_Height < 1) return false;
   auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-  playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kTerrainMapID) : nullptr;
+  playcore::cl_PathTerrainTypeInfo* info =
+      finder ? finder->GetTerrainTypeInfo(kTerrainMapID) : nullptr;
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
       finder ? finder->GetPrefPattern(cl_SimMoveBehavior::s_iOutdoorPatternID) : nullptr;
   playcore::cl_PathTerrainTypeMap* terrain = info ? info->GetMap() : nullptr;
@@ -123,7 +130,8 @@ bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world, services::c
       float const ti = static_cast<float>(i) - half, tj = static_cast<float>(j) - half;
       float const row = c * ti - s * tj + static_cast<float>(height) / 2.0f;
       float const column = static_cast<float>(width) / 2.0f - (s * ti + c * tj);
-      if (!(column > -1.0f && column < static_cast<float>(width) && row > -1.0f && row < static_cast<float>(height)))
+      if (!(column > -1.0f && column < static_cast<float>(width) && row > -1.0f &&
+            row < static_cast<float>(height)))
         continue;
       int const tx = static_cast<int>(static_cast<float>(gx0) + static_cast<float>(i) * cellSize);
       int const ty = static_cast<int>(static_cast<float>(gy0) + static_cast<float>(j) * cellSize);
@@ -135,10 +143,12 @@ bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world, services::c
       float const factor = pattern->GetFactor(current);
       bool const changeable = current != kFixedType;
       services::cl_Vector3 const at = terrain->Convert2DTo3D(Cell{tx, ty});
-      bool const water = terrain->GetTerrainHeight(at, true, false) > terrain->GetTerrainHeight(at, false, false);
+      bool const water =
+          terrain->GetTerrainHeight(at, true, false) > terrain->GetTerrainHeight(at, false, false);
       // Rows and columns just below 0 read the first cell (they are cut toward zero).
-      unsigned char const value = map.m_Data[static_cast<size_t>(static_cast<int>(row)) * static_cast<size_t>(width) +
-                                             static_cast<size_t>(static_cast<int>(column))];
+      unsigned char const value =
+          map.m_Data[static_cast<size_t>(static_cast<int>(row)) * static_cast<size_t>(width) +
+                     static_cast<size_t>(static_cast<int>(column))];
       bool strong = false;
       if (value > params.m_CoreThreshold) {
         strong = true;
@@ -149,7 +159,8 @@ bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world, services::c
         if (!pattern->IsPassableInternal(current, true)) return false;
         continue;
       }
-      unsigned char const type = static_cast<unsigned char>(strong ? params.m_CoreType : params.m_EdgeType);
+      unsigned char const type =
+          static_cast<unsigned char>(strong ? params.m_CoreType : params.m_EdgeType);
       int const texture = strong ? params.m_CoreTexture : params.m_EdgeTexture;
       float const newFactor = pattern->GetFactor(type);
       bool allowed = changeable;
@@ -161,17 +172,19 @@ bool cl_TerrainCollisionPuncher::Punch(playcore::cl_SimWorld* world, services::c
           terrain->SetTerrainType(tx, ty, strong ? kWaterCoreType : kWaterEdgeType);
         }
       }
-      if (texture != -1 && !water) terrain->SetTerrainTexture(tx, ty, static_cast<unsigned char>(texture));
+      if (texture != -1 && !water)
+        terrain->SetTerrainTexture(tx, ty, static_cast<unsigned char>(texture));
     }
   }
   if (testOnly) return true;
   info->UpdateMaterialRect(gx0, gy0, maxX, maxY, false);
-  if (params.m_CoreTexture != -1 || params.m_EdgeTexture != -1) info->UpdateMaterialRect(gx0, gy0, maxX, maxY, true);
+  if (params.m_CoreTexture != -1 || params.m_EdgeTexture != -1)
+    info->UpdateMaterialRect(gx0, gy0, maxX, maxY, true);
   return true;
 }
 
-drawcore::i_Object3D* cl_TerrainCollisionPuncher::CreateCMFCollisionObject(drawcore::i_Scene3D* scene,
-                                                                          kernel::cl_String const& name) {
+drawcore::i_Object3D* cl_TerrainCollisionPuncher::CreateCMFCollisionObject(
+    drawcore::i_Scene3D* scene, kernel::cl_String const& name) {
   if (!scene || name.IsEmpty()) return nullptr;
   playcore::cl_LocatorCarrier carrier;
   if (!LoadCollisionMap(name.GetBuffer(), carrier)) return nullptr;
@@ -179,7 +192,8 @@ drawcore::i_Object3D* cl_TerrainCollisionPuncher::CreateCMFCollisionObject(drawc
   if (map.m_Width < 1 || map.m_Height < 1) return nullptr;
   drawcore::i_World3D* world3D = scene->GetWorld();
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* renderer = core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer")) : nullptr;
+  auto* renderer =
+      core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer")) : nullptr;
   if (!world3D || !renderer) return nullptr;
   kernel::cl_PropertyHolder description;
   description.SetValueString("FileName", kDebugPlaneModel);
@@ -192,7 +206,8 @@ drawcore::i_Object3D* cl_TerrainCollisionPuncher::CreateCMFCollisionObject(drawc
   int p = 1;
   while (p < n) p *= 2;
   plane->SetScale(static_cast<float>(n) * (static_cast<float>(p) / static_cast<float>(n)));
-  cl_SmartPointer<drawcore::i_Texture> texture = renderer->CreateTexture(p, p, kTextureFormatRgba, nullptr, 0);
+  cl_SmartPointer<drawcore::i_Texture> texture =
+      renderer->CreateTexture(p, p, kTextureFormatRgba, nullptr, 0);
   unsigned char* texels = texture ? texture->GetPixels() : nullptr;
   if (!texels) return plane;
   std::memset(texels, kTextureFill, static_cast<size_t>(p) * static_cast<size_t>(p) * 4);
@@ -200,14 +215,16 @@ drawcore::i_Object3D* cl_TerrainCollisionPuncher::CreateCMFCollisionObject(drawc
   int const left = (p - map.m_Width) / 2, top = (p - map.m_Height) / 2;
   for (int y = 0; y < p; ++y) {
     for (int x = 0; x < p; ++x) {
-      unsigned char* texel = texels + (static_cast<size_t>(y) * static_cast<size_t>(p) + static_cast<size_t>(x)) * 4;
+      unsigned char* texel =
+          texels + (static_cast<size_t>(y) * static_cast<size_t>(p) + static_cast<size_t>(x)) * 4;
       int const mx = x - left, my = y - top;
       if (mx <= 0 || my <= 0 || mx >= map.m_Width || my >= map.m_Height) {
         texel[0] = 0, texel[1] = 255, texel[2] = 0, texel[3] = 0;
         continue;
       }
-      unsigned char const value = map.m_Data[static_cast<size_t>(my) * static_cast<size_t>(map.m_Width) +
-                                             static_cast<size_t>(mx)];
+      unsigned char const value =
+          map.m_Data[static_cast<size_t>(my) * static_cast<size_t>(map.m_Width) +
+                     static_cast<size_t>(mx)];
       if (value != 0) {
         texel[0] = value, texel[1] = 0, texel[2] = 0, texel[3] = 255;
       } else {

@@ -26,7 +26,8 @@ namespace {
 using services::cl_Vector3;
 
 // The grid coordinates of the corners 0 to 3.
-constexpr float kCornerCoords[cl_MoveGridCameraMode::kCorners][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+constexpr float kCornerCoords[cl_MoveGridCameraMode::kCorners][2] = {
+    {0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
 // Mouse turning, degrees per count of sideways movement.
 constexpr float kIndoorMouseTurn = 0.3f;
 // Dragging with the right button: share of the mouse movement per count, sideways and ahead.
@@ -65,7 +66,8 @@ cl_Room* ShownRoom(cl_OrvelCameraCtrl* controller) {
 
 // ---- the grid base
 
-cl_MoveGridCameraMode::cl_MoveGridCameraMode(playcore::cl_CameraCtrl* controller) : cl_OrvelCameraMode(controller) {}
+cl_MoveGridCameraMode::cl_MoveGridCameraMode(playcore::cl_CameraCtrl* controller)
+    : cl_OrvelCameraMode(controller) {}
 
 void cl_MoveGridCameraMode::InitMoveGrid(cl_Room* room) {
   if (!room) return;
@@ -84,7 +86,8 @@ void cl_MoveGridCameraMode::Grid2Position(cl_Vector3& position, cl_Vector3& rota
   float weights[kCorners];
   float sum = 0.0f;
   for (int k = 0; k < kCorners; ++k) {
-    cl_Vector3 const offset(kCornerCoords[k][0] - m_vPivot.x, kCornerCoords[k][1] - m_vPivot.y, -m_vPivot.z);
+    cl_Vector3 const offset(kCornerCoords[k][0] - m_vPivot.x, kCornerCoords[k][1] - m_vPivot.y,
+                            -m_vPivot.z);
     weights[k] = std::max(0.0f, 1.0f - offset.Scalar());
     sum += weights[k];
   }
@@ -101,7 +104,8 @@ void cl_MoveGridCameraMode::Grid2Position(cl_Vector3& position, cl_Vector3& rota
 
 // ---- the rhombus mode
 
-cl_OrvelIndoorRhombusCameraMode::cl_OrvelIndoorRhombusCameraMode(playcore::cl_CameraCtrl* controller)
+cl_OrvelIndoorRhombusCameraMode::cl_OrvelIndoorRhombusCameraMode(
+    playcore::cl_CameraCtrl* controller)
     : cl_MoveGridCameraMode(controller) {}
 
 void cl_OrvelIndoorRhombusCameraMode::SetupMode(playcore::cl_CameraMode*) {
@@ -135,7 +139,8 @@ void cl_OrvelIndoorRhombusCameraMode::ProcessMovement(float elapsed) {
 
 // ---- the quadrat mode
 
-cl_OrvelIndoorQuadratCameraMode::cl_OrvelIndoorQuadratCameraMode(playcore::cl_CameraCtrl* controller)
+cl_OrvelIndoorQuadratCameraMode::cl_OrvelIndoorQuadratCameraMode(
+    playcore::cl_CameraCtrl* controller)
     : cl_MoveGridCameraMode(controller) {
   ReadSettings();
 }
@@ -192,14 +197,17 @@ void cl_OrvelIndoorQuadratCameraMode::ProcessMovement(float elapsed) {
   m_vPivot += right * a + forward * b;
 
   for (int pass = 0; pass < kEdgePasses; ++pass) {
-    for (int k0 = 0; k0 < kCorners; ++k0) CheckQuadratPosition(m_vPivot, m_GridPositions[k0], m_GridPositions[(k0 + 1) % kCorners]);
+    for (int k0 = 0; k0 < kCorners; ++k0)
+      CheckQuadratPosition(m_vPivot, m_GridPositions[k0], m_GridPositions[(k0 + 1) % kCorners]);
     QuadratPositionCheck(m_vPivot, m_vRotation);
   }
   m_vEyePos = m_vPivot;
 
   float const t = m_fTilt;
-  if (t >= 0.0f) m_vRotation.x = (1.0f - t) * m_vRotation.x + t * kTiltPitch;
-  else m_vRotation.x = (1.0f + t) * m_vRotation.x - (-t) * kTiltPitch;
+  if (t >= 0.0f)
+    m_vRotation.x = (1.0f - t) * m_vRotation.x + t * kTiltPitch;
+  else
+    m_vRotation.x = (1.0f + t) * m_vRotation.x - (-t) * kTiltPitch;
 
   if (cl_Room* room = ShownRoom(controller)) {
     for (int i = 0; i < 3; ++i) {
@@ -210,7 +218,8 @@ void cl_OrvelIndoorQuadratCameraMode::ProcessMovement(float elapsed) {
   }
 }
 
-void cl_OrvelIndoorQuadratCameraMode::QuadratPositionCheck(cl_Vector3& position, cl_Vector3& rotation) {
+void cl_OrvelIndoorQuadratCameraMode::QuadratPositionCheck(cl_Vector3& position,
+                                                           cl_Vector3& rotation) {
   // The two triangles of the grid and their corners: (0, 1, 3) and (2, 3, 1).
   static constexpr int kTriangles[2][3] = {{0, 1, 3}, {2, 3, 1}};
   int chosen = -1;
@@ -245,7 +254,8 @@ void cl_OrvelIndoorQuadratCameraMode::QuadratPositionCheck(cl_Vector3& position,
   if (chosen < 0) return;
   int const* corners = kTriangles[chosen];
   cl_Vector3 const& q0 = m_GridPositions[corners[0]];
-  position = q0 + (m_GridPositions[corners[1]] - q0) * chosenU + (m_GridPositions[corners[2]] - q0) * chosenV;
+  position = q0 + (m_GridPositions[corners[1]] - q0) * chosenU +
+             (m_GridPositions[corners[2]] - q0) * chosenV;
   float const p0 = m_GridRotations[corners[0]].x;
   float const p1 = m_GridRotations[corners[1]].x;
   float const p2 = m_GridRotations[corners[2]].x;
@@ -254,7 +264,8 @@ void cl_OrvelIndoorQuadratCameraMode::QuadratPositionCheck(cl_Vector3& position,
 
 // ---- the flight into a building
 
-cl_TransitionToIndoorCameraMode::cl_TransitionToIndoorCameraMode(playcore::cl_CameraCtrl* controller)
+cl_TransitionToIndoorCameraMode::cl_TransitionToIndoorCameraMode(
+    playcore::cl_CameraCtrl* controller)
     : cl_OrvelCameraMode(controller) {}
 
 void cl_TransitionToIndoorCameraMode::SetupMode(playcore::cl_CameraMode* previous) {
@@ -267,7 +278,8 @@ cl_Vector3 cl_TransitionToIndoorCameraMode::GetEyePos() {
 }
 
 services::cl_Matrix3x4 cl_TransitionToIndoorCameraMode::GetRotationMatrix() {
-  return m_pPreviousMode ? m_pPreviousMode->GetRotationMatrix() : cl_OrvelCameraMode::GetRotationMatrix();
+  return m_pPreviousMode ? m_pPreviousMode->GetRotationMatrix()
+                         : cl_OrvelCameraMode::GetRotationMatrix();
 }
 
 void cl_TransitionToIndoorCameraMode::InitTransition(cl_Room* room) { m_TargetRoom = room; }
@@ -294,12 +306,14 @@ void cl_TransitionToIndoorCameraMode::ProcessMovement(float) {
     music->SetValueInt("Proto", building->GetProto());
     game->DispatchCommand(*music);
   }
-  cl_OrvelWorld* world = building ? yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld()) : nullptr;
+  cl_OrvelWorld* world =
+      building ? yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld()) : nullptr;
   if (kernel::cl_CoreNode* sounds = world ? world->FindNode("\\Terrain\\SoundSources") : nullptr) {
     // The sound sources tell areas by the building whose interior they belong to.
     int const area = building->GetID();
     for (int i = 0; i < sounds->GetChildCnt(); ++i) {
-      if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i))) source->Update(area);
+      if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i)))
+        source->Update(area);
     }
   }
   if (!controller) return;
@@ -309,7 +323,8 @@ void cl_TransitionToIndoorCameraMode::ProcessMovement(float) {
 
 // ---- the flight between rooms
 
-cl_TransitionBetweenRoomsCameraMode::cl_TransitionBetweenRoomsCameraMode(playcore::cl_CameraCtrl* controller)
+cl_TransitionBetweenRoomsCameraMode::cl_TransitionBetweenRoomsCameraMode(
+    playcore::cl_CameraCtrl* controller)
     : cl_OrvelCameraMode(controller) {}
 
 services::cl_Matrix3x4 cl_TransitionBetweenRoomsCameraMode::GetRotationMatrix() {
@@ -323,7 +338,8 @@ cl_Room* cl_TransitionBetweenRoomsCameraMode::FindRoom(int id) {
   return world && id != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(id)) : nullptr;
 }
 
-void cl_TransitionBetweenRoomsCameraMode::InitTransition(playcore::cl_CameraMode* previous, cl_Room* room) {
+void cl_TransitionBetweenRoomsCameraMode::InitTransition(playcore::cl_CameraMode* previous,
+                                                         cl_Room* room) {
   m_pPreviousMode = previous;
   cl_OrvelCameraCtrl* controller = GetOrvelCameraCtrl();
   m_iLeavingRoomID = controller ? controller->GetValueInt("RoomID") : 0;

@@ -46,7 +46,8 @@ void Translate(drawcore::i_Object3D& object, drawcore::i_MaterialTranslatorCB& t
 
 bool cl_ObjectStoreAlphaTranslator::Translate(drawcore::i_TranslatedMaterial* material) {
   if (!material) return true;
-  int const bits = (material->GetFeature1() ? EN_BIT_FIRST : 0) | (material->GetFeature2() ? EN_BIT_SECOND : 0) |
+  int const bits = (material->GetFeature1() ? EN_BIT_FIRST : 0) |
+                   (material->GetFeature2() ? EN_BIT_SECOND : 0) |
                    (material->GetFeature3() ? EN_BIT_THIRD : 0);
   material->SetNamedValue(kAlphaValue, bits);
   return true;
@@ -86,7 +87,8 @@ bool cl_ObjectMakeOpaqueTranslator::Translate(drawcore::i_TranslatedMaterial* ma
 
 cl_ObjectFadeMgr::~cl_ObjectFadeMgr() { RemoveAll(); }
 
-cl_ObjectFadeMgr::st_FadeEntry const* cl_ObjectFadeMgr::FindEntry(drawcore::i_Object3D const* object) const {
+cl_ObjectFadeMgr::st_FadeEntry const* cl_ObjectFadeMgr::FindEntry(
+    drawcore::i_Object3D const* object) const {
   if (!object) return nullptr;
   for (auto const& entry : m_Entries) {
     if (entry && entry->m_Object.Get() == object) return entry.get();
@@ -95,7 +97,8 @@ cl_ObjectFadeMgr::st_FadeEntry const* cl_ObjectFadeMgr::FindEntry(drawcore::i_Ob
 }
 
 int cl_ObjectFadeMgr::GetEntryCount() const {
-  return static_cast<int>(std::count_if(m_Entries.begin(), m_Entries.end(), [](auto const& e) { return e != nullptr; }));
+  return static_cast<int>(std::count_if(m_Entries.begin(), m_Entries.end(),
+                                        [](auto const& e) { return e != nullptr; }));
 }
 
 void cl_ObjectFadeMgr::FadeObject(drawcore::i_Object3D* object, float duration) {
@@ -104,7 +107,9 @@ void cl_ObjectFadeMgr::FadeObject(drawcore::i_Object3D* object, float duration) 
     if (found->m_iState == EN_FADED || found->m_iState == EN_FADE_IN) {
       found->m_iState = EN_FADE_OUT;
       // The fade-out continues from the alpha the fade-in had reached.
-      found->m_fElapsed = found->m_fDuration > 0.001f ? (1.0f - found->m_fElapsed / found->m_fDuration) * duration : 0.0f;
+      found->m_fElapsed = found->m_fDuration > 0.001f
+                              ? (1.0f - found->m_fElapsed / found->m_fDuration) * duration
+                              : 0.0f;
       found->m_fDuration = duration;
       if (duration <= kReleaseDuration) found->m_bHold = false;
     }
@@ -148,7 +153,8 @@ void cl_ObjectFadeMgr::Update(float elapsed) {
     if (!entry->m_bTouched) {
       if (entry->m_iState == EN_FADED) entry->m_fElapsed = 0.0f;
       // Leaving the fade-out keeps its elapsed time: the fade-in starts from the alpha reached.
-      if (!entry->m_bHold && (entry->m_iState == EN_FADE_OUT || entry->m_iState == EN_FADED)) entry->m_iState = EN_FADE_IN;
+      if (!entry->m_bHold && (entry->m_iState == EN_FADE_OUT || entry->m_iState == EN_FADED))
+        entry->m_iState = EN_FADE_IN;
     }
     entry->m_fElapsed += elapsed;
     switch (entry->m_iState) {

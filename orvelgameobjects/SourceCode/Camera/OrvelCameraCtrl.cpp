@@ -45,10 +45,14 @@ using playcore::EventReturnType;
 
 // The class of each mode child, by index (en_CamMode).
 constexpr char const* kModeClasses[cl_OrvelCameraCtrl::CAMMODE_COUNT] = {
-    "cl_OrvelViewportCameraMode",          "cl_OrvelViewportCameraMode",
-    "cl_OrvelIndoorRhombusCameraMode",     "cl_OrvelIndoorQuadratCameraMode",
-    "cl_FreeCameraMode",                   "cl_TransitionToIndoorCameraMode",
-    "cl_TransitionBetweenRoomsCameraMode", "cl_OrvelCutsceneCameraMode",
+    "cl_OrvelViewportCameraMode",
+    "cl_OrvelViewportCameraMode",
+    "cl_OrvelIndoorRhombusCameraMode",
+    "cl_OrvelIndoorQuadratCameraMode",
+    "cl_FreeCameraMode",
+    "cl_TransitionToIndoorCameraMode",
+    "cl_TransitionBetweenRoomsCameraMode",
+    "cl_OrvelCutsceneCameraMode",
     "cl_CutsceneCameraMode",
 };
 
@@ -122,25 +126,30 @@ void UpdateSoundSources(cl_OrvelWorld* world, int area) {
   playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
   kernel::cl_CoreNode* sounds = terrain ? terrain->FindChild("SoundSources") : nullptr;
   for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
-    if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i))) source->Update(area);
+    if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i)))
+      source->Update(area);
   }
 }
 
 // Whether the application has the input focus; true without an application (headless tests).
 bool IsApplicationActive() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* application = core ? yarvo::DynamicCast<shellkit::i_Application>(core->FindNode("\\Application", false)) : nullptr;
+  auto* application =
+      core ? yarvo::DynamicCast<shellkit::i_Application>(core->FindNode("\\Application", false))
+           : nullptr;
   return !application || application->IsActive();
 }
 
 // ---- the calls into the mode classes; each does nothing when the child is of another class.
 
 void ResetQuadratPosition(kernel::cl_CoreNode* mode) {
-  if (auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(mode)) quadrat->ResetPosition();
+  if (auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(mode))
+    quadrat->ResetPosition();
 }
 // A cutscene mode that is left lets go of its cutscene camera.
 void ClearCutsceneCamera(playcore::cl_CameraMode* mode) {
-  if (auto* cutscene = yarvo::DynamicCast<cl_CutsceneCameraMode>(mode)) cutscene->SetCutsceneCamera(nullptr);
+  if (auto* cutscene = yarvo::DynamicCast<cl_CutsceneCameraMode>(mode))
+    cutscene->SetCutsceneCamera(nullptr);
 }
 // A grid mode learns the room it moves in and starts in it.
 void InitRoomGrid(playcore::cl_CameraMode* mode, cl_Room* room) {
@@ -150,13 +159,17 @@ void InitRoomGrid(playcore::cl_CameraMode* mode, cl_Room* room) {
   }
 }
 void ResetViewportTilt(playcore::cl_CameraMode* mode) {
-  if (auto* viewport = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(mode)) viewport->SetExtraTilt(1.0f);
+  if (auto* viewport = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(mode))
+    viewport->SetExtraTilt(1.0f);
 }
-void StartRoomTransition(kernel::cl_CoreNode* mode, playcore::cl_CameraMode* previous, cl_Room* room) {
-  if (auto* flight = yarvo::DynamicCast<cl_TransitionBetweenRoomsCameraMode>(mode)) flight->InitTransition(previous, room);
+void StartRoomTransition(kernel::cl_CoreNode* mode, playcore::cl_CameraMode* previous,
+                         cl_Room* room) {
+  if (auto* flight = yarvo::DynamicCast<cl_TransitionBetweenRoomsCameraMode>(mode))
+    flight->InitTransition(previous, room);
 }
 void StartIndoorTransition(kernel::cl_CoreNode* mode, cl_Room* room) {
-  if (auto* flight = yarvo::DynamicCast<cl_TransitionToIndoorCameraMode>(mode)) flight->InitTransition(room);
+  if (auto* flight = yarvo::DynamicCast<cl_TransitionToIndoorCameraMode>(mode))
+    flight->InitTransition(room);
 }
 
 }  // namespace
@@ -198,14 +211,17 @@ bool cl_OrvelCameraCtrl::Init(playcore::i_Game* game) {
   m_bInitialised = true;
   m_bCameraInputEnabled = true;
 
-  float const range = owner ? owner->GetSettingFloat("GFX", "RangeOfSight", kDefaultRangeOfSight) : kDefaultRangeOfSight;
+  float const range = owner ? owner->GetSettingFloat("GFX", "RangeOfSight", kDefaultRangeOfSight)
+                            : kDefaultRangeOfSight;
   if (m_spCamera) m_spCamera->SetClipRange(kNearClip, range);
   m_bFullScreen = owner ? owner->GetSettingInt("GFX", "FullScreen", 1) != 0 : true;
   m_bBorderScrolling = owner ? owner->GetSettingInt("GUI", "BorderScrolling", 1) != 0 : true;
   m_fScrollSpeed = owner ? owner->GetSettingFloat("OPTIONS", "ScrollSpeed", 0.5f) : 0.5f;
 
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  if (auto* renderer = core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer", false)) : nullptr)
+  if (auto* renderer =
+          core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer", false))
+               : nullptr)
     renderer->ShowCursor(true);
   shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::PeekInstance();
   if (shellkit::cl_InputLibrary* input = devices ? devices->GetInputLibrary() : nullptr) {
@@ -216,12 +232,13 @@ bool cl_OrvelCameraCtrl::Init(playcore::i_Game* game) {
 
   for (int index = 0; index < CAMMODE_COUNT; ++index) {
     cl_Root* made = cl_ClassRegistrar::CreateObject(kModeClasses[index]);
-    cl_SmartPointer<playcore::cl_CameraMode> mode = yarvo::DynamicCast<playcore::cl_CameraMode>(made);
+    cl_SmartPointer<playcore::cl_CameraMode> mode =
+        yarvo::DynamicCast<playcore::cl_CameraMode>(made);
     if (!mode) {
       delete made;
       // A build without the class keeps the slot empty: switching to it does nothing.
-      Log().LogWarning("@subsystem #W cl_OrvelCameraCtrl::Init : no camera mode %s for mode %d", kModeClasses[index],
-                       index);
+      Log().LogWarning("@subsystem #W cl_OrvelCameraCtrl::Init : no camera mode %s for mode %d",
+                       kModeClasses[index], index);
       continue;
     }
     mode->SetCameraCtrl(this);
@@ -268,7 +285,8 @@ bool cl_OrvelCameraCtrl::Enable(int priority) {
 EventReturnType cl_OrvelCameraCtrl::RenderFrame(float time, float elapsed) {
   cl_OrvelWorld* world = GetWorld();
   if (!world) return playcore::EVENT_NOT_HANDLED;
-  if (playcore::i_Game* game = GetGame()) m_fScrollSpeed = game->GetSettingFloat("OPTIONS", "ScrollSpeed", 0.5f);
+  if (playcore::i_Game* game = GetGame())
+    m_fScrollSpeed = game->GetSettingFloat("OPTIONS", "ScrollSpeed", 0.5f);
 
   if (GetValueInt(kRoomID) != 0) {
     cl_Room* room = GetRoom();
@@ -280,7 +298,9 @@ EventReturnType cl_OrvelCameraCtrl::RenderFrame(float time, float elapsed) {
   int firstFrameRoom = 0;
   if (GetValueInt(kFirstFrameRoomID, firstFrameRoom)) {
     RemoveProperty(kFirstFrameRoomID);
-    auto* room = firstFrameRoom != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(firstFrameRoom)) : nullptr;
+    auto* room = firstFrameRoom != 0
+                     ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(firstFrameRoom))
+                     : nullptr;
     if (room) EnterBuilding(room->GetBuilding(), room);
   }
   // The cutscene cameras move whether or not one is shown.
@@ -319,8 +339,8 @@ EventReturnType cl_OrvelCameraCtrl::InputEvent(playcore::cl_InputEvent* event) {
         services::cl_Vector3 const eye = m_pCameraMode->GetEyePos();
         services::cl_Vector3 rotation;
         m_pCameraMode->GetRotation(rotation);
-        cl_OrvelWorld::ShowHudSystemMessage(nullptr, "Pos: %1f/%2f/%3f   Angle: %4f/%5f", eye.x, eye.y, eye.z,
-                                            rotation.x, rotation.y);
+        cl_OrvelWorld::ShowHudSystemMessage(nullptr, "Pos: %1f/%2f/%3f   Angle: %4f/%5f", eye.x,
+                                            eye.y, eye.z, rotation.x, rotation.y);
       }
       return playcore::EVENT_NOT_HANDLED;
     }
@@ -360,11 +380,13 @@ EventReturnType cl_OrvelCameraCtrl::InputEvent(playcore::cl_InputEvent* event) {
       (is("MOUSE_MB") ? m_bMouseMB : m_bMouseRB) = true;
       if (!locked && IsApplicationActive()) {
         if (cl_OrvelWorld* world = GetWorld())
-          world->LockMousePos(true, false, static_cast<int>(m_fCursorX), static_cast<int>(m_fCursorY));
+          world->LockMousePos(true, false, static_cast<int>(m_fCursorX),
+                              static_cast<int>(m_fCursorY));
       }
       return playcore::EVENT_NOT_HANDLED;
     }
-  } else if (event->m_EventType == shellkit::EN_DEVICE_BUTTONRELEASED && (is("MOUSE_MB") || is("MOUSE_RB"))) {
+  } else if (event->m_EventType == shellkit::EN_DEVICE_BUTTONRELEASED &&
+             (is("MOUSE_MB") || is("MOUSE_RB"))) {
     (is("MOUSE_MB") ? m_bMouseMB : m_bMouseRB) = false;
     if (GetValueInt(kUserUnlockable) == 1) Unlock(-1);
     if (!locked && IsApplicationActive()) {
@@ -418,7 +440,8 @@ void cl_OrvelCameraCtrl::SwitchToRoomMode(cl_Room* room) {
 // ---- areas
 
 bool cl_OrvelCameraCtrl::SetTerrainCamera(services::cl_Vector3 pivot, float zoom, float yRotation) {
-  playcore::cl_CameraMode* mode = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL));
+  playcore::cl_CameraMode* mode =
+      yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL));
   bool const viewport = mode != nullptr;
   if (!mode) mode = yarvo::DynamicCast<cl_OrvelFixedCameraMode>(GetChildAt(CAMMODE_FIXED));
   if (!mode) return false;
@@ -433,14 +456,17 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
   cl_OrvelWorld* world = GetWorld();
   if (!world) return false;
   int const camMode = GetValueInt(kCamMode);
-  if (camMode == CAMMODE_TRANSITION_TO_INDOOR || camMode == CAMMODE_TRANSITION_BETWEEN_ROOMS || !building) return false;
+  if (camMode == CAMMODE_TRANSITION_TO_INDOOR || camMode == CAMMODE_TRANSITION_BETWEEN_ROOMS ||
+      !building)
+    return false;
   if (!room) room = building->GetMainRoom();
   if (!room) return false;
   world->SetFollowMe(nullptr);
   if (!building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) {
     cl_OrvelWorld::t_Argument const none{};
-    cl_OrvelWorld::ShowHudQuickMessage(world->GetLocalPlayerDynasty(), "@L_INTERFACE_CAMERA_NOTALLOWEDTOENTERBUILDING",
-                                       none, none, none, none, none);
+    cl_OrvelWorld::ShowHudQuickMessage(world->GetLocalPlayerDynasty(),
+                                       "@L_INTERFACE_CAMERA_NOTALLOWEDTOENTERBUILDING", none, none,
+                                       none, none, none);
     return false;
   }
   if (room->GetID() == GetValueInt(kRoomID)) return false;
@@ -458,7 +484,8 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
     DispatchRoomView(game, currentBuilding->GetID(), 0, cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
     current->SetViewed(false);
   }
-  DispatchRoomView(game, building->GetID(), static_cast<uint32_t>(room->GetID()), cl_BuildingCommand::EN_CODE_VIEW_OPEN);
+  DispatchRoomView(game, building->GetID(), static_cast<uint32_t>(room->GetID()),
+                   cl_BuildingCommand::EN_CODE_VIEW_OPEN);
   cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
   area.m_ObjectID = building->GetID();
   area.SendToHud();
@@ -481,8 +508,9 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
   if (roomID == 0 && m_pCameraMode && !cutsceneShown && !flying) return false;  // outdoors already
   if (roomID != 0 || cutsceneShown || flying) {
     // Leaving the room, or the cutscene camera as if it were one.
-    cl_Room* room = flying ? IndoorFlightTarget()
-                           : roomID != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(roomID)) : nullptr;
+    cl_Room* room = flying        ? IndoorFlightTarget()
+                    : roomID != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(roomID))
+                                  : nullptr;
     cl_Building* building = room ? room->GetBuilding() : nullptr;
     if (building) {
       DispatchRoomView(GetGame(), building->GetID(), static_cast<uint32_t>(room->GetID()),
@@ -496,7 +524,8 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
   if (m_spCamera) {
     // A world shown without a display has no scene: the camera keeps the one it has.
     if (drawcore::i_Scene3D* scene = world->GetScene3D()) m_spCamera->SetScene(scene);
-    if (auto* outdoor = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL))) {
+    if (auto* outdoor =
+            yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL))) {
       m_spCamera->SetPosition(outdoor->GetEyePos());
       m_spCamera->SetRotationMatrix(outdoor->GetRotationMatrix());
     }
@@ -539,15 +568,16 @@ cl_Room* cl_OrvelCameraCtrl::GetRoom() {
 cl_OrvelWorld* cl_OrvelCameraCtrl::GetWorld() {
   if (cl_OrvelWorld* world = m_World.Get()) return world;
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* world = core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false)) : nullptr;
+  auto* world =
+      core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false)) : nullptr;
   m_World = world;
   return world;
 }
 
 // ---- locking and cutscenes
 
-void cl_OrvelCameraCtrl::Lock(int area, services::cl_Vector3 const& pivot, services::cl_Vector3 const& rotation,
-                              int context) {
+void cl_OrvelCameraCtrl::Lock(int area, services::cl_Vector3 const& pivot,
+                              services::cl_Vector3 const& rotation, int context) {
   cl_OrvelWorld* world = GetWorld();
   if (!world) return;
   if (area == world->GetTerrainID()) area = 0;
@@ -589,7 +619,9 @@ void cl_OrvelCameraCtrl::Unlock(int context) {
   SwitchToMode(static_cast<en_CamMode>(GetValueInt(kCamModeBeforeLock)));
 }
 
-void cl_OrvelCameraCtrl::EnableUserUnlock(bool enable) { SetValueInt(kUserUnlockable, enable ? 1 : 0); }
+void cl_OrvelCameraCtrl::EnableUserUnlock(bool enable) {
+  SetValueInt(kUserUnlockable, enable ? 1 : 0);
+}
 
 bool cl_OrvelCameraCtrl::IsLocked() {
   int const mode = GetValueInt(kCamMode);
@@ -632,8 +664,10 @@ bool cl_OrvelCameraCtrl::LeaveCutscene() {
     cl_Room* room = GetRoom();
     cl_Building* building = room ? room->GetBuilding() : nullptr;
     cl_Cutscene* cutscene = building ? building->GetCutscene() : nullptr;
-    if (cutscene && cutscene->GetCamera()) EnterTerrain();
-    else SwitchToRoomMode(room);
+    if (cutscene && cutscene->GetCamera())
+      EnterTerrain();
+    else
+      SwitchToRoomMode(room);
   } else {
     EnterTerrain();
   }
@@ -641,11 +675,13 @@ bool cl_OrvelCameraCtrl::LeaveCutscene() {
 }
 
 void cl_OrvelCameraCtrl::RegisterCutsceneCamera(cl_CutsceneCamera* camera) {
-  if (auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE))) mode->Register(camera);
+  if (auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE)))
+    mode->Register(camera);
 }
 
 void cl_OrvelCameraCtrl::UnregisterCutsceneCamera(cl_CutsceneCamera* camera) {
-  if (auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE))) mode->Unregister(camera);
+  if (auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE)))
+    mode->Unregister(camera);
 }
 
 cl_Cutscene* cl_OrvelCameraCtrl::GetCutscene() {
@@ -660,7 +696,8 @@ bool cl_OrvelCameraCtrl::IsFlyingIndoors() const {
 }
 
 cl_Room* cl_OrvelCameraCtrl::IndoorFlightTarget() const {
-  auto* flight = yarvo::DynamicCast<cl_TransitionToIndoorCameraMode>(GetChildAt(CAMMODE_TRANSITION_TO_INDOOR));
+  auto* flight =
+      yarvo::DynamicCast<cl_TransitionToIndoorCameraMode>(GetChildAt(CAMMODE_TRANSITION_TO_INDOOR));
   return flight ? flight->GetTargetRoom() : nullptr;
 }
 
@@ -670,7 +707,8 @@ bool cl_OrvelCameraCtrl::IsLockedModeCurrent() const {
 
 bool cl_OrvelCameraCtrl::IsLockContext(int context) const {
   int owner = -1;
-  if (GetValueInt(kCutsceneContextID, owner) && owner != -1 && context != -1 && owner != context) return false;
+  if (GetValueInt(kCutsceneContextID, owner) && owner != -1 && context != -1 && owner != context)
+    return false;
   return true;
 }
 
@@ -693,15 +731,17 @@ void cl_OrvelCameraCtrl::ApplySpeedFactor() {
   m_fKeyMoveY *= f;
 }
 
-bool cl_OrvelCameraCtrl::GetCustomCameraType(int id, services::cl_Vector3& position, services::cl_Vector3& rotation,
-                                             int& next) {
+bool cl_OrvelCameraCtrl::GetCustomCameraType(int id, services::cl_Vector3& position,
+                                             services::cl_Vector3& rotation, int& next) {
   next = -1;
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table* table = database ? database->GetTable(kPositionsTable) : nullptr;
   services::cl_Record const* row = table ? table->GetRecord(id) : nullptr;
   if (!row) return false;
-  position = services::cl_Vector3(row->GetFloat("posx"), row->GetFloat("posy"), row->GetFloat("posz"));
-  rotation = services::cl_Vector3(row->GetFloat("rotx"), row->GetFloat("roty"), row->GetFloat("rotz"));
+  position =
+      services::cl_Vector3(row->GetFloat("posx"), row->GetFloat("posy"), row->GetFloat("posz"));
+  rotation =
+      services::cl_Vector3(row->GetFloat("rotx"), row->GetFloat("roty"), row->GetFloat("rotz"));
   int const last = table->GetMaxRecordID();
   for (int candidate = id + 1; candidate <= last; ++candidate) {
     if (table->GetRecord(candidate)) {
@@ -737,13 +777,19 @@ bool cl_OrvelCameraCtrl::CheckLineOfSight(services::cl_Vector3 to) {
 void cl_OrvelCameraCtrl::ChangeTreeViewMode(int mode) {
   playcore::i_Game* game = GetGame();
   if (!game) return;
-  if (mode == 1) game->EnableModule("TreeViewCtrl", 8);
-  else game->DisableModule("TreeViewCtrl");
+  if (mode == 1)
+    game->EnableModule("TreeViewCtrl", 8);
+  else
+    game->DisableModule("TreeViewCtrl");
   m_bCameraInputEnabled = mode != 1;
-  if (mode == 2) game->EnableModule("PerformanceTree", 0);
-  else game->DisableModule("PerformanceTree");
-  if (mode == 3) game->EnableModule("MemoryTree", 0);
-  else game->DisableModule("MemoryTree");
+  if (mode == 2)
+    game->EnableModule("PerformanceTree", 0);
+  else
+    game->DisableModule("PerformanceTree");
+  if (mode == 3)
+    game->EnableModule("MemoryTree", 0);
+  else
+    game->DisableModule("MemoryTree");
 }
 
 }  // namespace yarvo::orvelgameobjects

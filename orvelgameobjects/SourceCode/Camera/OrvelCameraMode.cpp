@@ -60,7 +60,8 @@ constexpr int kModelFades = 1;
 
 playcore::i_Game* ApplicationGame() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+              : nullptr;
 }
 
 cl_Vector3 Flat(cl_Vector3 v) {
@@ -71,7 +72,8 @@ cl_Vector3 Flat(cl_Vector3 v) {
 // Whether a "Models" row lets its model fade.
 bool ModelFades(int modelID) {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  return database && modelID > 0 && (database->GetRecordInt("Models", modelID, "flags", 0) & kModelFades) != 0;
+  return database && modelID > 0 &&
+         (database->GetRecordInt("Models", modelID, "flags", 0) & kModelFades) != 0;
 }
 
 // The corners of a 3D object's bounds where it stands: the renderer gives them in the object's
@@ -99,7 +101,8 @@ bool IsNear(drawcore::i_Object3D& object, cl_Vector3 const& eye, float distance)
 
 // ---- the common base ----
 
-cl_OrvelCameraMode::cl_OrvelCameraMode(playcore::cl_CameraCtrl* controller) : cl_DisplacedPivotCameraMode(controller) {}
+cl_OrvelCameraMode::cl_OrvelCameraMode(playcore::cl_CameraCtrl* controller)
+    : cl_DisplacedPivotCameraMode(controller) {}
 
 cl_OrvelCameraCtrl* cl_OrvelCameraMode::GetOrvelCameraCtrl() const {
   return yarvo::DynamicCast<cl_OrvelCameraCtrl>(GetCameraCtrl());
@@ -115,7 +118,8 @@ cl_OrvelWorld* cl_OrvelCameraMode::GetWorld() const {
   return controller ? controller->GetWorld() : nullptr;
 }
 
-bool cl_OrvelCameraMode::CheckQuadratPosition(cl_Vector3& position, cl_Vector3 const& a, cl_Vector3 const& b) {
+bool cl_OrvelCameraMode::CheckQuadratPosition(cl_Vector3& position, cl_Vector3 const& a,
+                                              cl_Vector3 const& b) {
   float const ex = b.x - a.x, ez = b.z - a.z;
   float const px = position.x - a.x, pz = position.z - a.z;
   if (pz * ex - px * ez >= 0.0f) return false;
@@ -133,7 +137,8 @@ void cl_OrvelCameraMode::ClipPositionAtWorldBoundaries(cl_Vector3& position) {
   if (!world || !world->UseOutdoorScrollBoundaries()) return;
   cl_Vector3 const* corners = world->GetOutdoorScrollBoundaries();
   bool outside[4];
-  for (int edge = 0; edge < 4; ++edge) outside[edge] = CheckQuadratPosition(position, corners[edge], corners[(edge + 1) % 4]);
+  for (int edge = 0; edge < 4; ++edge)
+    outside[edge] = CheckQuadratPosition(position, corners[edge], corners[(edge + 1) % 4]);
   // Outside both edges that meet at a corner: the corner itself.
   for (int corner : {1, 2, 3, 0}) {
     if (outside[(corner + 3) % 4] && outside[corner]) {
@@ -147,7 +152,8 @@ void cl_OrvelCameraMode::AdjustToTerrainHeight(cl_Vector3& position) {
   cl_OrvelWorld* world = GetWorld();
   drawcore::i_Terrain3D* terrain = world ? world->GetTerrain3D() : nullptr;
   if (!terrain) return;
-  position.y = std::max(terrain->GetWaterHeight(position.x, position.z), terrain->GetHeightAt(position.x, position.z));
+  position.y = std::max(terrain->GetWaterHeight(position.x, position.z),
+                        terrain->GetHeightAt(position.x, position.z));
 }
 
 // ---- the outdoor camera ----
@@ -237,7 +243,8 @@ float cl_OrvelViewportCameraMode::GroundHeightAt(cl_Vector3 const& position) {
   return ground.y;
 }
 
-void cl_OrvelViewportCameraMode::GatherMovement(float elapsed, bool fixed, float& right, float& forward) {
+void cl_OrvelViewportCameraMode::GatherMovement(float elapsed, bool fixed, float& right,
+                                                float& forward) {
   cl_OrvelCameraCtrl* controller = GetOrvelCameraCtrl();
   right = forward = 0.0f;
   if (!controller) return;
@@ -246,7 +253,8 @@ void cl_OrvelViewportCameraMode::GatherMovement(float elapsed, bool fixed, float
     SetZoom(m_fZoomHeight - wheel * m_fZoomStep);
     if (fixed) m_bRecalculate = true;
   }
-  float const move = (controller->IsShiftHeld() ? kShiftScroll : 1.0f) * m_fSpeed * elapsed * kScrollUnits;
+  float const move =
+      (controller->IsShiftHeld() ? kShiftScroll : 1.0f) * m_fSpeed * elapsed * kScrollUnits;
   if (controller->IsTurnLeftHeld()) {
     RotateY(360.0f - kKeyTurnSpeed * elapsed);
   } else if (controller->IsTurnRightHeld()) {
@@ -317,7 +325,8 @@ void cl_OrvelViewportCameraMode::ProcessMovement(float elapsed) {
   drawcore::i_Scene3D* scene = camera ? camera->GetScene() : nullptr;
   UpdateHover(scene, elapsed);
   m_fSmoothedHover = 0.0f;
-  if (cl_OrvelWorld* world = GetWorld()) world->MemorizeTerrainCamera(m_vPivot, m_fZoomHeight, m_vRotation.y);
+  if (cl_OrvelWorld* world = GetWorld())
+    world->MemorizeTerrainCamera(m_vPivot, m_fZoomHeight, m_vRotation.y);
   ProcessObjectFade(scene, m_vEyePos, elapsed);
 }
 
@@ -326,7 +335,9 @@ cl_OrvelObject* cl_OrvelViewportCameraMode::GetFollowObject() const {
   return world ? yarvo::DynamicCast<cl_OrvelObject>(world->GetFollowMe()) : nullptr;
 }
 
-drawcore::i_Object3D* cl_OrvelViewportCameraMode::GetHoverBuilding() const { return m_HoverBuilding.Get(); }
+drawcore::i_Object3D* cl_OrvelViewportCameraMode::GetHoverBuilding() const {
+  return m_HoverBuilding.Get();
+}
 
 void cl_OrvelViewportCameraMode::StopFollowing() {
   cl_OrvelWorld* world = GetWorld();
@@ -368,7 +379,8 @@ void cl_OrvelViewportCameraMode::UpdateHover(drawcore::i_Scene3D* scene, float e
   }
 }
 
-float cl_OrvelViewportCameraMode::CalcHoverOffset(drawcore::i_Scene3D* scene, cl_Vector3 eye, float elapsed) {
+float cl_OrvelViewportCameraMode::CalcHoverOffset(drawcore::i_Scene3D* scene, cl_Vector3 eye,
+                                                  float elapsed) {
   if (!scene) {
     m_bRecalculate = false;
     return 0.0f;
@@ -383,7 +395,8 @@ float cl_OrvelViewportCameraMode::CalcHoverOffset(drawcore::i_Scene3D* scene, cl
   m_HoverBuilding = nullptr;
   m_fHoverOffset = 0.0f;
   drawcore::HitList hits;
-  scene->Collide(eye + cl_Vector3(0.0f, kHoverRayHeight, 0.0f), cl_Vector3(0.0f, -1.0f, 0.0f), kPickMode, 0, hits);
+  scene->Collide(eye + cl_Vector3(0.0f, kHoverRayHeight, 0.0f), cl_Vector3(0.0f, -1.0f, 0.0f),
+                 kPickMode, 0, hits);
   cl_OrvelWorld* world = GetWorld();
   for (int i = 0; world && i < hits.GetSize(); ++i) {
     drawcore::i_Object3D* hit = hits[i].m_spObject;
@@ -403,35 +416,44 @@ float cl_OrvelViewportCameraMode::CalcHoverOffset(drawcore::i_Scene3D* scene, cl
   return m_fHoverOffset;
 }
 
-void cl_OrvelViewportCameraMode::ProcessObjectFade(drawcore::i_Scene3D* scene, cl_Vector3 eye, float elapsed) {
+void cl_OrvelViewportCameraMode::ProcessObjectFade(drawcore::i_Scene3D* scene, cl_Vector3 eye,
+                                                   float elapsed) {
   if (!scene) return;
   m_spFadeMgr->ResetTouched();
   if (ms_FadeOutDist == 0.0f) return;
-  if (drawcore::i_Object3D* hover = m_HoverBuilding.Get()) m_spFadeMgr->FadeObject(hover, kFadeDuration);
+  if (drawcore::i_Object3D* hover = m_HoverBuilding.Get())
+    m_spFadeMgr->FadeObject(hover, kFadeDuration);
   cl_OrvelWorld* world = GetWorld();
   services::cl_Database* database = services::cl_Database::GetInstance();
   if (playcore::cl_SpacialObjectIndex* index = world ? world->GetSpacialObjIndex() : nullptr) {
     std::vector<playcore::cl_SimObject*> found;
-    index->Find(found, eye, static_cast<int>(ms_FadeOutDist) + static_cast<int>(kFadeSearchMargin), -1, 0, nullptr);
+    index->Find(found, eye, static_cast<int>(ms_FadeOutDist) + static_cast<int>(kFadeSearchMargin),
+                -1, 0, nullptr);
     for (playcore::cl_SimObject* object : found) {
       auto* building = yarvo::DynamicCast<cl_Building>(object);
       drawcore::i_Object3D* model = building ? building->GetModel() : nullptr;
       if (!model || !database || !IsNear(*model, eye, ms_FadeOutDist)) continue;
-      if (!ModelFades(database->GetRecordInt("Buildings", building->GetProto(), "model", 0))) continue;
+      if (!ModelFades(database->GetRecordInt("Buildings", building->GetProto(), "model", 0)))
+        continue;
       m_spFadeMgr->FadeObject(model, kFadeDuration);
       for (int flag = 1; flag <= 3; ++flag) {
-        if (drawcore::i_Object3D* banner = building->GetFlagObject(flag)) m_spFadeMgr->FadeObject(banner, kFadeDuration);
+        if (drawcore::i_Object3D* banner = building->GetFlagObject(flag))
+          m_spFadeMgr->FadeObject(banner, kFadeDuration);
       }
     }
   }
-  if (auto* decorator = world ? yarvo::DynamicCast<cl_TerrainDecorator>(world->GetDecoratorManager()) : nullptr) {
+  if (auto* decorator =
+          world ? yarvo::DynamicCast<cl_TerrainDecorator>(world->GetDecoratorManager()) : nullptr) {
     drawcore::i_Object3D* nearby[kMaxFadedDecorations] = {};
-    unsigned const count = std::min(
-        decorator->GetNearElements(world, eye, ms_FadeOutDist + kFadeSearchMargin, nearby, kMaxFadedDecorations),
-        kMaxFadedDecorations);
+    unsigned const count =
+        std::min(decorator->GetNearElements(world, eye, ms_FadeOutDist + kFadeSearchMargin, nearby,
+                                            kMaxFadedDecorations),
+                 kMaxFadedDecorations);
     for (unsigned i = 0; i < count; ++i) {
       int model = 0;
-      if (!nearby[i] || !IsNear(*nearby[i], eye, ms_FadeOutDist) || !nearby[i]->GetValueInt("Model", model)) continue;
+      if (!nearby[i] || !IsNear(*nearby[i], eye, ms_FadeOutDist) ||
+          !nearby[i]->GetValueInt("Model", model))
+        continue;
       if (ModelFades(model)) m_spFadeMgr->FadeObject(nearby[i], kFadeDuration);
     }
   }

@@ -55,10 +55,10 @@ constexpr int kMinSuccessorAge = 15;
 constexpr int kTitleMeasureRow = 2821;
 constexpr char const* kTitleLabel = "@L_CHARACTERS_3_TITLES_NAME_+%i";
 
-
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 void SyncLog(int type, int value, int line) {
@@ -92,7 +92,9 @@ float DistanceSquared(services::cl_Vector3 const& a, services::cl_Vector3 const&
   return x * x + y * y + z * z;
 }
 
-bool IsDeadOrDying(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD) || object.GetState(STATE_DYING); }
+bool IsDeadOrDying(cl_OrvelObject const& object) {
+  return object.GetState(STATE_DEAD) || object.GetState(STATE_DYING);
+}
 
 // The planner walks this many units per unit of the outdoor pattern's fourth movement value.
 constexpr float kPlanningSpeedScale = 40.0f;
@@ -126,8 +128,8 @@ cl_OrvelObject* cl_Dynasty::GetFamilyMember(int index) const {
 
 cl_Dynasty* cl_Dynasty::Create(cl_OrvelWorld* world, int color, bool player, bool shadow) {
   if (!world) return nullptr;
-  auto* dynasty =
-      yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(world->CreateNewObject("cl_Dynasty", nullptr)));
+  auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(
+      static_cast<cl_Root*>(world->CreateNewObject("cl_Dynasty", nullptr)));
   if (!dynasty) return nullptr;
   SyncLog(kSyncLogPlayer, player ? 1 : 0, __LINE__);
   SyncLog(kSyncLogCreated, color, __LINE__);
@@ -135,7 +137,8 @@ cl_Dynasty* cl_Dynasty::Create(cl_OrvelWorld* world, int color, bool player, boo
 
   if (color == -1) {
     bool used[kGreyColor + 1] = {};
-    if (cl_OrvelWorld::t_OrvelObjectList* dynasties = world->GetOrvelObjectsExact(static_cast<int>(m_cs))) {
+    if (cl_OrvelWorld::t_OrvelObjectList* dynasties =
+            world->GetOrvelObjectsExact(static_cast<int>(m_cs))) {
       for (cl_OrvelObject* object : *dynasties) {
         int const number = static_cast<cl_Dynasty*>(object)->m_iColorNumber;
         if (number >= 0 && number <= kGreyColor) used[number] = true;
@@ -160,7 +163,8 @@ cl_Dynasty* cl_Dynasty::Create(cl_OrvelWorld* world, int color, bool player, boo
   dynasty->m_uDynastyMask = 1u << (number & 31);
   dynasty->SetupCheatKey();
   // Every pair of dynasties knows each other from the start, this one itself included.
-  if (cl_OrvelWorld::t_OrvelObjectList* dynasties = world->GetOrvelObjectsExact(static_cast<int>(m_cs))) {
+  if (cl_OrvelWorld::t_OrvelObjectList* dynasties =
+          world->GetOrvelObjectsExact(static_cast<int>(m_cs))) {
     for (cl_OrvelObject* object : *dynasties) {
       auto* other = static_cast<cl_Dynasty*>(object);
       other->GetDiplomacy(dynasty->GetID(), true);
@@ -227,7 +231,8 @@ void cl_Dynasty::SetPlayer(bool player) {
 
 void cl_Dynasty::UseAI(bool computer) {
   m_bComputer = computer;
-  m_AIStrategy.Init(m_pWorld ? yarvo::DynamicCast<playcore::cl_AIBase>(m_pWorld->GetAI()) : nullptr);
+  m_AIStrategy.Init(m_pWorld ? yarvo::DynamicCast<playcore::cl_AIBase>(m_pWorld->GetAI())
+                             : nullptr);
 }
 
 bool cl_Dynasty::IsLocalPlayer() {
@@ -272,7 +277,8 @@ bool cl_Dynasty::AddMember(cl_Sim& sim) {
   for (cl_Building* building : Buildings()) {
     if (!building->GetOwnerSim()) FindNewOwner(building);
     if (!building->CanBeFullyControlled() &&
-        cl_Building::CanBeOwnedBy(&sim, building->GetClass(), building->GetType(), building->GetLevel())) {
+        cl_Building::CanBeOwnedBy(&sim, building->GetClass(), building->GetType(),
+                                  building->GetLevel())) {
       building->SetOwnerSim(&sim);
     }
   }
@@ -299,7 +305,8 @@ bool cl_Dynasty::RemoveMember(cl_Sim& sim) {
     for (cl_OrvelObject* relative : family) {
       auto* heir = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(relative));
       if (!heir || heir == &sim || !heir->GetCharacterSystem()) continue;
-      if (heir->GetCharacterSystem()->GetAge() <= kMinSuccessorAge || heir->GetState(STATE_DEAD)) continue;
+      if (heir->GetCharacterSystem()->GetAge() <= kMinSuccessorAge || heir->GetState(STATE_DEAD))
+        continue;
       if (AddMember(*heir)) break;
     }
   }
@@ -327,7 +334,8 @@ void cl_Dynasty::AddToFamily(cl_Sim* sim) {
   if (!sim) return;
   sim->SetDynasty(this);
   sim->MakeDynastySim(true);
-  if (std::find(m_Family.begin(), m_Family.end(), sim) == m_Family.end()) m_Family.emplace_back(sim);
+  if (std::find(m_Family.begin(), m_Family.end(), sim) == m_Family.end())
+    m_Family.emplace_back(sim);
 }
 
 void cl_Dynasty::RemoveFromFamily(cl_Sim* sim) {
@@ -344,7 +352,8 @@ void cl_Dynasty::SetFamilyRoot(cl_Sim* sim) { m_iFamilyRootID = sim ? sim->GetID
 
 cl_Sim* cl_Dynasty::GetFamilyRoot() {
   if (!m_pWorld) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(m_iFamilyRootID, true)));
+  return yarvo::DynamicCast<cl_Sim>(
+      static_cast<cl_Root*>(m_pWorld->GetSimByID(m_iFamilyRootID, true)));
 }
 
 // ---- employees and buildings ----
@@ -357,7 +366,8 @@ std::vector<cl_Building*> cl_Dynasty::Buildings() const {
   std::vector<cl_Building*> buildings;
   kernel::cl_CoreNode* node = GetBuildingNode();
   for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(node->GetLinkAt(i))) buildings.push_back(building);
+    if (auto* building = yarvo::DynamicCast<cl_Building>(node->GetLinkAt(i)))
+      buildings.push_back(building);
   }
   return buildings;
 }
@@ -406,16 +416,18 @@ cl_Sim* cl_Dynasty::FindIdleWorker(int profession, int maxPriority) {
   return nullptr;
 }
 
-cl_OrvelResource* cl_Dynasty::ResourceFind(services::cl_Vector3 const& position, int item, bool convertible,
-                                           int& count) {
+cl_OrvelResource* cl_Dynasty::ResourceFind(services::cl_Vector3 const& position, int item,
+                                           bool convertible, int& count) {
   count = 0;
   t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
-  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  auto* finder =
+      m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
       finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
   if (!info || !pattern) return nullptr;
   float const speed =
-      pattern->GetMoveValue(playcore::cl_PathTerrainTypePreferencePattern::EN_REACH_PRECISION) * kPlanningSpeedScale;
+      pattern->GetMoveValue(playcore::cl_PathTerrainTypePreferencePattern::EN_REACH_PRECISION) *
+      kPlanningSpeedScale;
   cl_OrvelWorld::t_OrvelObjectList* resources =
       m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_OrvelResource::m_cs));
   cl_OrvelResource* best = nullptr;
@@ -434,11 +446,13 @@ cl_OrvelResource* cl_Dynasty::ResourceFind(services::cl_Vector3 const& position,
     int expected = kConversionYield;
     if (!conversion) {
       float const hours = distance / speed + info->buildtime;
-      expected = MoneyToInt(resource->GetGrowRate() * hours + static_cast<float>(resource->GetItemCount()));
+      expected = MoneyToInt(resource->GetGrowRate() * hours +
+                            static_cast<float>(resource->GetItemCount()));
       if (expected < info->buildcount) {
         // Nothing to expect is no yield at any distance: a later resource with a yield wins.
-        score = expected > 0 ? static_cast<float>(info->buildcount) * distance / static_cast<float>(expected)
-                             : std::numeric_limits<float>::infinity();
+        score = expected > 0
+                    ? static_cast<float>(info->buildcount) * distance / static_cast<float>(expected)
+                    : std::numeric_limits<float>::infinity();
       } else {
         score = distance;
       }
@@ -461,7 +475,8 @@ cl_AISquad* cl_Dynasty::GetSquad(cl_Sim* sim) {
   }
   kernel::cl_CoreNode* node = GetEmployeeNode();
   for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
-    if (cl_AISquad* squad = needs(yarvo::DynamicCast<cl_OrvelObject>(node->GetLinkAt(i)))) return squad;
+    if (cl_AISquad* squad = needs(yarvo::DynamicCast<cl_OrvelObject>(node->GetLinkAt(i))))
+      return squad;
   }
   return nullptr;
 }
@@ -479,8 +494,9 @@ void cl_Dynasty::RemoveBuilding(cl_Building& building) {
   building.SetDynasty(nullptr);
   if (!m_bShadow || m_bDead || GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) > 0) return;
   // A shadow dynasty stays while a member serves in an office.
-  bool const inOffice = std::any_of(m_spMembers.begin(), m_spMembers.end(),
-                                    [](cl_SmartPointer<cl_Sim> const& member) { return member && member->HasOffice(); });
+  bool const inOffice = std::any_of(
+      m_spMembers.begin(), m_spMembers.end(),
+      [](cl_SmartPointer<cl_Sim> const& member) { return member && member->HasOffice(); });
   if (!inOffice) SetDead();
 }
 
@@ -503,7 +519,8 @@ cl_Building* cl_Dynasty::GetRandomBuilding(int cls, int type) {
     if (!building->GetState(STATE_DEAD)) matches.push_back(building);
   }
   if (matches.empty() || !m_pWorld) return nullptr;
-  return matches[static_cast<size_t>(m_pWorld->WorldRand(static_cast<int>(matches.size()), kSyncFile, __LINE__))];
+  return matches[static_cast<size_t>(
+      m_pWorld->WorldRand(static_cast<int>(matches.size()), kSyncFile, __LINE__))];
 }
 
 void cl_Dynasty::KickOthersFromBuildings() {
@@ -524,7 +541,9 @@ void cl_Dynasty::FindNewOwner(cl_Building* building) {
   building->SetOwnerSim(m_spMembers[0]);
 }
 
-int cl_Dynasty::GetMaxWorkshopCount() const { return WorkshopLimit(static_cast<uint32_t>(m_eNobilityTitle)); }
+int cl_Dynasty::GetMaxWorkshopCount() const {
+  return WorkshopLimit(static_cast<uint32_t>(m_eNobilityTitle));
+}
 
 bool cl_Dynasty::CanBuildWorkshop() {
   return GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) < GetMaxWorkshopCount();
@@ -543,7 +562,8 @@ bool cl_Dynasty::CanBuildBuilding(t_BuildingInfo const* info) {
     case EN_BUILDINGCLASS_PUBLICBUILDING: {
       int const impact = playcore::lookup::impact::Name2ID("BuildPublicBuildings");
       for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
-        if (member && impact >= 0 && member->GetImpact(static_cast<uint32_t>(impact)) != 0.0f) return true;
+        if (member && impact >= 0 && member->GetImpact(static_cast<uint32_t>(impact)) != 0.0f)
+          return true;
       }
       break;
     }
@@ -556,12 +576,15 @@ bool cl_Dynasty::CanBuildBuilding(t_BuildingInfo const* info) {
       return false;
   }
   for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
-    if (member && cl_Building::CanBeOwnedBy(member, info->class_, info->type, info->level)) return true;
+    if (member && cl_Building::CanBeOwnedBy(member, info->class_, info->type, info->level))
+      return true;
   }
   return false;
 }
 
-bool cl_Dynasty::CanBuildBuilding(int proto) { return CanBuildBuilding(cl_OrvelWorld::GetBuildingInfo(proto)); }
+bool cl_Dynasty::CanBuildBuilding(int proto) {
+  return CanBuildBuilding(cl_OrvelWorld::GetBuildingInfo(proto));
+}
 
 // ---- credits ----
 
@@ -604,7 +627,9 @@ int cl_Dynasty::CreditGetRunningCount() const {
   return running;
 }
 
-int cl_Dynasty::GetMaxCredits() const { return CreditLimit(static_cast<uint32_t>(m_eNobilityTitle)); }
+int cl_Dynasty::GetMaxCredits() const {
+  return CreditLimit(static_cast<uint32_t>(m_eNobilityTitle));
+}
 
 // ---- titles and memory ----
 
@@ -618,7 +643,8 @@ bool cl_Dynasty::SetNobilityTitle(en_NobilityTitle title, bool immediate, int ap
 
 kernel::cl_String cl_Dynasty::TitleScript(int title) {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  char const* script = database ? database->GetRecordString("NobilityTitle", title, "script") : nullptr;
+  char const* script =
+      database ? database->GetRecordString("NobilityTitle", title, "script") : nullptr;
   return script ? script : "";
 }
 
@@ -632,9 +658,9 @@ void cl_Dynasty::RunTitleScript(int title, char const* function) {
 
 bool cl_Dynasty::AcceptNobilityTitle(en_NobilityTitle title) {
   if (title == NOBILITY_NONE) return false;
-  cl_Sim* applicant =
-      m_pWorld ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(m_iTitleApplicantID)))
-               : nullptr;
+  cl_Sim* applicant = m_pWorld ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(
+                                     m_pWorld->GetObjectByID(m_iTitleApplicantID)))
+                               : nullptr;
   int const current = m_eNobilityTitle;
   if (current > title) {
     for (int rank = current; rank > title; --rank) RunTitleScript(rank, "LooseTitle");
@@ -642,19 +668,21 @@ bool cl_Dynasty::AcceptNobilityTitle(en_NobilityTitle title) {
                                         services::cl_Variant(TitleName(title).GetBuffer())};
     cl_OrvelWorld::ShowHudNewsMessage(this, applicant, nullptr, "politics", -1.0f,
                                       "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_LOOSE_TITLE_HEAD",
-                                      "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_LOOSE_TITLE_BODY", names);
+                                      "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_LOOSE_TITLE_BODY",
+                                      names);
   } else if (current < title) {
     services::cl_Database* database = services::cl_Database::GetInstance();
-    int const experience = database ? database->GetRecordInt("Measures", kTitleMeasureRow, "basexp") : 0;
+    int const experience =
+        database ? database->GetRecordInt("Measures", kTitleMeasureRow, "basexp") : 0;
     for (int rank = current + 1; rank <= title; ++rank) {
       if (TitleScript(rank).IsEmpty()) continue;
       RunTitleScript(rank, "TakeTitle");
       if (!applicant) continue;
       // "Owner" is a name the framework reserves; the title's experience goes to the applicant.
       GetAliasDataHolder()->AddAlias("Owner", applicant, true);
-      std::vector<services::cl_Variant> const arguments = {services::cl_Variant("Owner"),
-                                                           services::cl_Variant(experience),
-                                                           services::cl_Variant(static_cast<int>(title))};
+      std::vector<services::cl_Variant> const arguments = {
+          services::cl_Variant("Owner"), services::cl_Variant(experience),
+          services::cl_Variant(static_cast<int>(title))};
       RunScriptUnscheduled("library/xp.lua", "BuyNobilityTitle", &arguments, nullptr);
     }
   }
@@ -662,15 +690,17 @@ bool cl_Dynasty::AcceptNobilityTitle(en_NobilityTitle title) {
   if (applicant && current <= title) {
     if (title >= NOBILITY_PATRIZIER) {
       cl_OrvelWorld::t_Arguments deed = {services::cl_Variant(applicant->GetID())};
-      cl_OrvelWorld::ShowHudNewsMessage(this, applicant, "panel_nobility_title_deed", "politics", -1.0f,
-                                        "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_HEADER",
-                                        "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_HIGH", deed);
+      cl_OrvelWorld::ShowHudNewsMessage(
+          this, applicant, "panel_nobility_title_deed", "politics", -1.0f,
+          "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_HEADER",
+          "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_HIGH", deed);
     } else if (cl_Settlement* settlement = applicant->GetSettlement()) {
       cl_OrvelWorld::t_Arguments deed = {services::cl_Variant(applicant->GetID()),
                                          services::cl_Variant(settlement->GetID())};
-      cl_OrvelWorld::ShowHudNewsMessage(this, applicant, "panel_nobility_title_deed", "politics", -1.0f,
-                                        "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_HEADER",
-                                        "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_LOW", deed);
+      cl_OrvelWorld::ShowHudNewsMessage(
+          this, applicant, "panel_nobility_title_deed", "politics", -1.0f,
+          "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_HEADER",
+          "@L_CHARACTERS_3_TITLES_AQUIRE_MESSAGES_DOCUMENT_LOW", deed);
     }
   }
   return true;
@@ -690,7 +720,8 @@ int cl_Dynasty::GetOfficePrivilege(en_OfficePrivilege privilege) {
     int level = -1;
     int index = -1;
     member->GetOffice(settlementID, level, index);
-    best = std::max(best, tree->GetOfficePrivilege(static_cast<unsigned>(level), static_cast<unsigned>(index), privilege));
+    best = std::max(best, tree->GetOfficePrivilege(static_cast<unsigned>(level),
+                                                   static_cast<unsigned>(index), privilege));
   }
   return best;
 }
@@ -756,7 +787,8 @@ void cl_Dynasty::SetDead() {
   m_Diplomacy.clear();
   if (m_spMemory) m_spMemory->ClearMemory();
   for (cl_OrvelObject* relative : m_Family) {
-    if (auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(relative))) sim->MakeDynastySim(false);
+    if (auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(relative)))
+      sim->MakeDynastySim(false);
     relative->SetDynasty(nullptr);
   }
   m_Family.clear();
@@ -800,10 +832,12 @@ void cl_Dynasty::Ping5Minutes() {
     std::vector<cl_Building*> const buildings = Buildings();
     for (cl_Building* resource : buildings) {
       if (resource->GetType() != EN_BUILDINGTYPE_BUILDABLERESOURCE) continue;
-      bool const farmNear = std::any_of(buildings.begin(), buildings.end(), [resource](cl_Building* farm) {
-        return farm->GetType() == EN_BUILDINGTYPE_FARM &&
-               DistanceSquared(farm->GetPosition(), resource->GetPosition()) < kFarmDistanceSquared;
-      });
+      bool const farmNear =
+          std::any_of(buildings.begin(), buildings.end(), [resource](cl_Building* farm) {
+            return farm->GetType() == EN_BUILDINGTYPE_FARM &&
+                   DistanceSquared(farm->GetPosition(), resource->GetPosition()) <
+                       kFarmDistanceSquared;
+          });
       // The resource's own type goes back to none with the resources.
       if (farmNear) continue;
       resource->Sell(BM_NORMAL, nullptr);

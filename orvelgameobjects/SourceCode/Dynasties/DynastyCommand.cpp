@@ -46,12 +46,14 @@ bool cl_DynastyCommand::NetSave(kernel::i_DataStream& stream) {
     GetValueInt(kCreditNumber, param);
   }
   if (!cl_SimResultCommand::NetSave(stream)) return false;
-  stream << param << static_cast<signed char>(m_eAction) << static_cast<signed char>(m_bFlag ? 1 : 0);
+  stream << param << static_cast<signed char>(m_eAction)
+         << static_cast<signed char>(m_bFlag ? 1 : 0);
   return true;
 }
 
 bool cl_DynastyCommand::NetLoad(kernel::i_DataStream& stream) {
-  if (!cl_SimResultCommand::NetLoad(stream) || command_wire::BytesLeft(stream) < 4 + 1 + 1) return false;
+  if (!cl_SimResultCommand::NetLoad(stream) || command_wire::BytesLeft(stream) < 4 + 1 + 1)
+    return false;
   int param = 0;
   stream >> param;
   int const action = command_wire::ReadByte(stream);
@@ -109,12 +111,14 @@ bool cl_Dynasty::ProcessTrade(cl_SimTradeCommand* trade) {
     trade->SetResult(TRANSFER_ERROR_ILLEGAL);
     return false;
   }
-  trade->SetResult(cl_OrvelWorld::Transfer(this, buyer, seller, trade->GetSourceInventoryType(),
-                                           trade->GetDestInventoryType(), trade->GetItemID(), trade->GetItemCnt(),
-                                           false, trade->CheckLoadingDistance()));
+  trade->SetResult(cl_OrvelWorld::Transfer(
+      this, buyer, seller, trade->GetSourceInventoryType(), trade->GetDestInventoryType(),
+      trade->GetItemID(), trade->GetItemCnt(), false, trade->CheckLoadingDistance()));
   return true;
 }
 
-bool cl_DynastyCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Plays(GetTarget()); }
+bool cl_DynastyCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Plays(GetTarget());
+}
 
 }  // namespace yarvo::orvelgameobjects

@@ -25,7 +25,9 @@ constexpr int kOwnFavor = 100;
 constexpr int kTeamFavor = 100;
 constexpr int kFavorOfStrangers = 50;
 
-bool InOneTeam(cl_Dynasty const& a, cl_Dynasty const& b) { return a.GetTeam() >= 1 && a.GetTeam() == b.GetTeam(); }
+bool InOneTeam(cl_Dynasty const& a, cl_Dynasty const& b) {
+  return a.GetTeam() >= 1 && a.GetTeam() == b.GetTeam();
+}
 
 en_DiplomaticState StateOf(int32_t value) { return static_cast<en_DiplomaticState>(value); }
 
@@ -39,9 +41,12 @@ struct st_Workshops {
 st_Workshops CountWorkshops(cl_Dynasty const& dynasty, int settlementID) {
   st_Workshops workshops;
   for (cl_Building* building : dynasty.Buildings()) {
-    if (building->GetClass() != EN_BUILDINGCLASS_WORKSHOP || building->GetSettlementId() != settlementID) continue;
+    if (building->GetClass() != EN_BUILDINGCLASS_WORKSHOP ||
+        building->GetSettlementId() != settlementID)
+      continue;
     size_t const type = static_cast<size_t>(building->GetType());
-    if (type < workshops.m_LevelsByType.size()) workshops.m_LevelsByType[type] += building->GetLevel() + 1;
+    if (type < workshops.m_LevelsByType.size())
+      workshops.m_LevelsByType[type] += building->GetLevel() + 1;
     size_t const cls = static_cast<size_t>(building->GetCharacterClassType());
     if (cls < workshops.m_CountByClass.size()) ++workshops.m_CountByClass[cls];
   }
@@ -65,20 +70,28 @@ int FaithScore(cl_Dynasty const& dynasty) {
 
 int en_DiplomaticState2Favor(en_DiplomaticState state) {
   switch (state) {
-    case DIP_FOE: return (0 + 40) / 2;
-    case DIP_NEUTRAL: return (35 + 65) / 2;
-    case DIP_NAP: return (60 + 75) / 2;
-    case DIP_ALLIANCE: return (70 + 100) / 2;
+    case DIP_FOE:
+      return (0 + 40) / 2;
+    case DIP_NEUTRAL:
+      return (35 + 65) / 2;
+    case DIP_NAP:
+      return (60 + 75) / 2;
+    case DIP_ALLIANCE:
+      return (70 + 100) / 2;
   }
   return kFavorOfStrangers;
 }
 
 char const* en_DiplomaticState2String(en_DiplomaticState state) {
   switch (state) {
-    case DIP_FOE: return "@LHostility";
-    case DIP_NAP: return "@LNAP";
-    case DIP_ALLIANCE: return "@LAlliance";
-    default: return "@LNeutral";
+    case DIP_FOE:
+      return "@LHostility";
+    case DIP_NAP:
+      return "@LNAP";
+    case DIP_ALLIANCE:
+      return "@LAlliance";
+    default:
+      return "@LNeutral";
   }
 }
 
@@ -158,7 +171,8 @@ void cl_Dynasty::SetDiplomaticState(cl_Dynasty* other, en_DiplomaticState state)
     cl_OrvelWorld::t_Arguments arguments{other->GetID(), en_DiplomaticState2String(state),
                                          en_DiplomaticState2String(StateOf(record.state))};
     cl_OrvelWorld::ShowHudNewsMessage(this, other->GetSettlement(), nullptr, "military", -1.0f,
-                                      "@LDIPLOMATIC_STATE_CHANGED_HEAD", "@LDIPLOMATIC_STATE_CHANGED", arguments);
+                                      "@LDIPLOMATIC_STATE_CHANGED_HEAD",
+                                      "@LDIPLOMATIC_STATE_CHANGED", arguments);
   }
   record.state = state;
 }
@@ -191,18 +205,21 @@ void cl_Dynasty::_ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState sta
 
 en_DiplomaticState cl_Dynasty::GetMinDiplomacyState(cl_Dynasty* other) {
   if (!other) return DIP_FOE;
-  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true).impacts.GetImpactValue(t_DiplomaticInfo::kImpactMinState)));
+  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true)
+                                .impacts.GetImpactValue(t_DiplomaticInfo::kImpactMinState)));
 }
 
 en_DiplomaticState cl_Dynasty::GetMaxDiplomacyState(cl_Dynasty* other) {
   if (!other) return DIP_ALLIANCE;
-  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true).impacts.GetImpactValue(t_DiplomaticInfo::kImpactMaxState)));
+  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true)
+                                .impacts.GetImpactValue(t_DiplomaticInfo::kImpactMaxState)));
 }
 
 void cl_Dynasty::CheckDynastyState(cl_Dynasty* other) {
   if (!other) return;
   int32_t const state = GetDiplomacy(other->GetID(), true).state;
-  int32_t const clamped = std::min<int32_t>(std::max<int32_t>(state, GetMinDiplomacyState(other)), GetMaxDiplomacyState(other));
+  int32_t const clamped = std::min<int32_t>(std::max<int32_t>(state, GetMinDiplomacyState(other)),
+                                            GetMaxDiplomacyState(other));
   if (clamped == state) return;
   OfferDiplomaticState(other, StateOf(clamped));
   other->OfferDiplomaticState(this, StateOf(clamped));
@@ -210,7 +227,8 @@ void cl_Dynasty::CheckDynastyState(cl_Dynasty* other) {
 
 void cl_Dynasty::CalcDiplomacy() {
   if (!m_pWorld) return;
-  cl_OrvelWorld::t_OrvelObjectList const* dynasties = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+  cl_OrvelWorld::t_OrvelObjectList const* dynasties =
+      m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
   if (!dynasties) return;
   for (cl_OrvelObject* object : *dynasties) {
     auto* other = static_cast<cl_Dynasty*>(object);
@@ -233,7 +251,8 @@ void cl_Dynasty::SetTeam(int team) {
 
 void cl_Dynasty::_CheckTeams() {
   if (m_iTeam < 1 || !m_pWorld) return;
-  cl_OrvelWorld::t_OrvelObjectList const* dynasties = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+  cl_OrvelWorld::t_OrvelObjectList const* dynasties =
+      m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
   if (!dynasties) return;
   for (cl_OrvelObject* object : *dynasties) {
     auto* other = static_cast<cl_Dynasty*>(object);
@@ -271,14 +290,17 @@ int cl_Dynasty::SetFavor(cl_OrvelObject* object, int favor) {
   }
   int value = favor;
   // Players are neither friends nor foes by favour: their teams alone decide.
-  if (IsPlayer() && dynasty->IsPlayer()) value = m_iTeam == dynasty->m_iTeam ? kFavorOfStrangers : 0;
+  if (IsPlayer() && dynasty->IsPlayer())
+    value = m_iTeam == dynasty->m_iTeam ? kFavorOfStrangers : 0;
   value = std::clamp(value, 0, 100);
   GetDiplomacy(dynasty->GetID(), false).favor = value;
   dynasty->GetDiplomacy(GetID(), false).favor = value;
   return GetDiplomacy(dynasty->GetID(), false).favor;
 }
 
-int cl_Dynasty::ModifyFavor(cl_OrvelObject* object, int delta) { return SetFavor(object, GetFavor(object) + delta); }
+int cl_Dynasty::ModifyFavor(cl_OrvelObject* object, int delta) {
+  return SetFavor(object, GetFavor(object) + delta);
+}
 
 float cl_Dynasty::CalcFavor(cl_Dynasty* other) {
   SetFavor(other, kFavorOfStrangers);
@@ -292,7 +314,8 @@ void cl_Dynasty::DecayFavors(int hour) {
   // Each pair decays once an hour: the dynasty of the lower ID handles it.
   for (auto const& [id, record] : m_Diplomacy) {
     if (id <= GetID() || !record) continue;
-    auto* other = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
+    auto* other =
+        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
     if (!other) continue;
     int const base = CalcFavorCooldownBase(other);
     if (record->favor > base) ModifyFavor(other, -1);
@@ -339,7 +362,8 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other) {
   // Faith: how far apart the two houses' creeds lie.
   int const faith = std::abs(FaithScore(*this) - FaithScore(*other));
 
-  int const base = 50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);
+  int const base =
+      50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);
   return std::clamp(base, 10, 90);
 }
 
@@ -353,7 +377,8 @@ cl_Dynasty* cl_Dynasty::FindTargetDynasty(bool better) {
     if (gap > 0) choice.SetWeight(id, static_cast<float>(gap));
   }
   if (!m_pWorld) return nullptr;
-  return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(choice.GetRandom(m_pWorld))));
+  return yarvo::DynamicCast<cl_Dynasty>(
+      static_cast<cl_Root*>(m_pWorld->GetObjectByID(choice.GetRandom(m_pWorld))));
 }
 
 cl_Dynasty* cl_Dynasty::GetRandomVictim(int threshold) {
@@ -373,11 +398,13 @@ cl_Dynasty* cl_Dynasty::GetRandomVictim(int threshold) {
       weight = static_cast<float>(record->favor + threshold);
     }
     if (!(weight > 0.0f)) continue;
-    auto* other = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
+    auto* other =
+        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
     if (other && other->IsPlayer()) weight *= playerFactor;
     choice.SetWeight(id, weight);
   }
-  return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(choice.GetRandom(m_pWorld))));
+  return yarvo::DynamicCast<cl_Dynasty>(
+      static_cast<cl_Root*>(m_pWorld->GetObjectByID(choice.GetRandom(m_pWorld))));
 }
 
 int cl_Dynasty::GetAllDynastiesWithState(en_DiplomaticState state, std::vector<cl_Dynasty*>& list) {
@@ -385,7 +412,8 @@ int cl_Dynasty::GetAllDynastiesWithState(en_DiplomaticState state, std::vector<c
   if (!m_pWorld) return 0;
   for (auto const& [id, record] : m_Diplomacy) {
     if (!record || record->state != state) continue;
-    if (auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id))))
+    if (auto* dynasty =
+            yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id))))
       list.push_back(dynasty);
   }
   return static_cast<int>(list.size());
@@ -397,9 +425,11 @@ void cl_Dynasty::DebugOutputFavors() {
   if (!m_pWorld) return;
   for (auto const& [id, record] : m_Diplomacy) {
     if (!record) continue;
-    auto* other = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
+    auto* other =
+        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
     if (!other) continue;
-    log->LogInfo("@FavorSystem %s to %s : %i", GetName(false), other->GetName(false), record->favor);
+    log->LogInfo("@FavorSystem %s to %s : %i", GetName(false), other->GetName(false),
+                 record->favor);
   }
 }
 

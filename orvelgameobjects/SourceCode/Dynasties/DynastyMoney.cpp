@@ -34,13 +34,15 @@ constexpr float kTaxOfficeShare = 0.03f;
 constexpr char const* kWagesToPay = "WagesToPay";
 
 constexpr char const* kCategoryNames[EN_BOOK_COUNT] = {
-    "WaresSold",       "WaresBought",        "BuildingSold",    "BuildingBought",   "BuildingBuild",
-    "CartSold",        "CartBought",         "BuildingLevelup", "BuildingUpgrades", "BuildingRepairs",
-    "LaborWages",      "LaborDavere",        "LaborBonus",      "SalesTax",         "Office",
-    "CreditsTaken",    "CreditsInterest",    "CreditsRepaid",   "IncomeBribes",     "CostBribes",
-    "IncomeIndulgence", "CostIndulgence",    "CostEducation",   "IncomeEducation",  "Punishment",
-    "CostAdministration", "CostSocial",      "CostThiefs",      "IncomeThiefs",     "CostRobbers",
-    "IncomeRobbers",   "IncomeOther",        "WaresSeaSold",    "WaresSeaBought",
+    "WaresSold",        "WaresBought",        "BuildingSold",  "BuildingBought",
+    "BuildingBuild",    "CartSold",           "CartBought",    "BuildingLevelup",
+    "BuildingUpgrades", "BuildingRepairs",    "LaborWages",    "LaborDavere",
+    "LaborBonus",       "SalesTax",           "Office",        "CreditsTaken",
+    "CreditsInterest",  "CreditsRepaid",      "IncomeBribes",  "CostBribes",
+    "IncomeIndulgence", "CostIndulgence",     "CostEducation", "IncomeEducation",
+    "Punishment",       "CostAdministration", "CostSocial",    "CostThiefs",
+    "IncomeThiefs",     "CostRobbers",        "IncomeRobbers", "IncomeOther",
+    "WaresSeaSold",     "WaresSeaBought",
 };
 
 // Which stored categories a record of a class version holds: "BuildingBuild" came with 13, the
@@ -110,9 +112,9 @@ bool cl_Dynasty::ChangeMoney(float amount, char const* category, bool allowDebt)
   if (amount == 0.0f) return true;
   // An infinite or NaN amount would leave the money unusable on every peer for good.
   if (!std::isfinite(amount)) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@money dynasty %d refuses a booking of %f under \"%s\"",
-                                                      GetID(), static_cast<double>(amount),
-                                                      category ? category : "");
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@money dynasty %d refuses a booking of %f under \"%s\"", GetID(),
+        static_cast<double>(amount), category ? category : "");
     return false;
   }
   if (!allowDebt && amount < 0.0f && GetMoney() + amount < 0.0f) return false;
@@ -159,7 +161,9 @@ void cl_Dynasty::AddTax(int settlementID, int amount) {
 void cl_Dynasty::CalcCapital() {
   t_Capital capital;
   // Every part is a sum of whole Taler, each float cut toward zero before it is added.
-  auto add = [&capital](int part, int64_t amount) { capital[part] = AddMoney(capital[part], amount); };
+  auto add = [&capital](int part, int64_t amount) {
+    capital[part] = AddMoney(capital[part], amount);
+  };
   auto inventoryValue = [](cl_OrvelObject& object, en_InventoryType type) {
     cl_Inventory const* inventory = object.GetInventory(type);
     return inventory ? MoneyToInt(inventory->GetValue()) : 0;
@@ -170,7 +174,8 @@ void cl_Dynasty::CalcCapital() {
   }
   if (services::cl_Database* database = services::cl_Database::GetInstance()) {
     int32_t const price = database->GetRecordInt("NobilityTitle", m_eNobilityTitle, "price");
-    add(t_Capital::EN_TITLE, GetImpact(kImpactTitleValue) > 0.0f ? MoneyToInt(static_cast<float>(price) * 1.5f) : price);
+    add(t_Capital::EN_TITLE,
+        GetImpact(kImpactTitleValue) > 0.0f ? MoneyToInt(static_cast<float>(price) * 1.5f) : price);
   }
   for (cl_Building* building : Buildings()) {
     add(t_Capital::EN_BUILDINGS, building->GetBuildingBasePrice());
@@ -186,8 +191,9 @@ void cl_Dynasty::CalcCapital() {
       add(t_Capital::EN_GOODS, inventoryValue(*cart, INVENTORY_STD));
     }
   }
-  int64_t const total = static_cast<int64_t>(capital[t_Capital::EN_CASH]) + capital[t_Capital::EN_BUILDINGS] +
-                        capital[t_Capital::EN_GOODS] + capital[t_Capital::EN_UPGRADES] + capital[t_Capital::EN_CARTS] -
+  int64_t const total = static_cast<int64_t>(capital[t_Capital::EN_CASH]) +
+                        capital[t_Capital::EN_BUILDINGS] + capital[t_Capital::EN_GOODS] +
+                        capital[t_Capital::EN_UPGRADES] + capital[t_Capital::EN_CARTS] -
                         capital[t_Capital::EN_CREDITS] + capital[t_Capital::EN_TITLE];
   add(t_Capital::EN_TOTAL, total);
   m_Capital = capital;
@@ -215,8 +221,8 @@ void cl_Dynasty::PingDay() {
     m_bDebtWarned = false;
   } else if (!m_bDebtWarned) {
     cl_OrvelWorld::t_Arguments arguments{MoneyToInt(-money), GetID()};
-    cl_OrvelWorld::ShowHudNewsMessage(this, nullptr, nullptr, "default", -1.0f, "@L_TOOMUCHDEBT_1_HEAD",
-                                      "@L_TOOMUCHDEBT_1_BODY", arguments);
+    cl_OrvelWorld::ShowHudNewsMessage(this, nullptr, nullptr, "default", -1.0f,
+                                      "@L_TOOMUCHDEBT_1_HEAD", "@L_TOOMUCHDEBT_1_BODY", arguments);
     m_bDebtWarned = true;
   } else {
     m_bBankrupt = true;
@@ -260,11 +266,13 @@ void cl_Dynasty::PayTaxes() {
 
 cl_Sim* cl_Dynasty::TaxOfficeHolder(int settlementID) const {
   if (!m_pWorld) return nullptr;
-  auto* settlement = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(settlementID)));
+  auto* settlement = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<cl_Root*>(m_pWorld->GetObjectByID(settlementID)));
   cl_OfficeTree* tree = settlement ? settlement->GetOfficeTree() : nullptr;
   cl_Office* office = tree ? tree->GetOfficeByOfficeType(kTaxOfficeType) : nullptr;
   if (!office || office->GetHolderID() <= 0) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(office->GetHolderID())));
+  return yarvo::DynamicCast<cl_Sim>(
+      static_cast<cl_Root*>(m_pWorld->GetObjectByID(office->GetHolderID())));
 }
 
 void cl_Dynasty::EarnOfficeIncome() {

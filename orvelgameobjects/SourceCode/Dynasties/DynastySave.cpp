@@ -49,7 +49,9 @@ bool ReadCapital(kernel::cl_SerializeStream& stream, t_Capital& capital, bool& h
 
 // The floats one statistics record of class version `v` holds: "BuildingBuild" came with 13,
 // the categories from "CostAdministration" on with 14, the sea trade with 20.
-int StatisticsFloats(unsigned v) { return 4 + (v >= 13 ? 1 : 0) + 20 + (v >= 14 ? 7 : 0) + (v >= 20 ? 2 : 0); }
+int StatisticsFloats(unsigned v) {
+  return 4 + (v >= 13 ? 1 : 0) + 20 + (v >= 14 ? 7 : 0) + (v >= 20 ? 2 : 0);
+}
 
 // A tagged element count that the bytes left can hold at `entryBytes` each; false for an
 // untagged word (a negative count) or one the stream cannot hold.
@@ -247,7 +249,9 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
     }
     bool unused = false;
     if (v >= 15 && !ReadCapital(stream, capital, loadedCapital)) return false;
-    if (v >= 16 && (!ReadCapital(stream, capitalLast, unused) || !ReadCapital(stream, capitalThis, unused))) return false;
+    if (v >= 16 &&
+        (!ReadCapital(stream, capitalLast, unused) || !ReadCapital(stream, capitalThis, unused)))
+      return false;
     if (v >= 18) {
       if (stream.BytesLeft() < 1) return false;
       stream >> r.warned;

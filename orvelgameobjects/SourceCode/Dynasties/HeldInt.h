@@ -8,7 +8,9 @@
 
 namespace yarvo::orvelgameobjects {
 
-inline int HoldToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+inline int HoldToInt(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 // Cut toward zero; NaN is 0.
 inline int CutToInt(double value) {

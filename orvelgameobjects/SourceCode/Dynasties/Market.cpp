@@ -42,9 +42,11 @@ constexpr int kWorldVersionWithRecords = 23;
 constexpr int kSpecialDemandItem = 61;
 
 float Sum(std::vector<cl_Market::t_HistoryEntry> const& history, bool in) {
-  std::size_t const first = history.size() > cl_Market::kDayOfUpdates ? history.size() - cl_Market::kDayOfUpdates : 0;
+  std::size_t const first =
+      history.size() > cl_Market::kDayOfUpdates ? history.size() - cl_Market::kDayOfUpdates : 0;
   float sum = 0.0f;
-  for (std::size_t i = first; i < history.size(); ++i) sum += in ? history[i].second : history[i].first;
+  for (std::size_t i = first; i < history.size(); ++i)
+    sum += in ? history[i].second : history[i].first;
   return sum;
 }
 
@@ -64,7 +66,9 @@ void WriteRaw32(kernel::cl_SerializeStream& stream, uint32_t value) {
   stream.WriteBuffer(bytes, 4);
 }
 
-void WriteRawFloat(kernel::cl_SerializeStream& stream, float value) { WriteRaw32(stream, std::bit_cast<uint32_t>(value)); }
+void WriteRawFloat(kernel::cl_SerializeStream& stream, float value) {
+  WriteRaw32(stream, std::bit_cast<uint32_t>(value));
+}
 
 // The caller checked that the bytes are there.
 uint32_t ReadRaw32(kernel::cl_SerializeStream& stream) {
@@ -73,7 +77,9 @@ uint32_t ReadRaw32(kernel::cl_SerializeStream& stream) {
   return GetLE32(bytes);
 }
 
-float ReadRawFloat(kernel::cl_SerializeStream& stream) { return std::bit_cast<float>(ReadRaw32(stream)); }
+float ReadRawFloat(kernel::cl_SerializeStream& stream) {
+  return std::bit_cast<float>(ReadRaw32(stream));
+}
 
 // A count of the stream's map-size form whose entries of at least `entryBytes` each fit into
 // what is left; false for an untagged (negative) count or one the bytes cannot hold.
@@ -129,13 +135,17 @@ cl_Inventory const* cl_Market::GetInventory(en_InventoryType /*type*/) const {
   return cl_OrvelObject::GetInventory(INVENTORY_STD);
 }
 
-cl_Inventory* cl_Market::GetInventory(en_InventoryType /*type*/) { return cl_OrvelObject::GetInventory(INVENTORY_STD); }
+cl_Inventory* cl_Market::GetInventory(en_InventoryType /*type*/) {
+  return cl_OrvelObject::GetInventory(INVENTORY_STD);
+}
 
-int cl_Market::GetAccessPriceTake(int item, int count, cl_OrvelObject* /*actor*/, en_InventoryType /*type*/) const {
+int cl_Market::GetAccessPriceTake(int item, int count, cl_OrvelObject* /*actor*/,
+                                  en_InventoryType /*type*/) const {
   return GetPriceBuy(item, count);
 }
 
-int cl_Market::GetAccessPriceGive(int item, int count, cl_OrvelObject* /*actor*/, en_InventoryType /*type*/) const {
+int cl_Market::GetAccessPriceGive(int item, int count, cl_OrvelObject* /*actor*/,
+                                  en_InventoryType /*type*/) const {
   return GetPriceSell(item, count);
 }
 
@@ -265,8 +275,8 @@ float cl_Market::CalcNominalStock(int item, t_Item const& record) const {
     upper = info->max_stock;
   }
   if (upper <= 0) return base;
-  float const level = static_cast<float>(CityLevel() - 1) * (static_cast<float>(upper) - static_cast<float>(lower)) *
-                          0.2f +
+  float const level = static_cast<float>(CityLevel() - 1) *
+                          (static_cast<float>(upper) - static_cast<float>(lower)) * 0.2f +
                       static_cast<float>(lower);
   return std::max(base, level);
 }
@@ -292,7 +302,8 @@ int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
   bool const out = count < 0;
   long long const units = out ? -static_cast<long long>(count) : count;
   auto meets = [&](long long i) {
-    return out ? stock + grounding - static_cast<float>(i) : stock + grounding + static_cast<float>(i);
+    return out ? stock + grounding - static_cast<float>(i)
+               : stock + grounding + static_cast<float>(i);
   };
   auto unitAt = [&](long long i) {
     float const ratio = (nominal + grounding) / meets(i);
@@ -347,19 +358,22 @@ int cl_Market::GetPriceExact(int item, int count, bool sell) const {
   int const tax = TurnoverTax();
   t_Item const* record = GetItemInfo(item);
   if (!record) return -1;
-  if (record->notTraded == 1) return HoldToInt(static_cast<long long>(CutToInt(record->basePrice * 0.5f)) * count);
+  if (record->notTraded == 1)
+    return HoldToInt(static_cast<long long>(CutToInt(record->basePrice * 0.5f)) * count);
   long long result = 0;
   if (sell) {
     result = GetPriceIn(item, *record, count);
   } else {
     long long const plain = static_cast<long long>(CutToInt(record->price)) * count;
-    long long const marginal = CutToInt(1.15 * static_cast<double>(GetPriceIn(item, *record, -count)) + 0.5);
+    long long const marginal =
+        CutToInt(1.15 * static_cast<double>(GetPriceIn(item, *record, -count)) + 0.5);
     result = std::max(plain, marginal);
   }
   if (result == 0) {
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
     if (!info) return 0;
-    if (info->notTraded == 1) return HoldToInt(static_cast<long long>(CutToInt(info->price * 0.5f)) * count);
+    if (info->notTraded == 1)
+      return HoldToInt(static_cast<long long>(CutToInt(info->price * 0.5f)) * count);
     result = static_cast<long long>(CutToInt(info->price)) * count;
   }
   result = HoldToInt(result);
@@ -373,7 +387,8 @@ namespace {
 // Trade in the category is frozen while the market carries "_SALE_FREEZED_<category>".
 bool IsFrozen(cl_Market const& market, int item) {
   char name[32];
-  std::snprintf(name, sizeof name, "_SALE_FREEZED_%d", static_cast<int>(cl_OrvelWorld::Item2Category(item)));
+  std::snprintf(name, sizeof name, "_SALE_FREEZED_%d",
+                static_cast<int>(cl_OrvelWorld::Item2Category(item)));
   return market.GetProperty(name) != nullptr;
 }
 
@@ -386,7 +401,8 @@ int cl_Market::GetPriceBuy(int item, int count) const { return TradePrice(item, 
 int cl_Market::TradePrice(int item, int count, bool sell) const {
   if (IsFrozen(*this, item)) return -1;
   if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = sell ? settlement->GetFixedPriceIn(item) : settlement->GetFixedPriceOut(item);
+    float const fixed =
+        sell ? settlement->GetFixedPriceIn(item) : settlement->GetFixedPriceOut(item);
     if (fixed != -1.0f) return HoldToInt(static_cast<long long>(CutToInt(fixed)) * count);
   }
   return GetPriceExact(item, count, sell);
@@ -442,7 +458,8 @@ void cl_Market::CalcPrice(int /*item*/, t_Item& record) {
   float const grounding = GetGroundingValue(record);
   float target = record.labourBase;
   if (record.dynamic) {
-    float const ratio = std::clamp((grounding + record.nominalStock) / (grounding + record.stock), 0.5f, 2.0f);
+    float const ratio =
+        std::clamp((grounding + record.nominalStock) / (grounding + record.stock), 0.5f, 2.0f);
     target = std::max(ratio * record.labourBase, 1.0f);
   }
   record.labourTarget = target;
@@ -504,7 +521,8 @@ void cl_Market::UpdateNeeds() {
       if (upper > 0) {
         int const share = lower + m_pWorld->WorldRand(upper - lower, kSyncFile, kSyncLineFill);
         long long const add =
-            static_cast<long long>(CutToInt(static_cast<float>(share) * amount * 0.01f)) - stock->GetItemCnt(item);
+            static_cast<long long>(CutToInt(static_cast<float>(share) * amount * 0.01f)) -
+            stock->GetItemCnt(item);
         if (add > 0) stock->AddItems(item, HoldToInt(add), 0.0f);
       }
     }
@@ -534,7 +552,8 @@ cl_Building* cl_Market::GetMarketBuilding(int index) const {
 
 cl_Building* cl_Market::GetRandomMarketBuilding() {
   if (m_MarketBuildings.empty() || !m_pWorld) return nullptr;
-  return GetMarketBuilding(m_pWorld->WorldRand(GetMarketBuildingCnt(), kSyncFile, kSyncLinePickStand));
+  return GetMarketBuilding(
+      m_pWorld->WorldRand(GetMarketBuildingCnt(), kSyncFile, kSyncLinePickStand));
 }
 
 cl_Building* cl_Market::GetFirstMarketBuilding(bool harbour) const {
@@ -579,10 +598,11 @@ bool cl_Market::Save(kernel::cl_SerializeStream& stream) {
     WriteRawFloat(stream, record.out);
     WriteRawFloat(stream, record.in);
     stream << record.basePrice << record.defaultDemand << record.notTraded;
-    stream << record.labourBase << record.reserved << record.labour << record.material << record.labourTarget
-           << record.buyInPrice << record.price << record.lastBuyInPrice << record.lastPrice;
-    stream << record.stock << record.nominalStock << record.dynamic << record.dynamicMinutes << record.minStock
-           << record.maxStock;
+    stream << record.labourBase << record.reserved << record.labour << record.material
+           << record.labourTarget << record.buyInPrice << record.price << record.lastBuyInPrice
+           << record.lastPrice;
+    stream << record.stock << record.nominalStock << record.dynamic << record.dynamicMinutes
+           << record.minStock << record.maxStock;
     stream._LocalMapSaveSize(static_cast<unsigned>(record.history.size()));
     for (auto const& [out, in] : record.history) {
       WriteRawFloat(stream, out);
@@ -597,7 +617,8 @@ bool cl_Market::Save(kernel::cl_SerializeStream& stream) {
 namespace {
 
 // One record in the layout of the stream's versions; false when the bytes do not hold it.
-bool ReadRecord(kernel::cl_SerializeStream& stream, unsigned version, bool oldestWorld, cl_Market::t_Item& record) {
+bool ReadRecord(kernel::cl_SerializeStream& stream, unsigned version, bool oldestWorld,
+                cl_Market::t_Item& record) {
   if (oldestWorld) {
     // The oldest layout kept the base price, the demand and the flag of a block nothing reads
     // any more, and a history of 28-byte entries that no later layout can use.
@@ -640,8 +661,9 @@ bool ReadRecord(kernel::cl_SerializeStream& stream, unsigned version, bool oldes
   record.out = ReadRawFloat(stream);
   record.in = ReadRawFloat(stream);
   stream >> record.basePrice >> record.defaultDemand >> record.notTraded;
-  stream >> record.labourBase >> record.reserved >> record.labour >> record.material >> record.labourTarget >>
-      record.buyInPrice >> record.price >> record.lastBuyInPrice >> record.lastPrice;
+  stream >> record.labourBase >> record.reserved >> record.labour >> record.material >>
+      record.labourTarget >> record.buyInPrice >> record.price >> record.lastBuyInPrice >>
+      record.lastPrice;
   stream >> record.stock >> record.nominalStock;
   // Dynamic pricing came with 7, the stock bounds with 8.
   if (version >= 7) stream >> record.dynamic >> record.dynamicMinutes;
@@ -667,7 +689,11 @@ bool cl_Market::Load(kernel::cl_SerializeStream& stream) {
   bool const oldestWorld = stream.GetClassVersion(cl_OrvelWorld::m_cs) < kWorldVersionWithRecords;
 
   // Everything is read into locals and taken only when the whole record has been read.
-  int const smallest = 4 + (oldestWorld ? kOldestRecordBytes : version < 6 ? kBlockRecordBytes : RecordBytes(version)) + 4;
+  int const smallest = 4 +
+                       (oldestWorld   ? kOldestRecordBytes
+                        : version < 6 ? kBlockRecordBytes
+                                      : RecordBytes(version)) +
+                       4;
   unsigned count = 0;
   if (!ReadCount(stream, smallest, count)) return false;
   t_ItemMap items;
@@ -693,7 +719,8 @@ bool cl_Market::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::LinkObjects(stream)) return false;
   // A link that names no building leaves no stand behind.
   for (int32_t i = 0; i < m_LoadedBuildingLinks; ++i) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(stream.LinkSerializeable())) AddMarketBuilding(building);
+    if (auto* building = yarvo::DynamicCast<cl_Building>(stream.LinkSerializeable()))
+      AddMarketBuilding(building);
   }
   m_LoadedBuildingLinks = 0;
   return true;

@@ -28,11 +28,14 @@ constexpr uint32_t kImpactBargainingChance = 46;
 constexpr int kOverheadMoney = 3;
 
 // A ship's trade is booked apart from the land's; a subclass of the ship is not a ship here.
-bool IsShip(cl_OrvelObject const* party) { return party && party->GetCreateStruct() == &cl_Ship::m_cs; }
+bool IsShip(cl_OrvelObject const* party) {
+  return party && party->GetCreateStruct() == &cl_Ship::m_cs;
+}
 
 // Markets and buildings are the traders whose trade the market's demand counters follow.
 bool IsTrader(cl_OrvelObject* party) {
-  return party && (party->IsMarket() || yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(party)));
+  return party &&
+         (party->IsMarket() || yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(party)));
 }
 
 // The party's owner's bargaining: 0 without owner, at least 1 with one.
@@ -56,19 +59,23 @@ void ShowAmount(cl_OrvelObject* party, bool buyer, int total, int bonus) {
   }
   long long const shown = bonus < 0 ? -static_cast<long long>(bonus) : bonus;
   cl_OrvelWorld::t_Arguments arguments{total, HoldToInt(shown)};
-  cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false, arguments);
+  cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false,
+                                    arguments);
 }
 
 }  // namespace
 
-en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
-                                      en_InventoryType sourceType, en_InventoryType destType, int item, int count,
-                                      bool allOrNothing, int* movedCount, int* paidAmount, bool checkRange) {
+en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer,
+                                      cl_OrvelObject* seller, en_InventoryType sourceType,
+                                      en_InventoryType destType, int item, int count,
+                                      bool allOrNothing, int* movedCount, int* paidAmount,
+                                      bool checkRange) {
   if (movedCount) *movedCount = 0;
   if (paidAmount) *paidAmount = 0;
   if (count < 0) {
     // A negative count would price goods going the other way and pay for nothing moved.
-    services::cl_LogSystem::GetInstance()->LogWarning("@economy Transfer of item %d refused: count %d", item, count);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@economy Transfer of item %d refused: count %d", item, count);
     return TRANSFER_ERROR_ILLEGAL;
   }
 
@@ -146,7 +153,9 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
     return true;
   };
   double const money = buyer ? static_cast<double>(buyer->GetMoney()) : 0.0;
-  auto affordable = [&](int price) { return !buyer || price <= 0 || money >= static_cast<double>(price); };
+  auto affordable = [&](int price) {
+    return !buyer || price <= 0 || money >= static_cast<double>(price);
+  };
 
   int price = 0;
   if (!priceOf(n, price)) return TRANSFER_ERROR_ACCESS_DENIED;
@@ -176,7 +185,8 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
 
   if (price > 0) {
     int bonus = 0;
-    if (chance > 0 && world && world->WorldRand(100, kSyncFile, kSyncLineBargainingBonus) < chance) {
+    if (chance > 0 && world &&
+        world->WorldRand(100, kSyncFile, kSyncLineBargainingBonus) < chance) {
       bonus = HoldToInt(static_cast<long long>(price) * diff / 100);
     }
     int const total = HoldToInt(static_cast<long long>(price) + bonus);
@@ -212,7 +222,8 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
   if (from) {
     from->RemoveItems(item, n, value);
     // What the market took is worth what was paid for it, unit by unit.
-    if (seller->IsMarket()) value = n > 0 ? static_cast<float>(price) / static_cast<float>(n) : 0.0f;
+    if (seller->IsMarket())
+      value = n > 0 ? static_cast<float>(price) / static_cast<float>(n) : 0.0f;
   }
   if (to) {
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
@@ -227,8 +238,8 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
   return TRANSFER_SUCCESS;
 }
 
-void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* buyer, cl_OrvelObject* dynasty,
-                                       int& price, int count) {
+void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* buyer,
+                                       cl_OrvelObject* dynasty, int& price, int count) {
   // Whole-number tenths cut toward zero, as the percentages of the price mean them.
   long long const old = price;
   long long newPrice = old;
@@ -238,7 +249,8 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
     owner = home->GetOwnerSim();
     newPrice = old * 9 / 10;
     bonus = old - newPrice;
-  } else if (cl_Building* sellerHome = seller ? seller->GetHome() : nullptr; sellerHome && sellerHome->GetOwnerSim()) {
+  } else if (cl_Building* sellerHome = seller ? seller->GetHome() : nullptr;
+             sellerHome && sellerHome->GetOwnerSim()) {
     owner = sellerHome->GetOwnerSim();
     newPrice = old * 11 / 10;
     bonus = newPrice - old;
@@ -253,7 +265,8 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   if (dynasty && local && static_cast<cl_OrvelObject*>(local) == dynasty) {
     services::cl_Variant const none{};
     cl_OrvelWorld::ShowHudQuickMessage(owner, "@LYou received a bargaining bonus of %1i Taler",
-                                       CutToInt(static_cast<double>(bonus) * count + 0.5), none, none, none, none);
+                                       CutToInt(static_cast<double>(bonus) * count + 0.5), none,
+                                       none, none, none);
   }
 }
 

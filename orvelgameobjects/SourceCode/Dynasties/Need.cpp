@@ -138,7 +138,8 @@ void cl_Need::SetDemand(int settlementID, float const* demand) {
   if (!demand) return;
   t_SettlementRecord& record = RecordOf(settlementID);
   for (int need = 0; need < kNeedCount; ++need) {
-    for (int rank = 0; rank < kRankCount; ++rank) record.demand[need][rank] = demand[need * kRankCount + rank];
+    for (int rank = 0; rank < kRankCount; ++rank)
+      record.demand[need][rank] = demand[need * kRankCount + rank];
   }
 }
 

@@ -26,11 +26,12 @@ namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_StatisticsCtrl, playcore::cl_GameModule, 4)
 
-std::array<std::array<float, 4>, cl_StatisticsCtrl::kMaxDynastyNumbers> cl_StatisticsCtrl::m_arrColors = [] {
-  std::array<std::array<float, 4>, kMaxDynastyNumbers> colours;
-  colours.fill({1.0f, 1.0f, 1.0f, 1.0f});
-  return colours;
-}();
+std::array<std::array<float, 4>, cl_StatisticsCtrl::kMaxDynastyNumbers>
+    cl_StatisticsCtrl::m_arrColors = [] {
+      std::array<std::array<float, 4>, kMaxDynastyNumbers> colours;
+      colours.fill({1.0f, 1.0f, 1.0f, 1.0f});
+      return colours;
+    }();
 
 namespace {
 
@@ -51,23 +52,40 @@ uint32_t Bit(int number) { return 1u << (static_cast<unsigned>(number) & 31u); }
 
 float st_StatisticsData::GetValue(int index) const {
   switch (index) {
-    case EN_STATISTICS_GOLD: return m_fGold;
-    case EN_STATISTICS_ASSETS: return m_fAssets;
-    case EN_STATISTICS_SKILL: return m_fSkill;
-    case EN_STATISTICS_ALIGNMENT: return m_fAlignment;
-    case EN_STATISTICS_POINTS: return m_fPoints;
-    default: return 0.0f;
+    case EN_STATISTICS_GOLD:
+      return m_fGold;
+    case EN_STATISTICS_ASSETS:
+      return m_fAssets;
+    case EN_STATISTICS_SKILL:
+      return m_fSkill;
+    case EN_STATISTICS_ALIGNMENT:
+      return m_fAlignment;
+    case EN_STATISTICS_POINTS:
+      return m_fPoints;
+    default:
+      return 0.0f;
   }
 }
 
 void st_StatisticsData::SetValue(int index, float value) {
   switch (index) {
-    case EN_STATISTICS_GOLD: m_fGold = value; break;
-    case EN_STATISTICS_ASSETS: m_fAssets = value; break;
-    case EN_STATISTICS_SKILL: m_fSkill = value; break;
-    case EN_STATISTICS_ALIGNMENT: m_fAlignment = value; break;
-    case EN_STATISTICS_POINTS: m_fPoints = value; break;
-    default: break;
+    case EN_STATISTICS_GOLD:
+      m_fGold = value;
+      break;
+    case EN_STATISTICS_ASSETS:
+      m_fAssets = value;
+      break;
+    case EN_STATISTICS_SKILL:
+      m_fSkill = value;
+      break;
+    case EN_STATISTICS_ALIGNMENT:
+      m_fAlignment = value;
+      break;
+    case EN_STATISTICS_POINTS:
+      m_fPoints = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -81,7 +99,9 @@ cl_StatisticsCtrl::~cl_StatisticsCtrl() {
 
 cl_StatisticsCtrl* cl_StatisticsCtrl::Find() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<cl_StatisticsCtrl>(core->FindNode("\\Application\\Game\\StatisticsCtrl")) : nullptr;
+  return core ? yarvo::DynamicCast<cl_StatisticsCtrl>(
+                    core->FindNode("\\Application\\Game\\StatisticsCtrl"))
+              : nullptr;
 }
 
 bool cl_StatisticsCtrl::Init(playcore::i_Game* game) {
@@ -115,7 +135,9 @@ bool cl_StatisticsCtrl::Exit() {
   return true;
 }
 
-playcore::EventReturnType cl_StatisticsCtrl::RenderFrame(float, float) { return playcore::EVENT_NOT_HANDLED; }
+playcore::EventReturnType cl_StatisticsCtrl::RenderFrame(float, float) {
+  return playcore::EVENT_NOT_HANDLED;
+}
 
 playcore::CommandReturnType cl_StatisticsCtrl::ProcessCommand(playcore::cl_Command&) {
   return playcore::COMMAND_NOT_HANDLED;
@@ -129,7 +151,8 @@ playcore::EventReturnType cl_StatisticsCtrl::PhysicsFrame(float time, float leng
   PERFORMACELOGGER("PH_Statistics");
   if (!m_World) {
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-    cl_OrvelWorld* world = core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr;
+    cl_OrvelWorld* world =
+        core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr;
     if (!world) return playcore::EVENT_ERROR;
     m_World = world;
     m_fLastRealTime = RealTimeNow();
@@ -159,7 +182,8 @@ bool cl_StatisticsCtrl::UpdateDataByTick(int elapsed) {
   m_fRealTime += now - m_fLastRealTime;
   m_fLastRealTime = now;
   m_fGameTime += static_cast<float>(elapsed);
-  cl_OrvelWorld::t_OrvelObjectList* dynasties = world->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+  cl_OrvelWorld::t_OrvelObjectList* dynasties =
+      world->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
   if (!dynasties) return false;
   t_StatisticsSample sample;
   sample.reserve(dynasties->size());
@@ -198,7 +222,8 @@ bool cl_StatisticsCtrl::UpdateDynastyData(cl_Dynasty& dynasty, st_StatisticsData
     entry.m_fSkill += character->GetXP() * 5.0f;
     entry.m_fAlignment += static_cast<float>(character->GetAlignment());
     if (cl_Office* office = sim->GetOffice())
-      entry.m_fPoints += static_cast<float>(cl_Office::GetChargeCost(static_cast<int>(office->GetLevel()), true));
+      entry.m_fPoints +=
+          static_cast<float>(cl_Office::GetChargeCost(static_cast<int>(office->GetLevel()), true));
   }
   entry.m_fPoints += static_cast<float>(capital);
   return true;
@@ -211,7 +236,9 @@ st_NumberData& cl_StatisticsCtrl::CounterEntry(int dynastyID) { return m_Counter
 void cl_StatisticsCtrl::Add2ValueBirth(int dynastyID) { ++CounterEntry(dynastyID).m_iBirths; }
 void cl_StatisticsCtrl::Add2ValueMarriage(int dynastyID) { ++CounterEntry(dynastyID).m_iMarriages; }
 void cl_StatisticsCtrl::Add2ValueBuilding(int dynastyID) { ++CounterEntry(dynastyID).m_iBuildings; }
-void cl_StatisticsCtrl::Add2ValueUnitKilled(int dynastyID) { ++CounterEntry(dynastyID).m_iUnitsKilled; }
+void cl_StatisticsCtrl::Add2ValueUnitKilled(int dynastyID) {
+  ++CounterEntry(dynastyID).m_iUnitsKilled;
+}
 void cl_StatisticsCtrl::Add2ValueUnitLost(int dynastyID) { ++CounterEntry(dynastyID).m_iUnitsLost; }
 
 bool cl_StatisticsCtrl::RetrieveNumberData(cl_Dynasty& dynasty, st_NumberData& numbers) {
@@ -223,13 +250,15 @@ bool cl_StatisticsCtrl::RetrieveNumberData(cl_Dynasty& dynasty, st_NumberData& n
   numbers.m_iUnitsLost = entry.m_iUnitsLost;
   numbers.m_fRealTime = m_fRealTime * kSecondsToMinutes;
   numbers.m_fGameTime = m_fGameTime;
-  cl_Dynasty::GetNobilityTitleLabel(numbers.m_TitleLabel, static_cast<int>(dynasty.GetNobilityTitle()), 1);
+  cl_Dynasty::GetNobilityTitleLabel(numbers.m_TitleLabel,
+                                    static_cast<int>(dynasty.GetNobilityTitle()), 1);
   return true;
 }
 
 // ---- the graph
 
-drawcore::i_ScreenTexture* cl_StatisticsCtrl::CreateGraph(drawcore::i_ScreenTexture** grid, int x, int y) {
+drawcore::i_ScreenTexture* cl_StatisticsCtrl::CreateGraph(drawcore::i_ScreenTexture** grid, int x,
+                                                          int y) {
   if (m_spGraph) {
     m_spGraphManager->RemoveGraph(m_spGraph);
     m_spGraph = nullptr;
@@ -267,9 +296,13 @@ bool cl_StatisticsCtrl::ShowValue(en_DynastyStatisticsValue value) {
   return m_spGraph && m_spGraph->BindToData(&m_DisplayHistory, m_uShownDynasties, m_eShownValue);
 }
 
-bool cl_StatisticsCtrl::IsDynastyShown(int number) const { return (m_uShownDynasties & Bit(number)) != 0; }
+bool cl_StatisticsCtrl::IsDynastyShown(int number) const {
+  return (m_uShownDynasties & Bit(number)) != 0;
+}
 
-bool cl_StatisticsCtrl::HasDataOfDynasty(int number) const { return (m_uDynastiesWithData & Bit(number)) != 0; }
+bool cl_StatisticsCtrl::HasDataOfDynasty(int number) const {
+  return (m_uDynastiesWithData & Bit(number)) != 0;
+}
 
 bool cl_StatisticsCtrl::StoreRenderData() {
   if (m_spGraph && m_spGraph->GetMainScreenTexture()) {
@@ -304,14 +337,18 @@ bool cl_StatisticsCtrl::DeformEntries(int count, bool force, bool main) {
   if (!force && target.size() == static_cast<size_t>(count)) return true;
   // One spline per dynasty number and value, each holding one node per sample that has the
   // dynasty; a dynasty sampled late is stretched over the whole span like the others.
-  std::array<std::array<std::unique_ptr<drawcore::cl_LinearSpline>, kValueCount>, kMaxDynastyNumbers> splines;
+  std::array<std::array<std::unique_ptr<drawcore::cl_LinearSpline>, kValueCount>,
+             kMaxDynastyNumbers>
+      splines;
   for (t_StatisticsSample const& sample : m_MainHistory) {
     for (st_StatisticsData const& entry : sample) {
       if (entry.m_iNumber < 0 || entry.m_iNumber >= kMaxDynastyNumbers) continue;
       auto& series = splines[static_cast<size_t>(entry.m_iNumber)];
       for (int value = 1; value <= kValueCount; ++value) {
         auto& spline = series[static_cast<size_t>(value - 1)];
-        if (!spline) spline = std::make_unique<drawcore::cl_LinearSpline>(std::to_string(entry.m_iNumber).c_str());
+        if (!spline)
+          spline =
+              std::make_unique<drawcore::cl_LinearSpline>(std::to_string(entry.m_iNumber).c_str());
         drawcore::i_Spline::st_SplineNode node;
         node.m_Pos = services::cl_Vector3(0.0f, entry.GetValue(value), 0.0f);
         spline->AddNode(node);
@@ -344,15 +381,15 @@ bool cl_StatisticsCtrl::Save(kernel::cl_SerializeStream& stream) {
   if (!m_LastSampleTime.Save(stream)) return false;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Counters.size()));
   for (auto const& [id, entry] : m_Counters) {
-    stream << id << entry.m_iBirths << entry.m_iMarriages << entry.m_iBuildings << entry.m_iUnitsKilled
-           << entry.m_iUnitsLost << entry.m_fRealTime << entry.m_fGameTime;
+    stream << id << entry.m_iBirths << entry.m_iMarriages << entry.m_iBuildings
+           << entry.m_iUnitsKilled << entry.m_iUnitsLost << entry.m_fRealTime << entry.m_fGameTime;
   }
   stream._LocalMapSaveSize(static_cast<unsigned>(m_MainHistory.size()));
   for (t_StatisticsSample const& sample : m_MainHistory) {
     stream._LocalMapSaveSize(static_cast<unsigned>(sample.size()));
     for (st_StatisticsData const& entry : sample) {
-      stream << entry.m_iNumber << entry.m_fPoints << entry.m_fAssets << entry.m_fGold << entry.m_fAlignment
-             << entry.m_fSkill;
+      stream << entry.m_iNumber << entry.m_fPoints << entry.m_fAssets << entry.m_fGold
+             << entry.m_fAlignment << entry.m_fSkill;
     }
   }
   stream << m_iSampleInterval << m_fRealTime << m_fGameTime;
@@ -362,7 +399,8 @@ bool cl_StatisticsCtrl::Save(kernel::cl_SerializeStream& stream) {
 // Read whole before anything is applied: a damaged record leaves the module empty.
 bool cl_StatisticsCtrl::Load(kernel::cl_SerializeStream& stream) {
   ClearData();
-  if (stream.GetClassVersion(static_cast<int>(cl_OrvelWorld::m_cs)) < kFirstWorldWithStatistics) return false;
+  if (stream.GetClassVersion(static_cast<int>(cl_OrvelWorld::m_cs)) < kFirstWorldWithStatistics)
+    return false;
   int32_t version = 0;
   bool initialised = false;
   if (stream.BytesLeft() < 5) return false;
@@ -374,13 +412,14 @@ bool cl_StatisticsCtrl::Load(kernel::cl_SerializeStream& stream) {
 
   if (stream.BytesLeft() < 4) return false;
   unsigned const counters = stream._LocalMapLoadSize();
-  if (counters == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(counters), kCounterBytes)) return false;
+  if (counters == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(counters), kCounterBytes))
+    return false;
   std::map<int32_t, st_NumberData> loadedCounters;
   for (unsigned i = 0; i < counters; ++i) {
     int32_t id = 0;
     st_NumberData entry;
-    stream >> id >> entry.m_iBirths >> entry.m_iMarriages >> entry.m_iBuildings >> entry.m_iUnitsKilled >>
-        entry.m_iUnitsLost >> entry.m_fRealTime >> entry.m_fGameTime;
+    stream >> id >> entry.m_iBirths >> entry.m_iMarriages >> entry.m_iBuildings >>
+        entry.m_iUnitsKilled >> entry.m_iUnitsLost >> entry.m_fRealTime >> entry.m_fGameTime;
     // Keys are written once each in ascending order; a repeated key is a damaged record.
     if (!loadedCounters.emplace(id, entry).second) return false;
   }
@@ -394,11 +433,12 @@ bool cl_StatisticsCtrl::Load(kernel::cl_SerializeStream& stream) {
   for (unsigned s = 0; s < samples; ++s) {
     if (stream.BytesLeft() < 4) return false;
     unsigned const entries = stream._LocalMapLoadSize();
-    if (entries == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(entries), kEntryBytes)) return false;
+    if (entries == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(entries), kEntryBytes))
+      return false;
     t_StatisticsSample sample(entries);
     for (st_StatisticsData& entry : sample) {
-      stream >> entry.m_iNumber >> entry.m_fPoints >> entry.m_fAssets >> entry.m_fGold >> entry.m_fAlignment >>
-          entry.m_fSkill;
+      stream >> entry.m_iNumber >> entry.m_fPoints >> entry.m_fAssets >> entry.m_fGold >>
+          entry.m_fAlignment >> entry.m_fSkill;
     }
     history.push_back(std::move(sample));
   }

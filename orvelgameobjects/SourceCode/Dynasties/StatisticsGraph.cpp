@@ -42,7 +42,8 @@ kernel::cl_CoreNode* Node(char const* path) {
 }
 
 bool IsShown(uint32_t dynasties, int number) {
-  return number >= 0 && number < cl_StatisticsCtrl::kMaxDynastyNumbers && (dynasties & (1u << number)) != 0;
+  return number >= 0 && number < cl_StatisticsCtrl::kMaxDynastyNumbers &&
+         (dynasties & (1u << number)) != 0;
 }
 
 // The value of the dynasty number in a sample; 0 when the sample does not hold it.
@@ -58,8 +59,8 @@ int Channel(float colour) { return static_cast<int>(colour * 255.0f); }
 
 // ---- layer
 
-bool st_StatisticsLayer::Create(cl_StatisticsGraph& graph, cl_StatisticsGraphManager& manager, float depth,
-                                std::array<unsigned char, 4> background) {
+bool st_StatisticsLayer::Create(cl_StatisticsGraph& graph, cl_StatisticsGraphManager& manager,
+                                float depth, std::array<unsigned char, 4> background) {
   drawcore::i_Layer2D* container = manager.GetContainer();
   auto* renderer = yarvo::DynamicCast<drawcore::i_Renderer3D>(Node(kRendererPath));
   if (!container || !renderer) return false;
@@ -87,7 +88,8 @@ void st_StatisticsLayer::Release() {
   if (!m_bInitialized) return;
   Unlock();
   Show(false);
-  if (m_pManager && m_pManager->GetContainer()) m_pManager->GetContainer()->RemoveObject(m_spScreenTexture);
+  if (m_pManager && m_pManager->GetContainer())
+    m_pManager->GetContainer()->RemoveObject(m_spScreenTexture);
   m_spScreenTexture = nullptr;
   m_spTexture = nullptr;
   m_bInitialized = false;
@@ -119,13 +121,15 @@ bool st_StatisticsLayer::Show(bool show) {
 }
 
 bool st_StatisticsLayer::SetPixel(int x, int y, int red, int green, int blue, int alpha) {
-  if (!m_bInitialized || x < 0 || y < 0 || x >= m_pGraph->GetWidth() || y >= m_pGraph->GetHeight()) return false;
+  if (!m_bInitialized || x < 0 || y < 0 || x >= m_pGraph->GetWidth() || y >= m_pGraph->GetHeight())
+    return false;
   if (!m_bLocked) {
     m_pPixels = m_spTexture->GetPixels();
     m_bLocked = m_pPixels != nullptr;
     if (!m_bLocked) return false;
   }
-  unsigned char* pixel = m_pPixels + (static_cast<size_t>(y) * static_cast<size_t>(m_pGraph->GetWidth()) + x) * 4;
+  unsigned char* pixel =
+      m_pPixels + (static_cast<size_t>(y) * static_cast<size_t>(m_pGraph->GetWidth()) + x) * 4;
   int const channels[4] = {red, green, blue, alpha};
   for (int i = 0; i < 4; ++i)
     if (channels[i] >= 0) pixel[i] = static_cast<unsigned char>(channels[i]);
@@ -135,8 +139,8 @@ bool st_StatisticsLayer::SetPixel(int x, int y, int red, int green, int blue, in
 void st_StatisticsLayer::SetTextureCorners(float const corners[8]) {
   std::copy(corners, corners + 8, m_Corners);
   if (!m_spScreenTexture) return;
-  m_spScreenTexture->SetTextureCorners(m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3], m_Corners[4],
-                                       m_Corners[5], m_Corners[6], m_Corners[7]);
+  m_spScreenTexture->SetTextureCorners(m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3],
+                                       m_Corners[4], m_Corners[5], m_Corners[6], m_Corners[7]);
   m_spScreenTexture->Update();
 }
 
@@ -150,8 +154,8 @@ cl_StatisticsGraph::~cl_StatisticsGraph() {
   m_GridLayer.Release();
 }
 
-bool cl_StatisticsGraph::Init(cl_StatisticsGraphManager* manager, int x, int y, int width, int height,
-                              drawcore::i_ScreenTexture*) {
+bool cl_StatisticsGraph::Init(cl_StatisticsGraphManager* manager, int x, int y, int width,
+                              int height, drawcore::i_ScreenTexture*) {
   if (m_bInitialized || !manager || !IsPowerOfTwo(width) || !IsPowerOfTwo(height)) return false;
   ResetBounds();
   m_iX = x;
@@ -177,8 +181,8 @@ bool cl_StatisticsGraph::Init(cl_StatisticsGraphManager* manager, int x, int y, 
     return false;
   }
   for (st_StatisticsLayer* layer : {&m_CurveLayer, &m_GridLayer}) {
-    layer->m_spScreenTexture->SetRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                                      static_cast<float>(height), 0.0f);
+    layer->m_spScreenTexture->SetRect(static_cast<float>(x), static_cast<float>(y),
+                                      static_cast<float>(width), static_cast<float>(height), 0.0f);
     layer->m_spScreenTexture->Update();
   }
   m_spMainScreenTexture = m_CurveLayer.m_spScreenTexture;
@@ -222,17 +226,23 @@ drawcore::i_ScreenTexture* cl_StatisticsGraph::GetScreenTexture(bool grid) const
   return grid ? m_GridLayer.m_spScreenTexture.Get() : m_CurveLayer.m_spScreenTexture.Get();
 }
 
-void cl_StatisticsGraph::GetTextureCorners(float out[8]) const { std::copy(m_CurveLayer.m_Corners, m_CurveLayer.m_Corners + 8, out); }
+void cl_StatisticsGraph::GetTextureCorners(float out[8]) const {
+  std::copy(m_CurveLayer.m_Corners, m_CurveLayer.m_Corners + 8, out);
+}
 
-void cl_StatisticsGraph::SetTextureCorners(float const corners[8]) { m_CurveLayer.SetTextureCorners(corners); }
+void cl_StatisticsGraph::SetTextureCorners(float const corners[8]) {
+  m_CurveLayer.SetTextureCorners(corners);
+}
 
 drawcore::i_ScreenText* cl_StatisticsGraph::GetScaleLabel(int index) const {
-  return index >= 0 && index < static_cast<int>(m_ScaleLabels.size()) ? m_ScaleLabels[static_cast<size_t>(index)].Get()
-                                                                       : nullptr;
+  return index >= 0 && index < static_cast<int>(m_ScaleLabels.size())
+             ? m_ScaleLabels[static_cast<size_t>(index)].Get()
+             : nullptr;
 }
 
 int cl_StatisticsGraph::RowOf(float value) const {
-  float const scaled = (value - m_fMinValue) / (m_fMaxValue - m_fMinValue) * static_cast<float>(m_iHeight - 1);
+  float const scaled =
+      (value - m_fMinValue) / (m_fMaxValue - m_fMinValue) * static_cast<float>(m_iHeight - 1);
   // Truncated toward zero; anything that lands outside the texture (and not-a-number) has no row.
   if (!(scaled > -1.0f && scaled < static_cast<float>(m_iHeight))) return -1;
   return static_cast<int>(scaled);
@@ -316,7 +326,8 @@ bool cl_StatisticsGraph::Clear() {
     }
   }
   int const zero = RowOf(0.0f);
-  int const ticks[4] = {RowOf(span / static_cast<float>(m_iHeight)), RowOf(-span / static_cast<float>(m_iHeight)),
+  int const ticks[4] = {RowOf(span / static_cast<float>(m_iHeight)),
+                        RowOf(-span / static_cast<float>(m_iHeight)),
                         RowOf(2.0f * span / static_cast<float>(m_iHeight)),
                         RowOf(-2.0f * span / static_cast<float>(m_iHeight))};
   int k = 1;
@@ -330,15 +341,18 @@ bool cl_StatisticsGraph::Clear() {
   return true;
 }
 
-void cl_StatisticsGraph::DrawSegment(int column, float from, float to, int red, int green, int blue) {
+void cl_StatisticsGraph::DrawSegment(int column, float from, float to, int red, int green,
+                                     int blue) {
   int const a = RowOf(from);
   int const b = RowOf(to);
   if (a < 0 || b < 0) return;
-  for (int r = std::min(a, b); r <= std::max(a, b); ++r) m_CurveLayer.SetPixel(column, m_iHeight - 1 - r, red, green, blue, 255);
+  for (int r = std::min(a, b); r <= std::max(a, b); ++r)
+    m_CurveLayer.SetPixel(column, m_iHeight - 1 - r, red, green, blue, 255);
 }
 
 bool cl_StatisticsGraph::RedrawFromData() {
-  if (!m_bInitialized || m_uShownDynasties == 0xFFFFFFFFu || m_eShownValue == EN_STATISTICS_NONE) return false;
+  if (!m_bInitialized || m_uShownDynasties == 0xFFFFFFFFu || m_eShownValue == EN_STATISTICS_NONE)
+    return false;
   if (m_pManager && m_pManager->GetOwner())
     m_pManager->GetOwner()->DeformEntries(cl_StatisticsCtrl::kCompactedSamples, false, false);
   Clear();
@@ -350,19 +364,22 @@ bool cl_StatisticsGraph::RedrawFromData() {
   int column = 1;
   for (int j = std::max(0, n - w); j < n; ++j) {
     t_StatisticsSample const& sample = (*m_pHistory)[static_cast<size_t>(j)];
-    t_StatisticsSample const& before = j == std::max(0, n - w) ? sample : (*m_pHistory)[static_cast<size_t>(j - 1)];
+    t_StatisticsSample const& before =
+        j == std::max(0, n - w) ? sample : (*m_pHistory)[static_cast<size_t>(j - 1)];
     for (st_StatisticsData const& entry : sample) {
       if (!IsShown(m_uShownDynasties, entry.m_iNumber)) continue;
       auto const& colour = cl_StatisticsCtrl::m_arrColors[static_cast<size_t>(entry.m_iNumber)];
-      DrawSegment(column, ValueOf(before, entry.m_iNumber, m_eShownValue), entry.GetValue(m_eShownValue),
-                  Channel(colour[0]), Channel(colour[1]), Channel(colour[2]));
+      DrawSegment(column, ValueOf(before, entry.m_iNumber, m_eShownValue),
+                  entry.GetValue(m_eShownValue), Channel(colour[0]), Channel(colour[1]),
+                  Channel(colour[2]));
     }
     if (++column == w) column = 0;
   }
   if (n < w) {
     float corners[8];
     std::copy(kInitialCorners, kInitialCorners + 8, corners);
-    for (int c = 0; c < 8; c += 2) corners[c] += static_cast<float>(n) * (1.0f / static_cast<float>(w));
+    for (int c = 0; c < 8; c += 2)
+      corners[c] += static_cast<float>(n) * (1.0f / static_cast<float>(w));
     m_CurveLayer.SetTextureCorners(corners);
     m_iCurrentColumn = n;
   }
@@ -383,15 +400,16 @@ bool cl_StatisticsGraph::CheckScaling(float value, int column) {
 }
 
 bool cl_StatisticsGraph::Update() {
-  if (!m_bInitialized || m_uShownDynasties == 0xFFFFFFFFu || !m_pHistory || !m_bVisible || m_pHistory->size() <= 2)
+  if (!m_bInitialized || m_uShownDynasties == 0xFFFFFFFFu || !m_pHistory || !m_bVisible ||
+      m_pHistory->size() <= 2)
     return false;
   float corners[8];
   std::copy(m_CurveLayer.m_Corners, m_CurveLayer.m_Corners + 8, corners);
   for (int c = 0; c < 8; c += 2) corners[c] += m_fStep;
   m_CurveLayer.SetTextureCorners(corners);
   for (int y = 0; y < m_iHeight; ++y)
-    m_CurveLayer.SetPixel(m_iCurrentColumn, y, kCurveBackground[0], kCurveBackground[1], kCurveBackground[2],
-                          kCurveBackground[3]);
+    m_CurveLayer.SetPixel(m_iCurrentColumn, y, kCurveBackground[0], kCurveBackground[1],
+                          kCurveBackground[2], kCurveBackground[3]);
   if (m_iCurrentColumn == m_iMaxIndex) {
     m_fMaxValue = 1e-6f;
     m_iMaxIndex = -1;
@@ -421,7 +439,8 @@ bool cl_StatisticsGraph::Update() {
       green = Channel(colour[1]);
       blue = Channel(colour[2]);
     }
-    DrawSegment(m_iCurrentColumn, ValueOf(before, entry.m_iNumber, m_eShownValue), value, red, green, blue);
+    DrawSegment(m_iCurrentColumn, ValueOf(before, entry.m_iNumber, m_eShownValue), value, red,
+                green, blue);
   }
   m_CurveLayer.Unlock();
   m_GridLayer.Unlock();
@@ -477,7 +496,8 @@ bool cl_StatisticsGraphManager::AddGraph(cl_StatisticsGraph* graph) {
 }
 
 bool cl_StatisticsGraphManager::RemoveGraph(cl_StatisticsGraph* graph) {
-  auto const at = std::find_if(m_Graphs.begin(), m_Graphs.end(), [&](auto const& held) { return held == graph; });
+  auto const at = std::find_if(m_Graphs.begin(), m_Graphs.end(),
+                               [&](auto const& held) { return held == graph; });
   if (!graph || at == m_Graphs.end()) return false;
   m_Graphs.erase(at);
   return true;

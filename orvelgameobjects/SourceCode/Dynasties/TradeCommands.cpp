@@ -34,7 +34,8 @@ using command_wire::ReadByte;
 
 // ---- trade
 
-cl_SimTradeCommand::cl_SimTradeCommand(int item, int count, int sourceID, en_InventoryType sourceType, int destID,
+cl_SimTradeCommand::cl_SimTradeCommand(int item, int count, int sourceID,
+                                       en_InventoryType sourceType, int destID,
                                        en_InventoryType destType, bool checkLoadingDistance)
     : m_iSourceID(sourceID),
       m_iDestID(destID),
@@ -47,7 +48,8 @@ cl_SimTradeCommand::cl_SimTradeCommand(int item, int count, int sourceID, en_Inv
 bool cl_SimTradeCommand::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_SimResultCommand::Save(stream)) return false;
   stream << m_iSourceID << m_iDestID << m_iItemID << m_iItemCnt << static_cast<int>(m_eResult)
-         << static_cast<int>(m_eSourceInventory) << static_cast<int>(m_eDestInventory) << m_bCheckLoadingDistance;
+         << static_cast<int>(m_eSourceInventory) << static_cast<int>(m_eDestInventory)
+         << m_bCheckLoadingDistance;
   return true;
 }
 
@@ -81,7 +83,8 @@ bool cl_SimTradeCommand::NetSave(kernel::i_DataStream& stream) {
   }
   if (!cl_SimResultCommand::NetSave(stream)) return false;
   stream << static_cast<int>(m_iSourceID) << static_cast<int>(m_iDestID);
-  stream << static_cast<signed char>(m_eSourceInventory) << static_cast<signed char>(m_eDestInventory);
+  stream << static_cast<signed char>(m_eSourceInventory)
+         << static_cast<signed char>(m_eDestInventory);
   stream << static_cast<int>(m_iItemID) << static_cast<int>(m_iItemCnt);
   stream << static_cast<signed char>(m_bCheckLoadingDistance ? 1 : 0);
   return true;
@@ -161,8 +164,10 @@ bool cl_SimInventoryRemoveItemCommand::Load(kernel::cl_SerializeStream& stream) 
 }
 
 bool cl_SimInventoryRemoveItemCommand::NetSave(kernel::i_DataStream& stream) {
-  if (!FitsByte(m_eInventory, NameOfClass(), "inventory type") || !NetSaveHead(stream)) return false;
-  stream << static_cast<int>(m_iItemID) << static_cast<int>(m_iItemCnt) << static_cast<signed char>(m_eInventory);
+  if (!FitsByte(m_eInventory, NameOfClass(), "inventory type") || !NetSaveHead(stream))
+    return false;
+  stream << static_cast<int>(m_iItemID) << static_cast<int>(m_iItemCnt)
+         << static_cast<signed char>(m_eInventory);
   return true;
 }
 
@@ -219,7 +224,8 @@ bool cl_SetImpactCommand::NetLoad(kernel::i_DataStream& stream) {
 
 bool ApplyShipUpgrade(cl_OrvelObject& ship, cl_SetImpactCommand const& command) {
   // Paid first: an upgrade the owner cannot afford changes nothing, not even the slot's old one.
-  if (command.GetPrice() > 0.0f && !ship.SpendMoney(command.GetPrice(), "ShipUpgrades", false)) return false;
+  if (command.GetPrice() > 0.0f && !ship.SpendMoney(command.GetPrice(), "ShipUpgrades", false))
+    return false;
   auto const id = static_cast<uint32_t>(command.GetImpactID());
   i_GLImpactHolder& holder = ship.GetImpactHolder();
   if (command.GetSlot() == 0) {
@@ -236,11 +242,14 @@ bool ApplyShipUpgrade(cl_OrvelObject& ship, cl_SetImpactCommand const& command) 
 // ---- task finished
 
 cl_CommandTaskFinished::cl_CommandTaskFinished() = default;
-cl_CommandTaskFinished::cl_CommandTaskFinished(playcore::cl_SimObject* object, kernel::cl_CoreNode* task)
+cl_CommandTaskFinished::cl_CommandTaskFinished(playcore::cl_SimObject* object,
+                                               kernel::cl_CoreNode* task)
     : m_spSimObject(object), m_spTask(task) {}
 cl_CommandTaskFinished::~cl_CommandTaskFinished() = default;
 
-cl_SmartPointer<playcore::cl_SimObject> cl_CommandTaskFinished::GetSimObject() const { return m_spSimObject; }
+cl_SmartPointer<playcore::cl_SimObject> cl_CommandTaskFinished::GetSimObject() const {
+  return m_spSimObject;
+}
 cl_SmartPointer<kernel::cl_CoreNode> cl_CommandTaskFinished::GetTask() const { return m_spTask; }
 
 bool cl_CommandTaskFinished::CollectObjects(kernel::cl_SerializeStream& stream) {
@@ -286,11 +295,14 @@ bool IsSoundAmount(float value) { return std::isfinite(value) && value >= 0.0f; 
 }  // namespace
 
 bool cl_SimTradeCommand::MaySenderAct(cl_CommandSender const& sender) const {
-  return sender.Plays(GetTarget()) && GetItemCnt() >= 0 && HoldsInventory(sender, GetSourceID(), GetSourceInventoryType()) &&
+  return sender.Plays(GetTarget()) && GetItemCnt() >= 0 &&
+         HoldsInventory(sender, GetSourceID(), GetSourceInventoryType()) &&
          HoldsInventory(sender, GetDestID(), GetDestInventoryType());
 }
 
-bool cl_SimProductionCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Owns(GetTarget()); }
+bool cl_SimProductionCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Owns(GetTarget());
+}
 
 bool cl_SimInventoryRemoveItemCommand::MaySenderAct(cl_CommandSender const& sender) const {
   return sender.Owns(GetTarget());

@@ -48,7 +48,8 @@ bool cl_Animal::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder con
   cl_MovingSimObject::Init(world, properties);
   m_bInitialized = true;
   // The animal walks without a body of its own: its model is made on request.
-  if (m_spMoveCtrl) m_spMoveCtrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_AnimalBehavior()), this, nullptr);
+  if (m_spMoveCtrl)
+    m_spMoveCtrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_AnimalBehavior()), this, nullptr);
   return true;
 }
 
@@ -96,11 +97,12 @@ bool cl_Animal::ProcessPhysicsEvent(float time, float step) {
   // every peer, whether or not the peer shows the animal.
   if (m_bInitialized && m_spMoveCtrl) {
     cl_OrvelWorld* world = GetOrvelWorld();
-    if (playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr; terrain && !GetMoveArea())
+    if (playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
+        terrain && !GetMoveArea())
       SetMoveArea(terrain, true);
     if (m_pOwnerSim && m_spMoveCtrl->GetFollowTarget() != m_pOwnerSim) {
-      m_spMoveCtrl->SetTarget(m_pOwnerSim->GetMoveAreaID(), m_pOwnerSim->GetPosition(), kFollowRange,
-                              kFollowSecondDistance, m_pOwnerSim, nullptr, false);
+      m_spMoveCtrl->SetTarget(m_pOwnerSim->GetMoveAreaID(), m_pOwnerSim->GetPosition(),
+                              kFollowRange, kFollowSecondDistance, m_pOwnerSim, nullptr, false);
     }
     ProcessCompanion(step);
     // A pet follows without a task of its own: its steps are taken here unless its tasks take
@@ -143,7 +145,8 @@ drawcore::i_Object3D* cl_Animal::GetModel() {
   object->SetRotation(GetRotation());
   m_fRadius = kAnimalRadius;
   if (m_bAnimated) {
-    cl_SmartPointer<cl_RootRef> found = object->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
+    cl_SmartPointer<cl_RootRef> found =
+        object->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
     m_spAnimated = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(found.Get());
   }
   return object;
@@ -183,7 +186,8 @@ bool cl_Animal::Load(kernel::cl_SerializeStream& stream) {
   kernel::cl_String modelName;
   kernel::cl_String colorPart;
   bool animated = false;
-  if (!record::ReadBool(stream, initialised) || !record::ReadText(stream, modelName, kMaxNameBytes) ||
+  if (!record::ReadBool(stream, initialised) ||
+      !record::ReadText(stream, modelName, kMaxNameBytes) ||
       !record::ReadText(stream, colorPart, kMaxNameBytes) || !record::ReadBool(stream, animated)) {
     Log().LogError("#E cl_Animal::Load : damaged record");
     return false;

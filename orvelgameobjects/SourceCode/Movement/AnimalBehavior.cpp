@@ -21,7 +21,8 @@ constexpr int kLinkBytes = 4;
 constexpr float kMovingDistanceSquared = 1e-7f;
 // ... and counts as moving when its step was longer than this.
 constexpr float kMovedThreshold = 0.1f;
-constexpr float kWalkPlayback = 10.0f * 0.0065483595f;  // playback speed per unit moved in an update
+constexpr float kWalkPlayback =
+    10.0f * 0.0065483595f;  // playback speed per unit moved in an update
 
 constexpr char kWalk[] = "sheep_walk";
 constexpr char kRun[] = "sheep_run";
@@ -80,11 +81,13 @@ int cl_AnimalBehavior::GetActualPathPrefID(int area, bool /*pathSearch*/) {
       m_iOutdoorMapID = terrain ? terrain->GetID() : -1;
     }
   }
-  return area != m_iOutdoorMapID ? cl_SimMoveBehavior::s_iIndoorPatternID : cl_SimMoveBehavior::s_iOutdoorPatternID;
+  return area != m_iOutdoorMapID ? cl_SimMoveBehavior::s_iIndoorPatternID
+                                 : cl_SimMoveBehavior::s_iOutdoorPatternID;
 }
 
 void cl_AnimalBehavior::InitRenderData() {
-  drawcore::i_AnimatedObject3D* animated = m_bReady && m_pAnimal ? m_pAnimal->GetAnimatedObject3D() : nullptr;
+  drawcore::i_AnimatedObject3D* animated =
+      m_bReady && m_pAnimal ? m_pAnimal->GetAnimatedObject3D() : nullptr;
   if (!animated) return;
   m_iWalkLoop = animated->GetAnimationID(kWalk);
   m_iRunLoop = animated->GetAnimationID(kRun);
@@ -94,9 +97,9 @@ void cl_AnimalBehavior::InitRenderData() {
 
 // ---- the step ----
 
-float cl_AnimalBehavior::Move(float dt, services::cl_Vector3 const& target, float speed, float /*endDistance*/,
-                              services::cl_Vector3& position, services::cl_Vector3& rotation,
-                              services::cl_Vector3& turnLimits) {
+float cl_AnimalBehavior::Move(float dt, services::cl_Vector3 const& target, float speed,
+                              float /*endDistance*/, services::cl_Vector3& position,
+                              services::cl_Vector3& rotation, services::cl_Vector3& turnLimits) {
   if (!m_bReady) return -1.0f;
   services::cl_Vector3 toTarget = target - position;
   toTarget.y = 0.0f;
@@ -119,7 +122,8 @@ float cl_AnimalBehavior::Move(float dt, services::cl_Vector3 const& target, floa
   return distance;
 }
 
-bool cl_AnimalBehavior::Rotate(float dt, services::cl_Vector3& rotation, services::cl_Vector3 const& targetRotation,
+bool cl_AnimalBehavior::Rotate(float dt, services::cl_Vector3& rotation,
+                               services::cl_Vector3 const& targetRotation,
                                services::cl_Vector3& turnLimits) {
   if (dt < 0.0f) dt = m_fLastTimeStep;
   bool const result = i_MovementBehavior::Rotate(dt, rotation, targetRotation, turnLimits);
@@ -140,15 +144,17 @@ int cl_AnimalBehavior::GetAnimationLoopByState() {
     case EN_SIMMOVE_MOVING:
       return GetCurrentMoveAnimation();
     case EN_SIMMOVE_STANDING:
-      return m_Activity == EN_SIMACTIVITY_FIGHTING || m_Activity == EN_SIMACTIVITY_FIGHTING_UNARMED ? m_iFightLoop
-                                                                                                    : m_iIdleLoop;
+      return m_Activity == EN_SIMACTIVITY_FIGHTING || m_Activity == EN_SIMACTIVITY_FIGHTING_UNARMED
+                 ? m_iFightLoop
+                 : m_iIdleLoop;
     default:
       return -1;
   }
 }
 
-float cl_AnimalBehavior::RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition,
-                                  float /*speed*/, float /*dt*/) {
+float cl_AnimalBehavior::RunAnims(services::cl_Vector3 const& newPosition,
+                                  services::cl_Vector3 const& oldPosition, float /*speed*/,
+                                  float /*dt*/) {
   if (!m_pAnimal) return -1.0f;
   float const step = cartmove::HorizontalLength(newPosition - oldPosition);
   bool const moving = step > kMovedThreshold;
@@ -159,8 +165,9 @@ float cl_AnimalBehavior::RunAnims(services::cl_Vector3 const& newPosition, servi
     m_iCustomAnimLoop = -1;
   } else {
     if (animated) animated->SetLayerSpeed(0, 1.0f);
-    bool const fighting = (m_Activity == EN_SIMACTIVITY_FIGHTING || m_Activity == EN_SIMACTIVITY_FIGHTING_UNARMED) &&
-                          !(m_pMovementCtrl && m_pMovementCtrl->IsPaused());
+    bool const fighting =
+        (m_Activity == EN_SIMACTIVITY_FIGHTING || m_Activity == EN_SIMACTIVITY_FIGHTING_UNARMED) &&
+        !(m_pMovementCtrl && m_pMovementCtrl->IsPaused());
     if (fighting) {
       if (animated) animated->SetLayerSpeed(0, 1.0f);
       SetSimStance(EN_SIMSTANCE_STAND);
@@ -168,7 +175,8 @@ float cl_AnimalBehavior::RunAnims(services::cl_Vector3 const& newPosition, servi
     }
   }
   if (!animated) return -1.0f;
-  return PlayStateLoop(*animated, moving && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? step * kWalkPlayback : 1.0f);
+  return PlayStateLoop(*animated,
+                       moving && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? step * kWalkPlayback : 1.0f);
 }
 
 }  // namespace yarvo::orvelgameobjects

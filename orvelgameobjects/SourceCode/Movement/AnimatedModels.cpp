@@ -28,7 +28,8 @@ drawcore::i_World3D* cl_OrvelWorld::GetModelWorld3D() {
     if (!m_spModelWorld3D) {
       delete made;
       m_bModelWorldMissing = true;
-      services::cl_LogSystem::GetInstance()->LogError("@World #E no model world: the sims do not animate");
+      services::cl_LogSystem::GetInstance()->LogError(
+          "@World #E no model world: the sims do not animate");
     }
   }
   return m_spModelWorld3D;

@@ -36,7 +36,8 @@ void cl_AvoidanceGroup::AddObject_NoDuplicityCheck(cl_MovingSimObject* object) {
 
 void cl_AvoidanceGroup::ReleaseChilds() {
   for (int i = 0; i < GetLinkCnt(); ++i) {
-    if (auto* member = yarvo::DynamicCast<cl_MovingSimObject>(GetLinkAt(i))) member->SetAvoidanceGroupRef(nullptr);
+    if (auto* member = yarvo::DynamicCast<cl_MovingSimObject>(GetLinkAt(i)))
+      member->SetAvoidanceGroupRef(nullptr);
   }
 }
 
@@ -77,8 +78,9 @@ bool cl_AvoidanceGroup::Save(kernel::cl_SerializeStream& stream) {
 bool cl_AvoidanceGroup::Load(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::Load(stream)) return false;
   if (stream.GetClassVersion(m_cs) > kRecordVersion) {
-    services::cl_LogSystem::GetInstance()->LogError("#E cl_AvoidanceGroup::Load : record version %u is newer than %u",
-                                                    stream.GetClassVersion(m_cs), kRecordVersion);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E cl_AvoidanceGroup::Load : record version %u is newer than %u",
+        stream.GetClassVersion(m_cs), kRecordVersion);
     return false;
   }
   // The centre and the range: four floats.

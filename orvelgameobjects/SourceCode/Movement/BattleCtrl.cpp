@@ -33,7 +33,8 @@ constexpr char kHornChannel[] = "c2";
 // The sound system as the game registered it; none in a headless run.
 drawcore::i_SoundEngine* SoundSystem() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem")) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem"))
+              : nullptr;
 }
 
 int SideOf(std::set<int32_t> const& aggressors, std::set<int32_t> const& victims, int id) {
@@ -124,7 +125,8 @@ int cl_BattleCtrl::CreateBattle(cl_OrvelObject* aggressor, cl_OrvelObject* victi
   return id;
 }
 
-bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggressor, cl_OrvelObject* /*opponent*/) {
+bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggressor,
+                               cl_OrvelObject* /*opponent*/) {
   auto statistic = m_Statistics.find(battleID);
   auto battle = m_Battles.find(battleID);
   if (!object || statistic == m_Statistics.end() || battle == m_Battles.end()) return false;
@@ -147,7 +149,8 @@ bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggr
   if (playcore::i_Task* tasks = object->FindTaskManager()) {
     playcore::i_Task* fight = tasks->GetTask("Fight");
     cl_FightCtrl const* control = object->GetFightCtrl();
-    if (fight && !(control && control->IsFightingFor(yarvo::DynamicCast<cl_FightTask>(fight)))) fight->Finalize(false);
+    if (fight && !(control && control->IsFightingFor(yarvo::DynamicCast<cl_FightTask>(fight))))
+      fight->Finalize(false);
   }
   object->CopyMeasureCache(object->GetMeasureCacheFight());
   object->ClearMeasureCache();
@@ -158,13 +161,15 @@ bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggr
 void cl_BattleCtrl::AnnounceAttack(st_BattleStatistic const& statistic, cl_OrvelObject& victim) {
   cl_OrvelWorld* world = m_wpWorld.Get();
   if (world && victim.GetDynastyId() == world->GetLocalPlayerDynastyId()) {
-    if (drawcore::i_SoundEngine* sounds = SoundSystem()) sounds->DoSingleShotSample(kWarningHorn, 1.0f, 1, kHornChannel);
+    if (drawcore::i_SoundEngine* sounds = SoundSystem())
+      sounds->DoSingleShotSample(kWarningHorn, 1.0f, 1, kHornChannel);
   }
   auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(&victim));
   if (!building) return;
   cl_OrvelWorld::t_Arguments arguments = {services::cl_Variant(building->GetID()),
-                                           services::cl_Variant(statistic.m_InitialAggressorDynasty),
-                                           services::cl_Variant(), services::cl_Variant(), services::cl_Variant()};
+                                          services::cl_Variant(statistic.m_InitialAggressorDynasty),
+                                          services::cl_Variant(), services::cl_Variant(),
+                                          services::cl_Variant()};
   cl_OrvelWorld::ShowHudNewsMessage(building, building, nullptr, "military", -1.0f,
                                     "@L_BATTLE_DYNASTY_SELF_ATTACKED_MSG_HEAD",
                                     "@L_BATTLE_DYNASTY_SELF_ATTACKED_BUILDING_MSG_BODY", arguments);
@@ -185,15 +190,18 @@ bool cl_BattleCtrl::LeaveBattle(int battleID, cl_OrvelObject* object) {
     if (cl_FightCtrl* fight = object->GetFightCtrl()) {
       int const result = fight->GetResult();
       bool const lost = result == EN_FIGHT_GOES_ON || result == EN_FIGHT_LOST;
-      bool const won = result == EN_FIGHT_BROKEN_OFF || result == EN_FIGHT_UNDECIDED || result == EN_FIGHT_WON;
+      bool const won =
+          result == EN_FIGHT_BROKEN_OFF || result == EN_FIGHT_UNDECIDED || result == EN_FIGHT_WON;
       if (lost || won) {
         stat.m_bAggressorsWon = (side == 1) == won;
       } else {
         services::cl_LogSystem::GetInstance()->LogError(
-            "@STATEMACHINE cl_BattleCtrl::LeaveBattle, left Battle %i with strange Result %i", battleID, result);
+            "@STATEMACHINE cl_BattleCtrl::LeaveBattle, left Battle %i with strange Result %i",
+            battleID, result);
       }
     }
-    if (object->GetState(STATE_DEAD) || object->GetState(STATE_UNCONSCIOUS)) stat.m_bAggressorsWon = side == 2;
+    if (object->GetState(STATE_DEAD) || object->GetState(STATE_UNCONSCIOUS))
+      stat.m_bAggressorsWon = side == 2;
   }
   info.m_AggressorMembers.erase(object->GetID());
   info.m_VictimMembers.erase(object->GetID());
@@ -278,7 +286,8 @@ std::string DynastyText(cl_OrvelWorld& world, int32_t id) {
   return std::string(name ? name : "unknown") + " (" + std::to_string(id) + ")";
 }
 
-std::string DynastyLine(cl_OrvelWorld& world, char const* head, std::set<int32_t> const& dynasties) {
+std::string DynastyLine(cl_OrvelWorld& world, char const* head,
+                        std::set<int32_t> const& dynasties) {
   std::string line = std::string(head) + "/ ";
   for (int32_t id : dynasties) line += DynastyText(world, id) + " / ";
   return line;
@@ -286,7 +295,8 @@ std::string DynastyLine(cl_OrvelWorld& world, char const* head, std::set<int32_t
 
 void LogLines(char const* channel, std::vector<std::string> const& lines) {
   services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
-  for (std::string const& line : lines) log->LogMessage(channel ? channel : kDefaultChannel, "%s", line.c_str());
+  for (std::string const& line : lines)
+    log->LogMessage(channel ? channel : kDefaultChannel, "%s", line.c_str());
 }
 
 }  // namespace
@@ -306,14 +316,15 @@ bool cl_BattleCtrl::LogBattleStatistic(int battleID, char const* channel) {
   auto found = m_Statistics.find(battleID);
   if (!world || battleID == -1 || found == m_Statistics.end()) return false;
   st_BattleStatistic const& stat = found->second;
-  LogLines(channel, {kRule, "BattleStatistic of Battle " + std::to_string(battleID),
-                     "Aggressors won " + std::to_string(stat.m_bAggressorsWon ? 1 : 0),
-                     "Initial Aggressor Dynasty " + DynastyText(*world, stat.m_InitialAggressorDynasty),
-                     "Initial Victim Dynasty " + DynastyText(*world, stat.m_InitialVictimDynasty),
-                     DynastyLine(*world, "AggressorDynasties: ", stat.m_AggressorDynasties),
-                     DynastyLine(*world, "VictimDynasties: ", stat.m_VictimDynasties),
-                     MemberLine(*world, "AggressorMembers: ", stat.m_AggressorMembers),
-                     MemberLine(*world, "VictimMembers: ", stat.m_VictimMembers), kRule});
+  LogLines(channel,
+           {kRule, "BattleStatistic of Battle " + std::to_string(battleID),
+            "Aggressors won " + std::to_string(stat.m_bAggressorsWon ? 1 : 0),
+            "Initial Aggressor Dynasty " + DynastyText(*world, stat.m_InitialAggressorDynasty),
+            "Initial Victim Dynasty " + DynastyText(*world, stat.m_InitialVictimDynasty),
+            DynastyLine(*world, "AggressorDynasties: ", stat.m_AggressorDynasties),
+            DynastyLine(*world, "VictimDynasties: ", stat.m_VictimDynasties),
+            MemberLine(*world, "AggressorMembers: ", stat.m_AggressorMembers),
+            MemberLine(*world, "VictimMembers: ", stat.m_VictimMembers), kRule});
   return true;
 }
 
@@ -334,7 +345,8 @@ bool cl_BattleCtrl::Save(kernel::cl_SerializeStream& stream) {
   for (auto const& [id, stat] : m_Statistics) {
     stream << id << true;
     stream << stat.m_bDecided << stat.m_BattleID << stat.m_InitialAggressor << stat.m_InitialVictim
-           << stat.m_InitialAggressorDynasty << stat.m_InitialVictimDynasty << stat.m_bAggressorsWon;
+           << stat.m_InitialAggressorDynasty << stat.m_InitialVictimDynasty
+           << stat.m_bAggressorsWon;
     SaveSet(stream, stat.m_AggressorDynasties);
     SaveSet(stream, stat.m_VictimDynasties);
     SaveSet(stream, stat.m_AggressorMembers);
@@ -376,8 +388,9 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
     stat = st_BattleStatistic();
     if (!present) continue;
     if (!record::Holds(stream, 1, 22)) return false;
-    stream >> stat.m_bDecided >> stat.m_BattleID >> stat.m_InitialAggressor >> stat.m_InitialVictim >>
-        stat.m_InitialAggressorDynasty >> stat.m_InitialVictimDynasty >> stat.m_bAggressorsWon;
+    stream >> stat.m_bDecided >> stat.m_BattleID >> stat.m_InitialAggressor >>
+        stat.m_InitialVictim >> stat.m_InitialAggressorDynasty >> stat.m_InitialVictimDynasty >>
+        stat.m_bAggressorsWon;
     if (!LoadSet(stream, stat.m_AggressorDynasties) || !LoadSet(stream, stat.m_VictimDynasties) ||
         !LoadSet(stream, stat.m_AggressorMembers) || !LoadSet(stream, stat.m_VictimMembers)) {
       return false;
@@ -397,7 +410,8 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
     if (!present) continue;
     if (!record::Holds(stream, 1, 4)) return false;
     stream >> battle.m_BattleID;
-    if (!LoadSet(stream, battle.m_AggressorMembers) || !LoadSet(stream, battle.m_VictimMembers)) return false;
+    if (!LoadSet(stream, battle.m_AggressorMembers) || !LoadSet(stream, battle.m_VictimMembers))
+      return false;
     if (version >= 2) {
       if (!record::Holds(stream, 1, 4)) return false;
       stream.ReadLinkID();

@@ -63,7 +63,8 @@ struct st_CartLook {
   bool animated;
 };
 constexpr st_CartLook kCartLooks[EN_CT_HORSE + 1] = {
-    {15.0f, 18.0f, "Transport/TransportSmall", "SchubkarreShape:2", "cl_WheeledMoveBehavior", false},
+    {15.0f, 18.0f, "Transport/TransportSmall", "SchubkarreShape:2", "cl_WheeledMoveBehavior",
+     false},
     {-17.5f, 13.0f, "Transport/TransportMedium", "WagenShape:2", "cl_WheeledMoveBehavior", false},
     {0.0f, 0.0f, "Transport/Drafter", "Wagen_LODShape0:1", "cl_DrawnWagonMoveBehavior", true},
     {0.0f, 0.0f, "Transport/Drafter_Horse", "Wagen_LODShape0:1", "cl_DrawnWagonMoveBehavior", true},
@@ -91,7 +92,8 @@ constexpr int kCartTypeFlag = 4;
 constexpr int32_t kCartMeasureObjectKind = 3;  // the row "Cart" of "MeasureObjects"
 
 // A script price: the float result cut toward zero; 0 without one.
-int ScriptPrice(cl_OrvelObject& runner, char const* function, std::vector<services::cl_Variant> const& arguments) {
+int ScriptPrice(cl_OrvelObject& runner, char const* function,
+                std::vector<services::cl_Variant> const& arguments) {
   services::cl_Variant result;
   if (!runner.RunScriptUnscheduled(kFormulas, function, &arguments, &result)) return 0;
   float price = 0.0f;
@@ -173,7 +175,8 @@ bool cl_Cart::InitByType(en_CartType type) {
 
 playcore::cl_SimObject* cl_Cart::EnterAssignedArea(playcore::cl_SimObject* object) {
   playcore::cl_SimObject* area = cl_Vehicle::EnterAssignedArea(object);
-  auto* rider = area ? yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(object)) : nullptr;
+  auto* rider =
+      area ? yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(object)) : nullptr;
   if (!rider) return area;
   int const type = GetType();
   if (!IsKnownType(type)) {
@@ -181,8 +184,9 @@ playcore::cl_SimObject* cl_Cart::EnterAssignedArea(playcore::cl_SimObject* objec
     return this;
   }
   bool const handCart = type == EN_CT_SMALL || type == EN_CT_MIDDLE;
-  st_DriverPlace const place = handCart ? st_DriverPlace{EN_SIMSTANCE_STAND, EN_SIMACTIVITY_WAGON_DRAW}
-                                        : st_DriverPlace{EN_SIMSTANCE_SIT, EN_SIMACTIVITY_WAGON_STEER};
+  st_DriverPlace const place = handCart
+                                   ? st_DriverPlace{EN_SIMSTANCE_STAND, EN_SIMACTIVITY_WAGON_DRAW}
+                                   : st_DriverPlace{EN_SIMSTANCE_SIT, EN_SIMACTIVITY_WAGON_STEER};
   services::cl_Vector3 position;
   services::cl_Vector3 rotation;
   if (handCart) {
@@ -211,7 +215,8 @@ playcore::cl_SimObject* cl_Cart::EnterAssignedArea(playcore::cl_SimObject* objec
 }
 
 bool cl_Cart::CreateDriver(cl_Dynasty* dynasty) {
-  cl_Sim* driver = cl_Sim::Create(GetOrvelWorld(), nullptr, -1, -1, kDriverProfession, kDriverClass);
+  cl_Sim* driver =
+      cl_Sim::Create(GetOrvelWorld(), nullptr, -1, -1, kDriverProfession, kDriverClass);
   if (!driver) return false;
   if (m_spMoveCtrl) m_spMoveCtrl->InitRenderData();
   driver->BeamMeUp(this, true);
@@ -224,7 +229,8 @@ bool cl_Cart::CreateDriver(cl_Dynasty* dynasty) {
 void cl_Cart::PlayReceiveCommand(bool flag, int /*value*/) {
   int id = -1;
   if (!m_pWorld || !GetValueInt("AIDriver", id)) return;
-  if (auto* driver = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)))) {
+  if (auto* driver =
+          yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)))) {
     driver->PlayReceiveCommand(flag, 1);
   }
 }
@@ -243,7 +249,8 @@ bool cl_Cart::IsRepairing() {
   playcore::cl_Measure* measure = GetCurrentMeasure();
   if (!measure) return false;
   int const repair = playcore::lookup::measure::Name2ID(kRepairMeasure);
-  return repair >= 0 && playcore::lookup::measure::Name2ID(measure->GetMeasureName().GetBuffer()) == repair;
+  return repair >= 0 &&
+         playcore::lookup::measure::Name2ID(measure->GetMeasureName().GetBuffer()) == repair;
 }
 
 cl_FightCtrl* cl_Cart::CreateFightCtrl() {
@@ -262,7 +269,8 @@ cl_FightCtrl* cl_Cart::CreateFightCtrl() {
 // ---- models ----
 
 drawcore::i_Object3D* cl_Cart::MakeTrailerObject() {
-  drawcore::i_Object3D* object = MakeTaggedModel(kTrailerModel, IsAnimated() ? kHudAnimCache : nullptr);
+  drawcore::i_Object3D* object =
+      MakeTaggedModel(kTrailerModel, IsAnimated() ? kHudAnimCache : nullptr);
   if (!object) return nullptr;
   object->SetPosition(services::cl_Vector3());
   object->SetRotation(services::cl_Vector3());
@@ -280,7 +288,10 @@ drawcore::i_Object3D* cl_Cart::GetAttachModel() {
   // The drawn wagon's behaviour carries the wagon model the driver sits on; until it has one the
   // cart's own model serves.
   if (GetType() == EN_CT_OX || GetType() == EN_CT_HORSE) {
-    auto* wagon = m_spMoveCtrl ? yarvo::DynamicCast<cl_DrawnWagonMoveBehavior>(m_spMoveCtrl->GetMovementBehavior()) : nullptr;
+    auto* wagon =
+        m_spMoveCtrl
+            ? yarvo::DynamicCast<cl_DrawnWagonMoveBehavior>(m_spMoveCtrl->GetMovementBehavior())
+            : nullptr;
     if (drawcore::i_Object3D* trailer = wagon ? wagon->GetTrailer() : nullptr) return trailer;
   }
   return cl_Vehicle::GetAttachModel();
@@ -297,12 +308,14 @@ int cl_Cart::GetSellPrice(int type, float relativeHP) {
 int cl_Cart::GetPriceSell() const { return GetSellPrice(GetType(), GetHPRelative()); }
 
 int cl_Cart::GetBuyPrice(int type, cl_OrvelObject& runner) {
-  return ScriptPrice(runner, "CalcCartBuyPrice", {services::cl_Variant(static_cast<int32_t>(type))});
+  return ScriptPrice(runner, "CalcCartBuyPrice",
+                     {services::cl_Variant(static_cast<int32_t>(type))});
 }
 
 int cl_Cart::GetRepairPrice(int type, float damage, cl_OrvelObject& runner) {
-  return ScriptPrice(runner, "CalcCartRepairPrice",
-                     {services::cl_Variant(static_cast<int32_t>(type)), services::cl_Variant(damage)});
+  return ScriptPrice(
+      runner, "CalcCartRepairPrice",
+      {services::cl_Variant(static_cast<int32_t>(type)), services::cl_Variant(damage)});
 }
 
 int cl_Cart::GetEscortPriceBySize(int n) {
@@ -330,7 +343,8 @@ int cl_Cart::GetMaxEscortCnt() const {
 
 bool cl_Cart::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_Vehicle::Save(stream)) return false;
-  stream << m_fTilt << m_fHandleHeight << static_cast<int32_t>(m_eCartType) << m_bCartInit << m_iEscortSize;
+  stream << m_fTilt << m_fHandleHeight << static_cast<int32_t>(m_eCartType) << m_bCartInit
+         << m_iEscortSize;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_EscortIDs.size()));
   for (int32_t id : m_EscortIDs) stream << id;
   return true;
@@ -340,7 +354,8 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_Vehicle::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_Cart::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+    Log().LogError("#E cl_Cart::Load : record version %u is newer than this game's %u", version,
+                   kRecordVersion);
     return false;
   }
   float tilt = 0.0f;
@@ -349,8 +364,8 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   bool initialised = false;
   int32_t escortSize = m_iEscortSize;
   std::vector<int32_t> escort = m_EscortIDs;
-  if (!record::ReadFloat(stream, tilt) || !record::ReadFloat(stream, handle) || !record::ReadInt(stream, type) ||
-      !record::ReadBool(stream, initialised)) {
+  if (!record::ReadFloat(stream, tilt) || !record::ReadFloat(stream, handle) ||
+      !record::ReadInt(stream, type) || !record::ReadBool(stream, initialised)) {
     return false;
   }
   // The escort size came with version 3, the escort list with 2.
@@ -358,7 +373,8 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   if (version >= 2) {
     if (stream.BytesLeft() < 4) return false;
     unsigned const count = stream._LocalMapLoadSize();
-    if (count > static_cast<unsigned>(kMaxEscortRecord) || !record::Holds(stream, static_cast<int>(count), 4)) {
+    if (count > static_cast<unsigned>(kMaxEscortRecord) ||
+        !record::Holds(stream, static_cast<int>(count), 4)) {
       return false;
     }
     escort.assign(count, 0);
@@ -373,7 +389,8 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   // rider's model takes while it rides. Left at zero, the loaded game's riders of hand carts
   // would stand up straight where the saved game's leaned on the handles.
   bool const handCart = m_eCartType == EN_CT_SMALL || m_eCartType == EN_CT_MIDDLE;
-  SetAttachedRotation(handCart ? services::cl_Vector3(-m_fTilt, 0.0f, 0.0f) : services::cl_Vector3());
+  SetAttachedRotation(handCart ? services::cl_Vector3(-m_fTilt, 0.0f, 0.0f)
+                               : services::cl_Vector3());
   // A list read is the escort: it replaces whatever the cart held, never adds to it.
   m_EscortIDs = std::move(escort);
   return true;

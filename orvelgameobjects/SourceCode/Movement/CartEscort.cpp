@@ -126,7 +126,9 @@ bool cl_Cart::RemoveEscort() {
   std::vector<int32_t> escorts;
   escorts.swap(m_EscortIDs);
   for (int32_t const id : escorts) {
-    auto* escort = world ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(id))) : nullptr;
+    auto* escort = world
+                       ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(id)))
+                       : nullptr;
     if (!escort) continue;
     escort->InternalDie();
     escort->InternalRemove();
@@ -147,7 +149,8 @@ bool cl_Cart::CheckFighting() {
 
 bool cl_Cart::ProcessCommand(playcore::cl_SimCommand& command) {
   auto* order = yarvo::DynamicCast<cl_BuildingCommand>(&command);
-  if (!order || order->m_Code != cl_BuildingCommand::EN_CODE_ESCORT_SIZE) return cl_Vehicle::ProcessCommand(command);
+  if (!order || order->m_Code != cl_BuildingCommand::EN_CODE_ESCORT_SIZE)
+    return cl_Vehicle::ProcessCommand(command);
   // The parameter travels unsigned; SetEscortSize holds whatever it reads to the type's limit.
   SetEscortSize(static_cast<int32_t>(order->m_Param), true);
   return true;

@@ -44,14 +44,16 @@ using Schedule = shellkit::i_Script::en_ScheduleType;
 
 shellkit::cl_LuaScriptMgr* ScriptManager() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
+  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
+              : nullptr;
 }
 
 // Runs a function of a fight script with the fighter's script context as its this object; the
 // script, or null when it did not come back (no manager, no fighter, or it ended at once).
 template <class... Args>
-shellkit::cl_LuaScript* RunFightScript(cl_OrvelObject* fighter, char const* file, char const* function,
-                                       Schedule schedule, char const* format, Args... args) {
+shellkit::cl_LuaScript* RunFightScript(cl_OrvelObject* fighter, char const* file,
+                                       char const* function, Schedule schedule, char const* format,
+                                       Args... args) {
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
   playcore::cl_ScriptRunContext* context = fighter ? fighter->GetScriptContext() : nullptr;
   if (!scripts || !context) return nullptr;
@@ -71,7 +73,8 @@ bool Disabled(cl_OrvelObject const* object, bool orUnconscious) {
 int Truncated(float damage) { return static_cast<int>(damage + 0.5f); }
 
 float Draw(cl_OrvelObject* fighter, float max) {
-  auto* world = fighter ? yarvo::DynamicCast<playcore::cl_SimWorld>(fighter->GetOrvelWorld()) : nullptr;
+  auto* world =
+      fighter ? yarvo::DynamicCast<playcore::cl_SimWorld>(fighter->GetOrvelWorld()) : nullptr;
   return world ? world->WorldRandf(max, kSyncFile, __LINE__) : 0.0f;
 }
 
@@ -114,17 +117,20 @@ float i_FightBehavior::GunDelay(st_WeaponValues const& weapon) const {
   return weapon.m_fReload * 0.5f + Draw(m_pFightingObject, weapon.m_fReload * 0.5f);
 }
 
-float i_FightBehavior::DrawGun(bool able, int weaponID, st_WeaponValues& out, char const* scriptFile) {
+float i_FightBehavior::DrawGun(bool able, int weaponID, st_WeaponValues& out,
+                               char const* scriptFile) {
   if (!m_bInitialised || m_bWeaponDrawn || !m_pFightingObject || !able) return -1.0f;
   if (!cl_FightCtrl::GetWeaponData(weaponID, out)) return -1.0f;
   m_bWeaponDrawn = true;
-  RunFightScript(m_pFightingObject, scriptFile, "DrawWeaponVisual", Schedule::EN_SCHEDULE_PHYSICSFRAME, "");
+  RunFightScript(m_pFightingObject, scriptFile, "DrawWeaponVisual",
+                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "");
   return GunDelay(out);
 }
 
 float i_FightBehavior::UnDrawGun(bool able, char const* scriptFile) {
   if (!m_bInitialised || !m_pFightingObject || !m_bWeaponDrawn || !able) return -1.0f;
-  RunFightScript(m_pFightingObject, scriptFile, "UndrawWeaponVisual", Schedule::EN_SCHEDULE_PHYSICSFRAME, "");
+  RunFightScript(m_pFightingObject, scriptFile, "UndrawWeaponVisual",
+                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "");
   m_bWeaponDrawn = false;
   return m_pFightCtrl ? GunDelay(*m_pFightCtrl->GetSelectedWeapon()) : 0.0f;
 }
@@ -139,8 +145,8 @@ bool i_FightBehavior::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool i_FightBehavior::Save(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::Save(stream)) return false;
   // The experience stands twice; a reader takes the second.
-  stream << m_fFightExperience << m_fWaitTime << m_TargetID << m_Reserved << m_fFightExperience << m_bWeaponDrawn
-         << m_bInitialised;
+  stream << m_fFightExperience << m_fWaitTime << m_TargetID << m_Reserved << m_fFightExperience
+         << m_bWeaponDrawn << m_bInitialised;
   stream.WriteLinkID(m_pFightCtrl);
   stream.WriteLinkID(m_pFightingObject);
   return true;
@@ -179,7 +185,8 @@ cl_SimFightBehavior::cl_SimFightBehavior() = default;
 
 cl_SimFightBehavior::~cl_SimFightBehavior() {
   // A character that can still move leaves its fighting stance with its fight.
-  if (m_pFightingObject && !Disabled(m_pFightingObject, true) && m_spMoveCtrl) m_spMoveCtrl->SetActivity(EN_SIMACTIVITY_NONE);
+  if (m_pFightingObject && !Disabled(m_pFightingObject, true) && m_spMoveCtrl)
+    m_spMoveCtrl->SetActivity(EN_SIMACTIVITY_NONE);
   m_spMoveCtrl = nullptr;
 }
 
@@ -188,7 +195,8 @@ template <class... Args>
 void cl_SimFightBehavior::RunVisual(char const* function, char const* format, Args... args) {
   cl_CharacterModel* model = m_pSim ? m_pSim->GetCharModel() : nullptr;
   if (!model || !model->GetObject3D()) return;
-  RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_RENDERFRAME, format, args...);
+  RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_RENDERFRAME, format,
+                 args...);
 }
 
 bool cl_SimFightBehavior::Init(cl_FightCtrl* controller) {
@@ -253,7 +261,8 @@ int cl_SimFightBehavior::ChooseWeapon(cl_OrvelObject* /*target*/) {
   if (!weapon.m_bRanged) return chosen;
   // Too close for the ranged weapon: hand to hand.
   cl_OrvelObject* target = CurrentTarget();
-  if (target && m_pFightingObject->GetXZDistanceTo(target) < static_cast<float>(weapon.m_MinRange)) {
+  if (target &&
+      m_pFightingObject->GetXZDistanceTo(target) < static_cast<float>(weapon.m_MinRange)) {
     int const close = SimChooseWeapon(0, 2, 0);
     st_WeaponValues closeWeapon;
     return cl_FightCtrl::GetWeaponData(close, closeWeapon) ? close : -1;
@@ -262,13 +271,17 @@ int cl_SimFightBehavior::ChooseWeapon(cl_OrvelObject* /*target*/) {
 }
 
 float cl_SimFightBehavior::DrawWeapon(int weaponID, st_WeaponValues& out) {
-  if (!m_bInitialised || m_bWeaponDrawn || !m_pSim || Disabled(m_pFightingObject, true)) return -1.0f;
+  if (!m_bInitialised || m_bWeaponDrawn || !m_pSim || Disabled(m_pFightingObject, true))
+    return -1.0f;
   if (!cl_FightCtrl::GetWeaponData(weaponID, out)) return -1.0f;
   m_bUnarmed = weaponID == EN_WEAPON_FISTS || weaponID == EN_WEAPON_TORCH;
-  if (m_spMoveCtrl) m_spMoveCtrl->SetActivity(m_bUnarmed ? EN_SIMACTIVITY_FIGHTING_UNARMED : EN_SIMACTIVITY_FIGHTING);
+  if (m_spMoveCtrl)
+    m_spMoveCtrl->SetActivity(m_bUnarmed ? EN_SIMACTIVITY_FIGHTING_UNARMED
+                                         : EN_SIMACTIVITY_FIGHTING);
   m_bWeaponDrawn = true;
   int const unarmed = m_bUnarmed ? 1 : 0;
-  if (RunFightScript(m_pFightingObject, kSimScript, "DrawWeapon", Schedule::EN_SCHEDULE_UNSCHEDULED, "i", unarmed)) {
+  if (RunFightScript(m_pFightingObject, kSimScript, "DrawWeapon", Schedule::EN_SCHEDULE_UNSCHEDULED,
+                     "i", unarmed)) {
     m_fWaitTime = AnimationLength();
     RunVisual("DrawWeaponVisual", "i", unarmed);
   }
@@ -280,7 +293,8 @@ float cl_SimFightBehavior::UnDrawWeapon() {
   if (m_spMoveCtrl) m_spMoveCtrl->SetActivity(EN_SIMACTIVITY_NONE);
   if (!m_bWeaponDrawn || Disabled(m_pFightingObject, true)) return -1.0f;
   int const unarmed = m_bUnarmed ? 1 : 0;
-  if (RunFightScript(m_pFightingObject, kSimScript, "UndrawWeapon", Schedule::EN_SCHEDULE_UNSCHEDULED, "i", unarmed)) {
+  if (RunFightScript(m_pFightingObject, kSimScript, "UndrawWeapon",
+                     Schedule::EN_SCHEDULE_UNSCHEDULED, "i", unarmed)) {
     m_fWaitTime = AnimationLength();
     RunVisual("UndrawWeaponVisual", "i", unarmed);
   }
@@ -294,7 +308,8 @@ float cl_SimFightBehavior::AttackMelee(int& anim, float& value, float& damage, f
   if (!ScriptManager()) return m_fWaitTime;
   double const weaponDamage = m_pFightCtrl ? m_pFightCtrl->GetSelectedWeapon()->m_fDamage : 0.0f;
   char const* function = m_bUnarmed ? "AttackUnarmed" : "AttackArmed";
-  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED, "f", weaponDamage) &&
+  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED,
+                     "f", weaponDamage) &&
       m_pFightingObject->GetScriptContext()) {
     m_fWaitTime = AnimationLength();
     playcore::cl_AliasDataHolder* results = Results(m_pFightingObject);
@@ -308,15 +323,17 @@ float cl_SimFightBehavior::AttackMelee(int& anim, float& value, float& damage, f
   return m_fWaitTime;
 }
 
-float cl_SimFightBehavior::DefendMelee(cl_OrvelObject* attacker, int anim, float length, float value, float& damage) {
+float cl_SimFightBehavior::DefendMelee(cl_OrvelObject* attacker, int anim, float length,
+                                       float value, float& damage) {
   if (!m_bInitialised || !attacker) return -1.0f;
   // Only the one it fights is parried.
   auto* target = yarvo::DynamicCast<cl_MovingSimObject>(CurrentTarget());
   if (target && target != attacker) return -1.0f;
   if (!ScriptManager()) return m_fWaitTime;
   char const* function = m_bUnarmed ? "BlockUnarmed" : "BlockArmed";
-  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED, "ifff", anim,
-                     static_cast<double>(value), static_cast<double>(damage), static_cast<double>(length)) &&
+  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED,
+                     "ifff", anim, static_cast<double>(value), static_cast<double>(damage),
+                     static_cast<double>(length)) &&
       m_pFightingObject->GetScriptContext()) {
     m_fWaitTime = AnimationLength();
     playcore::cl_AliasDataHolder* results = Results(m_pFightingObject);
@@ -333,7 +350,8 @@ float cl_SimFightBehavior::DefendMelee(cl_OrvelObject* attacker, int anim, float
   return m_fWaitTime;
 }
 
-float cl_SimFightBehavior::AttackRanged(int& anim, float& damage, cl_WeakPointer<i_Projectile>* projectile) {
+float cl_SimFightBehavior::AttackRanged(int& anim, float& damage,
+                                        cl_WeakPointer<i_Projectile>* projectile) {
   if (!m_bInitialised) return 0.0f;
   damage = 0.0f;
   anim = 3;
@@ -354,13 +372,15 @@ float cl_SimFightBehavior::AttackRanged(int& anim, float& damage, cl_WeakPointer
   return m_fWaitTime;
 }
 
-bool cl_SimFightBehavior::IsReadyToStrike() { return m_bInitialised && m_pFightCtrl && m_fWaitTime <= kEpsilon; }
+bool cl_SimFightBehavior::IsReadyToStrike() {
+  return m_bInitialised && m_pFightCtrl && m_fWaitTime <= kEpsilon;
+}
 
 float cl_SimFightBehavior::GotHit(int attackAnim, int soundType, float damage, float length) {
   if (m_fWaitTime > kEpsilon || !ScriptManager()) return m_fWaitTime;
   char const* function = m_bUnarmed ? "HitUnarmed" : "HitArmed";
-  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED, "if", attackAnim,
-                     static_cast<double>(length))) {
+  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED,
+                     "if", attackAnim, static_cast<double>(length))) {
     m_fWaitTime = AnimationLength();
     kernel::cl_String const visual = kernel::cl_String(function) + "Visual";
     RunVisual(visual.GetBuffer(), "ii", soundType, Truncated(damage));
@@ -373,8 +393,10 @@ void cl_SimFightBehavior::Win() {
     int const experience = static_cast<int>(m_fFightExperience);
     cl_OrvelWorld::t_Argument const none{};
     cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_pSim, 0, "@L%1n$S[2003]", false, true, false,
-                                      cl_OrvelWorld::t_Argument(experience), none, none, none, none);
-    if (cl_CharacterSystem* character = m_pSim->GetCharacterSystem()) character->IncrementXP(static_cast<float>(experience));
+                                      cl_OrvelWorld::t_Argument(experience), none, none, none,
+                                      none);
+    if (cl_CharacterSystem* character = m_pSim->GetCharacterSystem())
+      character->IncrementXP(static_cast<float>(experience));
   }
   m_fFightExperience = 0.0f;
 }
@@ -512,20 +534,23 @@ float cl_BuildingFightBehavior::UnDrawWeapon() {
   return UnDrawGun(m_pBuilding && !Disabled(m_pBuilding, true), kBuildingScript);
 }
 
-float cl_BuildingFightBehavior::AttackRanged(int& anim, float& damage, cl_WeakPointer<i_Projectile>* projectile) {
+float cl_BuildingFightBehavior::AttackRanged(int& anim, float& damage,
+                                             cl_WeakPointer<i_Projectile>* projectile) {
   // Only military buildings have guns.
-  if (!m_bInitialised || !m_pBuilding || m_pBuilding->GetClass() != EN_BUILDINGCLASS_MILITARY) return 0.0f;
+  if (!m_bInitialised || !m_pBuilding || m_pBuilding->GetClass() != EN_BUILDINGCLASS_MILITARY)
+    return 0.0f;
   damage = 0.0f;
   anim = 4;
   float const weaponDamage = m_pFightCtrl ? m_pFightCtrl->GetSelectedWeapon()->m_fDamage : 0.0f;
-  float const payload = Draw(m_pFightingObject, static_cast<float>(m_pBuilding->GetLevel()) * weaponDamage);
+  float const payload =
+      Draw(m_pFightingObject, static_cast<float>(m_pBuilding->GetLevel()) * weaponDamage);
   if (m_pFightingObject) {
     i_Projectile* ball = m_pFightingObject->SpawnProjectile(EN_PROJECTILE_CANNONBALL);
     if (ball) ball->SetPayload(payload);
     if (projectile) *projectile = ball;
   }
-  RunFightScript(m_pFightingObject, kBuildingScript, "AttackRangedVisual", Schedule::EN_SCHEDULE_PHYSICSFRAME, "f",
-                 static_cast<double>(payload));
+  RunFightScript(m_pFightingObject, kBuildingScript, "AttackRangedVisual",
+                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "f", static_cast<double>(payload));
   return 0.0f;
 }
 
@@ -534,8 +559,8 @@ bool cl_BuildingFightBehavior::IsReadyToStrike() { return m_bInitialised; }
 float cl_BuildingFightBehavior::GotHit(int attackAnim, int soundType, float damage, float) {
   // Walls shake only under cannonballs.
   if (attackAnim != 4) return 0.0f;
-  RunFightScript(m_pFightingObject, kBuildingScript, "HitArmedVisual", Schedule::EN_SCHEDULE_PHYSICSFRAME, "ii",
-                 soundType, Truncated(damage));
+  RunFightScript(m_pFightingObject, kBuildingScript, "HitArmedVisual",
+                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType, Truncated(damage));
   return 2.0f;
 }
 
@@ -593,9 +618,12 @@ float cl_ShipFightBehavior::DrawWeapon(int weaponID, st_WeaponValues& out) {
   return DrawGun(m_pShip && !Disabled(m_pShip, true), weaponID, out, kShipScript);
 }
 
-float cl_ShipFightBehavior::UnDrawWeapon() { return UnDrawGun(m_pShip && !Disabled(m_pShip, true), kShipScript); }
+float cl_ShipFightBehavior::UnDrawWeapon() {
+  return UnDrawGun(m_pShip && !Disabled(m_pShip, true), kShipScript);
+}
 
-float cl_ShipFightBehavior::AttackRanged(int& anim, float& damage, cl_WeakPointer<i_Projectile>* projectile) {
+float cl_ShipFightBehavior::AttackRanged(int& anim, float& damage,
+                                         cl_WeakPointer<i_Projectile>* projectile) {
   if (!m_bInitialised) return 0.0f;
   damage = 0.0f;
   anim = 4;
@@ -612,16 +640,16 @@ float cl_ShipFightBehavior::AttackRanged(int& anim, float& damage, cl_WeakPointe
     if (ball) ball->SetPayload(payload);
     if (projectile) *projectile = ball;
   }
-  RunFightScript(m_pFightingObject, kShipScript, "AttackRangedVisual", Schedule::EN_SCHEDULE_PHYSICSFRAME, "f",
-                 static_cast<double>(payload));
+  RunFightScript(m_pFightingObject, kShipScript, "AttackRangedVisual",
+                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "f", static_cast<double>(payload));
   return 0.0f;
 }
 
 bool cl_ShipFightBehavior::IsReadyToStrike() { return m_bInitialised; }
 
 float cl_ShipFightBehavior::GotHit(int, int soundType, float damage, float) {
-  RunFightScript(m_pFightingObject, kShipScript, "HitArmedVisual", Schedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType,
-                 Truncated(damage));
+  RunFightScript(m_pFightingObject, kShipScript, "HitArmedVisual",
+                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType, Truncated(damage));
   return 2.0f;
 }
 

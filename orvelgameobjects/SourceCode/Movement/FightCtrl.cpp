@@ -182,7 +182,8 @@ bool cl_FightCtrl::EngageTarget(cl_FightTask* task) {
   m_iTargetID = target->GetID();
   m_iFightKind = task->GetFightType();
   m_bEngagingBuilding = yarvo::DynamicCast<cl_Building>(target) != nullptr;
-  float const floor = m_bEngagingBuilding ? s_fForcedMinimumHealth_SUBDUE_BUILDING : s_fForcedMinimumHealth_SUBDUE;
+  float const floor =
+      m_bEngagingBuilding ? s_fForcedMinimumHealth_SUBDUE_BUILDING : s_fForcedMinimumHealth_SUBDUE;
   m_fMinimumTargetHP = m_iFightKind == EN_FIGHTSTYLE_FIGHT ? target->GetMaxHP() * floor : 0.0f;
   m_fChaseDistance = m_fChaseDistanceBase;
   m_fChaseTime = m_fChaseTimeBase;
@@ -203,7 +204,8 @@ bool cl_FightCtrl::EngageTarget(cl_FightTask* task) {
 
 // ---- the state machine ----
 
-bool cl_FightCtrl::States(playcore::StateMachineEvent event, playcore::cl_StateMachineMsgObject* message, int state) {
+bool cl_FightCtrl::States(playcore::StateMachineEvent event,
+                          playcore::cl_StateMachineMsgObject* message, int state) {
   if (!m_wpWorld.Get() || !m_spBehavior || !m_pFightingObject) return false;
   if (event == SM_EVENT_EXIT) return true;
   playcore::MSG_Name const name = event == SM_EVENT_MESSAGE && message ? message->GetMsgName() : 0;
@@ -245,7 +247,8 @@ bool cl_FightCtrl::StateDraw(playcore::StateMachineEvent event, playcore::MSG_Na
         return true;
       }
       float delay = 0.0f;
-      if (m_SelectedWeapon.m_WeaponID == -1) delay = m_spBehavior->DrawWeapon(chosen, m_SelectedWeapon);
+      if (m_SelectedWeapon.m_WeaponID == -1)
+        delay = m_spBehavior->DrawWeapon(chosen, m_SelectedWeapon);
       Schedule(kMsgStep, delay);
       return true;
     }
@@ -278,7 +281,8 @@ bool cl_FightCtrl::StateStow(playcore::StateMachineEvent event, playcore::MSG_Na
   return true;
 }
 
-bool cl_FightCtrl::StateChangeWeapon(playcore::StateMachineEvent event, playcore::MSG_Name message) {
+bool cl_FightCtrl::StateChangeWeapon(playcore::StateMachineEvent event,
+                                     playcore::MSG_Name message) {
   if (event == SM_EVENT_ENTER) {
     float const delay = m_spBehavior->UnDrawWeapon();
     ClearSelectedWeapon();
@@ -303,7 +307,8 @@ bool cl_FightCtrl::StateRanged(playcore::StateMachineEvent event, playcore::MSG_
         SetState(kStateEnded);
         return false;
       }
-      if (playcore::i_Task* move = m_wpMoveTask.Get(); move && yarvo::DynamicCast<cl_Building>(target)) {
+      if (playcore::i_Task* move = m_wpMoveTask.Get();
+          move && yarvo::DynamicCast<cl_Building>(target)) {
         move->Finalize(false);
       }
       int anim = -1;
@@ -436,9 +441,9 @@ bool cl_FightCtrl::StateApproach(playcore::StateMachineEvent event, playcore::MS
           cl_SmartPointer<cl_OrvelObject> const held = target;
           m_pFightingObject->BattleAbort();
           if (target) m_pFightingObject->Fight(nullptr, target, "subdue", "", nullptr);
-        } else if (m_pMovingObject->MoveTo(nullptr, nullptr, target, EN_SIMMOVESPEED_RUN, nullptr, true,
-                                           static_cast<float>(m_SelectedWeapon.m_MaxRange), m_spFightTask, false,
-                                           true)) {
+        } else if (m_pMovingObject->MoveTo(nullptr, nullptr, target, EN_SIMMOVESPEED_RUN, nullptr,
+                                           true, static_cast<float>(m_SelectedWeapon.m_MaxRange),
+                                           m_spFightTask, false, true)) {
           m_wpMoveTask = m_spFightTask->GetTask("Move");
           m_pMovingObject->AlignTo(target);
         }
@@ -466,7 +471,8 @@ bool cl_FightCtrl::StateApproach(playcore::StateMachineEvent event, playcore::MS
         }
         return true;
       }
-      if (m_spBehavior->IsReadyToStrike()) SetState(m_SelectedWeapon.m_bRanged ? kStateRanged : kStateMelee);
+      if (m_spBehavior->IsReadyToStrike())
+        SetState(m_SelectedWeapon.m_bRanged ? kStateRanged : kStateMelee);
       return true;
     }
     case SM_EVENT_MESSAGE: {
@@ -505,9 +511,10 @@ bool cl_FightCtrl::StateReturn(playcore::StateMachineEvent event) {
       m_eResult = EN_FIGHT_BROKEN_OFF;
       return true;
     }
-    cl_SmartPointer<playcore::cl_Position> const back = new playcore::cl_Position(*m_spStartPosition);
-    bool const moving = m_pMovingObject->MoveTo(nullptr, nullptr, back, EN_SIMMOVESPEED_RUN, nullptr, false, 0.0f,
-                                                m_spFightTask, false, false);
+    cl_SmartPointer<playcore::cl_Position> const back =
+        new playcore::cl_Position(*m_spStartPosition);
+    bool const moving = m_pMovingObject->MoveTo(nullptr, nullptr, back, EN_SIMMOVESPEED_RUN,
+                                                nullptr, false, 0.0f, m_spFightTask, false, false);
     if (moving && m_spFightTask) {
       // The move task keeps the position it runs to for as long as it lives.
       m_wpMoveTask = m_spFightTask->GetTask("Move");
@@ -522,7 +529,8 @@ bool cl_FightCtrl::StateReturn(playcore::StateMachineEvent event) {
   }
   cl_MovementCtrl* move = GetMoveCtrl();
   int const status = move ? move->GetState() : cl_MovementCtrl::EN_MOVESTATUS_NONE;
-  if (status == cl_MovementCtrl::EN_MOVESTATUS_REACHED || status == cl_MovementCtrl::EN_MOVESTATUS_NONE) {
+  if (status == cl_MovementCtrl::EN_MOVESTATUS_REACHED ||
+      status == cl_MovementCtrl::EN_MOVESTATUS_NONE) {
     m_eResult = EN_FIGHT_BROKEN_OFF;
     if (m_pFightingObject->BattleGetNextEnemy(m_pFightingObject->GetBattleID())) {
       m_pFightingObject->BattleResume();
@@ -585,12 +593,14 @@ void cl_FightCtrl::HoldBuildingTarget(bool hold) {
 
 bool cl_FightCtrl::TurnToStrike() {
   cl_OrvelObject* target = GetCurrentTarget();
-  if (!target || !m_pMovingObject || m_bShipFight || yarvo::DynamicCast<cl_Ship>(m_pFightingObject)) return false;
+  if (!target || !m_pMovingObject || m_bShipFight || yarvo::DynamicCast<cl_Ship>(m_pFightingObject))
+    return false;
   if (m_pFightingObject->GetMoveAreaID() != target->GetMoveAreaID()) return false;
   float reach = static_cast<float>(m_SelectedWeapon.m_MaxRange);
   if (cl_MovementCtrl* move = GetMoveCtrl()) reach += move->GetReachPrecision(-1);
-  services::cl_Vector3 const strike =
-      m_bEngagingBuilding ? target->GetPosition() : target->GetMoveToVector(m_pMovingObject, 5.0f, -1.0f);
+  services::cl_Vector3 const strike = m_bEngagingBuilding
+                                          ? target->GetPosition()
+                                          : target->GetMoveToVector(m_pMovingObject, 5.0f, -1.0f);
   services::cl_Vector3 const d = strike - m_pFightingObject->GetPosition();
   if (d.x * d.x + d.z * d.z > 4.0f * reach * reach) return false;
   // The heading IsPositionedToStrike asks for.
@@ -620,8 +630,9 @@ bool cl_FightCtrl::IsPositionedToStrike() {
 
   float reach = static_cast<float>(m_SelectedWeapon.m_MaxRange);
   if (cl_MovementCtrl* move = GetMoveCtrl()) reach += move->GetReachPrecision(-1);
-  services::cl_Vector3 const strike =
-      m_bEngagingBuilding ? target->GetPosition() : target->GetMoveToVector(m_pMovingObject, 5.0f, -1.0f);
+  services::cl_Vector3 const strike = m_bEngagingBuilding
+                                          ? target->GetPosition()
+                                          : target->GetMoveToVector(m_pMovingObject, 5.0f, -1.0f);
   services::cl_Vector3 const d = strike - m_pFightingObject->GetPosition();
   // The horizontal distance may be up to twice the reach.
   if (d.x * d.x + d.z * d.z > 4.0f * reach * reach) return false;
@@ -661,7 +672,8 @@ bool cl_FightCtrl::ApplyDamageToTarget(float damage, int attackAnim, float attac
     // not the battle while this fighter moves away or returns.
     if (!m_bEngagingBuilding && !yarvo::DynamicCast<cl_Cart>(target)) {
       unsigned const state = GetState();
-      if (state != kStateMovingAway && state != kStateReturn) target->BattleJoin(m_pFightingObject, true, false);
+      if (state != kStateMovingAway && state != kStateReturn)
+        target->BattleJoin(m_pFightingObject, true, false);
       // A target that fights already keeps its control and the fight it is in.
       if (!target->GetFightCtrl()) target->CreateFightCtrl();
     }
@@ -671,8 +683,9 @@ bool cl_FightCtrl::ApplyDamageToTarget(float damage, int attackAnim, float attac
 
   if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) {
     playcore::cl_ScriptRunContext* context = theirs->GetScriptContext();
-    if (scripts->StartScript(kFightScript, "ModifyDamage", context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
-                             "f", static_cast<double>(damage))) {
+    if (scripts->StartScript(kFightScript, "ModifyDamage", context,
+                             shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, "f",
+                             static_cast<double>(damage))) {
       playcore::cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr;
       float modified = damage;
       if (holder && holder->GetDataFloat("FCModDamage", modified)) damage = modified;
@@ -707,7 +720,8 @@ bool cl_FightCtrl::ApplyDamageToTarget(float damage, int attackAnim, float attac
   holder->AddAlias("Owner", receiver, true);
   if (fighter->GetCharacterSystem() && beaten->GetCharacterSystem()) {
     std::vector<services::cl_Variant> const arguments = {
-        services::cl_Variant("Owner"), services::cl_Variant(static_cast<int32_t>(fighter->GetCharacterSystem()->GetLevel())),
+        services::cl_Variant("Owner"),
+        services::cl_Variant(static_cast<int32_t>(fighter->GetCharacterSystem()->GetLevel())),
         services::cl_Variant(static_cast<int32_t>(beaten->GetCharacterSystem()->GetLevel()))};
     receiver->RunScriptUnscheduled(kXPScript, "AttackEnemy", &arguments, nullptr);
   }
@@ -752,19 +766,21 @@ bool cl_FightCtrl::Flee(playcore::cl_SimObject* from, float distance) {
   if (from) return m_pMovingObject->StartMoveToMeasure(*from, playcore::EN_MEASURE_DRIVER_AI, true);
   if (distance < kEpsilon) distance = m_fChaseDistanceBase * 0.5f;
   cl_OrvelObject* threat = m_spFightTask ? m_spFightTask->GetTarget() : nullptr;
-  services::cl_Vector3 const goal = threat ? m_pMovingObject->GetRunawayPosition(threat, distance, 180.0f, false)
-                                           : m_pMovingObject->GetEvadePosition(distance);
+  services::cl_Vector3 const goal =
+      threat ? m_pMovingObject->GetRunawayPosition(threat, distance, 180.0f, false)
+             : m_pMovingObject->GetEvadePosition(distance);
   services::cl_Vector3 const way = m_pMovingObject->GetPosition() - goal;
   if (std::sqrt(way.x * way.x + way.y * way.y + way.z * way.z) < kMinFleeDistance) return false;
-  return m_pMovingObject->StartMoveToMeasure(m_pMovingObject->GetMoveAreaID(), goal, playcore::EN_MEASURE_DRIVER_AI,
-                                             true);
+  return m_pMovingObject->StartMoveToMeasure(m_pMovingObject->GetMoveAreaID(), goal,
+                                             playcore::EN_MEASURE_DRIVER_AI, true);
 }
 
 bool cl_FightCtrl::Stop() {
   if (!m_bInitialised || !m_pFightingObject) return false;
   if (!HasNextEnemy()) {
     if (cl_MovementCtrl* move = GetMoveCtrl()) move->SetActivity(EN_SIMACTIVITY_NONE);
-    if (!m_pFightingObject->GetState(STATE_DEAD) && !m_pFightingObject->GetState(STATE_UNCONSCIOUS)) {
+    if (!m_pFightingObject->GetState(STATE_DEAD) &&
+        !m_pFightingObject->GetState(STATE_UNCONSCIOUS)) {
       SetState(kStateWeaponStored);
     }
   }
@@ -800,7 +816,8 @@ int cl_FightCtrl::GetSimsInView(std::vector<playcore::cl_SimObject*>& out, int r
                                   m_pFightingObject->GetDynastyId());
   for (playcore::cl_SimObject* found : near) {
     auto* object = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(found));
-    if (object && object->GetHorizontalAngleTo(m_pFightingObject) * 0.5f < angle) out.push_back(found);
+    if (object && object->GetHorizontalAngleTo(m_pFightingObject) * 0.5f < angle)
+      out.push_back(found);
   }
   return static_cast<int>(out.size());
 }
@@ -833,7 +850,9 @@ cl_FightTask* cl_FightCtrl::GetFightTask() const {
   return yarvo::DynamicCast<cl_FightTask>(tasks ? tasks->GetTask("Fight") : nullptr);
 }
 
-cl_MovementCtrl* cl_FightCtrl::GetMoveCtrl() const { return m_pMovingObject ? m_pMovingObject->GetMoveCtrl() : nullptr; }
+cl_MovementCtrl* cl_FightCtrl::GetMoveCtrl() const {
+  return m_pMovingObject ? m_pMovingObject->GetMoveCtrl() : nullptr;
+}
 
 cl_OrvelWorld* cl_FightCtrl::GetOrvelWorld() const { return m_wpWorld.Get(); }
 
@@ -854,9 +873,9 @@ i_Projectile* cl_FightCtrl::GetProjectile() const { return m_wpProjectile.Get();
 
 bool cl_FightCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!i_StateMachine::CollectObjects(stream)) return false;
-  kernel::cl_Serializeable* const linked[] = {m_pFightingObject, m_pMovingObject,    m_spBehavior.Get(),
-                                              m_spFightTask.Get(), m_wpMoveTask.Get(), m_wpWorld.Get(),
-                                              m_wpProjectile.Get()};
+  kernel::cl_Serializeable* const linked[] = {
+      m_pFightingObject,  m_pMovingObject, m_spBehavior.Get(),  m_spFightTask.Get(),
+      m_wpMoveTask.Get(), m_wpWorld.Get(), m_wpProjectile.Get()};
   for (kernel::cl_Serializeable* object : linked) {
     if (object) object->CollectObjects(stream);
   }
@@ -866,8 +885,8 @@ bool cl_FightCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_FightCtrl::Save(kernel::cl_SerializeStream& stream) {
   if (!i_StateMachine::Save(stream)) return false;
   if (!m_spStartPosition->Save(stream)) return false;
-  stream << m_bInitialised << m_Reserved << m_iFightKind << m_fMinimumTargetHP << m_iTargetID << m_fReserved
-         << m_fChaseTime << m_bEngagingBuilding << static_cast<int32_t>(m_eResult);
+  stream << m_bInitialised << m_Reserved << m_iFightKind << m_fMinimumTargetHP << m_iTargetID
+         << m_fReserved << m_fChaseTime << m_bEngagingBuilding << static_cast<int32_t>(m_eResult);
   stream.WriteLinkID(m_pFightingObject);
   stream.WriteLinkID(m_pMovingObject);
   stream.WriteLinkID(m_spBehavior.Get());
@@ -876,8 +895,8 @@ bool cl_FightCtrl::Save(kernel::cl_SerializeStream& stream) {
   stream.WriteLinkID(m_wpWorld.Get());
   if (!m_SelectedWeapon.Save(stream)) return false;
   stream.WriteLinkID(m_wpProjectile.Get());
-  stream << m_bFleeFromFights << m_fChaseTime << m_fChaseTimeBase << m_fChaseDistanceBase << m_fChaseDistance
-         << m_bShipFight;
+  stream << m_bFleeFromFights << m_fChaseTime << m_fChaseTimeBase << m_fChaseDistanceBase
+         << m_fChaseDistance << m_bShipFight;
   return true;
 }
 
@@ -889,23 +908,27 @@ bool cl_FightCtrl::Load(kernel::cl_SerializeStream& stream) {
   bool initialised = false, building = false, flee = false, ship = false;
   int32_t reserved = 0, kind = 0, target = 0, result = 0;
   float minimumHP = 0.0f, reservedFloat = 0.0f, chaseTime = 0.0f;
-  if (!record::ReadBool(stream, initialised) || !record::ReadInt(stream, reserved) || !record::ReadInt(stream, kind) ||
-      !record::ReadFloat(stream, minimumHP) || !record::ReadInt(stream, target) ||
-      !record::ReadFloat(stream, reservedFloat) || !record::ReadFloat(stream, chaseTime) ||
-      !record::ReadBool(stream, building) || !record::ReadInt(stream, result)) {
+  if (!record::ReadBool(stream, initialised) || !record::ReadInt(stream, reserved) ||
+      !record::ReadInt(stream, kind) || !record::ReadFloat(stream, minimumHP) ||
+      !record::ReadInt(stream, target) || !record::ReadFloat(stream, reservedFloat) ||
+      !record::ReadFloat(stream, chaseTime) || !record::ReadBool(stream, building) ||
+      !record::ReadInt(stream, result)) {
     return false;
   }
   for (int link = 0; link < 6; ++link) {
     if (!record::ReadLink(stream)) return false;
   }
   st_WeaponValues weapon;
-  if (!weapon.Load(stream) || !record::ReadLink(stream) || !record::ReadBool(stream, flee)) return false;
+  if (!weapon.Load(stream) || !record::ReadLink(stream) || !record::ReadBool(stream, flee))
+    return false;
   // Version 1 kept no chase values but the chase time (the bases and the distance stay the
   // constructor's), version 2 no ship flag.
-  float chaseTimeBase = m_fChaseTimeBase, chaseDistanceBase = m_fChaseDistanceBase, chaseDistance = m_fChaseDistance;
+  float chaseTimeBase = m_fChaseTimeBase, chaseDistanceBase = m_fChaseDistanceBase,
+        chaseDistance = m_fChaseDistance;
   if (version > 1) {
     if (!record::ReadFloat(stream, chaseTime) || !record::ReadFloat(stream, chaseTimeBase) ||
-        !record::ReadFloat(stream, chaseDistanceBase) || !record::ReadFloat(stream, chaseDistance)) {
+        !record::ReadFloat(stream, chaseDistanceBase) ||
+        !record::ReadFloat(stream, chaseDistance)) {
       return false;
     }
   }

@@ -32,7 +32,8 @@ cl_SmartPointer<cl_FightCtrl> FightCtrlOf(cl_OrvelObject& object) {
 bool ForcesDefaultFight(cl_OrvelObject& target, en_FightStyle style) {
   if (auto* sim = yarvo::DynamicCast<cl_Sim>(&target)) {
     return style != EN_FIGHTSTYLE_SLUG &&
-           cl_OrvelWorld::Profession2Class(static_cast<int>(sim->GetProfession())) == kTownsfolkClass &&
+           cl_OrvelWorld::Profession2Class(static_cast<int>(sim->GetProfession())) ==
+               kTownsfolkClass &&
            !sim->IsDynastySim();
   }
   auto* building = yarvo::DynamicCast<cl_Building>(&target);
@@ -108,7 +109,8 @@ bool cl_FightTask::ResumeScript() {
   if (!GetResultName().IsEmpty() && measure) {
     measure->SetDataFloat(GetResultName().GetBuffer(), static_cast<float>(GetState()));
   }
-  if (shellkit::cl_LuaScript* script = GetScript()) script->SignalMessage(playcore::cl_MeasureSimObject::m_sWAITFORTASKMSG);
+  if (shellkit::cl_LuaScript* script = GetScript())
+    script->SignalMessage(playcore::cl_MeasureSimObject::m_sWAITFORTASKMSG);
   m_bOnHold = true;
   return true;
 }

@@ -20,7 +20,8 @@ void st_WeaponValues::Clear() {
 }
 
 bool st_WeaponValues::Save(kernel::cl_SerializeStream& stream) const {
-  stream << m_WeaponID << m_fDamage << m_bRanged << m_MinRange << m_MaxRange << m_fReload << m_SoundType << m_Model;
+  stream << m_WeaponID << m_fDamage << m_bRanged << m_MinRange << m_MaxRange << m_fReload
+         << m_SoundType << m_Model;
   return true;
 }
 
@@ -29,8 +30,8 @@ bool st_WeaponValues::Load(kernel::cl_SerializeStream& stream) {
   constexpr int kFixedBytes = 4 + 4 + 1 + 4 + 4 + 4 + 4;
   if (stream.BytesLeft() < kFixedBytes + 4) return false;
   st_WeaponValues read;
-  stream >> read.m_WeaponID >> read.m_fDamage >> read.m_bRanged >> read.m_MinRange >> read.m_MaxRange >>
-      read.m_fReload >> read.m_SoundType;
+  stream >> read.m_WeaponID >> read.m_fDamage >> read.m_bRanged >> read.m_MinRange >>
+      read.m_MaxRange >> read.m_fReload >> read.m_SoundType;
   int const lengthAt = stream.Tell();
   int length = 0;
   stream >> length;
@@ -55,7 +56,8 @@ bool cl_FightCtrl::GetWeaponData(int weaponID, st_WeaponValues& out) {
   out.m_MinRange = row->GetInt("minrange");
   out.m_MaxRange = row->GetInt("maxrange");
   out.m_SoundType = row->GetInt("soundtype");
-  if (char const* model = row->GetString("model")) out.m_Model = kernel::cl_String("weapons/") + model;
+  if (char const* model = row->GetString("model"))
+    out.m_Model = kernel::cl_String("weapons/") + model;
   return true;
 }
 

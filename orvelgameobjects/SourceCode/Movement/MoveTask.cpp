@@ -61,7 +61,8 @@ cl_MoveTask::~cl_MoveTask() {
   m_wpTarget = nullptr;
 }
 
-bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool follow, float range, bool followOnce) {
+bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool follow,
+                        float range, bool followOnce) {
   if (!IsActive()) return false;
   m_pMover = As<cl_MovingSimObject>(static_cast<cl_Root*>(m_pOwner));
   if (!m_pMover || !target) {
@@ -113,8 +114,8 @@ bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool
     to.area = building->GetMoveAreaID();
     to.position = building->GetMoveToVector(m_pMover, -1.0f, -1.0f);
     // A warship in a fight keeps after the building it attacks.
-    if (auto* ship = As<cl_Ship>(m_pMover); ship && ship->GetCreateStruct() == &cl_Ship::m_cs &&
-                                            ship->GetState(STATE_FIGHTING)) {
+    if (auto* ship = As<cl_Ship>(m_pMover);
+        ship && ship->GetCreateStruct() == &cl_Ship::m_cs && ship->GetState(STATE_FIGHTING)) {
       to.node = target;
       to.follow = true;
     }
@@ -145,7 +146,8 @@ bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool
   cl_MovingSimObject* const followed = follow ? As<cl_MovingSimObject>(target) : nullptr;
   if (cl_OrvelWorld* world = m_pMover->GetOrvelWorld()) {
     playcore::cl_SimObject* terrain = world->GetTerrain();
-    if (terrain && m_pMover->GetMoveAreaID() == terrain->GetID()) m_pMover->SetAssignedArea(terrain);
+    if (terrain && m_pMover->GetMoveAreaID() == terrain->GetID())
+      m_pMover->SetAssignedArea(terrain);
   }
   cl_MovementCtrl* ctrl = m_pMover->GetMoveCtrl();
   if (!ctrl) {
@@ -162,7 +164,8 @@ bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool
   ctrl->SetFollowOnce(followOnce);
   ctrl->SetMoveSpeed(speed);
   if (to.avoid) {
-    if (cl_AvoidanceCtrl* avoidance = ctrl->GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    if (cl_AvoidanceCtrl* avoidance = ctrl->GetAvoidCtrl())
+      avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   }
   m_iState = ctrl->GetState();
   return true;
@@ -181,13 +184,14 @@ void cl_MoveTask::Process(float step) {
     Finalize(false);
   } else if (m_iState == cl_MovementCtrl::EN_MOVESTATUS_REACHED) {
     // Arrived at a building: the mover now belongs there.
-    if (auto* building = As<cl_Building>(m_wpTarget.Get()); building && m_pMover->GetAssignedArea() != building) {
+    if (auto* building = As<cl_Building>(m_wpTarget.Get());
+        building && m_pMover->GetAssignedArea() != building) {
       m_pMover->SetAssignedArea(building);
     }
     Finalize(false);
   } else if (m_iState >= cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER) {
-    Log().LogWarning("#w cl_MoveTask::Process - %s has not reached Target (Errorcode %i)", m_pMover->GetName(),
-                     m_iState);
+    Log().LogWarning("#w cl_MoveTask::Process - %s has not reached Target (Errorcode %i)",
+                     m_pMover->GetName(), m_iState);
     Finalize(false);
   }
 }
@@ -203,11 +207,13 @@ void cl_MoveTask::Finalize(bool aborted) {
 }
 
 int cl_MoveTask::GetState() {
-  if (m_iState >= cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER || m_iState == cl_MovementCtrl::EN_MOVESTATUS_REACHED ||
+  if (m_iState >= cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER ||
+      m_iState == cl_MovementCtrl::EN_MOVESTATUS_REACHED ||
       m_iState == cl_MovementCtrl::EN_MOVESTATUS_FOLLOWCLOSE) {
     return m_iState;
   }
-  return m_iState == cl_MovementCtrl::EN_MOVESTATUS_NONE ? cl_MovementCtrl::EN_MOVESTATUS_REACHED : kStateAborted;
+  return m_iState == cl_MovementCtrl::EN_MOVESTATUS_NONE ? cl_MovementCtrl::EN_MOVESTATUS_REACHED
+                                                         : kStateAborted;
 }
 
 // ---- savegame: after the task's record, the mover, the target and the state ----
@@ -231,7 +237,8 @@ bool cl_MoveTask::Load(kernel::cl_SerializeStream& stream) {
   m_bLinksRead = false;
   if (!i_Task::Load(stream)) return false;
   int32_t state = 0;
-  if (!record::ReadLink(stream) || !record::ReadLink(stream) || !record::ReadInt(stream, state)) return false;
+  if (!record::ReadLink(stream) || !record::ReadLink(stream) || !record::ReadInt(stream, state))
+    return false;
   m_iState = state;
   m_bLinksRead = true;
   return true;

@@ -20,7 +20,8 @@ constexpr unsigned kVersionSpeedFactor = 8;   // the hard-turn slow-down joined 
 constexpr int kLinkBytes = 4;
 
 bool Impaired(en_SimActivity activity) {
-  return activity == EN_SIMACTIVITY_DRUNK || activity == EN_SIMACTIVITY_SICK || activity == EN_SIMACTIVITY_HOBBLE;
+  return activity == EN_SIMACTIVITY_DRUNK || activity == EN_SIMACTIVITY_SICK ||
+         activity == EN_SIMACTIVITY_HOBBLE;
 }
 
 }  // namespace
@@ -56,12 +57,14 @@ bool i_MovementBehavior::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool i_MovementBehavior::Save(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::Save(stream)) return false;
-  stream << static_cast<int>(m_Stance) << static_cast<int>(m_TargetStance) << static_cast<int>(m_Activity)
-         << static_cast<int>(m_Health) << static_cast<int>(m_SimMove) << static_cast<int>(m_MoveSpeed) << m_fTurnLeft;
+  stream << static_cast<int>(m_Stance) << static_cast<int>(m_TargetStance)
+         << static_cast<int>(m_Activity) << static_cast<int>(m_Health)
+         << static_cast<int>(m_SimMove) << static_cast<int>(m_MoveSpeed) << m_fTurnLeft;
   stream.WriteLinkID(m_pMovementCtrl);
   stream.WriteLinkID(m_pOwner);
-  stream << m_bRotationTargetReached << m_fLargestDistance << m_bPreMoveTurnSet << m_fPreMoveTurnAngle
-         << m_fMovedDistance << m_fLastTimeStep << m_fHeightOffset << m_fSpeedFactor;
+  stream << m_bRotationTargetReached << m_fLargestDistance << m_bPreMoveTurnSet
+         << m_fPreMoveTurnAngle << m_fMovedDistance << m_fLastTimeStep << m_fHeightOffset
+         << m_fSpeedFactor;
   return true;
 }
 
@@ -78,12 +81,13 @@ bool i_MovementBehavior::Load(kernel::cl_SerializeStream& stream) {
   bool rotationTargetReached = true, preMoveTurnSet = false;
   float largestDistance = 0.0f, preMoveTurnAngle = -1.0f, movedDistance = 0.0f, lastTimeStep = 0.0f;
   float heightOffset = 0.0f, speedFactor = 1.0f;
-  stream >> rotationTargetReached >> largestDistance >> preMoveTurnSet >> preMoveTurnAngle >> movedDistance >>
-      lastTimeStep;
+  stream >> rotationTargetReached >> largestDistance >> preMoveTurnSet >> preMoveTurnAngle >>
+      movedDistance >> lastTimeStep;
   if (version >= kVersionHeightOffset) stream >> heightOffset;
   if (version >= kVersionSpeedFactor) stream >> speedFactor;
   // No step or turn is made of a value that is not a number.
-  for (float value : {turnLeft, largestDistance, preMoveTurnAngle, movedDistance, lastTimeStep, heightOffset, speedFactor})
+  for (float value : {turnLeft, largestDistance, preMoveTurnAngle, movedDistance, lastTimeStep,
+                      heightOffset, speedFactor})
     if (!std::isfinite(value)) return false;
   m_Stance = static_cast<en_SimStance>(postures[0]);
   m_TargetStance = static_cast<en_SimStance>(postures[1]);
@@ -125,7 +129,8 @@ bool i_MovementBehavior::Init(cl_MovementCtrl* controller) {
   return m_pOwner != nullptr;
 }
 
-float i_MovementBehavior::RunAnims(services::cl_Vector3 const&, services::cl_Vector3 const&, float, float) {
+float i_MovementBehavior::RunAnims(services::cl_Vector3 const&, services::cl_Vector3 const&, float,
+                                   float) {
   return -1.0f;
 }
 
@@ -153,7 +158,8 @@ float i_MovementBehavior::SetSimStance(en_SimStance stance) {
   return 0.0f;
 }
 
-bool i_MovementBehavior::Rotate(float dt, services::cl_Vector3& rotation, services::cl_Vector3 const& targetRotation,
+bool i_MovementBehavior::Rotate(float dt, services::cl_Vector3& rotation,
+                                services::cl_Vector3 const& targetRotation,
                                 services::cl_Vector3& turnLimits) {
   if (m_Stance != EN_SIMSTANCE_STAND) return true;
   if (dt < 0.0f) dt = m_fLastTimeStep;
@@ -179,17 +185,21 @@ bool i_MovementBehavior::Rotate(float dt, services::cl_Vector3& rotation, servic
 
 // ---- posture and speed ----
 
-void i_MovementBehavior::SetMoveSpeed(en_SimMoveSpeed speed) { m_MoveSpeed = speed < 0 ? EN_SIMMOVESPEED_WALK : speed; }
+void i_MovementBehavior::SetMoveSpeed(en_SimMoveSpeed speed) {
+  m_MoveSpeed = speed < 0 ? EN_SIMMOVESPEED_WALK : speed;
+}
 
 en_SimMoveSpeed i_MovementBehavior::GetMoveSpeed() const {
   switch (m_MoveSpeed) {
     case EN_SIMMOVESPEED_RUN: {
       if (Impaired(m_Activity)) return EN_SIMMOVESPEED_SNEAK;
       int const fracture = playcore::lookup::impact::Name2ID("Fracture");
-      if (m_pOwner && fracture >= 0 && m_pOwner->GetImpact(static_cast<uint32_t>(fracture)) == 1.0f) {
+      if (m_pOwner && fracture >= 0 &&
+          m_pOwner->GetImpact(static_cast<uint32_t>(fracture)) == 1.0f) {
         return EN_SIMMOVESPEED_WALK;
       }
-      if (m_Activity != EN_SIMACTIVITY_NONE && m_Activity != EN_SIMACTIVITY_FIGHTING) return EN_SIMMOVESPEED_WALK;
+      if (m_Activity != EN_SIMACTIVITY_NONE && m_Activity != EN_SIMACTIVITY_FIGHTING)
+        return EN_SIMMOVESPEED_WALK;
       return EN_SIMMOVESPEED_RUN;
     }
     case EN_SIMMOVESPEED_WALK:

@@ -39,8 +39,8 @@ bool cl_MovementCtrl::s_bPathDrawingEnabled = false;
 
 namespace {
 
-using services::cl_Vector3;
 using playcore::en_PathProcessingState;
+using services::cl_Vector3;
 using PrefPattern = playcore::cl_PathTerrainTypePreferencePattern;
 
 constexpr char const* kSyncFile = "SourceCode\\Movement\\MovementCtrl";
@@ -69,16 +69,20 @@ constexpr char const* kDiseasedBuildingScript = "library/diseasedbuilding.lua";
 // The pattern's run, sneak or walk speed.
 float SpeedOf(PrefPattern const& pattern, en_SimMoveSpeed speed) {
   switch (speed) {
-    case EN_SIMMOVESPEED_RUN: return pattern.GetMoveValue(PrefPattern::EN_RUN);
-    case EN_SIMMOVESPEED_SNEAK: return pattern.GetMoveValue(PrefPattern::EN_SNEAK);
-    default: return pattern.GetMoveValue(PrefPattern::EN_WALK);
+    case EN_SIMMOVESPEED_RUN:
+      return pattern.GetMoveValue(PrefPattern::EN_RUN);
+    case EN_SIMMOVESPEED_SNEAK:
+      return pattern.GetMoveValue(PrefPattern::EN_SNEAK);
+    default:
+      return pattern.GetMoveValue(PrefPattern::EN_WALK);
   }
 }
 
 // The raw bit patterns of the coordinates, summed as unsigned 32-bit numbers: the same value on
 // every peer whose position holds the same bits.
 int BitSum(cl_Vector3 const& v) {
-  uint32_t const sum = std::bit_cast<uint32_t>(v.x) + std::bit_cast<uint32_t>(v.y) + std::bit_cast<uint32_t>(v.z);
+  uint32_t const sum =
+      std::bit_cast<uint32_t>(v.x) + std::bit_cast<uint32_t>(v.y) + std::bit_cast<uint32_t>(v.z);
   return static_cast<int>(sum);
 }
 
@@ -88,7 +92,9 @@ void SyncLog(int type, int value, int line) {
 }
 
 // |dx| + |dz|: the distance the controller's rules measure with.
-float Manhattan(cl_Vector3 const& a, cl_Vector3 const& b) { return std::fabs(a.z - b.z) + std::fabs(a.x - b.x); }
+float Manhattan(cl_Vector3 const& a, cl_Vector3 const& b) {
+  return std::fabs(a.z - b.z) + std::fabs(a.x - b.x);
+}
 
 // The straight-line distance ignoring height; 0 for squares too small to take a root of.
 float Horizontal(cl_Vector3 const& a, cl_Vector3 const& b) {
@@ -112,7 +118,8 @@ constexpr int kOpenCellRings = 4;
 // search pattern instead. Rings are searched outwards and, within a ring, the nearest cell to the
 // place wins, ties to the earlier cell in row order, so every peer picks the same one. The place
 // itself when it is open, outside the map or no ring has an open cell.
-cl_Vector3 NearestOpenCell(playcore::cl_PathFinder* finder, int area, int patternID, cl_Vector3 const& place) {
+cl_Vector3 NearestOpenCell(playcore::cl_PathFinder* finder, int area, int patternID,
+                           cl_Vector3 const& place) {
   playcore::cl_PathTerrainTypeMap* map = finder ? finder->GetMap(area) : nullptr;
   PrefPattern* pattern = finder && patternID >= 0 ? finder->GetPrefPattern(patternID) : nullptr;
   services::tc_Vector2<int> centre;
@@ -167,7 +174,8 @@ bool cl_MovementCtrl::Init(cl_SmartPointer<i_MovementBehavior> behavior, cl_Movi
                            drawcore::i_Object3D* body) {
   if (!behavior || !object) return false;
   cl_OrvelWorld* world = object->GetOrvelWorld();
-  auto* finder = world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
+  auto* finder =
+      world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
   if (!finder) return false;
   m_bRetargetRequest = false;
   m_pMovingObject = object;
@@ -205,8 +213,8 @@ bool cl_MovementCtrl::InitPhysicsData(float /*unused*/) {
   if (!m_bInitialized) return false;
   // Only a movement that lost its path (a record without it) searches again: one that holds its
   // session or its last waypoints walks on as it would have without the save.
-  if (m_eState != EN_MOVESTATUS_NONE && m_eState != EN_MOVESTATUS_REACHED && m_eState < EN_MOVESTATUS_PATHERROR_OTHER &&
-      !m_spPathSession && m_Waypoints.empty())
+  if (m_eState != EN_MOVESTATUS_NONE && m_eState != EN_MOVESTATUS_REACHED &&
+      m_eState < EN_MOVESTATUS_PATHERROR_OTHER && !m_spPathSession && m_Waypoints.empty())
     m_bRetargetRequest = true;
   return true;
 }
@@ -214,7 +222,8 @@ bool cl_MovementCtrl::InitPhysicsData(float /*unused*/) {
 // ---- helpers ----
 
 bool cl_MovementCtrl::IsOwnerDown() const {
-  return m_pMovingObject && (m_pMovingObject->GetState(STATE_DEAD) || m_pMovingObject->GetState(STATE_UNCONSCIOUS));
+  return m_pMovingObject &&
+         (m_pMovingObject->GetState(STATE_DEAD) || m_pMovingObject->GetState(STATE_UNCONSCIOUS));
 }
 
 bool cl_MovementCtrl::IsIndoorBehavior() const { return m_spBehavior && m_spBehavior->IsIndoor(); }
@@ -243,7 +252,8 @@ void cl_MovementCtrl::ResetAvoidance(cl_MovingSimObject* follow) {
   float members = 0.0f;
   playcore::cl_Measure* measure = m_pMovingObject ? m_pMovingObject->GetCurrentMeasure() : nullptr;
   bool const group = measure && measure->GetDataFloat("_MEMBER_CNT", members) && members > 1.0f;
-  m_spAvoidance->SetMode(group || follow ? cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION : cl_AvoidanceCtrl::EN_AVOIDMODE_NORMAL);
+  m_spAvoidance->SetMode(group || follow ? cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION
+                                         : cl_AvoidanceCtrl::EN_AVOIDMODE_NORMAL);
 }
 
 void cl_MovementCtrl::SeparateOwner(cl_Vector3& position) {
@@ -255,14 +265,17 @@ void cl_MovementCtrl::SeparateOwner(cl_Vector3& position) {
 
 // ---- targets ----
 
-cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vector3 const& wanted, float range,
-                                                              float secondDistance, cl_MovingSimObject* follow,
-                                                              kernel::cl_CoreNode* rotationTarget, bool forceRotation) {
+cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vector3 const& wanted,
+                                                              float range, float secondDistance,
+                                                              cl_MovingSimObject* follow,
+                                                              kernel::cl_CoreNode* rotationTarget,
+                                                              bool forceRotation) {
   if (!m_bInitialized || !m_pMovingObject || IsOwnerDown()) {
     m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
     return m_eState;
   }
-  cl_Vector3 const target = follow ? NearestOpenCell(m_spPathFinder.Get(), area, PatternID(area, true), wanted) : wanted;
+  cl_Vector3 const target =
+      follow ? NearestOpenCell(m_spPathFinder.Get(), area, PatternID(area, true), wanted) : wanted;
   SyncLog(EN_MOVESYNCLOG_TARGET, BitSum(target), kSyncLineTarget);
   m_eState = EN_MOVESTATUS_ERROR_UNREACHABLE;
   cl_Vector3 const position = m_pMovingObject->GetPosition();
@@ -283,7 +296,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vecto
       if (!forceRotation && range > 50.0f) m_RotationTarget = nullptr;
       if (kernel::cl_CoreNode* node = m_RotationTarget.Get()) {
         if (m_spBehavior) m_spBehavior->SetRotationTargetReached(false);
-        if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(node)) SetRotationTarget(object, forceRotation);
+        if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(node))
+          SetRotationTarget(object, forceRotation);
         m_eState = EN_MOVESTATUS_ROTATING;
       } else {
         m_eState = EN_MOVESTATUS_REACHED;
@@ -316,8 +330,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vecto
 
   int const pattern = PatternID(m_iStartArea, true);
   cl_SmartPointer<playcore::cl_PathSession> session =
-      m_spPathFinder ? m_spPathFinder->CreatePath(m_pMovingObject->GetID(), m_StartPosition, m_iStartArea, target,
-                                                  area, pattern)
+      m_spPathFinder ? m_spPathFinder->CreatePath(m_pMovingObject->GetID(), m_StartPosition,
+                                                  m_iStartArea, target, area, pattern)
                      : nullptr;
   // The old session stays when no new one could be made.
   if (!session) return m_eState;
@@ -347,7 +361,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetRandomTarget(float radius
   if (!m_bInitialized) return EN_MOVESTATUS_ERROR_NOTREADY;
   m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
   int const area = m_pMovingObject ? m_pMovingObject->GetMoveAreaID() : -1;
-  playcore::cl_PathTerrainTypeInfo* info = m_spPathFinder ? m_spPathFinder->GetTerrainTypeInfo(area) : nullptr;
+  playcore::cl_PathTerrainTypeInfo* info =
+      m_spPathFinder ? m_spPathFinder->GetTerrainTypeInfo(area) : nullptr;
   if (!info || !m_pWorld) return m_eState;
   if (IsIndoorBehavior()) {
     // Inside a building the stroll goes to the locator the building hands out for no name,
@@ -369,20 +384,22 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetRandomTarget(float radius
     cl_Vector3 direction(x, 0.0f, z);
     direction.Normalize(length);
     cl_Vector3 const point = origin + direction;
-    if (info->IsPositionValid(point, pattern)) return SetTarget(area, point, -1.0f, -1.0f, nullptr, nullptr, false);
+    if (info->IsPositionValid(point, pattern))
+      return SetTarget(area, point, -1.0f, -1.0f, nullptr, nullptr, false);
   }
   return m_eState;
 }
 
-cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ReprocessTarget(cl_Vector3 const& position, float& resumeFraction) {
+cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ReprocessTarget(cl_Vector3 const& position,
+                                                                    float& resumeFraction) {
   if (!m_spPathSession || !m_spPathFinder || !m_pMovingObject) return EN_MOVESTATUS_ERROR_NOTREADY;
   cl_Vector3 const start = m_spPathSession->GetCurrentStartPos();
   float const total = (m_CurrentTarget - start).Scalar();
   float const remaining = (m_CurrentTarget - position).Scalar();
   resumeFraction = remaining > kEpsilon && total > kEpsilon ? 1.0f - remaining / total : -1.0f;
   cl_SmartPointer<playcore::cl_PathSession> session =
-      m_spPathFinder->CreatePath(m_pMovingObject->GetID(), start, m_iCurrentArea, m_EndTarget, m_iTargetArea,
-                                 PatternID(m_iCurrentArea, true));
+      m_spPathFinder->CreatePath(m_pMovingObject->GetID(), start, m_iCurrentArea, m_EndTarget,
+                                 m_iTargetArea, PatternID(m_iCurrentArea, true));
   if (!session) return EN_MOVESTATUS_ERROR_NOTREADY;
   m_spPathSession->CleanUp(false);
   m_spPathSession->Finalize();
@@ -426,8 +443,10 @@ void cl_MovementCtrl::SetRotationTarget(cl_OrvelObject* target, bool force) {
   m_RotationTarget = target;
   if (!IsExactly(m_pMovingObject, "cl_Ship")) return;
   // A ship turns its broadside to the target, on the side it already shows.
-  m_fBroadsideAngle = m_pWorld ? 100.0f - m_pWorld->WorldRandf(20.0f, kSyncFile, kRandLineBroadside) : 90.0f;
-  float const angle = std::fabs(m_pMovingObject->GetHorizontalAngleTo(target) - m_pMovingObject->GetRotation().y);
+  m_fBroadsideAngle =
+      m_pWorld ? 100.0f - m_pWorld->WorldRandf(20.0f, kSyncFile, kRandLineBroadside) : 90.0f;
+  float const angle =
+      std::fabs(m_pMovingObject->GetHorizontalAngleTo(target) - m_pMovingObject->GetRotation().y);
   if (services::dm::Fmod(angle, 360.0f) > 180.0f) m_fBroadsideAngle = -m_fBroadsideAngle;
 }
 
@@ -466,7 +485,8 @@ bool cl_MovementCtrl::DiscardWaypoints(services::tc_Vector2<float> position, flo
     if (state == playcore::EN_PATHSTATE_TRANSITION) return false;
     if (state != playcore::EN_PATHSTATE_NEXT_ELEMENT) return true;
     float const dx = point.x - position.x, dz = point.z - position.y;
-    if (std::sqrt(dx * dx + dz * dz) > radius || m_spPathSession->GetRemainingPathElementCnt() < 2) return true;
+    if (std::sqrt(dx * dx + dz * dz) > radius || m_spPathSession->GetRemainingPathElementCnt() < 2)
+      return true;
     area = m_iCurrentArea;
     m_spPathSession->GetNextPathElement(state, area, point, false);
   }
@@ -496,19 +516,22 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   if (m_bRetargetRequest) {
     // The path was lost with the save: the movement searches again, at the speed it had.
     cl_Vector3 const endTarget = m_EndTarget;
-    int const speed = m_spBehavior ? static_cast<int>(m_spBehavior->GetMoveSpeed()) : EN_SIMMOVESPEED_WALK;
+    int const speed =
+        m_spBehavior ? static_cast<int>(m_spBehavior->GetMoveSpeed()) : EN_SIMMOVESPEED_WALK;
     kernel::cl_CoreNode* rotationTarget = m_RotationTarget.Get();
-    SetTarget(m_iTargetArea, endTarget, m_fRange, m_fSecondDistance, m_FollowTarget.Get(), rotationTarget,
-              m_bForceRotation);
-    if (m_spBehavior) m_spBehavior->SetMoveSpeed(static_cast<en_SimMoveSpeed>(speed < 0 ? 1 : speed));
+    SetTarget(m_iTargetArea, endTarget, m_fRange, m_fSecondDistance, m_FollowTarget.Get(),
+              rotationTarget, m_bForceRotation);
+    if (m_spBehavior)
+      m_spBehavior->SetMoveSpeed(static_cast<en_SimMoveSpeed>(speed < 0 ? 1 : speed));
     m_bRetargetRequest = false;
     return m_eState;
   }
   if (s_bPathDrawingEnabled && m_spPathSession) {
     PERFORMACELOGGER("MovementCtrl_DrawPath");
     m_pSelectionNode = cl_OrvelWorld::GetSelectionNode();
-    bool const selected = m_pSelectionNode && m_pSelectionNode->GetLinkCnt() > 0 &&
-                          m_pSelectionNode->GetLinkAt(0) == static_cast<cl_RootRef*>(m_pMovingObject);
+    bool const selected =
+        m_pSelectionNode && m_pSelectionNode->GetLinkCnt() > 0 &&
+        m_pSelectionNode->GetLinkAt(0) == static_cast<cl_RootRef*>(m_pMovingObject);
     if (selected) {
       m_bSelected = true;
       if (!m_bPathDrawn) DrawPath();
@@ -531,7 +554,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   bool lowLod = true;
   if (playcore::cl_PathTerrainTypeInfo* info = m_spPathFinder->GetTerrainTypeInfo(m_iCurrentArea))
     lowLod = info->IsLowLod();
-  m_spBehavior->SetSimHealth(static_cast<en_SimHealth>(m_pMovingObject->GetHPRelative() < 0.5f ? 1 : 0));
+  m_spBehavior->SetSimHealth(
+      static_cast<en_SimHealth>(m_pMovingObject->GetHPRelative() < 0.5f ? 1 : 0));
 
   if (m_bPaused) {
     if (m_fPauseTimer > kEpsilon) {
@@ -564,7 +588,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
       m_ePathState = playcore::EN_PATHSTATE_NEXT_ELEMENT;
       m_CurrentTarget = m_Waypoints.front();
       m_Waypoints.pop_front();
-      if (m_spPathSession && m_Waypoints.empty() && IsKindOfName(m_spBehavior.Get(), "cl_ShipMoveBehavior"))
+      if (m_spPathSession && m_Waypoints.empty() &&
+          IsKindOfName(m_spBehavior.Get(), "cl_ShipMoveBehavior"))
         m_spPathSession->SmoothPoints(0.25f);
     }
   } else if (m_spPathSession) {
@@ -578,8 +603,10 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     m_bLastTickLowLod = lowLod;
     if (dist < reach) {
       en_PathProcessingState const oldPathState = m_ePathState;
-      int const left = m_spPathSession->GetNextPathElement(m_ePathState, m_iCurrentArea, m_CurrentTarget, false);
-      if (left >= 0 && left <= 3 && !indoor && m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT) {
+      int const left =
+          m_spPathSession->GetNextPathElement(m_ePathState, m_iCurrentArea, m_CurrentTarget, false);
+      if (left >= 0 && left <= 3 && !indoor &&
+          m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT) {
         // The last points outdoors go into the waypoint queue: the session is asked no more.
         m_Waypoints.push_back(m_CurrentTarget);
         en_PathProcessingState fetched = playcore::EN_PATHSTATE_NEXT_ELEMENT;
@@ -592,9 +619,11 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
         if (fetched == playcore::EN_PATHSTATE_PARTIAL) HandlePathStates(fetched, m_CurrentTarget);
       }
       m_eState = HandlePathStates(m_ePathState, position);
-      if ((oldPathState == playcore::EN_PATHSTATE_PROCESSING || oldPathState == playcore::EN_PATHSTATE_PARTIAL) &&
+      if ((oldPathState == playcore::EN_PATHSTATE_PROCESSING ||
+           oldPathState == playcore::EN_PATHSTATE_PARTIAL) &&
           m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT && m_spPathSession) {
-        if (IsKindOfName(m_spBehavior.Get(), "cl_ShipMoveBehavior")) m_spPathSession->SmoothPoints(0.25f);
+        if (IsKindOfName(m_spBehavior.Get(), "cl_ShipMoveBehavior"))
+          m_spPathSession->SmoothPoints(0.25f);
         if (s_bPathDrawingEnabled && m_bSelected) DrawPath();
       }
       if (m_fResumeFraction > kEpsilon && m_spPathSession &&
@@ -616,7 +645,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   cl_Vector3 const toEnd = m_EndTarget - position;
   float const endDist = std::fabs(toEnd.z) + std::fabs(toEnd.x);
   float const threshold = reach + m_fRange;
-  if ((m_eState == EN_MOVESTATUS_MOVING && m_iTargetArea == m_iCurrentArea) || m_eState == EN_MOVESTATUS_ROTATING)
+  if ((m_eState == EN_MOVESTATUS_MOVING && m_iTargetArea == m_iCurrentArea) ||
+      m_eState == EN_MOVESTATUS_ROTATING)
     m_eState = CheckReached(position, endDist, threshold);
   if (m_FollowTarget && m_eState != EN_MOVESTATUS_SEARCHING) {
     PERFORMACELOGGER("MovementCtrl_UpdateFollow");
@@ -632,14 +662,15 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   cl_Vector3 oldPosition = position;
   {
     PERFORMACELOGGER("MovementCtrl_Behavior");
-    if (m_spPathSession && m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT && indoor && !lowLod && dt > kEpsilon) {
+    if (m_spPathSession && m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT && indoor &&
+        !lowLod && dt > kEpsilon) {
       // Indoors at full detail the step is cut into ten, so that narrow rooms are walked
       // point by point instead of overshot.
       float const subStep = dt * 0.1f;
       float best = 10000000.0f;
       for (int step = 0; step < kIndoorSubSteps; ++step) {
-        if (!m_spPathSession || m_ePathState != playcore::EN_PATHSTATE_NEXT_ELEMENT || !IsIndoorBehavior() ||
-            subStep <= kEpsilon)
+        if (!m_spPathSession || m_ePathState != playcore::EN_PATHSTATE_NEXT_ELEMENT ||
+            !IsIndoorBehavior() || subStep <= kEpsilon)
           break;
         m_spBehavior->Move(subStep, m_CurrentTarget, speed, endDist, position, rotation, turn);
         if (m_bPaused) return EN_MOVESTATUS_PAUSED;
@@ -650,10 +681,12 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
           cl_Vector3 point;
           m_spPathSession->GetNextPathElement(peeked, area, point, true);
           if (peeked == playcore::EN_PATHSTATE_NEXT_ELEMENT) {
-            m_spPathSession->GetNextPathElement(m_ePathState, m_iCurrentArea, m_CurrentTarget, false);
+            m_spPathSession->GetNextPathElement(m_ePathState, m_iCurrentArea, m_CurrentTarget,
+                                                false);
             best = d <= best ? d : 2.0f * d;
           } else {
-            m_spPathSession->GetNextPathElement(m_ePathState, m_iCurrentArea, m_CurrentTarget, false);
+            m_spPathSession->GetNextPathElement(m_ePathState, m_iCurrentArea, m_CurrentTarget,
+                                                false);
             bool const transition = m_ePathState == playcore::EN_PATHSTATE_TRANSITION;
             m_eState = HandlePathStates(m_ePathState, position);
             if (transition) oldPosition = position;
@@ -672,11 +705,11 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   if (cl_OrvelWorld::s_bCollisionAvoidance && m_spAvoidance && !(indoor && lowLod)) {
     PERFORMACELOGGER("MovementCtrl_CollisionAvoid");
     services::tc_Vector2<float> proposed(position.x, position.z);
-    auto const status = static_cast<en_MovementStatus>(
-        m_spAvoidance->ProcessAvoidance(proposed, services::tc_Vector2<float>(oldPosition.x, oldPosition.z), dt));
+    auto const status = static_cast<en_MovementStatus>(m_spAvoidance->ProcessAvoidance(
+        proposed, services::tc_Vector2<float>(oldPosition.x, oldPosition.z), dt));
     // Written as a range test so that a NaN fails it too.
-    if (proposed.x > -kAvoidanceBound && proposed.x < kAvoidanceBound && proposed.y > -kAvoidanceBound &&
-        proposed.y < kAvoidanceBound) {
+    if (proposed.x > -kAvoidanceBound && proposed.x < kAvoidanceBound &&
+        proposed.y > -kAvoidanceBound && proposed.y < kAvoidanceBound) {
       position.x = proposed.x;
       position.z = proposed.y;
       if (status != EN_MOVESTATUS_MOVING) m_eState = status;
@@ -687,16 +720,24 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   return m_eState;
 }
 
-cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::HandlePathStates(en_PathProcessingState pathState,
-                                                                     cl_Vector3& position) {
+cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::HandlePathStates(
+    en_PathProcessingState pathState, cl_Vector3& position) {
   if (pathState >= 100) {
     Stop(false);
     switch (pathState) {
       case playcore::EN_PATHSTATE_ERROR_UNREACHABLE:
-      case playcore::EN_PATHSTATE_ERROR_BLOCKED: m_eState = EN_MOVESTATUS_ERROR_UNREACHABLE; break;
-      case playcore::EN_PATHSTATE_ERROR_NO_NAVMESH: m_eState = EN_MOVESTATUS_PATHERROR_103; break;
-      case playcore::EN_PATHSTATE_ERROR_NOT_READY: m_eState = EN_MOVESTATUS_ERROR_NOTREADY; break;
-      case playcore::EN_PATHSTATE_ERROR_NO_MAP: m_eState = EN_MOVESTATUS_PATHERROR_106; break;
+      case playcore::EN_PATHSTATE_ERROR_BLOCKED:
+        m_eState = EN_MOVESTATUS_ERROR_UNREACHABLE;
+        break;
+      case playcore::EN_PATHSTATE_ERROR_NO_NAVMESH:
+        m_eState = EN_MOVESTATUS_PATHERROR_103;
+        break;
+      case playcore::EN_PATHSTATE_ERROR_NOT_READY:
+        m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
+        break;
+      case playcore::EN_PATHSTATE_ERROR_NO_MAP:
+        m_eState = EN_MOVESTATUS_PATHERROR_106;
+        break;
       default:
         m_eState = pathState == 100 ? EN_MOVESTATUS_PATHERROR_100 : EN_MOVESTATUS_PATHERROR_OTHER;
         break;
@@ -704,14 +745,20 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::HandlePathStates(en_PathProc
     return m_eState;
   }
   switch (pathState) {
-    case playcore::EN_PATHSTATE_PROCESSING: m_eState = EN_MOVESTATUS_SEARCHING; break;
+    case playcore::EN_PATHSTATE_PROCESSING:
+      m_eState = EN_MOVESTATUS_SEARCHING;
+      break;
     case playcore::EN_PATHSTATE_FINISHED:
       // The path is used up: the last stretch to the end target is walked straight.
       if (m_spPathSession && m_eState == EN_MOVESTATUS_MOVING && m_iCurrentArea == m_iTargetArea)
         m_CurrentTarget = m_EndTarget;
       break;
-    case playcore::EN_PATHSTATE_TRANSITION: PassTransition(position); break;
-    default: m_eState = EN_MOVESTATUS_MOVING; break;
+    case playcore::EN_PATHSTATE_TRANSITION:
+      PassTransition(position);
+      break;
+    default:
+      m_eState = EN_MOVESTATUS_MOVING;
+      break;
   }
   return m_eState;
 }
@@ -743,7 +790,8 @@ void cl_MovementCtrl::PassTransition(cl_Vector3& position) {
 void cl_MovementCtrl::RunDiseasedBuildingScript(int leftArea) {
   // A sick house tells its script about everyone who walks in or out.
   bool const leaving = IsIndoorBehavior();
-  playcore::cl_SimObject* room = m_pWorld ? m_pWorld->GetObjectByID(leaving ? leftArea : m_iCurrentArea) : nullptr;
+  playcore::cl_SimObject* room =
+      m_pWorld ? m_pWorld->GetObjectByID(leaving ? leftArea : m_iCurrentArea) : nullptr;
   if (!IsKindOfName(room, "cl_Room")) return;
   // A room hangs under its building's rooms node.
   kernel::cl_CoreNode* rooms = room->GetParent();
@@ -755,18 +803,20 @@ void cl_MovementCtrl::RunDiseasedBuildingScript(int leftArea) {
   if (!holder) return;
   holder->AddAlias("Owner", m_pMovingObject, true);
   std::vector<services::cl_Variant> const arguments = {services::cl_Variant("Owner")};
-  m_pMovingObject->RunScriptUnscheduled(kDiseasedBuildingScript, leaving ? "onExit" : "onEnter", &arguments, nullptr);
+  m_pMovingObject->RunScriptUnscheduled(kDiseasedBuildingScript, leaving ? "onExit" : "onEnter",
+                                        &arguments, nullptr);
 }
 
-cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::CheckReached(cl_Vector3& position, float endDist,
-                                                                 float threshold) {
+cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::CheckReached(cl_Vector3& position,
+                                                                 float endDist, float threshold) {
   if (m_iTargetArea != m_iCurrentArea) return m_eState;
   cl_MovingSimObject* follow = m_FollowTarget.Get();
   bool const running = m_spBehavior && m_spBehavior->GetMoveSpeed() == EN_SIMMOVESPEED_RUN;
   if (follow) {
     cl_MovementCtrl* other = follow->GetMoveCtrl();
     i_MovementBehavior* otherBehavior = other ? other->GetMovementBehavior() : nullptr;
-    if (running && otherBehavior && otherBehavior->GetActivity() == 8 && endDist < m_fRange + 500.0f)
+    if (running && otherBehavior && otherBehavior->GetActivity() == 8 &&
+        endDist < m_fRange + 500.0f)
       m_spBehavior->SetMoveSpeed(EN_SIMMOVESPEED_WALK);
     endDist = Manhattan(position, follow->GetPosition());
   } else {
@@ -811,7 +861,8 @@ void cl_MovementCtrl::UpdateFollow(float dt, cl_Vector3 const& position, float t
   float const far = near * 10.0f;
   m_fFollowTimer += dt;
   float const t = m_fFollowTimer;
-  if (m_eState == EN_MOVESTATUS_MOVING && m_bFollowOnce && m_ePathState == playcore::EN_PATHSTATE_FINISHED) {
+  if (m_eState == EN_MOVESTATUS_MOVING && m_bFollowOnce &&
+      m_ePathState == playcore::EN_PATHSTATE_FINISHED) {
     UpdateFollowTarget(-1.0f);
   } else if (m_eState == EN_MOVESTATUS_FOLLOWCLOSE && d > near && t > 1.5f) {
     UpdateFollowTarget(-1.0f);
@@ -846,8 +897,9 @@ void cl_MovementCtrl::DrawPath() {
   drawcore::i_Object3D* model = m_pMovingObject ? m_pMovingObject->GetModel() : nullptr;
   if (!m_spPathSession || !model || !model->GetScene()) return;
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  auto* illustrator =
-      core ? yarvo::DynamicCast<playcore::cl_Illustrator>(core->FindNode("\\Application\\Game\\Illustrator")) : nullptr;
+  auto* illustrator = core ? yarvo::DynamicCast<playcore::cl_Illustrator>(
+                                 core->FindNode("\\Application\\Game\\Illustrator"))
+                           : nullptr;
   if (!illustrator) return;
   std::vector<cl_Vector3> points;
   m_spPathSession->GetPointsInWorld(points, m_pMovingObject->GetMoveAreaID(),
@@ -856,7 +908,8 @@ void cl_MovementCtrl::DrawPath() {
   for (cl_Vector3 const& point : points) {
     services::cl_RGBA const colour = count == 0 ? services::cl_RGBA(1.0f, 1.0f, 0.0f, 1.0f)
                                                 : services::cl_RGBA(1.0f, 0.0f, 1.0f, 1.0f);
-    int const marker = illustrator->MarkSpot(point, colour, static_cast<float>(playcore::cl_Illustrator::PERMANENT));
+    int const marker = illustrator->MarkSpot(
+        point, colour, static_cast<float>(playcore::cl_Illustrator::PERMANENT));
     if (marker < 0) continue;
     illustrator->ChangeScale(marker, 500.0f);
     if (count == 0) m_iFirstPathMarker = marker;
@@ -869,8 +922,9 @@ void cl_MovementCtrl::DrawPath() {
 void cl_MovementCtrl::RemoveDrawnPath() {
   if (!m_bPathDrawn) return;
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  auto* illustrator =
-      core ? yarvo::DynamicCast<playcore::cl_Illustrator>(core->FindNode("\\Application\\Game\\Illustrator")) : nullptr;
+  auto* illustrator = core ? yarvo::DynamicCast<playcore::cl_Illustrator>(
+                                 core->FindNode("\\Application\\Game\\Illustrator"))
+                           : nullptr;
   if (illustrator)
     for (int i = 0; i < m_iPathMarkerCount; ++i) illustrator->DeleteMarker(m_iFirstPathMarker + i);
   m_iFirstPathMarker = -1;
@@ -883,7 +937,9 @@ void cl_MovementCtrl::RemoveDrawnPath() {
 drawcore::i_Object3D* cl_MovementCtrl::GetMovingBody() const { return m_spMovingBody.Get(); }
 void cl_MovementCtrl::SetMovingBody(drawcore::i_Object3D* body) { m_spMovingBody = body; }
 i_MovementBehavior* cl_MovementCtrl::GetMovementBehavior() const { return m_spBehavior.Get(); }
-playcore::cl_PathSession* cl_MovementCtrl::GetCurrentPathSession() const { return m_spPathSession.Get(); }
+playcore::cl_PathSession* cl_MovementCtrl::GetCurrentPathSession() const {
+  return m_spPathSession.Get();
+}
 cl_AvoidanceCtrl* cl_MovementCtrl::GetAvoidCtrl() const { return m_spAvoidance.Get(); }
 bool cl_MovementCtrl::HasMoveTarget() const { return m_spPathSession.Get() != nullptr; }
 
@@ -895,9 +951,13 @@ float cl_MovementCtrl::SetSimStance(en_SimStance stance) {
   return m_spBehavior ? m_spBehavior->SetSimStance(stance) : 0.0f;
 }
 
-int cl_MovementCtrl::GetSimStance() const { return m_spBehavior ? m_spBehavior->GetSimStance() : -1; }
+int cl_MovementCtrl::GetSimStance() const {
+  return m_spBehavior ? m_spBehavior->GetSimStance() : -1;
+}
 
-int cl_MovementCtrl::GetSimTargetStance() const { return m_spBehavior ? m_spBehavior->GetSimTargetStance() : -1; }
+int cl_MovementCtrl::GetSimTargetStance() const {
+  return m_spBehavior ? m_spBehavior->GetSimTargetStance() : -1;
+}
 
 float cl_MovementCtrl::SetActivity(en_SimActivity activity) {
   return m_spBehavior ? m_spBehavior->SetActivity(activity) : -1.0f;
@@ -905,9 +965,10 @@ float cl_MovementCtrl::SetActivity(en_SimActivity activity) {
 
 en_SimActivity cl_MovementCtrl::ActivityByName(char const* name) {
   static constexpr char const* kNames[] = {
-      "wagondraw", "wagonsteer", "fighting", "fightingunarmed", "drunk",     "carry",    "carrypeel",
-      "arrested",  "converse",   "pillory",  "execute",         "unconscious", "carrywood", "childplay",
-      "chop",      "duel",       "duelshoot", "sick",           "hobble"};
+      "wagondraw", "wagonsteer",  "fighting",  "fightingunarmed", "drunk",
+      "carry",     "carrypeel",   "arrested",  "converse",        "pillory",
+      "execute",   "unconscious", "carrywood", "childplay",       "chop",
+      "duel",      "duelshoot",   "sick",      "hobble"};
   if (!name) return EN_SIMACTIVITY_NONE;
   for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
     if (std::strcmp(name, kNames[i]) == 0) return static_cast<en_SimActivity>(i + 1);
@@ -958,7 +1019,9 @@ bool cl_MovementCtrl::IsWalkable(cl_Vector3 const& position, int area) {
   return info && info->IsPositionValid(position, PatternID(area, false));
 }
 
-bool cl_MovementCtrl::IsWalkable(cl_Vector3 const& position) { return IsWalkable(position, m_iCurrentArea); }
+bool cl_MovementCtrl::IsWalkable(cl_Vector3 const& position) {
+  return IsWalkable(position, m_iCurrentArea);
+}
 
 playcore::en_PosType cl_MovementCtrl::GetPositionType(cl_Vector3 const& position, int area) {
   if (!m_bInitialized || !m_spPathFinder) return playcore::EN_POSTYPE_NONE;
@@ -970,13 +1033,16 @@ playcore::en_PosType cl_MovementCtrl::GetPositionType(cl_Vector3 const& position
 float cl_MovementCtrl::GetTerrainHeight(cl_Vector3 const& position, bool flagA, bool flagB) {
   if (!m_bInitialized || !m_pMovingObject) return -1.0f;
   if (m_pMovingObject->HasStaticHeight()) return m_pMovingObject->GetPosition().y;
-  playcore::cl_PathTerrainTypeMap* map = m_spPathFinder ? m_spPathFinder->GetMap(m_iCurrentArea) : nullptr;
+  playcore::cl_PathTerrainTypeMap* map =
+      m_spPathFinder ? m_spPathFinder->GetMap(m_iCurrentArea) : nullptr;
   return map ? map->GetTerrainHeight(position, flagA, flagB) : -1.0f;
 }
 
-float cl_MovementCtrl::GetTerrainSlope(cl_Vector3 const& a, cl_Vector3 const& b, bool flagA, bool flagB) {
+float cl_MovementCtrl::GetTerrainSlope(cl_Vector3 const& a, cl_Vector3 const& b, bool flagA,
+                                       bool flagB) {
   if (!m_bInitialized) return -1.0f;
-  playcore::cl_PathTerrainTypeMap* map = m_spPathFinder ? m_spPathFinder->GetMap(m_iCurrentArea) : nullptr;
+  playcore::cl_PathTerrainTypeMap* map =
+      m_spPathFinder ? m_spPathFinder->GetMap(m_iCurrentArea) : nullptr;
   if (!map) return -1.0f;
   cl_Vector3 groundA = a, groundB = b;
   groundA.y = map->GetTerrainHeight(groundA, flagA, flagB);

@@ -27,8 +27,12 @@ constexpr unsigned kVersionSessionLink = 1;
 // Waypoints are a short queue; a count beyond this is a damaged record.
 constexpr unsigned kMaxWaypoints = 0x10000;
 
-void Write(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
-void Read(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) { stream >> v.x >> v.y >> v.z; }
+void Write(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+  stream << v.x << v.y << v.z;
+}
+void Read(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
+  stream >> v.x >> v.y >> v.z;
+}
 
 }  // namespace
 
@@ -41,7 +45,8 @@ bool cl_MovementCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_Serializeable::CollectObjects(stream)) return false;
   if (m_pMovingObject) m_pMovingObject->CollectObjects(stream);
   if (m_spBehavior) m_spBehavior->CollectObjects(stream);
-  if (auto* node = yarvo::DynamicCast<kernel::cl_Serializeable>(m_RotationTarget.Get())) node->CollectObjects(stream);
+  if (auto* node = yarvo::DynamicCast<kernel::cl_Serializeable>(m_RotationTarget.Get()))
+    node->CollectObjects(stream);
   if (cl_MovingSimObject* follow = m_FollowTarget.Get()) follow->CollectObjects(stream);
   if (m_spAvoidance) m_spAvoidance->CollectObjects(stream);
   if (playcore::cl_PathSession* session = SavedSession()) session->CollectObjects(stream);
@@ -61,8 +66,8 @@ bool cl_MovementCtrl::Save(kernel::cl_SerializeStream& stream) {
   Write(stream, m_CurrentTarget);
   stream << m_iTargetArea;
   stream.WriteLinkID(m_FollowTarget.Get());
-  stream << m_fFollowTimer << static_cast<int32_t>(m_ePathState) << m_iCurrentArea << m_bPaused << m_fPauseTimer
-         << m_bLastTickLowLod << m_fResumeFraction << m_iStartArea;
+  stream << m_fFollowTimer << static_cast<int32_t>(m_ePathState) << m_iCurrentArea << m_bPaused
+         << m_fPauseTimer << m_bLastTickLowLod << m_fResumeFraction << m_iStartArea;
   Write(stream, m_StartPosition);
   stream << m_bFollowOnce;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Waypoints.size()));
@@ -84,7 +89,8 @@ bool cl_MovementCtrl::Load(kernel::cl_SerializeStream& stream) {
   bool force = false, paused = false, lowLod = false, followOnce = false;
   services::cl_Vector3 reserved, endTarget, currentTarget, startPosition;
   // Links are bound by LinkObjects in the order read here.
-  constexpr int kFixedBytes = 4 + 4 + 4 + 4 + 4 + 12 + 12 + 4 + 1 + 12 + 4 + 4 + 4 + 4 + 4 + 1 + 4 + 1 + 4 + 4 + 12 + 1 + 4;
+  constexpr int kFixedBytes =
+      4 + 4 + 4 + 4 + 4 + 12 + 12 + 4 + 1 + 12 + 4 + 4 + 4 + 4 + 4 + 1 + 4 + 1 + 4 + 4 + 12 + 1 + 4;
   if (stream.BytesLeft() < kFixedBytes) return false;
   stream >> state;
   stream.ReadLinkID();
@@ -97,7 +103,8 @@ bool cl_MovementCtrl::Load(kernel::cl_SerializeStream& stream) {
   Read(stream, currentTarget);
   stream >> targetArea;
   stream.ReadLinkID();
-  stream >> followTimer >> pathState >> currentArea >> paused >> pauseTimer >> lowLod >> resume >> startArea;
+  stream >> followTimer >> pathState >> currentArea >> paused >> pauseTimer >> lowLod >> resume >>
+      startArea;
   Read(stream, startPosition);
   stream >> followOnce;
   unsigned const count = stream._LocalMapLoadSize();
@@ -164,9 +171,11 @@ bool cl_MovementCtrl::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_spBehavior = yarvo::DynamicCast<i_MovementBehavior>(stream.LinkSerializeable());
   m_RotationTarget = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
   m_FollowTarget = yarvo::DynamicCast<cl_MovingSimObject>(stream.LinkSerializeable());
-  if (m_bAvoidanceLinkRead) m_spAvoidance = yarvo::DynamicCast<cl_AvoidanceCtrl>(stream.LinkSerializeable());
+  if (m_bAvoidanceLinkRead)
+    m_spAvoidance = yarvo::DynamicCast<cl_AvoidanceCtrl>(stream.LinkSerializeable());
   m_bAvoidanceLinkRead = false;
-  if (m_bSessionLinkRead) m_spPathSession = yarvo::DynamicCast<playcore::cl_PathSession>(stream.LinkSerializeable());
+  if (m_bSessionLinkRead)
+    m_spPathSession = yarvo::DynamicCast<playcore::cl_PathSession>(stream.LinkSerializeable());
   m_bSessionLinkRead = false;
   return true;
 }
@@ -174,7 +183,8 @@ bool cl_MovementCtrl::LinkObjects(kernel::cl_SerializeStream& stream) {
 bool cl_MovementCtrl::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   bool const result = cl_Serializeable::PostLoadObjects(stream);
   m_pWorld = m_pMovingObject ? m_pMovingObject->GetOrvelWorld() : nullptr;
-  m_spPathFinder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  m_spPathFinder =
+      m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
   if (!m_spAvoidance && m_pMovingObject) m_spAvoidance = new cl_AvoidanceCtrl(m_pMovingObject);
   return result;
 }

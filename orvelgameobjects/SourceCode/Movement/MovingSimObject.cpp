@@ -89,11 +89,13 @@ cl_MovingSimObject::~cl_MovingSimObject() {
 
 // ---- life in the world ----
 
-bool cl_MovingSimObject::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* /*properties*/) {
+bool cl_MovingSimObject::Init(playcore::cl_SimWorld* world,
+                              kernel::cl_PropertyHolder const* /*properties*/) {
   if (m_spMoveCtrl) return true;
   m_spMoveCtrl = new cl_MovementCtrl();
   if (!cl_OrvelObject::Init(world, nullptr)) return false;
-  m_iFixedRandomValue = m_pWorld ? m_pWorld->WorldRand(kFixedRandomBound, kSyncFile, kSyncLineFixedRandom) : 0;
+  m_iFixedRandomValue =
+      m_pWorld ? m_pWorld->WorldRand(kFixedRandomBound, kSyncFile, kSyncLineFixedRandom) : 0;
   return true;
 }
 
@@ -235,7 +237,8 @@ bool cl_MovingSimObject::SetRotation(services::cl_Vector3 const& rotation) {
 
 // ---- hit points, impacts, distances ----
 
-float cl_MovingSimObject::ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) {
+float cl_MovingSimObject::ModifyHP(float amount, bool showSymbol, float minimum,
+                                   playcore::cl_Measure* cause) {
   float const result = cl_OrvelObject::ModifyHP(amount, showSymbol, minimum, cause);
   float const factor = WoundSpeedFactor(GetHPRelative());
   auto const source = static_cast<int32_t>(s_iImpactDependencyIDHitpoints);
@@ -266,7 +269,8 @@ bool cl_MovingSimObject::IsInLoadingDistance(cl_OrvelObject* other) {
   return GetXZDistanceTo(other) < reach;
 }
 
-int cl_MovingSimObject::GetAccessPriceGive(int, int, cl_OrvelObject* other, en_InventoryType) const {
+int cl_MovingSimObject::GetAccessPriceGive(int, int, cl_OrvelObject* other,
+                                           en_InventoryType) const {
   return other ? 0 : -1;
 }
 
@@ -283,15 +287,15 @@ cl_SmartPointer<playcore::cl_Measure> MakeMoveMeasure(bool run) {
 
 }  // namespace
 
-bool cl_MovingSimObject::StartMoveToMeasure(playcore::cl_SimObject& target, playcore::EN_MEASURE_DRIVER driver,
-                                            bool run) {
+bool cl_MovingSimObject::StartMoveToMeasure(playcore::cl_SimObject& target,
+                                            playcore::EN_MEASURE_DRIVER driver, bool run) {
   cl_SmartPointer<playcore::cl_Measure> measure = MakeMoveMeasure(run);
   if (!measure) return false;
   return StartMeasure(*measure, &target, -1, driver, nullptr, run);
 }
 
-bool cl_MovingSimObject::StartMoveToMeasure(playcore::cl_Position* target, playcore::EN_MEASURE_DRIVER driver,
-                                            bool run) {
+bool cl_MovingSimObject::StartMoveToMeasure(playcore::cl_Position* target,
+                                            playcore::EN_MEASURE_DRIVER driver, bool run) {
   if (!target) return false;
   cl_SmartPointer<playcore::cl_Measure> measure = MakeMoveMeasure(run);
   if (!measure) return false;
@@ -315,7 +319,8 @@ bool cl_MovingSimObject::AlignTo(cl_OrvelObject* target) {
   return true;
 }
 
-drawcore::i_Object3D* cl_MovingSimObject::MakeTaggedModel(char const* fileName, char const* animCache) {
+drawcore::i_Object3D* cl_MovingSimObject::MakeTaggedModel(char const* fileName,
+                                                          char const* animCache) {
   drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
   if (!world3D) return nullptr;
   kernel::cl_PropertyHolder description;
@@ -360,8 +365,8 @@ float cl_MovingSimObject::LoopAnimation(char const* animation, int count, float 
   return LoopAnimation(animated->GetAnimationID(animation), count, speed);
 }
 
-bool cl_MovingSimObject::Stroll(shellkit::cl_LuaScript* script, float range, float duration, char const* taskName,
-                                playcore::i_Task* parentTask) {
+bool cl_MovingSimObject::Stroll(shellkit::cl_LuaScript* script, float range, float duration,
+                                char const* taskName, playcore::i_Task* parentTask) {
   playcore::cl_Measure* measure = GetCurrentMeasure();
   if (!measure) return false;
   cl_SmartPointer<cl_StrollTask> task = new cl_StrollTask();
@@ -372,12 +377,14 @@ bool cl_MovingSimObject::Stroll(shellkit::cl_LuaScript* script, float range, flo
 }
 
 bool cl_MovingSimObject::MoveTo(shellkit::cl_LuaScript* script, playcore::cl_Measure* measure,
-                                kernel::cl_CoreNode* target, en_SimMoveSpeed speed, char const* taskName, bool follow,
-                                float range, playcore::i_Task* parentTask, bool followOnce, bool avoidGroup) {
+                                kernel::cl_CoreNode* target, en_SimMoveSpeed speed,
+                                char const* taskName, bool follow, float range,
+                                playcore::i_Task* parentTask, bool followOnce, bool avoidGroup) {
   // A fighter in battle that a measure sends to run or walk breaks off its fight.
   if (cl_FightCtrl* fight = GetFightCtrl(); fight && BattleIsFighting() && !parentTask && measure) {
     kernel::cl_String const& name = measure->GetMeasureName();
-    if (name.CompareNoCasePStr("run") || name.CompareNoCasePStr("walk")) fight->SetState(cl_FightCtrl::kStateMovingAway);
+    if (name.CompareNoCasePStr("run") || name.CompareNoCasePStr("walk"))
+      fight->SetState(cl_FightCtrl::kStateMovingAway);
   }
   cl_SmartPointer<cl_MoveTask> task = new cl_MoveTask();
   if (!task->Init(this, measure, script, taskName)) return false;
@@ -385,7 +392,8 @@ bool cl_MovingSimObject::MoveTo(shellkit::cl_LuaScript* script, playcore::cl_Mea
   if (parent) parent->AddTask(task);
   bool const started = task->Start(target, speed, follow, range, followOnce);
   if (avoidGroup) {
-    if (cl_AvoidanceCtrl* avoidance = GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    if (cl_AvoidanceCtrl* avoidance = GetAvoidCtrl())
+      avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   }
   return started;
 }
@@ -403,12 +411,15 @@ bool cl_MovingSimObject::SetPos(services::cl_Vector3 const& position) {
 
 cl_MovementCtrl* cl_MovingSimObject::GetMoveCtrl() { return m_spMoveCtrl; }
 
-cl_AvoidanceCtrl* cl_MovingSimObject::GetAvoidCtrl() { return m_spMoveCtrl ? m_spMoveCtrl->GetAvoidCtrl() : nullptr; }
+cl_AvoidanceCtrl* cl_MovingSimObject::GetAvoidCtrl() {
+  return m_spMoveCtrl ? m_spMoveCtrl->GetAvoidCtrl() : nullptr;
+}
 
 void cl_MovingSimObject::SetVehicle(cl_MovingSimObject* vehicle) {
   m_pVehicle = vehicle;
   if (m_pWorld) {
-    if (playcore::cl_SpacialObjectIndex* index = m_pWorld->GetSpacialObjIndex()) index->UpdatePos(this);
+    if (playcore::cl_SpacialObjectIndex* index = m_pWorld->GetSpacialObjIndex())
+      index->UpdatePos(this);
   }
 }
 
@@ -416,7 +427,9 @@ bool cl_MovingSimObject::IsMoving() {
   return m_spMoveCtrl && m_spMoveCtrl->GetState() == cl_MovementCtrl::EN_MOVESTATUS_MOVING;
 }
 
-float cl_MovingSimObject::GetMovePrecision(int area) { return m_spMoveCtrl ? m_spMoveCtrl->GetReachPrecision(area) : -1.0f; }
+float cl_MovingSimObject::GetMovePrecision(int area) {
+  return m_spMoveCtrl ? m_spMoveCtrl->GetReachPrecision(area) : -1.0f;
+}
 
 float cl_MovingSimObject::GetMoveSpeed(en_SimMoveSpeed speed, int area) {
   return m_spMoveCtrl ? m_spMoveCtrl->GetMoveSpeed(speed, area) : -1.0f;
@@ -428,11 +441,12 @@ void cl_MovingSimObject::SetAvoidanceRange(float range) {
 
 // ---- animation events ----
 
-bool cl_MovingSimObject::AnimationEventCallback(drawcore::i_AnimatedObject3D* /*animated*/, char const* eventText, int,
-                                                int, float) {
+bool cl_MovingSimObject::AnimationEventCallback(drawcore::i_AnimatedObject3D* /*animated*/,
+                                                char const* eventText, int, int, float) {
   if (!m_pWorld || !eventText) return false;
   int eventID = 0;
-  for (int i = 0; i < 3 && eventText[i] >= '0' && eventText[i] <= '9'; ++i) eventID = eventID * 10 + (eventText[i] - '0');
+  for (int i = 0; i < 3 && eventText[i] >= '0' && eventText[i] <= '9'; ++i)
+    eventID = eventID * 10 + (eventText[i] - '0');
   if (eventID == 0) return false;
   bool const outdoors = GetMoveAreaID() == TerrainID();
   if (eventID == kCulledEvent && outdoors) {
@@ -447,7 +461,8 @@ bool cl_MovingSimObject::AnimationEventCallback(drawcore::i_AnimatedObject3D* /*
     ++m_iEffectLookups;
     m_iEventID = eventID;
     m_EventContext = m_Context;
-    int const found = playcore::lookup::FindRecordID(eventID, m_Context.GetBuffer(), m_EffectIDs.data(), kMaxEventEffects);
+    int const found = playcore::lookup::FindRecordID(eventID, m_Context.GetBuffer(),
+                                                     m_EffectIDs.data(), kMaxEventEffects);
     m_iEffectCount = std::max(found, 0);
     services::cl_Database* database = services::cl_Database::GetInstance();
     services::cl_Table const* table = database ? database->GetTable("AnimationEffects") : nullptr;
@@ -481,7 +496,8 @@ bool cl_MovingSimObject::AnimationEventCallback(drawcore::i_AnimatedObject3D* /*
   return true;
 }
 
-void cl_MovingSimObject::PlayParticleEffect(char const* file, services::cl_Record const* row, bool outdoors) {
+void cl_MovingSimObject::PlayParticleEffect(char const* file, services::cl_Record const* row,
+                                            bool outdoors) {
   // A room's scene comes with the rooms; until then only the outdoor scene shows effects.
   drawcore::i_Scene3D* scene = outdoors && m_pWorld ? m_pWorld->GetScene3D() : nullptr;
   if (!scene) return;
@@ -492,14 +508,16 @@ void cl_MovingSimObject::PlayParticleEffect(char const* file, services::cl_Recor
       if (drawcore::i_Object3D* found = model->FindBone(bone)) found->GetWorldPosition(place);
     }
   } else if (row) {
-    services::cl_Vector3 offset(static_cast<float>(row->GetInt("offset_x")), static_cast<float>(row->GetInt("offset_y")),
+    services::cl_Vector3 offset(static_cast<float>(row->GetInt("offset_x")),
+                                static_cast<float>(row->GetInt("offset_y")),
                                 static_cast<float>(row->GetInt("offset_z")));
     offset.Rotate(GetRotation());
     place += offset;
   }
   drawcore::i_Particle3D* particle = scene->StartParticle(file, place, 1.0f, 4.0f, 1, true);
   if (particle) {
-    if (drawcore::i_Object3D* object = particle->GetParticleObject()) object->SetRotation(GetRotation());
+    if (drawcore::i_Object3D* object = particle->GetParticleObject())
+      object->SetRotation(GetRotation());
   }
 }
 
@@ -507,7 +525,8 @@ void cl_MovingSimObject::PlayParticleEffect(char const* file, services::cl_Recor
 
 bool cl_MovingSimObject::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::CollectObjects(stream)) return false;
-  kernel::cl_Serializeable* const linked[] = {m_spMoveCtrl.Get(), m_pVehicle.Get(), m_spAvoidanceGroup.Get()};
+  kernel::cl_Serializeable* const linked[] = {m_spMoveCtrl.Get(), m_pVehicle.Get(),
+                                              m_spAvoidanceGroup.Get()};
   for (kernel::cl_Serializeable* object : linked) {
     if (object) object->CollectObjects(stream);
   }
@@ -531,8 +550,8 @@ bool cl_MovingSimObject::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_MovingSimObject::Load : record version %u is newer than this game's %u", version,
-                   kRecordVersion);
+    Log().LogError("#E cl_MovingSimObject::Load : record version %u is newer than this game's %u",
+                   version, kRecordVersion);
     return false;
   }
   // Members a layout does not hold keep what they are.
@@ -549,7 +568,8 @@ bool cl_MovingSimObject::Load(kernel::cl_SerializeStream& stream) {
   float weight = m_fReservedWeight;
   kernel::cl_String context = m_Context;
   st_LoadedLinks links;
-  if (!ReadInt(stream, renderArea) || !ReadFloat(stream, lastStep) || !ReadFloat(stream, radius)) return false;
+  if (!ReadInt(stream, renderArea) || !ReadFloat(stream, lastStep) || !ReadFloat(stream, radius))
+    return false;
   // Before 6 a float nothing uses followed the radius.
   if (version < 6) {
     float dropped = 0.0f;
@@ -561,14 +581,15 @@ bool cl_MovingSimObject::Load(kernel::cl_SerializeStream& stream) {
     if (!ReadLink(stream)) return false;
     links.m_bHasDroppedLink = true;
   }
-  if (!ReadLink(stream) || !ReadVector(stream, reserved) || !ReadInt(stream, fixedRandom) || !ReadLink(stream)) {
+  if (!ReadLink(stream) || !ReadVector(stream, reserved) || !ReadInt(stream, fixedRandom) ||
+      !ReadLink(stream)) {
     return false;
   }
   // Version 1 ends after the vehicle: the avoidance settings came with 2, the weight with 3, the
   // context with 5.
   if (version >= 2) {
-    if (!ReadFloat(stream, range) || !ReadFloat(stream, reservedFloat) || !ReadBool(stream, active) ||
-        !ReadBool(stream, passive) || !ReadLink(stream)) {
+    if (!ReadFloat(stream, range) || !ReadFloat(stream, reservedFloat) ||
+        !ReadBool(stream, active) || !ReadBool(stream, passive) || !ReadLink(stream)) {
       return false;
     }
     links.m_bHasGroupLink = true;
@@ -604,8 +625,10 @@ bool cl_MovingSimObject::LinkObjects(kernel::cl_SerializeStream& stream) {
   // A link that names an object of another class than the slot's loads as none.
   m_spMoveCtrl = yarvo::DynamicCast<cl_MovementCtrl>(stream.LinkSerializeable());
   kernel::cl_Serializeable* const vehicle = stream.LinkSerializeable();
-  m_pVehicle = IsKindOfName(vehicle, "cl_Vehicle") ? yarvo::DynamicCast<cl_MovingSimObject>(vehicle) : nullptr;
-  if (links.m_bHasGroupLink) m_spAvoidanceGroup = yarvo::DynamicCast<cl_AvoidanceGroup>(stream.LinkSerializeable());
+  m_pVehicle = IsKindOfName(vehicle, "cl_Vehicle") ? yarvo::DynamicCast<cl_MovingSimObject>(vehicle)
+                                                   : nullptr;
+  if (links.m_bHasGroupLink)
+    m_spAvoidanceGroup = yarvo::DynamicCast<cl_AvoidanceGroup>(stream.LinkSerializeable());
   return true;
 }
 

@@ -50,8 +50,10 @@ void ReservationNodeName(playcore::cl_Measure* measure, char (&name)[32]) {
 
 // The building a room belongs to: the nearest building above it.
 cl_Building* BuildingOfRoom(kernel::cl_CoreNode* room) {
-  for (kernel::cl_CoreNode* node = room ? room->GetParent() : nullptr; node; node = node->GetParent()) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node))) return building;
+  for (kernel::cl_CoreNode* node = room ? room->GetParent() : nullptr; node;
+       node = node->GetParent()) {
+    if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node)))
+      return building;
   }
   return nullptr;
 }
@@ -66,7 +68,8 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
   services::cl_Vector3 position;
   bool explicitPosition = false;
   playcore::cl_SimObject* target = nullptr;
-  if (auto* locator = yarvo::DynamicCast<playcore::cl_Position>(static_cast<cl_Root*>(destination))) {
+  if (auto* locator =
+          yarvo::DynamicCast<playcore::cl_Position>(static_cast<cl_Root*>(destination))) {
     position = locator->GetPosition();
     explicitPosition = true;
     target = m_pWorld ? m_pWorld->GetObjectByID(locator->GetMoveAreaID()) : nullptr;
@@ -102,8 +105,9 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
       if (!explicitPosition && m_pWorld) {
         if (playcore::cl_Position* locator = building->GetRandomIndoorLocator(inside)) {
           float const angle = m_pWorld->WorldRandf(6.2831855f, kSyncFile, kSyncLineIndoorAngle);
-          position = locator->GetPosition() +
-                     services::cl_Vector3(37.5f * services::dm::Cos(angle), 0.0f, 37.5f * services::dm::Sin(angle));
+          position =
+              locator->GetPosition() + services::cl_Vector3(37.5f * services::dm::Cos(angle), 0.0f,
+                                                            37.5f * services::dm::Sin(angle));
         }
       }
       SetMoveArea(inside, false);
@@ -158,7 +162,8 @@ services::cl_Vector3 cl_MovingSimObject::GetEvadePosition(float distance) {
     int const angle = m_pWorld->WorldRand(360, kSyncFile, kSyncLineEvadeAngle);
     services::cl_Vector3 step(1.0f, 0.0f, 0.0f);
     step.RotateY(static_cast<float>(angle));
-    float const length = static_cast<float>(m_pWorld->WorldRand(bound, kSyncFile, kSyncLineEvadeLength)) + half;
+    float const length =
+        static_cast<float>(m_pWorld->WorldRand(bound, kSyncFile, kSyncLineEvadeLength)) + half;
     step.Normalize(length);
     candidate = start + step;
     float const factor = m_spMoveCtrl->GetMoveFactor(candidate, area);
@@ -170,8 +175,9 @@ services::cl_Vector3 cl_MovingSimObject::GetEvadePosition(float distance) {
   return best >= 0.0f ? bestCandidate : candidate;
 }
 
-services::cl_Vector3 cl_MovingSimObject::GetRunawayPosition(playcore::cl_SimObject* threat, float distance,
-                                                            float angle, bool aroundThreat) {
+services::cl_Vector3 cl_MovingSimObject::GetRunawayPosition(playcore::cl_SimObject* threat,
+                                                            float distance, float angle,
+                                                            bool aroundThreat) {
   services::cl_Vector3 const own = GetPosition();
   services::cl_Vector3 const from = threat ? threat->GetPosition() : own;
   if (!m_spMoveCtrl) return from;
@@ -217,7 +223,8 @@ services::cl_Vector3 cl_MovingSimObject::GetRunawayPosition(playcore::cl_SimObje
 
 // ---- locators ----
 
-bool cl_MovingSimObject::BlockLocator(playcore::cl_Position* locator, playcore::cl_Measure* measure) {
+bool cl_MovingSimObject::BlockLocator(playcore::cl_Position* locator,
+                                      playcore::cl_Measure* measure) {
   if (!locator) return false;
   if (locator->BlockedFrom() > 0) return locator->BlockedFrom() == GetID();
   locator->BlockedFrom(GetID());
@@ -228,7 +235,8 @@ bool cl_MovingSimObject::BlockLocator(playcore::cl_Position* locator, playcore::
   return true;
 }
 
-bool cl_MovingSimObject::ReleaseLocator(playcore::cl_Position* locator, playcore::cl_Measure* measure) {
+bool cl_MovingSimObject::ReleaseLocator(playcore::cl_Position* locator,
+                                        playcore::cl_Measure* measure) {
   char name[32];
   ReservationNodeName(measure, name);
   kernel::cl_CoreNode* node = FindChild(name);
@@ -246,7 +254,8 @@ bool cl_MovingSimObject::ReleaseLocator(playcore::cl_Position* locator, playcore
   return released;
 }
 
-bool cl_MovingSimObject::_ReleaseLocator(playcore::cl_Position* locator, kernel::cl_CoreNode* node) {
+bool cl_MovingSimObject::_ReleaseLocator(playcore::cl_Position* locator,
+                                         kernel::cl_CoreNode* node) {
   if (!locator || !node || locator->BlockedFrom() != GetID()) return false;
   locator->BlockedFrom(-1);
   node->RemoveLink(*locator);
@@ -254,7 +263,8 @@ bool cl_MovingSimObject::_ReleaseLocator(playcore::cl_Position* locator, kernel:
 }
 
 void cl_MovingSimObject::MeasureCleanUp(playcore::cl_Measure* measure) {
-  if (measure && ReleaseLocator(nullptr, measure) && m_spMoveCtrl) m_spMoveCtrl->SetSimStance(EN_SIMSTANCE_STAND);
+  if (measure && ReleaseLocator(nullptr, measure) && m_spMoveCtrl)
+    m_spMoveCtrl->SetSimStance(EN_SIMSTANCE_STAND);
   cl_OrvelObject::MeasureCleanUp(measure);
 }
 
@@ -265,7 +275,8 @@ void cl_MovingSimObject::SetAvoidanceGroup(std::vector<cl_MovingSimObject*>& mem
     for (cl_MovingSimObject* member : members) m_spAvoidanceGroup->AddObject(member);
   } else {
     m_spAvoidanceGroup = new cl_AvoidanceGroup();
-    for (cl_MovingSimObject* member : members) m_spAvoidanceGroup->AddObject_NoDuplicityCheck(member);
+    for (cl_MovingSimObject* member : members)
+      m_spAvoidanceGroup->AddObject_NoDuplicityCheck(member);
   }
   m_spAvoidanceGroup->CalcRegion();
 }
@@ -277,7 +288,9 @@ void cl_MovingSimObject::ReleaseAvoidanceGroup() {
   m_spAvoidanceGroup = nullptr;
 }
 
-bool cl_MovingSimObject::IsLeaderOf(cl_AvoidanceGroup* group) const { return group && group->GetLeader() == this; }
+bool cl_MovingSimObject::IsLeaderOf(cl_AvoidanceGroup* group) const {
+  return group && group->GetLeader() == this;
+}
 
 void cl_MovingSimObject::LeaveAvoidanceGroup() {
   cl_SmartPointer<cl_AvoidanceGroup> const group = m_spAvoidanceGroup;

@@ -39,17 +39,20 @@ constexpr int kMaxModelBytes = 1024;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
+void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+  stream << v.x << v.y << v.z;
+}
 
 bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
-  return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) && record::ReadFloat(stream, v.z);
+  return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) &&
+         record::ReadFloat(stream, v.z);
 }
 
 // The flight from the projectile's launch point to its target: aims at one of the target
 // building's "Fire" locators (drawn from the world's generator) or at the target itself, and
 // turns the projectile along its way. The flight time in seconds.
-float Launch(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& target, float speed,
-             int fireLocators) {
+float Launch(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& target,
+             float speed, int fireLocators) {
   flight.m_fSpeed = speed;
   flight.m_wpTargetBuilding = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(&target));
   bool aimed = false;
@@ -84,7 +87,8 @@ float Launch(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObje
 
 // One step along the parabola; `spin` turns the projectile's pitch each step. Sets the hit
 // through Impact once the aim point is reached horizontally or the clock has run out.
-void Fly(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& shooter, float elapsed, float spin) {
+void Fly(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& shooter,
+         float elapsed, float spin) {
   services::cl_Vector3 position = projectile.GetPosition();
   float const dx = flight.m_AimPoint.x - position.x;
   float const dz = flight.m_AimPoint.z - position.z;
@@ -97,12 +101,14 @@ void Fly(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& 
   float const half = flight.m_fHalfDuration;
   // Over a move area with a terrain map the height follows the straight line from the launch
   // height to the aim point; elsewhere the arc term adds to the height reached so far.
-  auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(shooter.GetOrvelWorld()->GetPathFinder());
+  auto* finder =
+      yarvo::DynamicCast<playcore::cl_PathFinder>(shooter.GetOrvelWorld()->GetPathFinder());
   if (finder && finder->GetMap(shooter.GetMoveAreaID())) {
-    if (flight.m_fStartHeight == st_ProjectileFlight::kHeightNotTaken) flight.m_fStartHeight = position.y;
+    if (flight.m_fStartHeight == st_ProjectileFlight::kHeightNotTaken)
+      flight.m_fStartHeight = position.y;
     if (half > 0.0f) {
-      position.y = flight.m_fStartHeight +
-                   (flight.m_AimPoint.y - flight.m_fStartHeight) * (flight.m_fClock + half) / (2.0f * half);
+      position.y = flight.m_fStartHeight + (flight.m_AimPoint.y - flight.m_fStartHeight) *
+                                               (flight.m_fClock + half) / (2.0f * half);
     }
   }
   position.y += (half * half - flight.m_fClock * flight.m_fClock) * flight.m_fArcFactor;
@@ -126,9 +132,11 @@ void SaveFlight(kernel::cl_SerializeStream& stream, st_ProjectileFlight const& f
 // Everything of the flight's record up to the start height (which came with version 2); the
 // target building's link follows the subclass's own fields.
 bool LoadFlight(kernel::cl_SerializeStream& stream, unsigned version, st_ProjectileFlight& flight) {
-  if (!record::ReadFloat(stream, flight.m_fDuration) || !record::ReadFloat(stream, flight.m_fHalfDuration) ||
+  if (!record::ReadFloat(stream, flight.m_fDuration) ||
+      !record::ReadFloat(stream, flight.m_fHalfDuration) ||
       !record::ReadFloat(stream, flight.m_fClock) || !ReadVector(stream, flight.m_Velocity) ||
-      !record::ReadFloat(stream, flight.m_fArcFactor) || !record::ReadFloat(stream, flight.m_fSpeed) ||
+      !record::ReadFloat(stream, flight.m_fArcFactor) ||
+      !record::ReadFloat(stream, flight.m_fSpeed) ||
       !record::ReadBool(stream, flight.m_bReserved) || !ReadVector(stream, flight.m_AimPoint)) {
     return false;
   }
@@ -144,8 +152,9 @@ bool LoadFlight(kernel::cl_SerializeStream& stream, unsigned version, st_Project
 i_Projectile::i_Projectile() = default;
 i_Projectile::~i_Projectile() = default;
 
-float i_Projectile::Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model,
-                         float lifetime, float arc, services::cl_Vector3 const& offset) {
+float i_Projectile::Init(cl_OrvelObject* shooter, cl_OrvelObject* target,
+                         kernel::cl_String const& model, float lifetime, float arc,
+                         services::cl_Vector3 const& offset) {
   if (!shooter || !target || !shooter->GetWorld()) return 0.0f;
   if (!playcore::cl_SimObject::Init(shooter->GetWorld(), nullptr)) return 0.0f;
   m_wpShooter = shooter;
@@ -169,7 +178,8 @@ float i_Projectile::LaunchFromFight(cl_OrvelObject* fighter, cl_OrvelObject* tar
     return -1.0f;
   }
   if (GetCreateStruct() == &cl_Cannonball::m_cs) {
-    return Init(fighter, target, kCannonballModel, kFightLifetime, kCannonballArc, services::cl_Vector3());
+    return Init(fighter, target, kCannonballModel, kFightLifetime, kCannonballArc,
+                services::cl_Vector3());
   }
   return Init(fighter, target, kTorchModel, kFightLifetime, kThrownArc,
               services::cl_Vector3(kTorchOffset[0], kTorchOffset[1], kTorchOffset[2]));
@@ -202,7 +212,9 @@ bool i_Projectile::CleanUp() {
 cl_OrvelObject* i_Projectile::GetShooter() const { return m_wpShooter.Get(); }
 cl_OrvelObject* i_Projectile::GetTarget() const { return m_wpTarget.Get(); }
 
-bool i_Projectile::IsInvalid() const { return !m_bInitialised || !m_wpShooter.Get() || !m_wpTarget.Get(); }
+bool i_Projectile::IsInvalid() const {
+  return !m_bInitialised || !m_wpShooter.Get() || !m_wpTarget.Get();
+}
 
 // ---- render data
 
@@ -240,8 +252,10 @@ bool i_Projectile::CleanUpRenderData() {
     if (m_spObject3D->GetParentObject()) m_spObject3D->Detach();
     cl_OrvelObject* shooter = m_wpShooter.Get();
     cl_OrvelWorld* world = shooter ? shooter->GetOrvelWorld() : nullptr;
-    if (drawcore::i_Scene3D* scene = world ? world->GetScene3D() : nullptr) scene->RemoveObject(m_spObject3D);
-    if (drawcore::i_World3D* world3D = world ? world->GetWorld3D() : nullptr) world3D->RemoveObject(m_spObject3D);
+    if (drawcore::i_Scene3D* scene = world ? world->GetScene3D() : nullptr)
+      scene->RemoveObject(m_spObject3D);
+    if (drawcore::i_World3D* world3D = world ? world->GetWorld3D() : nullptr)
+      world3D->RemoveObject(m_spObject3D);
     m_spObject3D = nullptr;
   }
   return playcore::cl_SimObject::CleanUpRenderData();
@@ -275,7 +289,8 @@ bool i_Projectile::Save(kernel::cl_SerializeStream& stream) {
 bool i_Projectile::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("@subsystem Projectile: record version %u is newer than %u", version, kRecordVersion);
+    Log().LogError("@subsystem Projectile: record version %u is newer than %u", version,
+                   kRecordVersion);
     return false;
   }
   if (!playcore::cl_SimObject::Load(stream)) return false;
@@ -284,8 +299,9 @@ bool i_Projectile::Load(kernel::cl_SerializeStream& stream) {
   float payload = 0.0f, lifetime = 0.0f, arc = 0.5f;
   kernel::cl_String model;
   if (!record::ReadBool(stream, initialised) || !record::ReadBool(stream, hasHit) ||
-      !record::ReadBool(stream, expired) || !ReadVector(stream, position) || !ReadVector(stream, rotation) ||
-      !record::ReadFloat(stream, payload) || !record::ReadFloat(stream, lifetime) || !record::Holds(stream, 3, 4)) {
+      !record::ReadBool(stream, expired) || !ReadVector(stream, position) ||
+      !ReadVector(stream, rotation) || !record::ReadFloat(stream, payload) ||
+      !record::ReadFloat(stream, lifetime) || !record::Holds(stream, 3, 4)) {
     return false;
   }
   for (int link = 0; link < 3; ++link) stream.ReadLinkID();
@@ -322,8 +338,9 @@ bool i_Projectile::LinkObjects(kernel::cl_SerializeStream& stream) {
 cl_Cannonball::cl_Cannonball() = default;
 cl_Cannonball::~cl_Cannonball() = default;
 
-float cl_Cannonball::Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model,
-                          float lifetime, float arc, services::cl_Vector3 const& offset) {
+float cl_Cannonball::Init(cl_OrvelObject* shooter, cl_OrvelObject* target,
+                          kernel::cl_String const& model, float lifetime, float arc,
+                          services::cl_Vector3 const& offset) {
   if (i_Projectile::Init(shooter, target, model, lifetime, arc, offset) == 0.0f) return -1.0f;
   m_Flight = st_ProjectileFlight();
   float const flightTime = Launch(*this, m_Flight, *target, kSpeed, kFireLocators);
@@ -383,8 +400,9 @@ bool cl_Cannonball::LinkObjects(kernel::cl_SerializeStream& stream) {
 cl_ThrownObject::cl_ThrownObject() = default;
 cl_ThrownObject::~cl_ThrownObject() = default;
 
-float cl_ThrownObject::Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model,
-                            float lifetime, float arc, services::cl_Vector3 const& offset) {
+float cl_ThrownObject::Init(cl_OrvelObject* shooter, cl_OrvelObject* target,
+                            kernel::cl_String const& model, float lifetime, float arc,
+                            services::cl_Vector3 const& offset) {
   if (i_Projectile::Init(shooter, target, model, lifetime, arc, offset) == 0.0f) return -1.0f;
   m_Flight = st_ProjectileFlight();
   return Launch(*this, m_Flight, *target, kSpeed, kFireLocators);

@@ -35,7 +35,8 @@ cl_ScriptTask::cl_ScriptTask() : m_spAliases(new playcore::cl_AliasDataHolder())
 
 cl_ScriptTask::~cl_ScriptTask() { i_Task::CleanUp(); }
 
-bool cl_ScriptTask::Start(char const* name, kernel::cl_String const& scriptFile, uint64_t stateMask, float timeout) {
+bool cl_ScriptTask::Start(char const* name, kernel::cl_String const& scriptFile, uint64_t stateMask,
+                          float timeout) {
   if (!m_pOwner || !IsActive()) return false;
   SetName(name ? name : "");
   m_fTimeout = timeout;
@@ -49,7 +50,8 @@ bool cl_ScriptTask::Start(char const* name, kernel::cl_String const& scriptFile,
   m_spRunContext = new playcore::cl_ScriptRunContext(m_pOwner, m_spAliases, nullptr);
   m_spAliases->AddAlias("Owner", m_pOwner, true);
   if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_pOwner))) {
-    if (cl_Dynasty* dynasty = object->GetDynasty()) m_spAliases->AddAlias("Dynasty", dynasty, false);
+    if (cl_Dynasty* dynasty = object->GetDynasty())
+      m_spAliases->AddAlias("Dynasty", dynasty, false);
   }
   float state = 0.0f;
   if (GetValueFloat(kStateData, state)) m_spAliases->SetDataFloat(kStateData, state);
@@ -59,7 +61,8 @@ bool cl_ScriptTask::Start(char const* name, kernel::cl_String const& scriptFile,
                          static_cast<char const*>(nullptr));
   }
   if (scripts->FunctionExists(file, "Run")) {
-    m_spScript = scripts->StartScript(file, "Run", m_spRunContext, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+    m_spScript = scripts->StartScript(file, "Run", m_spRunContext,
+                                      shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
                                       static_cast<char const*>(nullptr));
     if (!m_spScript) {
       Finalize(false);
@@ -89,12 +92,16 @@ void cl_ScriptTask::Finalize(bool /*aborted*/) {
   if (m_bEnded) return;
   m_bEnded = true;
   i_Task::Finalize(false);
-  if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_pOwner))) object->SetState(m_StateMask, false);
-  if (m_spScript && m_spScript->GetState() != shellkit::i_Script::EN_SCRIPT_STOPPED) m_spScript->Stop();
+  if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_pOwner)))
+    object->SetState(m_StateMask, false);
+  if (m_spScript && m_spScript->GetState() != shellkit::i_Script::EN_SCRIPT_STOPPED)
+    m_spScript->Stop();
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
   char const* file = m_ScriptFile.GetBuffer();
-  if (scripts && m_spRunContext && !m_ScriptFile.IsEmpty() && scripts->FunctionExists(file, "CleanUp")) {
-    scripts->StartScript(file, "CleanUp", m_spRunContext, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
+  if (scripts && m_spRunContext && !m_ScriptFile.IsEmpty() &&
+      scripts->FunctionExists(file, "CleanUp")) {
+    scripts->StartScript(file, "CleanUp", m_spRunContext,
+                         shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
                          static_cast<char const*>(nullptr));
   }
   m_spScript = nullptr;
@@ -118,7 +125,8 @@ bool cl_ScriptTask::Scriptname2Filename(char const* measureName, kernel::cl_Stri
   // The table is data from outside the program: its names stay in the measures' folder.
   if (!shellkit::cl_LuaScriptMgr::IsConfinedName(name.c_str())) {
     services::cl_LogSystem::GetInstance()->LogError(
-        "#E cl_ScriptTask::Scriptname2Filename - the script \"%s\" of measure %s leaves the measures' folder",
+        "#E cl_ScriptTask::Scriptname2Filename - the script \"%s\" of measure %s leaves the "
+        "measures' folder",
         name.c_str(), measureName);
     return false;
   }

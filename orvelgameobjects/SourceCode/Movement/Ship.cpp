@@ -92,7 +92,8 @@ float CannonMod(cl_OrvelObject const& ship) {
 }
 
 // The scene's one-shot effect at a place.
-void ShowParticle(cl_OrvelWorld* world, char const* file, services::cl_Vector3 const& where, float size, float time) {
+void ShowParticle(cl_OrvelWorld* world, char const* file, services::cl_Vector3 const& where,
+                  float size, float time) {
   drawcore::i_Scene3D* scene = world ? world->GetScene3D() : nullptr;
   if (scene) scene->StartParticle(file, where, size, time, 1, true);
 }
@@ -169,7 +170,8 @@ cl_OrvelObject* cl_Ship::WhoMustPayForMe() { return GetDynasty(); }
 void cl_Ship::PlayReceiveCommand(bool flag, int /*value*/) {
   int id = 0;
   if (!m_pWorld || !GetValueInt("AIDriver", id)) return;
-  if (auto* driver = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)))) {
+  if (auto* driver =
+          yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)))) {
     driver->PlayReceiveCommand(flag, 2);
   }
 }
@@ -179,8 +181,11 @@ bool cl_Ship::SetInvisible(bool invisible) {
   // A hidden ship shows half transparent, held by the game camera's fade manager until it is
   // shown again.
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
-  auto* camera = game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  auto* game =
+      core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+           : nullptr;
+  auto* camera =
+      game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
   cl_ObjectFadeMgr* fade = camera ? camera->GetFadeMgr() : nullptr;
   if (fade && GetModel()) fade->FadeObject(GetModel(), invisible ? kHiddenAlpha : kShownAgain);
   return true;
@@ -246,7 +251,8 @@ bool cl_Ship::ProcessCommand(playcore::cl_SimCommand& command) {
       break;
     case cl_ShipCommand::EN_SHIPCMD_FIRE:
       if (m_pWorld) {
-        playcore::cl_SimObject* found = order->GetParameter() != 0 ? m_pWorld->GetObjectByID(order->GetParameter()) : nullptr;
+        playcore::cl_SimObject* found =
+            order->GetParameter() != 0 ? m_pWorld->GetObjectByID(order->GetParameter()) : nullptr;
         auto* target = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(found));
         Fire(target, IntToFireTarget(order->GetFirePosition()));
       }
@@ -330,8 +336,10 @@ void cl_Ship::Fire(cl_OrvelObject* target, services::cl_Vector3 const& pos) {
 }
 
 int cl_Ship::FireTargetToInt(services::cl_Vector3 const& pos) {
-  auto const x = static_cast<uint32_t>(static_cast<int>(pos.x * kFireScale + kFireOffset)) & 0xFFFFu;
-  auto const z = static_cast<uint32_t>(static_cast<int>(pos.z * kFireScale + kFireOffset)) & 0xFFFFu;
+  auto const x =
+      static_cast<uint32_t>(static_cast<int>(pos.x * kFireScale + kFireOffset)) & 0xFFFFu;
+  auto const z =
+      static_cast<uint32_t>(static_cast<int>(pos.z * kFireScale + kFireOffset)) & 0xFFFFu;
   return static_cast<int>(x | (z << 16));
 }
 
@@ -376,8 +384,9 @@ void cl_Ship::ProcessFiring(float /*time*/, float dt, int bank) {
       m_BankState[bank] = EN_BANK_READY;
       m_BankShotCount[bank] = 0;
       ShowParticle(m_pWorld, "particles/kielwater.nif",
-                   GetPosition() + services::cl_Vector3(0.0f, kMuzzleHeight, 0.0f) + GetSide(bank) * kWakeOut, 3.3f,
-                   0.3f);
+                   GetPosition() + services::cl_Vector3(0.0f, kMuzzleHeight, 0.0f) +
+                       GetSide(bank) * kWakeOut,
+                   3.3f, 0.3f);
       return;
     default:
       return;
@@ -388,7 +397,8 @@ int cl_Ship::HitChance(cl_OrvelObject* target, float dist, services::cl_Vector3 
   services::cl_Matrix3x4 m;
   m.RotateY(target->GetRotation().y);
   services::cl_Vector3 const f(m.m[2][0], m.m[2][1], m.m[2][2]);
-  int chance = static_cast<int>(120.0f - dist * 0.000125f * 50.0f - (1.0f - std::fabs(f.Dot(dir))) * 50.0f);
+  int chance =
+      static_cast<int>(120.0f - dist * 0.000125f * 50.0f - (1.0f - std::fabs(f.Dot(dir))) * 50.0f);
   if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(target))) {
     float const penalty = 1500.0f / (mover->GetParkingDistance() + 1.0f) * 20.0f;
     chance -= static_cast<int>(penalty < 50.0f ? penalty : 50.0f);
@@ -402,15 +412,17 @@ void cl_Ship::DoFire(int bank, int shot) {
   services::cl_Vector3 const position = GetPosition();
   services::cl_Vector3 const forward = GetForward();
   float const along = static_cast<float>(shot - n / 2) * kMuzzleSpread / static_cast<float>(n + 8);
-  services::cl_Vector3 const muzzle =
-      position + forward * along + services::cl_Vector3(0.0f, kMuzzleHeight, 0.0f) + GetSide(bank) * kMuzzleOut;
-  auto* shotObject =
-      yarvo::DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_pWorld->CreateNewObject(kShotClass, nullptr)));
+  services::cl_Vector3 const muzzle = position + forward * along +
+                                      services::cl_Vector3(0.0f, kMuzzleHeight, 0.0f) +
+                                      GetSide(bank) * kMuzzleOut;
+  auto* shotObject = yarvo::DynamicCast<cl_Shot>(
+      static_cast<cl_Root*>(m_pWorld->CreateNewObject(kShotClass, nullptr)));
   if (!shotObject) return;
   services::cl_Vector3 aim = m_BankTargetPos[bank];
   cl_OrvelObject* target = m_BankTarget[bank].Get();
   if (!target && m_LoadedTargetID[bank] != 0) {
-    target = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(m_LoadedTargetID[bank])));
+    target = yarvo::DynamicCast<cl_OrvelObject>(
+        static_cast<cl_Root*>(m_pWorld->GetObjectByID(m_LoadedTargetID[bank])));
     m_BankTarget[bank] = target;
     m_LoadedTargetID[bank] = 0;
   }
@@ -474,8 +486,9 @@ bool cl_Ship::Save(kernel::cl_SerializeStream& stream) {
   for (int bank = 0; bank < kBankCount; ++bank) {
     cl_OrvelObject const* target = m_BankTarget[bank].Get();
     int32_t const targetID = target ? target->GetID() : m_LoadedTargetID[bank];
-    stream << m_BankState[bank] << m_BankTimer[bank] << m_BankShotCount[bank] << m_BankTargetPos[bank].x
-           << m_BankTargetPos[bank].y << m_BankTargetPos[bank].z << targetID;
+    stream << m_BankState[bank] << m_BankTimer[bank] << m_BankShotCount[bank]
+           << m_BankTargetPos[bank].x << m_BankTargetPos[bank].y << m_BankTargetPos[bank].z
+           << targetID;
   }
   stream << m_iCannonsPerSide << m_bFightPlayerControlled;
   return true;
@@ -485,7 +498,8 @@ bool cl_Ship::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_Cart::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_Ship::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+    Log().LogError("#E cl_Ship::Load : record version %u is newer than this game's %u", version,
+                   kRecordVersion);
     return false;
   }
   // Version 0 kept no banks: the ship comes back ready on both sides.

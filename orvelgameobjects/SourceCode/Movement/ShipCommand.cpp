@@ -56,8 +56,8 @@ bool cl_ShipCommand::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_ShipCommand::NetSave(kernel::i_DataStream& stream) {
   if (!NetSaveHead(stream)) return false;
-  stream << static_cast<int>(m_iParameter) << static_cast<int>(m_iFirePosition) << static_cast<int>(m_iCode)
-         << static_cast<int>(m_iReserved);
+  stream << static_cast<int>(m_iParameter) << static_cast<int>(m_iFirePosition)
+         << static_cast<int>(m_iCode) << static_cast<int>(m_iReserved);
   return true;
 }
 

@@ -203,7 +203,8 @@ float cl_ShipMoveBehavior::Move(float dt, services::cl_Vector3 const& target, fl
     speed *= m_fSpeedFactor;
     playcore::cl_SimWorld* world = m_pShip->GetWorld();
     m_fRollPhase += world ? world->WorldRandf(kSailRollRate * dt, kSyncFile, kTagSailRoll) : 0.0f;
-    m_fPitchPhase += world ? world->WorldRandf(kSailPitchRate * dt, kSyncFile, kTagSailPitch) : 0.0f;
+    m_fPitchPhase +=
+        world ? world->WorldRandf(kSailPitchRate * dt, kSyncFile, kTagSailPitch) : 0.0f;
     services::cl_Vector3 const wantedRotation(kSailPitch * services::dm::Sin(m_fPitchPhase), wanted,
                                               kSailRoll * services::dm::Sin(m_fRollPhase));
     Rotate(dt, rotation, wantedRotation, turnLimits);
@@ -218,7 +219,8 @@ float cl_ShipMoveBehavior::Move(float dt, services::cl_Vector3 const& target, fl
 }
 
 void cl_ShipMoveBehavior::LieStill(float dt, services::cl_Vector3 const& position,
-                                   services::cl_Vector3& rotation, services::cl_Vector3& turnLimits) {
+                                   services::cl_Vector3& rotation,
+                                   services::cl_Vector3& turnLimits) {
   m_fMovedDistance = 0.0f;
   bool force = false;
   kernel::cl_CoreNode* node = m_pMovementCtrl ? m_pMovementCtrl->GetRotationTarget(force) : nullptr;
@@ -227,7 +229,8 @@ void cl_ShipMoveBehavior::LieStill(float dt, services::cl_Vector3 const& positio
     // A broadside turn only when ordered; the ship does not rock meanwhile.
     if (!force) return;
     services::cl_Vector3 toTarget = target->GetPosition() - position;
-    services::cl_Vector3 wanted(0.0f, toTarget.GetEulerAngleY() + m_pMovementCtrl->GetBroadsideAngle(), 0.0f);
+    services::cl_Vector3 wanted(
+        0.0f, toTarget.GetEulerAngleY() + m_pMovementCtrl->GetBroadsideAngle(), 0.0f);
     Rotate(dt, rotation, wanted, turnLimits);
     if (wanted.y - rotation.y > 180.0f) {
       wanted.y -= 360.0f;

@@ -35,10 +35,13 @@ constexpr float kLowestArc = 300.0f;
 constexpr float kHighestArc = 1000.0f;
 constexpr float kSecondsPerUnit = 0.00025f;
 
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
+void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+  stream << v.x << v.y << v.z;
+}
 
 bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
-  return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) && record::ReadFloat(stream, v.z);
+  return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) &&
+         record::ReadFloat(stream, v.z);
 }
 
 cl_OrvelObject* ObjectByID(playcore::cl_SimWorld* world, int id) {
@@ -54,8 +57,9 @@ cl_Shot::~cl_Shot() = default;
 cl_OrvelObject* cl_Shot::GetTargetObject() const { return m_wpTarget.Get(); }
 cl_OrvelObject* cl_Shot::GetShooter() const { return m_wpShooter.Get(); }
 
-void cl_Shot::Launch(services::cl_Vector3 const& muzzle, services::cl_Vector3 const& direction, cl_OrvelObject* target,
-                     services::cl_Vector3 const& aim, cl_OrvelObject* shooter) {
+void cl_Shot::Launch(services::cl_Vector3 const& muzzle, services::cl_Vector3 const& direction,
+                     cl_OrvelObject* target, services::cl_Vector3 const& aim,
+                     cl_OrvelObject* shooter) {
   SetPosition(muzzle);
   m_Direction = direction;
   m_TargetPoint = target ? target->GetPosition() : aim;
@@ -82,7 +86,8 @@ bool cl_Shot::ProcessPhysicsEvent(float time, float dt) {
   return playcore::cl_SimObject::ProcessPhysicsEvent(time, dt);
 }
 
-void cl_Shot::Leave(services::cl_Vector3 const& where, char const* particle, float size, char const* sound) {
+void cl_Shot::Leave(services::cl_Vector3 const& where, char const* particle, float size,
+                    char const* sound) {
   if (m_bLeft) return;
   m_bLeft = true;
   if (m_pWorld) m_pWorld->DetachObject(*this);
@@ -122,7 +127,8 @@ bool cl_Shot::Fly(float dt) {
   if (cl_OrvelObject* target = m_wpTarget.Get()) {
     if (m_fElapsed > m_fFlightTime && std::fabs(target->GetPosition().y - p.y) < kHitHeight) {
       cl_OrvelObject* shooter = m_wpShooter.Get();
-      if (cl_FightCtrl* fight = shooter ? shooter->GetFightCtrl() : nullptr) fight->ApplyDamageToTarget(kDamage, -1, 0.0f);
+      if (cl_FightCtrl* fight = shooter ? shooter->GetFightCtrl() : nullptr)
+        fight->ApplyDamageToTarget(kDamage, -1, 0.0f);
       Leave(p, kHitParticle, 3.0f, kHitSound);
     } else {
       m_EndPoint = target->GetPosition();
@@ -131,7 +137,8 @@ bool cl_Shot::Fly(float dt) {
   drawcore::i_Terrain3D* terrain = world->GetTerrain3D();
   if (!terrain) {
     // Without a terrain nothing stops a shot that has missed: it ends where it was aimed.
-    if (m_fElapsed > m_fFlightTime && !m_wpTarget.Get()) Leave(p, kSplashParticle, 3.0f, kSplashSound);
+    if (m_fElapsed > m_fFlightTime && !m_wpTarget.Get())
+      Leave(p, kSplashParticle, 3.0f, kSplashSound);
     return !m_bLeft;
   }
   if (terrain->GetHeightAt(p.x, p.z) > p.y) {
@@ -167,8 +174,10 @@ bool cl_Shot::CleanUpRenderData() {
   if (m_spObject) {
     if (m_spObject->GetParentObject()) m_spObject->Detach();
     auto* world = yarvo::DynamicCast<cl_OrvelWorld>(m_pWorld);
-    if (drawcore::i_Scene3D* scene = world ? world->GetScene3D() : nullptr) scene->RemoveObject(m_spObject);
-    if (drawcore::i_World3D* world3D = world ? world->GetWorld3D() : nullptr) world3D->RemoveObject(m_spObject);
+    if (drawcore::i_Scene3D* scene = world ? world->GetScene3D() : nullptr)
+      scene->RemoveObject(m_spObject);
+    if (drawcore::i_World3D* world3D = world ? world->GetWorld3D() : nullptr)
+      world3D->RemoveObject(m_spObject);
     m_spObject = nullptr;
   }
   return playcore::cl_SimObject::CleanUpRenderData();
@@ -195,7 +204,8 @@ bool cl_Shot::Load(kernel::cl_SerializeStream& stream) {
   if (!playcore::cl_SimObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_Shot::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+    Log().LogError("#E cl_Shot::Load : record version %u is newer than this game's %u", version,
+                   kRecordVersion);
     return false;
   }
   // Version 0 kept no flight: such a shot has nowhere to go and leaves at its first step.
@@ -208,10 +218,12 @@ bool cl_Shot::Load(kernel::cl_SerializeStream& stream) {
   int32_t targetID = 0, shooterID = 0;
   float elapsed = 0.0f, arc = 0.0f, flight = 0.0f, startHeight = 0.0f;
   bool left = false;
-  if (!ReadVector(stream, direction) || !ReadVector(stream, targetPoint) || !record::ReadInt(stream, targetID) ||
-      !record::ReadInt(stream, shooterID) || !record::ReadFloat(stream, elapsed) || !record::ReadFloat(stream, arc) ||
-      !record::ReadFloat(stream, flight) || !ReadVector(stream, start) || !ReadVector(stream, end) ||
-      !record::ReadFloat(stream, startHeight) || !record::ReadBool(stream, left)) {
+  if (!ReadVector(stream, direction) || !ReadVector(stream, targetPoint) ||
+      !record::ReadInt(stream, targetID) || !record::ReadInt(stream, shooterID) ||
+      !record::ReadFloat(stream, elapsed) || !record::ReadFloat(stream, arc) ||
+      !record::ReadFloat(stream, flight) || !ReadVector(stream, start) ||
+      !ReadVector(stream, end) || !record::ReadFloat(stream, startHeight) ||
+      !record::ReadBool(stream, left)) {
     return false;
   }
   m_Direction = direction;

@@ -80,7 +80,8 @@ constexpr float kSnapDistanceSquared = 3000.0f;
 constexpr float kFacingTolerance = 5.0f;
 constexpr float kLowLodStep = 0.7071f;
 constexpr float kMovedThreshold = 0.1f;
-constexpr float kWalkPlayback = 10.0f * 0.0065483595f;  // playback speed per unit moved in an update
+constexpr float kWalkPlayback =
+    10.0f * 0.0065483595f;  // playback speed per unit moved in an update
 
 // The shared loops by the animation name they are loaded from.
 struct st_SharedAnimation {
@@ -133,7 +134,8 @@ st_SharedAnimation const kSharedAnimations[] = {
     {&cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Idle_Male_Conversing, "idle_smooth"},
     {&cl_SimMoveBehavior::s_iAnimID_Loop_SitBench_Idle, "bench_sit_idle"},
     {&cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Idle_Female_Conversing, "idle_smooth"},
-    {&cl_SimMoveBehavior::s_iAnimID_Loop_Kneel_Idle, "knee_idle"},};
+    {&cl_SimMoveBehavior::s_iAnimID_Loop_Kneel_Idle, "knee_idle"},
+};
 
 // The transition animations between two stances, each drawing its speed under its own tag.
 struct st_Transition {
@@ -170,17 +172,20 @@ struct st_ActivityLoops {
 };
 using B = cl_SimMoveBehavior;
 st_ActivityLoops const kActivityLoops[] = {
-    {EN_SIMACTIVITY_WAGON_DRAW, &B::s_iAnimID_Loop_Stand_Wagon_Walk, &B::s_iAnimID_Loop_Stand_Wagon_Idle},
+    {EN_SIMACTIVITY_WAGON_DRAW, &B::s_iAnimID_Loop_Stand_Wagon_Walk,
+     &B::s_iAnimID_Loop_Stand_Wagon_Idle},
     {EN_SIMACTIVITY_FIGHTING, nullptr, &B::s_iAnimID_Loop_Fighting_Idle},
     {EN_SIMACTIVITY_FIGHTING_UNARMED, nullptr, &B::s_iAnimID_Loop_Fighting_Unarmed_Idle},
     {EN_SIMACTIVITY_DRUNK, &B::s_iAnimID_Loop_Drunk_Walk, &B::s_iAnimID_Loop_Drunk_Idle},
     {EN_SIMACTIVITY_CARRY, &B::s_iAnimID_Loop_Carry_Walk, &B::s_iAnimID_Loop_Carry_Idle},
-    {EN_SIMACTIVITY_CARRY_PEEL, &B::s_iAnimID_Loop_CarryPeel_Walk, &B::s_iAnimID_Loop_CarryPeel_Idle},
+    {EN_SIMACTIVITY_CARRY_PEEL, &B::s_iAnimID_Loop_CarryPeel_Walk,
+     &B::s_iAnimID_Loop_CarryPeel_Idle},
     {EN_SIMACTIVITY_ARRESTED, &B::s_iAnimID_Loop_Arrested_Walk, &B::s_iAnimID_Loop_Arrested_Idle},
     {EN_SIMACTIVITY_PILLORY, nullptr, &B::s_iAnimID_Loop_Pillory_Idle},
     {EN_SIMACTIVITY_EXECUTE, nullptr, &B::s_iAnimID_Loop_Execute_Idle},
     {EN_SIMACTIVITY_UNCONSCIOUS, nullptr, &B::s_iAnimID_Loop_Unconscious_Idle},
-    {EN_SIMACTIVITY_CARRY_WOOD, &B::s_iAnimID_Loop_CarryWood_Walk, &B::s_iAnimID_Loop_CarryWood_Idle},
+    {EN_SIMACTIVITY_CARRY_WOOD, &B::s_iAnimID_Loop_CarryWood_Walk,
+     &B::s_iAnimID_Loop_CarryWood_Idle},
     {EN_SIMACTIVITY_CHILD_PLAY, nullptr, &B::s_iAnimID_Loop_ChildPlay_Idle},
     {EN_SIMACTIVITY_CHOP, nullptr, &B::s_iAnimID_Loop_Chop_Idle},
     {EN_SIMACTIVITY_DUEL, &B::s_iAnimID_Loop_Duel_Walk, &B::s_iAnimID_Loop_Duel_Idle},
@@ -201,9 +206,12 @@ st_ActivityAnimations const kActivityAnimations[] = {
     {EN_SIMACTIVITY_WAGON_DRAW, "barrow_in", nullptr, "barrow_out", nullptr},
     {EN_SIMACTIVITY_CARRY, "take_twohand", nullptr, "put_away_twohand", nullptr},
     {EN_SIMACTIVITY_CARRY_PEEL, "peel_take", nullptr, "peel_put_away", nullptr},
-    {EN_SIMACTIVITY_ARRESTED, nullptr, &B::s_iAnimID_Loop_Arrested_In, nullptr, &B::s_iAnimID_Loop_Arrested_Out},
-    {EN_SIMACTIVITY_PILLORY, nullptr, &B::s_iAnimID_Loop_Pillory_In, nullptr, &B::s_iAnimID_Loop_Pillory_Out},
-    {EN_SIMACTIVITY_EXECUTE, nullptr, &B::s_iAnimID_Loop_Execute_In, nullptr, &B::s_iAnimID_Loop_Execute_Out},
+    {EN_SIMACTIVITY_ARRESTED, nullptr, &B::s_iAnimID_Loop_Arrested_In, nullptr,
+     &B::s_iAnimID_Loop_Arrested_Out},
+    {EN_SIMACTIVITY_PILLORY, nullptr, &B::s_iAnimID_Loop_Pillory_In, nullptr,
+     &B::s_iAnimID_Loop_Pillory_Out},
+    {EN_SIMACTIVITY_EXECUTE, nullptr, &B::s_iAnimID_Loop_Execute_In, nullptr,
+     &B::s_iAnimID_Loop_Execute_Out},
     {EN_SIMACTIVITY_UNCONSCIOUS, "unconscious_in", nullptr, "unconscious_out", nullptr},
     {EN_SIMACTIVITY_CARRY_WOOD, "carry_wood_in", nullptr, "carry_wood_out", nullptr},
     {EN_SIMACTIVITY_CHILD_PLAY, "child_play_02_in", nullptr, "child_play_02_out", nullptr},
@@ -299,7 +307,8 @@ void cl_SimMoveBehavior::InitRenderData() {
   m_iAnimWalkFemale = animated->GetAnimationID("walk_female");
   m_iAnimRunFemale = animated->GetAnimationID("run_female");
   if (!s_bAnimsLoaded) {
-    for (st_SharedAnimation const& shared : kSharedAnimations) *shared.m_pID = animated->GetAnimationID(shared.m_Name);
+    for (st_SharedAnimation const& shared : kSharedAnimations)
+      *shared.m_pID = animated->GetAnimationID(shared.m_Name);
     s_bAnimsLoaded = true;
   }
 }
@@ -311,9 +320,9 @@ void cl_SimMoveBehavior::ResetSharedAnimations() {
 
 // ---- the step ----
 
-float cl_SimMoveBehavior::Move(float dt, services::cl_Vector3 const& target, float speed, float /*endDistance*/,
-                               services::cl_Vector3& position, services::cl_Vector3& rotation,
-                               services::cl_Vector3& turnLimits) {
+float cl_SimMoveBehavior::Move(float dt, services::cl_Vector3 const& target, float speed,
+                               float /*endDistance*/, services::cl_Vector3& position,
+                               services::cl_Vector3& rotation, services::cl_Vector3& turnLimits) {
   if (!m_bReady || !m_pOwner || m_pOwner->GetStateImpact("no_move") != 0) return -1.0f;
   services::cl_Vector3 toTarget = target - position;
   toTarget.y = 0.0f;
@@ -367,7 +376,8 @@ float cl_SimMoveBehavior::Move(float dt, services::cl_Vector3 const& target, flo
   return step;
 }
 
-void cl_SimMoveBehavior::FaceRotationTarget(float dt, services::cl_Vector3& position, services::cl_Vector3& rotation,
+void cl_SimMoveBehavior::FaceRotationTarget(float dt, services::cl_Vector3& position,
+                                            services::cl_Vector3& rotation,
                                             services::cl_Vector3& turnLimits) {
   m_fMovedDistance = 0.0f;
   bool force = false;
@@ -377,7 +387,8 @@ void cl_SimMoveBehavior::FaceRotationTarget(float dt, services::cl_Vector3& posi
   if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(node)) {
     targetPosition = object->GetPosition();
     targetRotation = object->GetRotation();
-  } else if (auto* locator = yarvo::DynamicCast<playcore::cl_Position>(node); locator && locator->AlignTo()) {
+  } else if (auto* locator = yarvo::DynamicCast<playcore::cl_Position>(node);
+             locator && locator->AlignTo()) {
     targetPosition = locator->GetPosition();
     targetRotation = locator->GetRotation();
   } else {
@@ -409,8 +420,9 @@ void cl_SimMoveBehavior::FaceRotationTarget(float dt, services::cl_Vector3& posi
 
 // ---- animation ----
 
-float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition,
-                                   float /*speed*/, float /*dt*/) {
+float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
+                                   services::cl_Vector3 const& oldPosition, float /*speed*/,
+                                   float /*dt*/) {
   if (!m_pSim) return -1.0f;
   m_fMovedDistance = HorizontalLength(newPosition - oldPosition);
   drawcore::i_AnimatedObject3D* animated = m_pOwner ? m_pOwner->GetAnimatedObject3D() : nullptr;
@@ -419,7 +431,8 @@ float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition, serv
     SetSimStance(EN_SIMSTANCE_STAND);
     m_SimMove = EN_SIMMOVE_MOVING;
     m_iCustomAnimLoop = -1;
-  } else if ((m_Activity == EN_SIMACTIVITY_FIGHTING || m_Activity == EN_SIMACTIVITY_FIGHTING_UNARMED) &&
+  } else if ((m_Activity == EN_SIMACTIVITY_FIGHTING ||
+              m_Activity == EN_SIMACTIVITY_FIGHTING_UNARMED) &&
              !(m_pMovementCtrl && m_pMovementCtrl->IsPaused())) {
     if (animated) animated->SetLayerSpeed(0, 1.0f);
     SetSimStance(EN_SIMSTANCE_STAND);
@@ -428,8 +441,9 @@ float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition, serv
     m_SimMove = EN_SIMMOVE_STANDING;
   }
   if (!animated) return -1.0f;
-  return PlayStateLoop(*animated,
-                       moved && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? m_fMovedDistance * kWalkPlayback : 1.0f);
+  return PlayStateLoop(*animated, moved && m_MoveSpeed == EN_SIMMOVESPEED_WALK
+                                      ? m_fMovedDistance * kWalkPlayback
+                                      : 1.0f);
 }
 
 int cl_SimMoveBehavior::PlayTransition(char const* animation, unsigned syncTag) {
@@ -471,7 +485,8 @@ int cl_SimMoveBehavior::GetAnimationLoopByState() {
       return GetStandingLoop();
     case EN_SIMSTANCE_SIT:
       if (m_TargetStance == EN_SIMSTANCE_LAY) return -1;
-      return m_Activity == EN_SIMACTIVITY_WAGON_STEER && moving ? s_iAnimID_Loop_Sit_Steer : s_iAnimID_Loop_Sit_Idle;
+      return m_Activity == EN_SIMACTIVITY_WAGON_STEER && moving ? s_iAnimID_Loop_Sit_Steer
+                                                                : s_iAnimID_Loop_Sit_Idle;
     case EN_SIMSTANCE_LAY:
       return m_TargetStance == EN_SIMSTANCE_SIT ? -1 : s_iAnimID_Loop_Lay_Sleep;
     case EN_SIMSTANCE_CROUCH:
@@ -497,7 +512,8 @@ int cl_SimMoveBehavior::GetStandingLoop() {
       return healthy ? GetCurrentMoveAnimation() : -1;
     case EN_SIMMOVE_STANDING:
       if (m_Activity == EN_SIMACTIVITY_CONVERSE) {
-        return m_bMale ? s_iAnimID_Loop_Stand_Idle_Male_Conversing : s_iAnimID_Loop_Stand_Idle_Female_Conversing;
+        return m_bMale ? s_iAnimID_Loop_Stand_Idle_Male_Conversing
+                       : s_iAnimID_Loop_Stand_Idle_Female_Conversing;
       }
       if (loops && loops->m_pIdle) return *loops->m_pIdle;
       if (!healthy) return -1;
@@ -509,7 +525,8 @@ int cl_SimMoveBehavior::GetStandingLoop() {
 
 int cl_SimMoveBehavior::GetCurrentMoveAnimation() {
   // Indoor updates are cut into ten sub-steps: the distance of one stands for a tenth.
-  if (m_bIndoor && !(m_pMovementCtrl && m_pMovementCtrl->GetLastTickLowLod())) m_fMovedDistance *= 10.0f;
+  if (m_bIndoor && !(m_pMovementCtrl && m_pMovementCtrl->GetLastTickLowLod()))
+    m_fMovedDistance *= 10.0f;
   float const moved = m_fMovedDistance;
   int const idle = m_bMale ? m_iAnimIdleMale : m_iAnimIdleFemale;
   int const walk = m_bMale ? m_iAnimWalkMale : m_iAnimWalkFemale;
@@ -549,7 +566,8 @@ float cl_SimMoveBehavior::SetSimStance(en_SimStance stance) {
 }
 
 float cl_SimMoveBehavior::SetActivity(en_SimActivity activity) {
-  if (m_Activity != EN_SIMACTIVITY_NONE && activity != EN_SIMACTIVITY_NONE && activity != m_Activity) {
+  if (m_Activity != EN_SIMACTIVITY_NONE && activity != EN_SIMACTIVITY_NONE &&
+      activity != m_Activity) {
     m_Activity = EN_SIMACTIVITY_NONE;  // dropped at once, without its end animation
   }
   if (m_Activity == EN_SIMACTIVITY_NONE) {
@@ -572,7 +590,8 @@ float cl_SimMoveBehavior::SetActivity(en_SimActivity activity) {
 
 void cl_SimMoveBehavior::PlayActivityAnimation(char const* name, int const* animationID) {
   if (!m_pOwner) return;
-  float const duration = name ? m_pOwner->PlayAnimation(name, 0, 1.0f) : m_pOwner->PlayAnimation(*animationID, 0, 1.0f);
+  float const duration = name ? m_pOwner->PlayAnimation(name, 0, 1.0f)
+                              : m_pOwner->PlayAnimation(*animationID, 0, 1.0f);
   m_fTransitionTime = duration - kTransitionLead;
 }
 

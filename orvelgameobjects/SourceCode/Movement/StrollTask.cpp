@@ -31,7 +31,8 @@ bool cl_StrollTask::Start(float range, float duration) {
   }
   // A stroll pushes others aside: the mode is set once the target is, since setting a target
   // puts the avoidance back to the mode of an ordinary walk.
-  if (cl_AvoidanceCtrl* avoidance = ctrl->GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+  if (cl_AvoidanceCtrl* avoidance = ctrl->GetAvoidCtrl())
+    avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   m_fTimeLeft = duration;
   return true;
 }

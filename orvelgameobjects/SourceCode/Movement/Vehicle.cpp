@@ -109,8 +109,9 @@ bool cl_Vehicle::PostLoadObjects(kernel::cl_SerializeStream& stream) {
 cl_Sim* cl_Vehicle::GetOperator() {
   // Asking makes no node: a check must not change what the vehicle saves.
   kernel::cl_CoreNode* sims = FindChild("Sims");
-  return sims && sims->GetLinkCnt() > 0 ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(sims->GetLinkAt(0)))
-                                        : nullptr;
+  return sims && sims->GetLinkCnt() > 0
+             ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(sims->GetLinkAt(0)))
+             : nullptr;
 }
 
 bool cl_Vehicle::IsAllowedToMove() { return GetOperator() != nullptr; }
@@ -139,7 +140,8 @@ bool cl_Vehicle::LeaveAssignedArea(playcore::cl_SimObject* object) {
     rider->SetVehicle(nullptr);
     if (!GetOperator() && m_spMoveCtrl) m_spMoveCtrl->Stop(false);
     if (cl_CharacterModel* model = rider->GetCharModel()) model->SetParentObject3D(nullptr);
-    if (cl_MovementCtrl* controller = rider->GetMoveCtrl()) controller->SetActivity(EN_SIMACTIVITY_NONE);
+    if (cl_MovementCtrl* controller = rider->GetMoveCtrl())
+      controller->SetActivity(EN_SIMACTIVITY_NONE);
   }
   // A rider's position is its place relative to the vehicle: turned by the heading, on the
   // ground beside it.
@@ -182,13 +184,15 @@ drawcore::i_Object3D* cl_Vehicle::GetModel() {
   object->SetPosition(GetPosition());
   object->SetRotation(GetRotation());
   if (m_bAnimated) {
-    cl_SmartPointer<cl_RootRef> found = object->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
+    cl_SmartPointer<cl_RootRef> found =
+        object->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
     m_spAnimated = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(found.Get());
   }
   if (m_spImpactEffectMgr) {
     if (!m_spImpactEffectMgr->IsShown()) m_spImpactEffectMgr->Show();
-    m_spImpactEffectMgr->UpdateObjects(cl_OrvelWorld::GetScene3D(this),
-                                       GetPosition() + services::cl_Vector3(0.0f, kEffectHeight, 0.0f), 0.0f);
+    m_spImpactEffectMgr->UpdateObjects(
+        cl_OrvelWorld::GetScene3D(this),
+        GetPosition() + services::cl_Vector3(0.0f, kEffectHeight, 0.0f), 0.0f);
   }
   SetValueInt("Object3D", object->GetUniqueID());
   return object;
@@ -229,8 +233,9 @@ bool cl_Vehicle::ChangeModel(kernel::cl_String const& name) {
 
 bool cl_Vehicle::SetupRenderData(float time, float length) {
   if (m_spImpactEffectMgr) {
-    m_spImpactEffectMgr->UpdateObjects(cl_OrvelWorld::GetScene3D(this),
-                                       GetPosition() + services::cl_Vector3(0.0f, kEffectHeight, 0.0f), time);
+    m_spImpactEffectMgr->UpdateObjects(
+        cl_OrvelWorld::GetScene3D(this),
+        GetPosition() + services::cl_Vector3(0.0f, kEffectHeight, 0.0f), time);
   }
   return cl_MovingSimObject::SetupRenderData(time, length);
 }
@@ -252,7 +257,8 @@ bool cl_Vehicle::Load(kernel::cl_SerializeStream& stream) {
   bool animated = false;
   int32_t reserved = -1;
   services::cl_Vector3 attach;
-  if (!record::ReadBool(stream, initialised) || !record::ReadText(stream, modelName, kMaxNameBytes) ||
+  if (!record::ReadBool(stream, initialised) ||
+      !record::ReadText(stream, modelName, kMaxNameBytes) ||
       !record::ReadText(stream, colorPart, kMaxNameBytes) || !record::ReadBool(stream, animated) ||
       !record::ReadInt(stream, reserved) || !record::ReadFloat(stream, attach.x) ||
       !record::ReadFloat(stream, attach.y) || !record::ReadFloat(stream, attach.z)) {

@@ -79,7 +79,8 @@ bool cl_Court::ProcessCommand(playcore::cl_SimCommand& command) {
   // player try anyone with any deed, or use up evidence that is not his.
   if (!EvidenceKnown(*accused, *accuser, order.m_Evidence)) {
     services::cl_LogSystem::GetInstance()->LogWarning(
-        "@court accusation of sim %d by sim %d refused: the evidence is no deed of the accused the accuser knows of",
+        "@court accusation of sim %d by sim %d refused: the evidence is no deed of the accused the "
+        "accuser knows of",
         accused->GetID(), accuser->GetID());
     return true;
   }
@@ -106,10 +107,13 @@ bool cl_Court::AddCase(cl_Sim* accused, cl_Sim* accuser, kernel::cl_Array<int> c
   cl_Settlement* town = GetSettlement();
   if (cl_OfficeTree* tree = town ? town->GetOfficeTree() : nullptr) {
     for (unsigned level : kJudgeLevels) {
-      cl_OfficeLevel* judges = level <= tree->GetMaxOfficeLevel() ? tree->GetOfficeLevel(level) : nullptr;
+      cl_OfficeLevel* judges =
+          level <= tree->GetMaxOfficeLevel() ? tree->GetOfficeLevel(level) : nullptr;
       for (unsigned i = 0; judges && i < judges->GetOfficeCnt(); ++i) {
         cl_Office* office = judges->GetOffice(i);
-        if (!office || office->GetHolderID() == 0 || office->GetHolderID() == courtCase->m_iAccusedID) continue;
+        if (!office || office->GetHolderID() == 0 ||
+            office->GetHolderID() == courtCase->m_iAccusedID)
+          continue;
         courtCase->m_Judges.push_back(office->GetHolderID());
       }
     }
@@ -173,8 +177,8 @@ void cl_Court::ProcessCases() {
       StartCase(courtCase);
       // A trial that could not be opened would keep its case open for ever.
       if (!courtCase->GetController()) {
-        services::cl_LogSystem::GetInstance()->LogWarning("@court the trial of sim %d could not be opened; case closed",
-                                                          courtCase->m_iAccusedID);
+        services::cl_LogSystem::GetInstance()->LogWarning(
+            "@court the trial of sim %d could not be opened; case closed", courtCase->m_iAccusedID);
         CloseCase(slot);
       }
       continue;
@@ -212,12 +216,15 @@ void cl_Court::ExecuteSentence(unsigned sentence, cl_Sim* accused) {
         accused->GetOffice(town, level, index);
         cl_Office* office = accused->GetOffice();
         cl_OfficeTree* tree = office ? office->GetTree() : nullptr;
-        if (tree) tree->RemoveFromOffice(static_cast<unsigned>(level), static_cast<unsigned>(index), accused);
+        if (tree)
+          tree->RemoveFromOffice(static_cast<unsigned>(level), static_cast<unsigned>(index),
+                                 accused);
       }
       break;
     case EN_SENTENCE_FINE:
       SendNews("@L%1SN was sentenced to a fine of 1000.", id);
-      if (cl_Dynasty* dynasty = accused->GetDynasty()) dynasty->SpendMoney(kFine, "Court Fine", false);
+      if (cl_Dynasty* dynasty = accused->GetDynasty())
+        dynasty->SpendMoney(kFine, "Court Fine", false);
       break;
     default:
       SendNews("@LThe sentence for %1SN was one of acquittal.", id);
@@ -238,7 +245,8 @@ bool cl_Court::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_Court::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_SimObject::Save(stream)) return false;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Cases.size()));
-  for (cl_SmartPointer<cl_CourtCase> const& courtCase : m_Cases) stream.WriteLinkID(courtCase.Get());
+  for (cl_SmartPointer<cl_CourtCase> const& courtCase : m_Cases)
+    stream.WriteLinkID(courtCase.Get());
   stream.WriteLinkID(GetSettlement());
   return true;
 }
@@ -247,7 +255,8 @@ bool cl_Court::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_SimObject::Load(stream)) return false;
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > kMaxCaseSlots || !record::Holds(stream, static_cast<int>(count) + 1, 4))
+  if (count == kBadCount || count > kMaxCaseSlots ||
+      !record::Holds(stream, static_cast<int>(count) + 1, 4))
     return false;
   for (unsigned i = 0; i <= count; ++i) stream.ReadLinkID();
   m_uLoadedSlots = count;
@@ -257,7 +266,8 @@ bool cl_Court::Load(kernel::cl_SerializeStream& stream) {
 bool cl_Court::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_SimObject::LinkObjects(stream)) return false;
   std::vector<cl_SmartPointer<cl_CourtCase>> cases;
-  for (unsigned i = 0; i < m_uLoadedSlots; ++i) cases.push_back(yarvo::DynamicCast<cl_CourtCase>(stream.LinkSerializeable()));
+  for (unsigned i = 0; i < m_uLoadedSlots; ++i)
+    cases.push_back(yarvo::DynamicCast<cl_CourtCase>(stream.LinkSerializeable()));
   auto* town = yarvo::DynamicCast<cl_Settlement>(stream.LinkSerializeable());
   m_Cases = std::move(cases);
   m_uLoadedSlots = 0;

@@ -35,7 +35,8 @@ void SaveIDs(kernel::cl_SerializeStream& stream, std::vector<int32_t> const& ids
 bool LoadIDs(kernel::cl_SerializeStream& stream, unsigned maxCount, std::vector<int32_t>& ids) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > maxCount || !record::Holds(stream, static_cast<int>(count), 4)) return false;
+  if (count == kBadCount || count > maxCount || !record::Holds(stream, static_cast<int>(count), 4))
+    return false;
   ids.assign(count, 0);
   for (int32_t& id : ids) stream >> id;
   return true;
@@ -58,7 +59,9 @@ cl_CourtCase::~cl_CourtCase() = default;
 
 cl_CourtCaseController* cl_CourtCase::GetController() const { return m_wpController.Get(); }
 
-void cl_CourtCase::SetController(cl_CourtCaseController* controller) { m_wpController = controller; }
+void cl_CourtCase::SetController(cl_CourtCaseController* controller) {
+  m_wpController = controller;
+}
 
 bool cl_CourtCase::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::CollectObjects(stream)) return false;
@@ -82,13 +85,15 @@ bool cl_CourtCase::Load(kernel::cl_SerializeStream& stream) {
   bool started = false;
   cl_OrvelTime trialTime;
   std::vector<int32_t> judges, evidence;
-  if (!record::ReadInt(stream, accused) || !record::ReadInt(stream, accuser) || !record::ReadInt(stream, severity) ||
-      !record::ReadBool(stream, started) || !trialTime.Load(stream)) {
+  if (!record::ReadInt(stream, accused) || !record::ReadInt(stream, accuser) ||
+      !record::ReadInt(stream, severity) || !record::ReadBool(stream, started) ||
+      !trialTime.Load(stream)) {
     return false;
   }
   // A round this late would be written back as the first value of the older time layout.
   if (trialTime.Round() >= cl_OrvelTime::kOldLayoutYear) return false;
-  if (!LoadIDs(stream, kMaxJudges, judges) || !LoadIDs(stream, kMaxEvidence, evidence) || !record::ReadLink(stream))
+  if (!LoadIDs(stream, kMaxJudges, judges) || !LoadIDs(stream, kMaxEvidence, evidence) ||
+      !record::ReadLink(stream))
     return false;
   m_iAccusedID = accused;
   m_iAccuserID = accuser;
@@ -103,7 +108,8 @@ bool cl_CourtCase::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_CourtCase::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
-  if (m_bLinkRead) m_wpController = yarvo::DynamicCast<cl_CourtCaseController>(stream.LinkSerializeable());
+  if (m_bLinkRead)
+    m_wpController = yarvo::DynamicCast<cl_CourtCaseController>(stream.LinkSerializeable());
   m_bLinkRead = false;
   return true;
 }
@@ -146,7 +152,8 @@ int cl_CourtCaseController::GetWinner() {
   // who votes acquits instead.
   for (int v = 0; v < GetVoterCnt(); ++v) {
     for (int r = 0; r < GetResultCnt(); ++r) {
-      if (GetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r)) > 0.0f) return cl_PollController::GetWinner();
+      if (GetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r)) > 0.0f)
+        return cl_PollController::GetWinner();
     }
   }
   for (int r = 0; r < GetResultCnt(); ++r) {
@@ -186,7 +193,8 @@ bool cl_CourtCaseController::Load(kernel::cl_SerializeStream& stream) {
   std::vector<int32_t> evidence;
   int32_t severity = 0;
   if (!record::ReadLink(stream) || !record::ReadLink(stream) ||
-      !LoadIDs(stream, cl_CourtCase::kMaxEvidence, evidence) || !record::ReadInt(stream, severity)) {
+      !LoadIDs(stream, cl_CourtCase::kMaxEvidence, evidence) ||
+      !record::ReadInt(stream, severity)) {
     return false;
   }
   m_Evidence = std::move(evidence);

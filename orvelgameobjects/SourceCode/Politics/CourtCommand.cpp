@@ -29,8 +29,8 @@ bool cl_CourtCommand::Load(kernel::cl_SerializeStream& stream) {
   // The first layout carried no fields of its own.
   if (stream.GetClassVersion(m_cs) == 0) return true;
   int32_t type = 0, accused = 0, accuser = 0;
-  if (!record::ReadInt(stream, type) || !record::ReadInt(stream, accused) || !record::ReadInt(stream, accuser) ||
-      stream.BytesLeft() < 4) {
+  if (!record::ReadInt(stream, type) || !record::ReadInt(stream, accused) ||
+      !record::ReadInt(stream, accuser) || stream.BytesLeft() < 4) {
     return false;
   }
   unsigned const count = stream._LocalMapLoadSize();
@@ -54,8 +54,8 @@ bool cl_CourtCommand::Load(kernel::cl_SerializeStream& stream) {
 bool cl_CourtCommand::NetSave(kernel::i_DataStream& stream) {
   // What a peer would refuse to read is not sent.
   if (m_Evidence.GetSize() > kMaxEvidence || !NetSaveHead(stream)) return false;
-  stream << static_cast<int>(m_iType) << static_cast<int>(m_iAccusedID) << static_cast<int>(m_iAccuserID)
-         << m_Evidence.GetSize();
+  stream << static_cast<int>(m_iType) << static_cast<int>(m_iAccusedID)
+         << static_cast<int>(m_iAccuserID) << m_Evidence.GetSize();
   for (int id : m_Evidence) stream << id;
   return true;
 }
@@ -64,7 +64,8 @@ bool cl_CourtCommand::NetLoad(kernel::i_DataStream& stream) {
   if (!NetLoadHead(stream) || command_wire::BytesLeft(stream) < 4 * 4) return false;
   int type = 0, accused = 0, accuser = 0, count = 0;
   stream >> type >> accused >> accuser >> count;
-  if (count < 0 || count > kMaxEvidence || command_wire::BytesLeft(stream) < count * 4) return false;
+  if (count < 0 || count > kMaxEvidence || command_wire::BytesLeft(stream) < count * 4)
+    return false;
   kernel::cl_Array<int> evidence;
   for (int i = 0; i < count; ++i) {
     int id = 0;

@@ -32,7 +32,9 @@ void SaveInts(kernel::cl_SerializeStream& stream, std::vector<int32_t> const& va
 bool LoadInts(kernel::cl_SerializeStream& stream, std::vector<int32_t>& values) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > kMaxListEntries || !record::Holds(stream, static_cast<int>(count), 4)) return false;
+  if (count == kBadCount || count > kMaxListEntries ||
+      !record::Holds(stream, static_cast<int>(count), 4))
+    return false;
   values.assign(count, 0);
   for (int32_t& value : values) stream >> value;
   return true;
@@ -49,12 +51,14 @@ void cl_Office::SetType(unsigned type) {
 
 int cl_Office::GetOfficeType() const {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  return database ? database->GetRecordInt("Offices", static_cast<int>(m_uType), "officetype", -1) : -1;
+  return database ? database->GetRecordInt("Offices", static_cast<int>(m_uType), "officetype", -1)
+                  : -1;
 }
 
 void cl_Office::GetTitleLabel(kernel::cl_String& label, bool maleForm) const {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  char const* title = database ? database->GetRecordString("Offices", static_cast<int>(m_uType), "title") : nullptr;
+  char const* title =
+      database ? database->GetRecordString("Offices", static_cast<int>(m_uType), "title") : nullptr;
   std::string text = "_CHARACTERS_3_OFFICES_NAME_";
   if (title) text += title[0] == 'C' ? title + 1 : title;
   text += maleForm ? "_+0" : "_+1";
@@ -76,7 +80,9 @@ bool cl_Office::SetHolder(cl_Sim* sim) {
 
 kernel::cl_String const* cl_Office::GetScript() const {
   services::cl_Database* database = services::cl_Database::GetInstance();
-  char const* script = database ? database->GetRecordString("Offices", static_cast<int>(m_uType), "script") : nullptr;
+  char const* script =
+      database ? database->GetRecordString("Offices", static_cast<int>(m_uType), "script")
+               : nullptr;
   if (!script || !*script) return nullptr;
   m_Script = script;
   return &m_Script;
@@ -91,7 +97,8 @@ bool cl_Office::AddApplicant(int simID) {
   for (size_t i = 0; i < m_Applicants.size();) {
     int32_t const applicant = m_Applicants[i];
     if (applicant == simID) return false;
-    cl_OrvelObject* sim = m_pWorld ? yarvo::DynamicCast<cl_OrvelObject>(m_pWorld->GetObjectByID(applicant)) : nullptr;
+    cl_OrvelObject* sim =
+        m_pWorld ? yarvo::DynamicCast<cl_OrvelObject>(m_pWorld->GetObjectByID(applicant)) : nullptr;
     if (sim && !sim->GetState(STATE_DEAD)) {
       ++i;
       continue;
@@ -118,7 +125,9 @@ void cl_Office::RemoveApplicant(int simID) {
 }
 
 cl_OfficeTree* cl_Office::GetTree() const {
-  return m_pWorld && m_iTreeID != 0 ? yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->GetObjectByID(m_iTreeID)) : nullptr;
+  return m_pWorld && m_iTreeID != 0
+             ? yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->GetObjectByID(m_iTreeID))
+             : nullptr;
 }
 
 void cl_Office::SetTree(cl_OfficeTree* tree) { m_iTreeID = tree ? tree->GetID() : 0; }
@@ -168,10 +177,12 @@ cl_Building* cl_Office::GetOfficeBuilding() {
 bool cl_Office::Save(kernel::cl_SerializeStream& stream) {
   // The layout of the version the stream announces, so that every layout can be written.
   unsigned const version = stream.GetClassVersion(m_cs);
-  if (!(version < 3 ? kernel::cl_CoreNode::Save(stream) : cl_OrvelObject::Save(stream))) return false;
+  if (!(version < 3 ? kernel::cl_CoreNode::Save(stream) : cl_OrvelObject::Save(stream)))
+    return false;
   stream << static_cast<int32_t>(m_uType) << static_cast<int32_t>(m_uLevel);
   if (version >= 2) stream << static_cast<int32_t>(m_uSettlementLevel);
-  stream << static_cast<int32_t>(m_uIncome) << m_iHolderID << static_cast<int32_t>(m_uLevelIdx) << m_bBlocked;
+  stream << static_cast<int32_t>(m_uIncome) << m_iHolderID << static_cast<int32_t>(m_uLevelIdx)
+         << m_bBlocked;
   stream.WriteLinkID(GetTree());
   SaveInts(stream, m_Applicants);
   if (version >= 4) SaveInts(stream, m_VoterOfficeIDs);
@@ -181,13 +192,16 @@ bool cl_Office::Save(kernel::cl_SerializeStream& stream) {
 bool cl_Office::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   // Before 3 the office was a plain node.
-  if (!(version < 3 ? kernel::cl_CoreNode::Load(stream) : cl_OrvelObject::Load(stream))) return false;
-  int32_t type = 0, level = 0, townLevel = static_cast<int32_t>(m_uSettlementLevel), income = 0, holder = 0, index = 0;
+  if (!(version < 3 ? kernel::cl_CoreNode::Load(stream) : cl_OrvelObject::Load(stream)))
+    return false;
+  int32_t type = 0, level = 0, townLevel = static_cast<int32_t>(m_uSettlementLevel), income = 0,
+          holder = 0, index = 0;
   bool blocked = false;
   if (!record::ReadInt(stream, type) || !record::ReadInt(stream, level)) return false;
   if (version >= 2 && !record::ReadInt(stream, townLevel)) return false;
-  if (!record::ReadInt(stream, income) || !record::ReadInt(stream, holder) || !record::ReadInt(stream, index) ||
-      !record::ReadBool(stream, blocked) || !record::ReadLink(stream)) {
+  if (!record::ReadInt(stream, income) || !record::ReadInt(stream, holder) ||
+      !record::ReadInt(stream, index) || !record::ReadBool(stream, blocked) ||
+      !record::ReadLink(stream)) {
     return false;
   }
   std::vector<int32_t> applicants, voters;
@@ -209,7 +223,8 @@ bool cl_Office::Load(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_Office::LinkObjects(kernel::cl_SerializeStream& stream) {
-  if (!(m_uLoadVersion < 3 ? kernel::cl_CoreNode::LinkObjects(stream) : cl_OrvelObject::LinkObjects(stream)))
+  if (!(m_uLoadVersion < 3 ? kernel::cl_CoreNode::LinkObjects(stream)
+                           : cl_OrvelObject::LinkObjects(stream)))
     return false;
   cl_OfficeTree* tree = yarvo::DynamicCast<cl_OfficeTree>(stream.LinkSerializeable());
   m_iTreeID = tree ? tree->GetID() : 0;

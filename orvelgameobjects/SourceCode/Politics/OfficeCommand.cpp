@@ -22,8 +22,8 @@ bool cl_OfficeCommand::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_SimCommand::Load(stream)) return false;
   if (stream.GetClassVersion(m_cs) == 0) return true;
   int32_t type = 0, level = 0, index = 0, sim = 0;
-  if (!record::ReadInt(stream, type) || !record::ReadInt(stream, level) || !record::ReadInt(stream, index) ||
-      !record::ReadInt(stream, sim)) {
+  if (!record::ReadInt(stream, type) || !record::ReadInt(stream, level) ||
+      !record::ReadInt(stream, index) || !record::ReadInt(stream, sim)) {
     return false;
   }
   m_iType = type;

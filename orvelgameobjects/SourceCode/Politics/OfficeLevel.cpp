@@ -33,12 +33,15 @@ void cl_OfficeLevel::AddOffice(cl_Office& office) {
 bool cl_OfficeLevel::ApplyForOffice(unsigned index, cl_Sim& sim) {
   if (index >= GetOfficeCnt()) return false;
   cl_Office* office = GetOffice(index);
-  if (!office || office->GetBlocked() || office->GetApplicantCnt() >= cl_Office::kMaxApplicants) return false;
+  if (!office || office->GetBlocked() || office->GetApplicantCnt() >= cl_Office::kMaxApplicants)
+    return false;
   // A sim already in the list would pay for nothing: it is refused before the fee.
   for (int i = 0; i < office->GetApplicantCnt(); ++i) {
     if (office->GetApplicant(i) == sim.GetID()) return false;
   }
-  if (!sim.SpendMoney(static_cast<float>(cl_OfficeTree::kApplianceFee), "charge appliance fee", false)) return false;
+  if (!sim.SpendMoney(static_cast<float>(cl_OfficeTree::kApplianceFee), "charge appliance fee",
+                      false))
+    return false;
   return ApplyForOffice(office, sim);
 }
 
@@ -66,7 +69,8 @@ bool cl_OfficeLevel::ReelectOffice(unsigned index, cl_Sim& sim) {
 
 // ---- records
 
-void cl_OfficeLevel::SaveEvent(kernel::cl_SerializeStream& stream, st_OfficeLevelEvent const& event) {
+void cl_OfficeLevel::SaveEvent(kernel::cl_SerializeStream& stream,
+                               st_OfficeLevelEvent const& event) {
   stream << static_cast<int32_t>(event.type) << static_cast<int32_t>(event.officeIndex)
          << static_cast<int32_t>(event.level) << static_cast<int32_t>(event.value1)
          << static_cast<int32_t>(event.value2) << static_cast<int32_t>(event.simID);
@@ -93,7 +97,8 @@ bool cl_OfficeLevel::LoadEvent(kernel::cl_SerializeStream& stream, st_OfficeLeve
   return true;
 }
 
-void cl_OfficeLevel::SaveEvents(kernel::cl_SerializeStream& stream, std::vector<st_OfficeLevelEvent*> const& events) {
+void cl_OfficeLevel::SaveEvents(kernel::cl_SerializeStream& stream,
+                                std::vector<st_OfficeLevelEvent*> const& events) {
   stream._LocalMapSaveSize(static_cast<unsigned>(events.size()));
   for (st_OfficeLevelEvent const* event : events) {
     stream << (event != nullptr);
@@ -101,7 +106,8 @@ void cl_OfficeLevel::SaveEvents(kernel::cl_SerializeStream& stream, std::vector<
   }
 }
 
-bool cl_OfficeLevel::LoadEvents(kernel::cl_SerializeStream& stream, std::vector<st_OfficeLevelEvent*>& events) {
+bool cl_OfficeLevel::LoadEvents(kernel::cl_SerializeStream& stream,
+                                std::vector<st_OfficeLevelEvent*>& events) {
   ClearEvents(events);
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();

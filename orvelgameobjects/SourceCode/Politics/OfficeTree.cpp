@@ -37,7 +37,9 @@ char const* const kFalseSettlement = "@L_FILTER_OFFICE_FALSE_SETTLEMENT_+0@TFals
 char const* const kNotFree = "@L_FILTER_OFFICE_NOT_FREE_+0@TNicht Frei";
 char const* const kBanned = "@L_ONSCREENHELP_9_ACTION_IMPACT_banned_NAME_+0";
 char const* const kFull = "@L_FILTER_OFFICE_APPLICANTS_FULL_+0@TZu viele Bewerber";
-char const* const kNotEpic = "@L_FILTER_OFFICE_NOT_ALLOWED_FOR_EPIC_OFFICE_+0@TNicht berechtigt f\xC3\xBCr h\xC3\xB6here \xC3\x84mter";
+char const* const kNotEpic =
+    "@L_FILTER_OFFICE_NOT_ALLOWED_FOR_EPIC_OFFICE_+0@TNicht berechtigt f\xC3\xBCr h\xC3\xB6here "
+    "\xC3\x84mter";
 char const* const kTooHigh = "@L_FILTER_OFFICE_LEVEL_TO_HIGH_+0@TZu hohe Amtsebene";
 
 // Stores the refusal unless an earlier step stored one.
@@ -52,7 +54,8 @@ float ImpactOf(cl_Sim& sim, char const* name) {
 }
 
 // The text of a source into `out`.
-void AppendText(kernel::cl_UnicodeString& out, char const* source, services::cl_Variant const& p1 = services::cl_Variant(),
+void AppendText(kernel::cl_UnicodeString& out, char const* source,
+                services::cl_Variant const& p1 = services::cl_Variant(),
                 services::cl_Variant const& p2 = services::cl_Variant(),
                 services::cl_Variant const& p3 = services::cl_Variant()) {
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
@@ -67,7 +70,8 @@ cl_OfficeTree::~cl_OfficeTree() { cl_OfficeLevel::ClearEvents(m_RunningEvents); 
 
 cl_PollController* cl_OfficeTree::GetCurrentPoll() const { return m_spCurrentPoll.Get(); }
 
-bool cl_OfficeTree::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_OfficeTree::Init(playcore::cl_SimWorld* world,
+                         kernel::cl_PropertyHolder const* properties) {
   cl_SimObject::Init(world, properties);
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table const* table = database ? database->GetTable("Offices") : nullptr;
@@ -80,7 +84,8 @@ bool cl_OfficeTree::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder
   m_pSettlement = settlement;
   m_uMaxOfficeLevel = 0;
   int const townLevel = settlement->GetCityLevel();
-  for (services::cl_Record const* row = table->GetNextRecord(-1); row; row = table->GetNextRecord(row->GetID())) {
+  for (services::cl_Record const* row = table->GetNextRecord(-1); row;
+       row = table->GetNextRecord(row->GetID())) {
     if (row->GetInt("settlementlevel") != townLevel) continue;
     int const level = row->GetInt("level");
     // A level number is a child index: a row outside the tree's few levels is no office.
@@ -93,7 +98,8 @@ bool cl_OfficeTree::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder
       officeLevel->SetName(name);
       officeLevel->SetOfficeLevel(static_cast<unsigned>(level));
       SetChildAt(officeLevel, level);
-      if (static_cast<unsigned>(level) > m_uMaxOfficeLevel) m_uMaxOfficeLevel = static_cast<unsigned>(level);
+      if (static_cast<unsigned>(level) > m_uMaxOfficeLevel)
+        m_uMaxOfficeLevel = static_cast<unsigned>(level);
     }
     auto* office = yarvo::DynamicCast<cl_Office>(world->CreateNewObject("cl_Office", nullptr));
     if (!office) continue;
@@ -106,7 +112,8 @@ bool cl_OfficeTree::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder
     office->InitPrivileges();
     if (char const* voters = row->GetString("voters")) {
       char* end = nullptr;
-      for (long id = std::strtol(voters, &end, 10); end != voters; id = std::strtol(voters, &end, 10)) {
+      for (long id = std::strtol(voters, &end, 10); end != voters;
+           id = std::strtol(voters, &end, 10)) {
         office->AddVoterOfficeID(static_cast<int>(id));
         voters = end;
       }
@@ -136,7 +143,8 @@ cl_Office* cl_OfficeTree::GetOfficeByID(unsigned typeID) {
   return nullptr;
 }
 
-bool cl_OfficeTree::GetOfficeLabel(unsigned level, unsigned index, kernel::cl_String& label, bool maleForm) {
+bool cl_OfficeTree::GetOfficeLabel(unsigned level, unsigned index, kernel::cl_String& label,
+                                   bool maleForm) {
   cl_Office* office = GetOffice(level, index);
   if (!office) return false;
   office->GetTitleLabel(label, maleForm);
@@ -215,7 +223,9 @@ bool cl_OfficeTree::RemoveFromOffice(unsigned level, unsigned index, cl_Sim* /*s
   if (level > m_uMaxOfficeLevel) return false;
   cl_Office* office = GetOffice(level, index);
   if (!office) return false;
-  auto* holder = m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID())) : nullptr;
+  auto* holder = m_pWorld
+                     ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID()))
+                     : nullptr;
   if (holder) holder->SetOffice(nullptr, true);
   return true;
 }
@@ -227,9 +237,11 @@ bool cl_OfficeTree::ReelectOffice(unsigned level, unsigned index, cl_Sim& sim) {
 }
 
 bool cl_OfficeTree::ProcessCommand(playcore::cl_SimCommand& command) {
-  if (!cl_Root::IsExactKindOf(command.GetCreateStruct(), &cl_OfficeCommand::m_cs)) return cl_SimObject::ProcessCommand(command);
+  if (!cl_Root::IsExactKindOf(command.GetCreateStruct(), &cl_OfficeCommand::m_cs))
+    return cl_SimObject::ProcessCommand(command);
   auto& order = static_cast<cl_OfficeCommand&>(command);
-  auto* sim = m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(order.m_iSimID)) : nullptr;
+  auto* sim =
+      m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(order.m_iSimID)) : nullptr;
   if (!sim) return true;
   switch (order.m_iType) {
     case cl_OfficeCommand::EN_APPLY:
@@ -260,7 +272,9 @@ void cl_OfficeTree::Ping5Minutes() {
         cl_Office* office = officeLevel->GetOffice(index);
         if (!office || office->GetHolderID() == -1) continue;
         auto* holder = yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(office->GetHolderID()));
-        if (holder) holder->CreditMoney(static_cast<float>(static_cast<int>(level * kIncomePerLevel)), "OfficeIncome");
+        if (holder)
+          holder->CreditMoney(static_cast<float>(static_cast<int>(level * kIncomePerLevel)),
+                              "OfficeIncome");
       }
     }
   }
@@ -307,8 +321,9 @@ void cl_OfficeTree::StartEvents() {
 void cl_OfficeTree::CreateNewEvent(cl_OfficeLevel::st_OfficeLevelEvent* event) {
   if (!event || !m_pWorld) return;
   bool const reelection = event->type == 1;
-  cl_SmartPointer<cl_PollController> poll = yarvo::DynamicCast<cl_PollController>(static_cast<cl_Root*>(
-      m_pWorld->CreateNewObject(reelection ? "cl_ReelectionController" : "cl_ElectionController", nullptr)));
+  cl_SmartPointer<cl_PollController> poll =
+      yarvo::DynamicCast<cl_PollController>(static_cast<cl_Root*>(m_pWorld->CreateNewObject(
+          reelection ? "cl_ReelectionController" : "cl_ElectionController", nullptr)));
   m_spCurrentPoll = poll;
   if (!poll) return;
   cl_Office* office = GetOffice(event->level, event->officeIndex);
@@ -358,21 +373,25 @@ void cl_OfficeTree::CreateNewEvent(cl_OfficeLevel::st_OfficeLevelEvent* event) {
 
 // ---- the HUD's texts and tree
 
-void cl_OfficeTree::GenerateTooltip(kernel::cl_UnicodeString& out, cl_Office* office, int level, int index) {
+void cl_OfficeTree::GenerateTooltip(kernel::cl_UnicodeString& out, cl_Office* office, int level,
+                                    int index) {
   if (!office) return;
   kernel::cl_String label;
   GetOfficeLabel(static_cast<unsigned>(level), static_cast<unsigned>(index), label, true);
   bool const held = office->GetHolderID() != 0;
   if (level < 7 || !held) {
     out = kernel::cl_UnicodeString();
-    AppendText(out, "@LOffice_Charge@T%1l, %2n Bewerber $N Bewerben f\xC3\xBCr %3t.", services::cl_Variant(label.GetBuffer()),
-               services::cl_Variant(office->GetApplicantCnt()), services::cl_Variant(cl_Office::GetChargeCost(level, held)));
+    AppendText(out, "@LOffice_Charge@T%1l, %2n Bewerber $N Bewerben f\xC3\xBCr %3t.",
+               services::cl_Variant(label.GetBuffer()),
+               services::cl_Variant(office->GetApplicantCnt()),
+               services::cl_Variant(cl_Office::GetChargeCost(level, held)));
   } else if (level == 7) {
     out = kernel::cl_UnicodeString();
     AppendText(out, "@L%1l", services::cl_Variant(label.GetBuffer()));
   }
   out += kernel::cl_UnicodeString("\n");
-  AppendText(out, "@L$1Tincome %1t gold", services::cl_Variant(static_cast<int>(static_cast<float>(level) * kIncomePerLevel)));
+  AppendText(out, "@L$1Tincome %1t gold",
+             services::cl_Variant(static_cast<int>(static_cast<float>(level) * kIncomePerLevel)));
   out += kernel::cl_UnicodeString("\n");
   AppendText(out, "@L_VOTERS@TWahlberechtigte:");
   for (int32_t id : office->GetVoterOfficeIDs()) {
@@ -384,13 +403,15 @@ void cl_OfficeTree::GenerateTooltip(kernel::cl_UnicodeString& out, cl_Office* of
     AppendText(out, voterLabel.GetBuffer());
   }
   out += kernel::cl_UnicodeString("\n");
-  AppendText(out, level < kEpicLevel ? "_BUILDING_Residence2_REQUIREMENTS_+0" : "_BUILDING_Residence4_REQUIREMENTS_+0");
+  AppendText(out, level < kEpicLevel ? "_BUILDING_Residence2_REQUIREMENTS_+0"
+                                     : "_BUILDING_Residence4_REQUIREMENTS_+0");
   if (office->GetNumPrivileges() > 0) {
     out += kernel::cl_UnicodeString("\n");
     AppendText(out, "@LPrivileges:");
     for (int i = 0; i < office->GetNumPrivileges(); ++i) {
       char privilege[128];
-      std::snprintf(privilege, sizeof(privilege), "@L_MEASURE_%s_NAME_+0", office->GetPrivilegeName(i).GetBuffer());
+      std::snprintf(privilege, sizeof(privilege), "@L_MEASURE_%s_NAME_+0",
+                    office->GetPrivilegeName(i).GetBuffer());
       out += kernel::cl_UnicodeString("\n- ");
       AppendText(out, privilege);
     }
@@ -450,8 +471,8 @@ bool cl_OfficeTree::Save(kernel::cl_SerializeStream& stream) {
   if (stream.GetClassVersion(m_cs) == 0) return true;
   stream << static_cast<int32_t>(m_OfficeServants.size());
   for (st_Entry const& entry : m_OfficeServants) {
-    stream << static_cast<uint32_t>(entry.officeID) << entry.name << static_cast<int32_t>(entry.count)
-           << static_cast<int32_t>(entry.group);
+    stream << static_cast<uint32_t>(entry.officeID) << entry.name
+           << static_cast<int32_t>(entry.count) << static_cast<int32_t>(entry.group);
   }
   return true;
 }
@@ -459,7 +480,8 @@ bool cl_OfficeTree::Save(kernel::cl_SerializeStream& stream) {
 bool cl_OfficeTree::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_SimObject::Load(stream)) return false;
   int32_t maxLevel = 0;
-  if (!record::ReadInt(stream, maxLevel) || maxLevel < 0 || maxLevel > kMaxLevelNumber) return false;
+  if (!record::ReadInt(stream, maxLevel) || maxLevel < 0 || maxLevel > kMaxLevelNumber)
+    return false;
   if (!cl_OfficeLevel::LoadEvents(stream, m_RunningEvents)) return false;
   if (!record::ReadLink(stream) || !record::ReadLink(stream)) return false;
   std::vector<st_Entry> servants;
@@ -472,7 +494,8 @@ bool cl_OfficeTree::Load(kernel::cl_SerializeStream& stream) {
     for (int32_t i = 0; i < count; ++i) {
       st_Entry entry;
       int32_t officeID = 0, number = 0, group = 0;
-      if (!record::ReadInt(stream, officeID) || !record::ReadText(stream, entry.name, kMaxServantNameBytes) ||
+      if (!record::ReadInt(stream, officeID) ||
+          !record::ReadText(stream, entry.name, kMaxServantNameBytes) ||
           !record::ReadInt(stream, number) || !record::ReadInt(stream, group)) {
         return false;
       }
@@ -501,7 +524,8 @@ cl_Office* cl_OfficeTree::GetOfficeByOfficeType(int type) {
     cl_OfficeLevel* officeLevel = GetOfficeLevel(level);
     for (unsigned index = 0; officeLevel && index < officeLevel->GetOfficeCnt(); ++index) {
       cl_Office* office = officeLevel->GetOffice(index);
-      if (office && database->GetRecordInt("Offices", static_cast<int>(office->GetType()), "officetype", -1) == type)
+      if (office && database->GetRecordInt("Offices", static_cast<int>(office->GetType()),
+                                           "officetype", -1) == type)
         return office;
     }
   }
@@ -540,7 +564,8 @@ void cl_OfficeTree::ProcessOfficeHolderChanges(cl_Office* office, cl_Sim* newHol
   }
 }
 
-bool cl_OfficeTree::SetOfficeServants(int officeID, char const* name, unsigned count, unsigned group) {
+bool cl_OfficeTree::SetOfficeServants(int officeID, char const* name, unsigned count,
+                                      unsigned group) {
   char const* const kind = name ? name : "";
   for (st_Entry& entry : m_OfficeServants) {
     char const* const own = entry.name.GetBuffer();
@@ -553,8 +578,8 @@ bool cl_OfficeTree::SetOfficeServants(int officeID, char const* name, unsigned c
   return true;
 }
 
-bool cl_OfficeTree::GetOfficeServantInfo(unsigned index, unsigned& count, char const*& name, unsigned& group,
-                                         int& officeID) const {
+bool cl_OfficeTree::GetOfficeServantInfo(unsigned index, unsigned& count, char const*& name,
+                                         unsigned& group, int& officeID) const {
   if (index >= m_OfficeServants.size()) return false;
   st_Entry const& entry = m_OfficeServants[index];
   count = entry.count;
@@ -575,7 +600,8 @@ int cl_OfficeTree::GetMinOfficePrivilege(en_OfficePrivilege privilege) {
   }
 }
 
-int cl_OfficeTree::GetOfficePrivilege(unsigned level, unsigned /*index*/, en_OfficePrivilege privilege) const {
+int cl_OfficeTree::GetOfficePrivilege(unsigned level, unsigned /*index*/,
+                                      en_OfficePrivilege privilege) const {
   int const rank = static_cast<int>(m_uMaxOfficeLevel) - static_cast<int>(level);
   switch (privilege) {
     case EN_OFFICE_PRIVILEGE_KIND1:

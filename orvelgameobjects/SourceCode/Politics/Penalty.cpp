@@ -29,7 +29,9 @@ int SaturatedSum(int a, int b) {
 constexpr char const* kPunishment = "Punishment";
 
 bool IsKind(int32_t type) { return type >= PENALTY_UNKNOWN && type < PENALTY_LAST; }
-bool IsState(int32_t state) { return state >= cl_Penalty::PS_WANTED && state <= cl_Penalty::PS_TERMINATED; }
+bool IsState(int32_t state) {
+  return state >= cl_Penalty::PS_WANTED && state <= cl_Penalty::PS_TERMINATED;
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ bool IsState(int32_t state) { return state >= cl_Penalty::PS_WANTED && state <= 
 
 cl_Penalty::cl_Penalty() = default;
 
-cl_Penalty::cl_Penalty(cl_Sim* offender, cl_Settlement* settlement) : m_Offender(offender), m_Settlement(settlement) {}
+cl_Penalty::cl_Penalty(cl_Sim* offender, cl_Settlement* settlement)
+    : m_Offender(offender), m_Settlement(settlement) {}
 
 cl_Penalty::cl_Penalty(cl_Penalty const& other)
     : kernel::cl_CoreNode(other),
@@ -144,7 +147,8 @@ bool cl_Penalty::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 // ---- prison and pillory ----
 
-cl_PenaltyPrison::cl_PenaltyPrison(cl_Sim* offender, cl_Settlement* settlement, int hours, en_PenaltyType kind)
+cl_PenaltyPrison::cl_PenaltyPrison(cl_Sim* offender, cl_Settlement* settlement, int hours,
+                                   en_PenaltyType kind)
     : cl_Penalty(offender, settlement), m_iTime(hours) {
   SetType(kind);
 }
@@ -211,11 +215,13 @@ bool cl_PenaltyMoney::Load(kernel::cl_SerializeStream& stream) {
 
 // ---- death, title, fugitive ----
 
-cl_PenaltyDeath::cl_PenaltyDeath(cl_Sim* offender, cl_Settlement* settlement) : cl_Penalty(offender, settlement) {
+cl_PenaltyDeath::cl_PenaltyDeath(cl_Sim* offender, cl_Settlement* settlement)
+    : cl_Penalty(offender, settlement) {
   SetType(PENALTY_DEATH);
 }
 
-cl_PenaltyTitle::cl_PenaltyTitle(cl_Sim* offender, cl_Settlement* settlement) : cl_Penalty(offender, settlement) {
+cl_PenaltyTitle::cl_PenaltyTitle(cl_Sim* offender, cl_Settlement* settlement)
+    : cl_Penalty(offender, settlement) {
   SetType(PENALTY_TITLE);
 }
 
@@ -223,7 +229,8 @@ bool cl_PenaltyTitle::ExecutePenalty() {
   cl_Sim* offender = GetOffender();
   if (!offender) return true;
   int const title = offender->GetNobilityTitle();
-  if (title >= NOBILITY_GEMEINER) offender->SetNobilityTitle(static_cast<en_NobilityTitle>(title - 1), true);
+  if (title >= NOBILITY_GEMEINER)
+    offender->SetNobilityTitle(static_cast<en_NobilityTitle>(title - 1), true);
   return true;
 }
 

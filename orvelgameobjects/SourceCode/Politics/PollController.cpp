@@ -33,10 +33,12 @@ constexpr float kFavorScale = 0.02f;
 constexpr float kBribe = 1000.0f;
 constexpr int kBribeFavor = 10;
 
-bool LoadWords(kernel::cl_SerializeStream& stream, unsigned maxCount, std::vector<uint32_t>& words) {
+bool LoadWords(kernel::cl_SerializeStream& stream, unsigned maxCount,
+               std::vector<uint32_t>& words) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > maxCount || !record::Holds(stream, static_cast<int>(count), 4)) return false;
+  if (count == kBadCount || count > maxCount || !record::Holds(stream, static_cast<int>(count), 4))
+    return false;
   words.assign(count, 0);
   for (uint32_t& word : words) stream >> word;
   return true;
@@ -92,12 +94,15 @@ void cl_EventController::ShowHudMessage(char const* label) {
   event.SendToHud();
 }
 
-void cl_EventController::SendNews(char const* source, int simID, kernel::cl_String const& label, char const* town) {
+void cl_EventController::SendNews(char const* source, int simID, kernel::cl_String const& label,
+                                  char const* town) {
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
   cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_NEWS);
   if (texts) {
-    event.m_spObject = texts->MakeText(source, nullptr, services::cl_Variant(simID),
-                                       services::cl_Variant(label.GetBuffer()), services::cl_Variant(town ? town : ""))
+    event.m_spObject = texts
+                           ->MakeText(source, nullptr, services::cl_Variant(simID),
+                                      services::cl_Variant(label.GetBuffer()),
+                                      services::cl_Variant(town ? town : ""))
                            .Get();
   }
   event.SendToHud();
@@ -142,13 +147,16 @@ bool cl_EventController::Load(kernel::cl_SerializeStream& stream) {
 cl_PollController::cl_PollController() { SetName("Poll"); }
 cl_PollController::~cl_PollController() = default;
 
-bool cl_PollController::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_PollController::Init(playcore::cl_SimWorld* world,
+                             kernel::cl_PropertyHolder const* properties) {
   cl_OrvelObject::Init(world, properties);
   return true;
 }
 
 cl_OfficeTree* cl_PollController::GetTree() const {
-  return m_pWorld && m_iTreeID != 0 ? yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->GetObjectByID(m_iTreeID)) : nullptr;
+  return m_pWorld && m_iTreeID != 0
+             ? yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->GetObjectByID(m_iTreeID))
+             : nullptr;
 }
 
 void cl_PollController::SetTree(cl_OfficeTree* tree) { m_iTreeID = tree ? tree->GetID() : 0; }
@@ -168,7 +176,9 @@ unsigned cl_PollController::GetResult(int index) const {
 }
 
 float cl_PollController::GetVoteValue(unsigned voter, unsigned result) const {
-  if (voter >= static_cast<unsigned>(GetVoterCnt()) || result >= static_cast<unsigned>(GetResultCnt())) return 0.0f;
+  if (voter >= static_cast<unsigned>(GetVoterCnt()) ||
+      result >= static_cast<unsigned>(GetResultCnt()))
+    return 0.0f;
   size_t const cell = static_cast<size_t>(voter) * m_Results.size() + result;
   return cell < m_VoteMatrix.size() ? m_VoteMatrix[cell] : 0.0f;
 }
@@ -206,7 +216,8 @@ int cl_PollController::GetWinner() {
       }
     }
     if (choice >= 0 && choice < kMaxResults)
-      tally[choice] = static_cast<uint8_t>(tally[choice] + static_cast<uint8_t>(m_Voters[static_cast<size_t>(v)].weight));
+      tally[choice] = static_cast<uint8_t>(
+          tally[choice] + static_cast<uint8_t>(m_Voters[static_cast<size_t>(v)].weight));
   }
   if (results < 2) return 0;
   int winner = 0;
@@ -234,11 +245,13 @@ bool cl_PollController::ProcessCommand(playcore::cl_SimCommand& command) {
     switch (order.GetType()) {
       case cl_EventCommand::EN_BRIBE: {
         int target = 0, initiator = 0;
-        if (!order.GetValueInt("TargetID", target) || !order.GetValueInt("InitiatorID", initiator)) break;
+        if (!order.GetValueInt("TargetID", target) || !order.GetValueInt("InitiatorID", initiator))
+          break;
         cl_Sim* voter = SimOf(m_pWorld, target);
         cl_Sim* briber = SimOf(m_pWorld, initiator);
         if (voter && briber && briber->SpendMoney(kBribe, "Voter bribing", false)) {
-          if (cl_CharacterSystem* character = voter->GetCharacterSystem()) character->ModifyFavor(*briber, kBribeFavor);
+          if (cl_CharacterSystem* character = voter->GetCharacterSystem())
+            character->ModifyFavor(*briber, kBribeFavor);
         }
         UpdateVoteMatrix();
         break;
@@ -255,7 +268,8 @@ bool cl_PollController::ProcessCommand(playcore::cl_SimCommand& command) {
         // Only a voter of the poll: an index outside it names nobody's row.
         if (voter < 0 || voter >= GetVoterCnt()) break;
         for (int r = 0; r < GetResultCnt(); ++r)
-          SetVoteValue(static_cast<unsigned>(voter), static_cast<unsigned>(r), r == result ? 1.0f : -1.0f);
+          SetVoteValue(static_cast<unsigned>(voter), static_cast<unsigned>(r),
+                       r == result ? 1.0f : -1.0f);
         m_uFixedVotes |= 1u << (static_cast<unsigned>(voter) % kMaxVoters);
         break;
       }
@@ -289,7 +303,8 @@ bool cl_PollController::Save(kernel::cl_SerializeStream& stream) {
 bool cl_PollController::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_EventController::Load(stream)) return false;
   int32_t level = 0, office = 0, type = 0, fixed = 0;
-  if (!record::ReadInt(stream, level) || !record::ReadInt(stream, office) || !record::ReadInt(stream, type))
+  if (!record::ReadInt(stream, level) || !record::ReadInt(stream, office) ||
+      !record::ReadInt(stream, type))
     return false;
   if (type < EN_POLL_ELECTION || type > EN_POLL_COURTCASE || stream.BytesLeft() < 4) return false;
   unsigned const voterCount = stream._LocalMapLoadSize();
@@ -346,7 +361,8 @@ void cl_ElectionController::UpdateVoteMatrix() {
     for (int r = 0; r < GetResultCnt(); ++r) {
       cl_Sim* candidate = SimOf(m_pWorld, GetParticipant(static_cast<int>(GetResult(r))));
       if (!candidate) continue;
-      float const value = static_cast<float>(FavorOf(*voter, *candidate) - kIndifferent) * kFavorScale;
+      float const value =
+          static_cast<float>(FavorOf(*voter, *candidate) - kIndifferent) * kFavorScale;
       SetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r), value);
     }
   }

@@ -37,13 +37,18 @@ cl_Settlement::~cl_Settlement() {
   if (m_bInitialized) playcore::cl_ScriptSimObject::CleanUp();
 }
 
-cl_Market const* cl_Settlement::GetLocalMarket() const { return yarvo::DynamicCast<cl_Market>(FindChild("Market")); }
+cl_Market const* cl_Settlement::GetLocalMarket() const {
+  return yarvo::DynamicCast<cl_Market>(FindChild("Market"));
+}
 
-cl_Market* cl_Settlement::GetLocalMarket() { return yarvo::DynamicCast<cl_Market>(FindChild("Market")); }
+cl_Market* cl_Settlement::GetLocalMarket() {
+  return yarvo::DynamicCast<cl_Market>(FindChild("Market"));
+}
 
 // ---- life in the world ----
 
-bool cl_Settlement::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_Settlement::Init(playcore::cl_SimWorld* world,
+                         kernel::cl_PropertyHolder const* properties) {
   if (m_bInitialized) return false;
   auto* orvelWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(world));
   playcore::cl_SimObject* terrain = orvelWorld ? orvelWorld->GetTerrain() : nullptr;
@@ -171,8 +176,8 @@ kernel::cl_CoreNode* cl_Settlement::GetAreaBuildings(int index) {
 
 // ---- building queries ----
 
-bool cl_Settlement::Passes(cl_Building const& building, int buildingClass, int type, int level, int sublevel,
-                           en_BuyableFlags buyable, bool minLevel) {
+bool cl_Settlement::Passes(cl_Building const& building, int buildingClass, int type, int level,
+                           int sublevel, en_BuyableFlags buyable, bool minLevel) {
   if (building.GetState(STATE_DEAD) || building.GetState(STATE_DYING)) return false;
   switch (buyable) {
     case FILTER_IS_BUYABLE:
@@ -193,20 +198,22 @@ bool cl_Settlement::Passes(cl_Building const& building, int buildingClass, int t
   }
   if (type > 0 && building.GetType() != type) return false;
   if (buildingClass > 0 && building.GetClass() != buildingClass) return false;
-  if (level >= 0 && (minLevel ? building.GetLevel() < level : building.GetLevel() != level)) return false;
+  if (level >= 0 && (minLevel ? building.GetLevel() < level : building.GetLevel() != level))
+    return false;
   if (sublevel >= 0 && building.GetSubLevel() != sublevel) return false;
   return true;
 }
 
 template <class Visit>
-bool cl_Settlement::ForEachMatch(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
-                                 bool minLevel, Visit visit) const {
+bool cl_Settlement::ForEachMatch(int buildingClass, int type, int level, int sublevel,
+                                 en_BuyableFlags buyable, bool minLevel, Visit visit) const {
   kernel::cl_CoreNode* buildings = GetBuildings();
   if (!buildings) return false;
   int const count = buildings->GetChildCnt();
   for (int i = 0; i < count; ++i) {
     auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
-    if (building && Passes(*building, buildingClass, type, level, sublevel, buyable, minLevel)) visit(building);
+    if (building && Passes(*building, buildingClass, type, level, sublevel, buyable, minLevel))
+      visit(building);
   }
   return true;
 }
@@ -214,23 +221,24 @@ bool cl_Settlement::ForEachMatch(int buildingClass, int type, int level, int sub
 cl_Building* cl_Settlement::GetFirstBuildingOf(int buildingClass, int type, int level, int sublevel,
                                                bool buyableOnly) const {
   cl_Building* first = nullptr;
-  ForEachMatch(buildingClass, type, level, sublevel, buyableOnly ? FILTER_IS_BUYABLE : FILTER_IGNORE, false,
-               [&](cl_Building* building) {
+  ForEachMatch(buildingClass, type, level, sublevel,
+               buyableOnly ? FILTER_IS_BUYABLE : FILTER_IGNORE, false, [&](cl_Building* building) {
                  if (!first) first = building;
                });
   return first;
 }
 
-bool cl_Settlement::GetBuildings(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
-                                 std::vector<cl_Building*>& out) const {
+bool cl_Settlement::GetBuildings(int buildingClass, int type, int level, int sublevel,
+                                 en_BuyableFlags buyable, std::vector<cl_Building*>& out) const {
   return ForEachMatch(buildingClass, type, level, sublevel, buyable, false,
                       [&](cl_Building* building) { out.push_back(building); });
 }
 
-int cl_Settlement::GetBuildingsCount(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
-                                     bool minLevel) const {
+int cl_Settlement::GetBuildingsCount(int buildingClass, int type, int level, int sublevel,
+                                     en_BuyableFlags buyable, bool minLevel) const {
   int count = 0;
-  ForEachMatch(buildingClass, type, level, sublevel, buyable, minLevel, [&](cl_Building*) { ++count; });
+  ForEachMatch(buildingClass, type, level, sublevel, buyable, minLevel,
+               [&](cl_Building*) { ++count; });
   return count;
 }
 
@@ -239,8 +247,10 @@ cl_Building* cl_Settlement::GetRandomBuilding(int buildingClass, int type, int l
   playcore::cl_SimWorld* world = GetWorld();
   if (!world) return nullptr;
   std::vector<cl_Building*> matches;
-  if (!GetBuildings(buildingClass, type, level, sublevel, buyable, matches) || matches.empty()) return nullptr;
-  int const pick = world->WorldRand(static_cast<int>(matches.size()), kSyncFile, kSyncLineRandomBuilding);
+  if (!GetBuildings(buildingClass, type, level, sublevel, buyable, matches) || matches.empty())
+    return nullptr;
+  int const pick =
+      world->WorldRand(static_cast<int>(matches.size()), kSyncFile, kSyncLineRandomBuilding);
   return matches[static_cast<size_t>(std::clamp(pick, 0, static_cast<int>(matches.size()) - 1))];
 }
 
@@ -265,7 +275,9 @@ cl_OrvelObject* cl_Settlement::GetSeller(cl_OrvelObject* buyer, int item, int co
       auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
       if (!building || !building->GetInfo()) continue;
       int const buildingClass = building->GetClass();
-      if (buildingClass != EN_BUILDINGCLASS_LIVINGROOM && buildingClass != EN_BUILDINGCLASS_WORKSHOP) continue;
+      if (buildingClass != EN_BUILDINGCLASS_LIVINGROOM &&
+          buildingClass != EN_BUILDINGCLASS_WORKSHOP)
+        continue;
       cl_Inventory* shelf = building->GetInventory(INVENTORY_SELL);
       if (!shelf || shelf->GetItemCnt(item) < count) continue;
       int const offer = shelf->GetAccessPriceTake(item, count, buyer);
@@ -305,7 +317,8 @@ bool cl_Settlement::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_Settlement::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Save(stream)) return false;
-  stream << m_bWorkerShortage << m_iMaxPeople << static_cast<int32_t>(m_eCityLevel) << m_bInitialized;
+  stream << m_bWorkerShortage << m_iMaxPeople << static_cast<int32_t>(m_eCityLevel)
+         << m_bInitialized;
   stream.WriteLinkID(m_spCourt);
   stream.WriteLinkID(m_spOfficeTree);
   stream << static_cast<int32_t>(m_Servants.size());
@@ -320,7 +333,8 @@ bool cl_Settlement::Save(kernel::cl_SerializeStream& stream) {
   stream.WriteLinkID(m_spSchedule);
   // The fixed prices price the town's goods: a loaded world (and a joiner) must price alike.
   stream << static_cast<int32_t>(m_FixedPrices.size());
-  for (auto const& [item, price] : m_FixedPrices) stream << item << price.in << price.out << price.minutes;
+  for (auto const& [item, price] : m_FixedPrices)
+    stream << item << price.in << price.out << price.minutes;
   return true;
 }
 
@@ -446,8 +460,9 @@ bool cl_Settlement::PostLoadObjects(kernel::cl_SerializeStream& stream) {
     // A world without its outdoor world (a headless or partial one) still loads its towns;
     // they stay without a move area.
     if (!terrain) {
-      services::cl_LogSystem::GetInstance()->LogMessage("Subsystem", services::EN_LOG_MESSAGE_WARNING,
-                                                        "cl_Settlement::PostLoadObjects: the world has no terrain");
+      services::cl_LogSystem::GetInstance()->LogMessage(
+          "Subsystem", services::EN_LOG_MESSAGE_WARNING,
+          "cl_Settlement::PostLoadObjects: the world has no terrain");
       return true;
     }
     SetMoveArea(terrain, true);

@@ -45,7 +45,8 @@ bool IsWorkerHouse(cl_Building const& building) {
 // The sims linked from the house's people node.
 int Inhabitants(kernel::cl_CoreNode const& people) {
   int count = 0;
-  for (int i = 0; i < people.GetLinkCnt(); ++i) count += yarvo::DynamicCast<cl_Sim>(people.GetLinkAt(i)) ? 1 : 0;
+  for (int i = 0; i < people.GetLinkCnt(); ++i)
+    count += yarvo::DynamicCast<cl_Sim>(people.GetLinkAt(i)) ? 1 : 0;
   return count;
 }
 
@@ -89,7 +90,9 @@ int cl_Settlement::GetRealCitizenCount() {
   return count;
 }
 
-bool cl_Settlement::IsWorkless(cl_Sim* sim) { return sim && sim->CanBeHired(static_cast<cl_Dynasty*>(nullptr)); }
+bool cl_Settlement::IsWorkless(cl_Sim* sim) {
+  return sim && sim->CanBeHired(static_cast<cl_Dynasty*>(nullptr));
+}
 
 int cl_Settlement::GetWorklessCount(int profession) {
   kernel::cl_CoreNode* citizens = GetCitizenNode();
@@ -112,7 +115,8 @@ void cl_Settlement::CheckCitizen(int minWorkers) {
       ++unemployed;
     } else if (sim->GetDynastyId() >= 1) {
       ++workers;
-    } else if (cl_CharacterSystem* character = sim->GetCharacterSystem(); character && character->GetAge() < kAdultAge) {
+    } else if (cl_CharacterSystem* character = sim->GetCharacterSystem();
+               character && character->GetAge() < kAdultAge) {
       ++children;
     }
   }
@@ -120,7 +124,8 @@ void cl_Settlement::CheckCitizen(int minWorkers) {
   if (workers < minWorkers) workers += CreateNewCitizen(minWorkers - workers, false);
   // The level's demand is measured against the unemployed as they were counted, before the
   // first step added any.
-  int const wanted = 3 * static_cast<int>(m_eCityLevel) + static_cast<int>(0.2f * static_cast<float>(workers)) + 1;
+  int const wanted =
+      3 * static_cast<int>(m_eCityLevel) + static_cast<int>(0.2f * static_cast<float>(workers)) + 1;
   if (unemployed < wanted) CreateNewCitizen(wanted - unemployed, false);
   int kids = static_cast<int>(0.1f * static_cast<float>(workers));
   if (kids < 1) kids = 1;
@@ -144,15 +149,19 @@ int cl_Settlement::CreateNewCitizen(int count, bool child) {
   if (kernel::cl_CoreNode* buildings = GetBuildings()) {
     for (int i = 0; i < buildings->GetChildCnt(); ++i) {
       auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
-      if (building && IsWorkerHouse(*building) && !building->GetState(STATE_DEAD) && !building->GetState(STATE_DYING))
+      if (building && IsWorkerHouse(*building) && !building->GetState(STATE_DEAD) &&
+          !building->GetState(STATE_DYING))
         houses.push_back(building);
     }
   }
-  int const templateID = child ? kChildTemplate : world->GetTimePlayed() < 1.0f ? kFirstAdultTemplate : kAdultTemplate;
+  int const templateID = child                           ? kChildTemplate
+                         : world->GetTimePlayed() < 1.0f ? kFirstAdultTemplate
+                                                         : kAdultTemplate;
   int attempts = 0, made = 0;
   while (attempts < count && !houses.empty()) {
     int const pick = world->WorldRand(static_cast<int>(houses.size()), kSyncFile, kSyncLineHouse);
-    size_t const index = static_cast<size_t>(pick >= 0 && pick < static_cast<int>(houses.size()) ? pick : 0);
+    size_t const index =
+        static_cast<size_t>(pick >= 0 && pick < static_cast<int>(houses.size()) ? pick : 0);
     cl_Building* house = houses[index];
     kernel::cl_CoreNode* people = house->GetPeopleNode();
     // A full house leaves the list without using up an attempt.
@@ -201,7 +210,8 @@ void cl_Settlement::ChangeCitizen(int delta) {
 
 cl_Sim* cl_Settlement::FindWorker(cl_OrvelObject* employer, int profession, int count,
                                   std::vector<cl_OrvelObject*>* out) {
-  services::cl_Vector3 const reference = employer ? employer->GetPosition() : services::cl_Vector3();
+  services::cl_Vector3 const reference =
+      employer ? employer->GetPosition() : services::cl_Vector3();
   kernel::cl_CoreNode* citizens = GetCitizenNode();
   std::vector<cl_Sim*> groups[3];
   size_t found = 0;
@@ -209,7 +219,8 @@ cl_Sim* cl_Settlement::FindWorker(cl_OrvelObject* employer, int profession, int 
     auto* sim = yarvo::DynamicCast<cl_Sim>(citizens->GetLinkAt(i));
     if (!sim) continue;
     // Nobody pays a handsel without an employer, so none is asked then.
-    if (sim->CanBeHired(employer, en_ProfessionType(profession), employer != nullptr, nullptr)) continue;
+    if (sim->CanBeHired(employer, en_ProfessionType(profession), employer != nullptr, nullptr))
+      continue;
     if (sim->GetImpact(kNoWorkImpact) > 0.0f) continue;
     ++found;
     int const own = sim->GetProfession();
@@ -217,7 +228,8 @@ cl_Sim* cl_Settlement::FindWorker(cl_OrvelObject* employer, int profession, int 
     groups[group].push_back(sim);
     if (group == 0 && out) {
       out->push_back(sim);
-      if (count > 0 && out->size() >= static_cast<size_t>(count)) return yarvo::DynamicCast<cl_Sim>(out->front());
+      if (count > 0 && out->size() >= static_cast<size_t>(count))
+        return yarvo::DynamicCast<cl_Sim>(out->front());
     }
   }
   if (found < kShortageCandidates || citizens->GetLinkCnt() == 0) m_bWorkerShortage = true;
@@ -226,7 +238,8 @@ cl_Sim* cl_Settlement::FindWorker(cl_OrvelObject* employer, int profession, int 
       if (!out->empty()) break;
       for (cl_Sim* sim : group) {
         out->push_back(sim);
-        if (count > 0 && out->size() >= static_cast<size_t>(count)) return yarvo::DynamicCast<cl_Sim>(out->front());
+        if (count > 0 && out->size() >= static_cast<size_t>(count))
+          return yarvo::DynamicCast<cl_Sim>(out->front());
       }
       continue;
     }
@@ -265,13 +278,16 @@ int cl_Settlement::FindCrowdedPlace(cl_Sim* sim, services::cl_Vector3& position)
   std::vector<playcore::cl_SimObject*> near;
   for (int i = 0; i < citizens->GetLinkCnt(); ++i) {
     auto* citizen = yarvo::DynamicCast<cl_Sim>(citizens->GetLinkAt(i));
-    if (!citizen || citizen->GetMoveAreaID() != area || world->GetNearestSettlement(citizen) != this) continue;
+    if (!citizen || citizen->GetMoveAreaID() != area ||
+        world->GetNearestSettlement(citizen) != this)
+      continue;
     services::cl_Vector3 const spot = citizen->GetPosition();
     if (!controller->IsWalkable(spot, area) || !index) continue;
     near.clear();
     index->Find(near, spot, static_cast<int>(kCrowdRange), -1, 1, nullptr);
     int idle = 0;
-    for (playcore::cl_SimObject* object : near) idle += IsWorkless(yarvo::DynamicCast<cl_Sim>(object)) ? 1 : 0;
+    for (playcore::cl_SimObject* object : near)
+      idle += IsWorkless(yarvo::DynamicCast<cl_Sim>(object)) ? 1 : 0;
     if (idle >= 1 && idle > best) {
       best = idle;
       position = spot;
@@ -316,16 +332,19 @@ void cl_Settlement::CheckHabitationSize() {
   if (IsKontor()) return;
   int people = 0, free = 0, freeUpgrading = 0;
   cl_Building* candidate = GetHabitationInfo(people, free, freeUpgrading);
-  bool const short_ = freeUpgrading >= 1 ? 4 * (free + freeUpgrading) < people : 2 * free < people + 1;
+  bool const short_ =
+      freeUpgrading >= 1 ? 4 * (free + freeUpgrading) < people : 2 * free < people + 1;
   if (!short_) return;
   if (candidate && candidate->GetLevel() + 1 <= m_iMaxWorkerhutLevel &&
       candidate->LevelMeUp(candidate->GetLevelUpBuilding()))
     return;
   cl_OrvelWorld* world = GetOrvelWorld();
-  int const proto = cl_OrvelWorld::FindBuildingProto(en_BuildingClass(0), EN_BUILDINGTYPE_WORKER_HOUSING, 1, -1);
+  int const proto =
+      cl_OrvelWorld::FindBuildingProto(en_BuildingClass(0), EN_BUILDINGTYPE_WORKER_HOUSING, 1, -1);
   if (!world || proto == -1) return;
   t_BuildBuilding order;
-  if (FindBuildingPosition(nullptr, proto, nullptr, order)) world->BuildNewBuilding(order, nullptr, false);
+  if (FindBuildingPosition(nullptr, proto, nullptr, order))
+    world->BuildNewBuilding(order, nullptr, false);
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -41,20 +41,23 @@ cl_SmartPointer<cl_SettlementSchedule> cl_Settlement::NewSchedule(cl_Settlement*
 bool cl_Settlement::CalcNewCityLevel(bool startup) {
   if (m_bKontor) return false;
   services::cl_Variant answer;
-  if (!RunScriptUnscheduled(kLevelScript, startup ? "CalcStartupLevel" : "CalcNewLevel", nullptr, &answer))
+  if (!RunScriptUnscheduled(kLevelScript, startup ? "CalcStartupLevel" : "CalcNewLevel", nullptr,
+                            &answer))
     return false;
   float value = 0.0f;
-  if (answer.GetType() != services::EN_VT_FLOAT || !answer.GetFloat(value) || std::isnan(value)) return false;
+  if (answer.GetType() != services::EN_VT_FLOAT || !answer.GetFloat(value) || std::isnan(value))
+    return false;
   // The answer is cut toward zero and held to the levels before it is compared: an answer
   // outside them would otherwise read as a change every time, and the hourly repetition would
   // never end.
-  en_CityLevel const level = !(value >= 1.0f)    ? EN_CITYLEVEL_KONTOR
-                             : value >= 6.0f     ? EN_CITYLEVEL_IMPERIALCAPITAL
-                                                 : static_cast<en_CityLevel>(static_cast<int>(value));
+  en_CityLevel const level = !(value >= 1.0f) ? EN_CITYLEVEL_KONTOR
+                             : value >= 6.0f  ? EN_CITYLEVEL_IMPERIALCAPITAL
+                                              : static_cast<en_CityLevel>(static_cast<int>(value));
   if (level == m_eCityLevel) return false;
   // In the running game a level change waits while the town hall has a cutscene ahead.
   if (!startup) {
-    if (cl_Building* townHall = GetRandomBuilding(kPublicBuilding, kTownHall, -1, -1, FILTER_IGNORE)) {
+    if (cl_Building* townHall =
+            GetRandomBuilding(kPublicBuilding, kTownHall, -1, -1, FILTER_IGNORE)) {
       int ahead = 0;
       if (townHall->GetValueInt("CutsceneAhead", ahead) && ahead > 0) {
         townHall->SetValueInt("CityLevelUpAhead", 1);
@@ -71,7 +74,9 @@ void cl_Settlement::UpdateCityLevel() {
   }
 }
 
-void cl_Settlement::RunCityHourScript() { RunScriptUnscheduled(kHourScript, "Run", nullptr, nullptr); }
+void cl_Settlement::RunCityHourScript() {
+  RunScriptUnscheduled(kHourScript, "Run", nullptr, nullptr);
+}
 
 bool cl_Settlement::SetCityLevel(en_CityLevel level) {
   if (level < EN_CITYLEVEL_KONTOR) level = EN_CITYLEVEL_KONTOR;
@@ -87,8 +92,10 @@ bool cl_Settlement::SetCityLevel(en_CityLevel level) {
       if (!officeLevel) continue;
       for (unsigned i = 0; i < officeLevel->GetOfficeCnt(); ++i) {
         cl_Office* office = officeLevel->GetOffice(i);
-        auto* holder = office && m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID()))
-                                          : nullptr;
+        auto* holder =
+            office && m_pWorld
+                ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID()))
+                : nullptr;
         if (!holder) continue;
         holders.push_back({holder, l, i});
         holder->SetOffice(nullptr, false);
@@ -98,11 +105,13 @@ bool cl_Settlement::SetCityLevel(en_CityLevel level) {
     if (m_pWorld) {
       kernel::cl_PropertyHolder properties;
       properties.SetValueInt("Settlement", GetID());
-      tree = yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->CreateNewObject("cl_OfficeTree", &properties));
+      tree = yarvo::DynamicCast<cl_OfficeTree>(
+          m_pWorld->CreateNewObject("cl_OfficeTree", &properties));
     }
     // The replaced tree leaves the world: kept there, it would go on running its polls and
     // re-elections and be saved beside the new one.
-    if (m_pWorld && m_spOfficeTree && m_spOfficeTree != tree) m_pWorld->DetachObject(*m_spOfficeTree);
+    if (m_pWorld && m_spOfficeTree && m_spOfficeTree != tree)
+      m_pWorld->DetachObject(*m_spOfficeTree);
     m_spOfficeTree = tree;
     // The imperial capital's tree has the capital's levels: its holders keep theirs.
     unsigned const shift = level == EN_CITYLEVEL_IMPERIALCAPITAL ? 0 : 1;
@@ -115,8 +124,9 @@ bool cl_Settlement::SetCityLevel(en_CityLevel level) {
     }
   }
 
-  std::vector<services::cl_Variant> const arguments{services::cl_Variant(static_cast<int32_t>(old)),
-                                                    services::cl_Variant(static_cast<int32_t>(level))};
+  std::vector<services::cl_Variant> const arguments{
+      services::cl_Variant(static_cast<int32_t>(old)),
+      services::cl_Variant(static_cast<int32_t>(level))};
   return RunScriptUnscheduled(kLevelScript, "SetNewLevel", &arguments, nullptr);
 }
 

@@ -37,7 +37,8 @@ float ReachOf(cl_OrvelObject& scanner) {
 
 kernel::cl_CoreNode* cl_Settlement::PenaltyGetNode(bool create) {
   // The cache is checked against the children: a loaded town finds its node again.
-  if (!m_pPenaltyNode || m_pPenaltyNode->GetParent() != this) m_pPenaltyNode = FindChild(kPenaltyNode);
+  if (!m_pPenaltyNode || m_pPenaltyNode->GetParent() != this)
+    m_pPenaltyNode = FindChild(kPenaltyNode);
   if (!m_pPenaltyNode && create) {
     cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode();
     node->SetName(kPenaltyNode);
@@ -108,7 +109,8 @@ bool cl_Settlement::IsWanted(cl_Sim* sim) {
   // The raw state: an unpaid fine makes the sim wanted, though the guards never seek it.
   for (int i = 0; i < node->GetChildCnt(); ++i) {
     auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i));
-    if (penalty && penalty->GetOffenderID() == sim->GetID() && penalty->GetState() == cl_Penalty::PS_WANTED)
+    if (penalty && penalty->GetOffenderID() == sim->GetID() &&
+        penalty->GetState() == cl_Penalty::PS_WANTED)
       return true;
   }
   return false;
@@ -119,7 +121,8 @@ void cl_Settlement::PenaltyBreakout(cl_Sim* sim) {
   if (!node) return;
   for (int i = 0; i < node->GetChildCnt(); ++i) {
     auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i));
-    if (penalty && penalty->GetOffenderID() == sim->GetID() && penalty->GetState() == cl_Penalty::PS_ACTIVE)
+    if (penalty && penalty->GetOffenderID() == sim->GetID() &&
+        penalty->GetState() == cl_Penalty::PS_ACTIVE)
       penalty->BreakOut();
   }
 }

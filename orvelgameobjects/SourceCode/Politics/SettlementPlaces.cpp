@@ -78,15 +78,18 @@ bool cl_Settlement::FindBuildingPosition(cl_Dynasty* dynasty, int proto, kernel:
          GetBuildingPositionOutside(dynasty, proto, near, order.position, order.rotation);
 }
 
-bool cl_Settlement::GetBuildingPositionOutside(cl_Dynasty* dynasty, int proto, kernel::cl_CoreNode* near,
-                                               services::cl_Vector3& position, services::cl_Vector3& rotation) {
+bool cl_Settlement::GetBuildingPositionOutside(cl_Dynasty* dynasty, int proto,
+                                               kernel::cl_CoreNode* near,
+                                               services::cl_Vector3& position,
+                                               services::cl_Vector3& rotation) {
   cl_OrvelWorld* world = GetOrvelWorld();
   if (!world) return false;
   services::cl_Vector3 centre = GetPosition();
   if (near) world->GetPosition(near, centre);
   t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(proto);
   if (!info) return false;
-  t_BuildingTypeInfo const* typeInfo = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info->type));
+  t_BuildingTypeInfo const* typeInfo =
+      cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info->type));
   if (!typeInfo) return false;
 
   bool const resource = info->class_ == EN_BUILDINGCLASS_RESOURCE;
@@ -106,8 +109,9 @@ bool cl_Settlement::GetBuildingPositionOutside(cl_Dynasty* dynasty, int proto, k
     locators.push_back({(at - centre).ScalarSquared(), at});
   }
   // Equally far locators keep their order on the map.
-  std::stable_sort(locators.begin(), locators.end(),
-                   [](st_Locator const& a, st_Locator const& b) { return a.distance < b.distance; });
+  std::stable_sort(locators.begin(), locators.end(), [](st_Locator const& a, st_Locator const& b) {
+    return a.distance < b.distance;
+  });
 
   kernel::cl_String reason;
   // One try: the building faces the centre; the place test may turn it.

@@ -106,7 +106,8 @@ bool cl_SettlementEvent::Load(kernel::cl_SerializeStream& stream) {
 
   // Read whole into locals: a damaged record leaves the event as it was.
   cl_OrvelTime date;
-  if (!record::Holds(stream, 1, kDateBytes) || !date.Load(stream) || !record::Holds(stream, 2, 4)) return false;
+  if (!record::Holds(stream, 1, kDateBytes) || !date.Load(stream) || !record::Holds(stream, 2, 4))
+    return false;
   stream.ReadLinkID();
   stream.ReadLinkID();
   kernel::cl_String eventName;
@@ -174,7 +175,8 @@ kernel::cl_UnicodeString cl_SettlementSchedule::GetEventText(int index) const {
   return event ? event->GetText() : kernel::cl_UnicodeString();
 }
 
-bool cl_SettlementSchedule::SetNextPossibleDate(cl_SettlementEvent* event, int hourOfDay, int leadHours) {
+bool cl_SettlementSchedule::SetNextPossibleDate(cl_SettlementEvent* event, int hourOfDay,
+                                                int leadHours) {
   cl_OrvelWorld* world = GetWorld();
   if (!world || !event) return false;
   cl_OrvelTime const now = world->GetTime();
@@ -219,8 +221,8 @@ void cl_SettlementSchedule::ScheduleEvent(cl_SettlementEvent* event, int hourOfD
   cl_SimSchedule* timer = world ? world->GetSchedule() : nullptr;
   if (!timer) return;
   kernel::cl_String const name(event->GetText());
-  timer->AddEvent(name.GetBuffer() ? name.GetBuffer() : "", event, event->GetDate(), EN_SCHEDULE_ONCE, -1, nullptr,
-                  nullptr);
+  timer->AddEvent(name.GetBuffer() ? name.GetBuffer() : "", event, event->GetDate(),
+                  EN_SCHEDULE_ONCE, -1, nullptr, nullptr);
 }
 
 int cl_SettlementSchedule::GetTimeToNextDate(int hourOfDay, int leadHours) const {
@@ -230,7 +232,8 @@ int cl_SettlementSchedule::GetTimeToNextDate(int hourOfDay, int leadHours) const
   cl_OrvelTime target;
   int round = FirstRound(now, hourOfDay, leadHours, target);
   // Once a pass finds a free round, every later pass finds the same one.
-  if (FindFreeRound(*this, hourOfDay, round, kMaxSearchPasses)) target = cl_OrvelTime(round, hourOfDay, 0);
+  if (FindFreeRound(*this, hourOfDay, round, kMaxSearchPasses))
+    target = cl_OrvelTime(round, hourOfDay, 0);
   return static_cast<int>(static_cast<float>(target.GetTotal() - now.GetTotal()) * kHoursPerMinute);
 }
 
@@ -283,12 +286,13 @@ bool cl_SettlementSchedule::Save(kernel::cl_SerializeStream& stream) {
 bool cl_SettlementSchedule::Load(kernel::cl_SerializeStream& stream) {
   m_bLinkRead = false;
   // Worlds before version 23 and schedules before version 2 kept no calendar.
-  if (stream.GetClassVersion(cl_OrvelWorld::m_cs) < 23 || stream.GetClassVersion(m_cs) < 2) return true;
+  if (stream.GetClassVersion(cl_OrvelWorld::m_cs) < 23 || stream.GetClassVersion(m_cs) < 2)
+    return true;
   if (!cl_OrvelObject::Load(stream)) return false;
   cl_OrvelTime last;
   cl_OrvelTime next;
-  if (!record::Holds(stream, 1, kDateBytes) || !last.Load(stream) || !record::Holds(stream, 1, kDateBytes) ||
-      !next.Load(stream) || !record::Holds(stream, 1, 4)) {
+  if (!record::Holds(stream, 1, kDateBytes) || !last.Load(stream) ||
+      !record::Holds(stream, 1, kDateBytes) || !next.Load(stream) || !record::Holds(stream, 1, 4)) {
     return false;
   }
   stream.ReadLinkID();

@@ -37,10 +37,13 @@ constexpr int kServantItem = 61;
 constexpr int kServantXPLevel = 5;
 constexpr float kServantXPShare = 0.010416667f;
 
-uint32_t HashOf(char const* behaviour) { return kernel::cl_String(behaviour ? behaviour : "").GetHashCode(); }
+uint32_t HashOf(char const* behaviour) {
+  return kernel::cl_String(behaviour ? behaviour : "").GetHashCode();
+}
 
 cl_Sim* SimByID(playcore::cl_SimWorld* world, int id) {
-  return world ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(id))) : nullptr;
+  return world ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(id)))
+               : nullptr;
 }
 
 }  // namespace
@@ -85,15 +88,18 @@ cl_Sim* cl_Settlement::HireServant(char const* behaviour, unsigned profession, i
 
 bool cl_Settlement::AddServant(cl_Sim* sim) {
   if (!sim) return true;
-  m_Servants.push_back(st_Servant{sim->GetID(), m_uPendingServantHash, m_uPendingServantProfession});
+  m_Servants.push_back(
+      st_Servant{sim->GetID(), m_uPendingServantHash, m_uPendingServantProfession});
   if (cl_CharacterSystem* character = sim->GetCharacterSystem())
-    character->SetXPPerWorkingHour(static_cast<float>(character->GetLevelXP(kServantXPLevel)) * kServantXPShare);
+    character->SetXPPerWorkingHour(static_cast<float>(character->GetLevelXP(kServantXPLevel)) *
+                                   kServantXPShare);
   if (cl_Inventory* equipment = sim->GetInventory(INVENTORY_EQUIPMENT)) {
     equipment->RemoveAllSlots();
     // The piece comes out of the market's stock: a market without one arms nobody.
     cl_Market* market = GetLocalMarket();
-    if (market && cl_Market::Transfer(nullptr, nullptr, market, INVENTORY_STD, INVENTORY_STD, kServantItem, 1, false,
-                                      nullptr, nullptr, true) == TRANSFER_SUCCESS)
+    if (market &&
+        cl_Market::Transfer(nullptr, nullptr, market, INVENTORY_STD, INVENTORY_STD, kServantItem, 1,
+                            false, nullptr, nullptr, true) == TRANSFER_SUCCESS)
       equipment->AddItems(kServantItem, 1, 0.0f);
   }
   return true;
@@ -106,19 +112,22 @@ bool cl_Settlement::RemoveServant(cl_Sim* sim) {
     sim->SetServantDynasty(nullptr);
     m_Servants[i] = m_Servants.back();
     m_Servants.pop_back();
-    if (cl_Inventory* equipment = sim->GetInventory(INVENTORY_EQUIPMENT)) equipment->RemoveAllSlots();
+    if (cl_Inventory* equipment = sim->GetInventory(INVENTORY_EQUIPMENT))
+      equipment->RemoveAllSlots();
     return true;
   }
   return false;
 }
 
-void cl_Settlement::SetOfficeServantCommander(unsigned profession, char const* behaviour, cl_Sim* commander) {
+void cl_Settlement::SetOfficeServantCommander(unsigned profession, char const* behaviour,
+                                              cl_Sim* commander) {
   cl_Dynasty* dynasty = commander ? commander->GetDynasty() : nullptr;
   uint32_t const hash = HashOf(behaviour);
   // Stopping a measure may change the records: the walk goes over a copy of the IDs.
   std::vector<int32_t> ids;
   for (st_Servant const& servant : m_Servants) {
-    if (servant.profession == profession && servant.behaviourHash == hash) ids.push_back(servant.simID);
+    if (servant.profession == profession && servant.behaviourHash == hash)
+      ids.push_back(servant.simID);
   }
   for (int32_t id : ids) {
     cl_Sim* sim = SimByID(m_pWorld, id);
@@ -156,14 +165,17 @@ void cl_Settlement::CheckOfficeServants() {
       profession = kGuardProfession;
       xpLevel = m_eCityLevel;
       hireLimit = guards / kGuardsPerHire + 1;
-    } else if (!tree->GetOfficeServantInfo(static_cast<unsigned>(pass), count, behaviour, profession, officeID)) {
+    } else if (!tree->GetOfficeServantInfo(static_cast<unsigned>(pass), count, behaviour,
+                                           profession, officeID)) {
       break;
     }
 
     cl_Dynasty* commander = nullptr;
-    auto* office =
-        m_pWorld ? yarvo::DynamicCast<cl_Office>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(officeID))) : nullptr;
-    if (cl_Sim* holder = office ? SimByID(m_pWorld, office->GetHolderID()) : nullptr) commander = holder->GetDynasty();
+    auto* office = m_pWorld ? yarvo::DynamicCast<cl_Office>(
+                                  static_cast<cl_Root*>(m_pWorld->GetObjectByID(officeID)))
+                            : nullptr;
+    if (cl_Sim* holder = office ? SimByID(m_pWorld, office->GetHolderID()) : nullptr)
+      commander = holder->GetDynasty();
     if (!behaviour || !*behaviour || count == 0) continue;
     uint32_t const hash = HashOf(behaviour);
 

@@ -49,13 +49,16 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 shellkit::cl_LuaScriptMgr* ScriptManager() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
+  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
+              : nullptr;
 }
 
 cl_OrvelCameraCtrl* CameraCtrl() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
-  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  auto* game =
+      core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
+              : nullptr;
 }
 }  // namespace
 
@@ -65,11 +68,14 @@ cl_Cutscene::~cl_Cutscene() = default;
 bool cl_Cutscene::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   if (!cl_OrvelObject::Init(world, properties)) return false;
   kernel::cl_String folder, file;
-  if (properties && properties->GetValueString("Dir", folder) && properties->GetValueString("File", file)) {
+  if (properties && properties->GetValueString("Dir", folder) &&
+      properties->GetValueString("File", file)) {
     std::string plainFolder, plainName;
-    if (!MakePlainScriptName(folder.GetBuffer(), plainFolder) || !MakePlainScriptName(file.GetBuffer(), plainName)) {
-      Log().LogError("#E cl_Cutscene::Init : the cutscene %s would leave its folder; it runs no script",
-                     file.GetBuffer() ? file.GetBuffer() : "");
+    if (!MakePlainScriptName(folder.GetBuffer(), plainFolder) ||
+        !MakePlainScriptName(file.GetBuffer(), plainName)) {
+      Log().LogError(
+          "#E cl_Cutscene::Init : the cutscene %s would leave its folder; it runs no script",
+          file.GetBuffer() ? file.GetBuffer() : "");
       return true;
     }
     char script[kMaxScriptFile + 1] = {};
@@ -82,7 +88,8 @@ bool cl_Cutscene::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder c
 }
 
 void cl_Cutscene::SetData(char const* key, char const* value) {
-  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder()) holder->SetDataString(key, value);
+  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder())
+    holder->SetDataString(key, value);
 }
 
 void cl_Cutscene::SetData(char const* key, float value) {
@@ -100,7 +107,8 @@ float cl_Cutscene::GetDataFloat(char const* key) {
 }
 
 void cl_Cutscene::AddAlias(char const* name, kernel::cl_Serializeable* object) {
-  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder()) holder->AddAlias(name, object, false);
+  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder())
+    holder->AddAlias(name, object, false);
 }
 
 kernel::cl_Serializeable* cl_Cutscene::GetAlias(char const* name) {
@@ -148,7 +156,8 @@ bool cl_Cutscene::CallUnscheduled(kernel::cl_String const& function) {
   return CallUnscheduled(function, std::vector<services::cl_Variant>());
 }
 
-bool cl_Cutscene::CallUnscheduled(kernel::cl_String const& function, std::vector<services::cl_Variant> const& params) {
+bool cl_Cutscene::CallUnscheduled(kernel::cl_String const& function,
+                                  std::vector<services::cl_Variant> const& params) {
   services::cl_Variant result;
   if (!RunScriptUnscheduled(m_ScriptFile, function, &params, &result)) return false;
   bool value = true;
@@ -160,9 +169,10 @@ bool cl_Cutscene::CallScheduled(kernel::cl_String const& function) {
   return CallScheduled(function, std::vector<services::cl_Variant>());
 }
 
-bool cl_Cutscene::CallScheduled(kernel::cl_String const& function, std::vector<services::cl_Variant> const& params) {
-  cl_SmartPointer<shellkit::cl_LuaScript> script =
-      RunScriptScheduled(m_ScriptFile, function, &params, nullptr, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
+bool cl_Cutscene::CallScheduled(kernel::cl_String const& function,
+                                std::vector<services::cl_Variant> const& params) {
+  cl_SmartPointer<shellkit::cl_LuaScript> script = RunScriptScheduled(
+      m_ScriptFile, function, &params, nullptr, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   if (!script) return false;
   m_StartedScripts.push_back(script);
   return true;
@@ -183,8 +193,9 @@ bool cl_Cutscene::CallThread(kernel::cl_String const& function, cl_OrvelObject* 
       !scripts->FunctionExists(m_ScriptFile.GetBuffer(), function.GetBuffer())) {
     return false;
   }
-  cl_SmartPointer<shellkit::cl_LuaScript> script = scripts->StartScript(
-      m_ScriptFile.GetBuffer(), function.GetBuffer(), context, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, params);
+  cl_SmartPointer<shellkit::cl_LuaScript> script =
+      scripts->StartScript(m_ScriptFile.GetBuffer(), function.GetBuffer(), context,
+                           shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, params);
   if (script) m_StartedScripts.push_back(script);
   return true;
 }
@@ -216,7 +227,9 @@ void cl_Cutscene::SetCamera(cl_CutsceneCamera* camera) {
   // tell a second time.
   m_spCamera = nullptr;
   cl_OrvelCameraCtrl* ctrl = CameraCtrl();
-  auto* mode = ctrl ? yarvo::DynamicCast<cl_CutsceneCameraMode>(ctrl->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE)) : nullptr;
+  auto* mode = ctrl ? yarvo::DynamicCast<cl_CutsceneCameraMode>(
+                          ctrl->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE))
+                    : nullptr;
   if (mode && mode->GetActiveCutsceneCamera() == shown) mode->SetCutsceneCamera(nullptr);
 }
 
@@ -226,8 +239,8 @@ bool cl_Cutscene::HasActiveCutsceneCamera() const { return m_spCamera && m_spCam
 
 // ---- dialog answers
 
-bool cl_Cutscene::NotifyUserInput(char const* /*alias*/, char const* /*filter*/, playcore::cl_Measure* /*measure*/,
-                                  unsigned int& uniqueID) {
+bool cl_Cutscene::NotifyUserInput(char const* /*alias*/, char const* /*filter*/,
+                                  playcore::cl_Measure* /*measure*/, unsigned int& uniqueID) {
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
   shellkit::cl_LuaScript* running = scripts ? scripts->GetRunningLuaScript() : nullptr;
   if (!running) return false;
@@ -238,14 +251,16 @@ bool cl_Cutscene::NotifyUserInput(char const* /*alias*/, char const* /*filter*/,
 }
 
 bool cl_Cutscene::CheckUserInputReceiver(unsigned int uniqueID) {
-  return std::any_of(m_InputWaiters.begin(), m_InputWaiters.end(),
-                     [uniqueID](st_InputWaiter const& waiter) { return waiter.m_Receiver == uniqueID; });
+  return std::any_of(
+      m_InputWaiters.begin(), m_InputWaiters.end(),
+      [uniqueID](st_InputWaiter const& waiter) { return waiter.m_Receiver == uniqueID; });
 }
 
 bool cl_Cutscene::SetUserInput(playcore::cl_SimUserInputCommand& command) {
-  auto found = std::find_if(m_InputWaiters.begin(), m_InputWaiters.end(), [&](st_InputWaiter const& waiter) {
-    return waiter.m_Receiver == command.GetMeasureUniqueID();
-  });
+  auto found =
+      std::find_if(m_InputWaiters.begin(), m_InputWaiters.end(), [&](st_InputWaiter const& waiter) {
+        return waiter.m_Receiver == command.GetMeasureUniqueID();
+      });
   if (found == m_InputWaiters.end()) return false;
   playcore::cl_MessageAliasDataHolder* answer = command.GetDataHolder();
   if (!answer) return false;
@@ -320,7 +335,8 @@ bool cl_Cutscene::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_Cutscene::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Save(stream)) return false;
-  stream << m_ScriptFile << kernel::cl_String(GetName() ? GetName() : "") << m_Folder << m_InputCounter;
+  stream << m_ScriptFile << kernel::cl_String(GetName() ? GetName() : "") << m_Folder
+         << m_InputCounter;
   stream << static_cast<uint32_t>(m_InputWaiters.size());
   for (st_InputWaiter const& waiter : m_InputWaiters) {
     stream.WriteLinkID(waiter.m_spScript.Get());
@@ -342,13 +358,15 @@ bool cl_Cutscene::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
     services::cl_LogSystem::GetInstance()->LogError(
-        "#E cl_Cutscene::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+        "#E cl_Cutscene::Load : record version %u is newer than this game's %u", version,
+        kRecordVersion);
     return false;
   }
   if (!cl_OrvelObject::Load(stream)) return false;
   kernel::cl_String script, name, folder;
   int32_t counter = 0;
-  if (!record::ReadText(stream, script, kMaxTextBytes) || !record::ReadText(stream, name, kMaxTextBytes) ||
+  if (!record::ReadText(stream, script, kMaxTextBytes) ||
+      !record::ReadText(stream, name, kMaxTextBytes) ||
       !record::ReadText(stream, folder, kMaxTextBytes) || !record::ReadInt(stream, counter)) {
     return false;
   }
@@ -422,24 +440,29 @@ bool cl_Cutscene::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_Loaded = st_LoadedLinks();
   for (int i = 0; i < links.m_Waiters; ++i) {
     auto* script = yarvo::DynamicCast<shellkit::cl_LuaScript>(stream.LinkSerializeable());
-    if (static_cast<size_t>(i) < m_InputWaiters.size()) m_InputWaiters[static_cast<size_t>(i)].m_spScript = script;
+    if (static_cast<size_t>(i) < m_InputWaiters.size())
+      m_InputWaiters[static_cast<size_t>(i)].m_spScript = script;
   }
   for (int i = 0; i < links.m_Started; ++i) {
     auto* script = yarvo::DynamicCast<shellkit::cl_LuaScript>(stream.LinkSerializeable());
-    if (static_cast<size_t>(i) < m_StartedScripts.size()) m_StartedScripts[static_cast<size_t>(i)] = script;
+    if (static_cast<size_t>(i) < m_StartedScripts.size())
+      m_StartedScripts[static_cast<size_t>(i)] = script;
   }
-  if (links.m_Camera) m_spCamera = yarvo::DynamicCast<cl_CutsceneCamera>(stream.LinkSerializeable());
+  if (links.m_Camera)
+    m_spCamera = yarvo::DynamicCast<cl_CutsceneCamera>(stream.LinkSerializeable());
   // A version-4 record's sims are not kept.
   for (int i = 0; i < links.m_DroppedSims; ++i) stream.LinkSerializeable();
   for (int i = 0; i < links.m_Contexts; ++i) {
     auto* context = yarvo::DynamicCast<playcore::cl_ScriptRunContext>(stream.LinkSerializeable());
-    if (static_cast<size_t>(i) < m_LentContexts.size()) m_LentContexts[static_cast<size_t>(i)] = context;
+    if (static_cast<size_t>(i) < m_LentContexts.size())
+      m_LentContexts[static_cast<size_t>(i)] = context;
   }
   return true;
 }
 
 bool cl_Cutscene::MayBeAnsweredBy(cl_CommandSender const& sender) const {
-  return std::any_of(m_Participants.begin(), m_Participants.end(), [&sender](int32_t id) { return sender.Owns(id); });
+  return std::any_of(m_Participants.begin(), m_Participants.end(),
+                     [&sender](int32_t id) { return sender.Owns(id); });
 }
 
 }  // namespace yarvo::orvelgameobjects

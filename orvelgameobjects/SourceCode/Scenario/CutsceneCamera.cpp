@@ -29,8 +29,11 @@ constexpr int kPickObjectsAndTerrain = 3;
 
 cl_OrvelCameraCtrl* FindCameraCtrl() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
-  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  auto* game =
+      core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+           : nullptr;
+  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
+              : nullptr;
 }
 
 cl_OrvelWorld* FindWorld() {
@@ -38,10 +41,13 @@ cl_OrvelWorld* FindWorld() {
   return core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false)) : nullptr;
 }
 
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
+void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+  stream << v.x << v.y << v.z;
+}
 
 bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
-  return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) && record::ReadFloat(stream, v.z);
+  return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) &&
+         record::ReadFloat(stream, v.z);
 }
 }  // namespace
 
@@ -50,8 +56,8 @@ bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
 cl_CutsceneCamera::cl_CutsceneCamera() = default;
 cl_CutsceneCamera::~cl_CutsceneCamera() = default;
 
-void cl_CutsceneCamera::Set(int areaID, services::cl_Vector3 position, services::cl_Vector3 rotation,
-                            services::cl_Vector3 focus) {
+void cl_CutsceneCamera::Set(int areaID, services::cl_Vector3 position,
+                            services::cl_Vector3 rotation, services::cl_Vector3 focus) {
   m_vFocus = focus;
   m_iAreaID = areaID;
   m_vTargetPos = position;
@@ -92,8 +98,10 @@ void cl_CutsceneCamera::ProcessMovement(float elapsed) {
   t = playcore::cl_CameraCtrl::ShapeBlend(m_iBlendMode, t);
   m_vEyePos = m_vTargetPos * t + m_vStartPos * (1.0f - t);
   // The heading turns the short way round; the start keeps the corrected heading.
-  for (int i = 0; i < kMaxHeadingTurns && m_vTargetRotation.y - m_vStartRotation.y < -180.0f; ++i) m_vStartRotation.y -= 360.0f;
-  for (int i = 0; i < kMaxHeadingTurns && m_vTargetRotation.y - m_vStartRotation.y > 180.0f; ++i) m_vStartRotation.y += 360.0f;
+  for (int i = 0; i < kMaxHeadingTurns && m_vTargetRotation.y - m_vStartRotation.y < -180.0f; ++i)
+    m_vStartRotation.y -= 360.0f;
+  for (int i = 0; i < kMaxHeadingTurns && m_vTargetRotation.y - m_vStartRotation.y > 180.0f; ++i)
+    m_vStartRotation.y += 360.0f;
   m_vRotation = m_vTargetRotation * t + m_vStartRotation * (1.0f - t);
 }
 
@@ -105,7 +113,8 @@ void cl_CutsceneCamera::HandleCollision() {
   CollideEyePos(m_vEyePos, m_vFocus);
 }
 
-void cl_CutsceneCamera::CollideEyePos(services::cl_Vector3& eye, services::cl_Vector3 const& focus) {
+void cl_CutsceneCamera::CollideEyePos(services::cl_Vector3& eye,
+                                      services::cl_Vector3 const& focus) {
   cl_OrvelCameraCtrl* controller = FindCameraCtrl();
   if (!controller || controller->GetCurrentAreaID() != m_iAreaID) return;
   services::cl_Vector3 direction = eye - focus;
@@ -159,21 +168,25 @@ bool cl_CutsceneCamera::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
     services::cl_LogSystem::GetInstance()->LogError(
-        "#E cl_CutsceneCamera::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+        "#E cl_CutsceneCamera::Load : record version %u is newer than this game's %u", version,
+        kRecordVersion);
     return false;
   }
   if (!kernel::cl_CoreNode::Load(stream)) return false;
   int32_t area = 0, mode = EN_BLEND_NONE;
   float duration = 0.0f, elapsed = 0.0f;
   services::cl_Vector3 eye, rotation, focus, startPos, startRotation, targetPos, targetRotation;
-  bool ok = record::ReadInt(stream, area) && ReadVector(stream, eye) && ReadVector(stream, rotation);
+  bool ok =
+      record::ReadInt(stream, area) && ReadVector(stream, eye) && ReadVector(stream, rotation);
   // Records before version 2 have no focus point.
   if (ok && version >= 2) ok = ReadVector(stream, focus);
-  ok = ok && record::ReadInt(stream, mode) && record::ReadFloat(stream, duration) && record::ReadFloat(stream, elapsed) &&
-       ReadVector(stream, startPos) && ReadVector(stream, startRotation) && ReadVector(stream, targetPos) &&
+  ok = ok && record::ReadInt(stream, mode) && record::ReadFloat(stream, duration) &&
+       record::ReadFloat(stream, elapsed) && ReadVector(stream, startPos) &&
+       ReadVector(stream, startRotation) && ReadVector(stream, targetPos) &&
        ReadVector(stream, targetRotation);
   if (!ok) {
-    services::cl_LogSystem::GetInstance()->LogError("#E cl_CutsceneCamera::Load : the record is cut short");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E cl_CutsceneCamera::Load : the record is cut short");
     return false;
   }
   m_iAreaID = area;
@@ -194,14 +207,17 @@ bool cl_CutsceneCamera::Load(kernel::cl_SerializeStream& stream) {
 bool cl_CutsceneCamera::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::PostLoadObjects(stream)) return false;
   cl_OrvelCameraCtrl* controller = FindCameraCtrl();
-  auto* mode = controller ? yarvo::DynamicCast<cl_CutsceneCameraMode>(controller->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE)) : nullptr;
+  auto* mode = controller ? yarvo::DynamicCast<cl_CutsceneCameraMode>(
+                                controller->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE))
+                          : nullptr;
   if (mode) mode->Register(this);
   return true;
 }
 
 // ---- the mode
 
-cl_CutsceneCameraMode::cl_CutsceneCameraMode(playcore::cl_CameraCtrl* controller) : cl_OrvelCameraMode(controller) {}
+cl_CutsceneCameraMode::cl_CutsceneCameraMode(playcore::cl_CameraCtrl* controller)
+    : cl_OrvelCameraMode(controller) {}
 cl_CutsceneCameraMode::~cl_CutsceneCameraMode() = default;
 
 void cl_CutsceneCameraMode::SetupMode(playcore::cl_CameraMode*) {
@@ -236,7 +252,8 @@ void cl_CutsceneCameraMode::ProcessMovement(float) {
 void cl_CutsceneCameraMode::Register(cl_CutsceneCamera* camera) { m_Cameras.emplace_back(camera); }
 
 void cl_CutsceneCameraMode::Unregister(cl_CutsceneCamera* camera) {
-  m_Cameras.remove_if([camera](cl_WeakPointer<cl_CutsceneCamera> const& entry) { return entry.Get() == camera; });
+  m_Cameras.remove_if(
+      [camera](cl_WeakPointer<cl_CutsceneCamera> const& entry) { return entry.Get() == camera; });
 }
 
 void cl_CutsceneCameraMode::ProcessBackgroundMovement(float elapsed) {

@@ -17,9 +17,11 @@ cl_Cutscene* cl_CutsceneMgr::CreateCutscene(kernel::cl_String const& name) {
   cl_SmartPointer<kernel::cl_PropTempHolder> properties = new kernel::cl_PropTempHolder();
   properties->SetValueString("Dir", "Cutscenes");
   properties->SetValueString("File", name.GetBuffer() ? name.GetBuffer() : "");
-  auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_Cutscene", properties)));
+  auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(
+      static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_Cutscene", properties)));
   if (!cutscene) return nullptr;
-  if (playcore::cl_AliasDataHolder* holder = cutscene->GetAliasDataHolder()) holder->AddAlias("owner", cutscene, true);
+  if (playcore::cl_AliasDataHolder* holder = cutscene->GetAliasDataHolder())
+    holder->AddAlias("owner", cutscene, true);
   AddChild(*cutscene);
   return cutscene;
 }
@@ -31,15 +33,18 @@ void cl_CutsceneMgr::DestroyCutscene(cl_Cutscene* cutscene) {
   if (m_pWorld) m_pWorld->DetachObject(*cutscene);
 }
 
-cl_Cutscene* cl_CutsceneMgr::GetCutscene(kernel::cl_String const& name, kernel::cl_String const& aliasName,
+cl_Cutscene* cl_CutsceneMgr::GetCutscene(kernel::cl_String const& name,
+                                         kernel::cl_String const& aliasName,
                                          kernel::cl_Serializeable* object) {
   char const* wanted = name.GetBuffer() ? name.GetBuffer() : "";
   for (int i = 0; i < GetChildCnt(); ++i) {
     auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(GetChildAt(i));
-    if (!cutscene || !kernel::EqualsNoCase(cutscene->GetName() ? cutscene->GetName() : "", wanted)) {
+    if (!cutscene ||
+        !kernel::EqualsNoCase(cutscene->GetName() ? cutscene->GetName() : "", wanted)) {
       continue;
     }
-    if (cutscene->GetAlias(aliasName.GetBuffer() ? aliasName.GetBuffer() : "") == object) return cutscene;
+    if (cutscene->GetAlias(aliasName.GetBuffer() ? aliasName.GetBuffer() : "") == object)
+      return cutscene;
   }
   return nullptr;
 }
@@ -53,7 +58,8 @@ bool cl_CutsceneMgr::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   bool const result = kernel::cl_CoreNode::PostLoadObjects(stream);
   for (int i = 0; i < GetChildCnt(); ++i) {
     auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(GetChildAt(i));
-    if (!cutscene || !cutscene->GetName() || std::strcmp(cutscene->GetName(), "Funeral") != 0) continue;
+    if (!cutscene || !cutscene->GetName() || std::strcmp(cutscene->GetName(), "Funeral") != 0)
+      continue;
     cl_SmartPointer<cl_Cutscene> held = cutscene;
     SetChildAt(nullptr, i);
     if (m_pWorld) m_pWorld->DetachObject(*cutscene);

@@ -33,7 +33,8 @@ namespace {
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char const* kSymbolImpacts[3] = {"HasQuest", "RunningQuest", "FinnishQuest"};
-constexpr char const* kSymbolNames[3] = {"red questionmark", "white questionmark", "red exclamation mark"};
+constexpr char const* kSymbolNames[3] = {"red questionmark", "white questionmark",
+                                         "red exclamation mark"};
 // The longest text a record may hold.
 constexpr int kMaxTextBytes = 4096;
 
@@ -56,7 +57,8 @@ bool cl_QuestObject::Init(char const* folder, char const* name) {
     // An empty folder is the scripts folder itself.
     bool const folderOk = !*folder || MakePlainScriptName(folder, plainFolder);
     if (!folderOk || !MakePlainScriptName(name, plainName)) {
-      Log().LogError("@QuestChannel \"%s\" : the quest's script would leave its folder; refused", name);
+      Log().LogError("@QuestChannel \"%s\" : the quest's script would leave its folder; refused",
+                     name);
       return false;
     }
     char script[kMaxScriptFile + 1] = {};
@@ -65,9 +67,11 @@ bool cl_QuestObject::Init(char const* folder, char const* name) {
     m_ScriptFile = script;
   }
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  if (auto* world = core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr) SetWorld(world);
+  if (auto* world = core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr)
+    SetWorld(world);
   CreateMembers();
-  Log().LogInfo("@QuestChannel \"%s\" initialized", m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "");
+  Log().LogInfo("@QuestChannel \"%s\" initialized",
+                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "");
   return true;
 }
 
@@ -94,14 +98,16 @@ void cl_QuestObject::SetActor(cl_OrvelObject* actor) {
   if (!actor) return;
   m_iActorID = actor->GetID();
   if (!GetWorld()) SetWorld(actor->GetWorld());
-  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder()) holder->AddAlias("Actor", actor, false);
+  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder())
+    holder->AddAlias("Actor", actor, false);
 }
 
 void cl_QuestObject::SetSource(cl_OrvelObject* source) {
   if (!source) return;
   m_iSourceID = source->GetID();
   if (!GetWorld()) SetWorld(source->GetWorld());
-  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder()) holder->AddAlias("Source", source, false);
+  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder())
+    holder->AddAlias("Source", source, false);
   ShowSourceSymbol(EN_SYMBOL_OFFERED, true);
 }
 
@@ -109,11 +115,13 @@ void cl_QuestObject::SetFinishDest(cl_OrvelObject* dest) {
   if (!dest) return;
   m_iFinishDestID = dest->GetID();
   if (!GetWorld()) SetWorld(dest->GetWorld());
-  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder()) holder->AddAlias("FinishDest", dest, false);
+  if (playcore::cl_AliasDataHolder* holder = GetAliasDataHolder())
+    holder->AddAlias("FinishDest", dest, false);
 }
 
 cl_Sim* cl_QuestObject::GetActor() {
-  cl_OrvelObject* actor = m_pWorld && m_iActorID ? m_pWorld->GetOrvelObjectByID(m_iActorID) : nullptr;
+  cl_OrvelObject* actor =
+      m_pWorld && m_iActorID ? m_pWorld->GetOrvelObjectByID(m_iActorID) : nullptr;
   return yarvo::DynamicCast<cl_Sim>(actor);
 }
 
@@ -128,7 +136,8 @@ cl_OrvelObject* cl_QuestObject::GetFinishDest() {
 char const* cl_QuestObject::SourceName() { return NameOf(GetSource()); }
 
 char const* cl_QuestObject::ActorName() {
-  cl_OrvelObject* actor = m_pWorld && m_iActorID ? m_pWorld->GetOrvelObjectByID(m_iActorID) : nullptr;
+  cl_OrvelObject* actor =
+      m_pWorld && m_iActorID ? m_pWorld->GetOrvelObjectByID(m_iActorID) : nullptr;
   return NameOf(actor);
 }
 
@@ -160,7 +169,8 @@ bool cl_QuestObject::StartScript(char const* function) {
 }
 
 cl_SmartPointer<shellkit::cl_LuaScript> cl_QuestObject::StartTimedScript(char const* function) {
-  return RunScriptScheduled(m_ScriptFile, function, nullptr, nullptr, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
+  return RunScriptScheduled(m_ScriptFile, function, nullptr, nullptr,
+                            shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
 }
 
 void cl_QuestObject::StopCurrentScript() {
@@ -177,8 +187,9 @@ void cl_QuestObject::TakeUpLoadedScript() {
   m_bAfterLoad = false;
   if (m_spCurrentScript) return;
   cl_OrvelObject* source = GetSource();
-  bool const runEnded = m_State == 2 && source && ms_QuestImpactIDs[EN_SYMBOL_RUNNING] != 0 &&
-                        source->GetImpactHolder().GetImpactValue(ms_QuestImpactIDs[EN_SYMBOL_RUNNING]) == 0.0f;
+  bool const runEnded =
+      m_State == 2 && source && ms_QuestImpactIDs[EN_SYMBOL_RUNNING] != 0 &&
+      source->GetImpactHolder().GetImpactValue(ms_QuestImpactIDs[EN_SYMBOL_RUNNING]) == 0.0f;
   m_bLoadedScriptEnded = m_State == 1 || m_State == 4 || runEnded;
 }
 
@@ -195,8 +206,10 @@ bool cl_QuestObject::CheckStartupRequirements() { return StartScript("CheckStart
 
 void cl_QuestObject::ShowSourceSymbol(int index, bool show) {
   if (index < 0 || index > 2) return;
-  Log().LogInfo(show ? "@QuestChannel \"%s\" : Show \"%s\" at \"%s\"" : "@QuestChannel \"%s\" : Hide \"%s\" at \"%s\"",
-                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", kSymbolNames[index], SourceName());
+  Log().LogInfo(show ? "@QuestChannel \"%s\" : Show \"%s\" at \"%s\""
+                     : "@QuestChannel \"%s\" : Hide \"%s\" at \"%s\"",
+                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", kSymbolNames[index],
+                SourceName());
   cl_OrvelObject* source = GetSource();
   uint32_t const id = ms_QuestImpactIDs[index];
   if (!source || id == 0) return;
@@ -303,7 +316,8 @@ bool cl_QuestObject::StopQuest() {
 bool cl_QuestObject::KillQuest() {
   if (cl_OrvelObject* source = GetSource()) {
     char const* attached = source->GetQuest().GetBuffer();
-    if (kernel::EqualsNoCase(attached ? attached : "", m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "")) {
+    if (kernel::EqualsNoCase(attached ? attached : "",
+                             m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "")) {
       source->RemoveQuest();
     }
     ShowSourceSymbol(EN_SYMBOL_OFFERED, false);
@@ -332,7 +346,8 @@ bool cl_QuestObject::Reset() {
 
 // ---- dialog answers
 
-bool cl_QuestObject::NotifyUserInput(char const* /*alias*/, char const* /*filter*/, playcore::cl_Measure* /*measure*/,
+bool cl_QuestObject::NotifyUserInput(char const* /*alias*/, char const* /*filter*/,
+                                     playcore::cl_Measure* /*measure*/,
                                      unsigned int& /*uniqueID*/) {
   return true;
 }
@@ -353,7 +368,8 @@ bool cl_QuestObject::SetUserInput(playcore::cl_SimUserInputCommand& command) {
 
 bool cl_QuestObject::CheckUserInputReceiver(unsigned int /*uniqueID*/) {
   TakeUpLoadedScript();
-  return m_spCurrentScript && m_spCurrentScript->GetState() == shellkit::i_Script::EN_SCRIPT_WAITING;
+  return m_spCurrentScript &&
+         m_spCurrentScript->GetState() == shellkit::i_Script::EN_SCRIPT_WAITING;
 }
 
 // ---- savegame
@@ -378,18 +394,20 @@ bool cl_QuestObject::Save(kernel::cl_SerializeStream& stream) {
 bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_QuestObject::Load : record version %u is newer than this game's %u", version,
-                   kRecordVersion);
+    Log().LogError("#E cl_QuestObject::Load : record version %u is newer than this game's %u",
+                   version, kRecordVersion);
     return false;
   }
   if (!cl_OrvelObject::Load(stream)) return false;
   kernel::cl_String script, name, mainQuest;
   kernel::cl_UnicodeString title, description;
   int32_t state = 0, actor = 0, source = 0, dest = 0;
-  if (!record::ReadText(stream, script, kMaxTextBytes) || !record::ReadText(stream, name, kMaxTextBytes) ||
+  if (!record::ReadText(stream, script, kMaxTextBytes) ||
+      !record::ReadText(stream, name, kMaxTextBytes) ||
       !record::ReadUnicodeText(stream, title, kMaxTextBytes) ||
-      !record::ReadUnicodeText(stream, description, kMaxTextBytes) || !record::ReadInt(stream, state) ||
-      !record::ReadInt(stream, actor) || !record::ReadInt(stream, source) || !record::ReadInt(stream, dest) ||
+      !record::ReadUnicodeText(stream, description, kMaxTextBytes) ||
+      !record::ReadInt(stream, state) || !record::ReadInt(stream, actor) ||
+      !record::ReadInt(stream, source) || !record::ReadInt(stream, dest) ||
       !record::ReadLink(stream)) {
     return false;
   }
@@ -404,7 +422,8 @@ bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   if (version >= 4 && !record::ReadLink(stream)) return false;
   std::string plain;
   if (!script.IsEmpty() && !MakePlainScriptName(script.GetBuffer(), plain)) {
-    Log().LogError("@QuestChannel cl_QuestObject::Load : the script %s leaves the scripts folder", script.GetBuffer());
+    Log().LogError("@QuestChannel cl_QuestObject::Load : the script %s leaves the scripts folder",
+                   script.GetBuffer());
     return false;
   }
   if (state < 0 || state > 5) return false;
@@ -443,6 +462,8 @@ bool cl_QuestObject::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   return result;
 }
 
-bool cl_QuestObject::MayBeAnsweredBy(cl_CommandSender const& sender) const { return sender.Owns(GetActorID()); }
+bool cl_QuestObject::MayBeAnsweredBy(cl_CommandSender const& sender) const {
+  return sender.Owns(GetActorID());
+}
 
 }  // namespace yarvo::orvelgameobjects

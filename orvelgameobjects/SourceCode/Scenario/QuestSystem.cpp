@@ -31,7 +31,8 @@ bool SameName(cl_QuestObject const& quest, char const* name) {
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 cl_OrvelWorld* World() {
@@ -43,7 +44,8 @@ cl_OrvelWorld* World() {
 template <class Match>
 void KillIn(t_Quests& quests, Match match) {
   t_Quests const killed = quests;
-  std::erase_if(quests, [&](cl_SmartPointer<cl_QuestObject> const& quest) { return quest && match(*quest); });
+  std::erase_if(
+      quests, [&](cl_SmartPointer<cl_QuestObject> const& quest) { return quest && match(*quest); });
   for (auto const& quest : killed) {
     if (quest && match(*quest)) quest->KillQuest();
   }
@@ -61,7 +63,8 @@ bool cl_QuestSystem::Init(char const* campaignName, char const* campaignPath) {
   return true;
 }
 
-cl_SmartPointer<cl_QuestObject> cl_QuestSystem::NewQuest(char const* folder, char const* name, cl_OrvelObject* source) {
+cl_SmartPointer<cl_QuestObject> cl_QuestSystem::NewQuest(char const* folder, char const* name,
+                                                         cl_OrvelObject* source) {
   cl_SmartPointer<cl_QuestObject> quest = new cl_QuestObject();
   if (!quest->Init(folder, name)) return nullptr;
   quest->SetSource(source);
@@ -72,18 +75,21 @@ cl_SmartPointer<cl_QuestObject> cl_QuestSystem::NewQuest(char const* folder, cha
 
 bool cl_QuestSystem::BindQuest(char const* name, cl_OrvelObject* source) {
   if (!name) return false;
-  cl_SmartPointer<cl_QuestObject> quest = NewQuest(m_CampaignPath.GetBuffer() ? m_CampaignPath.GetBuffer() : "", name, source);
+  cl_SmartPointer<cl_QuestObject> quest =
+      NewQuest(m_CampaignPath.GetBuffer() ? m_CampaignPath.GetBuffer() : "", name, source);
   if (!quest) return false;
   quest->BindQuest();
   m_Bound.push_back(quest);
   return true;
 }
 
-bool cl_QuestSystem::StartQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source, bool keepWaiting) {
+bool cl_QuestSystem::StartQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source,
+                                bool keepWaiting) {
   if (!name) return false;
   if (GetRunningQuest(name, actor, source)) return true;
   cl_SmartPointer<cl_QuestObject> quest = GetBindedQuest(name, source);
-  if (!quest) quest = NewQuest(m_CampaignPath.GetBuffer() ? m_CampaignPath.GetBuffer() : "", name, source);
+  if (!quest)
+    quest = NewQuest(m_CampaignPath.GetBuffer() ? m_CampaignPath.GetBuffer() : "", name, source);
   if (!quest) return false;
   // A quest that another actor took is not taken a second time.
   if (quest->GetActorID() > 0 && (!actor || quest->GetActorID() != actor->GetID())) return false;
@@ -105,7 +111,8 @@ bool cl_QuestSystem::StartMission(char const* name, cl_Dynasty* dynasty) {
   for (auto const& running : m_Running) {
     if (running == quest) return true;
   }
-  if (quest->GetActorID() > 0 && (!dynasty || quest->GetActorID() != dynasty->GetID())) return false;
+  if (quest->GetActorID() > 0 && (!dynasty || quest->GetActorID() != dynasty->GetID()))
+    return false;
   quest->SetActor(dynasty);
   // A mission whose start conditions fail is dropped.
   if (!quest->CheckStartupRequirements() || !quest->StartQuest()) return false;
@@ -113,7 +120,8 @@ bool cl_QuestSystem::StartMission(char const* name, cl_Dynasty* dynasty) {
   return true;
 }
 
-en_Queststate cl_QuestSystem::TriggerQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source) {
+en_Queststate cl_QuestSystem::TriggerQuest(char const* name, cl_Sim* actor,
+                                           cl_OrvelObject* source) {
   if (!name) return 0;
   // Only a running quest is handed in or asked for; a waiting one is tried to start.
   for (auto const& quest : m_Running) {
@@ -155,7 +163,9 @@ bool cl_QuestSystem::ResetQuest(char const* name, cl_OrvelObject* source) {
   auto const match = [&](cl_QuestObject& quest) {
     return SameName(quest, name) && (!source || quest.GetSourceID() == source->GetID());
   };
-  std::erase_if(m_Running, [&](cl_SmartPointer<cl_QuestObject> const& quest) { return quest && match(*quest); });
+  std::erase_if(m_Running, [&](cl_SmartPointer<cl_QuestObject> const& quest) {
+    return quest && match(*quest);
+  });
   for (auto const& quest : reset) {
     if (quest && match(*quest)) quest->Reset();
   }
@@ -166,12 +176,14 @@ bool cl_QuestSystem::ResetQuest(cl_QuestObject* quest) {
   if (!quest) return false;
   cl_SmartPointer<cl_QuestObject> held = quest;
   std::size_t const before = m_Running.size();
-  std::erase_if(m_Running, [quest](cl_SmartPointer<cl_QuestObject> const& other) { return other == quest; });
+  std::erase_if(m_Running,
+                [quest](cl_SmartPointer<cl_QuestObject> const& other) { return other == quest; });
   if (m_Running.size() != before) quest->Reset();
   return true;
 }
 
-cl_QuestObject* cl_QuestSystem::GetRunningQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source) {
+cl_QuestObject* cl_QuestSystem::GetRunningQuest(char const* name, cl_Sim* actor,
+                                                cl_OrvelObject* source) {
   if (!name) return nullptr;
   for (t_Quests const* list : {&m_Waiting, &m_Running}) {
     for (auto const& quest : *list) {
@@ -187,12 +199,14 @@ cl_QuestObject* cl_QuestSystem::GetRunningQuest(char const* name, cl_Sim* actor,
 cl_QuestObject* cl_QuestSystem::GetBindedQuest(char const* name, cl_OrvelObject* source) {
   if (!name) return nullptr;
   for (auto const& quest : m_Bound) {
-    if (quest && SameName(*quest, name) && (!source || quest->GetSourceID() == source->GetID())) return quest;
+    if (quest && SameName(*quest, name) && (!source || quest->GetSourceID() == source->GetID()))
+      return quest;
   }
   return nullptr;
 }
 
-void cl_QuestSystem::GetRunningQuests(kernel::cl_Array<cl_SmartPointer<cl_QuestObject>>& out, cl_Dynasty* dynasty) {
+void cl_QuestSystem::GetRunningQuests(kernel::cl_Array<cl_SmartPointer<cl_QuestObject>>& out,
+                                      cl_Dynasty* dynasty) {
   if (!World() || !dynasty) return;
   for (auto const& quest : m_Running) {
     if (quest && quest->GetActorID() == dynasty->GetID()) out.Add(quest);
@@ -203,7 +217,9 @@ void cl_QuestSystem::GetRunningQuests(kernel::cl_Array<cl_SmartPointer<cl_QuestO
 
 cl_QuestSystem::st_MainQuest& cl_QuestSystem::GetMainQuest(char const* name) {
   for (auto const& main : m_MainQuests) {
-    if (kernel::EqualsNoCase(main->m_Name.GetBuffer() ? main->m_Name.GetBuffer() : "", name ? name : "")) return *main;
+    if (kernel::EqualsNoCase(main->m_Name.GetBuffer() ? main->m_Name.GetBuffer() : "",
+                             name ? name : ""))
+      return *main;
   }
   auto main = std::make_unique<st_MainQuest>();
   main->m_Name = name ? name : "";
@@ -217,7 +233,8 @@ bool cl_QuestSystem::SetMainQuestTitle(char const* name, kernel::cl_UnicodeStrin
   return true;
 }
 
-bool cl_QuestSystem::SetMainQuestDescription(char const* name, kernel::cl_UnicodeString const& description) {
+bool cl_QuestSystem::SetMainQuestDescription(char const* name,
+                                             kernel::cl_UnicodeString const& description) {
   if (!name) return false;
   GetMainQuest(name).m_Description = description;
   return true;
@@ -237,7 +254,8 @@ int cl_QuestSystem::TranslateCampaignName(char const* name, kernel::cl_String& b
 }
 
 kernel::cl_String cl_QuestSystem::GetCampaignKey(kernel::cl_String const& baseName, int mission) {
-  std::string key = "cp_" + std::string(baseName.GetBuffer() ? baseName.GetBuffer() : "") + "_" + std::to_string(mission);
+  std::string key = "cp_" + std::string(baseName.GetBuffer() ? baseName.GetBuffer() : "") + "_" +
+                    std::to_string(mission);
   return kernel::cl_String(kernel::LowerAscii(key).c_str());
 }
 
@@ -315,7 +333,8 @@ bool cl_QuestSystem::Save(kernel::cl_SerializeStream& stream) {
     for (auto const& quest : *list) stream.WriteLinkID(quest.Get());
   }
   stream << static_cast<int32_t>(m_MainQuests.size());
-  for (auto const& main : m_MainQuests) stream << main->m_Name << main->m_Title << main->m_Description;
+  for (auto const& main : m_MainQuests)
+    stream << main->m_Name << main->m_Title << main->m_Description;
   return true;
 }
 
@@ -325,7 +344,8 @@ bool cl_QuestSystem::Load(kernel::cl_SerializeStream& stream) {
   float interval = 0.0f, accumulator = 0.0f;
   kernel::cl_String path, name;
   if (!record::ReadFloat(stream, interval) || !record::ReadFloat(stream, accumulator) ||
-      !record::ReadText(stream, path, kMaxTextBytes) || !record::ReadText(stream, name, kMaxTextBytes)) {
+      !record::ReadText(stream, path, kMaxTextBytes) ||
+      !record::ReadText(stream, name, kMaxTextBytes)) {
     return false;
   }
   int32_t counts[3] = {0, 0, 0};

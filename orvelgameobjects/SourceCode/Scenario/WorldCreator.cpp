@@ -22,7 +22,8 @@ enum class en_WorldKind { FRAMEWORK, GAME };
 // controller. False when the terrain has no 3D ground, shown or not.
 bool BuildWorld(en_WorldKind kind, bool towns) {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  cl_SmartPointer<playcore::cl_SimWorld> world = yarvo::DynamicCast<playcore::cl_SimWorld>(core->FindNode("\\World"));
+  cl_SmartPointer<playcore::cl_SimWorld> world =
+      yarvo::DynamicCast<playcore::cl_SimWorld>(core->FindNode("\\World"));
   if (!world) {
     if (kind == en_WorldKind::GAME) {
       world = new cl_OrvelWorld();
@@ -33,7 +34,8 @@ bool BuildWorld(en_WorldKind kind, bool towns) {
     core->RegisterNode(*world, "\\World");
   }
   kernel::cl_PropertyHolder none;
-  auto* terrain = yarvo::DynamicCast<cl_Terrain>(static_cast<cl_Root*>(world->CreateTerrainObject("cl_Terrain", &none)));
+  auto* terrain = yarvo::DynamicCast<cl_Terrain>(
+      static_cast<cl_Root*>(world->CreateTerrainObject("cl_Terrain", &none)));
   if (!terrain) return false;
   terrain->SetName("Terrain");
   terrain->SetValueInt("TerrainWidth", kTerrainSize);
@@ -57,8 +59,8 @@ bool BuildWorld(en_WorldKind kind, bool towns) {
       }
     }
   }
-  if (auto* controller =
-          yarvo::DynamicCast<playcore::cl_SimulationController>(core->FindNode("\\Application\\Game\\Controller"))) {
+  if (auto* controller = yarvo::DynamicCast<playcore::cl_SimulationController>(
+          core->FindNode("\\Application\\Game\\Controller"))) {
     controller->AttachWorld(*world);
   }
   return true;

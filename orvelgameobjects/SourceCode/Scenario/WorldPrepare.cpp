@@ -78,10 +78,13 @@ int GameSetting(char const* section, char const* key, int def) {
 
 shellkit::cl_LuaScriptMgr* ScriptManager() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
+  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
+              : nullptr;
 }
 
-char const* TextOf(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
+char const* TextOf(kernel::cl_String const& text) {
+  return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
 // The line of stars, the message and the stars again, each an error.
 void FramedError(char const* format, ...) __attribute__((format(printf, 1, 2)));
@@ -101,7 +104,8 @@ std::string PlayerDescName(int index) { return "PlayerDesc" + std::to_string(ind
 template <class T>
 std::vector<T*> ObjectsExact(cl_OrvelWorld& world) {
   std::vector<T*> out;
-  if (cl_OrvelWorld::t_OrvelObjectList* list = world.GetOrvelObjectsExact(static_cast<int>(T::m_cs))) {
+  if (cl_OrvelWorld::t_OrvelObjectList* list =
+          world.GetOrvelObjectsExact(static_cast<int>(T::m_cs))) {
     for (cl_OrvelObject* object : *list) {
       if (auto* typed = yarvo::DynamicCast<T>(object)) out.push_back(typed);
     }
@@ -140,7 +144,8 @@ cl_WorldPrepare::~cl_WorldPrepare() = default;
 bool cl_WorldPrepare::IsPlainCampaignName(char const* name) {
   if (!name || !*name) return false;
   for (char const* c = name; *c; ++c) {
-    bool const plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_';
+    bool const plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                       (*c >= '0' && *c <= '9') || *c == '_';
     if (!plain) return false;
   }
   return true;
@@ -175,7 +180,8 @@ cl_OrvelWorld* cl_WorldPrepare::InitCampaign(kernel::cl_String const& name) {
     return nullptr;
   }
   cl_SmartPointer<shellkit::cl_LuaScript> run = scripts->StartScript(
-      script.c_str(), "GetWorld", GameNode(), shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, std::vector<services::cl_Variant>{});
+      script.c_str(), "GetWorld", GameNode(), shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
+      std::vector<services::cl_Variant>{});
   if (!run) {
     FramedError("unable to start campaign script %s", campaign);
     return nullptr;
@@ -206,7 +212,8 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
   std::string const file = path ? path : "";
   // The base name: the path less its last four characters and everything up to its first "/".
   std::string base = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string();
-  if (std::string::size_type const slash = base.find('/'); slash != std::string::npos) base.erase(0, slash + 1);
+  if (std::string::size_type const slash = base.find('/'); slash != std::string::npos)
+    base.erase(0, slash + 1);
 
   playcore::cl_DualMap* dual = playcore::cl_DualMap::GetInstance();
   if (services::cl_Database* database = services::cl_Database::GetInstance()) {
@@ -214,7 +221,8 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
       // A world listed in "maps" is a map: its map type comes from the row and its savegame
       // mark is clear; any other file is a savegame, whose stored map type counts.
       bool listed = false;
-      for (services::cl_Record* row = maps->GetNextRecord(-1); row; row = maps->GetNextRecord(row->GetID())) {
+      for (services::cl_Record* row = maps->GetNextRecord(-1); row;
+           row = maps->GetNextRecord(row->GetID())) {
         char const* filename = row->GetString("filename");
         if (filename && base == filename) {
           dual->SetMapType(row->GetInt("maptype"));
@@ -230,8 +238,9 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
   }
 
   playcore::i_Game* game = Game();
-  auto* controller =
-      game ? yarvo::DynamicCast<playcore::cl_SimulationController>(game->GetModuleByName("SimulationController")) : nullptr;
+  auto* controller = game ? yarvo::DynamicCast<playcore::cl_SimulationController>(
+                                game->GetModuleByName("SimulationController"))
+                          : nullptr;
   if (!controller) return nullptr;
   controller->DeleteWorld();
   services::cl_FileSerializeStream stream;
@@ -240,14 +249,17 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
     char const* last = stream.GetLastError();
     error = last ? last : "";
     Log().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, TextOf(error));
-    cl_SmartPointer<playcore::cl_ChangeGameStateCommand> back = new playcore::cl_ChangeGameStateCommand("StartMenu");
+    cl_SmartPointer<playcore::cl_ChangeGameStateCommand> back =
+        new playcore::cl_ChangeGameStateCommand("StartMenu");
     game->DispatchCommand(*back);
     return nullptr;
   }
   if (cl_MemDump* dump = cl_MemDump::GetInstance()) dump->SetMemoryCheck(false);
   controller->DeleteWorld();
   error = "";
-  auto* world = stream.GetSerializeableCnt() > 0 ? yarvo::DynamicCast<cl_OrvelWorld>(stream.GetSerializeable(0)) : nullptr;
+  auto* world = stream.GetSerializeableCnt() > 0
+                    ? yarvo::DynamicCast<cl_OrvelWorld>(stream.GetSerializeable(0))
+                    : nullptr;
   if (!world) return nullptr;
   cl_SmartPointer<cl_OrvelWorld> held = world;
   // A fresh map from the editor starts its scripts anew; a savegame keeps those it was saved with.
@@ -257,7 +269,9 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
   world->SetValueString("File Location", file.c_str());
   controller->AttachWorld(*world);
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  if (auto* camera = core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam")) : nullptr) {
+  if (auto* camera =
+          core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam"))
+               : nullptr) {
     drawcore::i_Scene3D* scene = world->GetScene3D();
     if (scene && camera->GetScene() != scene) camera->SetScene(scene);
   }
@@ -276,12 +290,14 @@ bool cl_WorldPrepare::Init(cl_OrvelWorld* world) {
   return true;
 }
 
-bool cl_WorldPrepare::RunScript(char const* function, std::vector<services::cl_Variant> const& arguments,
+bool cl_WorldPrepare::RunScript(char const* function,
+                                std::vector<services::cl_Variant> const& arguments,
                                 char const* file) {
   return RunCampaignFunction(function, arguments, file, true);
 }
 
-bool cl_WorldPrepare::RunCampaignFunction(char const* function, std::vector<services::cl_Variant> const& arguments,
+bool cl_WorldPrepare::RunCampaignFunction(char const* function,
+                                          std::vector<services::cl_Variant> const& arguments,
                                           char const* file, bool simulation) {
   if (!function) return true;
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
@@ -307,13 +323,13 @@ bool cl_WorldPrepare::RunCampaignFunction(char const* function, std::vector<serv
   // sync log, so that every peer that sets up the same seed gets the same world.
   if (simulation) scripts->EnterSimulation();
   cl_SetUpScope const setUp;
-  cl_SmartPointer<shellkit::cl_LuaScript> run =
-      scripts->StartScript(script, function, m_spContext, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, arguments);
+  cl_SmartPointer<shellkit::cl_LuaScript> run = scripts->StartScript(
+      script, function, m_spContext, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, arguments);
   if (simulation) scripts->LeaveSimulation();
   // A function that exists but cannot be started has done nothing: that is no success.
   if (!run) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Unable to start function %s in scriptfile %s",
-                     function, script);
+    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                     "Unable to start function %s in scriptfile %s", function, script);
     return false;
   }
   if (run->GetError()) {
@@ -334,12 +350,15 @@ bool cl_WorldPrepare::RunCampaignFunction(char const* function, std::vector<serv
     Log().LogMessage(kChannel, "Function succsesfully finished");
     return true;
   }
-  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Function returns: %s", text.GetBuffer());
+  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Function returns: %s",
+                   text.GetBuffer());
   return false;
 }
 
 // The camera is each player's own view, placed outside the simulation.
-void cl_WorldPrepare::InitCameraPosition() { RunCampaignFunction("InitCameraPosition", {}, nullptr, false); }
+void cl_WorldPrepare::InitCameraPosition() {
+  RunCampaignFunction("InitCameraPosition", {}, nullptr, false);
+}
 
 // ---- the first set-up ----
 
@@ -355,13 +374,15 @@ bool cl_WorldPrepare::Prepare(cl_OrvelWorld* world) {
   kernel::cl_String location;
   if (world->GetValueString("File Location", location) && !location.IsEmpty()) {
     std::string name = TextOf(location);
-    if (std::string::size_type const slash = name.find('/'); slash != std::string::npos) name.erase(0, slash + 1);
-    if (std::string::size_type const dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+    if (std::string::size_type const slash = name.find('/'); slash != std::string::npos)
+      name.erase(0, slash + 1);
+    if (std::string::size_type const dot = name.rfind('.'); dot != std::string::npos)
+      name.erase(dot);
     if (IsPlainWorldName(name.c_str())) {
       mapScript = "Maps/" + name + ".lua";
     } else {
-      Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "the world %s has no plain name: no map script",
-                       TextOf(location));
+      Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING,
+                       "the world %s has no plain name: no map script", TextOf(location));
     }
   }
   char const* const map = mapScript.empty() ? nullptr : mapScript.c_str();
@@ -376,7 +397,8 @@ bool cl_WorldPrepare::Prepare(cl_OrvelWorld* world) {
     for (cl_Settlement* settlement : settlements) PrepareSettlement(settlement);
     cl_Settlement* first = world->GetSettlement(0);
     if (!first) return false;
-    cl_Building* spawn = first->GetRandomBuilding(EN_BUILDINGCLASS_MARKET, 0, -1, -1, FILTER_IGNORE);
+    cl_Building* spawn =
+        first->GetRandomBuilding(EN_BUILDINGCLASS_MARKET, 0, -1, -1, FILTER_IGNORE);
     if (!spawn) return false;
     if (!CreatePlayerDynasties(players, spawn)) return false;
 
@@ -401,7 +423,8 @@ bool cl_WorldPrepare::Prepare(cl_OrvelWorld* world) {
     if (GameSetting("GAME", "CreateBard", 0) > 0) CreateBard();
     if (kernel::cl_CoreNode* game = GameNode()) {
       for (int i = 0; i < kMaxPlayerDescs; ++i) {
-        if (kernel::cl_CoreNode* desc = game->FindChild(PlayerDescName(i).c_str())) game->RemoveChild(*desc);
+        if (kernel::cl_CoreNode* desc = game->FindChild(PlayerDescName(i).c_str()))
+          game->RemoveChild(*desc);
       }
     }
   }
@@ -426,21 +449,24 @@ bool cl_WorldPrepare::CreatePlayerDynasties(int players, cl_Building* spawn) {
         if (value >= -1 && value <= kMaxPlayerColor) {
           color = value;
         } else {
-          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: colour %d out of range", descName.c_str(), value);
+          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: colour %d out of range",
+                           descName.c_str(), value);
         }
       }
       if (desc->GetValueInt("PeerID", value)) {
         if (value >= -1) {
           m_iPeerID = value;
         } else {
-          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: peer %d out of range", descName.c_str(), value);
+          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: peer %d out of range",
+                           descName.c_str(), value);
         }
       }
       if (desc->GetValueInt("Team", value)) {
         if (value >= 0 && value <= kMaxTeam) {
           team = value;
         } else {
-          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: team %d out of range", descName.c_str(), value);
+          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: team %d out of range",
+                           descName.c_str(), value);
         }
       }
       desc->SetValueInt("Mission", 1);
@@ -451,8 +477,8 @@ bool cl_WorldPrepare::CreatePlayerDynasties(int players, cl_Building* spawn) {
     kernel::cl_String playerName;
     m_pWorld->GetValueString(("PlayerName" + std::to_string(i)).c_str(), playerName);
     std::vector<cl_Dynasty*> const before = ObjectsExact<cl_Dynasty>(*m_pWorld);
-    std::vector<services::cl_Variant> const arguments{int32_t(color), "Param_Spawnpoint", playerName, int32_t(m_iPeerID),
-                                                      descName.c_str()};
+    std::vector<services::cl_Variant> const arguments{
+        int32_t(color), "Param_Spawnpoint", playerName, int32_t(m_iPeerID), descName.c_str()};
     if (!RunScript("CreatePlayerDynasty", arguments, nullptr)) return false;
     if (logged) {
       sync->AddLog(kSyncLogPlayerColor, color, kSyncFile, __LINE__);
@@ -470,7 +496,9 @@ bool cl_WorldPrepare::CreatePlayerDynasties(int players, cl_Building* spawn) {
     auto* controller = theGame ? yarvo::DynamicCast<playcore::cl_SimulationController>(
                                      theGame->GetModuleByName("SimulationController"))
                                : nullptr;
-    auto* server = controller ? yarvo::DynamicCast<playcore::cl_CommandServer>(controller->GetDispatcher()) : nullptr;
+    auto* server = controller
+                       ? yarvo::DynamicCast<playcore::cl_CommandServer>(controller->GetDispatcher())
+                       : nullptr;
     if (!made || !server) continue;
     made->SetNetworkPeerID(static_cast<uint32_t>(m_iPeerID));
     if (playcore::cl_CommandServer::st_ClientInfo* client = server->GetClientByID(m_iPeerID)) {
@@ -492,20 +520,24 @@ void cl_WorldPrepare::ChooseLocalPlayer() {
   if (m_pWorld->GetLocalPlayerDynastyId() != -1) return;
   for (cl_Dynasty* dynasty : dynasties) {
     if (!dynasty->IsPlayer()) {
-      Log().LogError("cl_WorldSessionCtrl : no playerdynasty found, taking another dynasty as backup");
+      Log().LogError(
+          "cl_WorldSessionCtrl : no playerdynasty found, taking another dynasty as backup");
       m_pWorld->SetLocalPlayerDynastyId(dynasty->GetID());
       return;
     }
   }
-  Log().LogError("cl_WorldSessionCtrl : no playerdynasty found and no other dynasty found as backup !");
+  Log().LogError(
+      "cl_WorldSessionCtrl : no playerdynasty found and no other dynasty found as backup !");
 }
 
 void cl_WorldPrepare::CreateBard() {
   int const count = m_pWorld->GetSettlementCount();
   if (count <= 0) return;
-  cl_Settlement* settlement = m_pWorld->GetSettlement(m_pWorld->WorldRand(count, kSyncFile, __LINE__));
+  cl_Settlement* settlement =
+      m_pWorld->GetSettlement(m_pWorld->WorldRand(count, kSyncFile, __LINE__));
   cl_Building* house =
-      settlement ? settlement->GetRandomBuilding(0, kTypeWorkerHousing, -1, -1, FILTER_IGNORE) : nullptr;
+      settlement ? settlement->GetRandomBuilding(0, kTypeWorkerHousing, -1, -1, FILTER_IGNORE)
+                 : nullptr;
   if (!house) return;
   cl_Sim* bard = cl_Sim::Create(m_pWorld, house, -1, 1, 1, 6);
   if (!bard) return;
@@ -532,7 +564,8 @@ bool cl_WorldPrepare::PrepareSettlement(cl_Settlement* settlement) {
     sum = sum + building->GetPosition();
     ++counted;
     kernel::cl_String language;
-    if (building->GetType() == kTypeTownhall && building->GetValueString("NameLanguage", language)) {
+    if (building->GetType() == kTypeTownhall &&
+        building->GetValueString("NameLanguage", language)) {
       settlement->SetValueString("NameLanguage", TextOf(language));
     }
   }
@@ -540,11 +573,13 @@ bool cl_WorldPrepare::PrepareSettlement(cl_Settlement* settlement) {
   PrepareCitizen(settlement);
   if (settlement->GetPosition() == services::cl_Vector3(0, 0, 0)) settlement->SetPosition(sum);
   if (!settlement->GetLocalMarket()) {
-    Log().LogWarning("#w no market found in settlement %s", settlement->GetName() ? settlement->GetName() : "");
+    Log().LogWarning("#w no market found in settlement %s",
+                     settlement->GetName() ? settlement->GetName() : "");
     ObtainMarket(*m_pWorld, *settlement);
   }
   kernel::cl_PropertyHolder none;
-  if (auto* court = yarvo::DynamicCast<cl_Court>(static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_Court", &none)))) {
+  if (auto* court = yarvo::DynamicCast<cl_Court>(
+          static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_Court", &none)))) {
     settlement->SetCourt(court);
     court->SetSettlement(settlement);
   }
@@ -564,7 +599,8 @@ bool cl_WorldPrepare::PrepareBuilding(cl_Settlement* settlement, cl_Building* bu
       settlement->SetKontor(false);
       break;
     case EN_BUILDINGCLASS_MARKET:
-      if (cl_Market* market = ObtainMarket(*m_pWorld, *settlement)) market->AddMarketBuilding(building);
+      if (cl_Market* market = ObtainMarket(*m_pWorld, *settlement))
+        market->AddMarketBuilding(building);
       break;
     default:
       break;
@@ -573,7 +609,8 @@ bool cl_WorldPrepare::PrepareBuilding(cl_Settlement* settlement, cl_Building* bu
 }
 
 void cl_WorldPrepare::PrepareCitizen(cl_Settlement* settlement) {
-  settlement->CheckCitizen(settlement->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, 0, -1, -1, FILTER_IGNORE, false));
+  settlement->CheckCitizen(
+      settlement->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, 0, -1, -1, FILTER_IGNORE, false));
 }
 
 void cl_WorldPrepare::InitSettlement(cl_Settlement* settlement) {
@@ -584,7 +621,8 @@ void cl_WorldPrepare::InitSettlement(cl_Settlement* settlement) {
 
 bool cl_WorldPrepare::CreateComputerDynasty(int /*index*/) {
   cl_Settlement* first = m_pWorld ? m_pWorld->GetSettlement(0) : nullptr;
-  cl_Building* spawn = first ? first->GetRandomBuilding(EN_BUILDINGCLASS_MARKET, 0, -1, -1, FILTER_IGNORE) : nullptr;
+  cl_Building* spawn =
+      first ? first->GetRandomBuilding(EN_BUILDINGCLASS_MARKET, 0, -1, -1, FILTER_IGNORE) : nullptr;
   if (!spawn) return false;
   m_spAliases->AddAlias("Param_Spawnpoint", spawn, true);
   return RunScript("CreateComputerDynasty", {int32_t(-1), "Param_Spawnpoint"}, nullptr);
@@ -594,7 +632,8 @@ bool cl_WorldPrepare::CreateShadowDynasty(cl_Settlement* settlement, cl_Building
   m_spAliases->Clear(true, true);
   m_spAliases->AddAlias("Parameter_City", settlement, true);
   m_spAliases->AddAlias("WorkingHut", building, true);
-  if (!RunScript("CreateShadowDynasty", {int32_t(-1), "Parameter_City", "ShadowDynasty"}, nullptr)) return false;
+  if (!RunScript("CreateShadowDynasty", {int32_t(-1), "Parameter_City", "ShadowDynasty"}, nullptr))
+    return false;
   return yarvo::DynamicCast<cl_Dynasty>(m_spAliases->GetAlias("ShadowDynasty")) != nullptr;
 }
 
@@ -617,7 +656,9 @@ bool cl_WorldPrepare::PrepareShadowDynasty(cl_Settlement* settlement) {
       m_spAliases->Clear(true, true);
       m_spAliases->AddAlias("Parameter_City", settlement, true);
       m_spAliases->AddAlias("Office", offices->GetOffice(index), true);
-      if (!RunScript("CreateShadowDynasty", {int32_t(0), "Parameter_City", "ShadowDynasty"}, nullptr)) break;
+      if (!RunScript("CreateShadowDynasty", {int32_t(0), "Parameter_City", "ShadowDynasty"},
+                     nullptr))
+        break;
       if (auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(m_spAliases->GetAlias("ShadowDynasty"))) {
         dynasty->SetShadowDynasty(true);
       }
@@ -628,7 +669,8 @@ bool cl_WorldPrepare::PrepareShadowDynasty(cl_Settlement* settlement) {
 
 bool cl_WorldPrepare::AICheckWorkingPlace(cl_Settlement* settlement, int type, int wanted) {
   if (!settlement) return false;
-  int count = settlement->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, type, -1, -1, FILTER_HAS_DYNASTY, false);
+  int count = settlement->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, type, -1, -1,
+                                            FILTER_HAS_DYNASTY, false);
   if (count >= wanted) return true;
   std::vector<cl_Building*> free;
   settlement->GetBuildings(EN_BUILDINGCLASS_WORKSHOP, type, -1, -1, FILTER_NO_DYNASTY, free);
@@ -644,7 +686,8 @@ bool cl_WorldPrepare::AICheckWorkingPlace(cl_Settlement* settlement, int type, i
     ++count;
   }
   while (count < wanted) {
-    int const proto = cl_OrvelWorld::FindBuildingProto(EN_BUILDINGCLASS_WORKSHOP, en_BuildingType(type), 1, -1);
+    int const proto =
+        cl_OrvelWorld::FindBuildingProto(EN_BUILDINGCLASS_WORKSHOP, en_BuildingType(type), 1, -1);
     if (proto < 1) break;
     t_BuildBuilding order;
     if (!settlement->FindBuildingPosition(nullptr, proto, nullptr, order)) break;
@@ -657,12 +700,13 @@ bool cl_WorldPrepare::AICheckWorkingPlace(cl_Settlement* settlement, int type, i
 
 // ---- the player's character ----
 
-cl_Sim* cl_WorldPrepare::CreatePlayerCharacter(cl_OrvelWorld* world, kernel::cl_CoreNode* location) {
+cl_Sim* cl_WorldPrepare::CreatePlayerCharacter(cl_OrvelWorld* world,
+                                               kernel::cl_CoreNode* location) {
   en_Gender gender = -1;
   int32_t characterClass = 2;
   kernel::cl_CoreNode* game = GameNode();
-  auto* desc = game ? yarvo::DynamicCast<cl_PlayerCharacterDesc>(
-                          game->FindChild(PlayerDescName(static_cast<int>(ms_PlayerDynastyID)).c_str()))
+  auto* desc = game ? yarvo::DynamicCast<cl_PlayerCharacterDesc>(game->FindChild(
+                          PlayerDescName(static_cast<int>(ms_PlayerDynastyID)).c_str()))
                     : nullptr;
   if (desc) {
     characterClass = desc->m_Desc.m_Class;

@@ -44,7 +44,12 @@ constexpr st_ThicknessBone kThickness[] = {
     {"Game_Hip_Scale", {1.0f, 1.0f, 0.5f}, {1.2f, 1.0f, 1.5f}, false, {}, {}},
     {"Game_Hip_Scale", {1.0f, 1.0f, 0.5f}, {1.6f, 1.0f, 1.5f}, false, {}, {}},
     {"Game_Chest_Scale", {0.67f, 1.0f, 0.3f}, {1.6f, 1.0f, 1.89f}, false, {}, {}},
-    {"Game_Chest_Scale", {0.51f, 1.0f, 0.74f}, {2.32f, 2.26f, 1.49f}, true, {0.0f, -14.28f, 2.24f}, {0.0f, -28.6f, 2.24f}},
+    {"Game_Chest_Scale",
+     {0.51f, 1.0f, 0.74f},
+     {2.32f, 2.26f, 1.49f},
+     true,
+     {0.0f, -14.28f, 2.24f},
+     {0.0f, -28.6f, 2.24f}},
 };
 
 constexpr char const* kArmourNames[] = {"cloth", "leather", "chain", "plate"};
@@ -67,7 +72,8 @@ void RemoveFromScene(drawcore::i_Object3D* object) {
 
 drawcore::i_AnimatedObject3D* AnimatedOf(drawcore::i_Object3D* object) {
   if (!object) return nullptr;
-  cl_SmartPointer<cl_RootRef> animated = object->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
+  cl_SmartPointer<cl_RootRef> animated =
+      object->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
   return yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(animated.Get());
 }
 
@@ -81,24 +87,28 @@ cl_CharRenderModel::cl_CharRenderModel() {
   m_pOriginalFacialBoneTranslates = std::make_unique<services::cl_Vector3[]>(m_FacialBoneCnt);
 }
 
-cl_CharRenderModel::cl_CharRenderModel(cl_CharRenderModel& from) : cl_RootRef(), m_Desc(from.m_Desc) {
+cl_CharRenderModel::cl_CharRenderModel(cl_CharRenderModel& from)
+    : cl_RootRef(), m_Desc(from.m_Desc) {
   m_Desc.m_Changed = from.m_Desc.m_Changed;
   m_spObject3D = std::move(from.m_spObject3D);
   m_spHair = std::move(from.m_spHair);
   m_spBeard = std::move(from.m_spBeard);
   m_spHat = std::move(from.m_spHat);
   m_spAnimatedObject3D = std::move(from.m_spAnimatedObject3D);
-  for (int hand = 0; hand < 2; ++hand) m_spHandObjects[hand] = std::move(from.m_spHandObjects[hand]);
+  for (int hand = 0; hand < 2; ++hand)
+    m_spHandObjects[hand] = std::move(from.m_spHandObjects[hand]);
   m_IsUsed = from.m_IsUsed;
   m_HairHatBits = from.m_HairHatBits;
   cl_CharacterModelFactory* factory = cl_CharacterModelFactory::GetInstance();
   m_FacialBoneCnt = factory ? factory->GetFacialBoneCnt() : 0;
   m_pOriginalFacialBoneTranslates = std::make_unique<services::cl_Vector3[]>(m_FacialBoneCnt);
   if (!from.m_pOriginalFacialBoneTranslates) {
-    services::cl_LogSystem::GetInstance()->LogError("cl_CharRenderModel : No BoneTranslates in sourcemodel to copy!");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "cl_CharRenderModel : No BoneTranslates in sourcemodel to copy!");
     return;
   }
-  std::copy_n(from.m_pOriginalFacialBoneTranslates.get(), std::min(m_FacialBoneCnt, from.m_FacialBoneCnt),
+  std::copy_n(from.m_pOriginalFacialBoneTranslates.get(),
+              std::min(m_FacialBoneCnt, from.m_FacialBoneCnt),
               m_pOriginalFacialBoneTranslates.get());
 }
 
@@ -113,8 +123,9 @@ cl_CharRenderModel::~cl_CharRenderModel() {
 }
 
 services::cl_Vector3 cl_CharRenderModel::GetOriginalFacialBoneTranslate(uint32_t bone) const {
-  return bone < m_FacialBoneCnt && m_pOriginalFacialBoneTranslates ? m_pOriginalFacialBoneTranslates[bone]
-                                                                    : services::cl_Vector3();
+  return bone < m_FacialBoneCnt && m_pOriginalFacialBoneTranslates
+             ? m_pOriginalFacialBoneTranslates[bone]
+             : services::cl_Vector3();
 }
 
 drawcore::i_Object3D* cl_CharRenderModel::GetParentObject3D() const {
@@ -151,7 +162,8 @@ void cl_CharRenderModel::MarkPartsNotBuilt() {
   m_Desc.m_BeardID = m_Desc.m_HairID = m_Desc.m_HatID = m_Desc.m_SkinID = m_Desc.m_ClothID = -1;
   m_Desc.m_Thickness = -1.0f;
   m_Desc.m_Age = -1;
-  m_Desc.m_BeardColor.r = m_Desc.m_HairColor.r = m_Desc.m_SkinColor.r = m_Desc.m_ClothColor.r = kNotBuilt;
+  m_Desc.m_BeardColor.r = m_Desc.m_HairColor.r = m_Desc.m_SkinColor.r = m_Desc.m_ClothColor.r =
+      kNotBuilt;
   m_Desc.m_HandModel[0] = "";
   m_Desc.m_HandModel[1] = "";
 }
@@ -160,12 +172,14 @@ void cl_CharRenderModel::MarkPartsNotBuilt() {
 // load is asked for again, and a new render model loads even for the default selectors.
 void cl_CharRenderModel::UpdateModel(cl_OrvelWorld& world, cl_CharacterDesc& desc) {
   if (m_spObject3D && desc.m_Class == m_Desc.m_Class && desc.m_AgeType == m_Desc.m_AgeType &&
-      desc.m_Male == m_Desc.m_Male && desc.m_Profession == m_Desc.m_Profession && desc.m_ArmorID == m_Desc.m_ArmorID)
+      desc.m_Male == m_Desc.m_Male && desc.m_Profession == m_Desc.m_Profession &&
+      desc.m_ArmorID == m_Desc.m_ArmorID)
     return;
   cl_CharacterModelFactory* factory = Factory(world);
   if (!factory) return;
-  st_CharModelDesc const* found = factory->GetModelDesc(desc.m_Class, desc.m_Profession, desc.m_AgeType, desc.m_Male,
-                                                        desc.m_ArmorID, desc.m_LowDetail);
+  st_CharModelDesc const* found =
+      factory->GetModelDesc(desc.m_Class, desc.m_Profession, desc.m_AgeType, desc.m_Male,
+                            desc.m_ArmorID, desc.m_LowDetail);
   if (!found) return;
   desc.m_ModelID = found->m_ID;
   if (m_spObject3D && found->m_ID == m_Desc.m_ModelID) return;
@@ -187,21 +201,24 @@ void cl_CharRenderModel::UpdateModel(cl_OrvelWorld& world, cl_CharacterDesc& des
   properties.SetValueInt("Animated", 1);
   m_spObject3D = world3D->CreateObject(properties);
   if (!m_spObject3D) {
-    services::cl_LogSystem::GetInstance()->LogError("cl_CharRenderModel : unable to load model %s", path.c_str());
+    services::cl_LogSystem::GetInstance()->LogError("cl_CharRenderModel : unable to load model %s",
+                                                    path.c_str());
     return;
   }
   m_spAnimatedObject3D = AnimatedOf(m_spObject3D);
   if (!m_spAnimatedObject3D) {
     // Bones, clones and faces all hang on the animated object: without it the model is none.
-    services::cl_LogSystem::GetInstance()->LogError("cl_CharRenderModel : unable to create anim interface for model %s",
-                                                    path.c_str());
+    services::cl_LogSystem::GetInstance()->LogError(
+        "cl_CharRenderModel : unable to create anim interface for model %s", path.c_str());
     m_spObject3D = nullptr;
     return;
   }
   m_spObject3D->SetActive(1);
   m_spObject3D->Prepare();
-  if (uint32_t const skip = cl_CharacterModel::GetSkipLOD()) m_spObject3D->SetValueInt("SkipLOD", static_cast<int>(skip));
-  if (cl_SmartPointer<drawcore::i_Object3D> pick = world3D->LoadModel("characters/pickobject.nif")) {
+  if (uint32_t const skip = cl_CharacterModel::GetSkipLOD())
+    m_spObject3D->SetValueInt("SkipLOD", static_cast<int>(skip));
+  if (cl_SmartPointer<drawcore::i_Object3D> pick =
+          world3D->LoadModel("characters/pickobject.nif")) {
     pick->AttachTo(m_spObject3D, 0, "Game_Spine_A");
     pick->SetValueInt("PickObj", 1);
     pick->Prepare();
@@ -237,9 +254,11 @@ void cl_CharRenderModel::UpdateThickness(cl_OrvelWorld&, cl_CharacterDesc& desc)
       st_ThicknessBone const& bone = kThickness[row];
       services::cl_Matrix3x4 transform;
       transform.Unit();
-      for (int axis = 0; axis < 3; ++axis) transform.SetEntry(axis, axis, Lerp(bone.m_ScaleA[axis], bone.m_ScaleB[axis], t));
+      for (int axis = 0; axis < 3; ++axis)
+        transform.SetEntry(axis, axis, Lerp(bone.m_ScaleA[axis], bone.m_ScaleB[axis], t));
       if (bone.m_Moves) {
-        transform.SetTranslation({Lerp(bone.m_MoveA[0], bone.m_MoveB[0], t), Lerp(bone.m_MoveA[1], bone.m_MoveB[1], t),
+        transform.SetTranslation({Lerp(bone.m_MoveA[0], bone.m_MoveB[0], t),
+                                  Lerp(bone.m_MoveA[1], bone.m_MoveB[1], t),
                                   Lerp(bone.m_MoveA[2], bone.m_MoveB[2], t)});
       } else {
         services::cl_Matrix3x4 present;
@@ -267,8 +286,9 @@ void cl_CharRenderModel::UpdateAge(cl_OrvelWorld&, cl_CharacterDesc& desc) {
       blend = std::clamp(blend, 0.0f, 1.0f);
       head->SetShaderConstant("TexBlend", 1, &blend);
       bool const young = age < 45;
-      head->SetTextureFile(1, desc.m_Male ? (young ? "nm_male_face_young.dds" : "nm_male_face_old.dds")
-                                          : (young ? "nm_female_face_young.dds" : "nm_female_face_old.dds"));
+      head->SetTextureFile(
+          1, desc.m_Male ? (young ? "nm_male_face_young.dds" : "nm_male_face_old.dds")
+                         : (young ? "nm_female_face_young.dds" : "nm_female_face_old.dds"));
     }
   }
   m_Desc.m_Age = age;
@@ -288,7 +308,8 @@ void cl_CharRenderModel::UpdateBeard(cl_OrvelWorld& world, cl_CharacterDesc& des
     std::size_t const entry = static_cast<std::size_t>(desc.m_BeardID) % model->m_Beards.size();
     m_Desc.m_BeardID = static_cast<int32_t>(entry);
     if (!IsNothing(model->m_Beards[entry])) {
-      m_spBeard = factory->GetModelLibraryModel(EN_LIBRARY_BEARD, model->m_Beards[entry].GetBuffer());
+      m_spBeard =
+          factory->GetModelLibraryModel(EN_LIBRARY_BEARD, model->m_Beards[entry].GetBuffer());
       if (m_spBeard && m_spAnimatedObject3D) m_spAnimatedObject3D->AttachObject(m_spBeard);
     }
     m_Desc.m_BeardColor.r = kNotBuilt;
@@ -312,7 +333,9 @@ void cl_CharRenderModel::UpdateHair(cl_OrvelWorld& world, cl_CharacterDesc& desc
       m_spHair = nullptr;
     }
     st_CharModelDesc const* model = factory->GetModelDesc(m_Desc.m_ModelID);
-    if (!factory->GetModelLibrary(EN_LIBRARY_HAIR) || !model || desc.m_HairID < 0 || model->m_Hairs.empty()) return;
+    if (!factory->GetModelLibrary(EN_LIBRARY_HAIR) || !model || desc.m_HairID < 0 ||
+        model->m_Hairs.empty())
+      return;
     std::size_t const entry = static_cast<std::size_t>(desc.m_HairID) % model->m_Hairs.size();
     // The hair keeps the choice itself, the beard the entry it came to.
     m_Desc.m_HairID = desc.m_HairID;
@@ -334,7 +357,8 @@ void cl_CharRenderModel::UpdateHair(cl_OrvelWorld& world, cl_CharacterDesc& desc
   }
 }
 
-int cl_CharRenderModel::GetAvailHatQuantity(cl_OrvelWorld& world, cl_CharacterDesc const& desc) const {
+int cl_CharRenderModel::GetAvailHatQuantity(cl_OrvelWorld& world,
+                                            cl_CharacterDesc const& desc) const {
   cl_CharacterModelFactory* factory = Factory(world);
   st_CharModelDesc const* model = factory ? factory->GetModelDesc(m_Desc.m_ModelID) : nullptr;
   if (!model || desc.m_HatID < 0) return 0;
@@ -355,7 +379,9 @@ void cl_CharRenderModel::UpdateHat(cl_OrvelWorld& world, cl_CharacterDesc& desc)
     m_spHat = nullptr;
   }
   st_CharModelDesc const* model = factory->GetModelDesc(m_Desc.m_ModelID);
-  if (!factory->GetModelLibrary(EN_LIBRARY_HAT) || !model || desc.m_HatID < 0 || model->m_Hats.empty()) return;
+  if (!factory->GetModelLibrary(EN_LIBRARY_HAT) || !model || desc.m_HatID < 0 ||
+      model->m_Hats.empty())
+    return;
   m_Desc.m_HatID = desc.m_HatID < GetAvailHatQuantity(world, desc) ? desc.m_HatID : 0;
   // The (n + 1)-th hat that fits the hair, or the last one that fits when fewer do.
   std::size_t const wanted = static_cast<std::size_t>(desc.m_HatID) % model->m_Hats.size();
@@ -385,9 +411,12 @@ void cl_CharRenderModel::UpdateHandModel(cl_OrvelWorld& world, cl_CharacterDesc&
     if (!name.IsEmpty()) {
       drawcore::i_World3D* world3D = world.GetWorld3D();
       cl_SmartPointer<drawcore::i_Object3D> object =
-          world3D && cl_CharacterDesc::IsHandModelName(name.GetBuffer()) ? world3D->LoadModel(name.GetBuffer()) : nullptr;
+          world3D && cl_CharacterDesc::IsHandModelName(name.GetBuffer())
+              ? world3D->LoadModel(name.GetBuffer())
+              : nullptr;
       if (!object) {
-        services::cl_LogSystem::GetInstance()->LogError("cl_CharModel : Hand object not found %s", name.GetBuffer());
+        services::cl_LogSystem::GetInstance()->LogError("cl_CharModel : Hand object not found %s",
+                                                        name.GetBuffer());
       } else {
         object->SetName("hand_object");
         object->AttachTo(m_spObject3D, 0, kHandBones[hand]);

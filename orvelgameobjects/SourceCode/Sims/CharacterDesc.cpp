@@ -108,8 +108,8 @@ bool Differs(services::cl_RGBA const& x, services::cl_RGBA const& y) {
 st_CharModelDesc const* ModelDescOf(cl_OrvelWorld* world, cl_CharacterDesc const& desc) {
   if (!world) return nullptr;
   cl_CharacterModelFactory* factory = cl_CharacterModelFactory::GetInstance();
-  return factory ? factory->GetModelDesc(desc.m_Class, desc.m_Profession, desc.m_AgeType, desc.m_Male,
-                                         desc.m_ArmorID, desc.m_LowDetail)
+  return factory ? factory->GetModelDesc(desc.m_Class, desc.m_Profession, desc.m_AgeType,
+                                         desc.m_Male, desc.m_ArmorID, desc.m_LowDetail)
                  : nullptr;
 }
 
@@ -121,13 +121,14 @@ int ClampedChoice(int value, std::size_t count) {
 template <class Stream>
 void SaveRecord(cl_CharacterDesc const& d, Stream& stream) {
   auto colour = [&](services::cl_RGBA const& c) { stream << c.r << c.g << c.b << c.a; };
-  stream << static_cast<int>(d.m_Class) << static_cast<int>(d.m_Profession) << static_cast<int>(d.m_ModelID)
-         << d.m_Male << d.m_Thickness << static_cast<int>(d.m_Age) << static_cast<int>(d.m_BeardID);
+  stream << static_cast<int>(d.m_Class) << static_cast<int>(d.m_Profession)
+         << static_cast<int>(d.m_ModelID) << d.m_Male << d.m_Thickness << static_cast<int>(d.m_Age)
+         << static_cast<int>(d.m_BeardID);
   colour(d.m_BeardColor);
   stream << static_cast<int>(d.m_HairID);
   colour(d.m_HairColor);
-  stream << static_cast<int>(d.m_HairColorID) << static_cast<int>(d.m_HatID) << static_cast<int>(d.m_ArmorID)
-         << static_cast<int>(d.m_SkinID);
+  stream << static_cast<int>(d.m_HairColorID) << static_cast<int>(d.m_HatID)
+         << static_cast<int>(d.m_ArmorID) << static_cast<int>(d.m_SkinID);
   colour(d.m_SkinColor);
   stream << static_cast<int>(d.m_ClothID);
   colour(d.m_ClothColor);
@@ -166,22 +167,26 @@ bool ReadHandModel(kernel::i_DataStream& stream, kernel::cl_String& name) {
   if (stream.GetSize() - start < 4) return false;
   int count = 0;
   stream >> count;
-  if (count < 0 || count > cl_CharacterDesc::kMaxHandModelBytes || count > stream.GetSize() - stream.Tell() ||
-      !stream.Seek(start))
+  if (count < 0 || count > cl_CharacterDesc::kMaxHandModelBytes ||
+      count > stream.GetSize() - stream.Tell() || !stream.Seek(start))
     return false;
   stream >> name;
   // A zero byte would cut the name short of its count: the record is damaged.
-  return stream.Tell() == start + 4 + count && static_cast<int>(std::strlen(name.GetBuffer())) == count;
+  return stream.Tell() == start + 4 + count &&
+         static_cast<int>(std::strlen(name.GetBuffer())) == count;
 }
 
 void LogRefusedRecord(char const* why) {
-  services::cl_LogSystem::GetInstance()->LogWarning("@CharacterDesc description record refused: %s", why);
+  services::cl_LogSystem::GetInstance()->LogWarning("@CharacterDesc description record refused: %s",
+                                                    why);
 }
 
 // The bytes a stream has left and a bounded hand-model name, for either kind of stream.
 int BytesLeft(kernel::i_DataStream& stream) { return stream.GetSize() - stream.Tell(); }
 int BytesLeft(kernel::cl_SerializeStream& stream) { return stream.BytesLeft(); }
-bool ReadName(kernel::i_DataStream& stream, kernel::cl_String& name) { return ReadHandModel(stream, name); }
+bool ReadName(kernel::i_DataStream& stream, kernel::cl_String& name) {
+  return ReadHandModel(stream, name);
+}
 bool ReadName(kernel::cl_SerializeStream& stream, kernel::cl_String& name) {
   return record::ReadText(stream, name, cl_CharacterDesc::kMaxHandModelBytes);
 }
@@ -220,7 +225,8 @@ bool LoadRecord(cl_CharacterDesc& desc, Stream& stream) {
 
 cl_CharacterDesc::cl_CharacterDesc() { InitDefaults(); }
 
-cl_CharacterDesc::cl_CharacterDesc(cl_OrvelWorld* world, int cls, int profession, en_AgeType ageType, bool male) {
+cl_CharacterDesc::cl_CharacterDesc(cl_OrvelWorld* world, int cls, int profession,
+                                   en_AgeType ageType, bool male) {
   InitDefaults();
   m_Class = cls;
   m_Profession = profession;
@@ -382,7 +388,8 @@ en_CompareResult cl_CharacterDesc::Compare(cl_CharacterDesc const& other) const 
 bool cl_CharacterDesc::IsHandModelName(char const* name) {
   if (!name || !*name) return true;
   std::string_view const text(name);
-  return text.size() <= static_cast<std::size_t>(kMaxHandModelBytes) && kernel::IsConfinedPath(text);
+  return text.size() <= static_cast<std::size_t>(kMaxHandModelBytes) &&
+         kernel::IsConfinedPath(text);
 }
 
 // ---- the record ----
@@ -393,7 +400,9 @@ void cl_CharacterDesc::Save(kernel::cl_SerializeStream& stream) const { SaveReco
 
 bool cl_CharacterDesc::Load(kernel::i_DataStream& stream) { return LoadRecord(*this, stream); }
 
-bool cl_CharacterDesc::Load(kernel::cl_SerializeStream& stream) { return LoadRecord(*this, stream); }
+bool cl_CharacterDesc::Load(kernel::cl_SerializeStream& stream) {
+  return LoadRecord(*this, stream);
+}
 
 // ---- user settings ----
 

@@ -124,7 +124,8 @@ void cl_CharacterModel::SetVisible(bool visible) {
   if (visible && m_OverrideVisibility) {
     if (!m_spRenderModel) {
       PERFORMACELOGGER("CharacterModel_MakeVisible");
-      cl_CharacterModelFactory* factory = m_pWorld ? cl_CharacterModelFactory::GetInstance() : nullptr;
+      cl_CharacterModelFactory* factory =
+          m_pWorld ? cl_CharacterModelFactory::GetInstance() : nullptr;
       if (!factory) return;  // a model without a world cannot be shown
       factory->UpdateModelID(m_Desc);
       m_spRenderModel = factory->GetRenderModel(&m_Desc);
@@ -207,7 +208,8 @@ void cl_CharacterModel::SetupRenderData(float time, float length) {
 void cl_CharacterModel::InitPhysicsData(float /*unused*/) {
   if (m_spAnimatedObject3D || !m_pWorld) return;
   drawcore::i_World3D* world3D = m_pWorld->GetModelWorld3D();
-  cl_SmartPointer<drawcore::i_AnimatedObject3D> made = world3D ? world3D->CreateAnimatedObject() : nullptr;
+  cl_SmartPointer<drawcore::i_AnimatedObject3D> made =
+      world3D ? world3D->CreateAnimatedObject() : nullptr;
   if (made) made->SetAnimationSet(kAnimationSet);
   m_spAnimatedObject3D = made;
 }
@@ -223,8 +225,8 @@ drawcore::i_AnimatedObject3D* cl_CharacterModel::GetAnimatedObject3D() {
 
 // ---- facial expressions ----
 
-void cl_CharacterModel::SetFacialExpression(char const* name, float weight, en_Expression_Fade fade, float time,
-                                            en_Expression_Channel channel) {
+void cl_CharacterModel::SetFacialExpression(char const* name, float weight, en_Expression_Fade fade,
+                                            float time, en_Expression_Channel channel) {
   if (!m_pWorld) return;
   cl_CharacterModelFactory* factory = cl_CharacterModelFactory::GetInstance();
   if (!ms_pBoneAccum) {
@@ -249,7 +251,8 @@ void cl_CharacterModel::SetFacialExpression(char const* name, float weight, en_E
     m_ExpressionPoses.push_back(std::make_unique<st_FacialExpressionPose>());
     pose = m_ExpressionPoses.back().get();
   }
-  if (weight > kShownWeight && pose->m_TargetWeight < kShownWeight && m_ExpressionCnt < UINT8_MAX) ++m_ExpressionCnt;
+  if (weight > kShownWeight && pose->m_TargetWeight < kShownWeight && m_ExpressionCnt < UINT8_MAX)
+    ++m_ExpressionCnt;
   if (fade == EN_EXPRESSION_FADE_SET) pose->m_Weight = weight;
   pose->m_StartWeight = pose->m_Weight;
   pose->m_Fade = fade;
@@ -292,7 +295,8 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
   cl_CharacterModelFactory* factory = cl_CharacterModelFactory::GetInstance();
   // Bones registered after the accumulators were made get theirs now.
   if (!ms_pBoneAccum) ms_pBoneAccum = new std::vector<st_SetupBoneStore>();
-  if (ms_pBoneAccum->size() < factory->GetFacialBoneCnt()) ms_pBoneAccum->resize(factory->GetFacialBoneCnt());
+  if (ms_pBoneAccum->size() < factory->GetFacialBoneCnt())
+    ms_pBoneAccum->resize(factory->GetFacialBoneCnt());
   ms_BoneAccumCnt = static_cast<uint32_t>(ms_pBoneAccum->size());
   std::vector<st_SetupBoneStore>& accum = *ms_pBoneAccum;
   for (st_SetupBoneStore& store : accum) store.m_WeightSum = -1.0f;
@@ -315,8 +319,8 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
           pose->m_Fade = EN_EXPRESSION_FADE_SET;
           pose->m_Weight = pose->m_TargetWeight;
         } else {
-          pose->m_Weight = pose->m_TargetWeight +
-                           (pose->m_StartWeight - pose->m_TargetWeight) * pose->m_TimeLeft / pose->m_FadeTime;
+          pose->m_Weight = pose->m_TargetWeight + (pose->m_StartWeight - pose->m_TargetWeight) *
+                                                      pose->m_TimeLeft / pose->m_FadeTime;
         }
         break;
       case EN_EXPRESSION_FADE_OUT:
@@ -349,7 +353,8 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
     if (ended) pose->m_Weight = 0.0f;
     if (pose->m_pExpression && m_Visible) {
       for (auto const& bone : pose->m_pExpression->m_BonePoses) {
-        if (bone->m_BoneID < 0 || static_cast<std::size_t>(bone->m_BoneID) >= accum.size()) continue;
+        if (bone->m_BoneID < 0 || static_cast<std::size_t>(bone->m_BoneID) >= accum.size())
+          continue;
         st_SetupBoneStore& store = accum[static_cast<std::size_t>(bone->m_BoneID)];
         if (store.m_WeightSum < 0.0f) {
           for (auto& row : store.m_Matrix.m) row[0] = row[1] = row[2] = 0.0f;
@@ -366,7 +371,8 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
       if (m_ExpressionCnt > 0) --m_ExpressionCnt;
     }
   }
-  drawcore::i_AnimatedObject3D* animated = m_spRenderModel ? m_spRenderModel->GetAnimatedObject3D() : nullptr;
+  drawcore::i_AnimatedObject3D* animated =
+      m_spRenderModel ? m_spRenderModel->GetAnimatedObject3D() : nullptr;
   if (!touched || !m_Visible || !animated) return;
   for (std::size_t bone = 0; bone < accum.size(); ++bone) {
     st_SetupBoneStore& store = accum[bone];
@@ -374,7 +380,8 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
     if (store.m_WeightSum < kWeightSumLow) {
       // The rest pose makes up the missing weight.
       services::cl_Matrix3x4 rest;
-      rest.SetTranslation(m_spRenderModel->GetOriginalFacialBoneTranslate(static_cast<uint32_t>(bone)));
+      rest.SetTranslation(
+          m_spRenderModel->GetOriginalFacialBoneTranslate(static_cast<uint32_t>(bone)));
       store.m_Matrix.AddWeighted(rest, 1.0f - store.m_WeightSum);
     } else if (store.m_WeightSum > kWeightSumHigh) {
       float const scale = 1.0f / store.m_WeightSum;
@@ -401,7 +408,8 @@ bool cl_CharacterModel::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_CharacterModel::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_Serializeable::Save(stream)) return false;
   stream.WriteLinkID(m_pWorld);
-  stream << m_Position.x << m_Position.y << m_Position.z << m_Rotation.x << m_Rotation.y << m_Rotation.z << m_Reserved;
+  stream << m_Position.x << m_Position.y << m_Position.z << m_Rotation.x << m_Rotation.y
+         << m_Rotation.z << m_Reserved;
   m_Desc.Save(stream);
   stream << m_SimID << m_InTerrain << m_OverrideVisibility;
   return true;
@@ -414,7 +422,8 @@ bool cl_CharacterModel::Load(kernel::cl_SerializeStream& stream) {
   services::cl_Vector3 position, rotation;
   int32_t reserved = 0;
   if (stream.BytesLeft() < 7 * 4) return false;
-  stream >> position.x >> position.y >> position.z >> rotation.x >> rotation.y >> rotation.z >> reserved;
+  stream >> position.x >> position.y >> position.z >> rotation.x >> rotation.y >> rotation.z >>
+      reserved;
   cl_CharacterDesc desc;
   if (!desc.Load(stream) || stream.BytesLeft() < 4 + 1 + 1) return false;
   int32_t simID = -1;

@@ -33,19 +33,22 @@ constexpr int kProfessionClass = 6;
 // Returned models past the pool's limit are evicted at most this many at a time.
 constexpr int kMaxEvictions = 10;
 
-constexpr char const* kLibraryFiles[3] = {"Characters/beardlibrary.nif", "Characters/HairLibrary.nif",
-                                          "Characters/hatlibrary.nif"};
+constexpr char const* kLibraryFiles[3] = {
+    "Characters/beardlibrary.nif", "Characters/HairLibrary.nif", "Characters/hatlibrary.nif"};
 // Entries of a facial expression's bone list: a bone name and nine floats.
 constexpr std::size_t kBonePoseEntries = 10;
 
 services::cl_Database* Database() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+              : nullptr;
 }
 
 // Names in "CharModels" become file, texture and library names: a plain name of bounded length.
 bool IsModelName(char const* name) {
-  return name && std::string_view(name).size() <= static_cast<std::size_t>(cl_CharacterModelFactory::kMaxModelNameBytes) &&
+  return name &&
+         std::string_view(name).size() <=
+             static_cast<std::size_t>(cl_CharacterModelFactory::kMaxModelNameBytes) &&
          kernel::IsPlainFileName(name);
 }
 
@@ -54,8 +57,8 @@ kernel::cl_String EntryName(services::cl_Entry const& entry, int row, char const
   char const* name = entry.GetString();
   if (!name || !*name || std::string_view(name) == "-") return name && *name ? name : "";
   if (IsModelName(name)) return name;
-  services::cl_LogSystem::GetInstance()->LogWarning("@CharModels row %d: \"%s\" entry refused, it stands for nothing",
-                                                     row, column);
+  services::cl_LogSystem::GetInstance()->LogWarning(
+      "@CharModels row %d: \"%s\" entry refused, it stands for nothing", row, column);
   return "-";
 }
 
@@ -113,8 +116,9 @@ cl_CharacterModel* cl_CharacterModelFactory::CreateCharModel(cl_CharacterDesc co
 int cl_CharacterModelFactory::Key(int cls, int profession, int type, bool male) {
   // Added, not masked, as the key always was. Taken in 64 bits and cut back, so that a damaged
   // selector cannot overflow.
-  long long const key = (static_cast<long long>(type) + static_cast<long long>(profession) * 8) * 64 + cls +
-                        (male ? kMaleBit : 0);
+  long long const key =
+      (static_cast<long long>(type) + static_cast<long long>(profession) * 8) * 64 + cls +
+      (male ? kMaleBit : 0);
   return static_cast<int>(static_cast<uint32_t>(key));
 }
 
@@ -123,11 +127,13 @@ st_CharModelDesc const* cl_CharacterModelFactory::GetModelDesc(int key) const {
   return found == m_ModelDescs.end() ? nullptr : found->second.get();
 }
 
-st_CharModelDesc const* cl_CharacterModelFactory::GetModelDesc(int cls, int profession, en_AgeType ageType,
-                                                               bool male, int armor, bool lowDetail) const {
+st_CharModelDesc const* cl_CharacterModelFactory::GetModelDesc(int cls, int profession,
+                                                               en_AgeType ageType, bool male,
+                                                               int armor, bool lowDetail) const {
   if (cls != kProfessionClass) profession = 0;
   int const extra = lowDetail ? kLowDetailBit : 0;
-  int const keys[] = {Key(cls, armor * 256 + profession, ageType, male) + extra, Key(cls, profession, ageType, male) + extra,
+  int const keys[] = {Key(cls, armor * 256 + profession, ageType, male) + extra,
+                      Key(cls, profession, ageType, male) + extra,
                       Key(cls, 0, ageType, male) + extra, Key(0, 0, ageType, male) + extra};
   for (int key : keys) {
     if (st_CharModelDesc const* desc = GetModelDesc(key)) return desc;
@@ -166,12 +172,14 @@ void cl_CharacterModelFactory::BuildDatabase() {
     if (cls == 0) profession = 0;
     // Keys of larger selectors would take the place of other rows' keys.
     if (cls < 0 || cls >= kKeyFieldLimit || profession < 0 || profession >= kKeyFieldLimit) {
-      log->LogWarning("@CharModels row %d refused: class %d and profession %d must lie in 0..63", index, cls, profession);
+      log->LogWarning("@CharModels row %d refused: class %d and profession %d must lie in 0..63",
+                      index, cls, profession);
       continue;
     }
     if (!IsModelName(name)) {
-      log->LogWarning("@CharModels row %d refused: its model name is no plain name of up to %d bytes", index,
-                      kMaxModelNameBytes);
+      log->LogWarning(
+          "@CharModels row %d refused: its model name is no plain name of up to %d bytes", index,
+          kMaxModelNameBytes);
       continue;
     }
     desc->m_Name = name;
@@ -183,7 +191,8 @@ void cl_CharacterModelFactory::BuildDatabase() {
       return other ? other->GetList(column) : nullptr;
     };
     // Pairs of a name and its hat bits; an empty entry still counts in the alternation.
-    auto pairs = [&](char const* column, std::vector<kernel::cl_String>& names, std::vector<int32_t>& bits) {
+    auto pairs = [&](char const* column, std::vector<kernel::cl_String>& names,
+                     std::vector<int32_t>& bits) {
       std::vector<services::cl_Entry> const* entries = list(column);
       if (!entries) return;
       for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -274,7 +283,8 @@ char const* cl_CharacterModelFactory::GetFacialBoneByID(uint32_t id) const {
   return id < m_FacialBones.size() ? m_FacialBones[id].GetBuffer() : nullptr;
 }
 
-st_FacialExpression const* cl_CharacterModelFactory::GetFacialExpression(char const* name, bool) const {
+st_FacialExpression const* cl_CharacterModelFactory::GetFacialExpression(char const* name,
+                                                                         bool) const {
   if (!name) return nullptr;
   auto const found = m_FacialExpressions.find(kernel::cl_String::CalcHashCode(name));
   return found == m_FacialExpressions.end() ? nullptr : found->second.get();
@@ -285,7 +295,8 @@ st_FacialExpression const* cl_CharacterModelFactory::GetFacialExpression(char co
 bool cl_CharacterModelFactory::InitRenderData() {
   drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
   if (!world3D) return false;
-  for (int type = 0; type < 3; ++type) m_ModelLibraries[type] = world3D->LoadModel(kLibraryFiles[type]);
+  for (int type = 0; type < 3; ++type)
+    m_ModelLibraries[type] = world3D->LoadModel(kLibraryFiles[type]);
   // One built adult model per model description, so that the first characters shown find theirs.
   std::vector<int> keys;
   for (auto const& [key, desc] : m_ModelDescs) {
@@ -296,12 +307,14 @@ bool cl_CharacterModelFactory::InitRenderData() {
     desc.m_Class = key % 64;
     desc.m_Profession = (key % kMaleBit) / 512;
     desc.m_Male = (key & kMaleBit) != 0;
-    if (cl_SmartPointer<cl_CharRenderModel> model = GetRenderModel(&desc)) ReleaseRenderModel(*model);
+    if (cl_SmartPointer<cl_CharRenderModel> model = GetRenderModel(&desc))
+      ReleaseRenderModel(*model);
   }
   return true;
 }
 
-cl_SmartPointer<cl_CharRenderModel> cl_CharacterModelFactory::GetRenderModel(cl_CharacterDesc* desc) {
+cl_SmartPointer<cl_CharRenderModel> cl_CharacterModelFactory::GetRenderModel(
+    cl_CharacterDesc* desc) {
   if (!desc) return nullptr;
   auto best = m_FreeRenderModels.end();
   int bestResult = EN_COMPARE_MODEL;
@@ -335,8 +348,9 @@ void cl_CharacterModelFactory::ReleaseRenderModel(cl_CharRenderModel& model) {
     RemoveFromScene(object);
   }
   for (int i = 0; i < kMaxEvictions && m_FreeRenderModels.size() > kPoolSize; ++i) {
-    auto oldest = std::min_element(m_FreeRenderModels.begin(), m_FreeRenderModels.end(),
-                                   [](auto const& a, auto const& b) { return a.second->GetLRU() < b.second->GetLRU(); });
+    auto oldest = std::min_element(
+        m_FreeRenderModels.begin(), m_FreeRenderModels.end(),
+        [](auto const& a, auto const& b) { return a.second->GetLRU() < b.second->GetLRU(); });
     m_FreeRenderModels.erase(oldest);
   }
   model.SetLRU(m_LRU++);
@@ -349,8 +363,8 @@ drawcore::i_Object3D* cl_CharacterModelFactory::GetModelLibrary(en_ModelLibraryT
   return type >= 0 && type < 3 ? m_ModelLibraries[type].Get() : nullptr;
 }
 
-cl_SmartPointer<drawcore::i_Object3D> cl_CharacterModelFactory::GetModelLibraryModel(en_ModelLibraryType type,
-                                                                                    char const* name) {
+cl_SmartPointer<drawcore::i_Object3D> cl_CharacterModelFactory::GetModelLibraryModel(
+    en_ModelLibraryType type, char const* name) {
   if (type < 0 || type >= 3 || !name) return nullptr;
   auto& pool = m_FreeLibraryModels[type];
   auto const pooled = pool.find(kernel::cl_String::CalcHashCode(name));
@@ -367,12 +381,15 @@ cl_SmartPointer<drawcore::i_Object3D> cl_CharacterModelFactory::GetModelLibraryM
   return clone;
 }
 
-void cl_CharacterModelFactory::FreeModelLibraryModel(drawcore::i_Object3D* object, en_ModelLibraryType type) {
+void cl_CharacterModelFactory::FreeModelLibraryModel(drawcore::i_Object3D* object,
+                                                     en_ModelLibraryType type) {
   drawcore::i_Object3D* library = GetModelLibrary(type);
   if (!object || !library) return;
   cl_SmartPointer<drawcore::i_Object3D> hold(object);
-  cl_SmartPointer<cl_RootRef> animated = library->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
-  if (auto* skeleton = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(animated.Get())) skeleton->AttachObject(object);
+  cl_SmartPointer<cl_RootRef> animated =
+      library->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
+  if (auto* skeleton = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(animated.Get()))
+    skeleton->AttachObject(object);
   m_FreeLibraryModels[type].emplace(kernel::cl_String::CalcHashCode(object->GetName()), hold);
 }
 

@@ -51,8 +51,9 @@ struct st_SkillName {
   int m_ID;
 };
 constexpr st_SkillName kSkillNames[10] = {
-    {"constitution", 1}, {"dexterity", 2}, {"charisma", 3},   {"fighting", 4},   {"craftsmanship", 5},
-    {"shadow_arts", 6},  {"rhetoric", 7},  {"empathy", 8},    {"bargaining", 9}, {"secret_knowledge", 10},
+    {"constitution", 1},  {"dexterity", 2},         {"charisma", 3}, {"fighting", 4},
+    {"craftsmanship", 5}, {"shadow_arts", 6},       {"rhetoric", 7}, {"empathy", 8},
+    {"bargaining", 9},    {"secret_knowledge", 10},
 };
 constexpr int kConstitution = 1;
 constexpr int kProfessionImmortal = 20;
@@ -88,7 +89,8 @@ bool ValidSkill(int skill) { return skill >= 0 && skill < cl_CharacterSystem::kS
 
 services::cl_Database* Database() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+              : nullptr;
 }
 
 // Moves each channel the share `step` of the way to the grey of the colour (all the way at 1).
@@ -108,7 +110,9 @@ void Grey(services::cl_RGBA& colour, float step, bool full) {
 cl_CharacterSystem::cl_CharacterSystem() = default;
 cl_CharacterSystem::~cl_CharacterSystem() = default;
 
-cl_OrvelWorld* cl_CharacterSystem::World() const { return m_pSim ? m_pSim->GetOrvelWorld() : nullptr; }
+cl_OrvelWorld* cl_CharacterSystem::World() const {
+  return m_pSim ? m_pSim->GetOrvelWorld() : nullptr;
+}
 
 void cl_CharacterSystem::NotifySkill(en_Skills skill) {
   if (m_pSim) m_pSim->OnSkillChange(skill);
@@ -173,7 +177,8 @@ void cl_CharacterSystem::CreateMembers() {
       services::cl_Record* record = table->GetRecord(row);
       if (!record) continue;
       if (index + 2 >= kCostRows) {
-        services::cl_LogSystem::GetInstance()->LogError("cl_CharacterSystem: \"SkillXpCost\" row %d ignored", row);
+        services::cl_LogSystem::GetInstance()->LogError(
+            "cl_CharacterSystem: \"SkillXpCost\" row %d ignored", row);
         continue;
       }
       for (int a = 0; a < 3; ++a) m_SkillLevelCost[index + 2][a] = record->GetInt(2 + a);
@@ -186,7 +191,8 @@ void cl_CharacterSystem::CreateMembers() {
       services::cl_Record* record = table->GetRecord(row);
       if (!record) continue;
       if (index >= kLabelRows) {
-        services::cl_LogSystem::GetInstance()->LogError("cl_CharacterSystem: \"Skills\" row %d ignored", row);
+        services::cl_LogSystem::GetInstance()->LogError(
+            "cl_CharacterSystem: \"Skills\" row %d ignored", row);
         continue;
       }
       if (char const* name = record->GetString("name")) {
@@ -222,8 +228,9 @@ void cl_CharacterSystem::CreateMembers() {
       }
       m_Abilitys.push_back(ability);
     }
-    std::stable_sort(m_Abilitys.begin(), m_Abilitys.end(),
-                     [](st_Ability const* a, st_Ability const* b) { return a->m_MinLevel < b->m_MinLevel; });
+    std::stable_sort(
+        m_Abilitys.begin(), m_Abilitys.end(),
+        [](st_Ability const* a, st_Ability const* b) { return a->m_MinLevel < b->m_MinLevel; });
   }
   if (services::cl_Table* table = database->GetTable("abilitypoints")) {
     for (int row = 0; row <= table->GetMaxRecordID(); ++row) {
@@ -323,8 +330,12 @@ void cl_CharacterSystem::SaveIni(playcore::i_Game* game) {
 
 // ---- skills ----
 
-char const* cl_CharacterSystem::GetSkillName(int row) { return row >= 0 && row < 10 ? kSkillNames[row].m_Name : nullptr; }
-int cl_CharacterSystem::GetSkillID(int row) { return row >= 0 && row < 10 ? kSkillNames[row].m_ID : 0; }
+char const* cl_CharacterSystem::GetSkillName(int row) {
+  return row >= 0 && row < 10 ? kSkillNames[row].m_Name : nullptr;
+}
+int cl_CharacterSystem::GetSkillID(int row) {
+  return row >= 0 && row < 10 ? kSkillNames[row].m_ID : 0;
+}
 
 int cl_CharacterSystem::GetSkillValue(en_Skills skill) const {
   if (!ValidSkill(skill)) return 0;
@@ -456,7 +467,8 @@ void cl_CharacterSystem::SetLevel(int level) {
   if (!m_IsDynastySim) SetupProfessionSkills();
   for (int reached = old + 1; reached <= level; ++reached) {
     for (st_AbilityPoint const& point : m_AbilityPointsPerLevel) {
-      if (point.m_Level == reached && point.m_Tier >= 0 && point.m_Tier < kAbilityTiers) ++m_AbilityPoints[point.m_Tier];
+      if (point.m_Level == reached && point.m_Tier >= 0 && point.m_Tier < kAbilityTiers)
+        ++m_AbilityPoints[point.m_Tier];
     }
   }
   if (level >= 2 && m_pSim) m_pSim->NotifyLevelUp(level);
@@ -503,7 +515,9 @@ void cl_CharacterSystem::SetIsDynastySim(bool dynastySim) {
     m_XPPoints = 0.0f;
   }
   int level = m_Level;
-  while (level < GetLevelCap() && level + 1 <= kMaxLevel && m_XPLevels[level + 1] < static_cast<int>(m_XP)) ++level;
+  while (level < GetLevelCap() && level + 1 <= kMaxLevel &&
+         m_XPLevels[level + 1] < static_cast<int>(m_XP))
+    ++level;
   SetLevel(level);
 }
 
@@ -543,7 +557,9 @@ void cl_CharacterSystem::SetClass(int32_t cls) {
   }
 }
 
-en_ProfessionType cl_CharacterSystem::GetProfession() const { return m_IsDynastySim ? 0 : m_Profession; }
+en_ProfessionType cl_CharacterSystem::GetProfession() const {
+  return m_IsDynastySim ? 0 : m_Profession;
+}
 
 void cl_CharacterSystem::SetProfession(en_ProfessionType profession) {
   if (profession == m_Profession) return;
@@ -587,7 +603,8 @@ void cl_CharacterSystem::SetGender(en_Gender gender) {
   // The walk takes its male or female animations from the behaviour, which a load rebuilds
   // from the gender: a gender given after the sim was made must reach it now as well, or the
   // world that was never saved walks (and saves) differently from the reloaded one.
-  if (cl_MovementCtrl* controller = m_pSim ? m_pSim->GetMoveCtrl() : nullptr) controller->InitRenderData();
+  if (cl_MovementCtrl* controller = m_pSim ? m_pSim->GetMoveCtrl() : nullptr)
+    controller->InitRenderData();
 }
 
 void cl_CharacterSystem::SetFaith(int faith) {
@@ -595,7 +612,9 @@ void cl_CharacterSystem::SetFaith(int faith) {
   if (faith < 15) m_Religion = kReligionNone;
 }
 
-int cl_CharacterSystem::Zodiac2Impact(en_Zodiac zodiac) { return zodiac >= 0 && zodiac < 12 ? kZodiacImpacts[zodiac] : -1; }
+int cl_CharacterSystem::Zodiac2Impact(en_Zodiac zodiac) {
+  return zodiac >= 0 && zodiac < 12 ? kZodiacImpacts[zodiac] : -1;
+}
 
 void cl_CharacterSystem::SetZodiac(en_Zodiac zodiac) {
   if (!m_pSim) return;
@@ -671,14 +690,16 @@ void cl_CharacterSystem::SetLifetime(int years) {
 
 int cl_CharacterSystem::GetLifetimeReal() const {
   int const impact = m_pSim ? static_cast<int>(m_pSim->GetImpact(kImpactLifetime)) : 0;
-  int const constitution = std::max(1, m_Skills[kConstitution].m_Value + m_Skills[kConstitution].m_Modifier);
+  int const constitution =
+      std::max(1, m_Skills[kConstitution].m_Value + m_Skills[kConstitution].m_Modifier);
   return m_LifetimeBase + impact + 2 * constitution;
 }
 
 void cl_CharacterSystem::CalcDayOfDeath() {
   cl_OrvelWorld* world = World();
   if (!world || world->GetYearsPerRound() == 0) return;
-  int const round = std::max(1, (m_BirthYear - world->GetStartYear() + GetLifetimeReal()) / world->GetYearsPerRound());
+  int const round = std::max(
+      1, (m_BirthYear - world->GetStartYear() + GetLifetimeReal()) / world->GetYearsPerRound());
   m_DayOfDeath.SetRound(round);
   m_DayOfDeath.SetHour(world->WorldRand(24, kSyncFile, __LINE__));
   m_DayOfDeath.SetMinute(world->WorldRand(60, kSyncFile, __LINE__));
@@ -702,7 +723,9 @@ void cl_CharacterSystem::AddQuest(cl_QuestObject* quest) {
 }
 
 void cl_CharacterSystem::RemoveQuest(cl_QuestObject* quest) {
-  std::erase_if(m_Quests, [quest](cl_SmartPointer<cl_QuestObject> const& held) { return held.Get() == quest; });
+  std::erase_if(m_Quests, [quest](cl_SmartPointer<cl_QuestObject> const& held) {
+    return held.Get() == quest;
+  });
 }
 
 // ---- abilities ----
@@ -723,17 +746,21 @@ st_Ability const* cl_CharacterSystem::GetAbilityInfo(int id) {
 }
 
 bool cl_CharacterSystem::HasAbilityPoints() const {
-  return std::any_of(std::begin(m_AbilityPoints), std::end(m_AbilityPoints), [](int32_t points) { return points > 0; });
+  return std::any_of(std::begin(m_AbilityPoints), std::end(m_AbilityPoints),
+                     [](int32_t points) { return points > 0; });
 }
 
 bool cl_CharacterSystem::CanBuyAbility(char const* name) const {
   st_Ability const* ability = GetAbilityInfo(name);
   if (!ability) return false;
-  if (ability->m_MinLevel < 0 || ability->m_MinLevel >= kAbilityTiers || ability->m_MinLevel > m_Level) return false;
-  if (!ability->m_Classes.empty() &&
-      std::find(ability->m_Classes.begin(), ability->m_Classes.end(), m_Class) == ability->m_Classes.end())
+  if (ability->m_MinLevel < 0 || ability->m_MinLevel >= kAbilityTiers ||
+      ability->m_MinLevel > m_Level)
     return false;
-  if (ability->m_Skill != 0 && GetSkillValue(ability->m_Skill) < ability->m_SkillLevel) return false;
+  if (!ability->m_Classes.empty() && std::find(ability->m_Classes.begin(), ability->m_Classes.end(),
+                                               m_Class) == ability->m_Classes.end())
+    return false;
+  if (ability->m_Skill != 0 && GetSkillValue(ability->m_Skill) < ability->m_SkillLevel)
+    return false;
   if (m_AbilityPoints[ability->m_MinLevel] < 1) return false;
   return std::count(m_Abilities.begin(), m_Abilities.end(), ability->m_ID) < ability->m_MaxCount;
 }
@@ -744,8 +771,8 @@ bool cl_CharacterSystem::BuyAbility(char const* name, bool check) {
   if (!ability) return false;
   // A tier outside 0..10 has no point counter to pay from: such an ability cannot be bought.
   if (ability->m_MinLevel < 0 || ability->m_MinLevel >= kAbilityTiers) {
-    services::cl_LogSystem::GetInstance()->LogError("cl_CharacterSystem: ability %d has no tier of 0..10, not bought",
-                                                    ability->m_ID);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "cl_CharacterSystem: ability %d has no tier of 0..10, not bought", ability->m_ID);
     return false;
   }
   TakeAbility(*ability);
@@ -771,7 +798,8 @@ char const* cl_CharacterSystem::FindRandomAbility() const {
     if (CanBuyAbility(ability->m_Name.GetBuffer())) names.push_back(ability->m_Name.GetBuffer());
   }
   if (names.empty()) return nullptr;
-  return names[static_cast<size_t>(world->WorldRand(static_cast<int>(names.size()), kSyncFile, kSyncLineRandomAbility))];
+  return names[static_cast<size_t>(
+      world->WorldRand(static_cast<int>(names.size()), kSyncFile, kSyncLineRandomAbility))];
 }
 
 void cl_CharacterSystem::AIUseXP() {
@@ -806,7 +834,8 @@ bool cl_CharacterSystem::IsWorkshop(cl_OrvelObject const* object, st_Ability con
   auto const* building = yarvo::DynamicCast<cl_Building>(object);
   if (!building || !m_pSim || building->GetClass() != kBuildingClassWorkshop) return false;
   if (const_cast<cl_Building*>(building)->GetOwnerSimID() != m_pSim->GetID()) return false;
-  return ability->m_TargetBuildingClass == 0 || building->GetType() == ability->m_TargetBuildingClass;
+  return ability->m_TargetBuildingClass == 0 ||
+         building->GetType() == ability->m_TargetBuildingClass;
 }
 
 void cl_CharacterSystem::UpdateAbilityImpacts(st_Ability const& ability) {
@@ -831,7 +860,8 @@ void cl_CharacterSystem::UpdateAbilityImpacts(st_Ability const& ability) {
       }
       kernel::cl_CoreNode* people = building->GetPeopleNode();
       for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
-        if (auto* worker = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i))) receivers.push_back(worker);
+        if (auto* worker = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i)))
+          receivers.push_back(worker);
       }
     }
   }
@@ -842,14 +872,17 @@ void cl_CharacterSystem::UpdateAbilityImpacts(st_Ability const& ability) {
   }
 }
 
-bool cl_CharacterSystem::CreateAbilityImpact(t_AbilityImpact const& pair, cl_GImpact& impact) const {
+bool cl_CharacterSystem::CreateAbilityImpact(t_AbilityImpact const& pair,
+                                             cl_GImpact& impact) const {
   uint32_t id = static_cast<uint32_t>(pair.m_ImpactID);
   float value = pair.m_Value;
   if (pair.m_ImpactID == kImpactRandomZodiac) {
     // A generator of its own, seeded per sim and value, so the same pair always gives the same
     // sign on every peer and the world's sequence stays untouched.
     uint32_t seed = static_cast<uint32_t>(TruncToInt(pair.m_Value));
-    if (m_pSim) seed += static_cast<uint32_t>(m_pSim->GetFixedRandomValue()) + static_cast<uint32_t>(m_pSim->GetID());
+    if (m_pSim)
+      seed += static_cast<uint32_t>(m_pSim->GetFixedRandomValue()) +
+              static_cast<uint32_t>(m_pSim->GetID());
     services::cl_Random generator(seed);
     id = static_cast<uint32_t>(20 + generator.Rand(10));
     value = 1.0f;
@@ -881,7 +914,8 @@ void cl_CharacterSystem::UpdateObjectImpacts(cl_OrvelObject* object) {
   for (int32_t id : m_Abilities) {
     st_Ability const* ability = GetAbilityInfo(id);
     if (!ability) continue;
-    bool const typeFits = building && (ability->m_TargetBuildingClass == 0 || building->GetType() == ability->m_TargetBuildingClass);
+    bool const typeFits = building && (ability->m_TargetBuildingClass == 0 ||
+                                       building->GetType() == ability->m_TargetBuildingClass);
     bool applies = false;
     switch (ability->m_Target) {
       case 2:
@@ -918,11 +952,13 @@ bool cl_CharacterSystem::SetTotalImpactValue(int impact, float total) {
     return false;
   }
   services::cl_Database* database = Database();
-  char const* name = database && impact >= 0 ? database->GetRecordString("Impacts", impact, "name") : nullptr;
+  char const* name =
+      database && impact >= 0 ? database->GetRecordString("Impacts", impact, "name") : nullptr;
   if (!name) return false;
   for (st_SkillName const& skill : kSkillNames) {
     if (std::strcmp(name, skill.m_Name) != 0) continue;
-    m_Skills[skill.m_ID].m_Modifier = static_cast<int16_t>(std::clamp(TruncToInt(total), INT16_MIN, INT16_MAX));
+    m_Skills[skill.m_ID].m_Modifier =
+        static_cast<int16_t>(std::clamp(TruncToInt(total), INT16_MIN, INT16_MAX));
     NotifySkill(skill.m_ID);
     return true;
   }
@@ -931,9 +967,15 @@ bool cl_CharacterSystem::SetTotalImpactValue(int impact, float total) {
 
 // ---- alignment ----
 
-void cl_CharacterSystem::SetAlignment(int alignment) { m_Alignment = std::clamp(alignment, 0, 100); }
-void cl_CharacterSystem::AddAlignment(int amount) { m_Alignment = std::min(m_Alignment + amount, 100); }
-void cl_CharacterSystem::RemoveAlignment(int amount) { m_Alignment = std::max(m_Alignment - amount, 0); }
+void cl_CharacterSystem::SetAlignment(int alignment) {
+  m_Alignment = std::clamp(alignment, 0, 100);
+}
+void cl_CharacterSystem::AddAlignment(int amount) {
+  m_Alignment = std::min(m_Alignment + amount, 100);
+}
+void cl_CharacterSystem::RemoveAlignment(int amount) {
+  m_Alignment = std::max(m_Alignment - amount, 0);
+}
 
 void cl_CharacterSystem::NotifyRoundEnd() {
   if (m_Alignment < kAlignmentRest)
@@ -1000,7 +1042,8 @@ int cl_CharacterSystem::SetFavor(cl_Sim& other, int favor) {
     }
     if (cl_Dynasty* own = MemberDynasty(*m_pSim)) return own->SetFavor(other, favor);
   }
-  if (cl_Dynasty* theirs = MemberDynasty(other)) return FavorEntry(theirs->GetID()) = std::clamp(favor, 0, kFavorMapMax);
+  if (cl_Dynasty* theirs = MemberDynasty(other))
+    return FavorEntry(theirs->GetID()) = std::clamp(favor, 0, kFavorMapMax);
   if (&other == m_pSim) return 100;
   return FavorEntry(other.GetID()) = std::clamp(favor, 0, kFavorMapMax);
 }
@@ -1034,11 +1077,15 @@ void cl_CharacterSystem::MirrorFavor(cl_Sim& partner, int favor) {
   if (theirs->GetFavor(*m_pSim) != favor) theirs->SetFavor(*m_pSim, favor);
 }
 
-int cl_CharacterSystem::GetFavor(cl_Dynasty& dynasty) { return std::min(FavorEntry(dynasty.GetID()), 100); }
+int cl_CharacterSystem::GetFavor(cl_Dynasty& dynasty) {
+  return std::min(FavorEntry(dynasty.GetID()), 100);
+}
 int cl_CharacterSystem::SetFavor(cl_Dynasty& dynasty, int favor) {
   return FavorEntry(dynasty.GetID()) = std::clamp(favor, 0, kFavorMapMax);
 }
-int cl_CharacterSystem::ModifyFavor(cl_Dynasty& dynasty, int delta) { return ChangeFavorEntry(dynasty.GetID(), delta); }
+int cl_CharacterSystem::ModifyFavor(cl_Dynasty& dynasty, int delta) {
+  return ChangeFavorEntry(dynasty.GetID(), delta);
+}
 
 bool cl_CharacterSystem::SetSpouseFavor(int favor) {
   m_SpouseFavor = std::clamp(favor, 0, 100);
@@ -1070,7 +1117,9 @@ constexpr int kIntBytes = 4;
 class cl_MemberReader {
  public:
   explicit cl_MemberReader(kernel::i_DataStream& stream) : m_Stream(stream) {}
-  bool Fits(long long bytes) { return m_Ok && bytes >= 0 && bytes <= m_Stream.GetSize() - m_Stream.Tell(); }
+  bool Fits(long long bytes) {
+    return m_Ok && bytes >= 0 && bytes <= m_Stream.GetSize() - m_Stream.Tell();
+  }
   template <class T>
   cl_MemberReader& operator>>(T& value) {
     constexpr int size = std::is_same_v<T, bool> ? kBoolBytes : kIntBytes;
@@ -1126,10 +1175,10 @@ struct cl_CharacterSystem::st_MemberRecord {
 };
 
 bool cl_CharacterSystem::SaveMembers(kernel::i_DataStream& stream) {
-  stream << m_Initialized << m_BirthYear << m_LifetimeBase << m_DayOfDeath.GetTotal() << m_XP << m_XPPoints << m_Level
-         << m_Faith << m_Pregnant << m_SpouseFavor << m_LiaisonFavor << m_SkillAbilityLookupBuilt << m_Zodiac
-         << m_Alignment << m_IsDynastySim << m_Mortal << m_XPPerWorkingHour << m_Rank << m_Gender << m_Religion
-         << m_Class << m_Profession;
+  stream << m_Initialized << m_BirthYear << m_LifetimeBase << m_DayOfDeath.GetTotal() << m_XP
+         << m_XPPoints << m_Level << m_Faith << m_Pregnant << m_SpouseFavor << m_LiaisonFavor
+         << m_SkillAbilityLookupBuilt << m_Zodiac << m_Alignment << m_IsDynastySim << m_Mortal
+         << m_XPPerWorkingHour << m_Rank << m_Gender << m_Religion << m_Class << m_Profession;
   unsigned char skills[kSkillBlockBytes];
   for (int i = 0; i < kSkillCount; ++i) {
     unsigned char* at = skills + i * 8;
@@ -1146,11 +1195,13 @@ bool cl_CharacterSystem::SaveMembers(kernel::i_DataStream& stream) {
   return true;
 }
 
-bool cl_CharacterSystem::ReadMembers(kernel::i_DataStream& stream, int version, st_MemberRecord& r) {
+bool cl_CharacterSystem::ReadMembers(kernel::i_DataStream& stream, int version,
+                                     st_MemberRecord& r) {
   cl_MemberReader in(stream);
-  in >> r.m_Initialized >> r.m_BirthYear >> r.m_LifetimeBase >> r.m_DayOfDeath >> r.m_XP >> r.m_XPPoints >> r.m_Level >>
-      r.m_Faith >> r.m_Pregnant >> r.m_SpouseFavor >> r.m_LiaisonFavor >> r.m_SkillAbilityLookupBuilt >> r.m_Zodiac >>
-      r.m_Alignment >> r.m_IsDynastySim >> r.m_Mortal;
+  in >> r.m_Initialized >> r.m_BirthYear >> r.m_LifetimeBase >> r.m_DayOfDeath >> r.m_XP >>
+      r.m_XPPoints >> r.m_Level >> r.m_Faith >> r.m_Pregnant >> r.m_SpouseFavor >>
+      r.m_LiaisonFavor >> r.m_SkillAbilityLookupBuilt >> r.m_Zodiac >> r.m_Alignment >>
+      r.m_IsDynastySim >> r.m_Mortal;
   if (version >= 7) in >> r.m_XPPerWorkingHour;
   in >> r.m_Rank >> r.m_Gender >> r.m_Religion >> r.m_Class >> r.m_Profession;
   if (version < 5) {
@@ -1213,12 +1264,14 @@ void cl_CharacterSystem::ApplyMembers(st_MemberRecord const& r, bool relativeBir
   m_Profession = r.m_Profession;
   std::copy(std::begin(r.m_Skills), std::end(r.m_Skills), std::begin(m_Skills));
   m_Doctor = r.m_Doctor;
-  std::copy(std::begin(r.m_AbilityPoints), std::end(r.m_AbilityPoints), std::begin(m_AbilityPoints));
+  std::copy(std::begin(r.m_AbilityPoints), std::end(r.m_AbilityPoints),
+            std::begin(m_AbilityPoints));
   m_Abilities.insert(m_Abilities.end(), r.m_Abilities.begin(), r.m_Abilities.end());
   NotifySkill(0);
 }
 
-bool cl_CharacterSystem::LoadMembers(kernel::i_DataStream& stream, bool relativeBirthYear, int version) {
+bool cl_CharacterSystem::LoadMembers(kernel::i_DataStream& stream, bool relativeBirthYear,
+                                     int version) {
   st_MemberRecord record;
   if (!ReadMembers(stream, version, record)) return false;
   ApplyMembers(record, relativeBirthYear);
@@ -1236,7 +1289,8 @@ bool cl_CharacterSystem::SaveFavors(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
-bool cl_CharacterSystem::ReadFavors(kernel::cl_SerializeStream& stream, std::map<int32_t, int32_t>& favors) {
+bool cl_CharacterSystem::ReadFavors(kernel::cl_SerializeStream& stream,
+                                    std::map<int32_t, int32_t>& favors) {
   if (stream.BytesLeft() < 4) return false;
   // An untagged count reads as 0xFFFFFFFF: negative, like every count too large to be held.
   int const count = static_cast<int>(stream._LocalMapLoadSize());
@@ -1244,7 +1298,8 @@ bool cl_CharacterSystem::ReadFavors(kernel::cl_SerializeStream& stream, std::map
   for (int i = 0; i < count; ++i) {
     unsigned char bytes[8];
     if (stream.ReadBuffer(bytes, 8) != 8) return false;
-    favors[static_cast<int32_t>(platform::os::GetLE32(bytes))] = static_cast<int32_t>(platform::os::GetLE32(bytes + 4));
+    favors[static_cast<int32_t>(platform::os::GetLE32(bytes))] =
+        static_cast<int32_t>(platform::os::GetLE32(bytes + 4));
   }
   return true;
 }
@@ -1302,7 +1357,8 @@ bool cl_CharacterSystem::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_Memory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
   m_pSim = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
   m_Quests.clear();
-  for (int i = 0; i < m_LoadedQuests; ++i) m_Quests.emplace_back(yarvo::DynamicCast<cl_QuestObject>(stream.LinkSerializeable()));
+  for (int i = 0; i < m_LoadedQuests; ++i)
+    m_Quests.emplace_back(yarvo::DynamicCast<cl_QuestObject>(stream.LinkSerializeable()));
   m_LoadedQuests = 0;
   // The memory's record does not carry its owner: it comes back from the sim.
   if (m_Memory && m_pSim) m_Memory->SetOwner(m_pSim);

@@ -61,16 +61,19 @@ struct st_RankWeight {
   int m_Rank;
   float m_Weight;
 };
-constexpr st_RankWeight kRankWeights[] = {{5, 5.0f}, {4, 15.0f}, {3, 30.0f}, {2, 30.0f}, {1, 20.0f}};
+constexpr st_RankWeight kRankWeights[] = {
+    {5, 5.0f}, {4, 15.0f}, {3, 30.0f}, {2, 30.0f}, {1, 20.0f}};
 
 services::cl_Database* Database() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+              : nullptr;
 }
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+              : nullptr;
 }
 
 // All letters lower case, then the first upper case (ASCII letters only, as the names are).
@@ -79,7 +82,8 @@ kernel::cl_UnicodeString Capitalised(kernel::cl_UnicodeString name) {
     char16_t const unit = name[i];
     if (unit >= u'A' && unit <= u'Z') name.SetAt(i, static_cast<char16_t>(unit - u'A' + u'a'));
   }
-  if (name.GetLength() > 0 && name[0] >= u'a' && name[0] <= u'z') name.SetAt(0, static_cast<char16_t>(name[0] - u'a' + u'A'));
+  if (name.GetLength() > 0 && name[0] >= u'a' && name[0] <= u'z')
+    name.SetAt(0, static_cast<char16_t>(name[0] - u'a' + u'A'));
   return name;
 }
 
@@ -92,7 +96,8 @@ kernel::cl_UnicodeString LabelText(char const* label) {
 }
 
 // The texts of the labels "@L_NAMES_<language>_<kind>_+0" up to the label's highest index.
-void ReadNameList(char const* language, char const* kind, std::vector<kernel::cl_UnicodeString>& out) {
+void ReadNameList(char const* language, char const* kind,
+                  std::vector<kernel::cl_UnicodeString>& out) {
   kernel::cl_String label;
   label.Format(128, "@L_NAMES_%s_%s", language, kind);
   int const count = playcore::cl_TextSystem::GetInstance()->GetMaxIndex(label.GetBuffer());
@@ -125,8 +130,8 @@ cl_CharacterSystem* cl_Sim::MakeCharacterSystem() {
 
 // ---- creation ----
 
-cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID, en_Gender gender,
-                       en_ProfessionType profession, int32_t characterClass) {
+cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID,
+                       en_Gender gender, en_ProfessionType profession, int32_t characterClass) {
   if (!world) return nullptr;
   cl_SmartPointer<kernel::cl_PropTempHolder> properties = new kernel::cl_PropTempHolder();
   if (gender != -1) properties->SetValueInt("Gender", gender);
@@ -134,7 +139,8 @@ cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int tem
   if (templateID != -1) properties->SetValueInt("Template", templateID);
   if (characterClass != 0) properties->SetValueInt("Class", characterClass);
   if (profession != 0) properties->SetValueInt("Profession", profession);
-  auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->CreateNewObject("cl_Sim", properties)));
+  auto* sim = yarvo::DynamicCast<cl_Sim>(
+      static_cast<cl_Root*>(world->CreateNewObject("cl_Sim", properties)));
   if (!sim) return nullptr;
   if (place) {
     sim->BeamMeUp(place, true);
@@ -175,8 +181,12 @@ void cl_Sim::CreateMembers() {
   equipment->ApplySlotFilter(&cl_Sim::EquipmentFilter);
 }
 
-float cl_Sim::GetNeedGrowth(int need) { return need >= 0 && need < kNeedCount ? g_Needs[need].m_Growth : 0.0f; }
-int cl_Sim::GetUseNeedObject(int need) { return need >= 0 && need < kNeedCount ? g_Needs[need].m_UseNeedObject : 0; }
+float cl_Sim::GetNeedGrowth(int need) {
+  return need >= 0 && need < kNeedCount ? g_Needs[need].m_Growth : 0.0f;
+}
+int cl_Sim::GetUseNeedObject(int need) {
+  return need >= 0 && need < kNeedCount ? g_Needs[need].m_UseNeedObject : 0;
+}
 
 bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   CreateMembers();
@@ -196,13 +206,16 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
   character->Init(this);
   AssignPropertyTemplate(kBaseTemplate);
   int gender = -1, templateID = 0;
-  if (properties && properties->GetValueInt("Gender", gender) && gender != -1) character->SetGender(gender);
-  if (properties && properties->GetValueInt("Template", templateID)) AssignPropertyTemplate(templateID);
+  if (properties && properties->GetValueInt("Gender", gender) && gender != -1)
+    character->SetGender(gender);
+  if (properties && properties->GetValueInt("Template", templateID))
+    AssignPropertyTemplate(templateID);
   if (profession != 0) character->SetProfession(profession);
   if (characterClass != 0) character->SetClass(characterClass);
   SetupMaxHP();
   SetupInventory();
-  if (character->GetGender() == -1) character->SetGender(world->WorldRand(100, kSyncFile, __LINE__) % 2 == 1 ? 1 : 0);
+  if (character->GetGender() == -1)
+    character->SetGender(world->WorldRand(100, kSyncFile, __LINE__) % 2 == 1 ? 1 : 0);
   if (character->GetRank() == 0) {
     float total = 0.0f;
     for (st_RankWeight const& entry : kRankWeights) total += entry.m_Weight;
@@ -221,7 +234,8 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
   }
   // The controller drives the sim through a person's steps and animations; the sim's model
   // comes to the behaviour with the render data, not here.
-  if (cl_MovementCtrl* controller = GetMoveCtrl()) controller->Init(new cl_SimMoveBehavior(), this, nullptr);
+  if (cl_MovementCtrl* controller = GetMoveCtrl())
+    controller->Init(new cl_SimMoveBehavior(), this, nullptr);
   SetPosition(services::cl_Vector3());
   SetRotation(services::cl_Vector3());
   m_Initialised = true;
@@ -240,7 +254,9 @@ bool cl_Sim::CleanUp() {
 
 // ---- names ----
 
-void cl_Sim::SetNameLanguage(char const* language) { g_NameLanguage = language ? language : "english"; }
+void cl_Sim::SetNameLanguage(char const* language) {
+  g_NameLanguage = language ? language : "english";
+}
 
 void cl_Sim::FreeNames() {
   g_NameLists.clear();
@@ -254,7 +270,8 @@ void cl_Sim::FreeStatics() {
 }
 
 cl_Sim::st_NameLists* cl_Sim::LoadNames(cl_Sim* sim) {
-  kernel::cl_String language = g_NameLanguage.GetLength() > 0 ? g_NameLanguage : kernel::cl_String("english");
+  kernel::cl_String language =
+      g_NameLanguage.GetLength() > 0 ? g_NameLanguage : kernel::cl_String("english");
   if (cl_Building* home = sim ? sim->GetHome() : nullptr) {
     if (cl_Settlement* settlement = home->GetSettlement()) {
       char const* own = settlement->GetValueString("NameLanguage");
@@ -277,18 +294,22 @@ void cl_Sim::CreateFirstname(cl_OrvelWorld* world) {
   st_NameLists* lists = LoadNames(this);
   if (!lists || !world) return;
   std::vector<kernel::cl_UnicodeString> taken;
-  if (auto* mother = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(m_MotherID)))) {
+  if (auto* mother =
+          yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(m_MotherID)))) {
     for (int32_t id : mother->m_Children) {
       auto* child = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->GetObjectByID(id)));
-      if (child && child != this && child->IsMale() == IsMale()) taken.push_back(child->m_FirstName);
+      if (child && child != this && child->IsMale() == IsMale())
+        taken.push_back(child->m_FirstName);
     }
   }
   kernel::cl_UnicodeString name = m_FirstName;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     if (IsMale() && !lists->m_Male.empty())
-      name = lists->m_Male[world->WorldRand(static_cast<int>(lists->m_Male.size()), kSyncFile, __LINE__)];
+      name = lists->m_Male[world->WorldRand(static_cast<int>(lists->m_Male.size()), kSyncFile,
+                                            __LINE__)];
     else if (!lists->m_Female.empty())
-      name = lists->m_Female[world->WorldRand(static_cast<int>(lists->m_Female.size()), kSyncFile, __LINE__)];
+      name = lists->m_Female[world->WorldRand(static_cast<int>(lists->m_Female.size()), kSyncFile,
+                                              __LINE__)];
     // The siblings' names are stored capitalised: compare the drawn one in the same form.
     name = Capitalised(name);
     if (name.GetLength() > 0 && std::find(taken.begin(), taken.end(), name) == taken.end()) break;
@@ -302,7 +323,8 @@ void cl_Sim::CreateSurname(cl_OrvelWorld* world) {
   if (!world) world = GetOrvelWorld();
   st_NameLists* lists = LoadNames(this);
   if (!lists || !world || lists->m_Surnames.empty()) return;
-  int const pick = world->WorldRand(static_cast<int>(lists->m_Surnames.size()), kSyncFile, __LINE__);
+  int const pick =
+      world->WorldRand(static_cast<int>(lists->m_Surnames.size()), kSyncFile, __LINE__);
   SetObjectName(Capitalised(lists->m_Surnames[static_cast<size_t>(pick)]));
   _SetName();
 }
@@ -316,15 +338,21 @@ void cl_Sim::SetFirstName(kernel::cl_UnicodeString const& name) {
   m_FirstName = name;
   _SetName();
 }
-void cl_Sim::SetFirstName(kernel::cl_String const& label) { SetFirstName(LabelText(label.GetBuffer())); }
+void cl_Sim::SetFirstName(kernel::cl_String const& label) {
+  SetFirstName(LabelText(label.GetBuffer()));
+}
 
 void cl_Sim::SetLastName(kernel::cl_UnicodeString const& name) {
   SetObjectName(name);
   _SetName();
 }
-void cl_Sim::SetLastName(kernel::cl_String const& label) { SetLastName(LabelText(label.GetBuffer())); }
+void cl_Sim::SetLastName(kernel::cl_String const& label) {
+  SetLastName(LabelText(label.GetBuffer()));
+}
 
-void cl_Sim::SetMaidenName(kernel::cl_String const& label) { m_MaidenName = LabelText(label.GetBuffer()); }
+void cl_Sim::SetMaidenName(kernel::cl_String const& label) {
+  m_MaidenName = LabelText(label.GetBuffer());
+}
 
 void cl_Sim::_SetName() {
   kernel::cl_UnicodeString full = m_FirstName;
@@ -337,7 +365,9 @@ void cl_Sim::_SetName() {
 
 bool cl_Sim::GetPropertyNameByID(int propertyID, kernel::cl_String& name) {
   services::cl_Database* database = Database();
-  char const* found = propertyID >= 0 && database ? database->GetRecordString("Properties", propertyID, "name") : nullptr;
+  char const* found = propertyID >= 0 && database
+                          ? database->GetRecordString("Properties", propertyID, "name")
+                          : nullptr;
   if (!found) return false;
   name = found;
   return true;
@@ -345,7 +375,8 @@ bool cl_Sim::GetPropertyNameByID(int propertyID, kernel::cl_String& name) {
 
 bool cl_Sim::AssignPropertyTemplate(int templateID) {
   services::cl_Database* database = Database();
-  services::cl_Table* table = templateID >= 0 && database ? database->GetTable("CharPropertyTemplates") : nullptr;
+  services::cl_Table* table =
+      templateID >= 0 && database ? database->GetTable("CharPropertyTemplates") : nullptr;
   services::cl_Record* record = table ? table->GetRecord(templateID) : nullptr;
   std::vector<services::cl_Entry> const* triples = record ? record->GetList("properties") : nullptr;
   cl_OrvelWorld* world = GetOrvelWorld();
@@ -364,7 +395,8 @@ bool cl_Sim::AssignPropertyTemplate(int templateID) {
     }
     switch (type) {
       case 9:
-        if (cl_CharacterModel* model = GetCharModel()) model->GetDesc().InitValue(world, name, value);
+        if (cl_CharacterModel* model = GetCharModel())
+          model->GetDesc().InitValue(world, name, value);
         break;
       case 1:
         MakeCharacterSystem()->InitValue(name.GetBuffer(), value);
@@ -424,7 +456,8 @@ bool cl_Sim::AssignRandomPatternGroup(int groupID) {
   if (!carried) return false;
   int const count = table->GetRecordCount();
   for (;;) {
-    services::cl_Record* record = table->GetRecord(world->WorldRand(count + 1, kSyncFile, __LINE__));
+    services::cl_Record* record =
+        table->GetRecord(world->WorldRand(count + 1, kSyncFile, __LINE__));
     if (!record || (groupID != -1 && record->GetInt("group_id") != groupID)) continue;
     return AssignPattern(record->GetInt("id"));
   }
@@ -432,7 +465,8 @@ bool cl_Sim::AssignRandomPatternGroup(int groupID) {
 
 void cl_Sim::SetupMaxHP() {
   cl_CharacterSystem* character = MakeCharacterSystem();
-  int const constitution = std::max(1, character->GetUnmodifiedSkillValue(1) + character->GetSkillModifier(1));
+  int const constitution =
+      std::max(1, character->GetUnmodifiedSkillValue(1) + character->GetSkillModifier(1));
   int const level = character->GetLevel();
   float hp = IsDynastySim() ? static_cast<float>(30 * constitution + 18 * level + 200)
                             : static_cast<float>(10 * constitution + 6 * level + 50);
@@ -451,7 +485,9 @@ void cl_Sim::SetupInventory() {
   inventory->SetSlotCapacity(EN_CAPACITY_WEIGHT, 10);
 }
 
-bool cl_Sim::EquipmentFilter(int slot, t_ItemInfo const* item) { return item && item->slot == slot + 1; }
+bool cl_Sim::EquipmentFilter(int slot, t_ItemInfo const* item) {
+  return item && item->slot == slot + 1;
+}
 
 // ---- user settings ----
 
@@ -470,7 +506,8 @@ void cl_Sim::SaveIni() {
 void cl_Sim::LoadIni() {
   playcore::i_Game* game = Game();
   if (!game || !MakeCharacterSystem()->LoadIni(game)) {
-    services::cl_LogSystem::GetInstance()->LogError("@Init invalid user description found - using default values");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@Init invalid user description found - using default values");
     return;
   }
   if (cl_CharacterModel* model = GetCharModel()) model->GetDesc().LoadIni(*game);
@@ -494,7 +531,8 @@ cl_CharacterModel* cl_Sim::GetCharModel() {
   cl_OrvelWorld* world = GetOrvelWorld();
   int const profession = character->IsDynastySim() ? 0 : character->GetProfession();
   m_CharModel = new cl_CharacterModel();
-  m_CharModel->GetDesc() = cl_CharacterDesc(world, character->GetClass(), profession, 2, character->GetGender() == 1);
+  m_CharModel->GetDesc() =
+      cl_CharacterDesc(world, character->GetClass(), profession, 2, character->GetGender() == 1);
   m_CharModel->GetDesc().m_Age = character->GetAge();
   m_CharModel->SetWorld(world);
   m_CharModel->SetSimID(GetID());
@@ -566,7 +604,8 @@ bool cl_Sim::SetInvisible(bool invisible) {
   if (!m_CharModel || !world) return false;
   m_Invisible = invisible;
   // The local player always sees its own sims.
-  if (GetDynastyId() == -1 || GetDynastyId() != world->GetLocalPlayerDynastyId()) m_CharModel->SetOverrideVisibility(!invisible);
+  if (GetDynastyId() == -1 || GetDynastyId() != world->GetLocalPlayerDynastyId())
+    m_CharModel->SetOverrideVisibility(!invisible);
   return true;
 }
 

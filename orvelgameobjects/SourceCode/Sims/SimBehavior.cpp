@@ -28,7 +28,8 @@ bool SameName(kernel::cl_String const& a, char const* b) {
 }
 
 // The value or alias of that name (values and aliases are kept apart), appended when missing.
-t_BehaviorData& FindOrAddBehaviorData(std::vector<t_BehaviorData>& all, char const* name, bool isObject) {
+t_BehaviorData& FindOrAddBehaviorData(std::vector<t_BehaviorData>& all, char const* name,
+                                      bool isObject) {
   for (t_BehaviorData& data : all) {
     if (data.m_IsObject == isObject && SameName(data.m_Name, name)) return data;
   }
@@ -106,7 +107,8 @@ void cl_Sim::_SetBehaviorData(playcore::cl_Measure* measure, t_BehaviorData cons
   if (!measure) return;
   if (data.m_IsObject) {
     // A value whose object has gone is handed over as nothing.
-    if (kernel::cl_CoreNode* object = data.m_Object.Get()) measure->AddAlias(data.m_Name.GetBuffer(), object);
+    if (kernel::cl_CoreNode* object = data.m_Object.Get())
+      measure->AddAlias(data.m_Name.GetBuffer(), object);
     return;
   }
   measure->SetDataFloat(data.m_Name.GetBuffer(), data.m_Value);

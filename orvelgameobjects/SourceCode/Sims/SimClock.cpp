@@ -37,7 +37,8 @@ void cl_Sim::PingHour() {
   cl_MovingSimObject::PingHour();
   if (m_CharacterSystem) {
     m_CharacterSystem->PingHour();
-    if (m_CharacterSystem->GetAge() == kAdultAge && GetState(STATE_CHILD)) SetState(STATE_CHILD, false);
+    if (m_CharacterSystem->GetAge() == kAdultAge && GetState(STATE_CHILD))
+      SetState(STATE_CHILD, false);
     m_CharacterSystem->SetAge(m_CharacterSystem->GetAge());
   }
   if (m_pWorld) {
@@ -67,8 +68,8 @@ bool cl_Sim::DecayCourtship() {
     return false;
   }
   // Time the courter cannot use does not count against the courtship.
-  uint64_t const busy = STATE_HIJACKED | STATE_CUTSCENE | STATE_FIGHTING | STATE_DYING | STATE_IMPRISONED |
-                        STATE_UNCONSCIOUS;
+  uint64_t const busy = STATE_HIJACKED | STATE_CUTSCENE | STATE_FIGHTING | STATE_DYING |
+                        STATE_IMPRISONED | STATE_UNCONSCIOUS;
   if (!GetState(busy)) --m_CourtingCooldown;
   if (m_CourtingCooldown < 1) {
     if (m_Courting->SetProgress(m_Courting->GetCurrentProgress() - 1, true)) {
@@ -98,14 +99,16 @@ void cl_Sim::DecayLiaison() {
     cl_OrvelWorld::t_Argument const partnerID(partner->GetID());
     cl_OrvelWorld::t_Argument const ownID(GetID());
     if (favor >= kLiaisonWarningFavor) {
-      cl_OrvelWorld::ShowHudNewsMessage(this, partner, nullptr, "default", -1.0f, "@L_LIAISON_WARNING_HEAD",
-                                        "@L_LIAISON_WARNING_WITH_MALE", partnerID, ownID, kNone, kNone, kNone);
+      cl_OrvelWorld::ShowHudNewsMessage(this, partner, nullptr, "default", -1.0f,
+                                        "@L_LIAISON_WARNING_HEAD", "@L_LIAISON_WARNING_WITH_MALE",
+                                        partnerID, ownID, kNone, kNone, kNone);
     } else {
       SetLiaisonSim(nullptr);
       theirs->SetFavor(*this, favor);
-      cl_OrvelWorld::ShowHudNewsMessage(this, partner, nullptr, "default", -1.0f, "@L_LIAISON_END_HEAD",
-                                        IsMale() ? "@L_LIAISON_END_WITH_MALE" : "@L_LIAISON_END_WITH_FEMALE",
-                                        partnerID, ownID, kNone, kNone, kNone);
+      cl_OrvelWorld::ShowHudNewsMessage(
+          this, partner, nullptr, "default", -1.0f, "@L_LIAISON_END_HEAD",
+          IsMale() ? "@L_LIAISON_END_WITH_MALE" : "@L_LIAISON_END_WITH_FEMALE", partnerID, ownID,
+          kNone, kNone, kNone);
     }
   }
   m_LiaisonLastFavor = favor;

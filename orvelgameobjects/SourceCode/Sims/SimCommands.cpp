@@ -63,7 +63,8 @@ bool cl_Sim::IsValidMeasure(playcore::cl_Measure& measure) {
   if (!database) return false;
   std::vector<services::cl_Entry> rows;
   // The values are bound, never pasted into the statement.
-  if (!database->Query("SELECT MeasureToObjects.measureid FROM MeasureToObjects WHERE MeasureToObjects.measureid = ? "
+  if (!database->Query("SELECT MeasureToObjects.measureid FROM MeasureToObjects WHERE "
+                       "MeasureToObjects.measureid = ? "
                        "AND MeasureToObjects.status = ? AND MeasureToObjects.professionid = ?",
                        {services::cl_Entry(measure.GetEntryId()), services::cl_Entry(kIdleStatus),
                         services::cl_Entry(kIdleProfession)},
@@ -73,7 +74,8 @@ bool cl_Sim::IsValidMeasure(playcore::cl_Measure& measure) {
   return rows.size() == 1;
 }
 
-int cl_Sim::GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* target, bool showMessage) {
+int cl_Sim::GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* target,
+                             bool showMessage) {
   int bestRest = rest;
   int best = cl_MovingSimObject::GetMeasureRepeat(measureID, bestRest, target, showMessage);
   auto ask = [&](cl_OrvelObject* other) {

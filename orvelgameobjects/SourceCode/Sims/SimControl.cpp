@@ -23,23 +23,28 @@ bool IsLocalPlayers(cl_OrvelWorld* world, cl_Dynasty const* dynasty) {
 
 cl_OrvelCameraCtrl* Camera() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
-  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  auto* game =
+      core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
+              : nullptr;
 }
 }  // namespace
 
 // ---- control
 
 bool cl_Sim::CanBeControlled(cl_Dynasty const* dynasty) {
-  if (cl_OrvelWorld::s_bPlayerHasTotalControl && IsLocalPlayers(GetOrvelWorld(), dynasty)) return true;
+  if (cl_OrvelWorld::s_bPlayerHasTotalControl && IsLocalPlayers(GetOrvelWorld(), dynasty))
+    return true;
   if (!dynasty || dynasty != GetDynasty() || GetStateImpact("no_control") != 0) return false;
   return IsDynastySim() ? IsPartyMember() : GetState(STATE_WORKING);
 }
 
 bool cl_Sim::CanBeControlledInCutscene(cl_Dynasty* dynasty) {
-  if (cl_OrvelWorld::s_bPlayerHasTotalControl && IsLocalPlayers(GetOrvelWorld(), dynasty)) return true;
+  if (cl_OrvelWorld::s_bPlayerHasTotalControl && IsLocalPlayers(GetOrvelWorld(), dynasty))
+    return true;
   if (!dynasty || dynasty != GetDynasty()) return false;
-  if (GetStateImpact("no_control") != 0 && !GetCutscene() && !GetState(STATE_CUTSCENE)) return false;
+  if (GetStateImpact("no_control") != 0 && !GetCutscene() && !GetState(STATE_CUTSCENE))
+    return false;
   return IsDynastySim() || GetState(STATE_WORKING);
 }
 
@@ -78,7 +83,8 @@ cl_FightCtrl* cl_Sim::CreateFightCtrl() {
     m_spFightCtrl = nullptr;
     return nullptr;
   }
-  if (GetDynastyId() == -1 && GetClass() != kFighterClass && !GetProperty("Berserker")) fight->SetFleeFromFights(true);
+  if (GetDynastyId() == -1 && GetClass() != kFighterClass && !GetProperty("Berserker"))
+    fight->SetFleeFromFights(true);
   return fight;
 }
 

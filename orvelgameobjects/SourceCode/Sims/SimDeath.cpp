@@ -54,11 +54,13 @@ void cl_Sim::ProcessImpactEffect(int impactID, float value) {
 
 float cl_Sim::ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) {
   float const hp = cl_MovingSimObject::ModifyHP(amount, showSymbol, minimum, cause);
-  bool const low = hp - minimum < kUnconsciousMargin || hp - kUnconsciousShare * GetMaxHP() < kUnconsciousMargin;
+  bool const low =
+      hp - minimum < kUnconsciousMargin || hp - kUnconsciousShare * GetMaxHP() < kUnconsciousMargin;
   if (low && !GetState(STATE_DEAD)) {
     // A hired fighter fights on until it dies.
     int const profession = IsDynastySim() ? 0 : GetProfession();
-    bool const hiredFighter = !IsDynastySim() && cl_OrvelWorld::Profession2Class(profession) == kFighterClass;
+    bool const hiredFighter =
+        !IsDynastySim() && cl_OrvelWorld::Profession2Class(profession) == kFighterClass;
     if (!hiredFighter) Unconscious();
   }
   return hp;
@@ -161,10 +163,11 @@ bool cl_Sim::InternalDie() {
   if (cl_Office* office = GetOffice()) {
     if (office->GetLevel() == kKingOfficeLevel) {
       cl_OrvelWorld::t_Argument const none{};
-      char const* head = IsMale() ? "@L_MESSAGES_KING_DEAD_HEADER_+0" : "@L_MESSAGES_KING_DEAD_HEADER_+1";
+      char const* head =
+          IsMale() ? "@L_MESSAGES_KING_DEAD_HEADER_+0" : "@L_MESSAGES_KING_DEAD_HEADER_+1";
       cl_OrvelWorld::ShowHudNewsMessage(nullptr, nullptr, nullptr, "politics", -1.0f, head,
-                                        "@L_MESSAGES_KING_DEAD_BODY_+2", cl_OrvelWorld::t_Argument(id), none, none,
-                                        none, none);
+                                        "@L_MESSAGES_KING_DEAD_BODY_+2",
+                                        cl_OrvelWorld::t_Argument(id), none, none, none, none);
     }
     SetOffice(nullptr, true);
   }

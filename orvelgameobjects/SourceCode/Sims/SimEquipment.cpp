@@ -37,7 +37,8 @@ void cl_Sim::GetWeapon(bool ranged, int& itemID) {
   equipment->VisitRecords([&](int, cl_InvItem const& slot) {
     if (itemID != 0 || slot.m_Count < 1) return;
     t_ItemInfo const* item = cl_OrvelWorld::GetItemInfo(slot.m_ItemID);
-    if (item && item->datatype == NEED_WEAPON && database->GetRecordInt("Weapons", slot.m_ItemID, "weapontype") == kind) {
+    if (item && item->datatype == NEED_WEAPON &&
+        database->GetRecordInt("Weapons", slot.m_ItemID, "weapontype") == kind) {
       itemID = slot.m_ItemID;
     }
   });

@@ -46,7 +46,8 @@ void cl_Sim::SetParents(cl_Sim* father, cl_Sim* mother) {
   if (father) father->FamilyAddChild(*this);
   if (mother) mother->FamilyAddChild(*this);
   cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find();
-  if (cl_Dynasty* dynasty = statistics ? GetDynasty() : nullptr) statistics->Add2ValueBirth(dynasty->GetID());
+  if (cl_Dynasty* dynasty = statistics ? GetDynasty() : nullptr)
+    statistics->Add2ValueBirth(dynasty->GetID());
 }
 
 void cl_Sim::FamilyAddChild(cl_Sim& child) {
@@ -78,7 +79,8 @@ bool cl_Sim::DoNewBornStuff() {
     for (int row = 0; row < cl_CharacterSystem::GetNumSkills(); ++row) {
       int const skill = cl_CharacterSystem::GetSkillID(row);
       // The parents' mean, a little above it and rounded.
-      double const mean = (mothers->GetSkillValue(skill) + fathers->GetSkillValue(skill) + 2) * 0.25 + 0.5;
+      double const mean =
+          (mothers->GetSkillValue(skill) + fathers->GetSkillValue(skill) + 2) * 0.25 + 0.5;
       character->SetSkillValue(skill, static_cast<int>(mean));
     }
     cl_CharacterSystem const* model = character->GetGender() == 1 ? fathers : mothers;
@@ -92,7 +94,8 @@ bool cl_Sim::DoNewBornStuff() {
 void cl_Sim::SetDeadSpouse(cl_Sim* other) {
   if (!other) return;
   int const id = other->GetID();
-  if (std::find(m_DeadSpouses.begin(), m_DeadSpouses.end(), id) == m_DeadSpouses.end()) m_DeadSpouses.push_back(id);
+  if (std::find(m_DeadSpouses.begin(), m_DeadSpouses.end(), id) == m_DeadSpouses.end())
+    m_DeadSpouses.push_back(id);
 }
 
 // ---- dynasty ----
@@ -112,7 +115,8 @@ void cl_Sim::SetDynasty(cl_Dynasty* dynasty) {
   }
   if (HasOffice()) {
     cl_Office* office = GetOffice();
-    if (cl_OfficeTree* tree = office ? office->GetTree() : nullptr) tree->ProcessOfficeHolderChanges(office, this);
+    if (cl_OfficeTree* tree = office ? office->GetTree() : nullptr)
+      tree->ProcessOfficeHolderChanges(office, this);
   }
 }
 
@@ -131,7 +135,9 @@ void cl_Sim::MakeDynastySim(bool dynastySim) {
     character->SetIsDynastySim(true);
     if (m_pWorld) {
       float const hours = m_pWorld->Years2Rounds(kWorkingLifeYears) * kHoursPerRound;
-      if (hours > 0.0f) character->SetXPPerWorkingHour(static_cast<float>(character->GetLevelXP(kWorkingLifeLevel)) / hours);
+      if (hours > 0.0f)
+        character->SetXPPerWorkingHour(
+            static_cast<float>(character->GetLevelXP(kWorkingLifeLevel)) / hours);
     }
   } else if (!dynastySim && IsDynastySim()) {
     m_SimType = 0;
@@ -198,7 +204,8 @@ void cl_Sim::SetRank(int rank) { MakeCharacterSystem()->SetRank(rank); }
 int cl_Sim::GetSimWealth() {
   int wealth = 0;
   for (en_InventoryType const type : {INVENTORY_STD, INVENTORY_EQUIPMENT}) {
-    if (cl_Inventory const* inventory = GetInventory(type)) wealth += static_cast<int>(inventory->GetValue());
+    if (cl_Inventory const* inventory = GetInventory(type))
+      wealth += static_cast<int>(inventory->GetValue());
   }
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) return wealth;
@@ -240,7 +247,8 @@ bool cl_Sim::SetHome(cl_Building* building) {
   if (!after) return true;
   after->AddCitizen(this);
   // A newcomer to a town takes up one of its two faiths.
-  if (m_CharacterSystem && m_CharacterSystem->GetReligion() == cl_CharacterSystem::kReligionNone && m_pWorld) {
+  if (m_CharacterSystem && m_CharacterSystem->GetReligion() == cl_CharacterSystem::kReligionNone &&
+      m_pWorld) {
     m_CharacterSystem->SetReligion(m_pWorld->WorldRand(2, kSyncFile, __LINE__));
   }
   return true;
@@ -257,8 +265,9 @@ bool cl_Sim::SetLiaisonSim(cl_Sim* partner) {
       return false;
     }
     old->StopFollowing(this);
-    cl_OrvelWorld::ShowHudNewsMessage(this, nullptr, nullptr, "intrigue", -1.0f, nullptr, "@LLIAISON_OVER",
-                                      cl_OrvelWorld::t_Argument(old->GetID()), none, none, none, none);
+    cl_OrvelWorld::ShowHudNewsMessage(this, nullptr, nullptr, "intrigue", -1.0f, nullptr,
+                                      "@LLIAISON_OVER", cl_OrvelWorld::t_Argument(old->GetID()),
+                                      none, none, none, none);
     m_LiaisonSimID = -1;
     // Both are free again: -1 is "no partner" wherever a liaison is asked for.
     old->m_LiaisonSimID = -1;
@@ -269,11 +278,13 @@ bool cl_Sim::SetLiaisonSim(cl_Sim* partner) {
   m_LiaisonSimID = partner->GetID();
   partner->m_LiaisonSimID = GetID();
   m_LiaisonLastFavor = kLiaisonStartFavor;
-  if (cl_CharacterSystem* character = partner->GetCharacterSystem()) character->SetFavor(*this, kLiaisonStartFavor);
-  cl_OrvelWorld::ShowHudNewsMessage(this, partner, nullptr, "default", -1.0f, "@L_LIAISON_BEGIN_HEAD",
-                                    IsMale() ? "@L_LIAISON_BEGIN_WITH_FEMALE" : "@L_LIAISON_BEGIN_WITH_MALE",
-                                    cl_OrvelWorld::t_Argument(partner->GetID()), cl_OrvelWorld::t_Argument(GetID()),
-                                    none, none, none);
+  if (cl_CharacterSystem* character = partner->GetCharacterSystem())
+    character->SetFavor(*this, kLiaisonStartFavor);
+  cl_OrvelWorld::ShowHudNewsMessage(
+      this, partner, nullptr, "default", -1.0f, "@L_LIAISON_BEGIN_HEAD",
+      IsMale() ? "@L_LIAISON_BEGIN_WITH_FEMALE" : "@L_LIAISON_BEGIN_WITH_MALE",
+      cl_OrvelWorld::t_Argument(partner->GetID()), cl_OrvelWorld::t_Argument(GetID()), none, none,
+      none);
   m_LiaisonTimer = kCourtingPeriods;
   return true;
 }

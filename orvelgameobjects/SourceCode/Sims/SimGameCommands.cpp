@@ -73,7 +73,8 @@ bool cl_SimGameCommand::NetSave(kernel::i_DataStream& stream) {
 }
 
 bool cl_SimGameCommand::NetLoad(kernel::i_DataStream& stream) {
-  if (!cl_SimCommand::NetLoad(stream) || command_wire::BytesLeft(stream) < kGameCommandBytes) return false;
+  if (!cl_SimCommand::NetLoad(stream) || command_wire::BytesLeft(stream) < kGameCommandBytes)
+    return false;
   int parameter = 0;
   stream >> parameter;
   m_Code = command_wire::ReadByte(stream);
@@ -101,8 +102,9 @@ bool cl_SimChangeNameCommand::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimChangeNameCommand::NetSave(kernel::i_DataStream& stream) {
   if (!IsCarriedName(m_Name)) {
-    services::cl_LogSystem::GetInstance()->LogError("@network %s: a name of %d units (at most %d, no zero unit) cannot travel; not sent",
-                                                    NameOfClass(), m_Name.GetLength(), kMaxNameUnits);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@network %s: a name of %d units (at most %d, no zero unit) cannot travel; not sent",
+        NameOfClass(), m_Name.GetLength(), kMaxNameUnits);
     return false;
   }
   if (!cl_SimCommand::NetSave(stream)) return false;
@@ -118,8 +120,12 @@ bool cl_SimChangeNameCommand::NetLoad(kernel::i_DataStream& stream) {
   return true;
 }
 
-bool cl_SimGameCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Owns(GetTarget()); }
+bool cl_SimGameCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Owns(GetTarget());
+}
 
-bool cl_SimChangeNameCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Owns(GetTarget()); }
+bool cl_SimChangeNameCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Owns(GetTarget());
+}
 
 }  // namespace yarvo::orvelgameobjects

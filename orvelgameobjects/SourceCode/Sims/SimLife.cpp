@@ -56,12 +56,16 @@ int ArmourLook(int datavalue) {
 void cl_Sim::CheckIdle() {
   if (GetStateImpact("no_idle") != 0) return;
   if (!GetState(STATE_IDLE) && GetCurrentMeasure()) return;
-  auto* building = m_ProduceItemID != 0 ? yarvo::DynamicCast<cl_Building>(GetWorkingPlace()) : nullptr;
+  auto* building =
+      m_ProduceItemID != 0 ? yarvo::DynamicCast<cl_Building>(GetWorkingPlace()) : nullptr;
   // An employee produces only while both its and the building's working hours hold; a member of
   // the dynasty works whenever it is told to.
-  if (building && !IsDynastySim() && (!IsWorkingTime() || !building->IsWorkingTime(-1))) building = nullptr;
+  if (building && !IsDynastySim() && (!IsWorkingTime() || !building->IsWorkingTime(-1)))
+    building = nullptr;
   if (building) {
-    cl_OrvelObject* target = m_pWorld && m_ProduceTargetID != -1 ? m_pWorld->GetOrvelObjectByID(m_ProduceTargetID) : nullptr;
+    cl_OrvelObject* target = m_pWorld && m_ProduceTargetID != -1
+                                 ? m_pWorld->GetOrvelObjectByID(m_ProduceTargetID)
+                                 : nullptr;
     if (!target) target = building;
     cl_SmartPointer<playcore::cl_Measure> measure;
     if (m_ProduceItemID < 0) {
@@ -77,7 +81,9 @@ void cl_Sim::CheckIdle() {
     }
     if (measure) {
       measure->SetDataFloat(kProductionMark, 1.0f);
-      if (StartMeasure(*measure, target, GetDynastyId(), playcore::EN_MEASURE_DRIVER_STATE, nullptr, false)) return;
+      if (StartMeasure(*measure, target, GetDynastyId(), playcore::EN_MEASURE_DRIVER_STATE, nullptr,
+                       false))
+        return;
     }
   }
   if (!GetCurrentMeasure()) StartIdleMeasure();
@@ -87,8 +93,9 @@ void cl_Sim::StartIdleMeasure() {
   if (m_Behavior.IsEmpty()) return;
   int const id = playcore::lookup::measure::Name2ID(m_Behavior.GetBuffer());
   if (id == -1) {
-    services::cl_LogSystem::GetInstance()->LogError("#E @BEHAVIOR Illegal behavior on sim '%s' : %s",
-                                                    GetName() ? GetName() : "", m_Behavior.GetBuffer());
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E @BEHAVIOR Illegal behavior on sim '%s' : %s", GetName() ? GetName() : "",
+        m_Behavior.GetBuffer());
     return;
   }
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
@@ -98,7 +105,8 @@ void cl_Sim::StartIdleMeasure() {
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) dynasty = GetServantDynasty();
   measure->AddAlias("dynasty", dynasty);
-  StartMeasure(*measure, nullptr, dynasty ? dynasty->GetID() : -1, playcore::EN_MEASURE_DRIVER_AI, nullptr, false);
+  StartMeasure(*measure, nullptr, dynasty ? dynasty->GetID() : -1, playcore::EN_MEASURE_DRIVER_AI,
+               nullptr, false);
 }
 
 // ---- the minute ----
@@ -111,7 +119,8 @@ void cl_Sim::PingMinute() {
     if (!equipment || !equipment->GetChanged()) return;
     int look = 0;
     if (cl_InvItem const* armour = equipment->GetSlot(kArmourSlot); armour && armour->m_Count > 0) {
-      if (t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(armour->m_ItemID)) look = ArmourLook(info->datavalue);
+      if (t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(armour->m_ItemID))
+        look = ArmourLook(info->datavalue);
     }
     if (cl_CharacterModel* model = GetCharModel(); model && model->GetDesc().m_ArmorID != look) {
       model->GetDesc().m_ArmorID = look;
@@ -121,7 +130,9 @@ void cl_Sim::PingMinute() {
     return;
   }
   // A driver whose cart is gone has nothing left to do, unless something still happens to it.
-  if (IsDestroyed() || GetCurrentMeasure() || GetState(STATE_DRIVERATTACKED) || GetState(STATE_LOCKEDALT)) return;
+  if (IsDestroyed() || GetCurrentMeasure() || GetState(STATE_DRIVERATTACKED) ||
+      GetState(STATE_LOCKEDALT))
+    return;
   InternalDie();
   InternalRemove();
 }
@@ -182,10 +193,12 @@ void cl_Sim::AddDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const
   m_Datebook.insert(entry);
 }
 
-void cl_Sim::RemoveDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text, cl_Building* building) {
+void cl_Sim::RemoveDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text,
+                                 cl_Building* building) {
   int const buildingID = DatebookBuildingID(building);
   for (auto it = m_Datebook.begin(); it != m_Datebook.end();) {
-    if (it->m_Time.GetTotal() == time.GetTotal() && it->m_Text == text && it->m_BuildingID == buildingID) {
+    if (it->m_Time.GetTotal() == time.GetTotal() && it->m_Text == text &&
+        it->m_BuildingID == buildingID) {
       it = m_Datebook.erase(it);
     } else {
       ++it;
@@ -202,20 +215,23 @@ void cl_Sim::ChangeReligionTo(int religion, cl_Building* church) {
   bool const protestant = religion == cl_CharacterSystem::kReligionEvangelic;
   cl_OrvelWorld::t_Arguments arguments = {services::cl_Variant(GetID()),
                                           services::cl_Variant(church ? church->GetID() : -1)};
-  cl_OrvelWorld::ShowHudNewsMessage(
-      this, this, nullptr, "politics", -1.0f,
-      protestant ? "@L_CHURCH_087_CHANGEFAITH_PROTESTANT_MSG_HEAD" : "@L_CHURCH_087_CHANGEFAITH_CATHOLIC_MSG_HEAD",
-      protestant ? "@L_CHURCH_087_CHANGEFAITH_PROTESTANT_MSG_BODY" : "@L_CHURCH_087_CHANGEFAITH_CATHOLIC_MSG_BODY",
-      arguments);
+  cl_OrvelWorld::ShowHudNewsMessage(this, this, nullptr, "politics", -1.0f,
+                                    protestant ? "@L_CHURCH_087_CHANGEFAITH_PROTESTANT_MSG_HEAD"
+                                               : "@L_CHURCH_087_CHANGEFAITH_CATHOLIC_MSG_HEAD",
+                                    protestant ? "@L_CHURCH_087_CHANGEFAITH_PROTESTANT_MSG_BODY"
+                                               : "@L_CHURCH_087_CHANGEFAITH_CATHOLIC_MSG_BODY",
+                                    arguments);
 }
 
 cl_Building* cl_Sim::GetChurch() {
-  int const religion = m_CharacterSystem ? m_CharacterSystem->GetReligion() : cl_CharacterSystem::kReligionNone;
+  int const religion =
+      m_CharacterSystem ? m_CharacterSystem->GetReligion() : cl_CharacterSystem::kReligionNone;
   int const type = religion == cl_CharacterSystem::kReligionCatholic    ? kCatholicChurchType
                    : religion == cl_CharacterSystem::kReligionEvangelic ? kProtestantChurchType
                                                                         : -1;
   cl_Settlement* settlement = GetSettlement();
-  kernel::cl_CoreNode* buildings = type != -1 && m_pWorld && settlement ? settlement->GetBuildings() : nullptr;
+  kernel::cl_CoreNode* buildings =
+      type != -1 && m_pWorld && settlement ? settlement->GetBuildings() : nullptr;
   services::cl_Vector3 here;
   if (!buildings || !GetWorldPosition(here)) return nullptr;
   cl_Building* nearest = nullptr;
@@ -249,9 +265,11 @@ void cl_Sim::OnSkillChange(int skill) {
   }
   if (skill == kAllSkills || skill == kDexterity) {
     cl_CharacterSystem* character = MakeCharacterSystem();
-    int const dexterity = std::max(1, character->GetUnmodifiedSkillValue(kDexterity) + character->GetSkillModifier(kDexterity));
+    int const dexterity = std::max(1, character->GetUnmodifiedSkillValue(kDexterity) +
+                                          character->GetSkillModifier(kDexterity));
     m_ImpactHolder.RemoveImpact(kSpeedImpact, kDexteritySource);
-    cl_GImpact speed(kSpeedImpact, 1.0f + 0.01f * static_cast<float>(dexterity), cl_GImpact::EN_TIME_LASTING, -1.0f);
+    cl_GImpact speed(kSpeedImpact, 1.0f + 0.01f * static_cast<float>(dexterity),
+                     cl_GImpact::EN_TIME_LASTING, -1.0f);
     speed.SetSource(kDexteritySource);
     m_ImpactHolder.AddImpact(speed);
   }

@@ -20,7 +20,8 @@ bool cl_Sim::IsMarried() {
 }
 
 bool cl_Sim::Marry(cl_Sim* partner) {
-  if (!partner || partner == this || IsMarried() || partner->IsMarried() || !m_CharacterSystem) return false;
+  if (!partner || partner == this || IsMarried() || partner->IsMarried() || !m_CharacterSystem)
+    return false;
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) return false;
   cl_SmartPointer<cl_Sim> const keep = partner;
@@ -29,7 +30,8 @@ bool cl_Sim::Marry(cl_Sim* partner) {
   partner->Fire(false);
 
   m_CharacterSystem->SetSpouseFavor(kWeddingFavor);
-  if (cl_CharacterSystem* theirs = partner->GetCharacterSystem()) theirs->SetSpouseFavor(kWeddingFavor);
+  if (cl_CharacterSystem* theirs = partner->GetCharacterSystem())
+    theirs->SetSpouseFavor(kWeddingFavor);
   SetSpouse(partner);
   partner->SetSpouse(this);
 
@@ -38,7 +40,8 @@ bool cl_Sim::Marry(cl_Sim* partner) {
   partner->SetLastName(GetLastName());
 
   if (cl_Dynasty* former = partner->GetDynasty()) {
-    if (former->GetNobilityTitle() > kHighBornTitle && dynasty->GetNobilityTitle() <= kHighBornTitle) {
+    if (former->GetNobilityTitle() > kHighBornTitle &&
+        dynasty->GetNobilityTitle() <= kHighBornTitle) {
       dynasty->SetNobilityTitle(NOBILITY_BUERGER, true, 0);
     }
     int const formerID = former->GetID();
@@ -55,7 +58,8 @@ bool cl_Sim::Marry(cl_Sim* partner) {
   }
   partner->m_FatherID = m_FatherID;
   partner->m_MotherID = m_MotherID;
-  if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find()) statistics->Add2ValueMarriage(dynasty->GetID());
+  if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find())
+    statistics->Add2ValueMarriage(dynasty->GetID());
   return true;
 }
 

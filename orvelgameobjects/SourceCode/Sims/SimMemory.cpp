@@ -47,7 +47,9 @@ bool Damaged(char const* what) {
   return false;
 }
 
-bool Finished(cl_SimMemoryEvent const& event) { return event.m_Lifetime <= kFinished || event.m_Used != 0; }
+bool Finished(cl_SimMemoryEvent const& event) {
+  return event.m_Lifetime <= kFinished || event.m_Used != 0;
+}
 
 }  // namespace
 
@@ -56,18 +58,23 @@ bool Finished(cl_SimMemoryEvent const& event) { return event.m_Lifetime <= kFini
 void cl_SimMemory::CreateMembers() {
   if (ms_QualityLoaded) return;
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* database = core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  auto* database =
+      core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+           : nullptr;
   services::cl_Table* table = database ? database->GetTable("MemoryInfoQuality") : nullptr;
   if (!table) return;
   int rows = table->GetMaxRecordID() + 1;
   if (rows > kMaxQualityRows) {
-    Log().LogWarning("@subsystem cl_SimMemory: \"MemoryInfoQuality\" has rows up to %d; those from %d on are ignored",
-                     rows - 1, kMaxQualityRows);
+    Log().LogWarning(
+        "@subsystem cl_SimMemory: \"MemoryInfoQuality\" has rows up to %d; those from %d on are "
+        "ignored",
+        rows - 1, kMaxQualityRows);
     rows = kMaxQualityRows;
   }
   ms_Quality.assign(static_cast<std::size_t>(rows > 0 ? rows : 0), -1);
   for (int row = 0; row < rows; ++row) {
-    if (services::cl_Record* record = table->GetRecord(row)) ms_Quality[static_cast<std::size_t>(row)] = record->GetInt("quality");
+    if (services::cl_Record* record = table->GetRecord(row))
+      ms_Quality[static_cast<std::size_t>(row)] = record->GetInt("quality");
   }
   ms_QualityLoaded = true;
 }
@@ -136,7 +143,8 @@ st_MemoryEntry* cl_SimMemory::GetEventById(int eventID, int actorID) {
   return nullptr;
 }
 
-bool cl_SimMemory::GetMemoryEventsByActor(int actorID, std::vector<st_MemoryEntry*>& out, bool onlyEvidence) {
+bool cl_SimMemory::GetMemoryEventsByActor(int actorID, std::vector<st_MemoryEntry*>& out,
+                                          bool onlyEvidence) {
   auto [first, last] = m_Events.equal_range(actorID);
   for (auto it = first; it != last; ++it) {
     cl_SimMemoryEvent* event = it->second.m_spEvent;
@@ -145,10 +153,12 @@ bool cl_SimMemory::GetMemoryEventsByActor(int actorID, std::vector<st_MemoryEntr
   return true;
 }
 
-bool cl_SimMemory::GetMemoryEventsByVictim(int victimID, std::vector<st_MemoryEntry*>& out, bool onlyEvidence) {
+bool cl_SimMemory::GetMemoryEventsByVictim(int victimID, std::vector<st_MemoryEntry*>& out,
+                                           bool onlyEvidence) {
   for (auto& [actor, entry] : m_Events) {
     cl_SimMemoryEvent* event = entry.m_spEvent;
-    if (event && event->m_VictimID == victimID && (!onlyEvidence || event->m_IsEvidence)) out.push_back(&entry);
+    if (event && event->m_VictimID == victimID && (!onlyEvidence || event->m_IsEvidence))
+      out.push_back(&entry);
   }
   return true;
 }
@@ -191,7 +201,9 @@ cl_OrvelObject* cl_SimMemory::GetCrimeLocation(cl_Settlement* settlement) {
     if (!event || !event->m_IsEvidence || event->m_VictimID == -1) continue;
     if (settlement) {
       cl_OrvelObject* place = ObjectByID(event->m_CrimeSceneID);
-      if (!place || place->GetSettlementId() != settlement->GetID() || yarvo::DynamicCast<cl_Sim>(place)) continue;
+      if (!place || place->GetSettlementId() != settlement->GetID() ||
+          yarvo::DynamicCast<cl_Sim>(place))
+        continue;
     }
     if (event->m_Weight < 0) continue;
     auto known = places.begin();
@@ -275,7 +287,8 @@ void cl_SimMemory::NotifyRoundEnd() {
     if (world) {
       for (int owner : event->GetOwners()) {
         cl_OrvelObject* object = world->GetOrvelObjectByID(owner);
-        if (!yarvo::DynamicCast<cl_Dynasty>(object) && !yarvo::DynamicCast<cl_Sim>(object)) continue;
+        if (!yarvo::DynamicCast<cl_Dynasty>(object) && !yarvo::DynamicCast<cl_Sim>(object))
+          continue;
         cl_SimMemory* memory = object->GetMemory();
         if (memory && memory != this) memory->RemoveMemoryEvent(event->m_ID);
       }
@@ -342,7 +355,8 @@ bool cl_SimMemory::Load(kernel::cl_SerializeStream& stream) {
   if (version == 0) return true;
 
   int32_t count = 0;
-  if (!record::ReadInt(stream, count) || !record::Holds(stream, count, kEntryBytes)) return Damaged("entry count");
+  if (!record::ReadInt(stream, count) || !record::Holds(stream, count, kEntryBytes))
+    return Damaged("entry count");
   std::vector<std::pair<int32_t, st_MemoryEntry>> entries(static_cast<std::size_t>(count));
   for (auto& [actor, entry] : entries) {
     stream >> actor >> entry.m_SourceID >> entry.m_Quality >> entry.m_InfoType;
@@ -354,7 +368,8 @@ bool cl_SimMemory::Load(kernel::cl_SerializeStream& stream) {
   // Everything is read: the record takes effect. The links follow the stream's order.
   m_Events.clear();
   m_Loaded.reserve(entries.size());
-  for (auto& [actor, entry] : entries) m_Loaded.push_back(m_Events.emplace(actor, std::move(entry)));
+  for (auto& [actor, entry] : entries)
+    m_Loaded.push_back(m_Events.emplace(actor, std::move(entry)));
   m_LoadVersion = version;
   m_bLinksRead = true;
   return true;
@@ -364,7 +379,8 @@ bool cl_SimMemory::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
   if (!m_bLinksRead) return true;
   m_bLinksRead = false;
-  for (t_Events::iterator it : m_Loaded) it->second.m_spEvent = yarvo::DynamicCast<cl_SimMemoryEvent>(stream.LinkSerializeable());
+  for (t_Events::iterator it : m_Loaded)
+    it->second.m_spEvent = yarvo::DynamicCast<cl_SimMemoryEvent>(stream.LinkSerializeable());
   m_Loaded.clear();
   kernel::cl_Serializeable* linked = stream.LinkSerializeable();
   if (m_LoadVersion >= 2) {
@@ -375,7 +391,8 @@ bool cl_SimMemory::LinkObjects(kernel::cl_SerializeStream& stream) {
   }
   // Memories before version 3 could grow without bound; only their first entries are kept.
   if (m_LoadVersion < 3 && m_Events.size() >= kOldMemoryLimit) {
-    m_Events.erase(std::next(m_Events.begin(), static_cast<std::ptrdiff_t>(kOldMemoryLimit)), m_Events.end());
+    m_Events.erase(std::next(m_Events.begin(), static_cast<std::ptrdiff_t>(kOldMemoryLimit)),
+                   m_Events.end());
   }
   return true;
 }

@@ -19,7 +19,8 @@ constexpr int kMaxNameBytes = 1024;
 constexpr int kMaxLocationUnits = 1024;
 
 bool Damaged() {
-  services::cl_LogSystem::GetInstance()->LogError("@subsystem cl_SimMemoryEvent: the record is damaged; nothing loaded");
+  services::cl_LogSystem::GetInstance()->LogError(
+      "@subsystem cl_SimMemoryEvent: the record is damaged; nothing loaded");
   return false;
 }
 
@@ -61,7 +62,9 @@ int cl_SimMemoryEvent::ResetMemoryEventID() {
 
 bool cl_SimMemoryEvent::FillMembers(int type) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* database = core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  auto* database =
+      core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+           : nullptr;
   services::cl_Table* table = database ? database->GetTable("MemoryEvent") : nullptr;
   services::cl_Record* row = table ? table->GetRecord(type) : nullptr;
   if (!row) return false;
@@ -102,9 +105,10 @@ void cl_SimMemoryEvent::AddOwner(int id) {
 
 bool cl_SimMemoryEvent::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
-  stream << m_ID << m_Type << m_ImpactType << m_FavorModifier << m_AlignmentModifier << m_Alignment << m_MaxSteps
-         << m_Weight << m_Lifetime << m_IsEvidence << m_Used << m_ActorID << m_VictimID << m_CrimeSceneID
-         << m_VictimDynastyID << m_LocationID << m_Name << m_LocationName << m_CreationMinute;
+  stream << m_ID << m_Type << m_ImpactType << m_FavorModifier << m_AlignmentModifier << m_Alignment
+         << m_MaxSteps << m_Weight << m_Lifetime << m_IsEvidence << m_Used << m_ActorID
+         << m_VictimID << m_CrimeSceneID << m_VictimDynastyID << m_LocationID << m_Name
+         << m_LocationName << m_CreationMinute;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Owners.GetSize()));
   for (int owner : m_Owners) stream << owner;
   return true;
@@ -118,10 +122,12 @@ bool cl_SimMemoryEvent::Load(kernel::cl_SerializeStream& stream) {
 
   st_Record read;
   if (!record::ReadInt(stream, read.m_ID) || !record::ReadInt(stream, read.m_Type) ||
-      !record::ReadInt(stream, read.m_ImpactType) || !record::ReadInt(stream, read.m_FavorModifier) ||
-      !record::ReadInt(stream, read.m_AlignmentModifier) || !record::ReadInt(stream, read.m_Alignment) ||
-      !record::ReadInt(stream, read.m_MaxSteps) || !record::ReadInt(stream, read.m_Weight) ||
-      !record::ReadFloat(stream, read.m_Lifetime) || !record::ReadBool(stream, read.m_IsEvidence)) {
+      !record::ReadInt(stream, read.m_ImpactType) ||
+      !record::ReadInt(stream, read.m_FavorModifier) ||
+      !record::ReadInt(stream, read.m_AlignmentModifier) ||
+      !record::ReadInt(stream, read.m_Alignment) || !record::ReadInt(stream, read.m_MaxSteps) ||
+      !record::ReadInt(stream, read.m_Weight) || !record::ReadFloat(stream, read.m_Lifetime) ||
+      !record::ReadBool(stream, read.m_IsEvidence)) {
     return Damaged();
   }
   if (version < 4) {
@@ -131,10 +137,12 @@ bool cl_SimMemoryEvent::Load(kernel::cl_SerializeStream& stream) {
   } else if (!record::ReadInt(stream, read.m_Used)) {
     return Damaged();
   }
-  if (!record::ReadInt(stream, read.m_ActorID) || !record::ReadInt(stream, read.m_VictimID)) return Damaged();
+  if (!record::ReadInt(stream, read.m_ActorID) || !record::ReadInt(stream, read.m_VictimID))
+    return Damaged();
   // The scene of the crime came with version 5.
   if (version > 4 && !record::ReadInt(stream, read.m_CrimeSceneID)) return Damaged();
-  if (!record::ReadInt(stream, read.m_VictimDynastyID) || !record::ReadInt(stream, read.m_LocationID)) {
+  if (!record::ReadInt(stream, read.m_VictimDynastyID) ||
+      !record::ReadInt(stream, read.m_LocationID)) {
     return Damaged();
   }
   if (version < 2) {
@@ -150,7 +158,8 @@ bool cl_SimMemoryEvent::Load(kernel::cl_SerializeStream& stream) {
   if (version >= 6) {
     if (stream.BytesLeft() < 4) return Damaged();
     unsigned const count = stream._LocalMapLoadSize();
-    if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 4) return Damaged();
+    if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 4)
+      return Damaged();
     for (unsigned i = 0; i < count; ++i) {
       int32_t owner = 0;
       stream >> owner;

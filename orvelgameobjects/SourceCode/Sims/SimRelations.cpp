@@ -28,7 +28,8 @@ void cl_Sim::SetWorkingPlace(cl_OrvelObject* place) {
   int const id = place ? place->GetID() : -1;
   if (id == m_WorkingPlaceID) return;
   cl_OrvelWorld* world = GetOrvelWorld();
-  if (cl_OrvelObject* old = world && m_WorkingPlaceID != -1 ? world->GetOrvelObjectByID(m_WorkingPlaceID) : nullptr) {
+  if (cl_OrvelObject* old =
+          world && m_WorkingPlaceID != -1 ? world->GetOrvelObjectByID(m_WorkingPlaceID) : nullptr) {
     old->FireWorker(this);
   }
   m_WorkingPlaceID = -1;
@@ -49,7 +50,8 @@ cl_OrvelObject* cl_Sim::GetWorkingPlace() {
   cl_OrvelWorld* world = GetOrvelWorld();
   if (!world) return nullptr;
   if (m_CurrentWorkingPlaceID > 0) {
-    if (cl_OrvelObject* current = world->GetOrvelObjectByID(m_CurrentWorkingPlaceID)) return current;
+    if (cl_OrvelObject* current = world->GetOrvelObjectByID(m_CurrentWorkingPlaceID))
+      return current;
     m_CurrentWorkingPlaceID = -1;
   }
   if (IsDynastySim() || m_WorkingPlaceID == -1) return nullptr;

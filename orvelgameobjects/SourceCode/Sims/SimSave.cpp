@@ -36,7 +36,8 @@ void WriteIDs(kernel::cl_SerializeStream& stream, std::vector<int32_t> const& id
 bool ReadCount(kernel::cl_SerializeStream& stream, int entryBytes, unsigned& count) {
   if (stream.BytesLeft() < 4) return false;
   count = stream._LocalMapLoadSize();
-  return count <= static_cast<unsigned>(INT32_MAX) && static_cast<long long>(count) * entryBytes <= stream.BytesLeft();
+  return count <= static_cast<unsigned>(INT32_MAX) &&
+         static_cast<long long>(count) * entryBytes <= stream.BytesLeft();
 }
 
 // IDs after their count; an untagged or negative count reads nothing, as older builds did.
@@ -67,12 +68,14 @@ bool cl_Sim::CollectObjects(kernel::cl_SerializeStream& stream) {
   for (t_BehaviorData const& data : m_BehaviorData) {
     if (data.m_Object) data.m_Object->CollectObjects(stream);
   }
-  kernel::cl_Serializeable* const held[] = {m_CharModel.Get(), m_Courting.Get(), m_CharacterSystem.Get()};
+  kernel::cl_Serializeable* const held[] = {m_CharModel.Get(), m_Courting.Get(),
+                                            m_CharacterSystem.Get()};
   for (kernel::cl_Serializeable* object : held) {
     if (object) object->CollectObjects(stream);
   }
   bool result = true;
-  kernel::cl_Serializeable* const passing[] = {m_EmoteScript.Get(), m_TextObject.Get(), m_Cutscene.Get()};
+  kernel::cl_Serializeable* const passing[] = {m_EmoteScript.Get(), m_TextObject.Get(),
+                                               m_Cutscene.Get()};
   for (kernel::cl_Serializeable* object : passing) {
     if (object && !object->CollectObjects(stream)) result = false;
   }
@@ -82,8 +85,9 @@ bool cl_Sim::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_Sim::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_MovingSimObject::Save(stream)) return false;
   stream << m_Initialised << m_bPartyMember << m_SpareFlag << m_WantsToQuit << m_CanBeHired;
-  stream << m_NextDateID << m_iOfficeIndex << m_iOfficeLevel << m_iMaxOfficeLevel << m_WorkingPlaceID
-         << m_ProduceItemID << m_SimType << m_SpouseID << m_FatherID << m_MotherID << m_CurrentWorkingPlaceID;
+  stream << m_NextDateID << m_iOfficeIndex << m_iOfficeLevel << m_iMaxOfficeLevel
+         << m_WorkingPlaceID << m_ProduceItemID << m_SimType << m_SpouseID << m_FatherID
+         << m_MotherID << m_CurrentWorkingPlaceID;
   stream << m_Producing << m_ProduceTargetID;
   WriteIDs(stream, m_Children);
   stream.WriteLinkID(m_CharacterSystem);
@@ -98,9 +102,14 @@ bool cl_Sim::Save(kernel::cl_SerializeStream& stream) {
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Dates.size()));
   for (auto const& [key, date] : m_Dates) {
     unsigned char bytes[4 + kDateBytes];
-    int32_t const fields[] = {key, date.m_LeadTime, date.m_TravelMode, date.m_ArrivalTime, date.m_BuildingID,
+    int32_t const fields[] = {key,
+                              date.m_LeadTime,
+                              date.m_TravelMode,
+                              date.m_ArrivalTime,
+                              date.m_BuildingID,
                               date.m_MeasureID};
-    for (int i = 0; i < 6; ++i) platform::os::PutLE32(bytes + i * 4, static_cast<uint32_t>(fields[i]));
+    for (int i = 0; i < 6; ++i)
+      platform::os::PutLE32(bytes + i * 4, static_cast<uint32_t>(fields[i]));
     stream.WriteBuffer(bytes, 4 + kDateBytes);
   }
   stream._LocalMapSaveSize(static_cast<unsigned>(m_BehaviorData.size()));
@@ -120,8 +129,8 @@ bool cl_Sim::Save(kernel::cl_SerializeStream& stream) {
   stream << m_CourtingCooldown << m_EmoteTimeLeft;
   stream.WriteLinkID(m_EmoteScript);
   stream.WriteLinkID(m_TextObject.Get());
-  stream << m_TextEmoteIndex << m_TextEmoteElapsed << m_NextTextEmoteTime << m_iOfficeSettlementID << m_LastDynastyID
-         << m_Invisible;
+  stream << m_TextEmoteIndex << m_TextEmoteElapsed << m_NextTextEmoteTime << m_iOfficeSettlementID
+         << m_LastDynastyID << m_Invisible;
   stream.WriteLinkID(m_Cutscene.Get());
   WriteIDs(stream, m_DeadSpouses);
   stream << m_DeadTimeOut << m_CartDriver;
@@ -132,8 +141,10 @@ namespace {
 
 // Everything the record sets, read before any of it is applied.
 struct st_SimRecord {
-  bool m_Initialised = false, m_PartyMember = false, m_SpareFlag = false, m_WantsToQuit = false, m_CanBeHired = true;
-  int32_t m_NextDateID = 1, m_OfficeIndex = -1, m_OfficeLevel = -1, m_MaxOfficeLevel = 0, m_WorkingPlaceID = -1;
+  bool m_Initialised = false, m_PartyMember = false, m_SpareFlag = false, m_WantsToQuit = false,
+       m_CanBeHired = true;
+  int32_t m_NextDateID = 1, m_OfficeIndex = -1, m_OfficeLevel = -1, m_MaxOfficeLevel = 0,
+          m_WorkingPlaceID = -1;
   int32_t m_ProduceItemID = 0, m_SimType = 0, m_SpouseID = -1, m_FatherID = -1, m_MotherID = -1;
   int32_t m_CurrentWorkingPlaceID = -1;
   bool m_Producing = false;
@@ -164,9 +175,10 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
   unsigned const v = stream.GetClassVersion(m_cs);
   st_SimRecord r;
   r.m_CurrentWorkingPlaceID = m_CurrentWorkingPlaceID;
-  if (!ReadPlain(stream, 5 + 8 * 4, r.m_Initialised, r.m_PartyMember, r.m_SpareFlag, r.m_WantsToQuit, r.m_CanBeHired,
-                 r.m_NextDateID, r.m_OfficeIndex, r.m_OfficeLevel, r.m_MaxOfficeLevel, r.m_WorkingPlaceID,
-                 r.m_ProduceItemID, r.m_SimType, r.m_SpouseID))
+  if (!ReadPlain(stream, 5 + 8 * 4, r.m_Initialised, r.m_PartyMember, r.m_SpareFlag,
+                 r.m_WantsToQuit, r.m_CanBeHired, r.m_NextDateID, r.m_OfficeIndex, r.m_OfficeLevel,
+                 r.m_MaxOfficeLevel, r.m_WorkingPlaceID, r.m_ProduceItemID, r.m_SimType,
+                 r.m_SpouseID))
     return false;
   int32_t dropped = 0;
   // Version 3 and before kept one more int here that nothing reads.
@@ -176,7 +188,9 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
     // The current workplace was a flag: working at the current place or else the employer.
     bool working = false;
     if (!ReadPlain(stream, 1, working)) return false;
-    r.m_CurrentWorkingPlaceID = working ? (r.m_CurrentWorkingPlaceID > 0 ? r.m_CurrentWorkingPlaceID : r.m_WorkingPlaceID) : -1;
+    r.m_CurrentWorkingPlaceID =
+        working ? (r.m_CurrentWorkingPlaceID > 0 ? r.m_CurrentWorkingPlaceID : r.m_WorkingPlaceID)
+                : -1;
   } else if (!ReadPlain(stream, 4, r.m_CurrentWorkingPlaceID)) {
     return false;
   }
@@ -213,14 +227,17 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
   for (unsigned i = 0; i < count; ++i) {
     unsigned char bytes[4 + kDateBytes];
     stream.ReadBuffer(bytes, 4 + kDateBytes);
-    auto field = [&bytes](int n) { return static_cast<int32_t>(platform::os::GetLE32(bytes + n * 4)); };
+    auto field = [&bytes](int n) {
+      return static_cast<int32_t>(platform::os::GetLE32(bytes + n * 4));
+    };
     r.m_Dates[field(0)] = t_SimDate{field(1), field(2), field(3), field(4), field(5)};
   }
   // A behaviour value: name (count and bytes), float, flag, link.
   if (!ReadCount(stream, 4 + 4 + 1 + 4, count)) return false;
   r.m_BehaviorData.resize(count);
   for (t_BehaviorData& data : r.m_BehaviorData) {
-    if (!record::ReadText(stream, data.m_Name, kMaxNameBytes) || !ReadPlain(stream, 5 + 4, data.m_Value, data.m_IsObject))
+    if (!record::ReadText(stream, data.m_Name, kMaxNameBytes) ||
+        !ReadPlain(stream, 5 + 4, data.m_Value, data.m_IsObject))
       return false;
     stream.ReadLinkID();
   }
@@ -259,7 +276,8 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
     }
   }
   if (v > 3) {
-    if (!ReadPlain(stream, 12, r.m_LiaisonSimID, r.m_LiaisonTimer, r.m_CourtLoverID) || stream.BytesLeft() < 8)
+    if (!ReadPlain(stream, 12, r.m_LiaisonSimID, r.m_LiaisonTimer, r.m_CourtLoverID) ||
+        stream.BytesLeft() < 8)
       return false;
     stream.ReadLinkID();  // the courtship
     stream >> r.m_CourtingCooldown;
@@ -273,7 +291,8 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
   if (v >= 6) {
     if (stream.BytesLeft() < 4) return false;
     stream.ReadLinkID();  // the text object
-    if (!ReadPlain(stream, 12, r.m_TextEmoteIndex, r.m_TextEmoteElapsed, r.m_NextTextEmoteTime)) return false;
+    if (!ReadPlain(stream, 12, r.m_TextEmoteIndex, r.m_TextEmoteElapsed, r.m_NextTextEmoteTime))
+      return false;
   }
   if (v >= 7 && !ReadPlain(stream, 4, r.m_OfficeSettlementID)) return false;
   if (v >= 8 && !ReadPlain(stream, 4, r.m_LastDynastyID)) return false;
@@ -349,10 +368,12 @@ bool cl_Sim::LinkObjects(kernel::cl_SerializeStream& stream) {
   unsigned const v = m_LoadedVersion;
   m_CharacterSystem = yarvo::DynamicCast<cl_CharacterSystem>(stream.LinkSerializeable());
   if (m_CharacterSystem) m_CharacterSystem->SetSim(this);
-  for (t_BehaviorData& data : m_BehaviorData) data.m_Object = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
+  for (t_BehaviorData& data : m_BehaviorData)
+    data.m_Object = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
   m_CharModel = yarvo::DynamicCast<cl_CharacterModel>(stream.LinkSerializeable());
   if (v > 3) m_Courting = yarvo::DynamicCast<cl_SimCourting>(stream.LinkSerializeable());
-  if (v >= 5) m_EmoteScript = yarvo::DynamicCast<shellkit::cl_LuaScript>(stream.LinkSerializeable());
+  if (v >= 5)
+    m_EmoteScript = yarvo::DynamicCast<shellkit::cl_LuaScript>(stream.LinkSerializeable());
   if (v >= 6) m_TextObject = yarvo::DynamicCast<cl_OrvelTextObject>(stream.LinkSerializeable());
   if (v >= 12) m_Cutscene = yarvo::DynamicCast<cl_Cutscene>(stream.LinkSerializeable());
   // An emote saved while a text was spoken ends with that text, unless a script started it.

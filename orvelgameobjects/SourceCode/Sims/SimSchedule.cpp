@@ -20,7 +20,9 @@ namespace {
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
-char const* TextOf(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
+char const* TextOf(kernel::cl_String const& text) {
+  return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
 // One process-wide counter: entries of one minute keep the order in which they were filed. Only
 // the order matters, never the value, so two worlds of one process stay alike.
@@ -67,8 +69,9 @@ void cl_SimSchedule::Insert(t_ScheduleEvent event) {
   m_Events.emplace(key, std::move(event));
 }
 
-bool cl_SimSchedule::AddEvent(char const* name, playcore::cl_SimObject* target, cl_OrvelTime const& time,
-                              en_ScheduleType type, int param, i_ScheduleEvent* event, cl_OrvelTime* whenOut) {
+bool cl_SimSchedule::AddEvent(char const* name, playcore::cl_SimObject* target,
+                              cl_OrvelTime const& time, en_ScheduleType type, int param,
+                              i_ScheduleEvent* event, cl_OrvelTime* whenOut) {
   t_ScheduleEvent entry;
   entry.m_Time = time;
   entry.m_TargetID = target ? target->GetID() : -1;
@@ -85,8 +88,9 @@ bool cl_SimSchedule::AddEvent(char const* name, playcore::cl_SimObject* target, 
   return true;
 }
 
-bool cl_SimSchedule::AddEventWithTrigger(char const* name, playcore::cl_SimObject* target, cl_OrvelTime const& time,
-                                         char const* trigger, unsigned count) {
+bool cl_SimSchedule::AddEventWithTrigger(char const* name, playcore::cl_SimObject* target,
+                                         cl_OrvelTime const& time, char const* trigger,
+                                         unsigned count) {
   if (!target) return false;
   t_ScheduleEvent entry;
   entry.m_Time = time;
@@ -118,7 +122,8 @@ bool cl_SimSchedule::TriggerEvent(playcore::cl_SimObject* object, char const* tr
   t_ScheduleEvent const run = std::move(it->second);
   m_Events.erase(it);
   cl_OrvelWorld* world = GetWorld();
-  if (playcore::cl_SimObject* target = world ? world->GetObjectByID(run.m_TargetID) : nullptr) Execute(target, run);
+  if (playcore::cl_SimObject* target = world ? world->GetObjectByID(run.m_TargetID) : nullptr)
+    Execute(target, run);
   return true;
 }
 
@@ -196,7 +201,8 @@ void cl_SimSchedule::PingMinute() {
     // The run works on a copy: what the target or the event does may change the schedule,
     // this entry included.
     t_ScheduleEvent const run = first->second;
-    playcore::cl_SimObject* target = run.m_TargetID != -1 ? world->GetObjectByID(run.m_TargetID) : nullptr;
+    playcore::cl_SimObject* target =
+        run.m_TargetID != -1 ? world->GetObjectByID(run.m_TargetID) : nullptr;
     if (run.m_TargetID == -1 || target) {
       t_ScheduleEvent next = run;
       if (Execute(target, run) && GetNextTime(next)) Insert(std::move(next));
@@ -234,11 +240,15 @@ bool cl_SimSchedule::Load(kernel::cl_SerializeStream& stream, int worldVersion) 
   return LoadRecord(stream, worldVersion, false);
 }
 
-bool cl_SimSchedule::LoadVersion1(kernel::cl_SerializeStream& stream) { return LoadRecord(stream, 0, true); }
+bool cl_SimSchedule::LoadVersion1(kernel::cl_SerializeStream& stream) {
+  return LoadRecord(stream, 0, true);
+}
 
-bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVersion, bool firstLayout) {
+bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVersion,
+                                bool firstLayout) {
   auto damaged = [](char const* what) {
-    Log().LogError("cl_SimSchedule: the schedule's record is damaged at its %s; it is not loaded", what);
+    Log().LogError("cl_SimSchedule: the schedule's record is damaged at its %s; it is not loaded",
+                   what);
     return false;
   };
   uint32_t flags = 0;
@@ -265,8 +275,9 @@ bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVer
     }
     int32_t type = 0, object = 0, param = 0;
     uint32_t triggers = 0;
-    if (!record::ReadText(stream, entry.m_Name, kMaxEntryNameBytes) || !record::ReadInt(stream, type) ||
-        !record::ReadInt(stream, object) || !record::ReadInt(stream, param) || !ReadUnsigned(stream, triggers)) {
+    if (!record::ReadText(stream, entry.m_Name, kMaxEntryNameBytes) ||
+        !record::ReadInt(stream, type) || !record::ReadInt(stream, object) ||
+        !record::ReadInt(stream, param) || !ReadUnsigned(stream, triggers)) {
       return damaged("entry");
     }
     if (triggers != 0 && !record::ReadText(stream, entry.m_TriggerName, kMaxEntryNameBytes)) {
@@ -284,20 +295,22 @@ bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVer
         // into being that way.
         st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(TextOf(className));
         if (cs && cl_Root::IsKindOf(cs, &i_ScheduleEvent::m_cs)) {
-          entry.m_spEvent = yarvo::DynamicCast<i_ScheduleEvent>(cl_ClassRegistrar::CreateObject(TextOf(className)));
+          entry.m_spEvent = yarvo::DynamicCast<i_ScheduleEvent>(
+              cl_ClassRegistrar::CreateObject(TextOf(className)));
         }
         if (entry.m_spEvent) {
           if (!entry.m_spEvent->Load(stream)) return damaged("event object");
         } else {
-          Log().LogError("cl_SimSchedule: %s is no schedule event; the entry %s keeps none", TextOf(className),
-                         TextOf(entry.m_Name));
+          Log().LogError("cl_SimSchedule: %s is no schedule event; the entry %s keeps none",
+                         TextOf(className), TextOf(entry.m_Name));
         }
       }
     }
     if (firstLayout) {
       // The first layout repeats these four at the end of the entry; the repeat holds.
-      if (!record::ReadText(stream, entry.m_Name, kMaxEntryNameBytes) || !record::ReadInt(stream, type) ||
-          !record::ReadInt(stream, object) || !record::ReadInt(stream, param)) {
+      if (!record::ReadText(stream, entry.m_Name, kMaxEntryNameBytes) ||
+          !record::ReadInt(stream, type) || !record::ReadInt(stream, object) ||
+          !record::ReadInt(stream, param)) {
         return damaged("entry");
       }
       entry.m_Type = type;

@@ -52,7 +52,8 @@ int LocalRand() { return services::cl_LocalRand::Rand(); }
 
 // Particle files come from data: a name stays below "particles/".
 bool IsParticleName(char const* name) {
-  if (!name || !*name || name[0] == '/' || name[0] == '\\' || std::string_view(name).find("..") != std::string_view::npos ||
+  if (!name || !*name || name[0] == '/' || name[0] == '\\' ||
+      std::string_view(name).find("..") != std::string_view::npos ||
       std::string_view(name).find(':') != std::string_view::npos) {
     return false;
   }
@@ -62,7 +63,9 @@ bool IsParticleName(char const* name) {
 // The comment is a command for the game's modules: the sound player takes channel and file.
 void PlayComment(std::string const& path) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
+  auto* game =
+      core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+           : nullptr;
   if (!game) return;
   cl_SmartPointer<playcore::cl_Command> command = new playcore::cl_Command();
   command->SetValueInt("Channel", kCommentChannel);
@@ -125,23 +128,36 @@ void cl_Sim::PlayReceiveCommand(bool click, int kind) {
   } else {
     variants = IsDynastySim() ? 5 : (click ? 10 : 8);
     switch (GetClass()) {
-      case 1: path += "_PATRON"; break;
-      case 2: path += "_ARTISAN"; break;
-      case 3: path += "_SCHOLAR"; break;
-      case 4: path += "_FIGHTER"; break;
-      case 5: path += "_BONDMAN"; break;
+      case 1:
+        path += "_PATRON";
+        break;
+      case 2:
+        path += "_ARTISAN";
+        break;
+      case 3:
+        path += "_SCHOLAR";
+        break;
+      case 4:
+        path += "_FIGHTER";
+        break;
+      case 5:
+        path += "_BONDMAN";
+        break;
       case 6:
         path += "_WORKLESS";
         variants = click ? 8 : 3;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (!click && kind <= 0 && !IsDynastySim()) {
     // Read without storing: the comment plays on one peer only and must leave the saved state
     // as every other peer has it.
     int const favor = character->PeekFavor(*head);
-    path += favor < kBadFavorBelow ? "_BAD_FAVOR" : favor < kNormalFavorBelow ? "_NORMAL_FAVOR" : "_GOOD_FAVOR";
+    path += favor < kBadFavorBelow      ? "_BAD_FAVOR"
+            : favor < kNormalFavorBelow ? "_NORMAL_FAVOR"
+                                        : "_GOOD_FAVOR";
   }
   path += "_+" + std::to_string(Draw(0, variants)) + ".ogg";
   PlayComment(path);
@@ -158,7 +174,8 @@ void cl_Sim::NotifyLevelUp(int level) {
   cl_OrvelWorld::t_Argument const none{};
   if (IsDynastySim()) {
     cl_OrvelWorld::t_Arguments arguments = {GetID(), none, none, none, none};
-    cl_OrvelWorld::ShowHudNewsMessage(this, this, nullptr, "production", -1.0f, "@L_WORKER_LEVEL_UP_DYNSIM_HEAD",
+    cl_OrvelWorld::ShowHudNewsMessage(this, this, nullptr, "production", -1.0f,
+                                      "@L_WORKER_LEVEL_UP_DYNSIM_HEAD",
                                       "@L_WORKER_LEVEL_UP_DYNSIM_BODY", arguments);
   } else if (GetDynastyId() != -1 && IsPartyMember()) {
     kernel::cl_String label = "BERUFSGRAD_";
@@ -166,15 +183,18 @@ void cl_Sim::NotifyLevelUp(int level) {
     if (ownPlayer) label += level;
     int const workplace = m_CurrentWorkingPlaceID > 0 ? m_CurrentWorkingPlaceID : m_WorkingPlaceID;
     cl_OrvelWorld::t_Arguments arguments = {GetID(), workplace, label, none, none};
-    cl_OrvelWorld::ShowHudNewsMessage(this, this, nullptr, "production", -1.0f, "@L_WORKER_LEVEL_UP_HEAD",
-                                      "@L_WORKER_LEVEL_UP_BODY", arguments);
+    cl_OrvelWorld::ShowHudNewsMessage(this, this, nullptr, "production", -1.0f,
+                                      "@L_WORKER_LEVEL_UP_HEAD", "@L_WORKER_LEVEL_UP_BODY",
+                                      arguments);
   }
   if (!ownPlayer) return;
   RunParticleEffect("levelup.nif");
   if (!IsDynastySim()) return;
   // The game's sound system "\SoundSystem", else the engine itself.
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* sounds = core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  auto* sounds =
+      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
+           : nullptr;
   if (!sounds) sounds = drawcore::cl_SoundEngine::GetInstance();
   sounds->DoSingleShotSample("levelup/levelup.ogg", 1.0f, 1, "c2");
 }
@@ -184,8 +204,8 @@ void cl_Sim::RunParticleEffect(char const* name) {
   playcore::cl_SimObject* area = GetMoveArea();
   if (!world || !area) return;
   if (!IsParticleName(name)) {
-    services::cl_LogSystem::GetInstance()->LogError("cl_Sim::RunParticleEffect : %s leaves the particles folder",
-                                                    name ? name : "");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "cl_Sim::RunParticleEffect : %s leaves the particles folder", name ? name : "");
     return;
   }
   drawcore::i_Scene3D* scene = nullptr;
@@ -199,7 +219,9 @@ void cl_Sim::RunParticleEffect(char const* name) {
   if (!model) return;
   drawcore::i_Object3D* head = model->FindChild("Game_Head");
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* camera = core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false)) : nullptr;
+  auto* camera =
+      core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false))
+           : nullptr;
   if (!camera || camera->GetScene() != scene || !head) return;
   std::string const file = std::string("particles/") + name;
   scene->StartParticle(file.c_str(), GetPosition(), 1.0f, 10.0f, 1, true);
@@ -211,7 +233,8 @@ void cl_Sim::StartEmote(kernel::cl_String const& name, float duration) {
   if (m_EmoteScript) StopEmote(kEmoteFade);
   m_EmoteTimeLeft = duration;
   m_TextEmote = false;
-  m_EmoteScript = RunScriptScheduled(kEmoteScript, name, nullptr, nullptr, shellkit::i_Script::EN_SCHEDULE_RENDERFRAME);
+  m_EmoteScript = RunScriptScheduled(kEmoteScript, name, nullptr, nullptr,
+                                     shellkit::i_Script::EN_SCHEDULE_RENDERFRAME);
 }
 
 void cl_Sim::StopEmote(float fadeTime) {
@@ -251,16 +274,18 @@ bool cl_Sim::RunsTextEmote() const {
     if (count > 0) return false;
     name = "TALK";
   } else if (static_cast<std::size_t>(m_TextEmoteIndex) < count) {
-    kernel::cl_String const emote = (*emotes)[static_cast<std::size_t>(m_TextEmoteIndex)].m_Name.ToUtf8();
+    kernel::cl_String const emote =
+        (*emotes)[static_cast<std::size_t>(m_TextEmoteIndex)].m_Name.ToUtf8();
     name = emote.GetBuffer() ? emote.GetBuffer() : "";
   } else {
     // The text no longer lists the emote it started: that emote is the one running.
     return true;
   }
   // The script runs the function "<chunk>_<name>"; an emote of another name is a script's.
-  std::string_view const function(m_EmoteScript->GetFunction().GetBuffer() ? m_EmoteScript->GetFunction().GetBuffer()
-                                                                           : "");
-  return function.size() > name.size() && function.ends_with(name) && function[function.size() - name.size() - 1] == '_';
+  std::string_view const function(
+      m_EmoteScript->GetFunction().GetBuffer() ? m_EmoteScript->GetFunction().GetBuffer() : "");
+  return function.size() > name.size() && function.ends_with(name) &&
+         function[function.size() - name.size() - 1] == '_';
 }
 
 void cl_Sim::ProcessEmotes(float timeStep) {
@@ -270,7 +295,8 @@ void cl_Sim::ProcessEmotes(float timeStep) {
       std::vector<st_Emotions> const* emotes = text->GetEmotions();
       ++m_TextEmoteIndex;
       std::size_t const index = static_cast<std::size_t>(m_TextEmoteIndex);
-      m_NextTextEmoteTime = emotes && index + 1 < emotes->size() ? (*emotes)[index + 1].m_Time : -1.0f;
+      m_NextTextEmoteTime =
+          emotes && index + 1 < emotes->size() ? (*emotes)[index + 1].m_Time : -1.0f;
       if (emotes && index < emotes->size()) {
         StartEmote((*emotes)[index].m_Name.ToUtf8(), -1.0f);
         m_TextEmote = true;
@@ -318,8 +344,9 @@ bool cl_Sim::SetupRenderData(float time, float timeStep) {
         if (camera && (eye - GetPosition()).ScalarSquared() < kNearCameraSquared) {
           int const r = LocalRand();
           if (r % 3 != 0) {
-            m_CharModel->SetFacialExpression("eyelids_down", 1.0f, EN_EXPRESSION_FADE_RISE_HOLD_FALL,
-                                             0.3f + 0.05f * static_cast<float>(LocalRand() % 10), 1);
+            m_CharModel->SetFacialExpression(
+                "eyelids_down", 1.0f, EN_EXPRESSION_FADE_RISE_HOLD_FALL,
+                0.3f + 0.05f * static_cast<float>(LocalRand() % 10), 1);
             char const* look = "eyes_down";
             float weight = 0.5f;
             if (LocalRand() % 4 != 0) {
@@ -330,8 +357,10 @@ bool cl_Sim::SetupRenderData(float time, float timeStep) {
                                              2.0f + 0.2f * static_cast<float>(LocalRand() % 10), 1);
           } else {
             char const* mood = r % 2 == 1 ? "smile" : "sad";
-            if (!m_CharModel->GetIsMoodFading() && m_CharModel->GetExpressionFinalWeight(mood) == 0.0f) {
-              m_CharModel->SetFacialExpression(mood, r % 2 == 1 ? 0.3f : 0.4f, EN_EXPRESSION_FADE_RISE_HOLD_FALL, 2.0f, 0);
+            if (!m_CharModel->GetIsMoodFading() &&
+                m_CharModel->GetExpressionFinalWeight(mood) == 0.0f) {
+              m_CharModel->SetFacialExpression(mood, r % 2 == 1 ? 0.3f : 0.4f,
+                                               EN_EXPRESSION_FADE_RISE_HOLD_FALL, 2.0f, 0);
             }
           }
         }

@@ -90,7 +90,8 @@ char const* cl_Sim::Hire(cl_OrvelObject* employer, en_ProfessionType profession,
   // A town hall arms its servants itself as it takes them on (SetWorkingPlace above, through
   // the town's AddServant), from the market's stock: a second weapon here would be one too many.
   cl_Building* const employerBuilding = AsBuilding(employer);
-  bool const armedByTown = employerBuilding && employerBuilding->GetType() == EN_BUILDINGTYPE_TOWNHALL &&
+  bool const armedByTown = employerBuilding &&
+                           employerBuilding->GetType() == EN_BUILDINGTYPE_TOWNHALL &&
                            employerBuilding->GetSettlement();
   if (cl_OrvelWorld::Profession2Class(profession) == kFighterClass && !armedByTown) {
     if (cl_Inventory* equipment = GetInventory(INVENTORY_EQUIPMENT))

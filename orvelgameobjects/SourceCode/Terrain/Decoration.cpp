@@ -33,7 +33,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 constexpr char kModelTable[] = "Models";
 
 bool EndsWith(std::string const& text, std::string_view ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // The editor runs the same objects; the game object says which program this is.
@@ -53,7 +54,8 @@ drawcore::i_World3D* World3DOf(playcore::cl_SimWorld* world) {
 drawcore::i_Scene3D* SceneOf(playcore::cl_SimWorld* world) {
   if (auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world)) return orvel->GetScene3D();
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain"))
+              : nullptr;
 }
 
 // The terrain of the shown scene: where blob shadows are drawn.
@@ -84,7 +86,8 @@ cl_SimDecorator::~cl_SimDecorator() {
 
 // ---- life cycle
 
-bool cl_SimDecorator::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_SimDecorator::Init(playcore::cl_SimWorld* world,
+                           kernel::cl_PropertyHolder const* properties) {
   if (m_bInitialised) return false;
   cl_SimObject::Init(world, nullptr);
   int model = 0;
@@ -176,8 +179,9 @@ bool cl_SimDecorator::InitModel() {
       int const shadow = ModelInt("shadow", 0);
       drawcore::i_Terrain3D* terrain = TerrainOf(m_pWorld);
       if (cl_Terrain::ms_ShowShadows && shadow > 0 && terrain)
-        m_BlobShadow = terrain->AddBlobShadow(m_Position, static_cast<float>(ModelInt("shadowwidth", 0)),
-                                              static_cast<float>(ModelInt("shadowheight", 0)), shadow - 1);
+        m_BlobShadow =
+            terrain->AddBlobShadow(m_Position, static_cast<float>(ModelInt("shadowwidth", 0)),
+                                   static_cast<float>(ModelInt("shadowheight", 0)), shadow - 1);
     } else {
       Log().LogError("#E cl_Decorator : Object not found %s", file.c_str());
     }
@@ -213,7 +217,8 @@ bool cl_SimDecorator::CleanUpRenderData() {
     m_spModel = nullptr;
   }
   if (m_BlobShadow != 0) {
-    if (drawcore::i_Terrain3D* terrain = TerrainOf(m_pWorld)) terrain->RemoveBlobShadow(m_BlobShadow);
+    if (drawcore::i_Terrain3D* terrain = TerrainOf(m_pWorld))
+      terrain->RemoveBlobShadow(m_BlobShadow);
     m_BlobShadow = 0;
   }
   return true;
@@ -237,7 +242,8 @@ bool cl_SimDecorator::SetPosition(services::cl_Vector3 const& position) {
     if (scene) scene->AddObject(m_spModel);
   }
   if (m_BlobShadow != 0) {
-    if (drawcore::i_Terrain3D* terrain = TerrainOf(m_pWorld)) terrain->MoveBlobShadow(m_BlobShadow, position);
+    if (drawcore::i_Terrain3D* terrain = TerrainOf(m_pWorld))
+      terrain->MoveBlobShadow(m_BlobShadow, position);
   }
   if (m_bFollowTerrain) {
     m_fHeightOffset += position.y - m_fLastHeight;
@@ -283,19 +289,23 @@ playcore::cl_Position* cl_SimDecorator::GetLocator(char const* name) {
     m_bLocatorsLoaded = true;
     int model = 0;
     services::cl_Database* database = services::cl_Database::GetInstance();
-    char const* path = database && GetValueInt("Model", model) ? database->GetRecordString(kModelTable, model, "path") : nullptr;
+    char const* path = database && GetValueInt("Model", model)
+                           ? database->GetRecordString(kModelTable, model, "path")
+                           : nullptr;
     char const* file = path ? database->GetRecordString(kModelTable, model, "name") : nullptr;
     if (file) {
       std::string const locators = std::string(path) + file + ".cmf";
       std::string const cmf = "Objects/" + locators;
       if (!kernel::IsConfinedPath(locators)) {
-        Log().LogError("#E cl_Decorator : locator file %s leaves the data folder", locators.c_str());
-      } else if (services::cl_FileSystem::GetInstance()->GetFileSize(cmf.c_str(),
-                                                                     services::cl_FileSystem::EN_LOCATION_DATA) < 0) {
+        Log().LogError("#E cl_Decorator : locator file %s leaves the data folder",
+                       locators.c_str());
+      } else if (services::cl_FileSystem::GetInstance()->GetFileSize(
+                     cmf.c_str(), services::cl_FileSystem::EN_LOCATION_DATA) < 0) {
         // Most decorations have no locators: a missing file is no fault, only a broken one is.
       } else {
         m_pLocators = std::make_unique<playcore::cl_LocatorCarrier>();
-        if (!m_pLocators->InitByCMF(kernel::cl_String(cmf.c_str()), static_cast<float>(GetMoveAreaID())))
+        if (!m_pLocators->InitByCMF(kernel::cl_String(cmf.c_str()),
+                                    static_cast<float>(GetMoveAreaID())))
           m_pLocators.reset();
       }
     }

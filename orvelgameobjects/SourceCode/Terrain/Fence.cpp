@@ -135,10 +135,12 @@ playcore::cl_SimWorld* cl_Fence::World() {
 
 // ---- handles
 
-cl_SmartPointer<cl_FenceHandle> cl_Fence::MakeHandle(playcore::cl_SimWorld& world, services::cl_Vector3 const& point,
+cl_SmartPointer<cl_FenceHandle> cl_Fence::MakeHandle(playcore::cl_SimWorld& world,
+                                                     services::cl_Vector3 const& point,
                                                      char const* name, char const* role) {
   kernel::cl_PropertyHolder properties;
-  drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", services::cl_Vector3(0.0f, 0.0f, 0.0f));
+  drawcore::cl_VectorProperty::SetValueVector(properties, "Rot",
+                                              services::cl_Vector3(0.0f, 0.0f, 0.0f));
   properties.SetValueInt("Model", cl_FenceHandle::kModel);
   drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", point);
   cl_SmartPointer<cl_FenceHandle> handle = new cl_FenceHandle();
@@ -230,13 +232,18 @@ bool cl_Fence::ChangePoint(kernel::cl_Property const& property, bool start) {
   if (!ground) return false;
   point = OnGround(ground, point);
   (start ? m_Start : m_End) = point;
-  if (cl_FenceHandle* handle = start ? m_spStartHandle.Get() : m_spEndHandle.Get()) handle->SetPos(point, false);
+  if (cl_FenceHandle* handle = start ? m_spStartHandle.Get() : m_spEndHandle.Get())
+    handle->SetPos(point, false);
   Rebuild();
   return false;
 }
 
-bool cl_Fence::ChangeStart(kernel::cl_Property const& property) { return ChangePoint(property, true); }
-bool cl_Fence::ChangeEnd(kernel::cl_Property const& property) { return ChangePoint(property, false); }
+bool cl_Fence::ChangeStart(kernel::cl_Property const& property) {
+  return ChangePoint(property, true);
+}
+bool cl_Fence::ChangeEnd(kernel::cl_Property const& property) {
+  return ChangePoint(property, false);
+}
 
 bool cl_Fence::ChangeFenceLength(kernel::cl_Property const& property) {
   float length = m_fElementLength;
@@ -262,7 +269,8 @@ bool cl_Fence::SnapHandle(services::cl_Vector3& point) {
     if (!other || other == this) continue;
     for (char const* end : {"Start", "End"}) {
       services::cl_Vector3 at;
-      if (drawcore::cl_VectorProperty::GetValueVector(*other, end, at) && (at - point).Scalar() < m_fSnapThreshold) {
+      if (drawcore::cl_VectorProperty::GetValueVector(*other, end, at) &&
+          (at - point).Scalar() < m_fSnapThreshold) {
         point = at;
         return true;
       }
@@ -285,7 +293,8 @@ void cl_Fence::AddElement(kernel::cl_CoreNode& element) {
 }
 
 kernel::cl_CoreNode* cl_Fence::GetElement(int index) const {
-  return index >= 0 && index < GetElementCount() ? m_Elements[static_cast<std::size_t>(index)].Get() : nullptr;
+  return index >= 0 && index < GetElementCount() ? m_Elements[static_cast<std::size_t>(index)].Get()
+                                                 : nullptr;
 }
 
 void cl_Fence::ReleaseFenceDecorators() { m_Elements.clear(); }
@@ -316,7 +325,9 @@ bool cl_Fence::FindResource(char const* name) {
       return true;
     }
   }
-  Log().LogError("cl_Fence::Rebuild - could find resource. Fences MUST be in \\Resources\\Objects\\Outdoor - dont ask why....");
+  Log().LogError(
+      "cl_Fence::Rebuild - could find resource. Fences MUST be in \\Resources\\Objects\\Outdoor - "
+      "dont ask why....");
   return false;
 }
 
@@ -328,7 +339,8 @@ bool cl_Fence::NextResource() {
   if (!folder || name.size() < 2) return false;
   std::string const stem = name.substr(0, name.size() - 2);
   char const tens = name[name.size() - 2], ones = name[name.size() - 1];
-  int const k = (tens >= '0' && tens <= '9' ? tens - '0' : 0) * 10 + (ones >= '0' && ones <= '9' ? ones - '0' : 0);
+  int const k = (tens >= '0' && tens <= '9' ? tens - '0' : 0) * 10 +
+                (ones >= '0' && ones <= '9' ? ones - '0' : 0);
   char number[16];
   std::snprintf(number, sizeof(number), "%02d", k + 1);
   for (std::string const& candidate : {stem + number, stem + "00"}) {
@@ -368,7 +380,8 @@ void cl_Fence::Rebuild() {
   services::cl_Vector3 step = m_End - m_Start;
   float const length = step.Scalar();
   // The nearest whole number of element lengths; none for less than half an element.
-  int const count = m_fElementLength > 0.0f ? static_cast<int>(length / m_fElementLength + 0.5f) : 0;
+  int const count =
+      m_fElementLength > 0.0f ? static_cast<int>(length / m_fElementLength + 0.5f) : 0;
   if (count > 0) {
     step.Normalize(length / static_cast<float>(count));
     float const yaw = GetYRotation(step);
@@ -380,9 +393,11 @@ void cl_Fence::Rebuild() {
       services::cl_Vector3 const centre = OnGround(ground, m_Start + step * (at + 0.5f));
       kernel::cl_PropertyHolder properties;
       drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", centre);
-      drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", services::cl_Vector3(0.0f, yaw, tilt));
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Rot",
+                                                  services::cl_Vector3(0.0f, yaw, tilt));
       properties.SetValueInt("Model", m_spCurrentModel->GetValueInt("Proto"));
-      if (playcore::cl_SimObject* element = world->CreateNewObject("cl_SimDecorator", &properties)) {
+      if (playcore::cl_SimObject* element =
+              world->CreateNewObject("cl_SimDecorator", &properties)) {
         element->SetName(kElementName);
         AddChild(*element);
         m_Elements.emplace_back(element);
@@ -418,9 +433,10 @@ bool cl_Fence::Load(kernel::cl_SerializeStream& stream) {
   kernel::cl_String model;
   float length = 0.0f, snap = 0.0f;
   if (!record::ReadFloat(stream, start.x) || !record::ReadFloat(stream, start.y) ||
-      !record::ReadFloat(stream, start.z) || !record::ReadFloat(stream, end.x) || !record::ReadFloat(stream, end.y) ||
-      !record::ReadFloat(stream, end.z) || !record::ReadText(stream, model, kMaxNameBytes) ||
-      !record::ReadFloat(stream, length) || !record::ReadFloat(stream, snap))
+      !record::ReadFloat(stream, start.z) || !record::ReadFloat(stream, end.x) ||
+      !record::ReadFloat(stream, end.y) || !record::ReadFloat(stream, end.z) ||
+      !record::ReadText(stream, model, kMaxNameBytes) || !record::ReadFloat(stream, length) ||
+      !record::ReadFloat(stream, snap))
     return false;
   m_Start = start;
   m_End = end;
@@ -440,7 +456,8 @@ bool cl_Fence::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (m_spEndHandle) m_spEndHandle->BindFence(this, "End");
   m_Elements.clear();
   for (int32_t i = 0; i < m_iLinksRead; ++i) {
-    if (auto* element = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable())) m_Elements.emplace_back(element);
+    if (auto* element = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable()))
+      m_Elements.emplace_back(element);
   }
   m_iLinksRead = -1;
   m_bHandlesExist = true;

@@ -51,7 +51,9 @@ float ClearBit(float value, float entry) {
   return std::bit_cast<float>(std::bit_cast<uint32_t>(value) & ~BitOf(entry));
 }
 // Values compare by their bits: a bit set may look like a float that equals nothing.
-bool SameValue(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameValue(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 using platform::os::GetLE32;
 using platform::os::PutLE32;
@@ -66,14 +68,16 @@ cl_GImpact::cl_GImpact(uint32_t id, float value, int32_t timeType, float duratio
   m_ModType = row ? row->GetInt("modtype") : 0;
 }
 
-cl_GImpact::cl_GImpact(uint32_t id, float value, float duration) : m_ID(id), m_fValue(value), m_fDuration(duration) {
+cl_GImpact::cl_GImpact(uint32_t id, float value, float duration)
+    : m_ID(id), m_fValue(value), m_fDuration(duration) {
   if (services::cl_Record const* row = ImpactRow(id)) {
     m_ModType = row->GetInt("modtype");
     m_TimeType = row->GetInt("timetype");
   }
 }
 
-bool cl_GImpact::ProcessImpact(i_GLImpactHolder& holder, float& value, bool remove, bool silent) const {
+bool cl_GImpact::ProcessImpact(i_GLImpactHolder& holder, float& value, bool remove,
+                               bool silent) const {
   switch (m_ModType) {
     case EN_MOD_ADD:
       value = remove ? value - m_fValue : value + m_fValue;
@@ -149,7 +153,8 @@ void i_GLImpactHolder::InitializeDefaultLookup() {
     services::cl_Record const* row = table->GetRecord(id);
     if (!row) continue;
     ms_DefaultValues[static_cast<std::size_t>(id)].m_fDefault = row->GetFloat(defaultColumn);
-    ms_DefaultValues[static_cast<std::size_t>(id)].m_EffectIdx = static_cast<uint32_t>(row->GetInt(effectColumn));
+    ms_DefaultValues[static_cast<std::size_t>(id)].m_EffectIdx =
+        static_cast<uint32_t>(row->GetInt(effectColumn));
   }
 }
 
@@ -238,8 +243,9 @@ void i_GLImpactHolder::AddImpact(cl_GImpact const& impact) {
       return;
     case cl_GImpact::EN_MOD_UPPERLIMIT:
     case cl_GImpact::EN_MOD_LOWERLIMIT: {
-      bool const beyond = impact.GetModType() == cl_GImpact::EN_MOD_UPPERLIMIT ? record->m_fValue > entry
-                                                                                 : record->m_fValue < entry;
+      bool const beyond = impact.GetModType() == cl_GImpact::EN_MOD_UPPERLIMIT
+                              ? record->m_fValue > entry
+                              : record->m_fValue < entry;
       if (beyond) {
         record->m_fValue = entry;
         UpdateImpactValue(id, entry);
@@ -328,7 +334,8 @@ void i_GLImpactHolder::RemoveAllObjectDependendImpacts(int32_t objectID) {
 
 void i_GLImpactHolder::ProcessTemporaryImpacts(float elapsed) {
   for (cl_GImpact& impact : m_Impacts) {
-    if (impact.GetTimeType() == cl_GImpact::EN_TIME_TIMED) impact.SetDuration(impact.GetDuration() - elapsed);
+    if (impact.GetTimeType() == cl_GImpact::EN_TIME_TIMED)
+      impact.SetDuration(impact.GetDuration() - elapsed);
   }
   RemoveEach([](cl_GImpact const& impact) {
     return impact.GetTimeType() == cl_GImpact::EN_TIME_TIMED && impact.GetDuration() < 0.0f;
@@ -407,7 +414,9 @@ bool i_GLImpactHolder::Save(kernel::cl_SerializeStream& stream) {
 bool i_GLImpactHolder::Load(kernel::cl_SerializeStream& stream) {
   // Both counts are checked against the bytes left before anything is kept.
   unsigned const valueCount = stream._LocalMapLoadSize();
-  if (valueCount == 0xFFFFFFFFu || static_cast<long long>(valueCount) * kValueBytes > stream.BytesLeft()) return false;
+  if (valueCount == 0xFFFFFFFFu ||
+      static_cast<long long>(valueCount) * kValueBytes > stream.BytesLeft())
+    return false;
   std::vector<st_ImpactValue> values(valueCount);
   for (st_ImpactValue& record : values) {
     unsigned char bytes[kValueBytes];
@@ -424,7 +433,8 @@ bool i_GLImpactHolder::Load(kernel::cl_SerializeStream& stream) {
   impacts.reserve(impactCount);
   for (unsigned i = 0; i < impactCount; ++i) {
     unsigned char bytes[cl_GImpact::kRecordBytes];
-    if (stream.ReadBuffer(bytes, cl_GImpact::kRecordBytes) != cl_GImpact::kRecordBytes) return false;
+    if (stream.ReadBuffer(bytes, cl_GImpact::kRecordBytes) != cl_GImpact::kRecordBytes)
+      return false;
     impacts.push_back(cl_GImpact::FromBytes(bytes));
   }
   m_Values.insert(m_Values.end(), values.begin(), values.end());

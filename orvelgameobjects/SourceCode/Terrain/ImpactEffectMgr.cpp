@@ -33,11 +33,14 @@ constexpr int kObjectModeEffect = 1;
 
 services::cl_Record* EffectRow(uint32_t index) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* database = core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  auto* database =
+      core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+           : nullptr;
   services::cl_Table* table = database ? database->GetTable("AnimationEffects") : nullptr;
   // Row numbers of the table are ints; an index beyond them names no row.
-  return table && index <= static_cast<uint32_t>(table->GetMaxRecordID()) ? table->GetRecord(static_cast<int>(index))
-                                                                         : nullptr;
+  return table && index <= static_cast<uint32_t>(table->GetMaxRecordID())
+             ? table->GetRecord(static_cast<int>(index))
+             : nullptr;
 }
 
 // The row's behaviour, kept as a byte; a missing row counts as "any other".
@@ -59,7 +62,8 @@ bool Keeps(uint8_t behaviour, float value, uint32_t flag) {
     case cl_ImpactEffectMgr::EN_BEHAVIOUR_FLAG_NUMBER: {
       // A value outside the flag numbers' range, or NaN, names no flag.
       double const truncated = std::trunc(static_cast<double>(value));
-      return truncated >= 0.0 && truncated <= 4294967295.0 && static_cast<uint32_t>(truncated) == flag;
+      return truncated >= 0.0 && truncated <= 4294967295.0 &&
+             static_cast<uint32_t>(truncated) == flag;
     }
     case cl_ImpactEffectMgr::EN_BEHAVIOUR_FLAG_BIT:
       return (std::bit_cast<uint32_t>(value) >> (flag % 32u)) & 1u;
@@ -69,7 +73,8 @@ bool Keeps(uint8_t behaviour, float value, uint32_t flag) {
 }
 
 void Detach(drawcore::i_Object3D* object) {
-  if (drawcore::i_Scene3D* parent = object ? object->GetScene() : nullptr) parent->RemoveObject(object);
+  if (drawcore::i_Scene3D* parent = object ? object->GetScene() : nullptr)
+    parent->RemoveObject(object);
 }
 
 }  // namespace
@@ -91,7 +96,9 @@ void cl_ImpactEffectMgr::SetViewStats(float spacing, float scale) {
   m_fViewScale = scale;
 }
 
-void cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(uint32_t flag) { ms_LocalPlayerDynastyFlagID = flag; }
+void cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(uint32_t flag) {
+  ms_LocalPlayerDynastyFlagID = flag;
+}
 uint32_t cl_ImpactEffectMgr::GetLocalPlayerDynastyFlagID() { return ms_LocalPlayerDynastyFlagID; }
 
 cl_ImpactEffectMgr::st_EffectData* cl_ImpactEffectMgr::GetEffectByIdx(uint32_t index) {
@@ -144,12 +151,13 @@ void cl_ImpactEffectMgr::ShowObject(st_EffectData& effect) {
   if (!file || !*file) return;
   // The table names a model of the game's data; one outside the data folder is refused.
   if (!kernel::IsConfinedPath(file)) {
-    services::cl_LogSystem::GetInstance()->LogError("#E cl_ImpactEffectMgr : effect model %s leaves the data folder",
-                                                    file);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E cl_ImpactEffectMgr : effect model %s leaves the data folder", file);
     return;
   }
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* world3D = core ? yarvo::DynamicCast<drawcore::i_World3D>(core->FindNode("\\World3D", false)) : nullptr;
+  auto* world3D =
+      core ? yarvo::DynamicCast<drawcore::i_World3D>(core->FindNode("\\World3D", false)) : nullptr;
   cl_SmartPointer<drawcore::i_Object3D> model = world3D ? world3D->LoadModel(file) : nullptr;
   if (!model) return;
   effect.m_spObject = model;
@@ -207,7 +215,8 @@ void cl_ImpactEffectMgr::RemoveEffects() {
   m_Effects.clear();
 }
 
-void cl_ImpactEffectMgr::UpdateObjects(drawcore::i_Scene3D* scene, services::cl_Vector3 const& anchor, float time) {
+void cl_ImpactEffectMgr::UpdateObjects(drawcore::i_Scene3D* scene,
+                                       services::cl_Vector3 const& anchor, float time) {
   if (m_spScene.Get() != scene) m_spScene = scene;
   m_Anchor = anchor;
   if (!m_bShown) return;
@@ -236,11 +245,13 @@ bool cl_ImpactEffectMgr::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_ImpactEffectMgr::Save(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::Save(stream)) return false;
-  int const count = static_cast<int>(std::count_if(m_Effects.begin(), m_Effects.end(), [](auto* e) { return e; }));
+  int const count = static_cast<int>(
+      std::count_if(m_Effects.begin(), m_Effects.end(), [](auto* e) { return e; }));
   stream << m_fNextOffset << m_fSpacing << m_fScale << count;
   for (st_EffectData const* effect : m_Effects) {
     if (!effect) continue;
-    stream << effect->m_Behaviour << static_cast<int>(effect->m_EffectIdx) << effect->m_Flag << effect->m_fOffset;
+    stream << effect->m_Behaviour << static_cast<int>(effect->m_EffectIdx) << effect->m_Flag
+           << effect->m_fOffset;
   }
   return true;
 }

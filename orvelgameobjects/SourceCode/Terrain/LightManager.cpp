@@ -28,20 +28,39 @@ struct st_Field {
   size_t m_Offset;
 };
 
-#define LIGHT_INT(member) {EN_FIELD_INT, offsetof(st_LightSet, member)}
-#define LIGHT_SLOPE(member) {EN_FIELD_SLOPE, offsetof(st_LightSet, member)}
-#define LIGHT_ANGLE(member) {EN_FIELD_ANGLE, offsetof(st_LightSet, member)}
+#define LIGHT_INT(member) \
+  { EN_FIELD_INT, offsetof(st_LightSet, member) }
+#define LIGHT_SLOPE(member) \
+  { EN_FIELD_SLOPE, offsetof(st_LightSet, member) }
+#define LIGHT_ANGLE(member) \
+  { EN_FIELD_ANGLE, offsetof(st_LightSet, member) }
 constexpr st_Field kFields[st_LightSet::kFieldCount] = {
-    LIGHT_INT(m_AmbientR),         LIGHT_INT(m_AmbientG),         LIGHT_INT(m_AmbientB),
-    LIGHT_INT(m_TerrainDiffuseR),  LIGHT_INT(m_TerrainDiffuseG),  LIGHT_INT(m_TerrainDiffuseB),
-    LIGHT_ANGLE(m_TerrainLightAngle), LIGHT_SLOPE(m_TerrainLightSlope),
-    LIGHT_INT(m_SunR),             LIGHT_INT(m_SunG),             LIGHT_INT(m_SunB),
-    LIGHT_ANGLE(m_SunAngle),       LIGHT_SLOPE(m_SunSlope),
-    LIGHT_INT(m_ShadowR),          LIGHT_INT(m_ShadowG),          LIGHT_INT(m_ShadowB),
-    LIGHT_ANGLE(m_ShadowAngle),    LIGHT_SLOPE(m_ShadowSlope),
-    LIGHT_INT(m_FogR),             LIGHT_INT(m_FogG),             LIGHT_INT(m_FogB),
-    LIGHT_INT(m_FogDensity),       LIGHT_INT(m_TerrainAmbientPercent),
-    LIGHT_INT(m_LandscapeR),       LIGHT_INT(m_LandscapeG),       LIGHT_INT(m_LandscapeB),
+    LIGHT_INT(m_AmbientR),
+    LIGHT_INT(m_AmbientG),
+    LIGHT_INT(m_AmbientB),
+    LIGHT_INT(m_TerrainDiffuseR),
+    LIGHT_INT(m_TerrainDiffuseG),
+    LIGHT_INT(m_TerrainDiffuseB),
+    LIGHT_ANGLE(m_TerrainLightAngle),
+    LIGHT_SLOPE(m_TerrainLightSlope),
+    LIGHT_INT(m_SunR),
+    LIGHT_INT(m_SunG),
+    LIGHT_INT(m_SunB),
+    LIGHT_ANGLE(m_SunAngle),
+    LIGHT_SLOPE(m_SunSlope),
+    LIGHT_INT(m_ShadowR),
+    LIGHT_INT(m_ShadowG),
+    LIGHT_INT(m_ShadowB),
+    LIGHT_ANGLE(m_ShadowAngle),
+    LIGHT_SLOPE(m_ShadowSlope),
+    LIGHT_INT(m_FogR),
+    LIGHT_INT(m_FogG),
+    LIGHT_INT(m_FogB),
+    LIGHT_INT(m_FogDensity),
+    LIGHT_INT(m_TerrainAmbientPercent),
+    LIGHT_INT(m_LandscapeR),
+    LIGHT_INT(m_LandscapeG),
+    LIGHT_INT(m_LandscapeB),
 };
 #undef LIGHT_INT
 #undef LIGHT_SLOPE
@@ -52,15 +71,17 @@ constexpr int kBlendedFields = 23;
 
 // The record's order of fields within a set; the landscape colour (the last three) is absent
 // before version 3.
-constexpr int kRecordOrder[] = {0, 1, 2, 18, 19, 20, 21, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 25};
+constexpr int kRecordOrder[] = {0, 1,  2,  18, 19, 20, 21, 3,  4,  5,  6,  7, 8,
+                                9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 25};
 constexpr int kRecordFields = static_cast<int>(sizeof(kRecordOrder) / sizeof(kRecordOrder[0]));
 constexpr int kFogDensityField = 21;
 constexpr int kLandscapeField = 23;
 
 // ---- defaults
 
-st_LightSet MakeSet(int ar, int ag, int ab, int tr, int tg, int tb, float tAngle, float tSlope, int sr, int sg, int sb,
-                    float sAngle, float sSlope, float shAngle, float shSlope, int fr, int fg, int fb, int fog) {
+st_LightSet MakeSet(int ar, int ag, int ab, int tr, int tg, int tb, float tAngle, float tSlope,
+                    int sr, int sg, int sb, float sAngle, float sSlope, float shAngle,
+                    float shSlope, int fr, int fg, int fb, int fog) {
   st_LightSet set;
   set.m_AmbientR = ar, set.m_AmbientG = ag, set.m_AmbientB = ab;
   set.m_TerrainDiffuseR = tr, set.m_TerrainDiffuseG = tg, set.m_TerrainDiffuseB = tb;
@@ -96,18 +117,20 @@ struct st_ScheduleEntry {
 };
 
 constexpr st_ScheduleEntry kLightSchedule[] = {
-    {0, -10.0f, 0.05f}, {1, -0.05f, 0.2f},  {2, 0.1f, 0.3f},          {3, 0.25f, 0.7f},
+    {0, -10.0f, 0.05f}, {1, -0.05f, 0.2f},  {2, 0.1f, 0.3f},           {3, 0.25f, 0.7f},
     {4, 0.5f, 0.85f},   {5, 0.75f, 1.025f}, {6, 0.95f, 19.0f / 18.0f}, {0, 1.03125f, 10.0f},
 };
 
 constexpr st_ScheduleEntry kSkySchedule[] = {
-    {0, -10.0f, 0.025f}, {1, -0.025f, 0.25f}, {2, 0.15f, 0.75f}, {3, 0.7f, 0.85f}, {4, 0.8f, 1.025f}, {0, 0.975f, 10.0f},
+    {0, -10.0f, 0.025f}, {1, -0.025f, 0.25f}, {2, 0.15f, 0.75f},
+    {3, 0.7f, 0.85f},    {4, 0.8f, 1.025f},   {0, 0.975f, 10.0f},
 };
 
 // The first two entries covering d: their indices and the blend from the first to the second.
 // Without a second entry the second index is `fallback` and the blend 0; without any both are.
 template <size_t N>
-void WalkSchedule(st_ScheduleEntry const (&schedule)[N], float d, int fallback, int& first, int& second, float& blend) {
+void WalkSchedule(st_ScheduleEntry const (&schedule)[N], float d, int fallback, int& first,
+                  int& second, float& blend) {
   first = second = fallback;
   blend = 0.0f;
   st_ScheduleEntry const* a = nullptr;
@@ -150,7 +173,8 @@ int32_t* st_LightSet::IntField(int field) {
 
 int32_t const* st_LightSet::IntField(int field) const {
   if (field < 0 || field >= kFieldCount || kFields[field].m_Kind != EN_FIELD_INT) return nullptr;
-  return reinterpret_cast<int32_t const*>(reinterpret_cast<char const*>(this) + kFields[field].m_Offset);
+  return reinterpret_cast<int32_t const*>(reinterpret_cast<char const*>(this) +
+                                          kFields[field].m_Offset);
 }
 
 float* st_LightSet::FloatField(int field) {
@@ -159,14 +183,16 @@ float* st_LightSet::FloatField(int field) {
 
 float const* st_LightSet::FloatField(int field) const {
   if (field < 0 || field >= kFieldCount || kFields[field].m_Kind == EN_FIELD_INT) return nullptr;
-  return reinterpret_cast<float const*>(reinterpret_cast<char const*>(this) + kFields[field].m_Offset);
+  return reinterpret_cast<float const*>(reinterpret_cast<char const*>(this) +
+                                        kFields[field].m_Offset);
 }
 
 // ---- cl_LightManager
 
 cl_LightManager::cl_LightManager() {
   for (st_Season& season : m_Seasons)
-    for (int set = 0; set < st_Season::kSetCount; ++set) season.m_Sets[set] = kDefaultSets[set % st_Season::kFineSetCount];
+    for (int set = 0; set < st_Season::kSetCount; ++set)
+      season.m_Sets[set] = kDefaultSets[set % st_Season::kFineSetCount];
 }
 
 cl_LightManager::~cl_LightManager() = default;
@@ -180,7 +206,8 @@ st_LightSet const& cl_LightManager::DefaultLightSet(int set) {
 float cl_LightManager::GetSunFactor(en_Season season, int hour, int minute) const {
   st_Season const& s = m_Seasons[ValidSeason(season)];
   // In 64 bits: hours from a savegame or an editor may be anything.
-  int64_t const sinceSunrise = (static_cast<int64_t>(hour) - s.m_Sunrise) * cl_OrvelTime::kMinutesPerHour + minute;
+  int64_t const sinceSunrise =
+      (static_cast<int64_t>(hour) - s.m_Sunrise) * cl_OrvelTime::kMinutesPerHour + minute;
   int64_t const span = static_cast<int64_t>(s.m_Sunset) - s.m_Sunrise;
   if (span == 0) {
     // Sunrise and sunset at one hour: a day without night, the whole day counted from sunrise.
@@ -188,15 +215,20 @@ float cl_LightManager::GetSunFactor(en_Season season, int hour, int minute) cons
     int64_t const minutes = ((sinceSunrise % round) + round) % round;
     return static_cast<float>(minutes) / static_cast<float>(round);
   }
-  return static_cast<float>(sinceSunrise) / static_cast<float>(span * cl_OrvelTime::kMinutesPerHour);
+  return static_cast<float>(sinceSunrise) /
+         static_cast<float>(span * cl_OrvelTime::kMinutesPerHour);
 }
 
-int cl_LightManager::GetSunrise(en_Season season) const { return m_Seasons[ValidSeason(season)].m_Sunrise; }
+int cl_LightManager::GetSunrise(en_Season season) const {
+  return m_Seasons[ValidSeason(season)].m_Sunrise;
+}
 
-int cl_LightManager::GetSunset(en_Season season) const { return m_Seasons[ValidSeason(season)].m_Sunset; }
+int cl_LightManager::GetSunset(en_Season season) const {
+  return m_Seasons[ValidSeason(season)].m_Sunset;
+}
 
-void cl_LightManager::GetLightSetForThisTime(en_Season season, int hour, int minute, float weatherBlend,
-                                             st_ResultLight& out) {
+void cl_LightManager::GetLightSetForThisTime(en_Season season, int hour, int minute,
+                                             float weatherBlend, st_ResultLight& out) {
   season = ValidSeason(season);
   m_CurrentSeason = season;
   float const d = GetSunFactor(season, hour, minute);
@@ -231,24 +263,26 @@ int cl_LightManager::Lerp(int a, int b, float t) {
 
 float cl_LightManager::Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-void cl_LightManager::InterpolateInt(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b, float t) {
+void cl_LightManager::InterpolateInt(st_LightSet& out, int field, st_LightSet const& a,
+                                     st_LightSet const& b, float t) {
   int32_t* target = out.IntField(field);
-  if (target) *target = Lerp(static_cast<int>(*a.IntField(field)), static_cast<int>(*b.IntField(field)), t);
+  if (target)
+    *target = Lerp(static_cast<int>(*a.IntField(field)), static_cast<int>(*b.IntField(field)), t);
 }
 
-void cl_LightManager::InterpolateFloat(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b,
-                                       float t) {
+void cl_LightManager::InterpolateFloat(st_LightSet& out, int field, st_LightSet const& a,
+                                       st_LightSet const& b, float t) {
   float* target = out.FloatField(field);
   if (target) *target = Lerp(*a.FloatField(field), *b.FloatField(field), t);
 }
 
-void cl_LightManager::InterpolateSlopeAngle(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b,
-                                            float t) {
+void cl_LightManager::InterpolateSlopeAngle(st_LightSet& out, int field, st_LightSet const& a,
+                                            st_LightSet const& b, float t) {
   InterpolateFloat(out, field, a, b, t);
 }
 
-void cl_LightManager::InterpolateFullAngle(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b,
-                                           float t) {
+void cl_LightManager::InterpolateFullAngle(st_LightSet& out, int field, st_LightSet const& a,
+                                           st_LightSet const& b, float t) {
   float* target = out.FloatField(field);
   if (!target) return;
   float from = *a.FloatField(field);
@@ -264,7 +298,8 @@ void cl_LightManager::InterpolateFullAngle(st_LightSet& out, int field, st_Light
   *target = result;
 }
 
-void cl_LightManager::BlendLightSet(float t, st_LightSet const& a, st_LightSet const& b, st_LightSet& out) {
+void cl_LightManager::BlendLightSet(float t, st_LightSet const& a, st_LightSet const& b,
+                                    st_LightSet& out) {
   if (t < 0.01f) {
     out = a;
     return;
@@ -275,9 +310,15 @@ void cl_LightManager::BlendLightSet(float t, st_LightSet const& a, st_LightSet c
   }
   for (int field = 0; field < kBlendedFields; ++field) {
     switch (kFields[field].m_Kind) {
-      case EN_FIELD_INT: InterpolateInt(out, field, a, b, t); break;
-      case EN_FIELD_SLOPE: InterpolateSlopeAngle(out, field, a, b, t); break;
-      case EN_FIELD_ANGLE: InterpolateFullAngle(out, field, a, b, t); break;
+      case EN_FIELD_INT:
+        InterpolateInt(out, field, a, b, t);
+        break;
+      case EN_FIELD_SLOPE:
+        InterpolateSlopeAngle(out, field, a, b, t);
+        break;
+      case EN_FIELD_ANGLE:
+        InterpolateFullAngle(out, field, a, b, t);
+        break;
     }
   }
 }
@@ -318,21 +359,65 @@ void cl_LightManager::SetLightSetProperty(int season, int set, int property, int
   auto setInt = [&](int field) { *light.IntField(field) = value; };
   auto setFloat = [&](int field) { *light.FloatField(field) = static_cast<float>(value); };
   switch (property) {
-    case -1: m_bSeasonChanged = true; break;
-    case 0: s.m_Sunrise = value; break;
-    case 1: s.m_Sunset = value; break;
-    case 2: case 3: case 4: case 5: case 6: case 7: setInt(property - 2); break;
-    case 8: case 13: setFloat(6); setFloat(11); break;
-    case 9: setFloat(7); break;
-    case 10: case 11: case 12: setInt(property - 2); break;
-    case 14: setFloat(12); break;
-    case 15: case 16: case 17: setInt(property - 2); break;
-    case 18: setFloat(16); break;
-    case 19: setFloat(17); break;
-    case 20: case 21: case 22: setInt(property - 2); break;
-    case 23: setInt(21); break;
-    case 24: case 25: case 26: setInt(property - 1); break;
-    default: break;
+    case -1:
+      m_bSeasonChanged = true;
+      break;
+    case 0:
+      s.m_Sunrise = value;
+      break;
+    case 1:
+      s.m_Sunset = value;
+      break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      setInt(property - 2);
+      break;
+    case 8:
+    case 13:
+      setFloat(6);
+      setFloat(11);
+      break;
+    case 9:
+      setFloat(7);
+      break;
+    case 10:
+    case 11:
+    case 12:
+      setInt(property - 2);
+      break;
+    case 14:
+      setFloat(12);
+      break;
+    case 15:
+    case 16:
+    case 17:
+      setInt(property - 2);
+      break;
+    case 18:
+      setFloat(16);
+      break;
+    case 19:
+      setFloat(17);
+      break;
+    case 20:
+    case 21:
+    case 22:
+      setInt(property - 2);
+      break;
+    case 23:
+      setInt(21);
+      break;
+    case 24:
+    case 25:
+    case 26:
+      setInt(property - 1);
+      break;
+    default:
+      break;
   }
   SendSetToTerrain(season, set);
   m_bChanged = true;
@@ -351,9 +436,11 @@ void cl_LightManager::FillSeasonSetForLightDialog(int season, st_Season& out) co
 
 void cl_LightManager::SendSetToTerrain(int season, int set) {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  auto* terrain = core ? yarvo::DynamicCast<cl_Terrain>(core->FindNode("\\World\\Terrain")) : nullptr;
+  auto* terrain =
+      core ? yarvo::DynamicCast<cl_Terrain>(core->FindNode("\\World\\Terrain")) : nullptr;
   if (!terrain) {
-    Log().LogWarning("cl_LightManager::SendSetToTerrain: no terrain \\World\\Terrain; the edited light is kept");
+    Log().LogWarning(
+        "cl_LightManager::SendSetToTerrain: no terrain \\World\\Terrain; the edited light is kept");
     return;
   }
   if (m_bSeasonChanged) {
@@ -368,8 +455,10 @@ void cl_LightManager::SendSetToTerrain(int season, int set) {
     y = slope;
     AdjustAngleAndSlope(angle, y, x, z);
   };
-  terrain->SetAmbientLandscapeLight(colour(light.m_LandscapeR), colour(light.m_LandscapeG), colour(light.m_LandscapeB));
-  terrain->SetAmbientObjectsLight(colour(light.m_AmbientR), colour(light.m_AmbientG), colour(light.m_AmbientB));
+  terrain->SetAmbientLandscapeLight(colour(light.m_LandscapeR), colour(light.m_LandscapeG),
+                                    colour(light.m_LandscapeB));
+  terrain->SetAmbientObjectsLight(colour(light.m_AmbientR), colour(light.m_AmbientG),
+                                  colour(light.m_AmbientB));
   terrain->SetTerrainLight(colour(light.m_TerrainDiffuseR), colour(light.m_TerrainDiffuseG),
                            colour(light.m_TerrainDiffuseB));
   // As in the terrain's own frame: the terrain light's angle turns the ground's light, the sun
@@ -379,7 +468,8 @@ void cl_LightManager::SendSetToTerrain(int season, int set) {
   terrain->SetDiffuseLight(colour(light.m_SunR), colour(light.m_SunG), colour(light.m_SunB));
   direction(light.m_SunAngle, light.m_SunSlope);
   terrain->SetTerrainLightDir(x, y, z);
-  terrain->SetShadowLight(colour(light.m_ShadowR), colour(light.m_ShadowG), colour(light.m_ShadowB));
+  terrain->SetShadowLight(colour(light.m_ShadowR), colour(light.m_ShadowG),
+                          colour(light.m_ShadowB));
   direction(light.m_ShadowAngle, light.m_ShadowSlope);
   terrain->SetShadowLightDir(x, y, z);
   terrain->SetSkyboxAngle(light.m_ShadowAngle);
@@ -413,7 +503,8 @@ bool cl_LightManager::Load(kernel::cl_SerializeStream& stream) {
   // Version 4 and older kept the seven fine-weather sets only; the bad-weather ones keep their
   // defaults.
   int const sets = v > 4 ? st_Season::kSetCount : st_Season::kFineSetCount;
-  long long const bytes = kSeasonCount * (8LL + static_cast<long long>(sets) * SetBytes(v)) + (v >= 4 ? 4 : 0);
+  long long const bytes =
+      kSeasonCount * (8LL + static_cast<long long>(sets) * SetBytes(v)) + (v >= 4 ? 4 : 0);
   if (bytes > stream.BytesLeft()) {
     Log().LogError("cl_LightManager::Load: the record of version %u is cut short", v);
     return false;

@@ -122,7 +122,8 @@ bool cl_PathPatternPainter::ConnectObjects(cl_Building* building, cl_OrvelObject
   m_CellsZ = m_Terrain->GetMaterialMapHeight();
   services::cl_Vector3 const access = building->GetMoveToVector(nullptr, -1.0f, -1.0f);
   services::cl_Vector3 const& goal = target->GetPosition();
-  m_StartCell = {m_Terrain->WorldToMaterialMapX(access.x), m_Terrain->WorldToMaterialMapY(access.z)};
+  m_StartCell = {m_Terrain->WorldToMaterialMapX(access.x),
+                 m_Terrain->WorldToMaterialMapY(access.z)};
   m_GoalCell = {m_Terrain->WorldToMaterialMapX(goal.x), m_Terrain->WorldToMaterialMapY(goal.z)};
 
   // A level the stamp refuses leaves it without a shape: nothing fits below.
@@ -149,7 +150,8 @@ t_PathPatternNode const* cl_PathPatternPainter::FindNode(Cell cell) const {
 
 t_PathPatternNode* cl_PathPatternPainter::GetNode(Cell cell) {
   if (!InGrid(cell) || !m_Terrain) return nullptr;
-  if (m_Index.empty()) m_Index.assign(static_cast<size_t>(m_CellsX) * static_cast<size_t>(m_CellsZ), 0);
+  if (m_Index.empty())
+    m_Index.assign(static_cast<size_t>(m_CellsX) * static_cast<size_t>(m_CellsZ), 0);
   int32_t& slot = m_Index[IndexOf(cell)];
   if (slot > 0) return &m_Nodes[static_cast<size_t>(slot - 1)];
   if (slot == kNoNode) return nullptr;
@@ -206,7 +208,8 @@ bool cl_PathPatternPainter::Fits(Cell cell, t_PathPattern const& stamp, int vari
   // Only the topmost painted cell of each column is tested.
   for (int c = 0; c < t_PathPattern::kSize; ++c) {
     int const r = stamp.TopRow(variant, c);
-    if (r >= 0 && !GetNode({cell.x + c - t_PathPattern::kHalf, cell.z + r - t_PathPattern::kHalf})) return false;
+    if (r >= 0 && !GetNode({cell.x + c - t_PathPattern::kHalf, cell.z + r - t_PathPattern::kHalf}))
+      return false;
   }
   return true;
 }
@@ -215,12 +218,16 @@ t_PathPatternNode* cl_PathPatternPainter::FindFreeCell(Cell centre, t_PathPatter
   if (t_PathPatternNode* node = GetFittingNode(centre, stamp)) return node;
   for (int r = 1; r <= kFreeCellRings; ++r) {
     for (int i = -r; i <= r; ++i) {
-      if (t_PathPatternNode* node = GetFittingNode({centre.x + i, centre.z - r}, stamp)) return node;
-      if (t_PathPatternNode* node = GetFittingNode({centre.x + i, centre.z + r}, stamp)) return node;
+      if (t_PathPatternNode* node = GetFittingNode({centre.x + i, centre.z - r}, stamp))
+        return node;
+      if (t_PathPatternNode* node = GetFittingNode({centre.x + i, centre.z + r}, stamp))
+        return node;
     }
     for (int j = -r + 1; j <= r - 1; ++j) {
-      if (t_PathPatternNode* node = GetFittingNode({centre.x - r, centre.z + j}, stamp)) return node;
-      if (t_PathPatternNode* node = GetFittingNode({centre.x + r, centre.z + j}, stamp)) return node;
+      if (t_PathPatternNode* node = GetFittingNode({centre.x - r, centre.z + j}, stamp))
+        return node;
+      if (t_PathPatternNode* node = GetFittingNode({centre.x + r, centre.z + j}, stamp))
+        return node;
     }
   }
   return nullptr;
@@ -248,15 +255,19 @@ t_PathPatternNode* cl_PathPatternPainter::TakeOpenNode() {
   return nullptr;
 }
 
-void cl_PathPatternPainter::PaintPath(t_PathPatternNode* start, t_PathPatternNode* goal, t_PathPattern const& stamp) {
+void cl_PathPatternPainter::PaintPath(t_PathPatternNode* start, t_PathPatternNode* goal,
+                                      t_PathPattern const& stamp) {
   if (!start || !goal) return;
   OpenNode(start, 0.0f, start->h);
-  float const cap = 2.0f * (m_Pattern ? m_Pattern->GetFactor(static_cast<unsigned char>(stamp.m_CoreType)) : 1.0f);
+  float const cap =
+      2.0f *
+      (m_Pattern ? m_Pattern->GetFactor(static_cast<unsigned char>(stamp.m_CoreType)) : 1.0f);
   while (t_PathPatternNode* node = TakeOpenNode()) {
     // The search ends once the goal has a cost, not when it is taken.
     if (goal->g != -1.0f) break;
     for (int d = 0; d < 8; ++d) {
-      t_PathPatternNode* next = GetFittingNode({node->x + kSteps[d][0], node->z + kSteps[d][1]}, stamp);
+      t_PathPatternNode* next =
+          GetFittingNode({node->x + kSteps[d][0], node->z + kSteps[d][1]}, stamp);
       if (!next) continue;
       float const step = (d % 2 == 1) ? 1.0f : kDiagonal;
       float const cost = (std::min(cap, (next->costFactor + node->costFactor) * 0.5f) +

@@ -34,7 +34,9 @@ constexpr int kPingMinutes = 5;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
-bool IsSampleFile(char const* name) { return std::strstr(name, ".wav") || std::strstr(name, ".ogg"); }
+bool IsSampleFile(char const* name) {
+  return std::strstr(name, ".wav") || std::strstr(name, ".ogg");
+}
 
 // A sample or variation name from data, a caller or a savegame: relative to the sound system's
 // sample folder and never leaving it.
@@ -42,12 +44,14 @@ bool IsSampleName(char const* name) { return name && kernel::IsConfinedPath(name
 
 drawcore::i_SoundEngine* SoundSystem() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
+              : nullptr;
 }
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+              : nullptr;
 }
 }  // namespace
 
@@ -67,7 +71,9 @@ bool cl_SoundSource::InitByDB() {
   char const* file = database->GetRecordString(kTable, row, "filename");
   if (!file) return false;
   if (!IsSampleName(file)) {
-    Log().LogError("@sound #E cl_SoundSource::InitByDB : the sample %s of row %d leaves the sample folder", file, row);
+    Log().LogError(
+        "@sound #E cl_SoundSource::InitByDB : the sample %s of row %d leaves the sample folder",
+        file, row);
     return false;
   }
   m_SampleName = file;
@@ -93,16 +99,19 @@ bool cl_SoundSource::InitSample() {
   InitByDB();
   bool sampled = true;
   if (!m_bVariation) {
-    drawcore::i_SoundEngine* sounds = IsSampleName(m_SampleName.GetBuffer()) ? SoundSystem() : nullptr;
+    drawcore::i_SoundEngine* sounds =
+        IsSampleName(m_SampleName.GetBuffer()) ? SoundSystem() : nullptr;
     if (!m_pSample) {
-      m_pSample = sounds ? sounds->Get3DSample(m_SampleName.GetBuffer(), m_ChannelName.GetBuffer()) : nullptr;
+      m_pSample = sounds ? sounds->Get3DSample(m_SampleName.GetBuffer(), m_ChannelName.GetBuffer())
+                         : nullptr;
     }
     sampled = m_pSample != nullptr;
     if (m_pSample) m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
   }
   m_bInitialised = true;
   services::cl_Vector3 position;
-  if (m_pSample && drawcore::cl_VectorProperty::GetValueVector(*this, "Pos", position)) m_pSample->SetPosition(position);
+  if (m_pSample && drawcore::cl_VectorProperty::GetValueVector(*this, "Pos", position))
+    m_pSample->SetPosition(position);
   int area = 0;
   if (GetValueInt("AreaID", area)) {
     m_iArea = area;
@@ -111,25 +120,29 @@ bool cl_SoundSource::InitSample() {
   return sampled;
 }
 
-bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char const* channel, int interval) {
+bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char const* channel,
+                          int interval) {
   if (!sample || !*sample) {
     Log().LogError("#E @cl_SoundSource : Empty sample name given. Sample initialization failed !");
     return false;
   }
   if (!IsSampleName(sample)) {
-    Log().LogError("@sound #E cl_SoundSource::Init : the sample %s leaves the sample folder", sample);
+    Log().LogError("@sound #E cl_SoundSource::Init : the sample %s leaves the sample folder",
+                   sample);
     return false;
   }
   m_SampleName = sample;
   if (!channel || !*channel) {
-    Log().LogWarning("#E @cl_SoundSource : No channel name given for sample %s. Using default channel.", sample);
+    Log().LogWarning(
+        "#E @cl_SoundSource : No channel name given for sample %s. Using default channel.", sample);
     channel = kDefaultAttachChannel;
   }
   m_ChannelName = channel;
   if (interval != 0) m_iInterval = interval;
   m_bVariation = !IsSampleFile(sample);
   if (!object) {
-    Log().LogError("#E @cl_SoundSource : No object given where the sample %s could be attached to", sample);
+    Log().LogError("#E @cl_SoundSource : No object given where the sample %s could be attached to",
+                   sample);
     return false;
   }
   m_wpObject = object;
@@ -138,7 +151,8 @@ bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char
   bool sampled = true;
   if (!m_bVariation) {
     drawcore::i_SoundEngine* sounds = SoundSystem();
-    if (!m_pSample) m_pSample = sounds ? sounds->Get3DSample(sample, m_ChannelName.GetBuffer()) : nullptr;
+    if (!m_pSample)
+      m_pSample = sounds ? sounds->Get3DSample(sample, m_ChannelName.GetBuffer()) : nullptr;
     if (m_pSample) {
       m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
       m_pSample->AttachToObject(object);
@@ -157,8 +171,10 @@ bool cl_SoundSource::SeasonAllows() const {
   if (m_iSeasonDependence == 1 || !m_pWorld) return true;
   int const season = static_cast<int>(m_pWorld->Season());
   // 2..5: only in spring, summer, autumn, winter; 6..9: never then.
-  if (m_iSeasonDependence >= 2 && m_iSeasonDependence <= 5) return season == m_iSeasonDependence - 2;
-  if (m_iSeasonDependence >= 6 && m_iSeasonDependence <= 9) return season != m_iSeasonDependence - 6;
+  if (m_iSeasonDependence >= 2 && m_iSeasonDependence <= 5)
+    return season == m_iSeasonDependence - 2;
+  if (m_iSeasonDependence >= 6 && m_iSeasonDependence <= 9)
+    return season != m_iSeasonDependence - 6;
   return true;
 }
 
@@ -211,7 +227,8 @@ bool cl_SoundSource::Play(float volume, int /*flags*/) {
   if (m_bVariation) {
     services::cl_Vector3 position;
     drawcore::cl_VectorProperty::GetValueVector(*this, "Pos", position);
-    if (drawcore::i_SoundEngine* sounds = IsSampleName(m_SampleName.GetBuffer()) ? SoundSystem() : nullptr) {
+    if (drawcore::i_SoundEngine* sounds =
+            IsSampleName(m_SampleName.GetBuffer()) ? SoundSystem() : nullptr) {
       sounds->DoSingleShot3DSampleVariationPos(m_SampleName.GetBuffer(), volume, 1, position,
                                                m_ChannelName.GetBuffer());
     }
@@ -277,9 +294,9 @@ bool cl_SoundSource::PrepareForExport(int row) {
 bool cl_SoundSource::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Save(stream)) return false;
   stream << m_SampleName << m_ChannelName << static_cast<int>(m_iSeasonDependence)
-         << static_cast<int>(m_iDaytimeDependence) << m_fRadius << m_fVolume << static_cast<int>(m_iInterval)
-         << m_bInitialised << static_cast<int>(m_iArea) << m_bConsiderUpdate << m_bAttached << m_bFromDatabase
-         << static_cast<int>(m_iLastArea);
+         << static_cast<int>(m_iDaytimeDependence) << m_fRadius << m_fVolume
+         << static_cast<int>(m_iInterval) << m_bInitialised << static_cast<int>(m_iArea)
+         << m_bConsiderUpdate << m_bAttached << m_bFromDatabase << static_cast<int>(m_iLastArea);
   return true;
 }
 
@@ -289,23 +306,27 @@ bool cl_SoundSource::Load(kernel::cl_SerializeStream& stream) {
   kernel::cl_String sample, channel;
   float volume = m_fVolume, radius = m_fRadius, discarded = 0.0f;
   // Version 1 began with the names, the volume, a value no longer used and the radius.
-  if (version < 2 && !(record::ReadText(stream, sample, kMaxNameBytes) &&
-                       record::ReadText(stream, channel, kMaxNameBytes) && record::ReadFloat(stream, volume) &&
-                       record::ReadFloat(stream, discarded) && record::ReadFloat(stream, radius)))
+  if (version < 2 &&
+      !(record::ReadText(stream, sample, kMaxNameBytes) &&
+        record::ReadText(stream, channel, kMaxNameBytes) && record::ReadFloat(stream, volume) &&
+        record::ReadFloat(stream, discarded) && record::ReadFloat(stream, radius)))
     return false;
   int32_t season = 1, daytime = 1, interval = m_iInterval, area = m_iArea, lastArea = m_iLastArea;
-  bool initialised = m_bInitialised, consider = m_bConsiderUpdate, attached = m_bAttached, fromDatabase = m_bFromDatabase;
-  if (!record::ReadText(stream, sample, kMaxNameBytes) || !record::ReadText(stream, channel, kMaxNameBytes) ||
-      !record::ReadInt(stream, season) || !record::ReadInt(stream, daytime) || !record::ReadFloat(stream, radius) ||
+  bool initialised = m_bInitialised, consider = m_bConsiderUpdate, attached = m_bAttached,
+       fromDatabase = m_bFromDatabase;
+  if (!record::ReadText(stream, sample, kMaxNameBytes) ||
+      !record::ReadText(stream, channel, kMaxNameBytes) || !record::ReadInt(stream, season) ||
+      !record::ReadInt(stream, daytime) || !record::ReadFloat(stream, radius) ||
       !record::ReadFloat(stream, volume))
     return false;
   // The interval and the set-up came with version 3, the area with 4, the update switch with 6,
   // the attachment, the row's mark and the last area with 7.
-  if (version > 2 && !(record::ReadInt(stream, interval) && record::ReadBool(stream, initialised))) return false;
+  if (version > 2 && !(record::ReadInt(stream, interval) && record::ReadBool(stream, initialised)))
+    return false;
   if (version > 3 && !record::ReadInt(stream, area)) return false;
   if (version > 5 && !record::ReadBool(stream, consider)) return false;
-  if (version > 6 && !(record::ReadBool(stream, attached) && record::ReadBool(stream, fromDatabase) &&
-                       record::ReadInt(stream, lastArea)))
+  if (version > 6 && !(record::ReadBool(stream, attached) &&
+                       record::ReadBool(stream, fromDatabase) && record::ReadInt(stream, lastArea)))
     return false;
   char const* const name = sample.GetBuffer() ? sample.GetBuffer() : "";
   // A savegame names samples inside the sample folder only; an empty name plays nothing.

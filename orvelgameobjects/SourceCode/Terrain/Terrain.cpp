@@ -37,17 +37,28 @@ bool cl_Terrain::ms_ShowSeasons = true;
 bool cl_Terrain::ms_ShowShadows = false;
 bool cl_Terrain::ms_ShowDecorators = true;
 
-kernel::cl_PropertyID const* cl_Terrain::ms_pTimeOfDay = kernel::cl_PropertyIDFactory::Intern("TimeOfDay");
-kernel::cl_PropertyID const* cl_Terrain::ms_pAmbientR = kernel::cl_PropertyIDFactory::Intern("AmbientR");
-kernel::cl_PropertyID const* cl_Terrain::ms_pAmbientG = kernel::cl_PropertyIDFactory::Intern("AmbientG");
-kernel::cl_PropertyID const* cl_Terrain::ms_pAmbientB = kernel::cl_PropertyIDFactory::Intern("AmbientB");
-kernel::cl_PropertyID const* cl_Terrain::ms_pDiffuseR = kernel::cl_PropertyIDFactory::Intern("DiffuseR");
-kernel::cl_PropertyID const* cl_Terrain::ms_pDiffuseG = kernel::cl_PropertyIDFactory::Intern("DiffuseG");
-kernel::cl_PropertyID const* cl_Terrain::ms_pDiffuseB = kernel::cl_PropertyIDFactory::Intern("DiffuseB");
-kernel::cl_PropertyID const* cl_Terrain::ms_pLightDir = kernel::cl_PropertyIDFactory::Intern("LightDir");
-kernel::cl_PropertyID const* cl_Terrain::ms_pTerrainLightDir = kernel::cl_PropertyIDFactory::Intern("TerrainLightDir");
-kernel::cl_PropertyID const* cl_Terrain::ms_pFogColor = kernel::cl_PropertyIDFactory::Intern("FogColor");
-kernel::cl_PropertyID const* cl_Terrain::ms_pFogDensity = kernel::cl_PropertyIDFactory::Intern("FogDensity");
+kernel::cl_PropertyID const* cl_Terrain::ms_pTimeOfDay =
+    kernel::cl_PropertyIDFactory::Intern("TimeOfDay");
+kernel::cl_PropertyID const* cl_Terrain::ms_pAmbientR =
+    kernel::cl_PropertyIDFactory::Intern("AmbientR");
+kernel::cl_PropertyID const* cl_Terrain::ms_pAmbientG =
+    kernel::cl_PropertyIDFactory::Intern("AmbientG");
+kernel::cl_PropertyID const* cl_Terrain::ms_pAmbientB =
+    kernel::cl_PropertyIDFactory::Intern("AmbientB");
+kernel::cl_PropertyID const* cl_Terrain::ms_pDiffuseR =
+    kernel::cl_PropertyIDFactory::Intern("DiffuseR");
+kernel::cl_PropertyID const* cl_Terrain::ms_pDiffuseG =
+    kernel::cl_PropertyIDFactory::Intern("DiffuseG");
+kernel::cl_PropertyID const* cl_Terrain::ms_pDiffuseB =
+    kernel::cl_PropertyIDFactory::Intern("DiffuseB");
+kernel::cl_PropertyID const* cl_Terrain::ms_pLightDir =
+    kernel::cl_PropertyIDFactory::Intern("LightDir");
+kernel::cl_PropertyID const* cl_Terrain::ms_pTerrainLightDir =
+    kernel::cl_PropertyIDFactory::Intern("TerrainLightDir");
+kernel::cl_PropertyID const* cl_Terrain::ms_pFogColor =
+    kernel::cl_PropertyIDFactory::Intern("FogColor");
+kernel::cl_PropertyID const* cl_Terrain::ms_pFogDensity =
+    kernel::cl_PropertyIDFactory::Intern("FogDensity");
 
 namespace {
 
@@ -70,22 +81,29 @@ struct st_PatternName {
   en_MovePattern m_Pattern;
 };
 constexpr st_PatternName kPatternNames[] = {
-    {"SimOutdoor", EN_MOVEPATTERN_SIM_OUTDOOR}, {"SimIndoor", EN_MOVEPATTERN_SIM_INDOOR},
-    {"Wagon", EN_MOVEPATTERN_WHEELED},          {"OxWagon", EN_MOVEPATTERN_OX},
-    {"HorseWagon", EN_MOVEPATTERN_HORSE},       {"Fisherboat", EN_MOVEPATTERN_FISHERBOAT},
-    {"CogSmall", EN_MOVEPATTERN_COG},           {"Carrack", EN_MOVEPATTERN_CARRACK},
-    {"Hulk", EN_MOVEPATTERN_HULK},              {"CogBig", EN_MOVEPATTERN_COG_BIG},
+    {"SimOutdoor", EN_MOVEPATTERN_SIM_OUTDOOR},
+    {"SimIndoor", EN_MOVEPATTERN_SIM_INDOOR},
+    {"Wagon", EN_MOVEPATTERN_WHEELED},
+    {"OxWagon", EN_MOVEPATTERN_OX},
+    {"HorseWagon", EN_MOVEPATTERN_HORSE},
+    {"Fisherboat", EN_MOVEPATTERN_FISHERBOAT},
+    {"CogSmall", EN_MOVEPATTERN_COG},
+    {"Carrack", EN_MOVEPATTERN_CARRACK},
+    {"Hulk", EN_MOVEPATTERN_HULK},
+    {"CogBig", EN_MOVEPATTERN_COG_BIG},
 };
 
 // The movement values of a pattern row, in the pattern's order.
-constexpr char const* kMoveValueColumns[playcore::cl_PathTerrainTypePreferencePattern::EN_MOVE_VALUES] = {
-    "movspeedz", "movspeedzrun", "movspeedzsneak", "reachprecision", "rotspeedy", "buildtime"};
+constexpr char const*
+    kMoveValueColumns[playcore::cl_PathTerrainTypePreferencePattern::EN_MOVE_VALUES] = {
+        "movspeedz", "movspeedzrun", "movspeedzsneak", "reachprecision", "rotspeedy", "buildtime"};
 
 // The world's decoration elements enter the decorator's grid on every peer, shown or not:
 // removing them for a building punches the path grid.
 void InsertDecorations(playcore::cl_SimObject const& ground) {
   cl_OrvelWorld* world = terrain::OrvelWorldOf(ground);
-  if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world)) decorator->InsertElements(world);
+  if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world))
+    decorator->InsertElements(world);
 }
 
 }  // namespace
@@ -97,9 +115,12 @@ cl_Terrain::cl_Terrain() {
   SetValueFloat(ms_pDiffuseR, 1.036f);
   SetValueFloat(ms_pDiffuseG, 0.69f);
   SetValueFloat(ms_pDiffuseB, 0.57f);
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pLightDir, services::cl_Vector3(-0.307f, -0.6f, 0.5f));
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pTerrainLightDir, services::cl_Vector3(-0.2f, -0.3f, 0.7f));
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pFogColor, services::cl_Vector3(165.75f, 114.75f, 114.75f));
+  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pLightDir,
+                                              services::cl_Vector3(-0.307f, -0.6f, 0.5f));
+  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pTerrainLightDir,
+                                              services::cl_Vector3(-0.2f, -0.3f, 0.7f));
+  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pFogColor,
+                                              services::cl_Vector3(165.75f, 114.75f, 114.75f));
   SetValueFloat(ms_pFogDensity, 0.85f);
   // The light's time of day too, which setting up the render data sets again: a shown terrain
   // then carries no property that an unshown one lacks.
@@ -158,7 +179,9 @@ void cl_Terrain::CreateMembers() {
 
 bool cl_Terrain::IsEditorWorld() const { return GetWorld() && playcore::cl_SimWorld::IsEditor(); }
 
-drawcore::i_Terrain3D* cl_Terrain::TerrainGeometry() const { return m_spScene ? m_spScene->GetTerrain() : nullptr; }
+drawcore::i_Terrain3D* cl_Terrain::TerrainGeometry() const {
+  return m_spScene ? m_spScene->GetTerrain() : nullptr;
+}
 
 playcore::cl_Position* cl_Terrain::GetOutdoorLocator(char const* name) {
   if (!name) return nullptr;
@@ -193,7 +216,8 @@ bool cl_Terrain::InitPhysicsData(float time) {
 }
 
 void cl_Terrain::GroundDescription(kernel::cl_PropertyHolder& description) {
-  for (kernel::cl_PropertyHolder* holder : {static_cast<kernel::cl_PropertyHolder*>(this), &description}) {
+  for (kernel::cl_PropertyHolder* holder :
+       {static_cast<kernel::cl_PropertyHolder*>(this), &description}) {
     holder->SetValueString("HeightMap", kHeightMap);
     holder->SetValueString("ColorMap", kColorMap);
     holder->SetValueFloat("HeightMapScale", kHeightMapScale);
@@ -225,7 +249,8 @@ bool cl_Terrain::InitGroundWithoutDisplay(float time) {
         Log().LogError("@subsystem cl_Terrain : no 3D world can be made, the ground is not set up");
         return false;
       }
-      Log().LogInfo("@subsystem cl_Terrain : no display, the ground is made in a world that is not shown");
+      Log().LogInfo(
+          "@subsystem cl_Terrain : no display, the ground is made in a world that is not shown");
     }
     kernel::cl_PropertyHolder description;
     GroundDescription(description);
@@ -251,7 +276,8 @@ bool cl_Terrain::InitGroundWithoutDisplay(float time) {
 
 bool cl_Terrain::InitPathfindingValues(bool preCalculate) {
   cl_OrvelWorld* world = terrain::OrvelWorldOf(*this);
-  auto* finder = world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
+  auto* finder =
+      world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
   // A loaded scene serves as the ground also without a display.
   drawcore::i_Scene3D* ground = GetGround();
   if (!finder || !ground || !ground->GetTerrain()) return false;
@@ -267,7 +293,8 @@ bool cl_Terrain::InitPathfindingValues(bool preCalculate) {
 
   // The ships' switches change where ships go: session values, alike on every peer.
   SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, world->GetSessionInt("GAME", "ShipsUseWind", 0) != 0);
-  SetMoveSwitch(EN_MOVESWITCH_SHIPS_ARCADE_BATTLE, world->GetSessionInt("GAME", "ShipsArcadeBattle", 0) != 0);
+  SetMoveSwitch(EN_MOVESWITCH_SHIPS_ARCADE_BATTLE,
+                world->GetSessionInt("GAME", "ShipsArcadeBattle", 0) != 0);
 
   // Rows 0 up to and including the reported row count; rows that do not exist are passed.
   int const nameRows = names->GetRecordCount();
@@ -281,9 +308,11 @@ bool cl_Terrain::InitPathfindingValues(bool preCalculate) {
     }
     playcore::cl_PathTerrainTypePreferencePattern* pattern = finder->GetPrefPattern(row);
     if (!pattern) continue;
-    for (int value = 0; value < playcore::cl_PathTerrainTypePreferencePattern::EN_MOVE_VALUES; ++value) {
-      pattern->SetMoveValue(static_cast<playcore::cl_PathTerrainTypePreferencePattern::en_MoveValue>(value),
-                            record->GetFloat(kMoveValueColumns[value]));
+    for (int value = 0; value < playcore::cl_PathTerrainTypePreferencePattern::EN_MOVE_VALUES;
+         ++value) {
+      pattern->SetMoveValue(
+          static_cast<playcore::cl_PathTerrainTypePreferencePattern::en_MoveValue>(value),
+          record->GetFloat(kMoveValueColumns[value]));
     }
   }
   int const factorRows = factors->GetRecordCount();
@@ -292,7 +321,8 @@ bool cl_Terrain::InitPathfindingValues(bool preCalculate) {
     if (!record) continue;
     int const material = record->GetInt("material_id", -1);
     if (material < 0 || material > 255) continue;
-    if (playcore::cl_PathTerrainTypePreferencePattern* pattern = finder->GetPrefPattern(record->GetInt("pattern_id"))) {
+    if (playcore::cl_PathTerrainTypePreferencePattern* pattern =
+            finder->GetPrefPattern(record->GetInt("pattern_id"))) {
       pattern->SetFactor(static_cast<unsigned char>(material), record->GetFloat("weight"));
     }
   }
@@ -326,7 +356,8 @@ void cl_Terrain::SetupWeather(float /*time*/, float length) {
     m_iLastDay = day;
   } else if (day != m_iLastDay) {
     // A new day starts the newest weather again; the older ones fade out.
-    kernel::cl_String const name = m_Weathers.empty() ? kernel::cl_String("Fine") : m_Weathers.back()->GetWeatherName();
+    kernel::cl_String const name =
+        m_Weathers.empty() ? kernel::cl_String("Fine") : m_Weathers.back()->GetWeatherName();
     SetWeather(name.GetBuffer(), kDayChangeFadeTime);
     m_iLastDay = day;
   }
@@ -352,14 +383,15 @@ void cl_Terrain::SetupWeather(float /*time*/, float length) {
 
 bool cl_Terrain::SetWeather(char const* name, float fadeTime) {
   if (!cl_Weather::IsValidName(name)) {
-    Log().LogError("@subsystem cl_Terrain::SetWeather: \"%s\" names no weather of the folder \"%s\"",
-                   name ? name : "(null)", cl_Weather::kScriptFolder);
+    Log().LogError(
+        "@subsystem cl_Terrain::SetWeather: \"%s\" names no weather of the folder \"%s\"",
+        name ? name : "(null)", cl_Weather::kScriptFolder);
     return false;
   }
   for (cl_SmartPointer<cl_Weather> const& weather : m_Weathers) weather->FadeOut(fadeTime);
   cl_SmartPointer<cl_Weather> weather = new cl_Weather();
-  float const values[cl_Weather::EN_VALUE_COUNT] = {m_fWeatherParticles, m_fWeatherCloudFactor, m_fWeatherLight,
-                                                    m_fWeatherWind};
+  float const values[cl_Weather::EN_VALUE_COUNT] = {m_fWeatherParticles, m_fWeatherCloudFactor,
+                                                    m_fWeatherLight, m_fWeatherWind};
   weather->SetStartValues(values);
   weather->SetWeatherName(name);
   weather->SetOwner(this);

@@ -65,14 +65,18 @@ struct st_DayPhase {
   float m_LightMapFactor;
 };
 constexpr st_DayPhase kDayPhases[6] = {
-    {{1.0f, 0.9f, 0.8f}, {0.3f, 0.3f, 0.3f}, 0.0f},     {{1.0f, 1.0f, 0.9f}, {0.1f, 0.1f, 0.1f}, 0.0f},
-    {{1.0f, 0.5f, 0.2f}, {0.1f, 0.1f, 0.1f}, 0.4f},     {{0.15f, 0.15f, 0.15f}, {0.15f, 0.15f, 0.3f}, 1.0f},
-    {{0.15f, 0.15f, 0.15f}, {0.15f, 0.15f, 0.3f}, 1.0f}, {{0.9f, 0.7f, 0.1f}, {0.1f, 0.1f, 0.1f}, 0.6f},
+    {{1.0f, 0.9f, 0.8f}, {0.3f, 0.3f, 0.3f}, 0.0f},
+    {{1.0f, 1.0f, 0.9f}, {0.1f, 0.1f, 0.1f}, 0.0f},
+    {{1.0f, 0.5f, 0.2f}, {0.1f, 0.1f, 0.1f}, 0.4f},
+    {{0.15f, 0.15f, 0.15f}, {0.15f, 0.15f, 0.3f}, 1.0f},
+    {{0.15f, 0.15f, 0.15f}, {0.15f, 0.15f, 0.3f}, 1.0f},
+    {{0.9f, 0.7f, 0.1f}, {0.1f, 0.1f, 0.1f}, 0.6f},
 };
 
 constexpr char const* kTreeTypes[] = {
-    "Trees/Wood_Oak_02_RT.spt",         "Trees/Wood_Oak_03_RT.spt",         "Trees/Wood_Linden__01_RT.spt",
-    "Trees/Wood_Linden__02_RT.spt",     "Trees/Wood_DouglasFir_01_RT.spt", "Trees/Wood_DouglasFir_02_RT.spt",
+    "Trees/Wood_Oak_02_RT.spt",        "Trees/Wood_Oak_03_RT.spt",
+    "Trees/Wood_Linden__01_RT.spt",    "Trees/Wood_Linden__02_RT.spt",
+    "Trees/Wood_DouglasFir_01_RT.spt", "Trees/Wood_DouglasFir_02_RT.spt",
 };
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -83,8 +87,9 @@ services::cl_RGBA Colour(float r, float g, float b) { return services::cl_RGBA(r
 // A file that the data name: it must stay below the data root.
 bool DataFileName(char const* name, char const* what) {
   if (name && kernel::IsConfinedPath(name)) return true;
-  Log().LogWarning("@subsystem cl_Terrain: the %s \"%s\" would leave the data folders; it is skipped", what,
-                   name ? name : "(null)");
+  Log().LogWarning(
+      "@subsystem cl_Terrain: the %s \"%s\" would leave the data folders; it is skipped", what,
+      name ? name : "(null)");
   return false;
 }
 
@@ -123,7 +128,8 @@ bool cl_Terrain::InitRenderData() {
     *light = nullptr;
   }
   if (m_spScene) {
-    float const sun[4] = {GetValueFloat(ms_pDiffuseR), GetValueFloat(ms_pDiffuseG), GetValueFloat(ms_pDiffuseB), 1.0f};
+    float const sun[4] = {GetValueFloat(ms_pDiffuseR), GetValueFloat(ms_pDiffuseG),
+                          GetValueFloat(ms_pDiffuseB), 1.0f};
     services::cl_Vector3 direction(-0.307f, -0.6f, 0.5f);
     drawcore::cl_VectorProperty::GetValueVector(*this, ms_pLightDir, direction);
     direction = Normalised(direction);
@@ -146,9 +152,11 @@ bool cl_Terrain::InitRenderData() {
   SendFog(fog, GetValueFloat(ms_pFogDensity));
   if (m_spScene) {
     int const range = static_cast<int>(m_fRangeOfSight);
-    m_spScene->SetValueInt("NearFadeOut", std::min(SettingInt("GFX", "NearDetailRange", 10000), range));
+    m_spScene->SetValueInt("NearFadeOut",
+                           std::min(SettingInt("GFX", "NearDetailRange", 10000), range));
     m_spScene->SetValueInt("FadeOut", range);
-    if (drawcore::i_Object3D* still = m_spScene->FindObject("static")) still->SetValueInt("GameObj", GetID());
+    if (drawcore::i_Object3D* still = m_spScene->FindObject("static"))
+      still->SetValueInt("GameObj", GetID());
   }
   services::cl_Vector3 terrainLight(-0.2f, -0.3f, 0.7f);
   drawcore::cl_VectorProperty::GetValueVector(*this, ms_pTerrainLightDir, terrainLight);
@@ -167,7 +175,8 @@ bool cl_Terrain::InitRenderData() {
     geometry->SetWoodVisible(SettingInt("GFX", "ShowWood", 1) > 0 ? 1 : 0);
   }
   if (cl_OrvelWorld* world = terrain::OrvelWorldOf(*this)) {
-    if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world)) decorator->ShowElements(world);
+    if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world))
+      decorator->ShowElements(world);
   }
   if (m_spScene) {
     static char const* const kBoneLODs[4] = {"BoneLOD_0", "BoneLOD_1", "BoneLOD_2", "BoneLOD_3"};
@@ -195,14 +204,17 @@ void cl_Terrain::InitTerrainMaterials() {
       int const season = id.GetInt();
       if (season <= 0) continue;
       services::cl_Record const* record = seasons->GetRecord(season);
-      std::vector<services::cl_Entry> const* materials = record ? record->GetList("materials") : nullptr;
+      std::vector<services::cl_Entry> const* materials =
+          record ? record->GetList("materials") : nullptr;
       if (!materials) continue;
       // Pairs of material id and texture name.
       for (std::size_t i = 0; i + 1 < materials->size(); i += 2) {
         int const material = (*materials)[i].GetInt();
         char const* texture = (*materials)[i + 1].GetString();
-        if ((*materials)[i].IsEmpty() || !texture || !DataFileName(texture, "ground texture")) continue;
-        geometry->AddMaterial(season, material, texture, database->GetRecordInt("Materials", material, "blendpriority"));
+        if ((*materials)[i].IsEmpty() || !texture || !DataFileName(texture, "ground texture"))
+          continue;
+        geometry->AddMaterial(season, material, texture,
+                              database->GetRecordInt("Materials", material, "blendpriority"));
         services::cl_Table const* table = database->GetTable("Materials");
         services::cl_Record const* row = table ? table->GetRecord(material) : nullptr;
         std::vector<services::cl_Entry> const* alphas = row ? row->GetList("alphas") : nullptr;
@@ -225,9 +237,11 @@ void cl_Terrain::InitTerrainMaterials() {
     geometry->SetTextureStats(2048, 128, 8, 4);
   }
   // With the textures updated while the game runs the collections are not loaded ready-made.
-  geometry->SetMaterialCollection(2, m_bUpdateTerrainTextures ? nullptr : "textures/terrain/TerrainCollection2.dds");
+  geometry->SetMaterialCollection(
+      2, m_bUpdateTerrainTextures ? nullptr : "textures/terrain/TerrainCollection2.dds");
   if (ms_ShowSeasons) {
-    geometry->SetMaterialCollection(4, m_bUpdateTerrainTextures ? nullptr : "textures/terrain/TerrainCollection4.dds");
+    geometry->SetMaterialCollection(
+        4, m_bUpdateTerrainTextures ? nullptr : "textures/terrain/TerrainCollection4.dds");
   }
   geometry->SelectSeasonMaterials(2, -1, 0);
   geometry->SetShadowTexture("Shadows.dds");
@@ -243,8 +257,9 @@ void cl_Terrain::InitTerrainMaterials() {
       if (!path || !name) continue;
       std::string const file = std::string(path) + name + ".nif";
       if (!DataFileName(file.c_str(), "decorator model")) continue;
-      geometry->AddDecoratorType(row, file.c_str(), static_cast<float>(record->GetInt("mindistance")),
-                                 static_cast<float>(record->GetInt("maxdistance")), record->GetInt("flags"));
+      geometry->AddDecoratorType(
+          row, file.c_str(), static_cast<float>(record->GetInt("mindistance")),
+          static_cast<float>(record->GetInt("maxdistance")), record->GetInt("flags"));
     }
   }
   for (char const* tree : kTreeTypes) geometry->AddTreeType(tree);
@@ -261,10 +276,9 @@ bool cl_Terrain::SetupRenderData(float time, float length) {
   if (!m_spLightManager) return result;
 
   st_ResultLight r;
-  m_spLightManager->GetLightSetForThisTime(ms_ShowSeasons ? season : EN_SEASON_SPRING,
-                                           m_bDayNightCycle ? world->Hour() : 12,
-                                           m_bDayNightCycle ? world->Minute() : 0,
-                                           m_bDayNightCycle ? m_fWeatherLight : 0.0f, r);
+  m_spLightManager->GetLightSetForThisTime(
+      ms_ShowSeasons ? season : EN_SEASON_SPRING, m_bDayNightCycle ? world->Hour() : 12,
+      m_bDayNightCycle ? world->Minute() : 0, m_bDayNightCycle ? m_fWeatherLight : 0.0f, r);
   st_LightSet const& l = r.m_Light;
   SetAmbientLight(l.m_AmbientR / 255.0f, l.m_AmbientG / 255.0f, l.m_AmbientB / 255.0f,
                   static_cast<float>(l.m_TerrainAmbientPercent));
@@ -278,11 +292,13 @@ bool cl_Terrain::SetupRenderData(float time, float length) {
   DirectionOf(l.m_SunAngle, l.m_SunSlope, x, y, z);
   SetTerrainLightDir(x, y, z);
   SetShadowIntensity(l.m_ShadowSlope / 90.0f);
-  SetFogLight(l.m_FogR / 255.0f, l.m_FogG / 255.0f, l.m_FogB / 255.0f, static_cast<float>(l.m_FogDensity) * 0.01f);
+  SetFogLight(l.m_FogR / 255.0f, l.m_FogG / 255.0f, l.m_FogB / 255.0f,
+              static_cast<float>(l.m_FogDensity) * 0.01f);
 
   // Thick fog shortens the view, never below 10000.
   float const range =
-      std::max(m_fRangeOfSight * std::min(1.5f - static_cast<float>(l.m_FogDensity) * 0.005f, 1.0f), 10000.0f);
+      std::max(m_fRangeOfSight * std::min(1.5f - static_cast<float>(l.m_FogDensity) * 0.005f, 1.0f),
+               10000.0f);
   if (std::fabs(range - m_fAppliedViewRange) > 10.0f) {
     if (m_spScene) m_spScene->SetValueInt("FadeOut", static_cast<int>(range));
     if (drawcore::i_Camera3D* camera = terrain::MainCamera()) {
@@ -344,8 +360,10 @@ void cl_Terrain::SetupSkyBox() {
   m_spSkyBox->SetPosition(services::cl_Vector3(0.0f, 0.0f, 0.0f));
   m_spSkyBox->SetScale(60.0f);
   m_spSkyBox->SetActive(2);
-  drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Diffuse", services::cl_Vector3(0.0f, 0.0f, 0.0f));
-  drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Ambient", services::cl_Vector3(0.0f, 0.0f, 0.0f));
+  drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Diffuse",
+                                              services::cl_Vector3(0.0f, 0.0f, 0.0f));
+  drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Ambient",
+                                              services::cl_Vector3(0.0f, 0.0f, 0.0f));
   if (m_spScene) m_spScene->AddObject(m_spSkyBox);
   drawcore::i_Object3D* sphere = m_spSkyBox->FindChild("pSphere4");
   m_spSkyMaterial = sphere ? sphere->GetMaterial(nullptr) : nullptr;
@@ -358,7 +376,8 @@ void cl_Terrain::SetupSkyBox() {
   }
   if (!playcore::cl_SimWorld::IsEditor()) {
     SetSkyBoxTexture("Skybox_day_01.dds", "Skybox_night_01.dds", 0.0f);
-  } else if (char const* sky = SettingString("GFX", "SkyTexture", "Skybox_day_01.dds"); sky && *sky) {
+  } else if (char const* sky = SettingString("GFX", "SkyTexture", "Skybox_day_01.dds");
+             sky && *sky) {
     SetSkyBoxTexture(sky, sky, 0.0f);
   }
 }
@@ -404,8 +423,10 @@ void cl_Terrain::SetSeason(unsigned look) {
   st_SeasonLook const& current = kSeasonLooks[m_iSeasonLook];
   if (std::string_view(next.m_CompositeMap) != current.m_CompositeMap) {
     drawcore::i_Renderer3D* renderer = terrain::Renderer();
-    cl_SmartPointer<cl_RootRef> held = renderer ? renderer->GetInterface(&drawcore::i_Tree3D::m_cs, nullptr) : nullptr;
-    if (auto* trees = yarvo::DynamicCast<drawcore::i_Tree3D>(held.Get())) trees->SetSeasonTexture(next.m_CompositeMap);
+    cl_SmartPointer<cl_RootRef> held =
+        renderer ? renderer->GetInterface(&drawcore::i_Tree3D::m_cs, nullptr) : nullptr;
+    if (auto* trees = yarvo::DynamicCast<drawcore::i_Tree3D>(held.Get()))
+      trees->SetSeasonTexture(next.m_CompositeMap);
   }
   drawcore::i_Terrain3D* geometry = TerrainGeometry();
   if (!geometry) return;
@@ -431,7 +452,9 @@ bool cl_Terrain::ChangeTimeOfDay(kernel::cl_Property const& /*property*/) {
 
 void cl_Terrain::SetTimeOfDay(float time) {
   if (!m_bDayNightCycle) {
-    if (m_spSkyBox) drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Emissive", services::cl_Vector3(1, 1, 1));
+    if (m_spSkyBox)
+      drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Emissive",
+                                                  services::cl_Vector3(1, 1, 1));
     float const factor[1] = {0.0f};
     SetShaderValue("LightMapFactor", factor);
     return;
@@ -457,16 +480,16 @@ void cl_Terrain::SetTimeOfDay(float time) {
 
 bool cl_Terrain::ChangeDiffuse(kernel::cl_Property const& /*property*/) {
   if (m_spSunLight) {
-    m_spSunLight->SetDiffuseColor(
-        Colour(GetValueFloat(ms_pDiffuseR), GetValueFloat(ms_pDiffuseG), GetValueFloat(ms_pDiffuseB)));
+    m_spSunLight->SetDiffuseColor(Colour(GetValueFloat(ms_pDiffuseR), GetValueFloat(ms_pDiffuseG),
+                                         GetValueFloat(ms_pDiffuseB)));
   }
   return true;
 }
 
 bool cl_Terrain::ChangeAmbient(kernel::cl_Property const& /*property*/) {
   if (m_spAmbientLight) {
-    m_spAmbientLight->SetAmbientColor(
-        Colour(GetValueFloat(ms_pAmbientR), GetValueFloat(ms_pAmbientG), GetValueFloat(ms_pAmbientB)));
+    m_spAmbientLight->SetAmbientColor(Colour(
+        GetValueFloat(ms_pAmbientR), GetValueFloat(ms_pAmbientG), GetValueFloat(ms_pAmbientB)));
   }
   return true;
 }
@@ -483,7 +506,8 @@ bool cl_Terrain::ChangeLightDir(kernel::cl_Property const& property) {
 bool cl_Terrain::ChangeTerrainLightDir(kernel::cl_Property const& property) {
   services::cl_Vector3 d;
   if (!drawcore::cl_VectorProperty::GetValueVector(property, d)) return true;
-  if (drawcore::i_Terrain3D* geometry = TerrainGeometry()) geometry->SetLightDirection(Normalised(d));
+  if (drawcore::i_Terrain3D* geometry = TerrainGeometry())
+    geometry->SetLightDirection(Normalised(d));
   return true;
 }
 
@@ -546,9 +570,10 @@ void cl_Terrain::SetTerrainLightDir(float x, float y, float z) {
   drawcore::i_Object3D* node = m_spSunLight ? m_spSunLight->GetLightObject() : nullptr;
   if (!node) return;
   services::cl_Vector3 const d(x, -y, z);
-  services::cl_Vector3 const h = d.z > 0.001f ? services::cl_Vector3(d.z, 0.0f, -d.x) : services::cl_Vector3(d.y, -d.x, 0.0f);
-  services::cl_Vector3 const u =
-      Normalised(services::cl_Vector3(d.y * h.z - d.z * h.y, d.z * h.x - d.x * h.z, d.x * h.y - d.y * h.x));
+  services::cl_Vector3 const h =
+      d.z > 0.001f ? services::cl_Vector3(d.z, 0.0f, -d.x) : services::cl_Vector3(d.y, -d.x, 0.0f);
+  services::cl_Vector3 const u = Normalised(
+      services::cl_Vector3(d.y * h.z - d.z * h.y, d.z * h.x - d.x * h.z, d.x * h.y - d.y * h.x));
   services::cl_Matrix3x4 rotation;
   float const columns[3][3] = {{d.x, d.y, d.z}, {u.x, u.y, u.z}, {h.x, h.y, h.z}};
   for (int row = 0; row < 3; ++row) {
@@ -599,7 +624,8 @@ bool cl_Terrain::CleanUpRenderData() {
     world3D->RemoveScene(m_spScene);
     world3D->RemoveChild(*m_spScene);
   }
-  if (drawcore::i_Camera3D* camera = terrain::MainCamera(); camera && m_spScene && camera->GetScene() == m_spScene) {
+  if (drawcore::i_Camera3D* camera = terrain::MainCamera();
+      camera && m_spScene && camera->GetScene() == m_spScene) {
     camera->SetScene(nullptr);
   }
   m_spScene = nullptr;

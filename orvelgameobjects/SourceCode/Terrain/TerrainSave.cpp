@@ -50,7 +50,9 @@ bool ReadRuns(kernel::cl_SerializeStream& stream, size_t count, std::vector<T>& 
   if (stream.BytesLeft() < 4) return false;
   uint32_t runs = 0;
   stream >> runs;
-  if (runs > count || !record::Holds(stream, static_cast<int>(runs), static_cast<int>(4 + sizeof(T)))) return false;
+  if (runs > count ||
+      !record::Holds(stream, static_cast<int>(runs), static_cast<int>(4 + sizeof(T))))
+    return false;
   values.clear();
   values.reserve(count);
   for (uint32_t r = 0; r < runs; ++r) {
@@ -64,7 +66,8 @@ bool ReadRuns(kernel::cl_SerializeStream& stream, size_t count, std::vector<T>& 
 }
 
 bool Damaged(char const* what) {
-  Log().LogError("@subsystem cl_Terrain: the terrain record is damaged at its %s; the load fails", what);
+  Log().LogError("@subsystem cl_Terrain: the terrain record is damaged at its %s; the load fails",
+                 what);
   return false;
 }
 
@@ -127,10 +130,12 @@ bool cl_Terrain::ReadGroundCells(kernel::cl_SerializeStream& stream) {
   auto cells = std::make_unique<st_GroundCells>();
   stream >> cells->m_Width >> cells->m_Height;
   if (cells->m_Width == 0 && cells->m_Height == 0) return true;
-  if (cells->m_Width <= 0 || cells->m_Height <= 0 || cells->m_Width > kMaxGroundSide || cells->m_Height > kMaxGroundSide)
+  if (cells->m_Width <= 0 || cells->m_Height <= 0 || cells->m_Width > kMaxGroundSide ||
+      cells->m_Height > kMaxGroundSide)
     return false;
   size_t const count = static_cast<size_t>(cells->m_Width) * static_cast<size_t>(cells->m_Height);
-  if (!ReadRuns(stream, count, cells->m_Types) || !ReadRuns(stream, count, cells->m_Materials)) return false;
+  if (!ReadRuns(stream, count, cells->m_Types) || !ReadRuns(stream, count, cells->m_Materials))
+    return false;
   m_pLoadedCells = std::move(cells);
   return true;
 }
@@ -139,21 +144,26 @@ void cl_Terrain::RestoreGroundCells() {
   std::unique_ptr<st_GroundCells> const cells = std::move(m_pLoadedCells);
   if (!cells) return;
   auto* world = yarvo::DynamicCast<cl_OrvelWorld>(m_pWorld);
-  auto* finder = world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
-  playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kTerrainMapID) : nullptr;
+  auto* finder =
+      world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
+  playcore::cl_PathTerrainTypeInfo* info =
+      finder ? finder->GetTerrainTypeInfo(kTerrainMapID) : nullptr;
   playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
   drawcore::i_Scene3D* scene = GetGround();
   drawcore::i_Terrain3D* ground = scene ? scene->GetTerrain() : nullptr;
   if (!map || !ground || map->GetWidth() != cells->m_Width || map->GetHeight() != cells->m_Height) {
-    Log().LogError("@subsystem cl_Terrain: the saved ground's cells do not fit the ground; it stays as made");
+    Log().LogError(
+        "@subsystem cl_Terrain: the saved ground's cells do not fit the ground; it stays as made");
     return;
   }
   // Through the path map, so that the navigation mesh hears of every cell whose passing changes.
   size_t i = 0;
   for (int y = 0; y < cells->m_Height; ++y) {
     for (int x = 0; x < cells->m_Width; ++x, ++i) {
-      if (map->GetTerrainType(x, y) != cells->m_Types[i]) map->SetTerrainType(x, y, cells->m_Types[i]);
-      if (ground->GetMaterialAt(x, y) != cells->m_Materials[i]) ground->SetMaterialAt(x, y, cells->m_Materials[i]);
+      if (map->GetTerrainType(x, y) != cells->m_Types[i])
+        map->SetTerrainType(x, y, cells->m_Types[i]);
+      if (ground->GetMaterialAt(x, y) != cells->m_Materials[i])
+        ground->SetMaterialAt(x, y, cells->m_Materials[i]);
     }
   }
   info->UpdateMaterialRect(0, 0, cells->m_Width - 1, cells->m_Height - 1, false);
@@ -163,7 +173,8 @@ void cl_Terrain::RestoreGroundCells() {
 bool cl_Terrain::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_ScriptSimObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
-  if (version > static_cast<unsigned>(kRecordVersion)) return Damaged("version (newer than this build)");
+  if (version > static_cast<unsigned>(kRecordVersion))
+    return Damaged("version (newer than this build)");
   if (!record::Holds(stream, version >= 1 ? 2 : 1, kLinkBytes)) return Damaged("links");
   stream.ReadLinkID();  // the scene
   m_bLoadedLightManagerLink = version >= 1;
@@ -190,7 +201,8 @@ bool cl_Terrain::Load(kernel::cl_SerializeStream& stream) {
   m_iLoadedWeathers = 0;
   if (version >= 5) {
     unsigned const count = stream._LocalMapLoadSize();
-    if (count == 0xFFFFFFFFu || count > kMaxWeathers || !record::Holds(stream, static_cast<int>(count), kLinkBytes)) {
+    if (count == 0xFFFFFFFFu || count > kMaxWeathers ||
+        !record::Holds(stream, static_cast<int>(count), kLinkBytes)) {
       return Damaged("weather count");
     }
     for (unsigned i = 0; i < count; ++i) stream.ReadLinkID();

@@ -24,7 +24,9 @@ T* Node(char const* path) {
 
 inline drawcore::i_World3D* World3D() { return Node<drawcore::i_World3D>("\\World3D"); }
 inline drawcore::i_Renderer3D* Renderer() { return Node<drawcore::i_Renderer3D>("\\Renderer"); }
-inline drawcore::i_Camera3D* MainCamera() { return Node<drawcore::i_Camera3D>("\\Renderer\\MainCam"); }
+inline drawcore::i_Camera3D* MainCamera() {
+  return Node<drawcore::i_Camera3D>("\\Renderer\\MainCam");
+}
 inline playcore::i_Game* Game() { return Node<playcore::i_Game>("\\Application\\Game"); }
 
 // This peer's settings: what the terrain reads of them only changes what is drawn.
@@ -47,13 +49,15 @@ inline cl_OrvelWorld* OrvelWorldOf(playcore::cl_SimObject const& object) {
 
 // The world's child "TerrainDecorators" when it is a terrain decorator (in the editor too).
 inline cl_TerrainDecorator* DecoratorOf(cl_OrvelWorld* world) {
-  return world ? yarvo::DynamicCast<cl_TerrainDecorator>(world->FindChild("TerrainDecorators")) : nullptr;
+  return world ? yarvo::DynamicCast<cl_TerrainDecorator>(world->FindChild("TerrainDecorators"))
+               : nullptr;
 }
 
 // A global shader value of floats.
 template <int N>
 void SetShaderValue(char const* name, float const (&values)[N]) {
-  if (drawcore::i_Renderer3D* renderer = Renderer()) renderer->SetGlobalShaderValue(name, N * 4, values);
+  if (drawcore::i_Renderer3D* renderer = Renderer())
+    renderer->SetGlobalShaderValue(name, N * 4, values);
 }
 
 }  // namespace yarvo::orvelgameobjects::terrain

@@ -22,11 +22,13 @@ constexpr int kEmotionEntryBytes = 4 + 4;
 
 bool cl_OrvelTextObject::Save(kernel::cl_SerializeStream& stream) {
   if (!i_TextObject::Save(stream)) return false;
-  stream << m_Font << m_iAlignment << m_iLeftMargin << m_iRightMargin << m_iBackgroundNumber << m_Background
-         << m_bBackgroundScaled << static_cast<int>(m_Colors.size());
+  stream << m_Font << m_iAlignment << m_iLeftMargin << m_iRightMargin << m_iBackgroundNumber
+         << m_Background << m_bBackgroundScaled << static_cast<int>(m_Colors.size());
   for (st_TextColor const& entry : m_Colors) {
-    stream << entry.m_Position << static_cast<short>(entry.m_Color.GetRed()) << static_cast<short>(entry.m_Color.GetGreen())
-           << static_cast<short>(entry.m_Color.GetBlue()) << static_cast<int>(entry.m_Color.GetAlpha());
+    stream << entry.m_Position << static_cast<short>(entry.m_Color.GetRed())
+           << static_cast<short>(entry.m_Color.GetGreen())
+           << static_cast<short>(entry.m_Color.GetBlue())
+           << static_cast<int>(entry.m_Color.GetAlpha());
   }
   stream << m_fDirectTextFadeoutTime << m_bFadeoutTimeGiven << static_cast<int>(m_Emotions.size());
   for (st_Emotions const& emotion : m_Emotions) stream << emotion.m_Time << emotion.m_Name;
@@ -38,7 +40,8 @@ bool cl_OrvelTextObject::Load(kernel::cl_SerializeStream& stream) {
   // Version 0 records end with the text system's fields: no formatting, no emotes.
   if (stream.GetClassVersion(m_cs) < 1) return true;
   kernel::cl_String font, background;
-  int alignment = kKeepAlignment, left = kKeepMargin, right = kKeepMargin, number = 0, colorCount = 0;
+  int alignment = kKeepAlignment, left = kKeepMargin, right = kKeepMargin, number = 0,
+      colorCount = 0;
   bool scaled = false;
   stream >> font >> alignment >> left >> right >> number >> background >> scaled >> colorCount;
   if (colorCount < 0 || colorCount > stream.BytesLeft() / kColorEntryBytes) return false;
@@ -48,7 +51,8 @@ bool cl_OrvelTextObject::Load(kernel::cl_SerializeStream& stream) {
     int position = 0, alpha = 0;
     short red = 0, green = 0, blue = 0;
     stream >> position >> red >> green >> blue >> alpha;
-    colors.push_back({position, playcore::cl_WinColor(red, green, blue, static_cast<short>(alpha))});
+    colors.push_back(
+        {position, playcore::cl_WinColor(red, green, blue, static_cast<short>(alpha))});
   }
   float fadeout = 0.0f;
   bool given = false;
@@ -88,9 +92,10 @@ bool cl_OrvelTextObject::FormatTextLabel(playcore::cl_WinLabel& label) {
   if (m_Background.IsEmpty()) return true;
 
   auto setBackground = [&](playcore::EN_2DC_TEXTUREMODE mode) {
-    return label.SetBackgroundTexture(m_Background, mode, playcore::cl_WinConstants::DEFAULT_COLOR_KEY,
-                                      playcore::cl_WinConstants::NEIGHBOUR_ALPHA,
-                                      playcore::cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, 0, 0, 0, 0, 0, false);
+    return label.SetBackgroundTexture(
+        m_Background, mode, playcore::cl_WinConstants::DEFAULT_COLOR_KEY,
+        playcore::cl_WinConstants::NEIGHBOUR_ALPHA,
+        playcore::cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, 0, 0, 0, 0, 0, false);
   };
   if (m_iBackgroundNumber == -1) {
     setBackground(playcore::EN_TEXTUREMODE_TEXTURESIZE);
@@ -105,8 +110,9 @@ bool cl_OrvelTextObject::FormatTextLabel(playcore::cl_WinLabel& label) {
     if (texture && texture->GetCoordinates().GetWidth() != 0) {
       playcore::cl_WinCoordinates const& picture = texture->GetCoordinates();
       // The picture's proportions, cut toward zero.
-      int const height = static_cast<int>(static_cast<float>(width) * static_cast<float>(picture.GetHeight()) /
-                                          static_cast<float>(picture.GetWidth()));
+      int const height =
+          static_cast<int>(static_cast<float>(width) * static_cast<float>(picture.GetHeight()) /
+                           static_cast<float>(picture.GetWidth()));
       label.SetSize(width, height);
     }
     label.SetResizeAtChange(false);

@@ -56,7 +56,8 @@ cl_OrvelWorld* World() {
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false))
+              : nullptr;
 }
 
 bool DebugMode() {
@@ -70,7 +71,8 @@ bool LabelText(char const* source, t_Params& params, cl_UnicodeString& out) {
   out.Empty();
   if (!source) return false;
   if (s_ParseDepth >= kMaxLabelDepth) {
-    Log()->LogError("@TextSystem Error at Label %s, labels nested deeper than %d", source, kMaxLabelDepth);
+    Log()->LogError("@TextSystem Error at Label %s, labels nested deeper than %d", source,
+                    kMaxLabelDepth);
     return false;
   }
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
@@ -105,7 +107,8 @@ cl_UnicodeString Thousands(int value) {
   std::string const digits = std::to_string(value);
   cl_UnicodeString result(digits.c_str());
   int const first = value < 0 ? 1 : 0;
-  for (int at = static_cast<int>(digits.size()) - 3; at > first; at -= 3) result.Insert(at, separator);
+  for (int at = static_cast<int>(digits.size()) - 3; at > first; at -= 3)
+    result.Insert(at, separator);
   return result;
 }
 
@@ -151,12 +154,15 @@ bool ReadBracket(cl_UnicodeString const& text, int from, cl_UnicodeString& param
   return true;
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 // Replaces the command at `pos` by `result` when its rebuilt text stands exactly there (compared
 // without regard to case). A command written otherwise (a leading zero, a "+") is left alone,
 // as is everything else of the text: a name inserted earlier may hold the same letters.
-bool ReplaceAt(cl_UnicodeString& text, int pos, cl_UnicodeString const& command, cl_UnicodeString const& result) {
+bool ReplaceAt(cl_UnicodeString& text, int pos, cl_UnicodeString const& command,
+               cl_UnicodeString const& result) {
   int const length = command.GetLength();
   if (pos + length > text.GetLength()) return false;
   for (int i = 0; i < length; ++i) {
@@ -167,7 +173,8 @@ bool ReplaceAt(cl_UnicodeString& text, int pos, cl_UnicodeString const& command,
   return true;
 }
 
-cl_UnicodeString Rebuild(char sign, int number, cl_String const& letters, cl_UnicodeString const& param) {
+cl_UnicodeString Rebuild(char sign, int number, cl_String const& letters,
+                         cl_UnicodeString const& param) {
   cl_UnicodeString command;
   command += static_cast<char16_t>(sign);
   if (number != 0) command += cl_UnicodeString(std::to_string(number).c_str());
@@ -185,8 +192,8 @@ void LogCommandError(int number, char const* letters, char const* what) {
 }
 
 void LogParameterError(int number, char const* letters, char const* needed) {
-  Log()->LogError("@Textsystem Error at Substitutioncommand %%%i%s, false Parameter at Idx %i. %s", number, letters,
-                  number, needed);
+  Log()->LogError("@Textsystem Error at Substitutioncommand %%%i%s, false Parameter at Idx %i. %s",
+                  number, letters, number, needed);
 }
 
 constexpr char const* kNoSim = "false ObjectID or Sim does not exist";
@@ -195,7 +202,8 @@ constexpr char const* kNoBuilding = "false ObjectID or Building does not exist";
 // The first character of a quote label's text; the default quote when there is none.
 char16_t QuoteOf(char const* source) {
   cl_UnicodeString quote;
-  if (s_ParseDepth < kMaxLabelDepth && LabelText(source, quote) && !quote.IsEmpty()) return quote[0];
+  if (s_ParseDepth < kMaxLabelDepth && LabelText(source, quote) && !quote.IsEmpty())
+    return quote[0];
   return u'"';
 }
 
@@ -269,8 +277,10 @@ cl_OrvelTextParser::cl_OrvelTextParser() {
     fn_Format m_Handler;
   };
   static st_Format const formats[kFormatCount] = {
-      {"Z", &FormatAlignCenter}, {"L", &FormatAlignLeft},  {"R", &FormatAlignRight}, {"T", &FormatTab},
-      {">", &FormatLeftMargin},  {"<", &FormatRightMargin}, {"F", &FormatFont},       {"C", &FormatFontColor},
+      {"Z", &FormatAlignCenter}, {"L", &FormatAlignLeft},
+      {"R", &FormatAlignRight},  {"T", &FormatTab},
+      {">", &FormatLeftMargin},  {"<", &FormatRightMargin},
+      {"F", &FormatFont},        {"C", &FormatFontColor},
       {"S", &FormatSymbol},      {"B", &FormatLabelBackground},
   };
   for (st_Substitution const& entry : substitutions) {
@@ -287,7 +297,8 @@ cl_OrvelTextParser::cl_OrvelTextParser() {
   playcore::cl_WindowManager* windows = playcore::cl_WindowManager::PeekInstance();
   m_ScaleResolution = windows && windows->GetScreenWidth() < windows->GetDefaultScreenWidth();
 
-  if (playcore::i_Game* game = Game()) m_fDialogSpeed = game->GetSettingFloat("GUI", "DialogSpeed", 0.05f);
+  if (playcore::i_Game* game = Game())
+    m_fDialogSpeed = game->GetSettingFloat("GUI", "DialogSpeed", 0.05f);
 
   // The table of this database: speakers of an earlier one do not linger.
   m_Speakers.clear();
@@ -310,8 +321,10 @@ cl_OrvelTextParser::~cl_OrvelTextParser() = default;
 
 // ---- the walk
 
-cl_SmartPointer<playcore::i_TextObject> cl_OrvelTextParser::ParseText(cl_UnicodeString& text, bool substitute,
-                                                                      bool format, bool direct, t_Params& params) {
+cl_SmartPointer<playcore::i_TextObject> cl_OrvelTextParser::ParseText(cl_UnicodeString& text,
+                                                                      bool substitute, bool format,
+                                                                      bool direct,
+                                                                      t_Params& params) {
   struct st_Depth {
     st_Depth() { ++s_ParseDepth; }
     ~st_Depth() { --s_ParseDepth; }
@@ -323,8 +336,8 @@ cl_SmartPointer<playcore::i_TextObject> cl_OrvelTextParser::ParseText(cl_Unicode
     switch (text[pos]) {
       case u'#':
         if (direct && !ParseDirect(text, pos, object)) {
-          Log()->LogError("@TextSystem Error at Direct %s, %s\n%s", Utf8(text).c_str(), Utf8(text.Mid(at)).c_str(),
-                          kDashes);
+          Log()->LogError("@TextSystem Error at Direct %s, %s\n%s", Utf8(text).c_str(),
+                          Utf8(text.Mid(at)).c_str(), kDashes);
         }
         break;
       case u'$':
@@ -338,8 +351,8 @@ cl_SmartPointer<playcore::i_TextObject> cl_OrvelTextParser::ParseText(cl_Unicode
         break;
       case u'/':
         if (!ParseComment(text, pos)) {
-          Log()->LogError("@TextSystem Error at Comment %s, %s\n%s", Utf8(text).c_str(), Utf8(text.Mid(at)).c_str(),
-                          kDashes);
+          Log()->LogError("@TextSystem Error at Comment %s, %s\n%s", Utf8(text).c_str(),
+                          Utf8(text.Mid(at)).c_str(), kDashes);
           return nullptr;
         }
         break;
@@ -384,7 +397,8 @@ void cl_OrvelTextParser::SimpleSubstitution(cl_UnicodeString& text) {
         }
         continue;
       case u'#':
-        if (i + 3 < size && text[i + 1] == u'S' && text[i + 2] == u'P' && (text[i + 3] == u'+' || text[i + 3] == u'-')) {
+        if (i + 3 < size && text[i + 1] == u'S' && text[i + 2] == u'P' &&
+            (text[i + 3] == u'+' || text[i + 3] == u'-')) {
           i += 4;
         } else {
           out += c;
@@ -435,7 +449,8 @@ bool cl_OrvelTextParser::ParseSubstitution(cl_UnicodeString& text, int& pos, t_P
     return true;
   }
   cl_UnicodeString result;
-  if (!m_SubstitutionHandlers[static_cast<std::size_t>(name)](result, params, number - 1)) return false;
+  if (!m_SubstitutionHandlers[static_cast<std::size_t>(name)](result, params, number - 1))
+    return false;
   cl_String const& letters = m_SubstitutionNames[static_cast<std::size_t>(name)];
   if (!ReplaceAt(text, pos, Rebuild('%', number, letters, cl_UnicodeString()), result)) {
     // Not written as the command reads: it stays, and the walk goes on behind it.
@@ -447,7 +462,8 @@ bool cl_OrvelTextParser::ParseSubstitution(cl_UnicodeString& text, int& pos, t_P
   return true;
 }
 
-bool cl_OrvelTextParser::ParseFormat(cl_UnicodeString& text, int& pos, cl_OrvelTextObject* textObject, bool apply) {
+bool cl_OrvelTextParser::ParseFormat(cl_UnicodeString& text, int& pos,
+                                     cl_OrvelTextObject* textObject, bool apply) {
   m_CurrentTextIdx = pos;
   if (pos >= text.GetLength() - 1) return false;
   int numberLength = 0;
@@ -463,7 +479,8 @@ bool cl_OrvelTextParser::ParseFormat(cl_UnicodeString& text, int& pos, cl_OrvelT
   cl_UnicodeString param;
   ReadBracket(text, lettersAt + letters.GetLength(), param);
   cl_UnicodeString result;
-  if (!m_FormatHandlers[static_cast<std::size_t>(name)](result, number, param, textObject, apply)) return false;
+  if (!m_FormatHandlers[static_cast<std::size_t>(name)](result, number, param, textObject, apply))
+    return false;
   cl_UnicodeString const command = Rebuild('$', number, letters, param);
   if (!ReplaceAt(text, pos, command, result)) {
     pos += command.GetLength() - 1;
@@ -473,7 +490,8 @@ bool cl_OrvelTextParser::ParseFormat(cl_UnicodeString& text, int& pos, cl_OrvelT
   return true;
 }
 
-bool cl_OrvelTextParser::ParseDirect(cl_UnicodeString& text, int& pos, cl_OrvelTextObject* textObject) {
+bool cl_OrvelTextParser::ParseDirect(cl_UnicodeString& text, int& pos,
+                                     cl_OrvelTextObject* textObject) {
   m_CurrentTextIdx = pos;
   if (pos >= text.GetLength() - 1) return false;
   int numberLength = 0;
@@ -528,8 +546,9 @@ float cl_OrvelTextParser::EmotionDialogSpeed() const {
   float speed = m_fDialogSpeed;
   if (cl_OrvelWorld* world = World()) {
     float session = 0.0f;
-    if (world->GetValueFloat(playcore::cl_SimulationController::SessionPropertyName("GUI", "DialogSpeed").c_str(),
-                             session))
+    if (world->GetValueFloat(
+            playcore::cl_SimulationController::SessionPropertyName("GUI", "DialogSpeed").c_str(),
+            session))
       speed = session;
   }
   return speed;
@@ -537,7 +556,8 @@ float cl_OrvelTextParser::EmotionDialogSpeed() const {
 
 // ---- speech samples
 
-bool cl_OrvelTextParser::ParseSoundLabel(playcore::i_TextObject* textObject, cl_OrvelObject* speaker) {
+bool cl_OrvelTextParser::ParseSoundLabel(playcore::i_TextObject* textObject,
+                                         cl_OrvelObject* speaker) {
   if (!textObject) return false;
   cl_String sample;
   if (!GetSample(textObject->GetSoundLabel().GetBuffer(), sample, speaker)) return false;
@@ -545,24 +565,27 @@ bool cl_OrvelTextParser::ParseSoundLabel(playcore::i_TextObject* textObject, cl_
   return true;
 }
 
-bool cl_OrvelTextParser::ParseSoundLabel(char const* soundLabel, cl_String& sampleName, cl_OrvelObject* speaker) {
+bool cl_OrvelTextParser::ParseSoundLabel(char const* soundLabel, cl_String& sampleName,
+                                         cl_OrvelObject* speaker) {
   if (!soundLabel) return false;
   return GetSample(soundLabel, sampleName, speaker);
 }
 
 int cl_OrvelTextParser::GetSpeakerType(char const* soundLabel) {
   if (!soundLabel) return 0;
-  auto const found = m_Speakers.find(static_cast<int>(cl_String::CalcHashCodeLowerCase(soundLabel)));
+  auto const found =
+      m_Speakers.find(static_cast<int>(cl_String::CalcHashCodeLowerCase(soundLabel)));
   return found == m_Speakers.end() ? 0 : found->second;
 }
 
-bool cl_OrvelTextParser::GetSample(char const* soundLabel, cl_String& sampleName, cl_OrvelObject* speaker) {
+bool cl_OrvelTextParser::GetSample(char const* soundLabel, cl_String& sampleName,
+                                   cl_OrvelObject* speaker) {
   int const type = GetSpeakerType(soundLabel);
   if (type < 1 || type > 21) return false;
   // The folders that need no speaker: type 1, and 5 to 21 but for 7 and 8.
-  static char const* const fixed[22] = {nullptr, "N1", nullptr, nullptr, nullptr, "B1", "G1", nullptr,
-                                        nullptr, "T1", "C1",    "D1",    "U1",    "Z1", "Y1", "X1",
-                                        "W1",    "V1",  "S1",    "R1",    "Q1",    "P1"};
+  static char const* const fixed[22] = {
+      nullptr, "N1", nullptr, nullptr, nullptr, "B1", "G1", nullptr, nullptr, "T1", "C1",
+      "D1",    "U1", "Z1",    "Y1",    "X1",    "W1", "V1", "S1",    "R1",    "Q1", "P1"};
   cl_String voice;
   bool const male = CheckGender(speaker, 1);
   bool const female = CheckGender(speaker, 0);
@@ -601,7 +624,8 @@ bool cl_OrvelTextParser::GetSample(char const* soundLabel, cl_String& sampleName
   return found && BuildSampleName(soundLabel, voice.GetBuffer(), sampleName);
 }
 
-bool cl_OrvelTextParser::BuildSampleName(char const* soundLabel, char const* voice, cl_String& sampleName) {
+bool cl_OrvelTextParser::BuildSampleName(char const* soundLabel, char const* voice,
+                                         cl_String& sampleName) {
   if (!soundLabel || !voice) return false;
   char buffer[kSampleNameSize];
   std::snprintf(buffer, sizeof(buffer), "speech/%s/%s.ogg", voice, soundLabel);
@@ -609,7 +633,8 @@ bool cl_OrvelTextParser::BuildSampleName(char const* soundLabel, char const* voi
   return true;
 }
 
-bool cl_OrvelTextParser::GetVoice(cl_OrvelObject* object, char const* prefix, int count, cl_String& voice) {
+bool cl_OrvelTextParser::GetVoice(cl_OrvelObject* object, char const* prefix, int count,
+                                  cl_String& voice) {
   if (!object || !prefix) return false;
   char buffer[64];
   if (auto* sim = yarvo::DynamicCast<cl_Sim>(object)) {
@@ -659,7 +684,8 @@ bool cl_OrvelTextParser::GetUnicodeString(t_Params& params, int index, cl_Unicod
   return params[static_cast<std::size_t>(index)].GetUnicodeString(value);
 }
 
-cl_OrvelObject* cl_OrvelTextParser::SubstOrvelObject(t_Params& params, int index, char const* command) {
+cl_OrvelObject* cl_OrvelTextParser::SubstOrvelObject(t_Params& params, int index,
+                                                     char const* command) {
   int id = 0;
   if (!GetInt(params, index, id)) {
     LogParameterError(index + 1, command ? command : "", "ObjectID needed.");
@@ -762,12 +788,14 @@ bool cl_OrvelTextParser::SubstDate(cl_UnicodeString& result, t_Params& params, i
     LogCommandError(index + 1, "j", "Season does not exists");
     return false;
   }
-  t_Params parts{services::cl_Variant(season), services::cl_Variant(static_cast<int32_t>(world->Year(time)))};
+  t_Params parts{services::cl_Variant(season),
+                 services::cl_Variant(static_cast<int32_t>(world->Year(time)))};
   LabelText("@LDate: %1l %2n", parts, result);
   return true;
 }
 
-bool cl_OrvelTextParser::SubstSimNameGenitive(cl_UnicodeString& result, t_Params& params, int index) {
+bool cl_OrvelTextParser::SubstSimNameGenitive(cl_UnicodeString& result, t_Params& params,
+                                              int index) {
   if (!SubstSimName(result, params, index)) return false;
   result += "'s";
   if (DebugMode()) result += "TODO Genitive";
@@ -794,8 +822,8 @@ bool cl_OrvelTextParser::SubstSimClass(cl_UnicodeString& result, t_Params& param
   cl_CharacterSystem* character = CharacterOf(sim);
   if (!character) return true;
   cl_String label;
-  cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType(character->GetClass()), character->GetGender(),
-                                             label);
+  cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType(character->GetClass()),
+                                             character->GetGender(), label);
   LabelText(label.GetBuffer(), params, result);
   return true;
 }
@@ -810,7 +838,8 @@ bool cl_OrvelTextParser::SubstSimTitle(cl_UnicodeString& result, t_Params& param
     cl_String label;
     sim->GetNobilityTitleLabel(label, -1);
     // A doctor's title is no rank of the dynasty: it stands in front of whatever rank the sim has.
-    if (CharacterOf(sim)->IsDoctor()) LabelText("@L_CHARACTERS_3_TITLES_SPECIAL_+0", params, result);
+    if (CharacterOf(sim)->IsDoctor())
+      LabelText("@L_CHARACTERS_3_TITLES_SPECIAL_+0", params, result);
     cl_UnicodeString title;
     LabelText(label.GetBuffer(), params, title);
     result += title;
@@ -857,17 +886,23 @@ bool cl_OrvelTextParser::SubstSimProfession(cl_UnicodeString& result, t_Params& 
   cl_String label;
   auto* workplace = yarvo::DynamicCast<cl_Building>(sim->GetWorkingPlace());
   if (sim->IsDynastySim()) {
-    cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType(character->GetClass()), gender, label);
+    cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType(character->GetClass()), gender,
+                                               label);
   } else if (sim->CanBeHired(static_cast<cl_Dynasty*>(nullptr))) {
     char buffer[96];
-    std::snprintf(buffer, sizeof(buffer), "@L_CHARACTERS_2_PROFESSIONS_unemployed_NAME_+%i", female);
+    std::snprintf(buffer, sizeof(buffer), "@L_CHARACTERS_2_PROFESSIONS_unemployed_NAME_+%i",
+                  female);
     label = buffer;
   } else if (workplace && workplace->GetClass() == EN_BUILDINGCLASS_WORKSHOP) {
     char const* profession = cl_OrvelWorld::en_ProfessionType2String(sim->GetProfession());
     int const sub = workplace->GetSubLevel();
     char buffer[160];
     std::snprintf(buffer, sizeof(buffer), "@L_CHARACTERS_2_PROFESSIONS_%s_LEVEL_%i%s_+%i",
-                  profession ? profession : "", workplace->GetLevel(), sub == 1 ? "A" : sub == 2 ? "B" : "", female);
+                  profession ? profession : "", workplace->GetLevel(),
+                  sub == 1   ? "A"
+                  : sub == 2 ? "B"
+                             : "",
+                  female);
     label = buffer;
   } else {
     cl_OrvelWorld::en_ProfessionType2Label(sim->GetProfession(), gender, label);
@@ -925,12 +960,15 @@ bool cl_OrvelTextParser::SubstBuildingType(cl_UnicodeString& result, t_Params& p
   int id = 0;
   cl_OrvelWorld* world = World();
   cl_Building* building = nullptr;
-  if (world && GetInt(params, index, id)) building = yarvo::DynamicCast<cl_Building>(world->GetSimByID(id, true));
+  if (world && GetInt(params, index, id))
+    building = yarvo::DynamicCast<cl_Building>(world->GetSimByID(id, true));
   if (building) {
     t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(building->GetProto());
     if (!info) {
-      Log()->LogError("@Textsystem Error at Substitutioncommand %%%iGT, BuildingInfo for Proto %i doesn noth exist",
-                      index + 1, building->GetProto());
+      Log()->LogError(
+          "@Textsystem Error at Substitutioncommand %%%iGT, BuildingInfo for Proto %i doesn noth "
+          "exist",
+          index + 1, building->GetProto());
       return false;
     }
     char buffer[160];
@@ -988,7 +1026,8 @@ bool cl_OrvelTextParser::SubstSimForeName(cl_UnicodeString& result, t_Params& pa
   return true;
 }
 
-bool cl_OrvelTextParser::SubstSimForeNameGenetive(cl_UnicodeString& result, t_Params& params, int index) {
+bool cl_OrvelTextParser::SubstSimForeNameGenetive(cl_UnicodeString& result, t_Params& params,
+                                                  int index) {
   cl_Sim* sim = SubstSim(params, index, "Sv");
   if (!sim) {
     LogCommandError(index + 1, "Sv", kNoSim);
@@ -1022,12 +1061,15 @@ bool FullDescription(cl_UnicodeString& result, t_Params& params, int index, char
 }  // namespace
 
 bool cl_OrvelTextParser::SubstSimFullDesc(cl_UnicodeString& result, t_Params& params, int index) {
-  return FullDescription(result, params, index, "SZ", "@LSubstSimFullDescOffice@T%1ST %1SV %1SD, %1SA in %2NAME",
+  return FullDescription(result, params, index, "SZ",
+                         "@LSubstSimFullDescOffice@T%1ST %1SV %1SD, %1SA in %2NAME",
                          "@LSubstSimFullDescNoOffice@T%1ST %1SV %1SD");
 }
 
-bool cl_OrvelTextParser::SubstSimFullDescGenetive(cl_UnicodeString& result, t_Params& params, int index) {
-  return FullDescription(result, params, index, "Sz", "@SubstSimFullDescOffice", "@SubstSimFullDescNoOffice");
+bool cl_OrvelTextParser::SubstSimFullDescGenetive(cl_UnicodeString& result, t_Params& params,
+                                                  int index) {
+  return FullDescription(result, params, index, "Sz", "@SubstSimFullDescOffice",
+                         "@SubstSimFullDescNoOffice");
 }
 
 bool cl_OrvelTextParser::SubstDynastySymbol(cl_UnicodeString& result, t_Params& params, int index) {
@@ -1063,29 +1105,29 @@ bool cl_OrvelTextParser::SubstSimLevel(cl_UnicodeString& result, t_Params& param
 
 // ---- format commands
 
-bool cl_OrvelTextParser::FormatAlignCenter(cl_UnicodeString&, int, cl_UnicodeString&, cl_OrvelTextObject* textObject,
-                                           bool apply) {
+bool cl_OrvelTextParser::FormatAlignCenter(cl_UnicodeString&, int, cl_UnicodeString&,
+                                           cl_OrvelTextObject* textObject, bool apply) {
   if (!apply || !textObject) return false;
   textObject->SetAlignment(4);
   return true;
 }
 
-bool cl_OrvelTextParser::FormatAlignLeft(cl_UnicodeString&, int, cl_UnicodeString&, cl_OrvelTextObject* textObject,
-                                         bool apply) {
+bool cl_OrvelTextParser::FormatAlignLeft(cl_UnicodeString&, int, cl_UnicodeString&,
+                                         cl_OrvelTextObject* textObject, bool apply) {
   if (!apply || !textObject) return false;
   textObject->SetAlignment(0);
   return true;
 }
 
-bool cl_OrvelTextParser::FormatAlignRight(cl_UnicodeString&, int, cl_UnicodeString&, cl_OrvelTextObject* textObject,
-                                          bool apply) {
+bool cl_OrvelTextParser::FormatAlignRight(cl_UnicodeString&, int, cl_UnicodeString&,
+                                          cl_OrvelTextObject* textObject, bool apply) {
   if (!apply || !textObject) return false;
   textObject->SetAlignment(1);
   return true;
 }
 
-bool cl_OrvelTextParser::FormatTab(cl_UnicodeString& result, int number, cl_UnicodeString&, cl_OrvelTextObject*,
-                                   bool) {
+bool cl_OrvelTextParser::FormatTab(cl_UnicodeString& result, int number, cl_UnicodeString&,
+                                   cl_OrvelTextObject*, bool) {
   result = "\t";
   result += cl_UnicodeString(std::to_string(number).c_str());
   result += ",16;";
@@ -1141,9 +1183,10 @@ bool cl_OrvelTextParser::FormatFontColor(cl_UnicodeString&, int, cl_UnicodeStrin
     if (c < u'0' || c > u'9' || ++digits > 4) return false;
     components[count - 1] = components[count - 1] * 10 + (c - u'0');
   }
-  textObject->AddColor(m_CurrentTextIdx,
-                       playcore::cl_WinColor(static_cast<short>(components[0]), static_cast<short>(components[1]),
-                                             static_cast<short>(components[2]), static_cast<short>(components[3])));
+  textObject->AddColor(
+      m_CurrentTextIdx,
+      playcore::cl_WinColor(static_cast<short>(components[0]), static_cast<short>(components[1]),
+                            static_cast<short>(components[2]), static_cast<short>(components[3])));
   return true;
 }
 
@@ -1154,7 +1197,8 @@ bool cl_OrvelTextParser::FormatSymbol(cl_UnicodeString& result, int, cl_UnicodeS
   return true;
 }
 
-bool cl_OrvelTextParser::FormatLabelBackground(cl_UnicodeString&, int number, cl_UnicodeString& bracketParam,
+bool cl_OrvelTextParser::FormatLabelBackground(cl_UnicodeString&, int number,
+                                               cl_UnicodeString& bracketParam,
                                                cl_OrvelTextObject* textObject, bool apply) {
   if (!apply || !textObject) return false;
   textObject->SetBackground(number, bracketParam.ToUtf8(), m_ScaleResolution);

@@ -16,7 +16,8 @@ bool cl_TextSystemModule::Init(playcore::i_Game* game) {
 }
 
 bool cl_TextSystemModule::Exit() {
-  if (playcore::cl_TextSystem* textSystem = playcore::cl_TextSystem::FindInstance()) textSystem->SetParser(nullptr);
+  if (playcore::cl_TextSystem* textSystem = playcore::cl_TextSystem::FindInstance())
+    textSystem->SetParser(nullptr);
   return cl_GameModule::Exit();
 }
 

@@ -72,7 +72,8 @@ bool cl_ActionData::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_ActionData::Save(kernel::cl_SerializeStream& stream) {
   stream << kRecordVersion;
   if (!kernel::cl_CoreNode::Save(stream)) return false;
-  stream << m_ActorID << m_MeasureID << m_ID << m_VictimID << m_MemoryEventID << m_Reserved << m_Flag << m_Name;
+  stream << m_ActorID << m_MeasureID << m_ID << m_VictimID << m_MemoryEventID << m_Reserved
+         << m_Flag << m_Name;
   stream << m_Lock << m_Stopped << m_TimeLeft;
   stream << static_cast<int32_t>(m_Observers.size());
   for (int32_t id : m_Observers) stream << id;
@@ -95,14 +96,19 @@ bool cl_ActionData::Load(kernel::cl_SerializeStream& stream) {
   int32_t version = 0;
   if (first >= kFirstVersion && first <= kLastVersion) {
     version = first;
-    if (!kernel::cl_CoreNode::Load(stream) || !record::ReadInt(stream, read.m_ActorID)) return false;
+    if (!kernel::cl_CoreNode::Load(stream) || !record::ReadInt(stream, read.m_ActorID))
+      return false;
   } else {
     read.m_ActorID = first;
   }
   if (!record::Holds(stream, 5, 4)) return false;
-  stream >> read.m_MeasureID >> read.m_ID >> read.m_VictimID >> read.m_MemoryEventID >> read.m_Reserved;
-  if (!record::ReadBool(stream, read.m_Flag) || !record::ReadText(stream, read.m_Name, kMaxNameBytes)) return false;
-  if (version >= 1 && (!record::ReadInt(stream, read.m_Lock) || !record::ReadBool(stream, read.m_Stopped))) {
+  stream >> read.m_MeasureID >> read.m_ID >> read.m_VictimID >> read.m_MemoryEventID >>
+      read.m_Reserved;
+  if (!record::ReadBool(stream, read.m_Flag) ||
+      !record::ReadText(stream, read.m_Name, kMaxNameBytes))
+    return false;
+  if (version >= 1 &&
+      (!record::ReadInt(stream, read.m_Lock) || !record::ReadBool(stream, read.m_Stopped))) {
     return false;
   }
   if (version >= 2) {
@@ -124,7 +130,8 @@ bool cl_ActionData::Load(kernel::cl_SerializeStream& stream) {
   for (unsigned i = 0; i < values; ++i) {
     kernel::cl_String name;
     unsigned char bytes[4];
-    if (!record::ReadText(stream, name, kMaxNameBytes) || stream.ReadBuffer(bytes, 4) != 4) return false;
+    if (!record::ReadText(stream, name, kMaxNameBytes) || stream.ReadBuffer(bytes, 4) != 4)
+      return false;
     read.m_Values[name] = static_cast<int32_t>(platform::os::GetLE32(bytes));
   }
   if (stream.GetClassVersion(cl_OrvelWorld::m_cs) >= kWorldVersionWithVictimObject &&
@@ -155,7 +162,8 @@ bool cl_ActionData::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_ActionData::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
-  if (m_bLoadedPlace) m_wpPlace = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
+  if (m_bLoadedPlace)
+    m_wpPlace = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
   m_bLoadedPlace = false;
   return true;
 }
@@ -166,7 +174,8 @@ namespace {
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 // The skills a spy and the spied-on actor measure against each other.
@@ -253,8 +262,9 @@ cl_ActionData* cl_Action::FindAction(cl_OrvelObject* actor, char const* name) co
   return nullptr;
 }
 
-cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNode* place, cl_OrvelObject* victim,
-                                       playcore::cl_SimObject* location, char const* name) {
+cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNode* place,
+                                       cl_OrvelObject* victim, playcore::cl_SimObject* location,
+                                       char const* name) {
   if (!actor || !name) return nullptr;
   if (cl_ActionData* running = FindAction(actor, name)) return running;
 
@@ -286,7 +296,8 @@ cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNod
         // Spies in ascending identifier order: each check draws from the world's generator.
         cl_CharacterSystem* actorCharacter = actorSim->GetCharacterSystem();
         for (int32_t spyID : SpiesOf(*actorSim)) {
-          auto* spy = m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(spyID)) : nullptr;
+          auto* spy =
+              m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(spyID)) : nullptr;
           cl_CharacterSystem* spyCharacter = spy ? spy->GetCharacterSystem() : nullptr;
           if (!spyCharacter || !actorCharacter) continue;
           int const difficulty = std::max(1, spyCharacter->GetSkillValue(kEmpathy));
@@ -329,7 +340,8 @@ cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNod
   return action;
 }
 
-cl_SmartPointer<cl_SimMemoryEvent> cl_Action::CreateMemoryEvent(int type, cl_Sim* actor, cl_OrvelObject* victim,
+cl_SmartPointer<cl_SimMemoryEvent> cl_Action::CreateMemoryEvent(int type, cl_Sim* actor,
+                                                                cl_OrvelObject* victim,
                                                                 playcore::cl_SimObject* location) {
   if (type == 0) return nullptr;
   cl_SmartPointer<cl_SimMemoryEvent> event = new cl_SimMemoryEvent();
@@ -339,12 +351,14 @@ cl_SmartPointer<cl_SimMemoryEvent> cl_Action::CreateMemoryEvent(int type, cl_Sim
     return nullptr;
   }
   if (location) {
-    event->m_LocationName = kernel::cl_UnicodeString(location->GetName() ? location->GetName() : "");
+    event->m_LocationName =
+        kernel::cl_UnicodeString(location->GetName() ? location->GetName() : "");
     event->m_LocationID = location->GetID();
   } else if (!actor || !CreateLocationDescription(actor, event->m_LocationName)) {
     event->m_LocationName = kernel::cl_UnicodeString("@Lunknown");
   }
-  float const scale = actor ? std::max(0.0f, actor->GetImpact(kMemoryLifetimeImpact) * 0.01f) : 1.0f;
+  float const scale =
+      actor ? std::max(0.0f, actor->GetImpact(kMemoryLifetimeImpact) * 0.01f) : 1.0f;
   event->m_Lifetime *= scale;
   return event;
 }
@@ -354,12 +368,13 @@ bool cl_Action::CreateLocationDescription(cl_Sim* sim, kernel::cl_UnicodeString&
   playcore::cl_SpacialObjectIndex* index = world ? world->GetSpacialObjIndex() : nullptr;
   if (!index) return false;
   std::vector<playcore::cl_SimObject*> found;
-  auto* building = yarvo::DynamicCast<cl_Building>(index->FindNearest(found, sim->GetPosition(), 5000, 1, 2, nullptr));
+  auto* building = yarvo::DynamicCast<cl_Building>(
+      index->FindNearest(found, sim->GetPosition(), 5000, 1, 2, nullptr));
   cl_Settlement* town = building ? building->GetSettlement() : nullptr;
   if (!town) return false;
-  return playcore::cl_TextSystem::GetInstance()->MakeText(text, "@LNear %1GG in %2l", nullptr,
-                                                          services::cl_Variant(building->GetID()),
-                                                          services::cl_Variant(town->GetName() ? town->GetName() : ""));
+  return playcore::cl_TextSystem::GetInstance()->MakeText(
+      text, "@LNear %1GG in %2l", nullptr, services::cl_Variant(building->GetID()),
+      services::cl_Variant(town->GetName() ? town->GetName() : ""));
 }
 
 void cl_Action::StopAction(cl_ActionData* action, en_ActionStopMode mode) {
@@ -389,7 +404,8 @@ void cl_Action::ChangeLock(cl_ActionData* action, int delta) {
   if (!action) return;
   action->m_Lock += delta;
   if (!m_bShowActions || !m_pWorld) return;
-  auto* actor = yarvo::DynamicCast<playcore::cl_SimObject>(m_pWorld->GetOrvelObjectByID(action->m_ActorID));
+  auto* actor =
+      yarvo::DynamicCast<playcore::cl_SimObject>(m_pWorld->GetOrvelObjectByID(action->m_ActorID));
   if (!actor) return;
   cl_OrvelWorld::RemoveOverheadSymbolsByObject(actor);
   if (action->m_Stopped && action->m_Lock < 1) return;
@@ -440,7 +456,8 @@ void cl_Action::PingMinute() {
         remove = true;
       } else {
         // A deed that ran out is stopped this minute and goes the next, unless it is locked.
-        log->LogError("@Action TimeOut for normal action %s - stopping it.", action->m_Name.GetBuffer());
+        log->LogError("@Action TimeOut for normal action %s - stopping it.",
+                      action->m_Name.GetBuffer());
         action->m_Stopped = true;
         action->m_TimeLeft = cl_ActionData::kStoppedLifetime;
         ++i;
@@ -495,7 +512,8 @@ bool cl_Action::LinkObjects(kernel::cl_SerializeStream& stream) {
   stream.LinkSerializeable();
   m_NextActionID = 1;
   for (int i = 0; i < m_LoadedRunning; ++i) {
-    cl_SmartPointer<cl_ActionData> action = yarvo::DynamicCast<cl_ActionData>(stream.LinkSerializeable());
+    cl_SmartPointer<cl_ActionData> action =
+        yarvo::DynamicCast<cl_ActionData>(stream.LinkSerializeable());
     if (!action) continue;
     if (action->m_ID < INT32_MAX) m_NextActionID = std::max(m_NextActionID, action->m_ID + 1);
     m_RunningActions.push_back(action);

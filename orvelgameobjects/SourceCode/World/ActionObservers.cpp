@@ -95,7 +95,8 @@ int cl_Action::FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Actio
       auto* sim = yarvo::DynamicCast<cl_Sim>(object);
       if (!sim || sim == victim || sim == actor) continue;
       cl_CharacterSystem* character = sim->GetCharacterSystem();
-      if (character && character->CheckSkill(definition.m_ObserverSkill, definition.m_ObserverSkillMod))
+      if (character &&
+          character->CheckSkill(definition.m_ObserverSkill, definition.m_ObserverSkillMod))
         noticed.push_back(object);
     }
     out.swap(noticed);
@@ -122,7 +123,8 @@ bool cl_Action::DoObserverStuff(cl_ActionData& action) {
   for (playcore::cl_SimObject* object : found) {
     int const id = object->GetID();
     // Whoever reacted to a one-time deed, or asked not to be asked again, is left alone.
-    if (id == action.m_ActorID || id == action.m_VictimObjectID || action.m_Observers.count(id)) continue;
+    if (id == action.m_ActorID || id == action.m_VictimObjectID || action.m_Observers.count(id))
+      continue;
     auto* runner = yarvo::DynamicCast<cl_MovingSimObject>(object);
     if (!runner) continue;
     if (definition->m_OneTimeEvent) {
@@ -150,9 +152,10 @@ bool cl_Action::DoObserverStuff(cl_ActionData& action) {
           cl_Settlement* town = sim->GetSettlement();
           cl_OfficeTree* tree = town ? town->GetOfficeTree() : nullptr;
           cl_Office* office = tree ? tree->GetOfficeByPrivilege(kMonitorPrivilege) : nullptr;
-          auto* holder = office && office->GetHolderID() != 0
-                             ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(office->GetHolderID()))
-                             : nullptr;
+          auto* holder =
+              office && office->GetHolderID() != 0
+                  ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(office->GetHolderID()))
+                  : nullptr;
           if (holder) Remember(holder->GetMemory(), event);
         }
       }
@@ -171,7 +174,8 @@ void cl_Action::StartObserverMeasure(cl_MovingSimObject* observer, cl_OrvelObjec
   if (actor) aliases->AddAlias("Actor", actor, true);
   if (cl_OrvelObject* victim = m_pWorld ? m_pWorld->GetOrvelObjectByID(action.m_VictimID) : nullptr)
     aliases->AddAlias("Victim", victim, true);
-  if (cl_OrvelObject* object = m_pWorld ? m_pWorld->GetOrvelObjectByID(action.m_VictimObjectID) : nullptr)
+  if (cl_OrvelObject* object =
+          m_pWorld ? m_pWorld->GetOrvelObjectByID(action.m_VictimObjectID) : nullptr)
     aliases->AddAlias("VictimObject", object, true);
   aliases->AddAlias("Owner", observer, true);
   aliases->AddAlias("Action", &action, true);
@@ -179,18 +183,22 @@ void cl_Action::StartObserverMeasure(cl_MovingSimObject* observer, cl_OrvelObjec
   aliases->SetDataFloat(kActionIDValue, static_cast<float>(action.m_ID));
 
   // The script comes from a data table: it must stay inside its folder.
-  char const* script = definition.m_ObserverScript.GetBuffer() ? definition.m_ObserverScript.GetBuffer() : "";
+  char const* script =
+      definition.m_ObserverScript.GetBuffer() ? definition.m_ObserverScript.GetBuffer() : "";
   if (!kernel::IsConfinedPath(script)) return;
   std::string const file = std::string(kObserverScriptFolder) + script;
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
   if (!scripts || !scripts->FunctionExists(file.c_str(), "Run")) return;
-  cl_SmartPointer<playcore::cl_ScriptRunContext> context = new playcore::cl_ScriptRunContext(observer, aliases, nullptr);
+  cl_SmartPointer<playcore::cl_ScriptRunContext> context =
+      new playcore::cl_ScriptRunContext(observer, aliases, nullptr);
   static std::vector<services::cl_Variant> const kNone;
-  cl_SmartPointer<shellkit::cl_LuaScript> run =
-      scripts->StartScript(file.c_str(), "Run", context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, kNone);
+  cl_SmartPointer<shellkit::cl_LuaScript> run = scripts->StartScript(
+      file.c_str(), "Run", context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, kNone);
   services::cl_Variant result;
   kernel::cl_String answer;
-  if (!run || run->GetError() || !run->GetReturnValue(result) || !result.GetString(answer) || answer.IsEmpty()) return;
+  if (!run || run->GetError() || !run->GetReturnValue(result) || !result.GetString(answer) ||
+      answer.IsEmpty())
+    return;
 
   // "[-]Measure[:limit]": a leading minus means the observer is not asked again for this deed.
   std::string name(answer.GetBuffer());
@@ -213,7 +221,8 @@ void cl_Action::StartObserverMeasure(cl_MovingSimObject* observer, cl_OrvelObjec
     cl_OrvelWorld::RemoveOverheadSymbolsByObject(observer);
     std::string const label = name + " " + definition.m_Name.GetBuffer();
     cl_OrvelWorld::t_Arguments none;
-    cl_OrvelWorld::ShowOverheadSymbol(nullptr, observer, 0, label.c_str(), false, false, true, none);
+    cl_OrvelWorld::ShowOverheadSymbol(nullptr, observer, 0, label.c_str(), false, false, true,
+                                      none);
   }
   int const interrupt = InterruptValueOf(name.c_str());
   playcore::cl_Measure* current = observer->GetCurrentMeasure();
@@ -221,7 +230,8 @@ void cl_Action::StartObserverMeasure(cl_MovingSimObject* observer, cl_OrvelObjec
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
   if (!measure->Init(name.c_str())) return;
   measure->GetDataHolder()->Clone(aliases.Get());
-  observer->StartBehavior(*measure, observer->GetDynastyId(), playcore::EN_MEASURE_DRIVER_STATE, nullptr, false);
+  observer->StartBehavior(*measure, observer->GetDynastyId(), playcore::EN_MEASURE_DRIVER_STATE,
+                          nullptr, false);
 }
 
 }  // namespace yarvo::orvelgameobjects

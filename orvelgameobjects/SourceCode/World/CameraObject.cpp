@@ -19,7 +19,8 @@ constexpr char kMarkerModel[] = "BumpTest.nif";
 // The outdoor scene of the nearest terrain above the node: the terrain's child "Terrain".
 drawcore::i_Scene3D* TerrainSceneAbove(kernel::cl_CoreNode const& node) {
   for (kernel::cl_CoreNode* parent = node.GetParent(); parent; parent = parent->GetParent()) {
-    if (IsKindOfName(parent, "cl_Terrain")) return yarvo::DynamicCast<drawcore::i_Scene3D>(parent->FindChild("Terrain"));
+    if (IsKindOfName(parent, "cl_Terrain"))
+      return yarvo::DynamicCast<drawcore::i_Scene3D>(parent->FindChild("Terrain"));
   }
   return nullptr;
 }
@@ -33,7 +34,8 @@ cl_CameraObj::~cl_CameraObj() {
   m_spModel = nullptr;
 }
 
-bool cl_CameraObj::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* /*properties*/) {
+bool cl_CameraObj::Init(playcore::cl_SimWorld* world,
+                        kernel::cl_PropertyHolder const* /*properties*/) {
   if (m_bInitialised) return false;
   cl_SimObject::Init(world, nullptr);
   m_bInitialised = true;
@@ -64,7 +66,8 @@ bool cl_CameraObj::InitRenderData() {
   // A second set-up keeps the marker it has.
   if (!m_spModel) {
     drawcore::i_World3D* world3D = scene->GetWorld();
-    cl_SmartPointer<drawcore::i_Object3D> model = world3D ? world3D->LoadModel(kMarkerModel) : nullptr;
+    cl_SmartPointer<drawcore::i_Object3D> model =
+        world3D ? world3D->LoadModel(kMarkerModel) : nullptr;
     if (!model) {
       services::cl_LogSystem::GetInstance()->LogError("#E cl_CameraObj : Object not found");
     } else {

@@ -10,7 +10,9 @@ cl_CommandSender::cl_CommandSender(cl_OrvelWorld& world, int playerID) : m_World
   if (yarvo::DynamicCast<cl_Dynasty>(world.GetObjectByID(playerID))) m_DynastyID = playerID;
 }
 
-playcore::cl_SimObject* cl_CommandSender::GetObject(int id) const { return m_World.GetObjectByID(id); }
+playcore::cl_SimObject* cl_CommandSender::GetObject(int id) const {
+  return m_World.GetObjectByID(id);
+}
 
 int cl_CommandSender::OwnerOf(int id) const {
   playcore::cl_SimObject* object = m_World.GetObjectByID(id);

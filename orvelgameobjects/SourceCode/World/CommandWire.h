@@ -13,8 +13,9 @@ inline int BytesLeft(kernel::i_DataStream& stream) { return stream.GetSize() - s
 // wire cannot carry is never sent as another one (200 as -56).
 inline bool FitsByte(int value, char const* command, char const* field) {
   if (value >= -128 && value <= 127) return true;
-  services::cl_LogSystem::GetInstance()->LogError("@network %s: %s %d does not fit the one byte it travels in; not sent",
-                                                  command, field, value);
+  services::cl_LogSystem::GetInstance()->LogError(
+      "@network %s: %s %d does not fit the one byte it travels in; not sent", command, field,
+      value);
   return false;
 }
 

@@ -20,7 +20,8 @@ constexpr int kMaxNameBytes = 15;
 int NameIndex(char const* name, int length) {
   for (int i = 0; i < cl_EventCommand::kPropertyCnt; ++i) {
     char const* known = cl_EventCommand::kPropertyNames[i];
-    if (static_cast<int>(std::strlen(known)) == length && std::memcmp(known, name, static_cast<size_t>(length)) == 0)
+    if (static_cast<int>(std::strlen(known)) == length &&
+        std::memcmp(known, name, static_cast<size_t>(length)) == 0)
       return i;
   }
   return -1;
@@ -78,7 +79,8 @@ bool cl_EventCommand::NetLoad(kernel::i_DataStream& stream) {
   for (int p = 0; p < count; ++p) {
     if (command_wire::BytesLeft(stream) < 1) return false;
     int const length = command_wire::ReadByte(stream);
-    if (length < 1 || length > kMaxNameBytes || command_wire::BytesLeft(stream) < length + 4) return false;
+    if (length < 1 || length > kMaxNameBytes || command_wire::BytesLeft(stream) < length + 4)
+      return false;
     char name[kMaxNameBytes] = {};
     for (int c = 0; c < length; ++c) name[c] = static_cast<char>(command_wire::ReadByte(stream));
     int value = 0;

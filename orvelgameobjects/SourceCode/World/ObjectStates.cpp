@@ -137,7 +137,8 @@ uint64_t cl_OrvelObject::LookUpState(char const* name) {
 uint64_t cl_OrvelObject::FindState(char const* name) {
   uint64_t const mask = LookUpState(name);
   if (mask == 0) {
-    services::cl_LogSystem::GetInstance()->LogError("#E State : no state is named \"%s\"", name ? name : "(null)");
+    services::cl_LogSystem::GetInstance()->LogError("#E State : no state is named \"%s\"",
+                                                    name ? name : "(null)");
   }
   return mask;
 }
@@ -171,8 +172,8 @@ void cl_OrvelObject::SetState(uint64_t mask, bool set) {
     // A savegame may hold empty slots.
     if (!call) continue;
     int const state = call->GetIntParam();
-    if (call->GetKind() == cl_ScriptCallEvent::EN_KIND_STATE_CHANGE && state >= 0 && state < kStateCount &&
-        (uint64_t{1} << state) == mask)
+    if (call->GetKind() == cl_ScriptCallEvent::EN_KIND_STATE_CHANGE && state >= 0 &&
+        state < kStateCount && (uint64_t{1} << state) == mask)
       due.push_back(call);
   }
   for (cl_SmartPointer<cl_ScriptCallEvent> const& call : due) call->Execute(m_pWorld);
@@ -191,7 +192,8 @@ void cl_OrvelObject::SetState(uint64_t mask, bool set) {
   }
   if (mask == STATE_DEAD || mask == STATE_DYING) {
     StopAllMeasures();
-    if (GetWorld() && GetWorld()->GetSpacialObjIndex()) GetWorld()->GetSpacialObjIndex()->UpdatePos(this);
+    if (GetWorld() && GetWorld()->GetSpacialObjIndex())
+      GetWorld()->GetSpacialObjIndex()->UpdatePos(this);
   }
   if (info->script.GetLength() > 1) {
     cl_SmartPointer<cl_ScriptTask> task = new cl_ScriptTask();

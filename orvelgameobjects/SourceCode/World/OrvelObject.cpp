@@ -49,7 +49,8 @@ constexpr int kSyncKindKill = 1;
 constexpr int kSyncLineKill = 2280;
 
 // Classes whose objects get the standard inventory at Init.
-constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_Cart", "cl_OrvelResource", "cl_Market"};
+constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_Cart",
+                                           "cl_OrvelResource", "cl_Market"};
 
 }  // namespace
 
@@ -68,7 +69,8 @@ cl_OrvelObject::~cl_OrvelObject() {
 
 // ---- life in the world ----
 
-bool cl_OrvelObject::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_OrvelObject::Init(playcore::cl_SimWorld* world,
+                          kernel::cl_PropertyHolder const* properties) {
   if (!world) return false;
   SetWorld(world);
   m_iBattleID = -1;
@@ -142,7 +144,8 @@ void cl_OrvelObject::ClearFightCtrl() {
 bool cl_OrvelObject::SetPosition(services::cl_Vector3 const& position) {
   playcore::cl_SimObject::SetPosition(position);
   if (!GetWorld()) return false;
-  if (playcore::cl_SpacialObjectIndex* index = GetWorld()->GetSpacialObjIndex()) index->UpdatePos(this);
+  if (playcore::cl_SpacialObjectIndex* index = GetWorld()->GetSpacialObjIndex())
+    index->UpdatePos(this);
   return true;
 }
 
@@ -174,7 +177,9 @@ bool cl_OrvelObject::UseSpacialObjectIndex() {
 
 // ---- hit points ----
 
-float cl_OrvelObject::GetHPRelative() const { return m_fMaxHP > 0.0000001f ? m_fHP / m_fMaxHP : -1.0f; }
+float cl_OrvelObject::GetHPRelative() const {
+  return m_fMaxHP > 0.0000001f ? m_fHP / m_fMaxHP : -1.0f;
+}
 
 void cl_OrvelObject::SetMaxHP(float max) {
   if (cl_OrvelWorld::s_fObjectsHaveXHitpoints > 0.0f) max = cl_OrvelWorld::s_fObjectsHaveXHitpoints;
@@ -185,17 +190,20 @@ void cl_OrvelObject::SetMaxHP(float max) {
   m_fMaxHP = max;
 }
 
-float cl_OrvelObject::ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) {
+float cl_OrvelObject::ModifyHP(float amount, bool showSymbol, float minimum,
+                               playcore::cl_Measure* cause) {
   // Damage never lifts an object that is already below the floor.
   float const floor = minimum < m_fHP ? minimum : m_fHP;
   m_fHP += amount;
   if (m_fHP > m_fMaxHP) m_fHP = m_fMaxHP;
   if (m_fHP <= floor) m_fHP = floor;
   if (showSymbol && m_pWorld && (amount <= -1.0f || amount >= 1.0f)) {
-    char const* label = amount <= -1.0f ? "@L_GENERAL_OVERHEADSYMBOL_HP_DEC_+0" : "@L_GENERAL_OVERHEADSYMBOL_HP_INC_+0";
+    char const* label = amount <= -1.0f ? "@L_GENERAL_OVERHEADSYMBOL_HP_DEC_+0"
+                                        : "@L_GENERAL_OVERHEADSYMBOL_HP_INC_+0";
     cl_OrvelWorld::t_Argument const none{};
     cl_OrvelWorld::ShowOverheadSymbol(cause, this, 0, label, false, true, true,
-                                      cl_OrvelWorld::t_Argument(static_cast<int>(amount)), none, none, none, none);
+                                      cl_OrvelWorld::t_Argument(static_cast<int>(amount)), none,
+                                      none, none, none);
   }
   if (m_fHP <= 0.0000001f) Kill();
   return m_fHP;
@@ -226,7 +234,8 @@ bool cl_OrvelObject::InternalDie() {
 cl_Dynasty* cl_OrvelObject::GetDynasty() {
   if (!m_pDynastyCache) {
     m_pDynastyCache = m_iDynastyID != -1 && GetWorld()
-                          ? yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iDynastyID)))
+                          ? yarvo::DynamicCast<cl_Dynasty>(
+                                static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iDynastyID)))
                           : nullptr;
   }
   return m_pDynastyCache;
@@ -235,7 +244,8 @@ cl_Dynasty* cl_OrvelObject::GetDynasty() {
 cl_Dynasty const* cl_OrvelObject::GetDynasty() const {
   if (m_pDynastyCache) return m_pDynastyCache;
   if (m_iDynastyID == -1 || !GetWorld()) return nullptr;
-  return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iDynastyID)));
+  return yarvo::DynamicCast<cl_Dynasty>(
+      static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iDynastyID)));
 }
 
 void cl_OrvelObject::SetDynasty(cl_Dynasty* dynasty) {
@@ -262,7 +272,8 @@ void cl_OrvelObject::SetDynasty(cl_Dynasty* dynasty) {
 
 cl_Building* cl_OrvelObject::GetHome() {
   if (!m_pHomeCache && m_iHomeID != -1 && GetWorld()) {
-    m_pHomeCache = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iHomeID)));
+    m_pHomeCache = yarvo::DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iHomeID)));
   }
   return m_pHomeCache;
 }
@@ -283,7 +294,9 @@ void cl_OrvelObject::SetHome(cl_Building* home) {
   SetSettlement(home ? home->GetSettlement() : nullptr);
 }
 
-int cl_OrvelObject::GetServantDynastyId() const { return m_pServantDynasty ? m_pServantDynasty->GetID() : 0; }
+int cl_OrvelObject::GetServantDynastyId() const {
+  return m_pServantDynasty ? m_pServantDynasty->GetID() : 0;
+}
 
 void cl_OrvelObject::SetSettlement(cl_Settlement* settlement) { m_spSettlement = settlement; }
 
@@ -328,21 +341,25 @@ cl_Building* cl_OrvelObject::GetBuilding() const {
   return room ? room->FindBuilding() : nullptr;
 }
 
-bool cl_OrvelObject::CanBeControlled(cl_Dynasty const* /*dynasty*/) { return cl_OrvelWorld::s_bPlayerHasTotalControl; }
+bool cl_OrvelObject::CanBeControlled(cl_Dynasty const* /*dynasty*/) {
+  return cl_OrvelWorld::s_bPlayerHasTotalControl;
+}
 
 int cl_OrvelObject::GetAccessPriceTake(int /*item*/, int /*count*/, cl_OrvelObject* other,
                                        en_InventoryType /*inventory*/) const {
   return !other || other->GetDynastyId() != m_iDynastyID ? -1 : 0;
 }
 
-int cl_OrvelObject::GetAccessPriceGive(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const {
+int cl_OrvelObject::GetAccessPriceGive(int item, int count, cl_OrvelObject* other,
+                                       en_InventoryType inventory) const {
   return GetAccessPriceTake(item, count, other, inventory);
 }
 
 bool cl_OrvelObject::SetInvisible(bool hide) {
   if (!m_spModel) return false;
   // Nobody's objects and the local player's own are never hidden from the player.
-  if (m_iDynastyID < 1 || (m_pWorld && m_iDynastyID == m_pWorld->GetLocalPlayerDynastyId())) return true;
+  if (m_iDynastyID < 1 || (m_pWorld && m_iDynastyID == m_pWorld->GetLocalPlayerDynastyId()))
+    return true;
   m_spModel->SetValueInt("Hidden", hide ? 1 : 0);
   return true;
 }
@@ -411,7 +428,9 @@ float cl_OrvelObject::GetXZDistanceTo(cl_OrvelObject const* other) const {
   return difference.Scalar();
 }
 
-float cl_OrvelObject::GetDistanceTo(services::cl_Vector3 const& point) const { return (GetPosition() - point).Scalar(); }
+float cl_OrvelObject::GetDistanceTo(services::cl_Vector3 const& point) const {
+  return (GetPosition() - point).Scalar();
+}
 
 float cl_OrvelObject::GetDistanceTo(cl_OrvelObject const* other) const {
   return other ? GetDistanceTo(other->GetPosition()) : 0.0f;
@@ -538,7 +557,8 @@ bool cl_OrvelObject::StopAnimation(int /*layer*/) {
   // A moving object walks on once its one-shot animation is stopped.
   if (auto* moving = yarvo::DynamicCast<cl_MovingSimObject>(this)) {
     if (cl_MovementCtrl* control = moving->GetMoveCtrl()) {
-      if (i_MovementBehavior* behavior = control->GetMovementBehavior()) behavior->SetCustomAnimationLoop(-1);
+      if (i_MovementBehavior* behavior = control->GetMovementBehavior())
+        behavior->SetCustomAnimationLoop(-1);
       if (control->IsPaused()) control->Continue();
     }
   }
@@ -572,7 +592,8 @@ void cl_OrvelObject::AddInventory(cl_Inventory* inventory, en_InventoryType type
 
 int cl_OrvelObject::InventoryGetSlotCount() const {
   int count = 0;
-  for (auto const& [type, inventory] : m_Inventories) count += inventory ? inventory->GetSlotCnt() : 0;
+  for (auto const& [type, inventory] : m_Inventories)
+    count += inventory ? inventory->GetSlotCnt() : 0;
   return count;
 }
 
@@ -588,7 +609,8 @@ cl_InvItem* cl_OrvelObject::InventoryGetSlot(int n) {
 
 int cl_OrvelObject::InventoryGetItemCount(int item) const {
   int count = 0;
-  for (auto const& [type, inventory] : m_Inventories) count += inventory ? inventory->GetItemCnt(item) : 0;
+  for (auto const& [type, inventory] : m_Inventories)
+    count += inventory ? inventory->GetItemCnt(item) : 0;
   return count;
 }
 

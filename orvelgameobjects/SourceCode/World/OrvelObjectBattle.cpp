@@ -49,12 +49,14 @@ constexpr char kNoFightingInside[] = "@L_FILTER_NO_FIGHTING_INSIDE_+0@Tkein Kamp
 constexpr char kNotFromWater[] = "@L_FILTER_NO_MILITARY_UNIT_+0@Tnicht vom Wasser angreifbar";
 constexpr char kNoPublicBuilding[] = "@L_FILTER_NO_PUBLIC_BUILDING_+0@Tkeine öffentlichen Gebäude";
 constexpr char kNoDestroy[] = "@L_FILTER_NO_DESTROY_+0@TKann nicht zerstört werden";
-constexpr char kNoLandUnits[] = "@L_FILTER_CANT_ATTACK_LANDUNITS_+0@Tkann keine Landeinheiten angreifen";
+constexpr char kNoLandUnits[] =
+    "@L_FILTER_CANT_ATTACK_LANDUNITS_+0@Tkann keine Landeinheiten angreifen";
 constexpr char kTooYoung[] = "@L_FILTER_TOO_YOUNG_+0@Tkeine Kinder";
 constexpr char kNotMortal[] = "@L_FILTER_NOT_MORTAL_+0@TUnsterblich";
 constexpr char kBuildingNPC[] = "@L_FILTER_NO_BUILDING_NPC_+0@Tnicht angreifbar";
 constexpr char kNoCannons[] = "@L_FILTER_NO_CANNONS_+0@Tnicht angreifbar";
-constexpr char kNoWaterUnits[] = "@L_FILTER_CANT_ATTACK_WATERUNITS_+0@Tkann keine Wassereinheiten angreifen";
+constexpr char kNoWaterUnits[] =
+    "@L_FILTER_CANT_ATTACK_WATERUNITS_+0@Tkann keine Wassereinheiten angreifen";
 constexpr char kNoOperator[] = "@L_FILTER_NO_OPERATOR_+0@Tnicht angreifbar";
 constexpr char kNoResources[] = "@L_FILTER_NO_RESOURCES_+0@TResourcen nicht angreifbar";
 constexpr char kCantAttack[] = "@L_FILTER_CANT_ATTACK_+0@Tnicht angreifbar";
@@ -110,13 +112,16 @@ float ImpactNamed(cl_OrvelObject const& object, char const* name) {
   return id < 0 ? 0.0f : object.GetImpact(static_cast<uint32_t>(id));
 }
 
-bool HasProperty(cl_OrvelObject& object, char const* name) { return object.GetProperty(name) != nullptr; }
+bool HasProperty(cl_OrvelObject& object, char const* name) {
+  return object.GetProperty(name) != nullptr;
+}
 
 // The building an object stands in (a room stands for its building); null outdoors.
 cl_Building* BuildingOf(cl_OrvelObject& object) {
   playcore::cl_SimObject* area = object.GetMoveArea();
   if (!area) return nullptr;
-  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area))) return building;
+  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area)))
+    return building;
   if (!IsKindOfName(area, "cl_Room")) return nullptr;
   kernel::cl_CoreNode* rooms = area->GetParent();
   return rooms ? yarvo::DynamicCast<cl_Building>(rooms->GetParent()) : nullptr;
@@ -137,7 +142,8 @@ cl_BattleCtrl* Battles(cl_OrvelWorld* world) { return world ? world->GetBattleCt
 void LowerFavor(cl_Sim* defender, cl_Sim* attacker) {
   cl_CharacterSystem* character = defender ? defender->GetCharacterSystem() : nullptr;
   if (!character || !attacker) return;
-  if (character->GetFavor(*attacker) > kAttackedFavor) character->SetFavor(*attacker, kAttackedFavor);
+  if (character->GetFavor(*attacker) > kAttackedFavor)
+    character->SetFavor(*attacker, kAttackedFavor);
 }
 
 }  // namespace
@@ -154,7 +160,8 @@ void cl_OrvelObject::Unconscious() {
 
 void cl_OrvelObject::SetServantDynasty(cl_Dynasty* dynasty) {
   if (dynasty != m_pServantDynasty) StopMeasure();
-  std::array<float, 4> const colour = dynasty ? dynasty->GetColor() : std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+  std::array<float, 4> const colour =
+      dynasty ? dynasty->GetColor() : std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
   if (cl_CharacterModel* model = GetCharModel()) {
     services::cl_RGBA& stored = model->GetDesc().m_ClothColor;
     if (std::fabs(stored.r - colour[0]) > 0.05f || std::fabs(stored.g - colour[1]) > 0.05f ||
@@ -180,7 +187,8 @@ int cl_OrvelObject::PlunderInventoryOf(cl_OrvelObject& victim, int value) {
   int fromSale = 0;
   if (As<cl_Building>(&victim)) {
     if (!mine) {
-      Log().LogError("#E cl_OrvelObject::Plunder - could not get Std Inventory of %s", GetName(true));
+      Log().LogError("#E cl_OrvelObject::Plunder - could not get Std Inventory of %s",
+                     GetName(true));
       return -2;
     }
     cl_Inventory* sale = victim.GetInventory(INVENTORY_SELL);
@@ -206,8 +214,8 @@ int cl_OrvelObject::PlunderInventoryOf(cl_OrvelObject& victim, int value) {
 
 playcore::i_StateMachine* cl_OrvelObject::GetStateMachine() { return m_spFightCtrl; }
 
-bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target, char const* style,
-                           char const* name, playcore::i_Task* ownerTask) {
+bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target,
+                           char const* style, char const* name, playcore::i_Task* ownerTask) {
   if (!target) return false;
   if (!m_spFightCtrl) {
     m_spFightCtrl = CreateFightCtrl();
@@ -263,17 +271,24 @@ int cl_OrvelObject::BattleJoin(cl_OrvelObject* enemy, bool enemyAttacked, bool n
     if (attackerDynasty && attackerDynasty->GetID() == m_pWorld->GetLocalPlayerDynastyId()) {
       auto* sim = As<cl_Sim>(attacker);
       int music = -1;
-      if (As<cl_Ship>(attacker)) music = kShipBattleMusic;
-      else if (sim && sim->IsPartyMember()) music = kSimBattleMusic;
+      if (As<cl_Ship>(attacker))
+        music = kShipBattleMusic;
+      else if (sim && sim->IsPartyMember())
+        music = kSimBattleMusic;
       kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-      auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
-      auto* player = game ? yarvo::DynamicCast<playcore::cl_MusicGameModule>(game->GetModuleByName("MusicCtrl"))
-                          : nullptr;
+      auto* game = core
+                       ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+                       : nullptr;
+      auto* player =
+          game
+              ? yarvo::DynamicCast<playcore::cl_MusicGameModule>(game->GetModuleByName("MusicCtrl"))
+              : nullptr;
       if (player && music != -1) player->ChangeMusic(music, false);
     }
     defender->BattleJoin(attacker, true, false);
     if (!noAction && !battles->GetAction(battle)) {
-      cl_ActionData* action = m_pWorld->GetActionClass()->CommitAction(attacker, attacker, defender, nullptr, "attack");
+      cl_ActionData* action =
+          m_pWorld->GetActionClass()->CommitAction(attacker, attacker, defender, nullptr, "attack");
       battles->SetAction(battle, action);
     }
     return m_iBattleID;
@@ -284,7 +299,9 @@ int cl_OrvelObject::BattleJoin(cl_OrvelObject* enemy, bool enemyAttacked, bool n
     int side = BattleGetSideAI(battle);
     if (side != 1 && side != 2) {
       cl_BattleCtrl::st_BattleStatistic statistic;
-      int const enemySide = battles->GetBattleStatistic(battle, statistic) ? statistic.GetObjectSide(enemy->GetID()) : -1;
+      int const enemySide = battles->GetBattleStatistic(battle, statistic)
+                                ? statistic.GetObjectSide(enemy->GetID())
+                                : -1;
       side = enemySide == 1 ? 2 : enemySide == 2 ? 1 : -1;
     }
     cl_BattleCtrl::st_BattleStatistic statistic;
@@ -296,20 +313,28 @@ int cl_OrvelObject::BattleJoin(cl_OrvelObject* enemy, bool enemyAttacked, bool n
                        (building && building->GetCharacterClassType() == kRogueClass);
     // Warships and corsairs with cannons are fair game at sea: attacking them is no deed.
     auto* ship = As<cl_Ship>(this);
-    bool const manOfWar = ship && ImpactNamed(*this, "ShipCannonCntBase") >= 1.0f &&
-                          (ship->GetCartType() == kWarshipType || ship->GetCartType() == kCorsairType);
-    if (enemyAttacked && !rogue && !manOfWar && known && m_pWorld->GetOrvelObjectByID(statistic.m_InitialAggressor)) {
+    bool const manOfWar =
+        ship && ImpactNamed(*this, "ShipCannonCntBase") >= 1.0f &&
+        (ship->GetCartType() == kWarshipType || ship->GetCartType() == kCorsairType);
+    if (enemyAttacked && !rogue && !manOfWar && known &&
+        m_pWorld->GetOrvelObjectByID(statistic.m_InitialAggressor)) {
       cl_Action* actions = m_pWorld->GetActionClass();
       char const* deed = nullptr;
-      if (IsExactly(this, "cl_Ship")) deed = "attackship";
-      else if (IsExactly(this, "cl_Cart")) deed = "attackcart";
-      else if (sim) deed = GetImpact(kNoAttackDeedImpact) == 0.0f ? "attackcivilian" : nullptr;
-      else if (building) deed = "attackbuilding";
+      if (IsExactly(this, "cl_Ship"))
+        deed = "attackship";
+      else if (IsExactly(this, "cl_Cart"))
+        deed = "attackcart";
+      else if (sim)
+        deed = GetImpact(kNoAttackDeedImpact) == 0.0f ? "attackcivilian" : nullptr;
+      else if (building)
+        deed = "attackbuilding";
       actions->StopAction(battles->GetAction(battle), EN_ACTION_STOP_UNLOCK);
-      if (deed) battles->SetAction(battle, actions->CommitAction(enemy, enemy, this, nullptr, deed));
+      if (deed)
+        battles->SetAction(battle, actions->CommitAction(enemy, enemy, this, nullptr, deed));
     }
     // Without a side the object stays out: the control would take any other value for a side.
-    if ((side == 1 || side == 2) && battles->JoinBattle(battle, this, side == 1, enemy)) m_iBattleID = battle;
+    if ((side == 1 || side == 2) && battles->JoinBattle(battle, this, side == 1, enemy))
+      m_iBattleID = battle;
     return m_iBattleID;
   }
   return m_iBattleID;
@@ -372,7 +397,8 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
   }
   if (cl_Building* inside = BuildingOf(*target)) {
     bool const berserkers = HasProperty(*this, "Berserker") && HasProperty(*target, "Berserker");
-    if (!berserkers && (!inside->IsFightingAllowed(As<cl_Sim>(this)) || !inside->IsFightingAllowed(As<cl_Sim>(target)))) {
+    if (!berserkers && (!inside->IsFightingAllowed(As<cl_Sim>(this)) ||
+                        !inside->IsFightingAllowed(As<cl_Sim>(target)))) {
       return Refuse(kNoFightingInside);
     }
   }
@@ -382,11 +408,14 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
     int const cls = building->GetClass();
     int const type = building->GetType();
     if (fromShip) {
-      bool const silent = cls == kMilitaryClass || type == kHarbourTypes[0] || type == kHarbourTypes[1];
+      bool const silent =
+          cls == kMilitaryClass || type == kHarbourTypes[0] || type == kHarbourTypes[1];
       return silent ? -1 : Refuse(kNotFromWater);
     }
-    if (cls == kMarketClass || (cls == kPublicClass && type != kDestroyableType)) return Refuse(kNoPublicBuilding);
-    if (type == kDestroyableType && building->GetHPRelative() <= kDestroyedShare) return Refuse(kNoDestroy);
+    if (cls == kMarketClass || (cls == kPublicClass && type != kDestroyableType))
+      return Refuse(kNoPublicBuilding);
+    if (type == kDestroyableType && building->GetHPRelative() <= kDestroyedShare)
+      return Refuse(kNoDestroy);
     if (As<cl_OrvelResource>(target) && type != kGatheredResourceType) return Refuse(kNoResources);
   } else if (auto* sim = As<cl_Sim>(target)) {
     cl_CharacterSystem* character = sim->GetCharacterSystem();
@@ -410,7 +439,8 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
   cl_BattleCtrl* battles = Battles(m_pWorld);
   cl_BattleCtrl::st_BattleStatistic statistic;
   if (m_iBattleID != -1) {
-    if (!battles || !battles->GetBattleStatistic(m_iBattleID, statistic)) return Refuse(kCantAttack);
+    if (!battles || !battles->GetBattleStatistic(m_iBattleID, statistic))
+      return Refuse(kCantAttack);
     int const mySide = statistic.GetObjectSide(GetID());
     if (target->m_iBattleID == -1) {
       if (target->m_iDynastyID > 0 && m_iDynastyID < 1) return Refuse(kNoDynasty);
@@ -426,15 +456,18 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
     if (GetDiplomaticState(target) == DIP_ALLIANCE) return Refuse(kAlliedOutsideBattles);
     return 1;
   }
-  if (!battles || !battles->GetBattleStatistic(target->m_iBattleID, statistic)) return Refuse(kCantAttack);
+  if (!battles || !battles->GetBattleStatistic(target->m_iBattleID, statistic))
+    return Refuse(kCantAttack);
   int const side = statistic.GetSideByDiplomaticState(m_pWorld, m_iDynastyID, 3);
   if (side != 1 && side != 2) return Refuse(kCantAttack);
   return side;
 }
 
-float cl_OrvelObject::BattleGetThreat(cl_BattleCtrl::st_BattleInfo const& /*info*/, cl_OrvelObject* enemy) {
+float cl_OrvelObject::BattleGetThreat(cl_BattleCtrl::st_BattleInfo const& /*info*/,
+                                      cl_OrvelObject* enemy) {
   if (!enemy || enemy == this) return 0.0f;
-  if (enemy->m_spFightCtrl && enemy->m_spFightCtrl->GetState() == cl_FightCtrl::kStateMovingAway) return 0.0f;
+  if (enemy->m_spFightCtrl && enemy->m_spFightCtrl->GetState() == cl_FightCtrl::kStateMovingAway)
+    return 0.0f;
   if (BattleIsAttackable(enemy) == -1) return 0.0f;
   float threat = (1.0f - enemy->GetHPRelative()) * 70.0f;
   if (enemy->GetMoveAreaID() == GetMoveAreaID()) threat += 10.0f;
@@ -453,7 +486,8 @@ int cl_OrvelObject::GetEnemiesInRange(float range, std::vector<cl_OrvelObject*>&
   for (playcore::cl_SimObject* object : found) {
     if ((object->GetTypeFlags() & kKindSimsAndBuildings) == 0) continue;
     auto* other = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(object));
-    if (other && other->m_pWorld && BattleGetThreat(none, other) > kEnemyThreat) list.push_back(other);
+    if (other && other->m_pWorld && BattleGetThreat(none, other) > kEnemyThreat)
+      list.push_back(other);
   }
   return static_cast<int>(list.size());
 }
@@ -537,17 +571,19 @@ i_Projectile* cl_OrvelObject::SpawnProjectile(en_ProjectileType type) {
                                                                 : nullptr;
   if (!className) return nullptr;
   // Made through the world, so that it is simulated (and saved) as an object of its own.
-  cl_SmartPointer<i_Projectile> projectile =
-      yarvo::DynamicCast<i_Projectile>(static_cast<cl_Root*>(m_pWorld->CreateNewObject(className, nullptr)));
+  cl_SmartPointer<i_Projectile> projectile = yarvo::DynamicCast<i_Projectile>(
+      static_cast<cl_Root*>(m_pWorld->CreateNewObject(className, nullptr)));
   if (!projectile) return nullptr;
   m_Projectiles.push_back(projectile);
   return projectile;
 }
 
-i_Projectile* cl_OrvelObject::ThrowObject(cl_OrvelObject* target, kernel::cl_String const& name, float& flightTime,
-                                          float arc, services::cl_Vector3 const& offset) {
+i_Projectile* cl_OrvelObject::ThrowObject(cl_OrvelObject* target, kernel::cl_String const& name,
+                                          float& flightTime, float arc,
+                                          services::cl_Vector3 const& offset) {
   bool const cannon = kernel::LowerAscii(name.GetBuffer()).find("cannon") != std::string::npos;
-  i_Projectile* projectile = SpawnProjectile(cannon ? EN_PROJECTILE_CANNONBALL : EN_PROJECTILE_THROWN_OBJECT);
+  i_Projectile* projectile =
+      SpawnProjectile(cannon ? EN_PROJECTILE_CANNONBALL : EN_PROJECTILE_THROWN_OBJECT);
   if (!projectile) return nullptr;
   flightTime = projectile->Init(this, target, name, 10.0f, arc, offset);
   return projectile;
@@ -555,13 +591,13 @@ i_Projectile* cl_OrvelObject::ThrowObject(cl_OrvelObject* target, kernel::cl_Str
 
 // ---- squads ----
 
-cl_AISquad* cl_OrvelObject::SquadCreate(int measureID, kernel::cl_CoreNode* node, char const* leaderBehavior,
-                                        char const* memberBehavior) {
+cl_AISquad* cl_OrvelObject::SquadCreate(int measureID, kernel::cl_CoreNode* node,
+                                        char const* leaderBehavior, char const* memberBehavior) {
   SquadDestroy();
   if (!m_pWorld) return nullptr;
   // Only the squad class is ever made here.
-  cl_SmartPointer<cl_AISquad> squad =
-      yarvo::DynamicCast<cl_AISquad>(static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_AISquad", nullptr)));
+  cl_SmartPointer<cl_AISquad> squad = yarvo::DynamicCast<cl_AISquad>(
+      static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_AISquad", nullptr)));
   if (!squad) return nullptr;
   if (!squad->Run(measureID, node, m_iDynastyID, leaderBehavior, memberBehavior)) {
     squad->Shutdown();
@@ -581,7 +617,8 @@ void cl_OrvelObject::SquadDestroy() {
 
 // ---- loading range ----
 
-int cl_OrvelObject::FindCartsInLoadingRange(std::vector<cl_Cart*>& carts, int dynastyID, bool sameDynastyOnly) {
+int cl_OrvelObject::FindCartsInLoadingRange(std::vector<cl_Cart*>& carts, int dynastyID,
+                                            bool sameDynastyOnly) {
   if (!m_pWorld) return static_cast<int>(carts.size());
   std::vector<playcore::cl_SimObject*> found;
   m_pWorld->Find(&found, *this, dynastyID, RangeToInt(kCartSearchRange), -1, kKindCarts, 0);
@@ -593,7 +630,8 @@ int cl_OrvelObject::FindCartsInLoadingRange(std::vector<cl_Cart*>& carts, int dy
   return static_cast<int>(carts.size());
 }
 
-int cl_OrvelObject::FindSimsInLoadingRange(std::vector<cl_Sim*>& sims, int dynastyID, bool /*unused*/) {
+int cl_OrvelObject::FindSimsInLoadingRange(std::vector<cl_Sim*>& sims, int dynastyID,
+                                           bool /*unused*/) {
   std::vector<playcore::cl_SimObject*> found;
   cl_Building* building = As<cl_Building>(this);
   if (!building && IsKindOfName(this, "cl_Room") && GetParent()) {
@@ -602,7 +640,8 @@ int cl_OrvelObject::FindSimsInLoadingRange(std::vector<cl_Sim*>& sims, int dynas
   kernel::cl_CoreNode* inside = building ? building->GetSimsNode() : nullptr;
   if (inside) {
     for (int i = 0; i < inside->GetLinkCnt(); ++i) {
-      if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(inside->GetLinkAt(i))) found.push_back(object);
+      if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(inside->GetLinkAt(i)))
+        found.push_back(object);
     }
   } else if (m_pWorld) {
     m_pWorld->Find(&found, *this, dynastyID, RangeToInt(kSimSearchRange), -1, kKindSims, 0);

@@ -37,7 +37,9 @@ using services::cl_Variant;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
-char const* TextOf(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
+char const* TextOf(kernel::cl_String const& text) {
+  return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
 // The node every sound of a game object plays at.
 constexpr char kSoundNode[] = "c4";
@@ -52,12 +54,14 @@ int InterruptValue(int measureID) {
 
 shellkit::cl_LuaScriptMgr* ScriptManager() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
+  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
+              : nullptr;
 }
 
 drawcore::i_SoundEngine* SoundSystem() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem")) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem"))
+              : nullptr;
 }
 
 // A sample name that data or a caller gives: relative to the sound system's sample folder and
@@ -68,8 +72,9 @@ bool IsSampleName(char const* sample) { return sample && kernel::IsConfinedPath(
 // false without a game camera.
 bool CameraArea(cl_OrvelWorld* /*world*/, int& area) {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  auto* camera =
-      core ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(core->FindNode("\\Application\\Game\\CameraCtrl")) : nullptr;
+  auto* camera = core ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(
+                            core->FindNode("\\Application\\Game\\CameraCtrl"))
+                      : nullptr;
   if (!camera) return false;
   area = camera->GetCurrentAreaID();
   return true;
@@ -85,7 +90,8 @@ void cl_OrvelObject::PingMinute() {
   if (m_bSoundAttachPending) {
     float volume = 0.0f;
     kernel::cl_String name;
-    if (GetValueFloat("SampleVolume", volume) && GetValueString("SampleName", name) && !name.IsEmpty()) {
+    if (GetValueFloat("SampleVolume", volume) && GetValueString("SampleName", name) &&
+        !name.IsEmpty()) {
       Attach3DSound(name.GetBuffer(), volume);
     }
     m_bSoundAttachPending = false;
@@ -135,7 +141,8 @@ int cl_OrvelObject::GetRepeatTimerTotal(char const* name) const {
   return found == m_RepeatTimers.end() ? -1 : found->second.m_Total;
 }
 
-int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool showMessage) {
+int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target,
+                                     bool showMessage) {
   // The player sees when the wait ends, to the five minutes the timers count in.
   auto expiry = [&](int remaining) {
     int const t = (m_pWorld ? m_pWorld->GetTime().GetTotal() : 0) + remaining;
@@ -150,7 +157,8 @@ int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_Sim
       cl_OrvelWorld::t_Arguments arguments{cl_Variant(expiry(remaining))};
       if (desc) arguments.emplace_back(desc->m_NameLabel);
       cl_OrvelWorld::ShowHudQuickMessage(
-          this, desc ? "@L_GENERAL_MEASURES_FAILURES_+18" : "@L_GENERAL_MEASURES_FAILURES_+19", arguments);
+          this, desc ? "@L_GENERAL_MEASURES_FAILURES_+18" : "@L_GENERAL_MEASURES_FAILURES_+19",
+          arguments);
     }
     total = GetRepeatTimerTotal(TextOf(name));
     return remaining;
@@ -161,32 +169,38 @@ int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_Sim
   remaining = GetRepeatTimer(TextOf(targetName));
   if (remaining <= 0) return 0;
   if (showMessage) {
-    cl_OrvelWorld::t_Arguments arguments{cl_Variant(expiry(remaining)), cl_Variant(target->GetID())};
+    cl_OrvelWorld::t_Arguments arguments{cl_Variant(expiry(remaining)),
+                                         cl_Variant(target->GetID())};
     if (desc) arguments.emplace_back(desc->m_NameLabel);
     cl_OrvelWorld::ShowHudQuickMessage(
-        this, desc ? "@L_GENERAL_MEASURES_FAILURES_+20" : "@L_GENERAL_MEASURES_FAILURES_+21", arguments);
+        this, desc ? "@L_GENERAL_MEASURES_FAILURES_+20" : "@L_GENERAL_MEASURES_FAILURES_+21",
+        arguments);
   }
   return remaining;
 }
 
 bool cl_OrvelObject::CanStartMeasure(int measureID) {
   if (!m_pWorld) return false;
-  if (GetStateImpact("no_measure_start") != 0) return InterruptValue(measureID) >= kInterruptToStart;
+  if (GetStateImpact("no_measure_start") != 0)
+    return InterruptValue(measureID) >= kInterruptToStart;
   return true;
 }
 
 bool cl_OrvelObject::CanAttachMeasure(int measureID, playcore::cl_MeasureSimObject* /*other*/) {
   if (!m_pWorld || GetState(STATE_DEAD) || GetState(STATE_DYING)) return false;
-  if (GetStateImpact("no_measure_attach") != 0) return InterruptValue(measureID) >= kInterruptToAttach;
+  if (GetStateImpact("no_measure_attach") != 0)
+    return InterruptValue(measureID) >= kInterruptToAttach;
   return true;
 }
 
 // ---- commands ----
 
 bool cl_OrvelObject::ProcessCommand(playcore::cl_SimCommand& command) {
-  if (auto* move = yarvo::DynamicCast<playcore::cl_SimMoveCommand>(static_cast<cl_Root*>(&command))) {
+  if (auto* move =
+          yarvo::DynamicCast<playcore::cl_SimMoveCommand>(static_cast<cl_Root*>(&command))) {
     if (!m_pWorld) return false;
-    int const measureID = playcore::lookup::measure::Name2ID((move->GetFlags() & 1) ? "Run" : "Walk");
+    int const measureID =
+        playcore::lookup::measure::Name2ID((move->GetFlags() & 1) ? "Run" : "Walk");
     cl_SmartPointer<kernel::cl_CoreNode> destination;
     if (move->GetDestObjectID() != 0) {
       destination = m_pWorld->GetObjectByID(move->GetDestObjectID());
@@ -200,9 +214,11 @@ bool cl_OrvelObject::ProcessCommand(playcore::cl_SimCommand& command) {
     // A move whose measure cannot be had is used up without moving anything.
     if (!measure->InitByDatabaseID(measureID)) return true;
     if (move->GetFlags() & 2) measure->SetDataFloat("_MEMBER_CNT", 2.0f);
-    return StartMeasure(*measure, destination, m_iDynastyID, playcore::EN_MEASURE_DRIVER_GUI, nullptr, false);
+    return StartMeasure(*measure, destination, m_iDynastyID, playcore::EN_MEASURE_DRIVER_GUI,
+                        nullptr, false);
   }
-  if (auto* removal = yarvo::DynamicCast<cl_SimInventoryRemoveItemCommand>(static_cast<cl_Root*>(&command))) {
+  if (auto* removal =
+          yarvo::DynamicCast<cl_SimInventoryRemoveItemCommand>(static_cast<cl_Root*>(&command))) {
     if (cl_Inventory* inventory = GetInventory(removal->GetInventoryType())) {
       float quality = 0.0f;
       inventory->RemoveItems(removal->GetItemID(), removal->GetItemCnt(), quality);
@@ -229,8 +245,10 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
     cl_SmartPointer<i_Projectile> const first = m_Projectiles.front();
     if (first->HasHit() || first->IsDestroyed()) {
       if (first->HasHit() && m_spFightCtrl) {
-        st_ObjectCreateStruct const* cannonball = cl_ClassRegistrar::FindCreateStruct("cl_Cannonball");
-        bool const isCannonball = cannonball && cl_Root::IsKindOf(first->GetCreateStruct(), cannonball);
+        st_ObjectCreateStruct const* cannonball =
+            cl_ClassRegistrar::FindCreateStruct("cl_Cannonball");
+        bool const isCannonball =
+            cannonball && cl_Root::IsKindOf(first->GetCreateStruct(), cannonball);
         m_spFightCtrl->ApplyDamageToTarget(first->GetPayload(), isCannonball ? 4 : 3, 1.0f);
       }
       first->SetDestroyed();
@@ -262,7 +280,9 @@ playcore::cl_ScriptRunContext* cl_OrvelObject::GetScriptContext() {
   return m_spScriptContext;
 }
 
-playcore::cl_AliasDataHolder* cl_OrvelObject::GetAliasDataHolder() { return GetScriptContext()->GetDataHolder(); }
+playcore::cl_AliasDataHolder* cl_OrvelObject::GetAliasDataHolder() {
+  return GetScriptContext()->GetDataHolder();
+}
 
 namespace {
 
@@ -270,33 +290,37 @@ namespace {
 // started for the object. The script, or null with the failure logged on `channel`
 // ("Orvel-" + channel for an error of the script itself).
 cl_SmartPointer<shellkit::cl_LuaScript> StartObjectScript(
-    kernel::cl_String const& file, kernel::cl_String const& function, std::vector<services::cl_Variant> const* arguments,
-    services::cl_Variant* result, shellkit::i_Script::en_ScheduleType type, playcore::cl_ScriptRunContext* context,
+    kernel::cl_String const& file, kernel::cl_String const& function,
+    std::vector<services::cl_Variant> const* arguments, services::cl_Variant* result,
+    shellkit::i_Script::en_ScheduleType type, playcore::cl_ScriptRunContext* context,
     char const* channel, char const* missing) {
   if (file.IsEmpty() || function.IsEmpty()) return nullptr;
   if (!cl_ScriptCallEvent::IsScriptName(file)) {
-    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR, "the script file %s leaves the scripts folder",
-                     TextOf(file));
+    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR,
+                     "the script file %s leaves the scripts folder", TextOf(file));
     return nullptr;
   }
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
   if (!scripts || !scripts->FunctionExists(file.GetBuffer(), function.GetBuffer())) {
-    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR, missing, function.GetBuffer(), file.GetBuffer());
+    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR, missing, function.GetBuffer(),
+                     file.GetBuffer());
     return nullptr;
   }
   static std::vector<services::cl_Variant> const kNone;
-  cl_SmartPointer<shellkit::cl_LuaScript> script =
-      scripts->StartScript(file.GetBuffer(), function.GetBuffer(), context, type, arguments ? *arguments : kNone);
+  cl_SmartPointer<shellkit::cl_LuaScript> script = scripts->StartScript(
+      file.GetBuffer(), function.GetBuffer(), context, type, arguments ? *arguments : kNone);
   // A script that cannot be started has done nothing: that is a failure, never a success.
   if (!script) {
-    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR, "Unable to start function %s in scriptfile %s",
-                     function.GetBuffer(), file.GetBuffer());
+    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR,
+                     "Unable to start function %s in scriptfile %s", function.GetBuffer(),
+                     file.GetBuffer());
     return nullptr;
   }
   if (script->GetError()) {
     std::string const orvelChannel = std::string("Orvel-") + channel;
-    Log().LogMessage(orvelChannel.c_str(), services::EN_LOG_MESSAGE_ERROR, "Error executing function %s in scriptfile %s",
-                     function.GetBuffer(), file.GetBuffer());
+    Log().LogMessage(orvelChannel.c_str(), services::EN_LOG_MESSAGE_ERROR,
+                     "Error executing function %s in scriptfile %s", function.GetBuffer(),
+                     file.GetBuffer());
     return nullptr;
   }
   if (result) script->GetReturnValue(*result);
@@ -305,19 +329,23 @@ cl_SmartPointer<shellkit::cl_LuaScript> StartObjectScript(
 
 }  // namespace
 
-bool cl_OrvelObject::RunScriptUnscheduled(kernel::cl_String const& file, kernel::cl_String const& function,
+bool cl_OrvelObject::RunScriptUnscheduled(kernel::cl_String const& file,
+                                          kernel::cl_String const& function,
                                           std::vector<services::cl_Variant> const* arguments,
                                           services::cl_Variant* result) {
-  return StartObjectScript(file, function, arguments, result, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
-                           GetScriptContext(), "cl_OrvelObject::RunScriptUnscheduled",
+  return StartObjectScript(file, function, arguments, result,
+                           shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, GetScriptContext(),
+                           "cl_OrvelObject::RunScriptUnscheduled",
                            "failed Calling %s in scriptfile %s") != nullptr;
 }
 
 cl_SmartPointer<shellkit::cl_LuaScript> cl_OrvelObject::RunScriptScheduled(
-    kernel::cl_String const& file, kernel::cl_String const& function, std::vector<services::cl_Variant> const* arguments,
-    services::cl_Variant* result, shellkit::i_Script::en_ScheduleType type) {
+    kernel::cl_String const& file, kernel::cl_String const& function,
+    std::vector<services::cl_Variant> const* arguments, services::cl_Variant* result,
+    shellkit::i_Script::en_ScheduleType type) {
   return StartObjectScript(file, function, arguments, result, type, GetScriptContext(),
-                           "cl_OrvelObject::RunScriptScheduled", "failed calling %s in scriptfile %s");
+                           "cl_OrvelObject::RunScriptScheduled",
+                           "failed calling %s in scriptfile %s");
 }
 
 void cl_OrvelObject::RemoveScriptCallback(int kind, char const* name) {
@@ -331,33 +359,40 @@ void cl_OrvelObject::RemoveScriptCallback(int kind, char const* name) {
 
 void cl_OrvelObject::Say(char const* label, float volume) {
   if (!IsSampleName(label)) {
-    Log().LogError("@sound #E cl_OrvelObject::Say : the sample %s leaves the sample folder", label ? label : "");
+    Log().LogError("@sound #E cl_OrvelObject::Say : the sample %s leaves the sample folder",
+                   label ? label : "");
     return;
   }
-  drawcore::cl_SoundEngine::GetInstance()->DoSingleShot3DSample(label, volume, 1, GetModel(), kSoundNode);
+  drawcore::cl_SoundEngine::GetInstance()->DoSingleShot3DSample(label, volume, 1, GetModel(),
+                                                                kSoundNode);
 }
 
 void cl_OrvelObject::SayVariation(char const* label, float volume) {
   if (!IsSampleName(label)) {
-    Log().LogError("@sound #E cl_OrvelObject::SayVariation : the sample folder %s leaves the sample folder",
-                   label ? label : "");
+    Log().LogError(
+        "@sound #E cl_OrvelObject::SayVariation : the sample folder %s leaves the sample folder",
+        label ? label : "");
     return;
   }
-  drawcore::cl_SoundEngine::GetInstance()->DoSingleShot3DSampleVariation(label, volume, 1, GetModel(), kSoundNode);
+  drawcore::cl_SoundEngine::GetInstance()->DoSingleShot3DSampleVariation(label, volume, 1,
+                                                                         GetModel(), kSoundNode);
 }
 
 bool cl_OrvelObject::Attach3DSound(char const* sample, float volume) {
   if (m_p3DSound) Detach3DSound();
   if (!IsSampleName(sample)) {
-    Log().LogError("@sound #E cl_OrvelObject::Attach3DSound : the sample %s leaves the sample folder",
-                   sample ? sample : "");
+    Log().LogError(
+        "@sound #E cl_OrvelObject::Attach3DSound : the sample %s leaves the sample folder",
+        sample ? sample : "");
     return false;
   }
   drawcore::i_SoundEngine* sounds = SoundSystem();
   drawcore::i_3DSample* sound = sounds ? sounds->Get3DSample(sample, kSoundNode) : nullptr;
   if (!sound) {
-    Log().LogError("#E @cl_SoundSource : Error while attaching 3dSound to object %s. Possibly wrong filename %s ??",
-                   GetName(true), sample);
+    Log().LogError(
+        "#E @cl_SoundSource : Error while attaching 3dSound to object %s. Possibly wrong filename "
+        "%s ??",
+        GetName(true), sample);
     return false;
   }
   m_p3DSound = sound;

@@ -50,7 +50,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 int ReadCount(kernel::cl_SerializeStream& stream, int minBytes) {
   if (stream.BytesLeft() < 4) return -1;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || static_cast<long long>(count) * minBytes > stream.BytesLeft()) return -1;
+  if (count == kBadCount || static_cast<long long>(count) * minBytes > stream.BytesLeft())
+    return -1;
   return static_cast<int>(count);
 }
 
@@ -113,8 +114,8 @@ bool cl_OrvelObject::CollectObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& projectile : m_Projectiles) {
     if (projectile) projectile->CollectObjects(stream);
   }
-  kernel::cl_Serializeable* const more[] = {m_spScriptContext.Get(), m_spAliasDataHolder.Get(), m_pServantDynasty,
-                                            m_spSquad.Get()};
+  kernel::cl_Serializeable* const more[] = {m_spScriptContext.Get(), m_spAliasDataHolder.Get(),
+                                            m_pServantDynasty, m_spSquad.Get()};
   for (kernel::cl_Serializeable* object : more) {
     if (object) object->CollectObjects(stream);
   }
@@ -143,8 +144,8 @@ bool cl_OrvelObject::Save(kernel::cl_SerializeStream& stream) {
     stream << name;
     WriteMask(stream, mask);
   }
-  stream << static_cast<int>(m_iBattleID) << static_cast<int>(m_iBattleTargetID) << static_cast<int>(m_iCurrentAnim)
-         << m_fCurrentAnimTime;
+  stream << static_cast<int>(m_iBattleID) << static_cast<int>(m_iBattleTargetID)
+         << static_cast<int>(m_iCurrentAnim) << m_fCurrentAnimTime;
   stream.WriteLinkID(m_spFightCtrl.Get());
   stream << kMaskBytes;
   WriteMask(stream, m_StateFlags);
@@ -167,7 +168,8 @@ bool cl_OrvelObject::Save(kernel::cl_SerializeStream& stream) {
     stream.WriteLinkID(inventory.Get());
   }
   stream.WriteLinkID(m_spImpactEffectMgr.Get());
-  stream << m_fProcessProgress << m_fProcessMaxProgress << m_MeasureIcon << m_StateIcon << m_bEndlessMoney;
+  stream << m_fProcessProgress << m_fProcessMaxProgress << m_MeasureIcon << m_StateIcon
+         << m_bEndlessMoney;
   return true;
 }
 
@@ -175,8 +177,8 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
   m_LoadedLinks.clear();
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_OrvelObject::Load : record version %u is newer than this game's %u", version,
-                   kRecordVersion);
+    Log().LogError("#E cl_OrvelObject::Load : record version %u is newer than this game's %u",
+                   version, kRecordVersion);
     return false;
   }
   // Before 6 the record began with a value that nothing reads, ahead of the base's record.
@@ -219,8 +221,8 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
   }
   // Versions 0 and 1 kept neither owner, hit points nor home: they stay as constructed.
   if (version >= 2) {
-    if (!ReadInt(stream, read.m_iDynastyID) || !ReadFloat(stream, read.m_fHP) || !ReadFloat(stream, read.m_fMaxHP) ||
-        !ReadInt(stream, read.m_iHomeID)) {
+    if (!ReadInt(stream, read.m_iDynastyID) || !ReadFloat(stream, read.m_fHP) ||
+        !ReadFloat(stream, read.m_fMaxHP) || !ReadInt(stream, read.m_iHomeID)) {
       return false;
     }
   }
@@ -232,15 +234,17 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
       kernel::cl_String dropped;
       float droppedFloat = 0.0f;
       int32_t droppedInt = 0;
-      if (!record::ReadText(stream, dropped, kMaxTextBytes) || !record::ReadText(stream, dropped, kMaxTextBytes) ||
-          !ReadFloat(stream, droppedFloat) || !ReadInt(stream, droppedInt)) {
+      if (!record::ReadText(stream, dropped, kMaxTextBytes) ||
+          !record::ReadText(stream, dropped, kMaxTextBytes) || !ReadFloat(stream, droppedFloat) ||
+          !ReadInt(stream, droppedInt)) {
         return false;
       }
     }
   }
   // Before 7 the settlement was the property "Hometown" (PostLoadObjects).
   if (version > 6 && !link(en_LoadedLink::SETTLEMENT)) return false;
-  if (version > 12 && (!link(en_LoadedLink::SCRIPT_CONTEXT) || !link(en_LoadedLink::ALIAS_HOLDER))) return false;
+  if (version > 12 && (!link(en_LoadedLink::SCRIPT_CONTEXT) || !link(en_LoadedLink::ALIAS_HOLDER)))
+    return false;
   if (version >= 3 && !record::ReadText(stream, read.m_Quest, kMaxTextBytes)) return false;
   if (version >= 5) {
     int const count = ReadCount(stream, 4 + 8);
@@ -249,8 +253,10 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
     for (int i = 0; i < count; ++i) {
       kernel::cl_String name;
       unsigned char bytes[8];
-      if (!record::ReadText(stream, name, kMaxTextBytes) || !ReadRaw(stream, bytes, 8)) return false;
-      read.m_RepeatTimers[name] = {static_cast<int32_t>(GetLE32(bytes)), static_cast<int32_t>(GetLE32(bytes + 4))};
+      if (!record::ReadText(stream, name, kMaxTextBytes) || !ReadRaw(stream, bytes, 8))
+        return false;
+      read.m_RepeatTimers[name] = {static_cast<int32_t>(GetLE32(bytes)),
+                                   static_cast<int32_t>(GetLE32(bytes + 4))};
     }
   }
   if (version >= 10) {
@@ -260,10 +266,12 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
     for (int i = 0; i < count; ++i) {
       kernel::cl_String name;
       unsigned char bytes[kMaskBytes];
-      if (!record::ReadText(stream, name, kMaxTextBytes) || !ReadRaw(stream, bytes, kMaskBytes)) return false;
+      if (!record::ReadText(stream, name, kMaxTextBytes) || !ReadRaw(stream, bytes, kMaskBytes))
+        return false;
       read.m_StateImpacts[name] = GetLE64(bytes);
     }
-    if (!ReadInt(stream, read.m_iBattleID) || !ReadInt(stream, read.m_iBattleTargetID)) return false;
+    if (!ReadInt(stream, read.m_iBattleID) || !ReadInt(stream, read.m_iBattleTargetID))
+      return false;
   }
   if (version >= 11) {
     if (!ReadInt(stream, read.m_iCurrentAnim) || !ReadFloat(stream, read.m_fCurrentAnimTime) ||
@@ -321,7 +329,8 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
     read.m_HasInventories = true;
     for (int i = 0; i < count; ++i) {
       unsigned char bytes[4];
-      if (!ReadRaw(stream, bytes, 4) || !link(en_LoadedLink::INVENTORY, static_cast<int32_t>(GetLE32(bytes)))) {
+      if (!ReadRaw(stream, bytes, 4) ||
+          !link(en_LoadedLink::INVENTORY, static_cast<int32_t>(GetLE32(bytes)))) {
         return false;
       }
     }
@@ -348,7 +357,9 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
   // Version 22 alone kept one more link here.
   if (version == 22 && !link(en_LoadedLink::DROPPED)) return false;
   if (version >= 20) {
-    if (!ReadFloat(stream, read.m_fProcessProgress) || !ReadFloat(stream, read.m_fProcessMaxProgress)) return false;
+    if (!ReadFloat(stream, read.m_fProcessProgress) ||
+        !ReadFloat(stream, read.m_fProcessMaxProgress))
+      return false;
   }
   if (version >= 21) {
     if (!record::ReadText(stream, read.m_MeasureIcon, kMaxTextBytes) ||
@@ -414,7 +425,8 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
         break;
       case en_LoadedLink::PROJECTILE:
         // Every entry is a projectile in flight: a link to anything else leaves none.
-        if (auto* projectile = ::yarvo::DynamicCast<i_Projectile>(object)) m_Projectiles.emplace_back(projectile);
+        if (auto* projectile = ::yarvo::DynamicCast<i_Projectile>(object))
+          m_Projectiles.emplace_back(projectile);
         break;
       case en_LoadedLink::SERVANT_DYNASTY:
         m_pServantDynasty = ::yarvo::DynamicCast<cl_Dynasty>(object);
@@ -440,12 +452,14 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
 bool cl_OrvelObject::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version < 16) {
-    if (auto* stock = ::yarvo::DynamicCast<cl_Inventory>(FindChild("Stock"))) AddInventory(stock, INVENTORY_STD);
+    if (auto* stock = ::yarvo::DynamicCast<cl_Inventory>(FindChild("Stock")))
+      AddInventory(stock, INVENTORY_STD);
   }
   if (version < 7 && m_pWorld) {
     int32_t hometown = -1;
     if (GetValueInt("Hometown", hometown)) {
-      m_spSettlement = ::yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(hometown)));
+      m_spSettlement = ::yarvo::DynamicCast<cl_Settlement>(
+          static_cast<cl_Root*>(m_pWorld->GetObjectByID(hometown)));
     }
   }
   return playcore::cl_MeasureSimObject::PostLoadObjects(stream);

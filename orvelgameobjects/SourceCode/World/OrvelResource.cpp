@@ -73,7 +73,8 @@ cl_OrvelResource::~cl_OrvelResource() = default;
 
 // ---- life cycle
 
-bool cl_OrvelResource::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_OrvelResource::Init(playcore::cl_SimWorld* world,
+                            kernel::cl_PropertyHolder const* properties) {
   int proto = -1;
   if (properties) properties->GetValueInt("Proto", proto);
   m_iProto = proto;
@@ -107,8 +108,10 @@ bool cl_OrvelResource::CleanUp() {
   return cl_Building::CleanUp();
 }
 
-cl_OrvelResource* cl_OrvelResource::Create(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
-                                           cl_OrvelWorld* world, cl_Settlement* settlement, int buildingProto) {
+cl_OrvelResource* cl_OrvelResource::Create(services::cl_Vector3 const& position,
+                                           services::cl_Vector3 const& rotation,
+                                           cl_OrvelWorld* world, cl_Settlement* settlement,
+                                           int buildingProto) {
   if (!world) return nullptr;
   kernel::cl_PropertyHolder properties;
   drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", position);
@@ -116,7 +119,8 @@ cl_OrvelResource* cl_OrvelResource::Create(services::cl_Vector3 const& position,
   services::cl_Table const* table = ResourceTable();
   if (!table) return nullptr;
   int const column = table->GetRecordDesc().GetEntryID("default_proto");
-  services::cl_Record const* row = column >= 0 ? table->FindRecord(column, services::cl_Entry(buildingProto)) : nullptr;
+  services::cl_Record const* row =
+      column >= 0 ? table->FindRecord(column, services::cl_Entry(buildingProto)) : nullptr;
   if (!row) return nullptr;
   properties.SetValueInt("Proto", row->GetID());
   auto* resource = yarvo::DynamicCast<cl_OrvelResource>(
@@ -184,7 +188,8 @@ bool cl_OrvelResource::InitByDatabase(int proto) {
 }
 
 t_ResourceEntry const* cl_OrvelResource::SelectedType() const {
-  return m_iType >= 0 && m_iType < GetTypeCount() ? &m_Types[static_cast<size_t>(m_iType)] : nullptr;
+  return m_iType >= 0 && m_iType < GetTypeCount() ? &m_Types[static_cast<size_t>(m_iType)]
+                                                  : nullptr;
 }
 
 bool cl_OrvelResource::SetType(int index) {
@@ -205,7 +210,8 @@ bool cl_OrvelResource::SetType(int index) {
   }
   // The next render set-up makes the model of the new prototype.
   if (m_spModel) {
-    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr) scene->RemoveObject(m_spModel);
+    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr)
+      scene->RemoveObject(m_spModel);
     m_spModel = nullptr;
   }
   cl_GroundAnimalFlock* flock = GetFlock();
@@ -221,8 +227,8 @@ bool cl_OrvelResource::SetType(int index) {
     properties.SetValueInt("Proto", type->m_iAnimalProto);
     properties.SetValueFloat("Range", kFlockRange);
     drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", position);
-    if (auto* made = yarvo::DynamicCast<cl_GroundAnimalFlock>(
-            static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_GroundAnimalFlock", &properties)))) {
+    if (auto* made = yarvo::DynamicCast<cl_GroundAnimalFlock>(static_cast<cl_Root*>(
+            m_pWorld->CreateNewObject("cl_GroundAnimalFlock", &properties)))) {
       made->SetOverrideShowAnimals(true);
       made->SetPosition(position);
       m_iFlockID = made->GetID();
@@ -269,7 +275,8 @@ float cl_OrvelResource::GetGrowRate() const {
   t_ResourceEntry const* type = SelectedType();
   if (!type || !m_pWorld) return 0.0f;
   size_t const season = static_cast<size_t>(m_pWorld->Season());
-  return season < type->m_afGrowRate.size() ? type->m_afGrowRate[season] * kFiveMinutesPerHour : 0.0f;
+  return season < type->m_afGrowRate.size() ? type->m_afGrowRate[season] * kFiveMinutesPerHour
+                                            : 0.0f;
 }
 
 int cl_OrvelResource::GetLevel() const {
@@ -330,15 +337,20 @@ bool cl_OrvelResource::ShowInMinimap() {
   return local && IsKnownBy(local);
 }
 
-int cl_OrvelResource::GetAccessPriceTake(int, int, cl_OrvelObject*, en_InventoryType) const { return 0; }
-int cl_OrvelResource::GetAccessPriceGive(int, int, cl_OrvelObject*, en_InventoryType) const { return -1; }
+int cl_OrvelResource::GetAccessPriceTake(int, int, cl_OrvelObject*, en_InventoryType) const {
+  return 0;
+}
+int cl_OrvelResource::GetAccessPriceGive(int, int, cl_OrvelObject*, en_InventoryType) const {
+  return -1;
+}
 
 // ---- the model
 
 void cl_OrvelResource::ShowPieces(int first, int last, bool show) {
   if (!m_spModel) return;
   for (int n = first; n <= last; ++n) {
-    if (drawcore::i_Object3D* piece = Piece(*m_spModel, n)) piece->SetValueInt("Hidden", show ? 0 : 1);
+    if (drawcore::i_Object3D* piece = Piece(*m_spModel, n))
+      piece->SetValueInt("Hidden", show ? 0 : 1);
   }
 }
 
@@ -363,7 +375,8 @@ bool cl_OrvelResource::SetupRenderData(float time, float length) {
     if (flock && type->m_iAnimalProto > 0) flock->SetAnimalCount(static_cast<unsigned>(level));
   } else if (level < m_iShownLevel) {
     ShowPieces(level + 1, m_iShownLevel, false);
-    if (flock && type && type->m_iAnimalProto >= 1) flock->SetAnimalCount(static_cast<unsigned>(level));
+    if (flock && type && type->m_iAnimalProto >= 1)
+      flock->SetAnimalCount(static_cast<unsigned>(level));
   }
   m_iShownLevel = level;
   m_bChanged = false;
@@ -374,7 +387,8 @@ bool cl_OrvelResource::SetupRenderData(float time, float length) {
 
 cl_GroundAnimalFlock* cl_OrvelResource::GetFlock() const {
   if (m_iFlockID == 0 || !m_pWorld) return nullptr;
-  return yarvo::DynamicCast<cl_GroundAnimalFlock>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(m_iFlockID)));
+  return yarvo::DynamicCast<cl_GroundAnimalFlock>(
+      static_cast<cl_Root*>(m_pWorld->GetObjectByID(m_iFlockID)));
 }
 
 void cl_OrvelResource::RemoveFlock(cl_GroundAnimalFlock& flock) {
@@ -410,8 +424,8 @@ bool cl_OrvelResource::Save(kernel::cl_SerializeStream& stream) {
 bool cl_OrvelResource::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    services::cl_LogSystem::GetInstance()->LogError("#E cl_OrvelResource::Load : record version %u is newer than %u",
-                                                    version, kRecordVersion);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E cl_OrvelResource::Load : record version %u is newer than %u", version, kRecordVersion);
     return false;
   }
   // The editor's mark came with version 2.
@@ -420,7 +434,8 @@ bool cl_OrvelResource::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_Building::Load(stream)) return false;
   int32_t dropped = 0, proto = -1;
   // Before version 3 two numbers followed that nothing reads any more.
-  if (version < 3 && (!record::ReadInt(stream, dropped) || !record::ReadInt(stream, dropped))) return false;
+  if (version < 3 && (!record::ReadInt(stream, dropped) || !record::ReadInt(stream, dropped)))
+    return false;
   if (!record::ReadInt(stream, proto)) return false;
   if (fromEditor) {
     m_bFromEditor = true;
@@ -430,8 +445,9 @@ bool cl_OrvelResource::Load(kernel::cl_SerializeStream& stream) {
   float growth = 0.0f;
   int32_t known = 0, type = -1, defaultProto = -1, canChange = 0, flock = 0;
   bool reset = false, ownership = false, hidden = false;
-  if (!record::ReadFloat(stream, growth) || !record::ReadInt(stream, known) || !record::ReadInt(stream, type) ||
-      !record::ReadInt(stream, defaultProto) || !record::ReadBool(stream, reset))
+  if (!record::ReadFloat(stream, growth) || !record::ReadInt(stream, known) ||
+      !record::ReadInt(stream, type) || !record::ReadInt(stream, defaultProto) ||
+      !record::ReadBool(stream, reset))
     return false;
   // The owner switch came with version 6.
   if (version > 5 && !record::ReadBool(stream, ownership)) return false;

@@ -42,7 +42,8 @@ cl_OrvelTime& cl_OrvelTime::operator=(int32_t total) {
 }
 
 void cl_OrvelTime::_CorrectTime() {
-  int32_t const t = (m_Hour + static_cast<int32_t>(m_Round) * kHoursPerRound) * kMinutesPerHour + m_Minute;
+  int32_t const t =
+      (m_Hour + static_cast<int32_t>(m_Round) * kHoursPerRound) * kMinutesPerHour + m_Minute;
   // Rounds count toward minus infinity, so that the hour and minute stay in their ranges for
   // times before round 0 too (hour -1 is 23:00 of round -1).
   int32_t round = t / kMinutesPerRound;
@@ -88,7 +89,8 @@ void cl_OrvelTime::Add(services::cl_Clock const& clock) {
 void cl_OrvelTime::Modify(float hours) { *this = m_Total + static_cast<int32_t>(hours * 60.0f); }
 
 bool cl_OrvelTime::Save(kernel::cl_SerializeStream& stream) const {
-  stream << static_cast<short>(m_Round) << static_cast<short>(m_Hour) << static_cast<short>(m_Minute);
+  stream << static_cast<short>(m_Round) << static_cast<short>(m_Hour)
+         << static_cast<short>(m_Minute);
   return true;
 }
 

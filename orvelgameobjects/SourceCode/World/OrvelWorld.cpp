@@ -69,7 +69,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 // An object of the class registered under `className`, for sub-objects whose classes come
@@ -77,11 +78,13 @@ playcore::i_Game* Game() {
 cl_SmartPointer<kernel::cl_CoreNode> MakeByName(char const* className) {
   st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(className);
   cl_Root* made = nullptr;
-  if (cs && cs->m_CreateFunc && cl_Root::IsKindOf(cs, &kernel::cl_CoreNode::m_cs)) made = cs->m_CreateFunc();
+  if (cs && cs->m_CreateFunc && cl_Root::IsKindOf(cs, &kernel::cl_CoreNode::m_cs))
+    made = cs->m_CreateFunc();
   auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(made);
   if (!node) {
     delete made;
-    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
+    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it",
+                  className);
     return nullptr;
   }
   return node;
@@ -89,11 +92,13 @@ cl_SmartPointer<kernel::cl_CoreNode> MakeByName(char const* className) {
 
 // A sim object of a class that later parts of the game bring, made in `world`; null, with one
 // log line, while this build has no such class.
-playcore::cl_SimObject* CreateByName(cl_OrvelWorld& world, char const* className, kernel::cl_PropertyHolder* properties) {
+playcore::cl_SimObject* CreateByName(cl_OrvelWorld& world, char const* className,
+                                     kernel::cl_PropertyHolder* properties) {
   // A class known by name alone (no maker) is as absent as an unknown one.
   st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
   if (!cs || !cs->m_CreateFunc) {
-    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
+    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it",
+                  className);
     return nullptr;
   }
   return world.CreateNewObject(className, properties);
@@ -107,7 +112,9 @@ std::unique_ptr<cl_WorldPrepare> MakePreparer(cl_OrvelWorld* world) {
   std::unique_ptr<cl_WorldPrepare> preparer(yarvo::DynamicCast<cl_WorldPrepare>(made));
   if (!preparer) {
     delete made;
-    Log().LogInfo("@subsystem cl_OrvelWorld: no cl_WorldPrepare in this build; the new world is not prepared");
+    Log().LogInfo(
+        "@subsystem cl_OrvelWorld: no cl_WorldPrepare in this build; the new world is not "
+        "prepared");
     return nullptr;
   }
   preparer->Init(world);
@@ -210,7 +217,8 @@ void cl_OrvelWorld::ReadSessionSettings() {
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
   // Drawing the selected mover's path is a debug view of this peer: it moves nothing.
-  cl_MovementCtrl::s_bPathDrawingEnabled = game && game->GetSettingInt("GAME", "EnableDrawPath", 0) != 0;
+  cl_MovementCtrl::s_bPathDrawingEnabled =
+      game && game->GetSettingInt("GAME", "EnableDrawPath", 0) != 0;
 }
 
 // ---- life cycle
@@ -229,13 +237,15 @@ bool cl_OrvelWorld::Init() {
   // A new world carries the statistics module as a loaded one does, so that its savegames hold
   // the same record; it samples from the load that brings the world into play, which enables it.
   playcore::i_Game* game = Game();
-  if (game && !game->GetModuleByName("StatisticsCtrl") && cl_ClassRegistrar::FindCreateStruct("cl_StatisticsCtrl"))
+  if (game && !game->GetModuleByName("StatisticsCtrl") &&
+      cl_ClassRegistrar::FindCreateStruct("cl_StatisticsCtrl"))
     game->AttachModule("StatisticsCtrl", "cl_StatisticsCtrl");
   TakeStatistics(this);
   return true;
 }
 
-kernel::cl_CoreNode* cl_OrvelWorld::FindChildOfClass(char const* name, char const* className) const {
+kernel::cl_CoreNode* cl_OrvelWorld::FindChildOfClass(char const* name,
+                                                     char const* className) const {
   kernel::cl_CoreNode* child = FindChild(name);
   st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
   if (!child || !cs || !cl_Root::IsKindOf(child->GetCreateStruct(), cs)) return nullptr;
@@ -254,27 +264,33 @@ bool cl_OrvelWorld::InitPhysicsData() {
     }
   }
   // A loaded manager lists the preset files again as a made one does.
-  if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(m_spPresetManager.Get())) presets->Init();
+  if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(m_spPresetManager.Get()))
+    presets->Init();
   if (playcore::cl_SimObject* terrain = GetTerrain()) {
-    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->SetAreaID(terrain->GetID());
+    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex())
+      index->SetAreaID(terrain->GetID());
     terrain->InitPhysicsData(GetTimeIndex());
   }
   // Without a 3D world (headless) the factory preloads nothing.
-  if (cl_CharacterModelFactory::PeekInstance() && cl_CharacterModelFactory::PeekInstance()->GetWorld() == this) {
+  if (cl_CharacterModelFactory::PeekInstance() &&
+      cl_CharacterModelFactory::PeekInstance()->GetWorld() == this) {
     cl_CharacterModelFactory::PeekInstance()->InitRenderData();
   }
-  if (!IsEditor()) m_spDecoratorManager = FindChildOfClass("TerrainDecorators", "cl_TerrainDecorator");
+  if (!IsEditor())
+    m_spDecoratorManager = FindChildOfClass("TerrainDecorators", "cl_TerrainDecorator");
   return cl_SimWorld::InitPhysicsData();
 }
 
 bool cl_OrvelWorld::GameStart() {
   if (m_spSchedule) m_spSchedule->Init(this);
   if (m_bLoadedFromEditor) {
-    if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
+    if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance())
+      scripts->Reset();
   }
   if (!m_spAI) m_spAI = CreateByName(*this, "cl_AI", nullptr);
   if (playcore::cl_SimObject* terrain = GetTerrain()) {
-    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->SetAreaID(terrain->GetID());
+    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex())
+      index->SetAreaID(terrain->GetID());
   }
   if (IsEditor()) {
     if (!FindChild("EditorObjects")) {
@@ -285,7 +301,8 @@ bool cl_OrvelWorld::GameStart() {
   }
   int const difficulty = GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
-  if (sync && sync->IsActive()) sync->AddLog(kSyncLogDifficulty, difficulty, kSyncFile, kSyncLineDifficulty);
+  if (sync && sync->IsActive())
+    sync->AddLog(kSyncLogDifficulty, difficulty, kSyncFile, kSyncLineDifficulty);
   m_eDifficulty = en_Difficulty(difficulty);
   RecalcItemPrices(kStandardLabourFactor);
   // The need model's weights and goods come from the item table just loaded.
@@ -310,15 +327,18 @@ bool cl_OrvelWorld::GameStart() {
   cl_WorldPrepare::cl_SetUpScope const setUp;
   std::unique_ptr<cl_WorldPrepare> preparer = MakePreparer(this);
   if (preparer && !preparer->Prepare(this)) {
-    Log().LogError("@subsystem cl_OrvelWorld: the new world could not be prepared; the game does not start");
+    Log().LogError(
+        "@subsystem cl_OrvelWorld: the new world could not be prepared; the game does not start");
     return false;
   }
   // An object's game start may attach or detach objects: walk a copy, in registry order.
   std::vector<cl_OrvelObject*> objects;
-  for (auto const& [handle, list] : m_OrvelObjects) objects.insert(objects.end(), list.begin(), list.end());
+  for (auto const& [handle, list] : m_OrvelObjects)
+    objects.insert(objects.end(), list.begin(), list.end());
   for (cl_OrvelObject* object : objects) object->GameStart();
   InitKontorGoods();
-  if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) terrain->SetWeather("Fine", 10.0f);
+  if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain()))
+    terrain->SetWeather("Fine", 10.0f);
   m_fStartTime = ClockHours();
   if (preparer) preparer->RunScript("GameStart", {}, nullptr);
   return true;
@@ -326,7 +346,8 @@ bool cl_OrvelWorld::GameStart() {
 
 bool cl_OrvelWorld::Exit() {
   playcore::i_Game* game = Game();
-  if (ReleaseStatistics(this) && game && game->GetModuleByName("StatisticsCtrl")) game->DetachModule("StatisticsCtrl");
+  if (ReleaseStatistics(this) && game && game->GetModuleByName("StatisticsCtrl"))
+    game->DetachModule("StatisticsCtrl");
   if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) {
     scripts->StopRunningScripts(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   }
@@ -359,13 +380,16 @@ bool cl_OrvelWorld::Exit() {
 
 playcore::cl_GameModule* cl_OrvelWorld::GetHud() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::cl_GameModule>(core->FindNode("\\Application\\Game\\Hud")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::cl_GameModule>(
+                    core->FindNode("\\Application\\Game\\Hud"))
+              : nullptr;
 }
 
 bool cl_OrvelWorld::SaveUserConfig() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   services::cl_IniFile file;
-  for (char const* path : {"\\Settings\\UserConfig", "\\Settings\\GFX", "\\Settings\\SFX", "\\Settings\\OPTIONS"}) {
+  for (char const* path :
+       {"\\Settings\\UserConfig", "\\Settings\\GFX", "\\Settings\\SFX", "\\Settings\\OPTIONS"}) {
     if (kernel::cl_CoreNode* node = core->FindNode(path)) file.GetProperties(*node);
   }
   // IniFile writes into the write root: the data tree may be read-only.
@@ -387,7 +411,8 @@ cl_BattleCtrl* cl_OrvelWorld::GetBattleCtrl() {
   if (!m_spBattleCtrl) {
     delete made;
     m_bNoBattleCtrl = true;
-    Log().LogInfo("@subsystem cl_OrvelWorld: no cl_BattleCtrl in this build; the world goes on without it");
+    Log().LogInfo(
+        "@subsystem cl_OrvelWorld: no cl_BattleCtrl in this build; the world goes on without it");
     return nullptr;
   }
   m_spBattleCtrl->Init(this);

@@ -32,7 +32,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 int GameSettingInt(char const* section, char const* key, int def) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  auto* game =
+      core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
   return game ? game->GetSettingInt(section, key, def) : def;
 }
 
@@ -44,23 +45,36 @@ struct st_NamedValue {
 };
 
 constexpr st_NamedValue kClassNames[] = {
-    {EN_BUILDINGCLASS_LIVINGROOM, "LivingRoom"}, {EN_BUILDINGCLASS_WORKSHOP, "Workshop"},
-    {EN_BUILDINGCLASS_PUBLICBUILDING, "PublicBuilding"}, {EN_BUILDINGCLASS_WORKERPOOL, "WorkerPool"},
-    {EN_BUILDINGCLASS_MARKET, "Market"}, {EN_BUILDINGCLASS_RESOURCE, "Resource"},
+    {EN_BUILDINGCLASS_LIVINGROOM, "LivingRoom"},
+    {EN_BUILDINGCLASS_WORKSHOP, "Workshop"},
+    {EN_BUILDINGCLASS_PUBLICBUILDING, "PublicBuilding"},
+    {EN_BUILDINGCLASS_WORKERPOOL, "WorkerPool"},
+    {EN_BUILDINGCLASS_MARKET, "Market"},
+    {EN_BUILDINGCLASS_RESOURCE, "Resource"},
     {EN_BUILDINGCLASS_MILITARY, "Military"},
 };
 
 constexpr st_NamedValue kTypeNames[] = {
-    {0, "undefined"},        {1, "worker_housing"}, {2, "residence"},          {3, "farm"},
-    {4, "tavern"},           {5, "glazory"},        {6, "bakery"},             {7, "smithy"},
-    {8, "joinery"},          {9, "tailoring"},      {12, "mine"},              {13, "harbor"},
-    {14, "market"},          {15, "robber"},        {16, "alchemist_shop"},    {18, "rangerhut"},
-    {19, "church_ev"},       {20, "church_cath"},   {21, "castle"},            {22, "thief"},
-    {23, "townhall"},        {24, "well"},          {25, "prison"},            {26, "bank"},
-    {27, "school"},          {28, "execution_place"}, {29, "graveyard"},       {33, "buildableresource"},
-    {34, "kontor"},          {35, "fishinghut"},    {36, "piratesnest"},       {37, "hospital"},
-    {38, "warehouse"},       {40, "tower"},         {41, "blackboard"},        {42, "weddingchapel"},
-    {43, "herbhouse"},       {44, "monastry"},      {45, "mechanicshop"},      {46, "buthershop"},
+    {0, "undefined"},       {1, "worker_housing"},
+    {2, "residence"},       {3, "farm"},
+    {4, "tavern"},          {5, "glazory"},
+    {6, "bakery"},          {7, "smithy"},
+    {8, "joinery"},         {9, "tailoring"},
+    {12, "mine"},           {13, "harbor"},
+    {14, "market"},         {15, "robber"},
+    {16, "alchemist_shop"}, {18, "rangerhut"},
+    {19, "church_ev"},      {20, "church_cath"},
+    {21, "castle"},         {22, "thief"},
+    {23, "townhall"},       {24, "well"},
+    {25, "prison"},         {26, "bank"},
+    {27, "school"},         {28, "execution_place"},
+    {29, "graveyard"},      {33, "buildableresource"},
+    {34, "kontor"},         {35, "fishinghut"},
+    {36, "piratesnest"},    {37, "hospital"},
+    {38, "warehouse"},      {40, "tower"},
+    {41, "blackboard"},     {42, "weddingchapel"},
+    {43, "herbhouse"},      {44, "monastry"},
+    {45, "mechanicshop"},   {46, "buthershop"},
 };
 
 template <size_t N>
@@ -101,7 +115,8 @@ struct st_ModelLocators {
 st_ModelLocators ReadLocators(std::string const& path) {
   st_ModelLocators out;
   playcore::cl_LocatorCarrier carrier;
-  if (!carrier.InitByCMF(kernel::cl_String(("Objects/" + path + ".cmf").c_str()), kLocatorCellSize)) return out;
+  if (!carrier.InitByCMF(kernel::cl_String(("Objects/" + path + ".cmf").c_str()), kLocatorCellSize))
+    return out;
   out.m_bLoaded = true;
   char name[16];
   for (int i = 0; i < 4; ++i) {
@@ -116,7 +131,8 @@ st_ModelLocators ReadLocators(std::string const& path) {
       out.m_HasWaterEdge[i] = true;
     }
   }
-  if (playcore::cl_Position const* locator = carrier.GetLocator("entry1")) out.m_Entry = locator->GetPosition();
+  if (playcore::cl_Position const* locator = carrier.GetLocator("entry1"))
+    out.m_Entry = locator->GetPosition();
 
   std::string missing;
   int missingCount = 0;
@@ -129,7 +145,8 @@ st_ModelLocators ReadLocators(std::string const& path) {
     }
     for (int j = 0; j < i; ++j) {
       if (out.m_HasWallEdge[j] && out.m_WallEdge[j] == out.m_WallEdge[i])
-        Log().LogError("@Locator #E %s: Walledge%d and Walledge%d are identically", path.c_str(), i + 1, j + 1);
+        Log().LogError("@Locator #E %s: Walledge%d and Walledge%d are identically", path.c_str(),
+                       i + 1, j + 1);
     }
   }
   out.m_bEdgeMissing = missingCount > 0;
@@ -188,7 +205,9 @@ bool cl_OrvelWorld::LoadBuildingTables(cl_OrvelWorld* session) {
     if (!record) continue;
     if (row == 0) {
       // 0 means "no prototype" wherever a prototype ID is handed on.
-      Log().LogError("@Database #E cl_OrvelWorld::FillProductInfo - Buildings: row 0 is reserved and is skipped");
+      Log().LogError(
+          "@Database #E cl_OrvelWorld::FillProductInfo - Buildings: row 0 is reserved and is "
+          "skipped");
       continue;
     }
     t_BuildingInfo& info = m_Building[row];
@@ -211,13 +230,16 @@ bool cl_OrvelWorld::LoadBuildingTables(cl_OrvelWorld* session) {
       std::string const path = ModelPath(*database, info.model, testBuildings);
       info.modelPath = path.c_str();
       if (path.empty()) {
-        Log().LogError("@Database #E cl_OrvelWorld::FillProductInfo - building %d: model %d has no file", row,
-                       info.model);
+        Log().LogError(
+            "@Database #E cl_OrvelWorld::FillProductInfo - building %d: model %d has no file", row,
+            info.model);
       } else if (!kernel::IsConfinedPath(path)) {
         // A name from the tables stays inside the objects folder.
-        Log().LogError("@Database #E cl_OrvelWorld::FillProductInfo - building %d: model path %s leaves the objects "
-                       "folder; its locators are not read",
-                       row, path.c_str());
+        Log().LogError(
+            "@Database #E cl_OrvelWorld::FillProductInfo - building %d: model path %s leaves the "
+            "objects "
+            "folder; its locators are not read",
+            row, path.c_str());
       } else if (!buildAnywhere) {
         auto found = models.find(path);
         if (found == models.end()) found = models.emplace(path, ReadLocators(path)).first;
@@ -243,27 +265,36 @@ t_BuildingTypeInfo const* cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType typ
   return found == m_BuildingType.end() ? nullptr : &found->second;
 }
 
-int cl_OrvelWorld::GetBuildingMaxProto() { return m_Building.empty() ? -1 : m_Building.rbegin()->first; }
+int cl_OrvelWorld::GetBuildingMaxProto() {
+  return m_Building.empty() ? -1 : m_Building.rbegin()->first;
+}
 
 en_BuildingType cl_OrvelWorld::String2BuildingType(char const* name) {
   for (auto const& [type, info] : m_BuildingType) {
-    if (kernel::EqualsNoCase(info.name.GetBuffer() ? info.name.GetBuffer() : "", name)) return en_BuildingType(type);
+    if (kernel::EqualsNoCase(info.name.GetBuffer() ? info.name.GetBuffer() : "", name))
+      return en_BuildingType(type);
   }
   return EN_BUILDINGTYPE_UNDEFINED;
 }
 
-char const* cl_OrvelWorld::en_BuildingClass2String(en_BuildingClass cls) { return NameOf(kClassNames, cls); }
+char const* cl_OrvelWorld::en_BuildingClass2String(en_BuildingClass cls) {
+  return NameOf(kClassNames, cls);
+}
 
-char const* cl_OrvelWorld::en_BuildingType2String(en_BuildingType type) { return NameOf(kTypeNames, type); }
+char const* cl_OrvelWorld::en_BuildingType2String(en_BuildingType type) {
+  return NameOf(kTypeNames, type);
+}
 
-int cl_OrvelWorld::FindBuildingProto(en_BuildingClass cls, en_BuildingType type, int level, int sublevel) {
+int cl_OrvelWorld::FindBuildingProto(en_BuildingClass cls, en_BuildingType type, int level,
+                                     int sublevel) {
   for (auto const& [id, info] : m_Building) {
     if (Matches(info, cls, type, level, sublevel)) return id;
   }
   return -1;
 }
 
-void cl_OrvelWorld::GetBuildingProtos(std::vector<int>& out, en_BuildingClass cls, en_BuildingType type, int level) {
+void cl_OrvelWorld::GetBuildingProtos(std::vector<int>& out, en_BuildingClass cls,
+                                      en_BuildingType type, int level) {
   out.clear();
   for (auto const& [id, info] : m_Building) {
     if (Matches(info, cls, type, level, -1)) out.push_back(id);
@@ -275,18 +306,20 @@ int cl_OrvelWorld::GetBuildingProtoRandom(en_BuildingClass cls, en_BuildingType 
   GetBuildingProtos(protos, cls, type, level);
   // No draw for an empty choice: peers whose tables agree also agree on the generator's state.
   if (protos.empty()) return -1;
-  return protos[static_cast<size_t>(WorldRand(static_cast<int>(protos.size()), kSyncFile, __LINE__))];
+  return protos[static_cast<size_t>(
+      WorldRand(static_cast<int>(protos.size()), kSyncFile, __LINE__))];
 }
 
-void cl_OrvelWorld::FindBuildingProtos(en_CharacterClassType charClass, int level, int sublevel, en_Religion religion,
-                                       std::vector<int>& out) {
+void cl_OrvelWorld::FindBuildingProtos(en_CharacterClassType charClass, int level, int sublevel,
+                                       en_Religion religion, std::vector<int>& out) {
   services::cl_Database* database = services::cl_Database::GetInstance();
   for (auto const& [id, info] : m_Building) {
     if (info.class_ != EN_BUILDINGCLASS_WORKSHOP || !info.isbuildable) continue;
     if (charClass != 0) {
       t_BuildingTypeInfo const* type = GetBuildingTypeInfo(en_BuildingType(info.type));
       if (!type) continue;
-      int const classID = database ? database->GetRecordInt("Professions", type->professionid, "classid", 0) : 0;
+      int const classID =
+          database ? database->GetRecordInt("Professions", type->professionid, "classid", 0) : 0;
       if (classID != charClass) continue;
     }
     if (!Matches(info, 0, 0, level, sublevel)) continue;

@@ -36,17 +36,21 @@ kernel::cl_Core* Core() { return kernel::cl_Core::PeekInstance(); }
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = Core();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 cl_OrvelCameraCtrl* Camera() {
   playcore::i_Game* game = Game();
-  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
+              : nullptr;
 }
 
 // A room hangs under its building in the node tree.
 cl_Building* BuildingOf(playcore::cl_SimObject* room) {
-  return room ? yarvo::DynamicCast<cl_Building>(room->GetNearestAncestorByType(static_cast<int>(cl_Building::m_cs))) : nullptr;
+  return room ? yarvo::DynamicCast<cl_Building>(
+                    room->GetNearestAncestorByType(static_cast<int>(cl_Building::m_cs)))
+              : nullptr;
 }
 
 // The six "LastCamera" properties a room or the terrain keeps for the camera's return.
@@ -197,13 +201,15 @@ void cl_OrvelWorld::SelectJumpPosition(t_JumpPosition const& jump) {
   selection->SetValueInt("Version", selection->GetValueInt("Version") + 1);
 }
 
-void cl_OrvelWorld::MemorizeTerrainCamera(services::cl_Vector3& position, float zoom, float rotation) {
+void cl_OrvelWorld::MemorizeTerrainCamera(services::cl_Vector3& position, float zoom,
+                                          float rotation) {
   m_TerrainCameraPos = position;
   m_fTerrainCameraZoom = zoom;
   m_fTerrainCameraRotation = rotation;
 }
 
-void cl_OrvelWorld::RetrieveTerrainCamera(services::cl_Vector3& position, float& zoom, float& rotation) {
+void cl_OrvelWorld::RetrieveTerrainCamera(services::cl_Vector3& position, float& zoom,
+                                          float& rotation) {
   position = m_TerrainCameraPos;
   zoom = m_fTerrainCameraZoom;
   rotation = m_fTerrainCameraRotation;
@@ -239,7 +245,8 @@ bool cl_OrvelWorld::HudSelect(cl_OrvelObject* object) {
 
 void cl_OrvelWorld::LockMousePos(bool lock, bool hideCursor, int x, int y) {
   kernel::cl_Core* core = Core();
-  auto* renderer = core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer")) : nullptr;
+  auto* renderer =
+      core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer")) : nullptr;
   playcore::cl_WindowManager* windows = playcore::cl_WindowManager::PeekInstance();
   playcore::cl_Sprite* cursor = windows ? windows->GetInputCursor() : nullptr;
   if (lock) {
@@ -282,7 +289,10 @@ namespace yarvo::orvelgameobjects {
 drawcore::i_Camera3D* cl_OrvelWorld::GetMainCamera() {
   if (!m_spMainCamera) {
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-    m_spMainCamera = core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false)) : nullptr;
+    m_spMainCamera =
+        core
+            ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false))
+            : nullptr;
   }
   return m_spMainCamera;
 }

@@ -161,7 +161,8 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
     kernel::cl_String const terrain("TERRAIN");
     int const terrainID = GetTerrainID();
     for (en_MovePattern pattern : {EN_MOVEPATTERN_SIM_OUTDOOR, EN_MOVEPATTERN_FISHERBOAT}) {
-      if (playcore::cl_PathSegmentCaretaker* caretaker = finder->GetCaretaker(terrain, GetMovePatternID(pattern), false)) {
+      if (playcore::cl_PathSegmentCaretaker* caretaker =
+              finder->GetCaretaker(terrain, GetMovePatternID(pattern), false)) {
         caretaker->UpdateAllDirtySegments(terrainID);
       }
     }
@@ -207,7 +208,9 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
   auto it = objects.begin();
   while (it != objects.end()) {
     int const id = it->first;
-    auto* object = (id & (kTicksPerMinute - 1)) == tick ? yarvo::DynamicCast<cl_OrvelObject>(it->second.Get()) : nullptr;
+    auto* object = (id & (kTicksPerMinute - 1)) == tick
+                       ? yarvo::DynamicCast<cl_OrvelObject>(it->second.Get())
+                       : nullptr;
     if (!object || IsDead(*object)) {
       ++it;
       continue;
@@ -228,7 +231,8 @@ void cl_OrvelWorld::PingHour() {
   WalkRegistry(
       *this,
       [](int key) {
-        st_ObjectCreateStruct const* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(key));
+        st_ObjectCreateStruct const* cs =
+            cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(key));
         return cs && cl_Root::IsKindOf(cs, &cl_OrvelObject::m_cs);
       },
       [](cl_OrvelObject& object) {
@@ -249,7 +253,8 @@ void cl_OrvelWorld::PingDay() {
   WalkRegistry(
       *this, [sims](int key) { return key == sims; },
       [](cl_OrvelObject& object) {
-        if (cl_CharacterSystem* character = static_cast<cl_Sim&>(object).GetCharacterSystem()) character->NotifyRoundEnd();
+        if (cl_CharacterSystem* character = static_cast<cl_Sim&>(object).GetCharacterSystem())
+          character->NotifyRoundEnd();
         return false;
       });
   if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) terrain->PingDay();

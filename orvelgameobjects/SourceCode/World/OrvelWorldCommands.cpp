@@ -20,9 +20,10 @@ bool cl_OrvelWorld::ProcessCommand(playcore::cl_SimCommand& command) {
     auto* builder = yarvo::DynamicCast<cl_Sim>(GetObjectByID(build->GetOwnerID()));
     cl_Dynasty* dynasty = builder ? builder->GetDynasty() : nullptr;
     t_CheckPosition check;
-    if (CheckPosition(dynasty, build->GetPosition(), build->GetRotation(), build->GetProto(), check)) {
-      BuildNewBuilding(build->GetProto(), check.settlement, check.area, builder, check.placedPosition,
-                       check.placedRotation, true);
+    if (CheckPosition(dynasty, build->GetPosition(), build->GetRotation(), build->GetProto(),
+                      check)) {
+      BuildNewBuilding(build->GetProto(), check.settlement, check.area, builder,
+                       check.placedPosition, check.placedRotation, true);
     }
     // A refused place is still handled: the order is used up on every peer alike.
     return true;
@@ -30,8 +31,10 @@ bool cl_OrvelWorld::ProcessCommand(playcore::cl_SimCommand& command) {
   if (yarvo::DynamicCast<cl_RemoteKeyCommand>(&command)) {
     // Dropped when the program has no input controller.
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-    auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
-    if (playcore::cl_GameModule* input = game ? game->GetModuleByName("GeneralInputCtrl") : nullptr) {
+    auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+                      : nullptr;
+    if (playcore::cl_GameModule* input =
+            game ? game->GetModuleByName("GeneralInputCtrl") : nullptr) {
       input->ProcessCommand(command);
     }
     return true;

@@ -42,7 +42,9 @@ template <class T>
 T* OptionalNode(char const* path) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   auto* node = core ? yarvo::DynamicCast<T>(core->FindNode(path, false)) : nullptr;
-  if (!node) Log().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING, "no %s: the debug view shows nothing", path);
+  if (!node)
+    Log().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING, "no %s: the debug view shows nothing",
+                     path);
   return node;
 }
 }  // namespace
@@ -77,7 +79,8 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
   // The markers are game objects made from this player's camera and selection; other peers
   // would not make them.
   if (!IsSinglePlayer()) {
-    Log().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING, "the locator markers are not shown in a multiplayer game");
+    Log().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING,
+                     "the locator markers are not shown in a multiplayer game");
     return;
   }
   auto* camera = OptionalNode<drawcore::i_Camera3D>("\\Renderer\\MainCam");
@@ -93,8 +96,9 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
   playcore::cl_SimObject* area = nullptr;
   if (std::strcmp(sceneName, kOutdoorScene) == 0) {
     kernel::cl_CoreNode* selection = GetSelectionNode();
-    auto* building =
-        selection && selection->GetLinkCnt() == 1 ? yarvo::DynamicCast<cl_Building>(selection->GetLinkAt(0)) : nullptr;
+    auto* building = selection && selection->GetLinkCnt() == 1
+                         ? yarvo::DynamicCast<cl_Building>(selection->GetLinkAt(0))
+                         : nullptr;
     if (!building) return;
     locators = building->GetLocatorCarrier();
     area = building->GetMoveArea();
@@ -104,7 +108,8 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
                      ? yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(GetObjectByID(objectID)))
                      : nullptr;
     playcore::i_SimPathFinder* finder = room ? GetPathFinder() : nullptr;
-    playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(room->GetID()) : nullptr;
+    playcore::cl_PathTerrainTypeInfo* info =
+        finder ? finder->GetTerrainTypeInfo(room->GetID()) : nullptr;
     locators = info ? info->GetMap() : nullptr;
     area = room;
   }
@@ -130,7 +135,8 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
       if (model->GetScene() != scene) scene->AddObject(model);
     }
     t_Arguments none;
-    int const symbol = ShowOverheadSymbol(nullptr, marker, 0, name.c_str(), false, false, true, none);
+    int const symbol =
+        ShowOverheadSymbol(nullptr, marker, 0, name.c_str(), false, false, true, none);
     m_LocatorMarkers.push_back(marker->GetUniqueID());
     m_LocatorMarkerSymbols.push_back(symbol);
   }

@@ -24,34 +24,41 @@ constexpr int kLabelSize = 64;
 template <std::size_t N>
 char const* NameOf(char const* const (&names)[N], int first, int value) {
   int const index = value - first;
-  if (index < 0 || index >= static_cast<int>(N) || !names[index]) return cl_OrvelWorld::UnknownLabel();
+  if (index < 0 || index >= static_cast<int>(N) || !names[index])
+    return cl_OrvelWorld::UnknownLabel();
   return names[index];
 }
 
 constexpr char const* kCityLevelLabels[] = {"@LKontor", "@LVillage", "@LSmallTown",
                                             "@LTown",   "@LCapital", "@LImperialCapital"};
 
-constexpr char const* kCartTypeNames[] = {"CartSmall", "CartMedium",       "CartOx",         "CartHorse", "FisherBoat",
-                                          "MerchantmanSmall", "MerchantmanBig", "Warship", "Corsair"};
+constexpr char const* kCartTypeNames[] = {"CartSmall",      "CartMedium", "CartOx",
+                                          "CartHorse",      "FisherBoat", "MerchantmanSmall",
+                                          "MerchantmanBig", "Warship",    "Corsair"};
 constexpr char const* kCartTypeLabels[] = {
-    "@L_ONSCREENHELP_5_CARTS_TYPES_+0", "@L_ONSCREENHELP_5_CARTS_TYPES_+1", "@L_ONSCREENHELP_5_CARTS_TYPES_+2",
-    "@L_ONSCREENHELP_5_CARTS_TYPES_+3", "@L_ONSCREENHELP_5_SHIPS_TYPES_+0", "@L_ONSCREENHELP_5_SHIPS_TYPES_+1",
-    "@L_ONSCREENHELP_5_SHIPS_TYPES_+2", "@L_ONSCREENHELP_5_SHIPS_TYPES_+3", "@L_ONSCREENHELP_5_SHIPS_TYPES_+4"};
+    "@L_ONSCREENHELP_5_CARTS_TYPES_+0", "@L_ONSCREENHELP_5_CARTS_TYPES_+1",
+    "@L_ONSCREENHELP_5_CARTS_TYPES_+2", "@L_ONSCREENHELP_5_CARTS_TYPES_+3",
+    "@L_ONSCREENHELP_5_SHIPS_TYPES_+0", "@L_ONSCREENHELP_5_SHIPS_TYPES_+1",
+    "@L_ONSCREENHELP_5_SHIPS_TYPES_+2", "@L_ONSCREENHELP_5_SHIPS_TYPES_+3",
+    "@L_ONSCREENHELP_5_SHIPS_TYPES_+4"};
 
 constexpr char const* kSeasonLabels[] = {"@LSpring", "@LSummer", "@LAutumn", "@LWinter"};
 
 constexpr char const* kProfessionNames[] = {
-    "none",       "peasant",   "brewer",      nullptr,      "baker",        "blacksmith",    "joiner",
-    "tailor",     nullptr,     "alchemist",   "towncrier",  "priest",       nullptr,         "miner",
-    nullptr,      "robber",    "lumberjack",  "mercenary",  "myrmidon",     "dynastychar",   "driver",
-    "cityguard",  "prisonguard", "inspector", "monitor",    "eliteguard",   "thief",         "writer",
-    "inquisitor", "fisher",    "cocotte",     "medic",      "musician",     "usher",         "townhallguard",
-    "executioner", "second",   "vendor",      "undertaker"};
+    "none",     "peasant",     "brewer",    nullptr,     "baker",         "blacksmith",
+    "joiner",   "tailor",      nullptr,     "alchemist", "towncrier",     "priest",
+    nullptr,    "miner",       nullptr,     "robber",    "lumberjack",    "mercenary",
+    "myrmidon", "dynastychar", "driver",    "cityguard", "prisonguard",   "inspector",
+    "monitor",  "eliteguard",  "thief",     "writer",    "inquisitor",    "fisher",
+    "cocotte",  "medic",       "musician",  "usher",     "townhallguard", "executioner",
+    "second",   "vendor",      "undertaker"};
 
-constexpr char const* kCharacterClassWords[] = {"patron", "artisan", "scholar", "chiseler", "bondman"};
+constexpr char const* kCharacterClassWords[] = {"patron", "artisan", "scholar", "chiseler",
+                                                "bondman"};
 
-constexpr char const* kPenaltyLabels[] = {"@LPENALTY_PRISON", "@LPENALTY_PILLORY", "@LPENALTY_MONEY",
-                                          "@LPENALTY_DEATH",  "@LPENALTY_TITLE",   "@LPENALTY_FUGITIVE"};
+constexpr char const* kPenaltyLabels[] = {"@LPENALTY_PRISON", "@LPENALTY_PILLORY",
+                                          "@LPENALTY_MONEY",  "@LPENALTY_DEATH",
+                                          "@LPENALTY_TITLE",  "@LPENALTY_FUGITIVE"};
 
 }  // namespace
 
@@ -60,15 +67,21 @@ char const* cl_OrvelWorld::UnknownLabel() {
   return kUnknown;
 }
 
-char const* cl_OrvelWorld::en_Penalty2Label(en_PenaltyType type) { return NameOf(kPenaltyLabels, 0, type); }
+char const* cl_OrvelWorld::en_Penalty2Label(en_PenaltyType type) {
+  return NameOf(kPenaltyLabels, 0, type);
+}
 
 char const* cl_OrvelWorld::en_CityLevel2Label(en_CityLevel level) {
   return NameOf(kCityLevelLabels, EN_CITYLEVEL_KONTOR, level);
 }
 
-char const* cl_OrvelWorld::en_CartType2Label(en_CartType type) { return NameOf(kCartTypeLabels, 0, type); }
+char const* cl_OrvelWorld::en_CartType2Label(en_CartType type) {
+  return NameOf(kCartTypeLabels, 0, type);
+}
 
-char const* cl_OrvelWorld::en_CartType2String(en_CartType type) { return NameOf(kCartTypeNames, 0, type); }
+char const* cl_OrvelWorld::en_CartType2String(en_CartType type) {
+  return NameOf(kCartTypeNames, 0, type);
+}
 
 char const* cl_OrvelWorld::en_Season2Label(en_Season season) {
   return NameOf(kSeasonLabels, EN_SEASON_SPRING, season);
@@ -78,14 +91,17 @@ char const* cl_OrvelWorld::en_ProfessionType2String(int32_t profession) {
   return NameOf(kProfessionNames, 0, profession);
 }
 
-char const* cl_OrvelWorld::en_ProfessionType2Label(int32_t profession, int32_t gender, kernel::cl_String& out) {
-  out.Format(kLabelSize, gender != 0 ? "@L_CHARACTERS_2_PROFESSIONS_%s_NAME_+0" : "@L_CHARACTERS_2_PROFESSIONS_%s_NAME_+1",
+char const* cl_OrvelWorld::en_ProfessionType2Label(int32_t profession, int32_t gender,
+                                                   kernel::cl_String& out) {
+  out.Format(kLabelSize,
+             gender != 0 ? "@L_CHARACTERS_2_PROFESSIONS_%s_NAME_+0"
+                         : "@L_CHARACTERS_2_PROFESSIONS_%s_NAME_+1",
              en_ProfessionType2String(profession));
   return out.GetBuffer();
 }
 
 char const* cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType cls, int32_t gender,
-                                                        kernel::cl_String& out) {
+                                                       kernel::cl_String& out) {
   out = "@L_CHARACTERS_1_CLASSES_";
   char const* word = NameOf(kCharacterClassWords, 1, cls);
   if (word == UnknownLabel()) return word;
@@ -96,7 +112,8 @@ char const* cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType cls
 
 // ---- measure repeat timers
 
-bool cl_OrvelWorld::GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target, kernel::cl_String& name) {
+bool cl_OrvelWorld::GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target,
+                                              kernel::cl_String& name) {
   if (measureID < 1) return false;
   std::string text = "_MRT_" + std::to_string(measureID);
   if (target) text += "_" + std::to_string(target->GetID());
@@ -104,13 +121,15 @@ bool cl_OrvelWorld::GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObj
   return true;
 }
 
-float cl_OrvelWorld::GetMeasureRepeatTimerLeft(cl_OrvelObject* object, int measureID, playcore::cl_SimObject* target) {
+float cl_OrvelWorld::GetMeasureRepeatTimerLeft(cl_OrvelObject* object, int measureID,
+                                               playcore::cl_SimObject* target) {
   kernel::cl_String name;
   if (!object || !GetMeasureRepeatTimerName(measureID, target, name)) return -1.0f;
   return static_cast<float>(object->GetRepeatTimer(name.GetBuffer())) * kHoursPerMinute;
 }
 
-float cl_OrvelWorld::GetMeasureRepeatTimerTotal(cl_OrvelObject* object, int measureID, playcore::cl_SimObject* target) {
+float cl_OrvelWorld::GetMeasureRepeatTimerTotal(cl_OrvelObject* object, int measureID,
+                                                playcore::cl_SimObject* target) {
   kernel::cl_String name;
   if (!object || !GetMeasureRepeatTimerName(measureID, target, name)) return -1.0f;
   return static_cast<float>(object->GetRepeatTimerTotal(name.GetBuffer())) * kHoursPerMinute;

@@ -45,7 +45,8 @@ constexpr float kMultiplayerDialogTime = 5.0f;
 constexpr float kMultiplayerInteractiveTime = 10.0f;
 // Seconds added to a speech sample, so the line stays a little after it was spoken.
 constexpr float kAfterSample = 2.0f;
-constexpr char const* kDialogToNewsHeader = "@L_INTERFACE_DIALOG_TO_NEWS_HEADER_+0@TIhr wurdet angesprochen";
+constexpr char const* kDialogToNewsHeader =
+    "@L_INTERFACE_DIALOG_TO_NEWS_HEADER_+0@TIhr wurdet angesprochen";
 constexpr char const* kDialogToNewsClass = "politics";
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
@@ -57,12 +58,14 @@ cl_OrvelWorld* World() {
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 // The text of a label with its arguments; a spoken text gets its speech sample for the speaker.
 // Null for a null label or when the text system makes nothing.
-cl_SmartPointer<playcore::i_TextObject> MakeText(char const* label, cl_OrvelWorld::t_Arguments& arguments,
+cl_SmartPointer<playcore::i_TextObject> MakeText(char const* label,
+                                                 cl_OrvelWorld::t_Arguments& arguments,
                                                  cl_OrvelObject* speaker, bool withSound = true) {
   if (!label) return nullptr;
   cl_SmartPointer<playcore::i_TextObject> text =
@@ -97,22 +100,27 @@ bool IsOutOfView(cl_OrvelObject& sim, cl_OrvelCameraCtrl& camera) {
 // without a sound device; -1.0 when the sample data does not know it.
 float SampleSeconds(playcore::cl_SoundGameModule& sound, kernel::cl_String const& sample) {
   // The name only keys the sample data, yet it still names a file of the sample folder.
-  if (!kernel::IsConfinedPath(std::string_view(sample.GetBuffer(), static_cast<std::size_t>(sample.GetLength())))) {
-    Log().LogWarning("@sound #W Calcfadeouttime : sample '%s' leaves the sample folder", sample.GetBuffer());
+  if (!kernel::IsConfinedPath(
+          std::string_view(sample.GetBuffer(), static_cast<std::size_t>(sample.GetLength())))) {
+    Log().LogWarning("@sound #W Calcfadeouttime : sample '%s' leaves the sample folder",
+                     sample.GetBuffer());
     return -1.0f;
   }
   int const length = sound.GetSampleLength(sample.GetBuffer(), true);
   return length < 0 ? -1.0f : static_cast<float>(length) * 0.001f;
 }
 
-cl_OrvelWorld::t_Arguments Five(cl_OrvelWorld::t_Argument const& p1, cl_OrvelWorld::t_Argument const& p2,
-                                cl_OrvelWorld::t_Argument const& p3, cl_OrvelWorld::t_Argument const& p4,
+cl_OrvelWorld::t_Arguments Five(cl_OrvelWorld::t_Argument const& p1,
+                                cl_OrvelWorld::t_Argument const& p2,
+                                cl_OrvelWorld::t_Argument const& p3,
+                                cl_OrvelWorld::t_Argument const& p4,
                                 cl_OrvelWorld::t_Argument const& p5) {
   return {p1, p2, p3, p4, p5};
 }
 
 // A quick or system message: the text of the label as the event's object.
-bool ShowTextMessage(t_Type type, cl_OrvelObject* object, char const* label, cl_OrvelWorld::t_Arguments& arguments) {
+bool ShowTextMessage(t_Type type, cl_OrvelObject* object, char const* label,
+                     cl_OrvelWorld::t_Arguments& arguments) {
   if (!World() || !cl_OrvelWorld::IsPlayerMessage(object, nullptr)) return false;
   cl_HUDGameEvent event(type);
   event.m_spObject = MakeText(label, arguments, nullptr).Get();
@@ -121,9 +129,10 @@ bool ShowTextMessage(t_Type type, cl_OrvelObject* object, char const* label, cl_
 }
 
 // The fields the news, quest and message-box events share.
-void FillNews(cl_HUDNewsEvent& event, playcore::cl_MeasureSimObject* receiver, kernel::cl_CoreNode* subject,
-              char const* panelParameter, bool waitForAnswer, uint32_t answerID, char const* headerLabel,
-              char const* bodyLabel, cl_OrvelWorld::t_Arguments& arguments) {
+void FillNews(cl_HUDNewsEvent& event, playcore::cl_MeasureSimObject* receiver,
+              kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+              uint32_t answerID, char const* headerLabel, char const* bodyLabel,
+              cl_OrvelWorld::t_Arguments& arguments) {
   event.m_pEventReceiver = receiver;
   event.m_spSubject = subject;
   event.m_spHeaderText = MakeText(headerLabel, arguments, nullptr);
@@ -154,16 +163,18 @@ bool cl_OrvelWorld::IsPlayerMessage(cl_OrvelObject* object, playcore::cl_Measure
   return IsLocalPlayers(DynastyOf(object));
 }
 
-bool cl_OrvelWorld::ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
-                                             kernel::cl_CoreNode* subject, char const* panelParameter,
-                                             bool waitForAnswer, char const* messageClass, float displayTime,
-                                             uint32_t answerID, char const* headerLabel, char const* bodyLabel,
-                                             t_Arguments& arguments) {
+bool cl_OrvelWorld::ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* receiver,
+                                             cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                             char const* panelParameter, bool waitForAnswer,
+                                             char const* messageClass, float displayTime,
+                                             uint32_t answerID, char const* headerLabel,
+                                             char const* bodyLabel, t_Arguments& arguments) {
   if (!World()) return false;
   // What a servant does is its master's business, not news.
   if (object && (object->GetServantDynasty() || !IsPlayerMessage(object, nullptr))) return false;
   cl_HUDNewsEvent event(cl_HUDGameEvent::EN_TYPE_NEWS);
-  FillNews(event, receiver, subject, panelParameter, waitForAnswer, answerID, headerLabel, bodyLabel, arguments);
+  FillNews(event, receiver, subject, panelParameter, waitForAnswer, answerID, headerLabel,
+           bodyLabel, arguments);
   if (messageClass) event.m_String1 = messageClass;
   event.m_fDisplayTime = displayTime > 0.0f ? displayTime * kSecondsPerHour : displayTime;
   event.SendToHud();
@@ -171,73 +182,84 @@ bool cl_OrvelWorld::ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* rece
 }
 
 bool cl_OrvelWorld::ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
-                                       char const* panelParameter, char const* messageClass, float displayTime,
-                                       char const* headerLabel, char const* bodyLabel, t_Arguments& arguments) {
-  return ShowHudNewsMessageScript(object, object, subject, panelParameter, false, messageClass, displayTime,
-                                  cl_HUDNewsEvent::kNoAnswer, headerLabel, bodyLabel, arguments);
+                                       char const* panelParameter, char const* messageClass,
+                                       float displayTime, char const* headerLabel,
+                                       char const* bodyLabel, t_Arguments& arguments) {
+  return ShowHudNewsMessageScript(object, object, subject, panelParameter, false, messageClass,
+                                  displayTime, cl_HUDNewsEvent::kNoAnswer, headerLabel, bodyLabel,
+                                  arguments);
 }
 
 bool cl_OrvelWorld::ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
-                                       char const* panelParameter, char const* messageClass, float displayTime,
-                                       char const* headerLabel, char const* bodyLabel, t_Argument const& p1,
-                                       t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
-                                       t_Argument const& p5) {
+                                       char const* panelParameter, char const* messageClass,
+                                       float displayTime, char const* headerLabel,
+                                       char const* bodyLabel, t_Argument const& p1,
+                                       t_Argument const& p2, t_Argument const& p3,
+                                       t_Argument const& p4, t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
-  return ShowHudNewsMessage(object, subject, panelParameter, messageClass, displayTime, headerLabel, bodyLabel,
-                            arguments);
+  return ShowHudNewsMessage(object, subject, panelParameter, messageClass, displayTime, headerLabel,
+                            bodyLabel, arguments);
 }
 
-bool cl_OrvelWorld::ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
-                                              kernel::cl_CoreNode* subject, char const* panelParameter,
-                                              bool waitForAnswer, char const* messageClass, float /*displayTime*/,
-                                              uint32_t answerID, char const* headerLabel, char const* bodyLabel,
-                                              t_Arguments& arguments) {
+bool cl_OrvelWorld::ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* receiver,
+                                              cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                              char const* panelParameter, bool waitForAnswer,
+                                              char const* messageClass, float /*displayTime*/,
+                                              uint32_t answerID, char const* headerLabel,
+                                              char const* bodyLabel, t_Arguments& arguments) {
   cl_OrvelWorld* world = World();
   if (!world) return false;
   if (object && !IsPlayerMessage(object, nullptr)) return false;
   cl_HUDNewsEvent event(cl_HUDGameEvent::EN_TYPE_QUEST);
-  FillNews(event, receiver, subject, panelParameter, waitForAnswer, answerID, headerLabel, bodyLabel, arguments);
+  FillNews(event, receiver, subject, panelParameter, waitForAnswer, answerID, headerLabel,
+           bodyLabel, arguments);
   if (messageClass) event.m_String1 = messageClass;
   if (event.m_spBodyText) {
-    event.m_fDisplayTime = CalcDialogFadeoutTime(yarvo::DynamicCast<cl_OrvelTextObject>(event.m_spBodyText.Get()), false,
-                                                 world, Game(), true);
+    event.m_fDisplayTime =
+        CalcDialogFadeoutTime(yarvo::DynamicCast<cl_OrvelTextObject>(event.m_spBodyText.Get()),
+                              false, world, Game(), true);
   }
   event.SendToHud();
   return true;
 }
 
-bool cl_OrvelWorld::ShowHudMessageBoxScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
-                                            kernel::cl_CoreNode* subject, char const* panelParameter,
-                                            bool waitForAnswer, uint32_t answerID, char const* headerLabel,
+bool cl_OrvelWorld::ShowHudMessageBoxScript(playcore::cl_MeasureSimObject* receiver,
+                                            cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                            char const* panelParameter, bool waitForAnswer,
+                                            uint32_t answerID, char const* headerLabel,
                                             char const* bodyLabel, t_Arguments& arguments) {
   if (!World()) return false;
   if (object && !IsPlayerMessage(object, nullptr)) return false;
   cl_HUDNewsEvent event(cl_HUDGameEvent::EN_TYPE_MESSAGEBOX);
-  FillNews(event, receiver, subject, panelParameter, waitForAnswer, answerID, headerLabel, bodyLabel, arguments);
+  FillNews(event, receiver, subject, panelParameter, waitForAnswer, answerID, headerLabel,
+           bodyLabel, arguments);
   event.SendToHud();
   return true;
 }
 
 bool cl_OrvelWorld::ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
-                                      char const* panelParameter, char const* headerLabel, char const* bodyLabel,
-                                      t_Arguments& arguments) {
-  return ShowHudMessageBoxScript(nullptr, object, subject, panelParameter, false, cl_HUDNewsEvent::kNoAnswer,
-                                 headerLabel, bodyLabel, arguments);
+                                      char const* panelParameter, char const* headerLabel,
+                                      char const* bodyLabel, t_Arguments& arguments) {
+  return ShowHudMessageBoxScript(nullptr, object, subject, panelParameter, false,
+                                 cl_HUDNewsEvent::kNoAnswer, headerLabel, bodyLabel, arguments);
 }
 
 bool cl_OrvelWorld::ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
-                                      char const* panelParameter, char const* headerLabel, char const* bodyLabel,
-                                      t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                      char const* panelParameter, char const* headerLabel,
+                                      char const* bodyLabel, t_Argument const& p1,
+                                      t_Argument const& p2, t_Argument const& p3,
                                       t_Argument const& p4, t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
   return ShowHudMessageBox(object, subject, panelParameter, headerLabel, bodyLabel, arguments);
 }
 
-bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* addressee,
-                                               cl_OrvelObject* speaker, playcore::cl_Measure* measure,
-                                               kernel::cl_CoreNode* subject, char const* panelParameter,
-                                               bool waitForAnswer, uint32_t answerID, int& textIndex,
-                                               float& fadeTime, char const* label, t_Arguments& arguments) {
+bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* receiver,
+                                               cl_OrvelObject* addressee, cl_OrvelObject* speaker,
+                                               playcore::cl_Measure* measure,
+                                               kernel::cl_CoreNode* subject,
+                                               char const* panelParameter, bool waitForAnswer,
+                                               uint32_t answerID, int& textIndex, float& fadeTime,
+                                               char const* label, t_Arguments& arguments) {
   cl_OrvelWorld* world = World();
   if (!world) return false;
   playcore::cl_GameModule* hud = GetHud();
@@ -246,15 +268,19 @@ bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* re
   bool const interactive = addressee && waitForAnswer;
 
   // The player's sim is spoken to where the camera does not look: the line comes as news.
-  if (addressee && IsKindOfName(addressee, "cl_Sim") && waitForAnswer && IsPlayerMessage(addressee, measure)) {
+  if (addressee && IsKindOfName(addressee, "cl_Sim") && waitForAnswer &&
+      IsPlayerMessage(addressee, measure)) {
     if (!speaker) return false;
-    auto* camera = game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+    auto* camera = game
+                       ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
+                       : nullptr;
     if (camera && IsOutOfView(*addressee, *camera)) {
       cl_SmartPointer<playcore::i_TextObject> text = MakeText(label, arguments, nullptr, false);
       if (auto* line = yarvo::DynamicCast<cl_OrvelTextObject>(text.Get())) {
         float const seconds = CalcDialogFadeoutTime(line, interactive, world, game, false);
-        ShowHudNewsMessageScript(receiver, addressee, subject, panelParameter, waitForAnswer, kDialogToNewsClass,
-                                 seconds * kHoursPerSecond, answerID, kDialogToNewsHeader, label, arguments);
+        ShowHudNewsMessageScript(receiver, addressee, subject, panelParameter, waitForAnswer,
+                                 kDialogToNewsClass, seconds * kHoursPerSecond, answerID,
+                                 kDialogToNewsHeader, label, arguments);
         fadeTime = 0.0f;
         return true;
       }
@@ -271,8 +297,9 @@ bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* re
   event.m_spBodyText = MakeText(label, arguments, speaker);
   if (event.m_spBodyText) {
     textIndex = event.m_spBodyText->GetTextIdx();
-    float const seconds = CalcDialogFadeoutTime(yarvo::DynamicCast<cl_OrvelTextObject>(event.m_spBodyText.Get()),
-                                                interactive, world, game, false);
+    float const seconds =
+        CalcDialogFadeoutTime(yarvo::DynamicCast<cl_OrvelTextObject>(event.m_spBodyText.Get()),
+                              interactive, world, game, false);
     fadeTime = seconds;
     event.m_fDisplayTime = seconds;
     // The caller waits for the answer, not for the time.
@@ -287,23 +314,27 @@ bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* re
 }
 
 bool cl_OrvelWorld::ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker,
-                                         kernel::cl_CoreNode* subject, char const* panelParameter, int& textIndex,
-                                         char const* label, t_Arguments& arguments) {
+                                         kernel::cl_CoreNode* subject, char const* panelParameter,
+                                         int& textIndex, char const* label,
+                                         t_Arguments& arguments) {
   float fadeTime = 0.0f;
-  return ShowHudDialogMessageScript(speaker, addressee, speaker, nullptr, subject, panelParameter, false,
-                                    cl_HUDNewsEvent::kNoAnswer, textIndex, fadeTime, label, arguments);
+  return ShowHudDialogMessageScript(speaker, addressee, speaker, nullptr, subject, panelParameter,
+                                    false, cl_HUDNewsEvent::kNoAnswer, textIndex, fadeTime, label,
+                                    arguments);
 }
 
 bool cl_OrvelWorld::ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker,
-                                         kernel::cl_CoreNode* subject, char const* panelParameter, int& textIndex,
-                                         char const* label, t_Argument const& p1, t_Argument const& p2,
-                                         t_Argument const& p3, t_Argument const& p4, t_Argument const& p5) {
+                                         kernel::cl_CoreNode* subject, char const* panelParameter,
+                                         int& textIndex, char const* label, t_Argument const& p1,
+                                         t_Argument const& p2, t_Argument const& p3,
+                                         t_Argument const& p4, t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
-  return ShowHudDialogMessage(addressee, speaker, subject, panelParameter, textIndex, label, arguments);
+  return ShowHudDialogMessage(addressee, speaker, subject, panelParameter, textIndex, label,
+                              arguments);
 }
 
-bool cl_OrvelWorld::ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
-                                          t_Arguments& arguments) {
+bool cl_OrvelWorld::ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure,
+                                          char const* label, t_Arguments& arguments) {
   if (!World() || !measure || !IsPlayerMessage(object, nullptr)) return false;
   kernel::cl_UnicodeString message;
   playcore::cl_TextSystem::GetInstance()->MakeText(message, label, nullptr, arguments);
@@ -313,38 +344,43 @@ bool cl_OrvelWorld::ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_M
   return true;
 }
 
-bool cl_OrvelWorld::ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
-                                          t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+bool cl_OrvelWorld::ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure,
+                                          char const* label, t_Argument const& p1,
+                                          t_Argument const& p2, t_Argument const& p3,
                                           t_Argument const& p4, t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
   return ShowHudMeasureMessage(object, measure, label, arguments);
 }
 
-bool cl_OrvelWorld::ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments) {
+bool cl_OrvelWorld::ShowHudQuickMessage(cl_OrvelObject* object, char const* label,
+                                        t_Arguments& arguments) {
   return ShowTextMessage(cl_HUDGameEvent::EN_TYPE_QUICKMESSAGE, object, label, arguments);
 }
 
-bool cl_OrvelWorld::ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
-                                        t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+bool cl_OrvelWorld::ShowHudQuickMessage(cl_OrvelObject* object, char const* label,
+                                        t_Argument const& p1, t_Argument const& p2,
+                                        t_Argument const& p3, t_Argument const& p4,
                                         t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
   return ShowHudQuickMessage(object, label, arguments);
 }
 
-bool cl_OrvelWorld::ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments) {
+bool cl_OrvelWorld::ShowHudSystemMessage(cl_OrvelObject* object, char const* label,
+                                         t_Arguments& arguments) {
   return ShowTextMessage(cl_HUDGameEvent::EN_TYPE_SYSTEMMESSAGE, object, label, arguments);
 }
 
-bool cl_OrvelWorld::ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
-                                         t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+bool cl_OrvelWorld::ShowHudSystemMessage(cl_OrvelObject* object, char const* label,
+                                         t_Argument const& p1, t_Argument const& p2,
+                                         t_Argument const& p3, t_Argument const& p4,
                                          t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
   return ShowHudSystemMessage(object, label, arguments);
 }
 
-int cl_OrvelWorld::ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
-                                      char const* label, bool fixedTime, bool fixedPosition, bool always,
-                                      t_Arguments& arguments) {
+int cl_OrvelWorld::ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object,
+                                      int kind, char const* label, bool fixedTime,
+                                      bool fixedPosition, bool always, t_Arguments& arguments) {
   if (!World()) return 0;
   if (!object || !label) return -1;
   if (!always) {
@@ -364,12 +400,14 @@ int cl_OrvelWorld::ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::c
   return id;
 }
 
-int cl_OrvelWorld::ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
-                                      char const* label, bool fixedTime, bool fixedPosition, bool always,
-                                      t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+int cl_OrvelWorld::ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object,
+                                      int kind, char const* label, bool fixedTime,
+                                      bool fixedPosition, bool always, t_Argument const& p1,
+                                      t_Argument const& p2, t_Argument const& p3,
                                       t_Argument const& p4, t_Argument const& p5) {
   t_Arguments arguments = Five(p1, p2, p3, p4, p5);
-  return ShowOverheadSymbol(measure, object, kind, label, fixedTime, fixedPosition, always, arguments);
+  return ShowOverheadSymbol(measure, object, kind, label, fixedTime, fixedPosition, always,
+                            arguments);
 }
 
 bool cl_OrvelWorld::RemoveOverheadSymbol(int id) {
@@ -407,8 +445,9 @@ bool cl_OrvelWorld::ShowMapHighlight(cl_OrvelObject* object, bool showInMinimap,
   return event.SendToHud();
 }
 
-float cl_OrvelWorld::CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool interactive, cl_OrvelWorld* world,
-                                           playcore::i_Game* game, bool useSample) {
+float cl_OrvelWorld::CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool interactive,
+                                           cl_OrvelWorld* world, playcore::i_Game* game,
+                                           bool useSample) {
   bool const multiplayer = world && !world->IsSinglePlayer();
   if (!text) return -1.0f;
 
@@ -416,13 +455,15 @@ float cl_OrvelWorld::CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool intera
   // data, never from the sound device; a sample the data does not know counts as none.
   float t = 0.0f;
   kernel::cl_String const& sample = text->GetSoundSample();
-  auto* sound = !sample.IsEmpty() && game
-                    ? yarvo::DynamicCast<playcore::cl_SoundGameModule>(game->GetModuleByName("SoundCtrl"))
-                    : nullptr;
+  auto* sound =
+      !sample.IsEmpty() && game
+          ? yarvo::DynamicCast<playcore::cl_SoundGameModule>(game->GetModuleByName("SoundCtrl"))
+          : nullptr;
   float const seconds = sound ? SampleSeconds(*sound, sample) : -1.0f;
   if (seconds >= 0.0f) {
     t = seconds + kAfterSample;
-    Log().LogWarning("@sound Calcfadeouttime : %s %f", sample.GetBuffer(), static_cast<double>(t - kAfterSample));
+    Log().LogWarning("@sound Calcfadeouttime : %s %f", sample.GetBuffer(),
+                     static_cast<double>(t - kAfterSample));
     if (multiplayer) {
       if (t > kAfterSample) return interactive ? t + kMultiplayerInteractiveTime : t;
       return interactive ? kMultiplayerInteractiveTime : kMultiplayerDialogTime;

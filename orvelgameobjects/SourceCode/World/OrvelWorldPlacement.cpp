@@ -32,9 +32,9 @@
 
 namespace yarvo::orvelgameobjects {
 
-using services::cl_Vector3;
 using placement::SampleFootprint;
 using placement::Turned;
+using services::cl_Vector3;
 
 namespace {
 
@@ -42,9 +42,11 @@ char const* const kTooSteep = "@LBUILDING_TOO_STEEP@TZu steil zum Bauen";
 char const* const kStillWater = "@LBUILDING_OVER_STILL_WATER@TKann nicht im Wasser bauen";
 char const* const kUnpassable = "@LBUILDING_OVER_UNPASSABLE@TBaugrund ist nicht erreichbar";
 char const* const kStreets = "@LBUILDING_OVER_STREETS@TKann nicht auf Wegen bauen";
-char const* const kCornerInArea = "@LBUILDING_NEAR_AREA@TKann nicht in der Nähe von Baugebieten oder Resourcen bauen";
+char const* const kCornerInArea =
+    "@LBUILDING_NEAR_AREA@TKann nicht in der Nähe von Baugebieten oder Resourcen bauen";
 char const* const kNearArea = "@LBUILDING_NEAR_AREA@TKann nicht in der Nähe von Baugebieten bauen";
-char const* const kNearBuilding = "@LBUILDING_NEAR_BUILDING@TKann nicht in der Nähe von anderen Gebäuden bauen";
+char const* const kNearBuilding =
+    "@LBUILDING_NEAR_BUILDING@TKann nicht in der Nähe von anderen Gebäuden bauen";
 char const* const kOnlyAtWaterside = "@LBUILDING_ONLY_AT_WATERSIDE@TMuss am Wasserrand stehen";
 
 constexpr double kRadToDegree = 57.2957763671875;
@@ -60,7 +62,9 @@ constexpr int kLowestBuildableTerrain = 3;  // 0 to 2 are roads
 constexpr int kForbiddenTerrain = 17;
 
 // Movement-cost factors a person may build on: plain ground up to 100, and the band around 187.
-bool PassableFactor(float factor) { return factor <= 100.0f || (factor >= 186.9f && factor <= 188.1f); }
+bool PassableFactor(float factor) {
+  return factor <= 100.0f || (factor >= 186.9f && factor <= 188.1f);
+}
 
 // The neighbours whose footprint is always pushed out by 300.
 bool WideProto(int proto) { return proto == 618 || proto == 635 || proto == 636 || proto == 637; }
@@ -80,7 +84,9 @@ double SlopeRatio(cl_Vector3 const (&corners)[4], double extra) {
 }
 
 // The ground under a point.
-float Ground(drawcore::i_Terrain3D& terrain, cl_Vector3 const& point) { return terrain.GetHeightAt(point.x, point.z); }
+float Ground(drawcore::i_Terrain3D& terrain, cl_Vector3 const& point) {
+  return terrain.GetHeightAt(point.x, point.z);
+}
 
 // What the outdoor terrain-type description answers for a place.
 struct st_Outdoor {
@@ -113,7 +119,8 @@ cl_SmartPointer<playcore::cl_Position> PositionAt(cl_Vector3 const& point, int m
 
 shellkit::cl_LuaScriptMgr* Scripts() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
+  return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
+              : nullptr;
 }
 
 // How a prototype's "CheckPosition" answered.
@@ -123,8 +130,8 @@ enum class en_ScriptAnswer { NONE, STRING, OTHER };
 
 // ---- the whole check ----
 
-bool cl_OrvelWorld::CheckPosition(cl_Dynasty* dynasty, cl_Vector3 const& position, cl_Vector3 const& rotation,
-                                  int proto, t_CheckPosition& check) {
+bool cl_OrvelWorld::CheckPosition(cl_Dynasty* dynasty, cl_Vector3 const& position,
+                                  cl_Vector3 const& rotation, int proto, t_CheckPosition& check) {
   t_BuildingInfo const* info = GetBuildingInfo(proto);
   if (!info) return false;
   check.dynasty = dynasty;
@@ -158,19 +165,21 @@ bool cl_OrvelWorld::_CheckPosition(t_CheckPosition& check) {
   }
   if (!check.area) {
     kernel::cl_String reason;
-    if (IsBuildingPlaceValid(check.dynasty, check.proto, check.placedPosition, check.placedRotation, reason,
-                             check.alignToTerrain)) {
+    if (IsBuildingPlaceValid(check.dynasty, check.proto, check.placedPosition, check.placedRotation,
+                             reason, check.alignToTerrain)) {
       check.settlement = GetNearestSettlement(check.placedPosition);
       return true;
     }
     // Every peer runs the check; only the building dynasty's own player is told why.
     if (check.dynasty && check.dynasty->GetID() == GetLocalPlayerDynastyId()) {
       t_Argument const none{};
-      ShowHudSystemMessage(nullptr, reason.GetBuffer() ? reason.GetBuffer() : "", none, none, none, none, none);
+      ShowHudSystemMessage(nullptr, reason.GetBuffer() ? reason.GetBuffer() : "", none, none, none,
+                           none, none);
     }
     return false;
   }
-  if (!check.area->PositionBuilding(check.proto, check.placedPosition, check.placedRotation, 0, nullptr, false)) {
+  if (!check.area->PositionBuilding(check.proto, check.placedPosition, check.placedRotation, 0,
+                                    nullptr, false)) {
     return false;
   }
   return (check.placedPosition - check.position).ScalarSquared() <= kPlotReach * kPlotReach;
@@ -197,7 +206,8 @@ void cl_OrvelWorld::_CheckPositionRotate(t_BuildingInfo const* info, t_CheckPosi
     if (std::fabs(sx) < 1.0f) sx = -sx;
     if (std::fabs(sz) < 1.0f) sz = -sz;
     services::cl_Matrix3x4 tilt;
-    tilt.SetVectors(cl_Vector3(1.0f, 0.0f, 0.0f), cl_Vector3(sx, 1.0f, sz), cl_Vector3(0.0f, 0.0f, 1.0f));
+    tilt.SetVectors(cl_Vector3(1.0f, 0.0f, 0.0f), cl_Vector3(sx, 1.0f, sz),
+                    cl_Vector3(0.0f, 0.0f, 1.0f));
     services::cl_Matrix3x4 yaw;
     yaw.RotateY(-check.placedRotation.y);
     tilt *= yaw;
@@ -218,9 +228,8 @@ bool cl_OrvelWorld::CheckPoints(cl_Vector3 const& a, cl_Vector3 const& b, cl_Are
   return area->PointInArea(beyond + b);
 }
 
-
-void cl_OrvelWorld::CalcDistributedPoints(cl_Vector3 const& position, cl_Vector3 const& rotation, int proto,
-                                          float spacing, std::vector<cl_Vector3>& out) {
+void cl_OrvelWorld::CalcDistributedPoints(cl_Vector3 const& position, cl_Vector3 const& rotation,
+                                          int proto, float spacing, std::vector<cl_Vector3>& out) {
   out.clear();
   t_BuildingInfo const* info = GetBuildingInfo(proto);
   if (!info || !(spacing > 0.0f)) return;
@@ -238,7 +247,8 @@ void cl_OrvelWorld::CalcDistributedPoints(cl_Vector3 const& position, cl_Vector3
 // ---- the free place ----
 
 bool cl_OrvelWorld::IsBuildingPlaceValid(cl_Dynasty* dynasty, int proto, cl_Vector3 const& position,
-                                         cl_Vector3& rotation, kernel::cl_String& reason, bool& alignToTerrain) {
+                                         cl_Vector3& rotation, kernel::cl_String& reason,
+                                         bool& alignToTerrain) {
   t_BuildingInfo const* info = GetBuildingInfo(proto);
   bool const waterSide = info && info->buildmode == EN_BUILDMODE_WATERSIDE;
   alignToTerrain = !waterSide;
@@ -386,7 +396,8 @@ bool cl_OrvelWorld::IsBuildingPlaceValid(cl_Dynasty* dynasty, int proto, cl_Vect
         if (Ground(*terrain, point) > terrain->GetWaterHeight(point.x, point.z)) return true;
       }
       double const ratio = SlopeRatio(a, 0.000001);
-      if (ratio > 1.0 || ratio < -1.0 || services::dm::ASin(ratio) * kRadToDegree > kMaxSlope) return true;
+      if (ratio > 1.0 || ratio < -1.0 || services::dm::ASin(ratio) * kRadToDegree > kMaxSlope)
+        return true;
       for (int i = 2; i < 4; ++i) {
         playcore::cl_SimWorld::t_SearchPoint back;
         back.m_Center = a[i];
@@ -411,13 +422,15 @@ bool cl_OrvelWorld::IsBuildingPlaceValid(cl_Dynasty* dynasty, int proto, cl_Vect
 
 // 0: no script, no function, a failed start or a script error; 1: a text (in `answer`);
 // 2: any other result.
-int cl_OrvelWorld::RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dynasty, cl_Vector3 const& position,
-                                     cl_Vector3 const& rotation, kernel::cl_String& answer) {
+int cl_OrvelWorld::RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dynasty,
+                                     cl_Vector3 const& position, cl_Vector3 const& rotation,
+                                     kernel::cl_String& answer) {
   if (info.script.IsEmpty()) return 0;
   char const* file = info.script.GetBuffer();
   // A prototype's script is read from the scripts folder only.
   if (!cl_ScriptCallEvent::IsScriptName(info.script)) {
-    services::cl_LogSystem::GetInstance()->LogError("@SCRIPT building prototype %d: the script %s leaves the scripts folder", info.id, file);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@SCRIPT building prototype %d: the script %s leaves the scripts folder", info.id, file);
     return 0;
   }
   shellkit::cl_LuaScriptMgr* scripts = Scripts();
@@ -425,14 +438,16 @@ int cl_OrvelWorld::RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dyn
   int const area = GetTerrainID();
   cl_SmartPointer<playcore::cl_AliasDataHolder> aliases = new playcore::cl_AliasDataHolder();
   cl_SmartPointer<playcore::cl_Position> at = PositionAt(position, area);
-  cl_SmartPointer<playcore::cl_Position> entry = PositionAt(position + Turned(info.entry, rotation), area);
+  cl_SmartPointer<playcore::cl_Position> entry =
+      PositionAt(position + Turned(info.entry, rotation), area);
   aliases->AddAlias("Position", at, false);
   aliases->AddAlias("PositionEntry", entry, false);
   if (dynasty) aliases->AddAlias("Dynasty", dynasty, false);
-  cl_SmartPointer<playcore::cl_ScriptRunContext> context = new playcore::cl_ScriptRunContext(this, aliases, nullptr);
+  cl_SmartPointer<playcore::cl_ScriptRunContext> context =
+      new playcore::cl_ScriptRunContext(this, aliases, nullptr);
   static std::vector<services::cl_Variant> const kNone;
-  cl_SmartPointer<shellkit::cl_LuaScript> run =
-      scripts->StartScript(file, "CheckPosition", context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, kNone);
+  cl_SmartPointer<shellkit::cl_LuaScript> run = scripts->StartScript(
+      file, "CheckPosition", context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, kNone);
   if (!run || run->GetError()) return 0;
   services::cl_Variant result;
   if (!run->GetReturnValue(result)) return 2;

@@ -30,9 +30,9 @@
 
 namespace yarvo::orvelgameobjects {
 
-using services::cl_Vector3;
 using placement::SampleFootprint;
 using placement::Turned;
+using services::cl_Vector3;
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr float kPresetReach = 4000.0f;
 constexpr float kRunawayDistance = 1500.0f;
 constexpr float kRunawayAngle = 160.0f;
 constexpr float kLoadingSearch = 2000.0f;
-constexpr int kMovers = 1;     // spatial type flags
+constexpr int kMovers = 1;  // spatial type flags
 constexpr int kBuildings = 2;
 constexpr int kCarts = 4;
 constexpr int kWaterMovers = 8;
@@ -54,30 +54,36 @@ constexpr int kWaterMovers = 8;
 // The mover is put at the locator and walks off away from the building.
 void SendAway(cl_MovingSimObject& mover, cl_Building& building, playcore::cl_Position* locator) {
   mover.BeamMeUp(locator, true);
-  cl_Vector3 const flight = mover.GetRunawayPosition(&building, kRunawayDistance, kRunawayAngle, true);
+  cl_Vector3 const flight =
+      mover.GetRunawayPosition(&building, kRunawayDistance, kRunawayAngle, true);
   mover.StartMoveToMeasure(mover.GetMoveAreaID(), flight, playcore::EN_MEASURE_DRIVER_STATE, true);
 }
 
 // The buildings whose presets a construction at the position touches, in the index's order.
-std::vector<cl_Building*> PresetNeighbours(playcore::cl_SpacialObjectIndex& index, cl_Vector3 const& position) {
+std::vector<cl_Building*> PresetNeighbours(playcore::cl_SpacialObjectIndex& index,
+                                           cl_Vector3 const& position) {
   std::vector<playcore::cl_SimObject*> found;
   index.Find(found, position, static_cast<int>(kPresetRange), -1, 0, &cl_Building::m_cs);
   std::vector<cl_Building*> out;
   for (playcore::cl_SimObject* object : found) {
     auto* building = yarvo::DynamicCast<cl_Building>(object);
-    if (building && (building->GetPosition() - position).Scalar() < kPresetReach) out.push_back(building);
+    if (building && (building->GetPosition() - position).Scalar() < kPresetReach)
+      out.push_back(building);
   }
   return out;
 }
 
 }  // namespace
 
-cl_Building* cl_OrvelWorld::BuildNewBuilding(t_BuildBuilding const& order, cl_Sim* builder, bool pay) {
-  return BuildNewBuilding(order.proto, order.settlement, order.area, builder, order.position, order.rotation, pay);
+cl_Building* cl_OrvelWorld::BuildNewBuilding(t_BuildBuilding const& order, cl_Sim* builder,
+                                             bool pay) {
+  return BuildNewBuilding(order.proto, order.settlement, order.area, builder, order.position,
+                          order.rotation, pay);
 }
 
-cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlement, cl_AreaBuildings* area,
-                                             cl_Sim* builder, cl_Vector3 const& position, cl_Vector3 const& rotation,
+cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlement,
+                                             cl_AreaBuildings* area, cl_Sim* builder,
+                                             cl_Vector3 const& position, cl_Vector3 const& rotation,
                                              bool pay) {
   t_BuildingInfo const* info = GetBuildingInfo(proto);
   if (!info) return nullptr;
@@ -86,11 +92,13 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   if (builder && pay) {
     t_Argument const none{};
     if (!builder->SpendMoney(price, "BuildingBuild", false)) {
-      ShowHudQuickMessage(builder, "@LBUILD_BUILDING_FAILED", t_Argument(info->price), none, none, none, none);
+      ShowHudQuickMessage(builder, "@LBUILD_BUILDING_FAILED", t_Argument(info->price), none, none,
+                          none, none);
       return nullptr;
     }
     paid = true;
-    ShowHudQuickMessage(builder, "@LBUILD_BUILDING_SUCCEDED", t_Argument(info->price), none, none, none, none);
+    ShowHudQuickMessage(builder, "@LBUILD_BUILDING_SUCCEDED", t_Argument(info->price), none, none,
+                        none, none);
   }
   // A building that cannot be made was not bought: the price goes back (the ground stays cleared).
   auto refund = [&]() -> cl_Building* {
@@ -115,7 +123,8 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   if (terrain) {
     // The entry stands 20 above the ground.
     cl_Vector3 const entry = Turned(info->entry, rotation);
-    placed.y = terrain->GetHeightAt(position.x + entry.x, position.z + entry.z) - entry.y + kEntryAboveGround;
+    placed.y = terrain->GetHeightAt(position.x + entry.x, position.z + entry.z) - entry.y +
+               kEntryAboveGround;
   }
   building = cl_Building::Create(placed, rotation, this, settlement, proto);
   if (!building) return refund();
@@ -142,9 +151,11 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
       cl_Vector3 middle = a + b;
       middle *= 0.5f;
       found.clear();
-      index->Find(found, middle, static_cast<int>((b - a).Scalar() * 0.5f), -1, kWaterMovers, nullptr);
+      index->Find(found, middle, static_cast<int>((b - a).Scalar() * 0.5f), -1, kWaterMovers,
+                  nullptr);
       for (playcore::cl_SimObject* object : found) {
-        if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(object)) SendAway(*mover, *building, edge4);
+        if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(object))
+          SendAway(*mover, *building, edge4);
       }
     }
   }
@@ -176,7 +187,8 @@ void cl_OrvelWorld::RefreshPresets(cl_Building* building, cl_Vector3 const& posi
 }
 
 float cl_OrvelWorld::RemoveNearObjects(t_BuildingInfo const& info, cl_Vector3 const& rotation,
-                                       cl_Vector3 const& position, std::vector<cl_Vector3>& points) {
+                                       cl_Vector3 const& position,
+                                       std::vector<cl_Vector3>& points) {
   drawcore::i_Terrain3D* terrain = GetTerrain3D();
   if (!terrain) return 0.0f;
   cl_Vector3 c[4];
@@ -187,11 +199,13 @@ float cl_OrvelWorld::RemoveNearObjects(t_BuildingInfo const& info, cl_Vector3 co
   size_t const first = points.size();
   SampleFootprint(c, kClearingStep, points);
   for (size_t i = first; i < points.size(); ++i) {
-    terrain->RemoveDecorationInstances(points[i].x, points[i].z, kGroundMarkRadius, kGroundMarkKey, 0, 0);
+    terrain->RemoveDecorationInstances(points[i].x, points[i].z, kGroundMarkRadius, kGroundMarkKey,
+                                       0, 0);
   }
   if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) {
     if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(GetPresetManager())) {
-      for (cl_Building* neighbour : PresetNeighbours(*index, position)) presets->RemovePresetObjects(neighbour->GetID(), false);
+      for (cl_Building* neighbour : PresetNeighbours(*index, position))
+        presets->RemovePresetObjects(neighbour->GetID(), false);
     }
   }
   if (auto* decorator = yarvo::DynamicCast<cl_TerrainDecorator>(GetDecoratorManager())) {
@@ -200,12 +214,15 @@ float cl_OrvelWorld::RemoveNearObjects(t_BuildingInfo const& info, cl_Vector3 co
     decorator->RemoveNearElements(this, position, reach);
   }
   for (size_t i = first; i < points.size(); ++i) {
-    terrain->SetWoodAt(terrain->WorldToWoodMapX(points[i].x), terrain->WorldToWoodMapY(points[i].z), 0);
+    terrain->SetWoodAt(terrain->WorldToWoodMapX(points[i].x), terrain->WorldToWoodMapY(points[i].z),
+                       0);
   }
-  int const woodX = terrain->WorldToWoodMapX(position.x), woodY = terrain->WorldToWoodMapY(position.z);
+  int const woodX = terrain->WorldToWoodMapX(position.x),
+            woodY = terrain->WorldToWoodMapY(position.z);
   terrain->UpdateWood(woodX, woodY, woodX, woodY);
   for (size_t i = first; i < points.size(); ++i) {
-    terrain->SetGrassAt(terrain->WorldToGrassMapX(points[i].x), terrain->WorldToGrassMapY(points[i].z), 0);
+    terrain->SetGrassAt(terrain->WorldToGrassMapX(points[i].x),
+                        terrain->WorldToGrassMapY(points[i].z), 0);
   }
   float minX = c[0].x, maxX = c[0].x, minZ = c[0].z, maxZ = c[0].z;
   for (cl_Vector3 const& corner : c) {
@@ -215,8 +232,9 @@ float cl_OrvelWorld::RemoveNearObjects(t_BuildingInfo const& info, cl_Vector3 co
     maxZ = std::max(maxZ, corner.z);
   }
   auto whole = [](float value) { return static_cast<float>(static_cast<int>(value)); };
-  terrain->UpdateGrass(terrain->WorldToGrassMapX(whole(minX)), terrain->WorldToGrassMapY(whole(minZ)),
-                       terrain->WorldToGrassMapX(whole(maxX)), terrain->WorldToGrassMapY(whole(maxZ)));
+  terrain->UpdateGrass(
+      terrain->WorldToGrassMapX(whole(minX)), terrain->WorldToGrassMapY(whole(minZ)),
+      terrain->WorldToGrassMapX(whole(maxX)), terrain->WorldToGrassMapY(whole(maxZ)));
   return kClearingSpacing;
 }
 
@@ -226,21 +244,23 @@ cl_Building* cl_OrvelWorld::GetNearestBuildingInLoadingDistance(cl_MovingSimObje
   if (IsKindOfName(area, "cl_Room")) {
     // A room hangs under its building.
     for (kernel::cl_CoreNode* node = area->GetParent(); node; node = node->GetParent()) {
-      if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node))) return building;
+      if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node)))
+        return building;
     }
     return nullptr;
   }
   playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex();
   if (!index) return nullptr;
   std::vector<playcore::cl_SimObject*> found;
-  index->Find(found, mover->GetPosition(), static_cast<int>(kLoadingSearch), -1, kBuildings, nullptr);
+  index->Find(found, mover->GetPosition(), static_cast<int>(kLoadingSearch), -1, kBuildings,
+              nullptr);
   cl_Building* nearest = nullptr;
   float best = kLoadingSearch;
   for (playcore::cl_SimObject* object : found) {
     auto* building = yarvo::DynamicCast<cl_Building>(object);
     if (!building) continue;
-    if (!building->HasInventory() &&
-        (building->GetType() != EN_BUILDINGTYPE_RESIDENCE || building->GetDynastyId() != mover->GetDynastyId())) {
+    if (!building->HasInventory() && (building->GetType() != EN_BUILDINGTYPE_RESIDENCE ||
+                                      building->GetDynastyId() != mover->GetDynastyId())) {
       continue;
     }
     if (!building->IsInLoadingDistance(mover)) continue;
@@ -263,7 +283,8 @@ void cl_OrvelWorld::GetOutdoorLocator(char const* name, std::vector<playcore::cl
   if (!locators || !name) return;
   for (int i = 0; i < locators->GetChildCnt(); ++i) {
     auto* position = yarvo::DynamicCast<playcore::cl_Position>(locators->GetChildAt(i));
-    if (position && position->GetName() && kernel::EqualsNoCase(position->GetName(), name)) out->push_back(position);
+    if (position && position->GetName() && kernel::EqualsNoCase(position->GetName(), name))
+      out->push_back(position);
   }
 }
 

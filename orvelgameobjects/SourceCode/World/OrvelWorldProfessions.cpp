@@ -12,12 +12,14 @@ namespace {
 
 services::cl_Database* Database() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false)) : nullptr;
+  return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
+              : nullptr;
 }
 
 // The column of each skill id 1..10.
-constexpr char const* kSkillColumns[11] = {nullptr,    "consti", "dex",      "charisma", "fighting", "craftman",
-                                           "shadow",   "rhetoric", "empathy", "bargain",  "secret"};
+constexpr char const* kSkillColumns[11] = {nullptr,    "consti",   "dex",    "charisma",
+                                           "fighting", "craftman", "shadow", "rhetoric",
+                                           "empathy",  "bargain",  "secret"};
 
 }  // namespace
 
@@ -41,7 +43,8 @@ int cl_OrvelWorld::ProfessionGetWorkingStart(int profession) {
 int cl_OrvelWorld::ProfessionGetSkill(int profession, int skill, int bonus) {
   if (skill < 1 || skill > 10) return 1;
   services::cl_Database* database = Database();
-  long long const base = database ? database->GetRecordInt("Professions", profession, kSkillColumns[skill]) : 0;
+  long long const base =
+      database ? database->GetRecordInt("Professions", profession, kSkillColumns[skill]) : 0;
   return static_cast<int>(std::max<long long>(std::min<long long>(base + bonus, 10), 1));
 }
 

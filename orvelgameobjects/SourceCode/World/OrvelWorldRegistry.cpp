@@ -67,7 +67,8 @@ int cl_OrvelWorld::CountOrvelObjects(int kind) const {
   if (!kindCS) return 0;
   int count = 0;
   for (auto const& [handle, list] : m_OrvelObjects) {
-    if (!list.empty() && cl_Root::IsKindOf(list.front()->GetCreateStruct(), kindCS)) count += static_cast<int>(list.size());
+    if (!list.empty() && cl_Root::IsKindOf(list.front()->GetCreateStruct(), kindCS))
+      count += static_cast<int>(list.size());
   }
   return count;
 }
@@ -106,7 +107,9 @@ playcore::cl_SimObject* cl_OrvelWorld::GetObjectByID(int id) {
   return dead == m_DeadMen.end() ? nullptr : dead->second.Get();
 }
 
-cl_OrvelObject* cl_OrvelWorld::GetOrvelObjectByID(int id) { return yarvo::DynamicCast<cl_OrvelObject>(GetObjectByID(id)); }
+cl_OrvelObject* cl_OrvelWorld::GetOrvelObjectByID(int id) {
+  return yarvo::DynamicCast<cl_OrvelObject>(GetObjectByID(id));
+}
 
 cl_OrvelObject* cl_OrvelWorld::GetSimByID(int id, bool searchFamilies) {
   if (cl_OrvelObject* object = GetOrvelObjectByID(id)) return object;
@@ -130,7 +133,9 @@ playcore::cl_SimObject* cl_OrvelWorld::GetFollowMe() {
   return object;
 }
 
-void cl_OrvelWorld::SetFollowMe(playcore::cl_SimObject* object) { m_iFollowMeID = object ? object->GetID() : -1; }
+void cl_OrvelWorld::SetFollowMe(playcore::cl_SimObject* object) {
+  m_iFollowMeID = object ? object->GetID() : -1;
+}
 
 // ---- dynasties
 
@@ -144,10 +149,13 @@ kernel::cl_CoreNode* cl_OrvelWorld::GetDynastyNode() {
   return m_spDynastyNode;
 }
 
-cl_Dynasty* cl_OrvelWorld::GetDynastyByID(int id) { return yarvo::DynamicCast<cl_Dynasty>(GetObjectByID(id)); }
+cl_Dynasty* cl_OrvelWorld::GetDynastyByID(int id) {
+  return yarvo::DynamicCast<cl_Dynasty>(GetObjectByID(id));
+}
 
 cl_Dynasty* cl_OrvelWorld::FindDynasty(int (cl_Dynasty::*field)() const, int value) {
-  if (t_OrvelObjectList const* dynasties = GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+  if (t_OrvelObjectList const* dynasties =
+          GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
     for (cl_OrvelObject* object : *dynasties) {
       auto* dynasty = static_cast<cl_Dynasty*>(object);
       if ((dynasty->*field)() == value) return dynasty;
@@ -156,9 +164,13 @@ cl_Dynasty* cl_OrvelWorld::FindDynasty(int (cl_Dynasty::*field)() const, int val
   return nullptr;
 }
 
-cl_Dynasty* cl_OrvelWorld::GetDynastyByNumber(int number) { return FindDynasty(&cl_Dynasty::GetDynastyNumber, number); }
+cl_Dynasty* cl_OrvelWorld::GetDynastyByNumber(int number) {
+  return FindDynasty(&cl_Dynasty::GetDynastyNumber, number);
+}
 
-cl_Dynasty* cl_OrvelWorld::GetDynastyByFlagID(int flag) { return FindDynasty(&cl_Dynasty::GetFlagNumber, flag); }
+cl_Dynasty* cl_OrvelWorld::GetDynastyByFlagID(int flag) {
+  return FindDynasty(&cl_Dynasty::GetFlagNumber, flag);
+}
 
 int cl_OrvelWorld::GetLocalPlayerDynastyId() {
   int id = -1;
@@ -166,13 +178,16 @@ int cl_OrvelWorld::GetLocalPlayerDynastyId() {
   return id;
 }
 
-cl_Dynasty* cl_OrvelWorld::GetLocalPlayerDynasty() { return GetDynastyByID(GetLocalPlayerDynastyId()); }
+cl_Dynasty* cl_OrvelWorld::GetLocalPlayerDynasty() {
+  return GetDynastyByID(GetLocalPlayerDynastyId());
+}
 
 void cl_OrvelWorld::SetLocalPlayerDynastyId(int id) {
   GetDynastyNode()->SetValueInt(kLocalPlayerID, id);
   // The impact effects show the local player's point of view.
   if (cl_Dynasty* dynasty = GetDynastyByID(id)) {
-    cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(static_cast<uint32_t>(dynasty->GetFlagNumber()));
+    cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(
+        static_cast<uint32_t>(dynasty->GetFlagNumber()));
   }
 }
 
@@ -187,11 +202,14 @@ bool cl_OrvelWorld::TakeControl(cl_Dynasty* from, cl_Dynasty* to) {
 
 // ---- settlements
 
-int cl_OrvelWorld::GetSettlementCount() const { return CountOrvelObjectsExact(&cl_Settlement::m_cs); }
+int cl_OrvelWorld::GetSettlementCount() const {
+  return CountOrvelObjectsExact(&cl_Settlement::m_cs);
+}
 
 cl_Settlement* cl_OrvelWorld::GetSettlement(int index) const {
   auto found = m_OrvelObjects.find(static_cast<int>(cl_Settlement::m_cs));
-  if (found == m_OrvelObjects.end() || index < 0 || index >= static_cast<int>(found->second.size())) return nullptr;
+  if (found == m_OrvelObjects.end() || index < 0 || index >= static_cast<int>(found->second.size()))
+    return nullptr;
   return static_cast<cl_Settlement*>(found->second[static_cast<size_t>(index)]);
 }
 
@@ -217,7 +235,9 @@ cl_Settlement* cl_OrvelWorld::GetNearestSettlement(kernel::cl_CoreNode* node) {
   return GetNearestSettlement(position);
 }
 
-cl_Settlement* cl_OrvelWorld::GetImperialCapital() { return yarvo::DynamicCast<cl_Settlement>(GetObjectByID(m_iImperialCapitalID)); }
+cl_Settlement* cl_OrvelWorld::GetImperialCapital() {
+  return yarvo::DynamicCast<cl_Settlement>(GetObjectByID(m_iImperialCapitalID));
+}
 
 void cl_OrvelWorld::SetImperialCapital(cl_Settlement* settlement) {
   m_iImperialCapitalID = settlement ? settlement->GetID() : -1;
@@ -225,7 +245,8 @@ void cl_OrvelWorld::SetImperialCapital(cl_Settlement* settlement) {
 
 // ---- positions
 
-playcore::cl_SimObject* cl_OrvelWorld::GetPosition(kernel::cl_CoreNode* node, services::cl_Vector3& position) {
+playcore::cl_SimObject* cl_OrvelWorld::GetPosition(kernel::cl_CoreNode* node,
+                                                   services::cl_Vector3& position) {
   if (auto* place = yarvo::DynamicCast<playcore::cl_Position>(node)) {
     position = place->GetPosition();
     return GetObjectByID(place->GetMoveAreaID());
@@ -270,8 +291,10 @@ cl_OrvelObject* cl_OrvelWorld::Position2OrvelObject(playcore::cl_Position* posit
   if (!object) return nullptr;
   object->SetPosition(position->GetPosition());
   object->SetRotation(position->GetRotation());
-  if (playcore::cl_SimObject* area = GetObjectByID(position->GetMoveAreaID())) object->SetMoveArea(area, false);
-  if (playcore::cl_SimObject* assigned = GetObjectByID(position->GetAssignedAreaID())) object->SetAssignedArea(assigned);
+  if (playcore::cl_SimObject* area = GetObjectByID(position->GetMoveAreaID()))
+    object->SetMoveArea(area, false);
+  if (playcore::cl_SimObject* assigned = GetObjectByID(position->GetAssignedAreaID()))
+    object->SetAssignedArea(assigned);
   return object;
 }
 
@@ -316,8 +339,8 @@ bool cl_OrvelWorld::CheckLoadingDistance(cl_OrvelObject* a, cl_OrvelObject* b) {
 
 // ---- searches
 
-void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int range,
-                          int maxCount, int typeFilter, int flags) {
+void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where,
+                          int range, int maxCount, int typeFilter, int flags) {
   if (!out) return;
   services::cl_Vector3 position;
   playcore::cl_SimObject* area = GetPosition(&where, position);
@@ -351,14 +374,16 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
     if (!IsKindOfName(sim, "cl_Sim") || sim->GetID() == whereID ||
         sim->GetMoveAreaID() != searchedAreaID)
       continue;
-    if (playcore::cl_SpacialObjectIndex::CheckObject(sim, position, squared, typeFilter, cls) == -1.0f) continue;
+    if (playcore::cl_SpacialObjectIndex::CheckObject(sim, position, squared, typeFilter, cls) ==
+        -1.0f)
+      continue;
     out->push_back(sim);
     if (maxCount > 0 && static_cast<int>(out->size()) >= maxCount) return;
   }
 }
 
-void cl_OrvelWorld::Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int viewerDynastyID,
-                         int range, int maxCount, int typeFilter, int flags) {
+void cl_OrvelWorld::Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where,
+                         int viewerDynastyID, int range, int maxCount, int typeFilter, int flags) {
   if (!out) return;
   _Find(out, where, range, maxCount, typeFilter, flags);
   std::erase_if(*out, [viewerDynastyID](playcore::cl_SimObject* found) {
@@ -367,39 +392,46 @@ void cl_OrvelWorld::Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_C
   });
 }
 
-int cl_OrvelWorld::FindNearMovingSimObjects(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out,
-                                            float range, int viewerDynastyID) {
+int cl_OrvelWorld::FindNearMovingSimObjects(kernel::cl_CoreNode* where,
+                                            std::vector<playcore::cl_SimObject*>* out, float range,
+                                            int viewerDynastyID) {
   if (!where || !out) return 0;
   Find(out, *where, viewerDynastyID, static_cast<int>(range), -1, kMovingObjects, 0);
   return static_cast<int>(out->size());
 }
 
-int cl_OrvelWorld::FindNearShips(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out, float range,
+int cl_OrvelWorld::FindNearShips(kernel::cl_CoreNode* where,
+                                 std::vector<playcore::cl_SimObject*>* out, float range,
                                  int viewerDynastyID) {
   if (!where || !out) return 0;
   Find(out, *where, viewerDynastyID, static_cast<int>(range), -1, kShips, 0);
   return static_cast<int>(out->size());
 }
 
-uint8_t cl_OrvelWorld::GetTerrainType(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
-                                      int terrainTypeIndex) {
-  playcore::cl_PathTerrainTypeInfo* info = pathFinder ? pathFinder->GetTerrainTypeInfo(terrainTypeIndex) : nullptr;
+uint8_t cl_OrvelWorld::GetTerrainType(playcore::cl_PathFinder* pathFinder,
+                                      services::cl_Vector3 const& position, int terrainTypeIndex) {
+  playcore::cl_PathTerrainTypeInfo* info =
+      pathFinder ? pathFinder->GetTerrainTypeInfo(terrainTypeIndex) : nullptr;
   playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
   services::tc_Vector2<int> cell;
   if (!map || !map->Convert3DTo2D(position, cell)) return 0;
   return map->GetTerrainType(cell.x, cell.y);
 }
 
-float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
+float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder,
+                                             services::cl_Vector3 const& position,
                                              int terrainTypeIndex) {
-  playcore::cl_PathTerrainTypeInfo* info = pathFinder ? pathFinder->GetTerrainTypeInfo(terrainTypeIndex) : nullptr;
+  playcore::cl_PathTerrainTypeInfo* info =
+      pathFinder ? pathFinder->GetTerrainTypeInfo(terrainTypeIndex) : nullptr;
   if (!info) return -1.0f;
   return info->GetFactor(position, GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR));
 }
 
-float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, int, int terrainType) {
+float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, int,
+                                             int terrainType) {
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
-      pathFinder ? pathFinder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
+      pathFinder ? pathFinder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR))
+                 : nullptr;
   if (!pattern) return -1.0f;
   return pattern->GetFactor(static_cast<unsigned char>(terrainType));
 }
@@ -407,7 +439,9 @@ float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder
 // ---- terrain and 3D caches
 
 playcore::cl_SimObject* cl_OrvelWorld::GetTerrain() {
-  if (!m_spTerrain) m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(FindChildOfClass("Terrain", "cl_Terrain"));
+  if (!m_spTerrain)
+    m_spTerrain =
+        yarvo::DynamicCast<playcore::cl_SimObject>(FindChildOfClass("Terrain", "cl_Terrain"));
   return m_spTerrain;
 }
 

@@ -18,7 +18,8 @@ cl_OrvelResource* cl_OrvelWorld::CreateResource(kernel::cl_CoreNode* where, int 
   kernel::cl_PropertyHolder properties;
   drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", position);
   properties.SetValueInt("Proto", proto);
-  return yarvo::DynamicCast<cl_OrvelResource>(static_cast<cl_Root*>(CreateNewObject("cl_OrvelResource", &properties)));
+  return yarvo::DynamicCast<cl_OrvelResource>(
+      static_cast<cl_Root*>(CreateNewObject("cl_OrvelResource", &properties)));
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -47,7 +47,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 bool IsEditorGame() {
@@ -64,7 +65,9 @@ playcore::cl_GameModule* StatisticsModule() {
   return module && cs && cl_Root::IsKindOf(module->GetCreateStruct(), cs) ? module : nullptr;
 }
 
-void SaveVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
+void SaveVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+  stream << v.x << v.y << v.z;
+}
 
 bool LoadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
   if (!record::Holds(stream, 3, 4)) return false;
@@ -107,13 +110,16 @@ t_KontorGoodInfo GetKontorGood(unsigned char const* in) {
 
 // A part of an old layout that only a class this build lacks could read in place.
 bool Unreadable(char const* what, unsigned version) {
-  Log().LogError("@subsystem cl_OrvelWorld: a world of version %u keeps its %s in a form this build cannot read",
-                 version, what);
+  Log().LogError(
+      "@subsystem cl_OrvelWorld: a world of version %u keeps its %s in a form this build cannot "
+      "read",
+      version, what);
   return false;
 }
 
 bool Damaged(char const* what) {
-  Log().LogError("@subsystem cl_OrvelWorld: the world record is damaged at its %s; the load fails", what);
+  Log().LogError("@subsystem cl_OrvelWorld: the world record is damaged at its %s; the load fails",
+                 what);
   return false;
 }
 
@@ -169,7 +175,8 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   stream << kSaveSection;
   m_bLoadedFromEditor = IsEditorGame();
   stream << m_bLoadedFromEditor;
-  if (!m_bLoadedFromEditor) stream << static_cast<int32_t>(playcore::cl_DualMap::GetInstance()->GetMapType());
+  if (!m_bLoadedFromEditor)
+    stream << static_cast<int32_t>(playcore::cl_DualMap::GetInstance()->GetMapType());
   stream << m_iStartYear << static_cast<int32_t>(m_eStartSeason);
   if (m_spSchedule) {
     if (!m_spSchedule->Save(stream)) return false;
@@ -199,7 +206,8 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   stream.WriteLinkID(m_spBattleCtrl);
   SaveVector(stream, m_TerrainCameraPos);
   stream << m_fTerrainCameraZoom << m_fTerrainCameraRotation;
-  stream << static_cast<int32_t>(m_eDifficulty) << m_fReserved << m_iCreateAITodo << m_bSinglePlayer;
+  stream << static_cast<int32_t>(m_eDifficulty) << m_fReserved << m_iCreateAITodo
+         << m_bSinglePlayer;
   // Only the entries that hold an object, in ascending identifier order.
   unsigned held = 0;
   for (auto const& [id, object] : m_DeadMen) held += object ? 1u : 0u;
@@ -246,16 +254,19 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   cl_SimMemoryEvent::ResetMemoryEventID();
 
   playcore::i_Game* game = Game();
-  if (game && !game->GetModuleByName(kStatisticsModule) && cl_ClassRegistrar::FindCreateStruct(kStatisticsClass)) {
+  if (game && !game->GetModuleByName(kStatisticsModule) &&
+      cl_ClassRegistrar::FindCreateStruct(kStatisticsClass)) {
     game->AttachModule(kStatisticsModule, kStatisticsClass);
-    if (playcore::cl_GameModule* statistics = game->GetModuleByName(kStatisticsModule)) statistics->Enable(0);
+    if (playcore::cl_GameModule* statistics = game->GetModuleByName(kStatisticsModule))
+      statistics->Enable(0);
   }
   TakeStatistics(this);
   cl_CharacterModelFactory::GetInstance()->Init(this);
   // The script manager is reset when the world links (LinkObjects), once every object of the
   // stream has loaded: a load that fails leaves the running scripts as they were.
   // How many animals to show is this peer's presentation.
-  m_uShowAnimalLevel = static_cast<uint32_t>(game ? game->GetSettingInt("GFX", "ShowAnimals", 256) : 256);
+  m_uShowAnimalLevel =
+      static_cast<uint32_t>(game ? game->GetSettingInt("GFX", "ShowAnimals", 256) : 256);
   // So is whether decorations build their models.
   cl_SimDecorator::ms_ShowDecoratorLevel =
       static_cast<unsigned>(game ? game->GetSettingInt("GFX", "ShowTrees", 256) : 256);
@@ -264,9 +275,11 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   int32_t section = 0;
   stream >> section;
   if (section > kSaveSection) {
-    Log().LogError("@subsystem cl_OrvelWorld: the world's section %d is newer than this build reads (%d); the load "
-                   "fails",
-                   section, kSaveSection);
+    Log().LogError(
+        "@subsystem cl_OrvelWorld: the world's section %d is newer than this build reads (%d); the "
+        "load "
+        "fails",
+        section, kSaveSection);
     return false;
   }
   if (section < kFrameworkOnlyBelow) {
@@ -296,7 +309,8 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   cl_SmartPointer<cl_SimSchedule> schedule;
   if (version >= 6) {
     schedule = new cl_SimSchedule();
-    bool const read = version < 15 ? schedule->LoadVersion1(stream) : schedule->Load(stream, static_cast<int>(version));
+    bool const read = version < 15 ? schedule->LoadVersion1(stream)
+                                   : schedule->Load(stream, static_cast<int>(version));
     if (!read) return Damaged("schedule");
   }
   // The path-time estimate's record follows the schedule's from version 6 on; older worlds had
@@ -327,7 +341,8 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
     }
     // Rotation, zoom and the stored flag came with version 38.
     if (version >= 38) {
-      if (!LoadVector(stream, jump.m_Rotation) || !LoadValues(stream, 5, jump.m_fZoom, jump.m_bStored)) {
+      if (!LoadVector(stream, jump.m_Rotation) ||
+          !LoadValues(stream, 5, jump.m_fZoom, jump.m_bStored)) {
         return Damaged("jump position view");
       }
     }
@@ -391,13 +406,15 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
     for (size_t i = 0; i < loaded.m_NeedDemand.size(); ++i) {
       int32_t const id = loaded.m_NeedDemand[i].first;
       m_spNeed->SetDemand(id, loaded.m_NeedDemand[i].second.data());
-      if (i < loaded.m_NeedCitizens.size()) m_spNeed->SetCitizens(id, loaded.m_NeedCitizens[i].data());
+      if (i < loaded.m_NeedCitizens.size())
+        m_spNeed->SetCitizens(id, loaded.m_NeedCitizens[i].data());
     }
   }
   return true;
 }
 
-bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsigned version, st_LoadedRecord& record) {
+bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsigned version,
+                                       st_LoadedRecord& record) {
   // Links read here: the cutscene manager, the memory, the quest system and the battle control,
   // each from the version that brought it.
   auto link = [&](unsigned since) {
@@ -408,7 +425,8 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
   };
   if (!link(26)) return Damaged("cutscene manager");
   if (version >= 8 && !LoadValues(stream, 1, record.m_bPrepared)) return Damaged("prepared flag");
-  if (version >= 14 && !LoadValues(stream, 4, record.m_iYearsPerRound)) return Damaged("years per round");
+  if (version >= 14 && !LoadValues(stream, 4, record.m_iYearsPerRound))
+    return Damaged("years per round");
   if (version < 11) {
     int32_t skipped = 0;
     if (!LoadValues(stream, 4, skipped)) return Damaged("old value");
@@ -422,7 +440,8 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
     if (!LoadValues(stream, 1, record.m_bUseBoundaries)) return Damaged("scroll boundaries");
   }
   if (version >= 17 && !LoadValues(stream, 4, record.m_fStartTime)) return Damaged("start time");
-  if (version >= 18 && !LoadValues(stream, 4, record.m_iNextDynastyNumber)) return Damaged("dynasty number");
+  if (version >= 18 && !LoadValues(stream, 4, record.m_iNextDynastyNumber))
+    return Damaged("dynasty number");
   if (!link(19)) return Damaged("battle control");
   if (version >= 20) {
     if (!LoadVector(stream, record.m_TerrainCameraPos) ||
@@ -434,12 +453,14 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
       !LoadValues(stream, 12, record.m_eDifficulty, record.m_fReserved, record.m_iCreateAITodo)) {
     return Damaged("difficulty");
   }
-  if (version >= 30 && !LoadValues(stream, 1, record.m_bSinglePlayer)) return Damaged("single player flag");
+  if (version >= 30 && !LoadValues(stream, 1, record.m_bSinglePlayer))
+    return Damaged("single player flag");
   if (version >= 31) {
     if (stream.BytesLeft() < 4) return Damaged("dead men");
     unsigned const count = stream._LocalMapLoadSize();
     // Each entry is an identifier and a link.
-    if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 8) return Damaged("dead men");
+    if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 8)
+      return Damaged("dead men");
     record.m_DeadMen.resize(count);
     for (int32_t& id : record.m_DeadMen) {
       uint32_t raw = 0;
@@ -448,17 +469,22 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
       stream.ReadLinkID();
     }
   }
-  if (version >= 36 && !LoadValues(stream, 8, record.m_iTick, record.m_fTickTime)) return Damaged("tick");
-  if (version >= 37 && !LoadValues(stream, 8, record.m_fAITime, record.m_iAISlot)) return Damaged("AI time");
-  if (version >= 39 && !LoadValues(stream, 4, record.m_iImperialCapitalID)) return Damaged("imperial capital");
+  if (version >= 36 && !LoadValues(stream, 8, record.m_iTick, record.m_fTickTime))
+    return Damaged("tick");
+  if (version >= 37 && !LoadValues(stream, 8, record.m_fAITime, record.m_iAISlot))
+    return Damaged("AI time");
+  if (version >= 39 && !LoadValues(stream, 4, record.m_iImperialCapitalID))
+    return Damaged("imperial capital");
   if (version >= 35) {
     int32_t flag = 0;
     if (!LoadValues(stream, 4, flag)) return Damaged("statistics flag");
     playcore::cl_GameModule* statistics = StatisticsModule();
     // The statistics' data has no size of its own: without the module it cannot be passed over.
     if (flag != 0 && !statistics) {
-      Log().LogError("@subsystem cl_OrvelWorld: the world holds statistics and this game has no statistics module; "
-                     "the load fails");
+      Log().LogError(
+          "@subsystem cl_OrvelWorld: the world holds statistics and this game has no statistics "
+          "module; "
+          "the load fails");
       return false;
     }
     if (flag != 0 && !statistics->Load(stream)) return Damaged("statistics");
@@ -468,13 +494,15 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
   }
   if (version >= 40) {
     int32_t size = 0;
-    if (!LoadValues(stream, 4, size) || size < 0 || size > stream.BytesLeft()) return Damaged("trading posts");
+    if (!LoadValues(stream, 4, size) || size < 0 || size > stream.BytesLeft())
+      return Damaged("trading posts");
     std::vector<unsigned char> block(static_cast<size_t>(size));
     if (size > 0 && stream.ReadBuffer(block.data(), size) != size) return Damaged("trading posts");
     // A block of another size is of a layout this build does not know: passed over unchanged.
     if (size == kKontorBlockSize) {
       record.m_bKontorGoods = true;
-      for (int i = 0; i < kKontorGoodCount; ++i) record.m_KontorGoods[i] = GetKontorGood(block.data() + i * 20);
+      for (int i = 0; i < kKontorGoodCount; ++i)
+        record.m_KontorGoods[i] = GetKontorGood(block.data() + i * 20);
     }
   }
   // Version 43 added the need model's demands, before the scripts; 44 each town's census.
@@ -512,11 +540,13 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   kernel::cl_String streamError;
   bool const whole = stream.GetLastError(streamError) == kernel::EN_STREAMERR_POSITION;
   if (whole) {
-    if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
+    if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance())
+      scripts->Reset();
   }
   // The links come back in the order Load read them: the path-time estimate's and the action's
   // before the framework's part, the others after it.
-  if (!m_bLoadedFrameworkOnly && m_LoadVersion >= 7 && !m_spPathtimeCalculator->LinkObjects(stream)) return false;
+  if (!m_bLoadedFrameworkOnly && m_LoadVersion >= 7 && !m_spPathtimeCalculator->LinkObjects(stream))
+    return false;
   if (m_bLinkBeforeFramework) {
     // A registry that does not load leaves none: the world makes a new one when it is asked.
     m_spActionClass = yarvo::DynamicCast<cl_Action>(stream.LinkSerializeable());
@@ -530,15 +560,19 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
       m_spCutsceneMgr = yarvo::DynamicCast<cl_CutsceneMgr>(stream.LinkSerializeable());
       if (m_spCutsceneMgr) m_spCutsceneMgr->SetWorld(this);
     }
-    if (m_LoadVersion >= 7) m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
-    if (m_LoadVersion >= 10) m_spQuestSystem = yarvo::DynamicCast<cl_QuestSystem>(stream.LinkSerializeable());
+    if (m_LoadVersion >= 7)
+      m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
+    if (m_LoadVersion >= 10)
+      m_spQuestSystem = yarvo::DynamicCast<cl_QuestSystem>(stream.LinkSerializeable());
     // A control that does not load leaves none: the world makes a new one when it is asked.
-    if (m_LoadVersion >= 19) m_spBattleCtrl = yarvo::DynamicCast<cl_BattleCtrl>(stream.LinkSerializeable());
+    if (m_LoadVersion >= 19)
+      m_spBattleCtrl = yarvo::DynamicCast<cl_BattleCtrl>(stream.LinkSerializeable());
     for (int32_t id : m_LoadedDeadMen) {
       m_DeadMen[id] = yarvo::DynamicCast<playcore::cl_SimObject>(stream.LinkSerializeable());
     }
     m_LoadedDeadMen.clear();
-    if (m_bLoadedScripts && whole && !shellkit::cl_LuaScriptMgr::GetInstance()->LinkObjects(stream)) return false;
+    if (m_bLoadedScripts && whole && !shellkit::cl_LuaScriptMgr::GetInstance()->LinkObjects(stream))
+      return false;
   }
   return true;
 }
@@ -567,7 +601,8 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (m_spMemory) m_spMemory->SetWorld(this);
   // Debug drawing is this peer's presentation.
   playcore::i_Game* game = Game();
-  if (game && game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0) playcore::cl_Illustrator::DisableIllustrator();
+  if (game && game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0)
+    playcore::cl_Illustrator::DisableIllustrator();
   // A driver without a name renames itself "AIDelete" in its own post-load step, which the stream
   // runs after the world's: it goes now as well. What goes leaves the object table too (with its
   // labour planner), or the next save would keep it.
@@ -591,7 +626,8 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
     while (kernel::cl_CoreNode* old = FindChild("AI")) RemoveChild(*old);
   }
   if (game) {
-    if (auto* music = yarvo::DynamicCast<playcore::cl_MusicGameModule>(game->GetModuleByName("MusicCtrl"))) {
+    if (auto* music =
+            yarvo::DynamicCast<playcore::cl_MusicGameModule>(game->GetModuleByName("MusicCtrl"))) {
       music->MenuMode(false);
     }
   }

@@ -25,9 +25,10 @@ constexpr int kOuterEntryBytes = 8;
 constexpr int kInnerEntryBytes = 10;
 
 bool Damaged(char const* what) {
-  services::cl_LogSystem::GetInstance()->LogError("cl_PathtimeCalculator: the record is damaged at its %s; the "
-                                                  "cache stays empty",
-                                                  what);
+  services::cl_LogSystem::GetInstance()->LogError(
+      "cl_PathtimeCalculator: the record is damaged at its %s; the "
+      "cache stays empty",
+      what);
   return false;
 }
 
@@ -68,12 +69,14 @@ float cl_PathtimeCalculator::GetCachedTime(cl_Building const* a, cl_Building con
   return inner->second.m_TotalTime / static_cast<float>(inner->second.m_Count);
 }
 
-float cl_PathtimeCalculator::EstimateTravelTime(cl_MovingSimObject* mover, playcore::cl_SimObject* target, int mode) {
+float cl_PathtimeCalculator::EstimateTravelTime(cl_MovingSimObject* mover,
+                                                playcore::cl_SimObject* target, int mode) {
   if (!mover) return -1.0f;
   cl_OrvelWorld* world = m_wpWorld.Get();
   int const terrain = world ? world->GetTerrainID() : -1;
   float const speed = mover->GetMoveSpeed(static_cast<en_SimMoveSpeed>(mode), terrain);
-  if (mover->GetMoveAreaID() == terrain) return EstimateTravelTime(speed, mover->GetPosition(), target);
+  if (mover->GetMoveAreaID() == terrain)
+    return EstimateTravelTime(speed, mover->GetPosition(), target);
 
   // Inside an area: the time from there, and a quarter hour for leaving it. The sum is taken in
   // double and rounded once.
@@ -82,7 +85,8 @@ float cl_PathtimeCalculator::EstimateTravelTime(cl_MovingSimObject* mover, playc
   cl_Building* destination = yarvo::DynamicCast<cl_Building>(target);
   float const cached = building && destination ? GetCachedTime(building, destination) : -1.0f;
   float hours = cached;
-  if (cached < 0.0f) hours = EstimateTravelTime(speed, area ? area->GetPosition() : mover->GetPosition(), target);
+  if (cached < 0.0f)
+    hours = EstimateTravelTime(speed, area ? area->GetPosition() : mover->GetPosition(), target);
   return static_cast<float>(static_cast<double>(hours) + kLeaveBuildingHours);
 }
 
@@ -100,19 +104,23 @@ bool cl_PathtimeCalculator::Save(kernel::cl_SerializeStream& stream) {
 
 bool cl_PathtimeCalculator::Load(kernel::cl_SerializeStream& stream) {
   m_Cache.clear();
-  if (stream.GetClassVersion(cl_OrvelWorld::m_cs) >= kNodeRecordSince && !cl_CoreNode::Load(stream)) {
+  if (stream.GetClassVersion(cl_OrvelWorld::m_cs) >= kNodeRecordSince &&
+      !cl_CoreNode::Load(stream)) {
     return Damaged("node record");
   }
   // A count of 0 or below reads nothing more; a count beyond the bytes left is damage.
   int32_t outerCount = 0;
   if (!record::ReadInt(stream, outerCount)) return Damaged("entry count");
-  if (outerCount > 0 && !record::Holds(stream, outerCount, kOuterEntryBytes)) return Damaged("entry count");
+  if (outerCount > 0 && !record::Holds(stream, outerCount, kOuterEntryBytes))
+    return Damaged("entry count");
   t_Cache cache;
   for (int32_t i = 0; i < outerCount; ++i) {
     int32_t low = 0;
     int32_t innerCount = 0;
-    if (!record::ReadInt(stream, low) || !record::ReadInt(stream, innerCount)) return Damaged("entries");
-    if (innerCount > 0 && !record::Holds(stream, innerCount, kInnerEntryBytes)) return Damaged("entries");
+    if (!record::ReadInt(stream, low) || !record::ReadInt(stream, innerCount))
+      return Damaged("entries");
+    if (innerCount > 0 && !record::Holds(stream, innerCount, kInnerEntryBytes))
+      return Damaged("entries");
     std::map<int32_t, st_PathTime>& inner = cache[low];
     for (int32_t k = 0; k < innerCount; ++k) {
       int32_t high = 0;

@@ -20,7 +20,9 @@ inline bool ReadText(kernel::cl_SerializeStream& stream, kernel::cl_String& text
   stream >> count;
   if (count < 0 || count > maxBytes || count > stream.BytesLeft()) return false;
   std::string bytes(static_cast<size_t>(count), '\0');
-  if (count > 0 && stream.ReadBuffer(reinterpret_cast<unsigned char*>(bytes.data()), count) != count) return false;
+  if (count > 0 &&
+      stream.ReadBuffer(reinterpret_cast<unsigned char*>(bytes.data()), count) != count)
+    return false;
   if (std::memchr(bytes.data(), 0, bytes.size())) return false;
   text = bytes.c_str();
   return true;
@@ -29,7 +31,8 @@ inline bool ReadText(kernel::cl_SerializeStream& stream, kernel::cl_String& text
 // A counted 16-bit text (i32 count of units, two bytes a unit, little-endian) of at most
 // `maxUnits` units. False when the count is negative, above the bound or above what is left, or
 // the text holds a zero unit.
-inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_UnicodeString& text, int maxUnits) {
+inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_UnicodeString& text,
+                            int maxUnits) {
   if (stream.BytesLeft() < 4) return false;
   int count = 0;
   stream >> count;

@@ -21,7 +21,9 @@ namespace {
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
-char const* TextOf(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
+char const* TextOf(kernel::cl_String const& text) {
+  return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
 }  // namespace
 
@@ -59,8 +61,9 @@ cl_ScriptCallEvent::cl_ScriptCallEvent(cl_OrvelWorld& world, char const* name, e
 
 bool cl_ScriptCallEvent::Save(kernel::cl_SerializeStream& stream) {
   if (!i_ScheduleEvent::Save(stream)) return false;
-  stream << static_cast<int>(m_iKind) << m_Script << m_Function << m_StringParam << static_cast<int>(m_iIntParam)
-         << static_cast<int>(m_iDelay) << static_cast<int>(m_iOwnerID) << static_cast<int>(m_iDestinationID);
+  stream << static_cast<int>(m_iKind) << m_Script << m_Function << m_StringParam
+         << static_cast<int>(m_iIntParam) << static_cast<int>(m_iDelay)
+         << static_cast<int>(m_iOwnerID) << static_cast<int>(m_iDestinationID);
   return true;
 }
 
@@ -72,12 +75,15 @@ bool cl_ScriptCallEvent::Load(kernel::cl_SerializeStream& stream) {
   stream >> kind;
   if (!record::ReadText(stream, read.m_Script, shellkit::cl_LuaScriptMgr::ms_MaxFileName) ||
       !record::ReadText(stream, read.m_Function, kMaxFunctionBytes) ||
-      !record::ReadText(stream, read.m_StringParam, kMaxParamBytes) || !record::Holds(stream, 4, 4)) {
+      !record::ReadText(stream, read.m_StringParam, kMaxParamBytes) ||
+      !record::Holds(stream, 4, 4)) {
     return false;
   }
   if (!read.m_Script.IsEmpty() && !IsScriptName(read.m_Script)) {
-    Log().LogError("@SCRIPT cl_ScriptCallEvent : the script name %s leaves the scripts folder; the call is refused",
-                   TextOf(read.m_Script));
+    Log().LogError(
+        "@SCRIPT cl_ScriptCallEvent : the script name %s leaves the scripts folder; the call is "
+        "refused",
+        TextOf(read.m_Script));
     return false;
   }
   int intParam = 0, delay = 0, owner = 0, destination = 0;
@@ -99,34 +105,40 @@ bool cl_ScriptCallEvent::Execute(playcore::cl_SimWorld* world) {
   char const* script = TextOf(m_Script);
   char const* function = TextOf(m_Function);
   auto* scripts = kernel::cl_Core::GetInstance()
-                      ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"))
+                      ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(
+                            kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"))
                       : nullptr;
   if (!scripts || !IsScriptName(m_Script) || !scripts->FunctionExists(script, function)) {
-    Log().LogError("@SCRIPT cl_ScriptCallEvent : Script or function does not exists %s_%s", script, function);
+    Log().LogError("@SCRIPT cl_ScriptCallEvent : Script or function does not exists %s_%s", script,
+                   function);
     return false;
   }
   playcore::cl_SimObject* owner = world ? world->GetObjectByID(m_iOwnerID) : nullptr;
   playcore::cl_SimObject* destination = world ? world->GetObjectByID(m_iDestinationID) : nullptr;
   if (!owner) {
-    Log().LogError("@SCRIPT cl_ScriptCallEvent : The given owner does'nt exists for %s_%s", script, function);
+    Log().LogError("@SCRIPT cl_ScriptCallEvent : The given owner does'nt exists for %s_%s", script,
+                   function);
     return false;
   }
   cl_SmartPointer<playcore::cl_AliasDataHolder> holder = new playcore::cl_AliasDataHolder();
-  cl_SmartPointer<playcore::cl_ScriptRunContext> context = new playcore::cl_ScriptRunContext(owner, holder, nullptr);
+  cl_SmartPointer<playcore::cl_ScriptRunContext> context =
+      new playcore::cl_ScriptRunContext(owner, holder, nullptr);
   if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(owner)) {
     if (cl_Dynasty* dynasty = object->GetDynasty()) holder->AddAlias("dynasty", dynasty, true);
   }
   if (destination) holder->AddAlias("Destination", destination, true);
   cl_SmartPointer<shellkit::cl_LuaScript> run =
-      scripts->StartScript(script, function, context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, "si",
-                           TextOf(m_StringParam), static_cast<int>(m_iIntParam));
+      scripts->StartScript(script, function, context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
+                           "si", TextOf(m_StringParam), static_cast<int>(m_iIntParam));
   if (!run) {
     // Nothing ran: the call failed, however the script came to be refused.
-    Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Unable to start function %s_%s", script, function);
+    Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Unable to start function %s_%s",
+                   script, function);
     return false;
   }
   if (run->GetError()) {
-    Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Error while executing %s_%s", script, function);
+    Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Error while executing %s_%s",
+                   script, function);
     return false;
   }
   return true;

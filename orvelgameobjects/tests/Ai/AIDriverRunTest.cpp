@@ -27,7 +27,8 @@ namespace dynastytest {
 namespace {
 
 // A savegame as the game writes it, uncompressed so that a difference shows where it lies.
-constexpr unsigned kPlain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+constexpr unsigned kPlain =
+    yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
 
 // The game's plan for "Tally.lua": it notes whom it planned for, the run's number and the
 // execution record it ran in, and succeeds or fails as the test says.
@@ -40,8 +41,9 @@ class cl_AIPlan_Tally : public playcore::cl_AIPlan {
   float GetWeight(playcore::cl_AIPlanExecute& /*record*/) override { return 1.0f; }
   bool Execute(playcore::cl_AIPlanExecute& record) override {
     playcore::cl_AliasDataHolder* holder = record.GetScriptContext()->GetDataHolder();
-    ms_Runs.push_back({yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias("dynasty"))),
-                       holder->GetDataFloat("AIPlanUniqueNumber"), &record});
+    ms_Runs.push_back(
+        {yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias("dynasty"))),
+         holder->GetDataFloat("AIPlanUniqueNumber"), &record});
     return ms_Succeed;
   }
   struct st_Run {
@@ -68,7 +70,8 @@ YARVO_IMPLEMENT_CLASS(cl_OldDriver, cl_AI, 0)
 class AIDriverRun : public DynastyFixture {
  protected:
   std::string MoreSql() const override {
-    return "CREATE TABLE AICharacterType (id INTEGER PRIMARY KEY, name TEXT, is_fixed_value INTEGER, "
+    return "CREATE TABLE AICharacterType (id INTEGER PRIMARY KEY, name TEXT, is_fixed_value "
+           "INTEGER, "
            "fixed_value REAL);\n"
            "INSERT INTO AICharacterType VALUES (0, 'Steady', 1, 1.0);\n"
            "INSERT INTO AICharacterType VALUES (1, 'Trader', 0, 0.0);\n";
@@ -111,7 +114,8 @@ class AIDriverRun : public DynastyFixture {
     return planned;
   }
   void SetSession(char const* section, char const* key, int value) {
-    m_spWorld->SetValueInt(playcore::cl_SimulationController::SessionPropertyName(section, key).c_str(), value);
+    m_spWorld->SetValueInt(
+        playcore::cl_SimulationController::SessionPropertyName(section, key).c_str(), value);
   }
   static cl_SmartPointer<cl_OrvelWorld> Load(std::vector<unsigned char> const& bytes) {
     services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
@@ -126,7 +130,9 @@ TEST_F(AIDriverRun, EachSlotPlansTheDynastiesAtItsListPositions) {
   std::vector<cl_Dynasty*> const dynasties = Computers(21);
   auto* list = m_spWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs);
   ASSERT_TRUE(list && list->size() == 21u);
-  auto at = [list](int k) { return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>((*list)[k])); };
+  auto at = [list](int k) {
+    return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>((*list)[k]));
+  };
 
   struct st_Slot {
     int slot;
@@ -156,7 +162,8 @@ TEST_F(AIDriverRun, EveryPlanRunGetsTheNextNumberAndSkippedDynastiesTakeNone) {
   std::vector<float> numbers;
   for (auto const& run : cl_AIPlan_Tally::ms_Runs) numbers.push_back(run.m_Number);
   EXPECT_EQ(numbers, (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f}));
-  EXPECT_EQ(Planned(), (std::vector<cl_Dynasty*>{dynasties[0], dynasties[2], dynasties[0], dynasties[2]}));
+  EXPECT_EQ(Planned(),
+            (std::vector<cl_Dynasty*>{dynasties[0], dynasties[2], dynasties[0], dynasties[2]}));
   EXPECT_EQ(driver->GetPlanCounter(), 4u);
 }
 
@@ -179,7 +186,8 @@ TEST_F(AIDriverRun, AFailedChainKeepsItsRecordForTheNextAndASuccessfulOneLeavesI
   EXPECT_EQ(cl_AIPlan_Tally::ms_Runs.back().m_pRecord, kept);
   EXPECT_EQ(driver->GetKeptExecution(), nullptr);
   driver->Run(2);
-  EXPECT_NE(cl_AIPlan_Tally::ms_Runs.back().m_pRecord, started.Get()) << "the next dynasty gets a fresh one";
+  EXPECT_NE(cl_AIPlan_Tally::ms_Runs.back().m_pRecord, started.Get())
+      << "the next dynasty gets a fresh one";
   EXPECT_NE(cl_AIPlan_Tally::ms_Runs.back().m_pRecord, nullptr);
 
   cl_AIPlan_Tally::ms_Succeed = false;
@@ -261,7 +269,8 @@ TEST_F(AIDriverRun, AWorldWithItsDriverSavesTheSameBytesAfterALoad) {
   EXPECT_EQ(copy->GetPlanCounter(), 3u);
   EXPECT_EQ(copy->GetOrvelWorld(), loaded.Get());
   EXPECT_EQ(copy->GetAILabor(), loaded->GetAILabor());
-  EXPECT_NE(copy->GetPlanningTree(kernel::cl_String("basetree")), nullptr) << "the trees are built anew";
+  EXPECT_NE(copy->GetPlanningTree(kernel::cl_String("basetree")), nullptr)
+      << "the trees are built anew";
   EXPECT_EQ(copy->GetKeptExecution(), nullptr);
   EXPECT_TRUE(worldsave::SaveWorld(*loaded, kPlain) == first);
   loaded->Exit();
@@ -271,7 +280,8 @@ TEST_F(AIDriverRun, AWorldWithItsDriverSavesTheSameBytesAfterALoad) {
 // nameless one that the world drops, and the game's start makes the world a new driver.
 TEST_F(AIDriverRun, ARecordOfVersion1LeavesTheGameAFreshDriver) {
   cl_AI* driver = StartGame();
-  auto* older = DynamicCast<cl_OldDriver>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldDriver", nullptr)));
+  auto* older = DynamicCast<cl_OldDriver>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldDriver", nullptr)));
   ASSERT_NE(older, nullptr);
   m_spWorld->DetachObject(*driver);
   m_spWorld->DetachObject(*driver->GetAILabor());
@@ -303,7 +313,8 @@ TEST_F(AIDriverRun, ARecordOfVersion1LeavesTheGameAFreshDriver) {
 
 TEST_F(AIDriverRun, ANamelessDriverIsDroppedAfterLoading) {
   cl_AI* driver = StartGame();
-  auto* stray = DynamicCast<cl_AI>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AI", nullptr)));
+  auto* stray =
+      DynamicCast<cl_AI>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AI", nullptr)));
   ASSERT_NE(stray, nullptr);
   stray->SetName("");
   m_spWorld->AddChild(*stray);

@@ -31,7 +31,8 @@ class cl_AIPlan_Seen : public playcore::cl_AIPlan {
   float GetWeight(playcore::cl_AIPlanExecute& /*record*/) override { return 1.0f; }
   bool Execute(playcore::cl_AIPlanExecute& record) override {
     playcore::cl_AliasDataHolder* holder = record.GetScriptContext()->GetDataHolder();
-    ms_Planned.push_back(yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias("dynasty"))));
+    ms_Planned.push_back(
+        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias("dynasty"))));
     return true;
   }
   static inline std::vector<cl_Dynasty*> ms_Planned;
@@ -41,7 +42,8 @@ YARVO_IMPLEMENT_CLASS(cl_AIPlan_Seen, playcore::cl_AIPlan, 0)
 class AIDriverStrategy : public DynastyFixture {
  protected:
   std::string MoreSql() const override {
-    return "CREATE TABLE AICharacterType (id INTEGER PRIMARY KEY, name TEXT, is_fixed_value INTEGER, "
+    return "CREATE TABLE AICharacterType (id INTEGER PRIMARY KEY, name TEXT, is_fixed_value "
+           "INTEGER, "
            "fixed_value REAL);\n"
            "INSERT INTO AICharacterType VALUES (0, 'Steady', 1, 1.0);\n"
            "INSERT INTO AICharacterType VALUES (1, 'Trader', 0, 0.0);\n"
@@ -113,7 +115,8 @@ TEST_F(AIDriverStrategy, TheHourMendsAStrategyThatDoesNotFitAndKeepsOneThatDoes)
   ASSERT_NE(moved, kFromTypes);
 
   RunAllSlots(*driver);
-  EXPECT_EQ(cl_AIPlan_Seen::ms_Planned, std::vector<cl_Dynasty*>{pushed}) << "an all-zero strategy plans nothing";
+  EXPECT_EQ(cl_AIPlan_Seen::ms_Planned, std::vector<cl_Dynasty*>{pushed})
+      << "an all-zero strategy plans nothing";
 
   driver->PingHour();
   EXPECT_EQ(Weights(*stale), kFromTypes);

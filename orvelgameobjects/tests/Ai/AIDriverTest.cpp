@@ -32,7 +32,8 @@ class cl_AIPlan_Note : public playcore::cl_AIPlan {
   float GetWeight(playcore::cl_AIPlanExecute& /*record*/) override { return 1.0f; }
   bool Execute(playcore::cl_AIPlanExecute& record) override {
     playcore::cl_AliasDataHolder* holder = record.GetScriptContext()->GetDataHolder();
-    ms_Planned.push_back(yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias("dynasty"))));
+    ms_Planned.push_back(
+        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias("dynasty"))));
     ms_Numbers.push_back(holder->GetDataFloat("AIPlanUniqueNumber"));
     return ms_Succeed;
   }
@@ -60,7 +61,8 @@ class AIDriverTest : public DynastyFixture {
     std::ofstream(file) << "function Weight() return 1 end\nfunction Execute() return true end\n";
   }
   cl_AI* NewDriver() {
-    auto* driver = DynamicCast<cl_AI>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AI", nullptr)));
+    auto* driver =
+        DynamicCast<cl_AI>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AI", nullptr)));
     EXPECT_NE(driver, nullptr);
     return driver;
   }
@@ -71,15 +73,16 @@ class AIDriverTest : public DynastyFixture {
   }
 };
 
-
-
 TEST_F(AIDriverTest, TreesByFolderInAnyLetterCase) {
   cl_AI* driver = NewDriver();
   EXPECT_NE(driver->GetPlanningTree(kernel::cl_String("basetree")), nullptr);
-  EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("BASETREE")), driver->GetPlanningTree(kernel::cl_String("BaseTree")));
+  EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("BASETREE")),
+            driver->GetPlanningTree(kernel::cl_String("BaseTree")));
   EXPECT_NE(driver->GetPlanningTree(kernel::cl_String("trade")), nullptr);
-  EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("_Off")), nullptr) << "a leading \"_\" switches a folder off";
-  EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("Empty")), nullptr) << "a folder without plans makes no tree";
+  EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("_Off")), nullptr)
+      << "a leading \"_\" switches a folder off";
+  EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("Empty")), nullptr)
+      << "a folder without plans makes no tree";
   EXPECT_EQ(driver->GetPlanningTree(kernel::cl_String("Nowhere")), nullptr);
 
   // Without a base tree nothing is planned and the step says so.
@@ -89,8 +92,6 @@ TEST_F(AIDriverTest, TreesByFolderInAnyLetterCase) {
   EXPECT_FALSE(bare->Run(1));
   EXPECT_TRUE(cl_AIPlan_Note::ms_Planned.empty());
 }
-
-
 
 }  // namespace
 }  // namespace dynastytest

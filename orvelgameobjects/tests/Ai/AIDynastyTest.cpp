@@ -26,8 +26,10 @@ TEST(AIDynastyShare, ThePurseIsSharedByNeedThenByGrowth) {
   for (Case const& c : {Case{4000.0f, false, 2200, 0.0f}, Case{5000.0f, false, 2800, 0.0f},
                         Case{2000.0f, false, 615, 0.0f}, Case{2000.0f, true, 800, 660.0f},
                         Case{-500.0f, false, 0, 0.0f}, Case{-500.0f, true, 800, 2860.0f}}) {
-    cl_AIDynasty::st_BudgetShare const share = cl_AIDynasty::ShareMoney(c.money, 800, 2000, reserve, c.shadow);
-    EXPECT_EQ(static_cast<int>(2000.0f * share.m_NiceFactor + 800.0f * share.m_MustFactor), c.budget)
+    cl_AIDynasty::st_BudgetShare const share =
+        cl_AIDynasty::ShareMoney(c.money, 800, 2000, reserve, c.shadow);
+    EXPECT_EQ(static_cast<int>(2000.0f * share.m_NiceFactor + 800.0f * share.m_MustFactor),
+              c.budget)
         << c.money << (c.shadow ? " shadow" : "");
     EXPECT_FLOAT_EQ(share.m_TopUp, c.topUp) << c.money;
     EXPECT_GE(share.m_MustFactor, 0.0f) << "a purse in debt never makes a negative budget";
@@ -75,7 +77,8 @@ TEST_F(AIDynastyTest, AComputerDynastyBudgetsInItsFirstHourThenEverySixteen) {
   computer->GetAI()->PingHour();
   EXPECT_EQ(bakery->GetValueInt(cl_AIDynasty::kBudgetMust), must);
   EXPECT_EQ(bakery->GetValueInt(cl_AIDynasty::kBudgetNice), nice);
-  EXPECT_FLOAT_EQ(bakery->GetBudget(), static_cast<float>(must + nice)) << "a rich purse pays both in full";
+  EXPECT_FLOAT_EQ(bakery->GetBudget(), static_cast<float>(must + nice))
+      << "a rich purse pays both in full";
   EXPECT_EQ(computer->GetAI()->GetHoursToBudgetUpdate(), 16);
 
   // The budget stands until the sixteenth hour, whatever the building does meanwhile.
@@ -87,7 +90,8 @@ TEST_F(AIDynastyTest, AComputerDynastyBudgetsInItsFirstHourThenEverySixteen) {
 
   for (int hour = 0; hour < 20; ++hour) player->GetAI()->PingHour();
   int unset = 0;
-  EXPECT_FALSE(home->GetValueInt(cl_AIDynasty::kBudgetMust, unset)) << "a player's dynasty never budgets";
+  EXPECT_FALSE(home->GetValueInt(cl_AIDynasty::kBudgetMust, unset))
+      << "a player's dynasty never budgets";
   EXPECT_EQ(player->GetAI()->GetHoursToBudgetUpdate(), 0);
 }
 
@@ -104,8 +108,8 @@ TEST_F(AIDynastyTest, ADynastyInDebtGivesItsBuildingsNothing) {
 // one drawn from the world's generator, at most 20 times.
 TEST_F(AIDynastyTest, AGoodClassIsTheSmallestWantedOneMissingElseAtMostTwentyDraws) {
   cl_Dynasty* dynasty = NewDynasty(false);
-  NewBuilding(kBakery, dynasty);  // wants 2
-  NewBuilding(kSmithy, dynasty);  // wants 3
+  NewBuilding(kBakery, dynasty);    // wants 2
+  NewBuilding(kSmithy, dynasty);    // wants 3
   NewBuilding(kTownHall, dynasty);  // wants nothing
   cl_Sim* head = Member(*dynasty, 1);
   Member(*dynasty, 2);
@@ -133,7 +137,8 @@ TEST_F(AIDynastyTest, AGoodClassIsTheSmallestWantedOneMissingElseAtMostTwentyDra
   int next = 0;
   EXPECT_EQ(predict({1, 2, 3}, next), 4);
   EXPECT_EQ(dynasty->GetAI()->FindGoodClass(), 4);
-  EXPECT_EQ(m_spWorld->WorldRand(1000, __FILE__, __LINE__), next) << "it stops at the first class lacking";
+  EXPECT_EQ(m_spWorld->WorldRand(1000, __FILE__, __LINE__), next)
+      << "it stops at the first class lacking";
 
   // With a child of class 4 all four are there: twenty draws, and the last one stands.
   cl_Sim* child = NewSim(10);

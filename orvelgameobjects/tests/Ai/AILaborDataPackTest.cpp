@@ -33,8 +33,8 @@ class LaborDataPack : public DataPackDayTest {
   void SetUp() override {
     DataPackDayTest::SetUp();
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     m_pGame = &MakeGame();
     m_spController = StartGame(*m_pGame, 7);
     m_pWorld = &WorldOf(*m_spController);
@@ -54,7 +54,8 @@ class LaborDataPack : public DataPackDayTest {
   }
   // A bakery of the town bought, without paying, by a new dynasty's member.
   cl_Building* OwnedBakery() {
-    cl_Building* bakery = cl_Building::Create(cl_Vector3(0, 0, 0), {0, 0, 0}, m_pWorld, m_pTown, kBakery);
+    cl_Building* bakery =
+        cl_Building::Create(cl_Vector3(0, 0, 0), {0, 0, 0}, m_pWorld, m_pTown, kBakery);
     cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
     auto* owner = Make<cl_Sim>(*m_pWorld, "cl_Sim");
     if (!bakery || !dynasty || !owner) return nullptr;
@@ -67,7 +68,8 @@ class LaborDataPack : public DataPackDayTest {
   void Run(int frames) {
     for (int turn = 0; turn < frames; ++turn) {
       m_pGame->Turn(*m_spController, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
   }
   static char const* Running(cl_Building& building) {
@@ -82,7 +84,8 @@ class LaborDataPack : public DataPackDayTest {
   cl_SmartPointer<cl_AILabor> m_spLabor;
 };
 
-TEST_F(LaborDataPack, AWornWorkshopIsRenovatedBelowItsSettingsShareOfHitPointsWhenTheMoneyCoversIt) {
+TEST_F(LaborDataPack,
+       AWornWorkshopIsRenovatedBelowItsSettingsShareOfHitPointsWhenTheMoneyCoversIt) {
   cl_Building* bakery = OwnedBakery();
   ASSERT_NE(bakery, nullptr);
   t_AISettings settings = bakery->GetAISettings();
@@ -97,7 +100,8 @@ TEST_F(LaborDataPack, AWornWorkshopIsRenovatedBelowItsSettingsShareOfHitPointsWh
   float const price = static_cast<float>(bakery->GetRepairPrice());
   ASSERT_GT(price, 0.0f);
   float poor = price;
-  EXPECT_FALSE(m_spLabor->ProcessRepair(bakery, settings, poor)) << "the price must stay below the money";
+  EXPECT_FALSE(m_spLabor->ProcessRepair(bakery, settings, poor))
+      << "the price must stay below the money";
   EXPECT_TRUE(m_spLabor->ProcessRepair(bakery, settings, budget));
   EXPECT_FLOAT_EQ(budget, 10000.0f - price);
   EXPECT_STREQ(Running(*bakery), "RenovateBuilding");
@@ -195,7 +199,8 @@ TEST_F(LaborDataPack, AShadowDynastysWorkshopRisesOnlyToItsTownsLimit) {
     bool rises;
   } const cases[] = {{1, false}, {2, false}, {4, true}, {5, true}};
   for (st_Case const& c : cases) {
-    m_pTown->SetCityLevel(static_cast<en_CityLevel>(c.townLevel));  // the level stands without its script
+    m_pTown->SetCityLevel(
+        static_cast<en_CityLevel>(c.townLevel));  // the level stands without its script
     ASSERT_EQ(m_pTown->GetCityLevel(), c.townLevel);
     EXPECT_EQ(m_spLabor->CheckLevelUp(bakery, 5000.0f), c.rises) << c.townLevel;
     bakery->StopMeasure();

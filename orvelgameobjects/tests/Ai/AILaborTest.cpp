@@ -45,9 +45,11 @@ class cl_StepMarket : public cl_Market {
  public:
   char const* NameOfClass() const override { return "cl_StepMarket"; }
   char const* NameOfBaseClass() const override { return "cl_Market"; }
-  int GetAccessPriceGive(int /*item*/, int count, cl_OrvelObject* /*actor*/, en_InventoryType /*type*/) const override {
+  int GetAccessPriceGive(int /*item*/, int count, cl_OrvelObject* /*actor*/,
+                         en_InventoryType /*type*/) const override {
     int total = 0;
-    for (int i = 0; i < count && i < static_cast<int>(m_Piece.size()); ++i) total += m_Piece[static_cast<size_t>(i)];
+    for (int i = 0; i < count && i < static_cast<int>(m_Piece.size()); ++i)
+      total += m_Piece[static_cast<size_t>(i)];
     return total;
   }
   std::vector<int> m_Piece;
@@ -66,7 +68,8 @@ INSERT INTO Items VALUES (33, 'Cake', 3, 2, 4, 1, 2, 2.0, 0.0, 1.0, 0, 10, 40, 1
   }
   void SetUp() override {
     WorkshopFixture::SetUp();
-    m_spLabor = yarvo::DynamicCast<cl_AILabor>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AILabor", nullptr)));
+    m_spLabor = yarvo::DynamicCast<cl_AILabor>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AILabor", nullptr)));
     ASSERT_NE(m_spLabor, nullptr);
     m_spLabor->Prepare();
     ASSERT_EQ(m_spLabor->GetOrvelWorld(), m_spWorld.Get());
@@ -78,7 +81,8 @@ INSERT INTO Items VALUES (33, 'Cake', 3, 2, 4, 1, 2, 2.0, 0.0, 1.0, 0, 10, 40, 1
   cl_Market* AddMarket(cl_Settlement& town, char const* cls = "cl_Market") {
     kernel::cl_PropertyHolder properties;
     properties.SetValueString("Name", "Market");
-    auto* market = yarvo::DynamicCast<cl_Market>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, &properties)));
+    auto* market = yarvo::DynamicCast<cl_Market>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, &properties)));
     EXPECT_NE(market, nullptr);
     if (!market) return nullptr;
     town.AddChild(*market);
@@ -112,9 +116,9 @@ TEST(LaborRules, TheTrendOfAPriceHistoryFollowsTheAnglesOfItsHalves) {
       {{1.2f, 1.1f, 1.0f, 0.9f}, -2},  // d = -0.4, scale 0.6: between tan 30 and tan 60
       {{1.0f, 1.0f, 1.0f}, 0},         // no spread, no trend
       {{0.9f, 1.0f, 1.1f, 1.2f}, 2},
-      {{0.5f, 0.5f, 0.5f, 1.5f}, 1},   // d = 1.0 against scale 2.0
-      {{0.5f, 1.5f}, 2},               // d = 1.0 against scale 1.0
-      {{0.5f, 0.7f, 1.5f}, 2},         // the middle value counts half to each side
+      {{0.5f, 0.5f, 0.5f, 1.5f}, 1},  // d = 1.0 against scale 2.0
+      {{0.5f, 1.5f}, 2},              // d = 1.0 against scale 1.0
+      {{0.5f, 0.7f, 1.5f}, 2},        // the middle value counts half to each side
       {{}, 0},
   };
   for (st_Case const& c : cases) {
@@ -135,8 +139,10 @@ TEST(LaborRules, SellFactorsEscortsAndTheDefaultSettings) {
   struct st_Escort {
     float load;
     int escorts;
-  } const escorts[] = {{1001.0f, 3}, {1000.0f, 2}, {501.0f, 2}, {500.0f, 1}, {101.0f, 1}, {100.0f, 0}, {0.0f, 0}};
-  for (st_Escort const& e : escorts) EXPECT_EQ(cl_AILabor::WantedEscorts(e.load), e.escorts) << e.load;
+  } const escorts[] = {{1001.0f, 3}, {1000.0f, 2}, {501.0f, 2}, {500.0f, 1},
+                       {101.0f, 1},  {100.0f, 0},  {0.0f, 0}};
+  for (st_Escort const& e : escorts)
+    EXPECT_EQ(cl_AILabor::WantedEscorts(e.load), e.escorts) << e.load;
 }
 
 // ---- the record
@@ -207,7 +213,8 @@ TEST_F(Labor, AFarmIsWorth30InALevel2TownWithTwoFarmsOfOthersAndNothingWithThree
   othersFarm();
   EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 3), 0);
   EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 9), 50) << "nobody has one";
-  EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 22), 45) << "a thief's building is worth 5 less";
+  EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 22), 45)
+      << "a thief's building is worth 5 less";
 }
 
 TEST_F(Labor, AComputerDynastyBuysAWorkshopFrom2500MoneyAndBelowSixWorkshops) {
@@ -268,7 +275,8 @@ TEST_F(Labor, AFallingPriceHistoryNeitherHiresNorFiresAndAFlatOneAtParHiresOne) 
   m_spLabor->GetStatistic(bakery).m_PriceIndex = {0.2f, 0.2f, 0.2f};
   m_spLabor->ProcessWorker(bakery, settings);
   EXPECT_EQ(bakery->GetPeopleCount(), 2) << "a flat history far below par fires one";
-  EXPECT_TRUE(m_spLabor->GetStatistic(bakery).m_PriceIndex.empty()) << "and starts the history again";
+  EXPECT_TRUE(m_spLabor->GetStatistic(bakery).m_PriceIndex.empty())
+      << "and starts the history again";
 
   // A long history keeps its newest values only.
   std::vector<float> longer(25, 1.0f);
@@ -289,8 +297,9 @@ TEST_F(Labor, UpgradesAreRatedByKindAndWorkerWish) {
     float idle;
     float wished;
   } const cases[] = {
-      {2, w1, 0.0f}, {3, w1, 0.0f}, {4, 10.0f, 0.0f}, {6, 10.0f, 0.0f}, {7, w0, 0.0f}, {8, w0, 0.0f},
-      {10, w2, 0.0f}, {14, (w0 + w1) / 2.0f, 0.0f}, {15, 0.5f, 0.0f}, {5, 0.5f, 0.5f}, {99, 0.5f, 0.5f},
+      {2, w1, 0.0f},    {3, w1, 0.0f},   {4, 10.0f, 0.0f}, {6, 10.0f, 0.0f},
+      {7, w0, 0.0f},    {8, w0, 0.0f},   {10, w2, 0.0f},   {14, (w0 + w1) / 2.0f, 0.0f},
+      {15, 0.5f, 0.0f}, {5, 0.5f, 0.5f}, {99, 0.5f, 0.5f},
   };
   for (st_Case const& c : cases) {
     m_spLabor->SetHireWish(0);
@@ -329,8 +338,10 @@ TEST_F(Labor, OnlyThePlayerOfTheBuildingsDynastySetsItsSwitches) {
   char const setting = cl_BuildingCommand::EN_CODE_AI_SETTING;
   EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(own, setting)));
   EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(other, setting)));
-  EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(nobodys, setting)));
-  EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(nobodys, cl_BuildingCommand::EN_CODE_VIEW_OPEN)))
+  EXPECT_FALSE(
+      cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(nobodys, setting)));
+  EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(
+      *m_spWorld, player, *order(nobodys, cl_BuildingCommand::EN_CODE_VIEW_OPEN)))
       << "looking into a building of nobody stays open to all";
 }
 
@@ -362,10 +373,10 @@ TEST_F(Labor, ASaleGoesOnTwoPiecesAtATimeWhileThePriceKeepsUpWithARisingFactor) 
   };
   int const at = static_cast<int>(base);
   st_Case const cases[] = {
-      {pay(at, at, at), 8},                  // from 10 pieces on the factor is 1.1
-      {pay(at, at + 1, at + 1), 18},         // from 20 on it is 1.2: 10.8 a piece
+      {pay(at, at, at), 8},           // from 10 pieces on the factor is 1.1
+      {pay(at, at + 1, at + 1), 18},  // from 20 on it is 1.2: 10.8 a piece
       {pay(at, at + 1, at + 2), 20},
-      {pay(at - 1, at + 5, at + 5), 0},      // the first two already fall short
+      {pay(at - 1, at + 5, at + 5), 0},  // the first two already fall short
   };
   for (st_Case const& c : cases) {
     market->m_Piece = c.pieces;
@@ -392,7 +403,6 @@ TEST_F(Labor, ASaleGoesOnTwoPiecesAtATimeWhileThePriceKeepsUpWithARisingFactor) 
   ASSERT_TRUE(m_spLabor->_CreateSellList(bakery, bakery, town, 1.0f, nullptr, profit));
   EXPECT_FLOAT_EQ(profit, 5.0f) << "without a list the revenue is the profit";
 }
-
 
 TEST_F(Labor, TheSellTownIsTheMostProfitableAndRadius1KeepsToTheOwnTown) {
   cl_Settlement* home = NewSettlement({0, 0, 0});
@@ -470,7 +480,8 @@ TEST_F(LaborProduction, AStockThreeBelowItsWantedTwelveRates80ElseProfitPerHour)
   // four less the flour's wheat (half a flour batch) and the wages of 1.5 hours of a 9-hour day.
   Stock(*m_pBakery)->AddItems(kBread, 3, 1.0f);
   ASSERT_TRUE(m_spLabor->ProductionRating(m_pBakery, kBread, entry));
-  float const time = cl_OrvelWorld::GetProductionTime(kBread) + 0.5f * cl_OrvelWorld::GetProductionTime(kFlour);
+  float const time =
+      cl_OrvelWorld::GetProductionTime(kBread) + 0.5f * cl_OrvelWorld::GetProductionTime(kFlour);
   float const cost = 0.5f * static_cast<float>(m_pMarket->GetPriceBuy(kWheat, 2));
   float const price = static_cast<float>(m_pMarket->GetPriceSell(kBread, 4));
   ASSERT_GE(price, 0.0f);
@@ -486,20 +497,23 @@ TEST_F(LaborProduction, AWorkerMakesTheLackingIngredientOfTheBestProductFirst) {
   EXPECT_EQ(item, kFlour) << "bread is wanted, and its flour is made here first";
   EXPECT_EQ(destination, -1);
   cl_Sim* baker = Worker(*m_pBakery, kFlour);
-  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination)) << "it makes flour already";
+  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination))
+      << "it makes flour already";
 
   // Without wheat the flour must be bought first: nothing that can be made now is chosen.
   Stock(*m_pBakery)->RemoveAllSlots();
   EXPECT_TRUE(m_spLabor->SearchProduction(m_pBakery, nullptr, item, destination));
   EXPECT_EQ(item, 0);
   Switch(*m_pBakery, cl_AILabor::AIS_PRODUCE_SELECTION, 0);
-  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, nullptr, item, destination)) << "the player chooses";
+  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, nullptr, item, destination))
+      << "the player chooses";
 }
 
 TEST_F(LaborProduction, TheBuyListCoversTheHorizonAndStaysEmptyWhenTheStockCoversIt) {
   cl_Building* bakery = m_pBakery;
   Stock(*bakery)->SetMaxSlotCnt(8);
-  float const hours = std::min(std::max(3.0f * m_spLabor->GetMovingTime(bakery, nullptr, nullptr), 10.0f), 32.0f);
+  float const hours =
+      std::min(std::max(3.0f * m_spLabor->GetMovingTime(bakery, nullptr, nullptr), 10.0f), 32.0f);
   t_ProductionSet plans;
   ASSERT_TRUE(m_spLabor->LayDownProduction(bakery, plans));
   float breadTime = 0.0f;
@@ -568,8 +582,8 @@ TEST_F(LaborProduction, StockMovesBetweenStorageAndCounterToTheWantedCounts) {
   EXPECT_EQ(storage->GetItemCnt(kBread), 0);
 }
 
-
-TEST_F(LaborProduction, ANewWorkshopAboveLevel1IsFittedOutWithItsUpgradesAndThreeQuartersOfItsWorkers) {
+TEST_F(LaborProduction,
+       ANewWorkshopAboveLevel1IsFittedOutWithItsUpgradesAndThreeQuartersOfItsWorkers) {
   for (int i = 0; i < 6; ++i) {
     cl_Sim* citizen = Person();
     m_pTown->AddCitizen(citizen);
@@ -584,7 +598,8 @@ TEST_F(LaborProduction, ANewWorkshopAboveLevel1IsFittedOutWithItsUpgradesAndThre
   // The bakery's upgrades are of level 1: all were given, the cellar after the shelf it needs.
   for (int upgrade : {1, 2, 3, 4, 6, 7, 8}) EXPECT_TRUE(bakery->HasUpgrade(upgrade)) << upgrade;
   EXPECT_EQ(m_spLabor->Fill(bakery, nullptr), 0) << "filled already";
-  EXPECT_EQ(m_spLabor->Fill(m_pTown->GetFirstBuildingOf(0, 0, -1, -1, false), nullptr), -1) << "no workshop";
+  EXPECT_EQ(m_spLabor->Fill(m_pTown->GetFirstBuildingOf(0, 0, -1, -1, false), nullptr), -1)
+      << "no workshop";
 
   // A level-1 workshop gets its first worker only, and no upgrade.
   cl_Building* small = Owned(kBakery);
@@ -594,7 +609,8 @@ TEST_F(LaborProduction, ANewWorkshopAboveLevel1IsFittedOutWithItsUpgradesAndThre
   EXPECT_FALSE(small->HasUpgrade(1));
 }
 
-TEST_F(LaborProduction, TheHireGoesToTheFirstCandidateOfTheWantedLevelsWhoseFavourReachesTheThreshold) {
+TEST_F(LaborProduction,
+       TheHireGoesToTheFirstCandidateOfTheWantedLevelsWhoseFavourReachesTheThreshold) {
   cl_Dynasty* dynasty = m_pBakery->GetDynasty();
   SetMoney(*dynasty, 5000.0f);  // the handsels
   m_pBakery->SetBudget(-1.0f, true);
@@ -662,7 +678,8 @@ class LaborCarts : public LaborProduction {
     LaborProduction::SetUp();
     m_pBakery->SetPosition({0, 0, 0});
     m_pCart = nullptr;
-    for (int i = 0; i < m_pBakery->GetCartCount(VT_CART); ++i) m_pBakery->GetCart(i)->SetValueInt("AINoControl", 1);
+    for (int i = 0; i < m_pBakery->GetCartCount(VT_CART); ++i)
+      m_pBakery->GetCart(i)->SetValueInt("AINoControl", 1);
     m_pCart = m_pBakery->BuyCart(EN_CT_MIDDLE, false);
     ASSERT_NE(m_pCart, nullptr);
     ASSERT_TRUE(cl_AILabor::CheckCartOwner(m_pCart, m_pBakery));
@@ -685,16 +702,19 @@ TEST_F(LaborCarts, ACartWithoutStatusGoesHomeAndOnlyTripsFromHomeAreTimed) {
   EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME);
   EXPECT_EQ(m_pCart->GetValueInt(cl_AILabor::AIMoveTarget()), m_pBakery->GetID());
-  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery)) << "standing at home it has arrived";
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery))
+      << "standing at home it has arrived";
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_HOME);
   EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
-  EXPECT_FALSE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pBakery, cl_AILabor::MR_HOME)) << "it is home already";
+  EXPECT_FALSE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pBakery, cl_AILabor::MR_HOME))
+      << "it is home already";
 
   // From home to the far bakery: the start is noted, and the arrival records the trip.
   EXPECT_TRUE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pFar, cl_AILabor::MR_MARKET));
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_TO_TARGET);
   EXPECT_GE(m_pCart->GetValueFloat(cl_AILabor::AIMoveStart()), 0.0f);
-  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery)) << "away from its target it is sent home";
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery))
+      << "away from its target it is sent home";
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME);
   EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
   ASSERT_TRUE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pFar, cl_AILabor::MR_MARKET));
@@ -712,20 +732,24 @@ TEST_F(LaborCarts, ACartWithoutStatusGoesHomeAndOnlyTripsFromHomeAreTimed) {
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_AT_TARGET);
   EXPECT_EQ(Trips(other), 0);
   m_pCart->SetPosition({0, 0, 0});
-  EXPECT_FALSE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery)) << "its target is out of reach: home again";
+  EXPECT_FALSE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery))
+      << "its target is out of reach: home again";
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME);
 }
 
 TEST_F(LaborCarts, TravelTimesAreTheMeanOfTripsElseAnEstimateFromDistanceAndSpeed) {
   EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(nullptr, m_pCart, m_pFar), 8.0f);
   // 4000 units at 320 a second: 4000 x 1.2 / 320 / 1440 x 24 + 0.5 hours.
-  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, nullptr, m_pFar), 4000.0f * 1.2f / 320.0f / 1440.0f * 24.0f + 0.5f);
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, nullptr, m_pFar),
+                  4000.0f * 1.2f / 320.0f / 1440.0f * 24.0f + 0.5f);
   float const speed = std::max(m_pCart->GetMoveSpeed(static_cast<en_SimMoveSpeed>(1), -1), 1.0f);
-  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, m_pCart, m_pFar), 4000.0f * 1.2f / speed / 1440.0f * 24.0f + 0.5f);
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, m_pCart, m_pFar),
+                  4000.0f * 1.2f / speed / 1440.0f * 24.0f + 0.5f);
   m_spLabor->InsertCartSampleValue(m_pBakery, m_pFar->GetID(), 2.0f);
   m_spLabor->InsertCartSampleValue(m_pBakery, m_pFar->GetID(), 5.0f);
   EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, m_pCart, m_pFar), 3.5f);
-  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, nullptr, nullptr), 3.5f) << "the mean over all trips";
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, nullptr, nullptr), 3.5f)
+      << "the mean over all trips";
 }
 
 TEST_F(LaborCarts, AWorkshopWithoutEnoughCarryingBuysItsFirstCartOfType1) {
@@ -736,7 +760,8 @@ TEST_F(LaborCarts, AWorkshopWithoutEnoughCarryingBuysItsFirstCartOfType1) {
   EXPECT_EQ(m_pBakery->GetCartCount(VT_CART), carts);
   // Without its one cart it buys another: of type 1 when it has none.
   m_pBakery->SellCart(m_pCart, false);
-  for (int i = m_pBakery->GetCartCount(VT_CART) - 1; i >= 0; --i) m_pBakery->SellCart(m_pBakery->GetCart(i), false);
+  for (int i = m_pBakery->GetCartCount(VT_CART) - 1; i >= 0; --i)
+    m_pBakery->SellCart(m_pBakery->GetCart(i), false);
   ASSERT_EQ(m_pBakery->GetCartCount(VT_CART), 0);
   SetMoney(*m_pBakery->GetDynasty(), 5000.0f);
   float const money = m_pBakery->GetMoney();
@@ -747,14 +772,17 @@ TEST_F(LaborCarts, AWorkshopWithoutEnoughCarryingBuysItsFirstCartOfType1) {
   m_spLabor->CheckTransportCapacity(m_pBakery, settings);
   ASSERT_EQ(m_pBakery->GetCartCount(VT_CART), 1);
   EXPECT_EQ(m_pBakery->GetCart(0)->GetCartType(), EN_CT_MIDDLE);
-  EXPECT_FLOAT_EQ(m_pBakery->GetMoney(), money - static_cast<float>(cl_Cart::GetPriceBuy(EN_CT_MIDDLE))) << "paid";
+  EXPECT_FLOAT_EQ(m_pBakery->GetMoney(),
+                  money - static_cast<float>(cl_Cart::GetPriceBuy(EN_CT_MIDDLE)))
+      << "paid";
 }
 
 TEST_F(LaborCarts, GoodsInTheWayLeaveOnACartBoughtForThemThatIsSoldAgainAtHome) {
   cl_Building* stand = Build(kStand, {0, 0, 3000}, {0, 0, 0}, m_pTown);
   ASSERT_NE(stand, nullptr);
   m_pMarket->AddMarketBuilding(stand);
-  for (int i = m_pBakery->GetCartCount(VT_CART) - 1; i >= 0; --i) m_pBakery->SellCart(m_pBakery->GetCart(i), false);
+  for (int i = m_pBakery->GetCartCount(VT_CART) - 1; i >= 0; --i)
+    m_pBakery->SellCart(m_pBakery->GetCart(i), false);
   ASSERT_EQ(Stock(*m_pBakery)->AddItems(kBread, 5, 1.0f), 5);
   ASSERT_TRUE(m_spLabor->GetRidOfThis(m_pBakery, kBread, 5));
   ASSERT_EQ(m_pBakery->GetCartCount(VT_CART), 1);
@@ -841,7 +869,8 @@ TEST_F(LaborCarts, ACartAtHomeLeavesToSellAtHalfItsLoadInWorkingHoursAndWithOneP
       info.m_SellList.push_back({kBread, c.pending, 1});
     }
     m_spLabor->ProcessCarts(m_pBakery, info);
-    EXPECT_EQ(Status(m_pCart) == cl_AILabor::CS_GOING_TO_TARGET, c.leaves) << c.hour << " " << c.pending;
+    EXPECT_EQ(Status(m_pCart) == cl_AILabor::CS_GOING_TO_TARGET, c.leaves)
+        << c.hour << " " << c.pending;
     EXPECT_EQ(m_pCart->GetValueInt("SellingGoods") == 1, c.leaves) << c.hour << " " << c.pending;
     EXPECT_EQ(load->GetItemCnt(kBread), c.leaves ? c.pending : 0) << "the sell list was loaded";
   }
@@ -948,7 +977,8 @@ TEST_F(LaborCarts, APausedDriverLeavesTheBuildingsAlone) {
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_NONE) << "paused";
   driver->TogglePause();
   labor->CheckProduction(m_pBakery, info);
-  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME) << "a cart without status is sent home first";
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME)
+      << "a cart without status is sent home first";
 }
 
 // ---- the plan trees of a workshop and its ships, and where an ingredient is fetched
@@ -963,7 +993,8 @@ class cl_AIPlan_Special : public playcore::cl_AIPlan {
   char const* NameOfBaseClass() const override { return "cl_AIPlan"; }
   float GetWeight(playcore::cl_AIPlanExecute& /*record*/) override { return 1.0f; }
   bool Execute(playcore::cl_AIPlanExecute& record) override {
-    auto* sim = yarvo::DynamicCast<cl_Sim>(record.GetScriptContext()->GetDataHolder()->GetAlias("SIM"));
+    auto* sim =
+        yarvo::DynamicCast<cl_Sim>(record.GetScriptContext()->GetDataHolder()->GetAlias("SIM"));
     if (!sim) return false;
     if (ms_Item != 0) sim->SetValueInt("SpecialMeasureId", ms_Item);
     if (ms_Destination != 0) sim->SetValueInt("SpecialMeasureDestination", ms_Destination);
@@ -986,7 +1017,8 @@ class cl_AIPlan_Sail : public playcore::cl_AIPlan {
   bool Execute(playcore::cl_AIPlanExecute& record) override {
     playcore::cl_ScriptRunContext* context = record.GetScriptContext();
     playcore::cl_AliasDataHolder* holder = context->GetDataHolder();
-    ms_Runs.push_back({holder->GetAlias("SHIP"), holder->GetAlias("dynasty"), context->GetObject()});
+    ms_Runs.push_back(
+        {holder->GetAlias("SHIP"), holder->GetAlias("dynasty"), context->GetObject()});
     return true;
   }
   struct st_Run {
@@ -1001,7 +1033,9 @@ YARVO_IMPLEMENT_CLASS(cl_AIPlan_Sail, playcore::cl_AIPlan, 0)
 class LaborPlans : public LaborCarts {
  protected:
   // The carters' working day of ten hours: a trip's hour costs 10.
-  std::string Extra() const override { return Labor::Extra() + "INSERT INTO Professions VALUES (20, 0, 10, 6, 2);\n"; }
+  std::string Extra() const override {
+    return Labor::Extra() + "INSERT INTO Professions VALUES (20, 0, 10, 6, 2);\n";
+  }
   void SetUp() override {
     LaborCarts::SetUp();
     cl_AIPlan_Special::ms_Item = 0;
@@ -1089,7 +1123,8 @@ TEST_F(LaborPlans, AWorkshopsIdleShipsRunItsShipTree) {
   ASSERT_EQ(cl_AIPlan_Sail::ms_Runs.size(), 1u);
   EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pShip, static_cast<kernel::cl_Serializeable*>(boat));
   EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pOwner, static_cast<kernel::cl_Serializeable*>(boat));
-  EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pDynasty, static_cast<kernel::cl_Serializeable*>(hut->GetDynasty()));
+  EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pDynasty,
+            static_cast<kernel::cl_Serializeable*>(hut->GetDynasty()));
 
   // A bakery has no ship tree, and a cart is no ship.
   cl_AIPlan_Sail::ms_Runs.clear();
@@ -1147,8 +1182,8 @@ TEST_F(LaborPlans, ACartFetchesFromTheSourceOfLowestPricePlusTravelCost) {
   constexpr int kCount = 10;
   Switch(*m_pBakery, cl_AILabor::AIS_BUYSELL_RADIUS, 1);
   cl_Building* own = FlourMill(m_pBakery->GetDynasty(), kCount);  // price 0
-  cl_Building* near = FlourMill(nullptr, kCount);                   // price 90
-  cl_Building* twin = FlourMill(nullptr, kCount);                   // the same
+  cl_Building* near = FlourMill(nullptr, kCount);                 // price 90
+  cl_Building* twin = FlourMill(nullptr, kCount);                 // the same
   ASSERT_TRUE(own && near && twin);
   ASSERT_EQ(own->GetAccessPriceTake(kFlour, kCount, m_pBakery->GetDynasty(), INVENTORY_SELL), 0);
   ASSERT_EQ(near->GetAccessPriceTake(kFlour, kCount, m_pBakery->GetDynasty(), INVENTORY_SELL), 90);
@@ -1170,7 +1205,8 @@ TEST_F(LaborPlans, ACartFetchesFromTheSourceOfLowestPricePlusTravelCost) {
        twin},
       {"the own goods once the trips there are short enough: 30 / 4 hours, 75",
        [&] {
-         for (int trip = 0; trip < 3; ++trip) m_spLabor->InsertCartSampleValue(m_pBakery, own->GetID(), 0.0f);
+         for (int trip = 0; trip < 3; ++trip)
+           m_spLabor->InsertCartSampleValue(m_pBakery, own->GetID(), 0.0f);
        },
        own},
   };

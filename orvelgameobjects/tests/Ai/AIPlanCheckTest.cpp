@@ -17,7 +17,9 @@ namespace {
 class AIPlanCheckTest : public DynastyFixture {
  protected:
   // Employees are steered while at work.
-  std::string MoreSql() const override { return "INSERT INTO State VALUES (11, 'working', NULL);\n"; }
+  std::string MoreSql() const override {
+    return "INSERT INTO State VALUES (11, 'working', NULL);\n";
+  }
   void SetUp() override {
     DynastyFixture::SetUp();
     m_spRecord->Reset(m_spWorld, m_spContext);
@@ -49,7 +51,8 @@ TEST_F(AIPlanCheckTest, TheDynastyPlanWeighsItsIdleControllableMembersAndPicksOn
   int const pick = m_spWorld->WorldRand(2, __FILE__, __LINE__);
   m_spWorld->SetRandomSeed(5);
   ASSERT_TRUE(plan->Execute(*m_spRecord));
-  EXPECT_EQ(m_spHolder->GetAlias("SIM"), static_cast<kernel::cl_Serializeable*>(pick == 0 ? first : third));
+  EXPECT_EQ(m_spHolder->GetAlias("SIM"),
+            static_cast<kernel::cl_Serializeable*>(pick == 0 ? first : third));
   int const next = m_spWorld->WorldRand(1000, __FILE__, __LINE__);
   m_spWorld->SetRandomSeed(5);
   m_spWorld->WorldRand(2, __FILE__, __LINE__);
@@ -134,7 +137,8 @@ TEST_F(AIPlanCheckTest, AnAIMeasureTakesTheDynastyAndThePlanNumbers) {
   cl_SmartPointer<cl_AIMeasure> starter = new cl_AIMeasure();
   EXPECT_TRUE(starter->OnPanelRequest("a", "b", "c"));
   EXPECT_TRUE(starter->OnSelectionRequest("a", "b", "c"));
-  EXPECT_FALSE(starter->StartMeasureByName(sim, nullptr, "NoSuchMeasure", false, playcore::EN_MEASURE_DRIVER_AI, ""));
+  EXPECT_FALSE(starter->StartMeasureByName(sim, nullptr, "NoSuchMeasure", false,
+                                           playcore::EN_MEASURE_DRIVER_AI, ""));
   EXPECT_EQ(sim->GetCurrentMeasure(), nullptr);
 }
 

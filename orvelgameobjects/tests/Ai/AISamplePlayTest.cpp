@@ -43,7 +43,8 @@ std::vector<cl_Dynasty*> Computers(cl_OrvelWorld& world) {
   if (auto* list = world.GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
     for (cl_OrvelObject* object : *list) {
       auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
-      if (dynasty && dynasty->IsComputer() && !dynasty->IsShadowDynasty()) computers.push_back(dynasty);
+      if (dynasty && dynasty->IsComputer() && !dynasty->IsShadowDynasty())
+        computers.push_back(dynasty);
     }
   }
   return computers;
@@ -64,10 +65,10 @@ std::pair<int, int> Budgeted(cl_Dynasty& dynasty) {
 // What one computer dynasty did in the run.
 struct st_Computer {
   bool alive = false;
-  int workshops = 0;          // owned at the end
+  int workshops = 0;               // owned at the end
   std::vector<int> workshopTypes;  // of those, in the dynasty's order
-  bool produced = false;      // one of its workshops ran a production step
-  bool soldAtMarket = false;  // a cart on its way to a market building came back lighter
+  bool produced = false;           // one of its workshops ran a production step
+  bool soldAtMarket = false;       // a cart on its way to a market building came back lighter
   bool budgetedFirstHour = false;
   bool budgetedHour17 = false;
   int workshopsAtFirstUpdate = 0;
@@ -86,8 +87,8 @@ class AISamplePlay : public DataPackDayTest {
   st_Run Run(unsigned seed, bool paused) {
     st_Run run;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
@@ -108,7 +109,8 @@ class AISamplePlay : public DataPackDayTest {
       for (cl_OrvelObject* object : *list) {
         auto* building = yarvo::DynamicCast<cl_Building>(object);
         cl_Inventory const* storage = building ? building->GetInventory(INVENTORY_STD) : nullptr;
-        if (storage && building->GetType() == kBakeryType) run.bakeryBreadWanted += storage->GetValueInt("Need_3");
+        if (storage && building->GetType() == kBakeryType)
+          run.bakeryBreadWanted += storage->GetValueInt("Need_3");
       }
     }
     std::vector<cl_SmartPointer<cl_Dynasty>> dynasties;
@@ -120,8 +122,8 @@ class AISamplePlay : public DataPackDayTest {
     for (int hour = 1; hour <= kHours; ++hour) {
       for (int turn = 0; turn < kTurnsPerHour; ++turn) {
         game.Turn(*controller, 0.1f);
-        yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                               0.1f);
+        yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+            yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
         for (size_t i = 0; i < dynasties.size(); ++i) {
           for (cl_Building* building : dynasties[i]->Buildings()) {
             run.computers[i].produced = run.computers[i].produced || building->HasProduced();
@@ -130,7 +132,8 @@ class AISamplePlay : public DataPackDayTest {
               cl_Inventory const* storage = cart ? cart->GetInventory(INVENTORY_STD) : nullptr;
               if (!storage) continue;
               int const load = storage->GetFullItemCnt();
-              auto* goal = yarvo::DynamicCast<cl_Building>(world->GetOrvelObjectByID(cart->GetValueInt("AIMoveTarget")));
+              auto* goal = yarvo::DynamicCast<cl_Building>(
+                  world->GetOrvelObjectByID(cart->GetValueInt("AIMoveTarget")));
               auto [seen, fresh] = loadToMarket.try_emplace(cart->GetID(), -1);
               if (cart->GetValueInt("AIStatus") == 3) {
                 seen->second = goal && goal->GetClass() == EN_BUILDINGCLASS_MARKET ? load : -1;
@@ -144,7 +147,8 @@ class AISamplePlay : public DataPackDayTest {
       }
       for (size_t i = 0; i < dynasties.size(); ++i) {
         cl_Dynasty& dynasty = *dynasties[i];
-        bool const updated = dynasty.GetAI()->GetHoursToBudgetUpdate() == cl_AIDynasty::kBudgetHours;
+        bool const updated =
+            dynasty.GetAI()->GetHoursToBudgetUpdate() == cl_AIDynasty::kBudgetHours;
         auto const [budgeted, buildings] = Budgeted(dynasty);
         if (hour == 1) {
           // The first update ran before the hour's labour pass bought the workshop: the home has
@@ -152,13 +156,15 @@ class AISamplePlay : public DataPackDayTest {
           run.computers[i].budgetedFirstHour = updated && budgeted >= 1;
         } else if (hour == 1 + cl_AIDynasty::kBudgetHours) {
           run.computers[i].budgetedHour17 = updated && budgeted == buildings;
-          run.computers[i].workshopsAtFirstUpdate = dynasty.GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr);
+          run.computers[i].workshopsAtFirstUpdate =
+              dynasty.GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr);
         }
       }
     }
     for (size_t i = 0; i < dynasties.size(); ++i) {
       run.computers[i].alive = !dynasties[i]->IsDead();
-      run.computers[i].workshops = dynasties[i]->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr);
+      run.computers[i].workshops =
+          dynasties[i]->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr);
       for (cl_Building* building : dynasties[i]->Buildings()) {
         if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP)
           run.computers[i].workshopTypes.push_back(building->GetType());
@@ -170,7 +176,8 @@ class AISamplePlay : public DataPackDayTest {
 
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     yarvo::services::cl_MemStream syncBytes;
-    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(),
+                   sync->GetLastID() - sync->GetFirstHeldID() + 1);
     run.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
     StopSyncLog();
     run.save = Uncompressed(*world);
@@ -205,17 +212,20 @@ TEST_F(AISamplePlay, TwoComputerDynastiesBuyProduceSellAndBudgetInThreeDaysAlike
     EXPECT_EQ(computer.soldAtMarket, expected[i].m_Works);
     EXPECT_TRUE(computer.budgetedFirstHour);
     EXPECT_TRUE(computer.budgetedHour17);
-    EXPECT_GE(computer.workshopsAtFirstUpdate, 1) << "the workshop bought after the first hour got its budget";
+    EXPECT_GE(computer.workshopsAtFirstUpdate, 1)
+        << "the workshop bought after the first hour got its budget";
   }
   bool const sold = first.computers[0].soldAtMarket || first.computers[1].soldAtMarket;
   EXPECT_TRUE(sold);
-  EXPECT_TRUE(first.errors.empty()) << first.errors.size() << " error lines, the first: "
-                                    << (first.errors.empty() ? "" : first.errors.front());
+  EXPECT_TRUE(first.errors.empty())
+      << first.errors.size()
+      << " error lines, the first: " << (first.errors.empty() ? "" : first.errors.front());
 
   st_Run const second = Run(77, false);
   EXPECT_TRUE(second.syncLog == first.syncLog);
   ASSERT_FALSE(first.save.empty());
-  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 TEST_F(AISamplePlay, WithTheSessionsAIPauseTheComputerDynastiesDoNothing) {

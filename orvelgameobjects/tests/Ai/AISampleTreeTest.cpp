@@ -34,8 +34,8 @@ class AISampleTree : public DataPackDayTest {
   void SetUp() override {
     DataPackDayTest::SetUp();
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     lockstep::cl_BareGame& game = MakeLocalGame(m_spController);
     m_pGame = &game;
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
@@ -49,7 +49,8 @@ class AISampleTree : public DataPackDayTest {
     if (auto* list = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
       for (cl_OrvelObject* object : *list) {
         auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
-        if (dynasty && dynasty->IsComputer() && !dynasty->IsShadowDynasty()) m_Computers.push_back(dynasty);
+        if (dynasty && dynasty->IsComputer() && !dynasty->IsShadowDynasty())
+          m_Computers.push_back(dynasty);
       }
     }
     ASSERT_EQ(m_Computers.size(), 2u);
@@ -68,8 +69,8 @@ class AISampleTree : public DataPackDayTest {
   void Play(int minutes) {
     for (int frame = 0; frame < minutes * 10; ++frame) {
       m_pGame->Turn(*m_spController, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                             0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
   }
 
@@ -103,14 +104,17 @@ TEST_F(AISampleTree, EachComputerDynastysDecisionRunsDownTheBaseTree) {
     EXPECT_EQ(plan->GetCharacter(), 0) << "a plan built from a folder";
   }
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "checkdynasty", "checkmyrmidon"}));
-  ASSERT_NE(yarvo::DynamicCast<cl_AIPlan_checkdynasty>(top[2]), nullptr) << "the game's own plan, not a script";
+  ASSERT_NE(yarvo::DynamicCast<cl_AIPlan_checkdynasty>(top[2]), nullptr)
+      << "the game's own plan, not a script";
 
   // An hour in, the heads have settled into their idle behaviour.
   Play(60);
-  cl_SmartPointer<yarvo::playcore::cl_AliasDataHolder> holder = new yarvo::playcore::cl_AliasDataHolder();
+  cl_SmartPointer<yarvo::playcore::cl_AliasDataHolder> holder =
+      new yarvo::playcore::cl_AliasDataHolder();
   cl_SmartPointer<yarvo::playcore::cl_ScriptRunContext> context =
       new yarvo::playcore::cl_ScriptRunContext(driver, holder, nullptr);
-  cl_SmartPointer<yarvo::playcore::cl_AIPlanExecute> record = new yarvo::playcore::cl_AIPlanExecute();
+  cl_SmartPointer<yarvo::playcore::cl_AIPlanExecute> record =
+      new yarvo::playcore::cl_AIPlanExecute();
   for (cl_Dynasty* dynasty : m_Computers) {
     SCOPED_TRACE(dynasty->GetID());
     // Type 0 scales every one of these plans; the data pins it at 1.

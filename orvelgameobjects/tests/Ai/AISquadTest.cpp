@@ -2,7 +2,6 @@
 // readiness, the end of a squad, and its record.
 #include <gtest/gtest.h>
 
-
 #include "DynastyFixture.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/AISquad.h"
@@ -39,8 +38,8 @@ class AISquadTest : public DynastyFixture {
  protected:
   // A squad whose measure is not in the database: it keeps the behaviour names all the same.
   cl_AISquad* NewSquad() {
-    auto* squad =
-        DynamicCast<cl_AISquad>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AISquad", nullptr)));
+    auto* squad = DynamicCast<cl_AISquad>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AISquad", nullptr)));
     EXPECT_NE(squad, nullptr);
     EXPECT_FALSE(squad->Run(9999, nullptr, 0, "Lead", "Follow"));
     return squad;
@@ -130,7 +129,8 @@ TEST_F(AISquadTest, ReadinessAndTheEndOfTheSquad) {
 }
 
 TEST_F(AISquadTest, ASquadOfVersion1TakesTheWaylayBehaviours) {
-  auto* old = DynamicCast<cl_OldSquad>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldSquad", nullptr)));
+  auto* old = DynamicCast<cl_OldSquad>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldSquad", nullptr)));
   ASSERT_NE(old, nullptr);
   old->Run(9999, nullptr, 0, "Lead", "Follow");
   cl_Sim* leader = Worker(0, "Home");
@@ -139,8 +139,8 @@ TEST_F(AISquadTest, ASquadOfVersion1TakesTheWaylayBehaviours) {
   old->AddRandomMember(1, 4);
   unsigned const version = cl_AISquad::m_cs.m_ClassVersion;
   cl_AISquad::m_cs.m_ClassVersion = 1;
-  std::vector<unsigned char> const bytes =
-      worldsave::SaveWorld(*m_spWorld, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+  std::vector<unsigned char> const bytes = worldsave::SaveWorld(
+      *m_spWorld, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
   cl_AISquad::m_cs.m_ClassVersion = version;
 
   services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
@@ -176,7 +176,8 @@ TEST_F(AISquadTest, ASquadComesBackWithItsWorld) {
   services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
   cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
   ASSERT_TRUE(loaded);
-  auto* copy = DynamicCast<cl_AISquad>(static_cast<cl_Root*>(loaded->GetObjectByID(squad->GetID())));
+  auto* copy =
+      DynamicCast<cl_AISquad>(static_cast<cl_Root*>(loaded->GetObjectByID(squad->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetMemberCount(), 3);
   EXPECT_EQ(copy->GetLeaderID(), leader->GetID());

@@ -72,12 +72,11 @@ TEST_F(AISquadWake, TheMeasureWakesWhenTheLastPlaceIsReadyAndNotWhenOneFallsBack
     en_SquadStates state;
     float woken;
   } const steps[] = {
-      {0, true, SQUAD_INITIALISING, 0.0f},  // the leader alone is not the squad
-      {1, true, SQUAD_EXECUTING, 1.0f},     // the last place: one wake
-      {1, false, SQUAD_INITIALISING, 1.0f}, // gathering again wakes nobody
-      {0, false, SQUAD_INITIALISING, 1.0f},
-      {0, true, SQUAD_INITIALISING, 1.0f},
-      {1, true, SQUAD_EXECUTING, 2.0f},     // all ready once more: the next wake
+      {0, true, SQUAD_INITIALISING, 0.0f},   // the leader alone is not the squad
+      {1, true, SQUAD_EXECUTING, 1.0f},      // the last place: one wake
+      {1, false, SQUAD_INITIALISING, 1.0f},  // gathering again wakes nobody
+      {0, false, SQUAD_INITIALISING, 1.0f}, {0, true, SQUAD_INITIALISING, 1.0f},
+      {1, true, SQUAD_EXECUTING, 2.0f},  // all ready once more: the next wake
   };
   for (st_Step const& s : steps) {
     SCOPED_TRACE(testing::Message() << "place " << s.place << (s.ready ? " ready" : " not ready"));

@@ -88,13 +88,16 @@ class Swarms : public ObjectWorldFixture {
   T* Place(char const* className, cl_Vector3 pos = {}, std::function<int()> rand = Always(1234)) {
     yarvo::kernel::cl_PropertyHolder properties;
     cl_VectorProperty::SetValueVector(properties, "Pos", pos);
-    auto* swarm = yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
+    auto* swarm = yarvo::DynamicCast<T>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
     if (swarm) swarm->SetRand(std::move(rand));
     return swarm;
   }
 
   // The model is shown: it is in the outdoor scene.
-  bool InScene(yarvo::drawcore::i_Object3D* model) const { return model && model->GetScene() == m_spScene; }
+  bool InScene(yarvo::drawcore::i_Object3D* model) const {
+    return model && model->GetScene() == m_spScene;
+  }
 
   std::unique_ptr<world3dtest::cl_World3D> m_World3D;
   cl_SmartPointer<yarvo::drawcore::i_Scene3D> m_spScene;
@@ -121,12 +124,13 @@ TEST_F(Swarms, EachClassMakesItsAnimalsFromItsOwnTable) {
     float m_Scale;
   } const cases[] = {
       {birds, "cl_BirdSwarm", "Bird Swarm", birds->GetBirds().size(), birds->GetBirds()[0].m_Pos,
-       birds->GetBirds()[0].m_Rot, birds->GetBirds()[0].m_spModel, "animals/sparrowwhite01.nif", 0.5f},
+       birds->GetBirds()[0].m_Rot, birds->GetBirds()[0].m_spModel, "animals/sparrowwhite01.nif",
+       0.5f},
       {butterflies, "cl_ButterflySwarm", "Butterfly Swarm", butterflies->GetButterflies().size(),
        butterflies->GetButterflies()[0].m_Pos, butterflies->GetButterflies()[0].m_Rot,
        butterflies->GetButterflies()[0].m_spModel, "outdoor/butterfly3.nif", 4.0f},
-      {fish, "cl_FishSwarm", "Fish Swarm", fish->GetFish().size(), fish->GetFish()[0].m_Pos, fish->GetFish()[0].m_Rot,
-       fish->GetFish()[0].m_spModel, "animals/carp.nif", 0.4f},
+      {fish, "cl_FishSwarm", "Fish Swarm", fish->GetFish().size(), fish->GetFish()[0].m_Pos,
+       fish->GetFish()[0].m_Rot, fish->GetFish()[0].m_spModel, "animals/carp.nif", 0.4f},
   };
   cl_Vector3 const starts[] = {{-1266, 1234, -1266}, {-266, 234, -266}, {-266, 234, -266}};
   std::size_t const counts[] = {32, 3, 16};
@@ -172,7 +176,8 @@ TEST_F(Swarms, NoFishWhenTheWorldShowsNoAnimals) {
 // Moves every bird but the first out of everybody's way.
 void KeepOnlyTheFirst(cl_BirdSwarm& swarm) {
   std::vector<cl_BirdSwarm::st_Bird>& birds = swarm.GetBirds();
-  for (std::size_t i = 1; i < birds.size(); ++i) birds[i].m_Pos = cl_Vector3(1.0e6f + 1.0e4f * static_cast<float>(i), 0, 0);
+  for (std::size_t i = 1; i < birds.size(); ++i)
+    birds[i].m_Pos = cl_Vector3(1.0e6f + 1.0e4f * static_cast<float>(i), 0, 0);
 }
 
 TEST_F(Swarms, BirdsAreShownBelow9000AndHiddenBeyond10125) {
@@ -219,11 +224,11 @@ TEST_F(Swarms, ABirdKeepsAThousandAboveTheGroundAndPullsUpBelowTwoThousand) {
     float m_Lifted;  // its height above the ground before it flies on
     float m_Pitch;   // its pitch after the step; NaN: not looked at
   } const cases[] = {
-      {900.0f, 1000.0f, NAN},                                            // lifted to exactly 1000
-      {1000.0f, 1000.0f, -45.0f * 0.5f * dt},                            // no lift; the nose comes up
-      {1500.0f, 1500.0f, -45.0f * 0.25f * dt},                           // towards -45 with 0.25 dt
+      {900.0f, 1000.0f, NAN},                   // lifted to exactly 1000
+      {1000.0f, 1000.0f, -45.0f * 0.5f * dt},   // no lift; the nose comes up
+      {1500.0f, 1500.0f, -45.0f * 0.25f * dt},  // towards -45 with 0.25 dt
       {1999.0f, 1999.0f, -45.0f * (1.0f - 1999.0f * 0.0005f) * dt},
-      {2500.0f, 2500.0f, 0.0f},                                          // high enough: left alone
+      {2500.0f, 2500.0f, 0.0f},  // high enough: left alone
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Above);
@@ -271,13 +276,14 @@ TEST_F(Swarms, ButterfliesFlyByDayOutsideWinterAndAlwaysInTheEditor) {
     bool m_Editor;
     bool m_Flying;
   } const cases[] = {
-      {EN_SEASON_SUMMER, 19, false, true},  {EN_SEASON_SUMMER, 20, false, false},
-      {EN_SEASON_SPRING, 6, false, false},  {EN_SEASON_SPRING, 7, false, true},
-      {EN_SEASON_AUTUMN, 12, false, true},  {EN_SEASON_WINTER, 12, false, false},
+      {EN_SEASON_SUMMER, 19, false, true}, {EN_SEASON_SUMMER, 20, false, false},
+      {EN_SEASON_SPRING, 6, false, false}, {EN_SEASON_SPRING, 7, false, true},
+      {EN_SEASON_AUTUMN, 12, false, true}, {EN_SEASON_WINTER, 12, false, false},
       {EN_SEASON_WINTER, 23, true, true},
   };
   for (st_Case const& c : cases) {
-    SCOPED_TRACE(std::to_string(c.m_Season) + " " + std::to_string(c.m_Hour) + (c.m_Editor ? " editor" : ""));
+    SCOPED_TRACE(std::to_string(c.m_Season) + " " + std::to_string(c.m_Hour) +
+                 (c.m_Editor ? " editor" : ""));
     m_spWorld->SetTime(c.m_Season, 1400, c.m_Hour, 0);
     yarvo::playcore::cl_SimWorld::SetEditor(c.m_Editor);
     EXPECT_EQ(swarm->IsFlyingTime(), c.m_Flying);
@@ -319,8 +325,9 @@ TEST_F(Swarms, AFishBreakingTheSurfaceJumpsTwelvePercentOfTheTime) {
     ASSERT_NE(shoal, nullptr);
     ASSERT_TRUE(shoal->InitRenderData());
     std::vector<cl_FishSwarm::st_Fish>& fish = shoal->GetFish();
-    for (std::size_t i = 1; i < fish.size(); ++i) fish[i].m_Pos = cl_Vector3(1.0e6f * static_cast<float>(i), 0, 0);
-    shoal->SetTarget(cl_Vector3(3000, -50, 0));  // the surface at -50
+    for (std::size_t i = 1; i < fish.size(); ++i)
+      fish[i].m_Pos = cl_Vector3(1.0e6f * static_cast<float>(i), 0, 0);
+    shoal->SetTarget(cl_Vector3(3000, -50, 0));       // the surface at -50
     ASSERT_TRUE(shoal->SetupRenderData(0.0f, 0.0f));  // takes up the swarm's place
     fish[0].m_Pos = cl_Vector3(3000, -40, 0);
     fish[0].m_Rot = cl_Vector3();
@@ -345,7 +352,8 @@ TEST_F(Swarms, AJumpingNeighbourCountsWithPitchFive) {
   shoal->SetTarget(cl_Vector3(0, 100, 0));  // the surface high above them
   // The fish after one step beside a neighbour of that pitch, jumping or not.
   auto after = [&](float pitch, bool jumping) {
-    for (std::size_t i = 2; i < fish.size(); ++i) fish[i].m_Pos = cl_Vector3(1.0e6f * static_cast<float>(i), 0, 0);
+    for (std::size_t i = 2; i < fish.size(); ++i)
+      fish[i].m_Pos = cl_Vector3(1.0e6f * static_cast<float>(i), 0, 0);
     fish[0].m_Pos = cl_Vector3(0, -300, 0);
     fish[0].m_Rot = cl_Vector3(0, 90, 0);
     fish[0].m_fSurfaceTimer = -10.0f;
@@ -378,7 +386,8 @@ TEST_F(Swarms, ShowAnimalsOffTakesEveryAnimalOutOfTheScene) {
   auto shown = [&] {
     std::vector<std::pair<bool, cl_Vector3>> state;
     for (auto const& a : birds->GetBirds()) state.emplace_back(InScene(a.m_spModel), a.m_Pos);
-    for (auto const& a : butterflies->GetButterflies()) state.emplace_back(InScene(a.m_spModel), a.m_Pos);
+    for (auto const& a : butterflies->GetButterflies())
+      state.emplace_back(InScene(a.m_spModel), a.m_Pos);
     for (auto const& a : fish->GetFish()) state.emplace_back(InScene(a.m_spModel), a.m_Pos);
     return state;
   };
@@ -478,14 +487,14 @@ TEST(BlendAngle, HeadsForTheNearestEquivalentOfTheTarget) {
   struct st_Case {
     float m_Current, m_Target, m_Weight, m_Result;
   } const cases[] = {
-      {10.0f, 20.0f, 0.5f, 15.0f},      // plain
-      {350.0f, 10.0f, 0.5f, 360.0f},    // across 360 the short way: 10 counts as 370
-      {10.0f, 350.0f, 0.5f, 0.0f},      // and back: 350 counts as -10
-      {725.0f, 10.0f, 0.5f, 547.5f},    // far past 360 the target moves by one turn only
-      {-400.0f, 0.0f, 1.0f, -360.0f},   // below -360 likewise
-      {100.0f, 280.0f, 0.5f, 190.0f},   // exactly 180 apart: no shift
-      {90.0f, -90.0f, 0.25f, 45.0f},    // 180 the other way: none either
-      {30.0f, 60.0f, 0.0f, 30.0f},      // no weight, no change
+      {10.0f, 20.0f, 0.5f, 15.0f},     // plain
+      {350.0f, 10.0f, 0.5f, 360.0f},   // across 360 the short way: 10 counts as 370
+      {10.0f, 350.0f, 0.5f, 0.0f},     // and back: 350 counts as -10
+      {725.0f, 10.0f, 0.5f, 547.5f},   // far past 360 the target moves by one turn only
+      {-400.0f, 0.0f, 1.0f, -360.0f},  // below -360 likewise
+      {100.0f, 280.0f, 0.5f, 190.0f},  // exactly 180 apart: no shift
+      {90.0f, -90.0f, 0.25f, 45.0f},   // 180 the other way: none either
+      {30.0f, 60.0f, 0.0f, 30.0f},     // no weight, no change
   };
   for (st_Case const& c : cases) {
     float angle = c.m_Current;

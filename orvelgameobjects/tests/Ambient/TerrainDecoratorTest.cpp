@@ -52,8 +52,8 @@ INSERT INTO State VALUES (0, 'idle', NULL);
 // What the grid keeps to itself.
 class cl_DecoratorProbe : public cl_TerrainDecorator {
  public:
-  using cl_TerrainDecorator::GetNearCells;
   using cl_TerrainDecorator::GetModelVector;
+  using cl_TerrainDecorator::GetNearCells;
   using cl_TerrainDecorator::WorldToMapX;
   using cl_TerrainDecorator::WorldToMapZ;
 };
@@ -85,7 +85,9 @@ class TerrainDecorator : public ObjectWorldFixture {
     ObjectWorldFixture::TearDown();
   }
 
-  void Export(int model, cl_Vector3 const& at) { m_spDecorator->ExportElement(model, at, cl_Matrix3x4(), false); }
+  void Export(int model, cl_Vector3 const& at) {
+    m_spDecorator->ExportElement(model, at, cl_Matrix3x4(), false);
+  }
   // Inserted into the grid and shown in the world's scene.
   void InsertAndShow() {
     ASSERT_TRUE(m_spDecorator->InsertElements(m_spWorld));
@@ -94,15 +96,18 @@ class TerrainDecorator : public ObjectWorldFixture {
   i_Object3D* Model(int index) const { return m_spDecorator->GetElement(index).m_spModel; }
   std::vector<int> Models() const {
     std::vector<int> models;
-    for (int i = 0; i < m_spDecorator->GetElementCount(); ++i) models.push_back(m_spDecorator->GetElement(i).m_ModelID);
+    for (int i = 0; i < m_spDecorator->GetElementCount(); ++i)
+      models.push_back(m_spDecorator->GetElement(i).m_ModelID);
     return models;
   }
   // The cells a search visits, by the elements' x coordinates (one element a cell).
-  std::vector<float> Visited(float x, float z, float r, unsigned max = cl_TerrainDecorator::kMaxNearCells) {
+  std::vector<float> Visited(float x, float z, float r,
+                             unsigned max = cl_TerrainDecorator::kMaxNearCells) {
     yarvo::kernel::cl_Array<st_TerrainDecorator*>* cells[cl_TerrainDecorator::kMaxNearCells];
     int const count = m_spDecorator->GetNearCells(x, z, r, cells, max);
     std::vector<float> found;
-    for (int c = 0; c < count; ++c) found.push_back((*cells[c])[0]->m_Position.x + (*cells[c])[0]->m_Position.z);
+    for (int c = 0; c < count; ++c)
+      found.push_back((*cells[c])[0]->m_Position.x + (*cells[c])[0]->m_Position.z);
     return found;
   }
 
@@ -115,8 +120,16 @@ TEST_F(TerrainDecorator, ACoordinateLiesInTheCellOfTheNearestWholeNumberOfTenTho
   struct st_Case {
     float m_Coordinate;
     int m_Cell;
-  } const cases[] = {{0, 0},      {4999, 0},  {-4999, 0}, {5001, 1},      {-5001, -1},
-                     {14999, 1},  {15001, 2}, {-15001, -2}, {1.0e30f, 100000000}, {-1.0e30f, -100000000}};
+  } const cases[] = {{0, 0},
+                     {4999, 0},
+                     {-4999, 0},
+                     {5001, 1},
+                     {-5001, -1},
+                     {14999, 1},
+                     {15001, 2},
+                     {-15001, -2},
+                     {1.0e30f, 100000000},
+                     {-1.0e30f, -100000000}};
   for (st_Case const& c : cases) {
     EXPECT_EQ(cl_DecoratorProbe::WorldToMapX(c.m_Coordinate), c.m_Cell) << c.m_Coordinate;
     EXPECT_EQ(cl_DecoratorProbe::WorldToMapZ(c.m_Coordinate), c.m_Cell) << c.m_Coordinate;
@@ -126,8 +139,9 @@ TEST_F(TerrainDecorator, ACoordinateLiesInTheCellOfTheNearestWholeNumberOfTenTho
 
 TEST_F(TerrainDecorator, ASearchVisitsHalfACellBeyondItsRadiusZBeforeX) {
   // One element in each of the cells (0, 0), (1, 0), (2, 0), (0, -1) and (-1, 1).
-  for (cl_Vector3 const& at : {cl_Vector3(0, 0, 0), cl_Vector3(10000, 0, 0), cl_Vector3(20000, 0, 0),
-                               cl_Vector3(0, 0, -10000), cl_Vector3(-10000, 0, 10000)})
+  for (cl_Vector3 const& at :
+       {cl_Vector3(0, 0, 0), cl_Vector3(10000, 0, 0), cl_Vector3(20000, 0, 0),
+        cl_Vector3(0, 0, -10000), cl_Vector3(-10000, 0, 10000)})
     Export(30, at);
   ASSERT_TRUE(m_spDecorator->InsertElements(m_spWorld));
   // Radius 1 at x 4999: the cells from x 0 to 1 and z -1 to 1, the lowest z first.
@@ -203,16 +217,23 @@ TEST_F(TerrainDecorator, AMissingRowOrFileIsLoggedAndShowsNothing) {
   m_spDecorator->ShowElements(m_spWorld);
   yarvo::services::cl_LogSystem::GetInstance()->Detach(&log);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Model(i), nullptr) << i;
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "@TerrainDecorators: Model 36 existiert nicht in der db"));
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "@TerrainDecorators: Model 99 existiert nicht in der db"));
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                           "@TerrainDecorators: Model 36 existiert nicht in der db"));
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                           "@TerrainDecorators: Model 99 existiert nicht in der db"));
   EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "leaves the data folder"));
 }
 
 TEST_F(TerrainDecorator, RemovingNearElementsKeepsFlagsTwoAndThreeAndGivesTheGroundBack) {
   // In the square of half-side 200 round (1000, 1000): a haystack, a tree, a flag (2), a
   // haystack of flags 3 and a signpost of flags 6; on its edge and beyond it two haystacks.
-  for (auto [model, x] : {std::pair{30, 900.0f}, {32, 1000.0f}, {33, 1050.0f}, {34, 1100.0f}, {35, 1199.0f},
-                          {30, 1200.0f}, {30, 5200.0f}})
+  for (auto [model, x] : {std::pair{30, 900.0f},
+                          {32, 1000.0f},
+                          {33, 1050.0f},
+                          {34, 1100.0f},
+                          {35, 1199.0f},
+                          {30, 1200.0f},
+                          {30, 5200.0f}})
     Export(model, {x, 0, 1000});
   InsertAndShow();
   cl_SmartPointer<i_Object3D> haystack = Model(0);
@@ -224,7 +245,8 @@ TEST_F(TerrainDecorator, RemovingNearElementsKeepsFlagsTwoAndThreeAndGivesTheGro
   EXPECT_FALSE(m_spScene->GetTerrain()->RemoveBlobShadow(shadow));
   // The ground under each removed element is restored as under a removed building: the tree by
   // a circle, the others by the collision map of their model, unturned.
-  std::vector<puncherdouble::st_Punch> const& punches = puncherdouble::cl_TerrainCollisionPuncher::Calls();
+  std::vector<puncherdouble::st_Punch> const& punches =
+      puncherdouble::cl_TerrainCollisionPuncher::Calls();
   ASSERT_EQ(punches.size(), 3u);
   yarvo::orvelgameobjects::st_PunchParams const restore{-1, -1, 4, 5, 128, 4, false};
   for (puncherdouble::st_Punch const& punch : punches) {
@@ -255,11 +277,13 @@ TEST_F(TerrainDecorator, TheNearSearchGivesShownModelsStrictlyWithinItsSquareUpT
   Export(36, {0, 0, 0});  // never shown
   i_Object3D* near[32] = {};
   ASSERT_TRUE(m_spDecorator->InsertElements(m_spWorld));
-  EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 5000, near, 32), 0u);  // nothing shown yet
+  EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 5000, near, 32),
+            0u);  // nothing shown yet
   m_spDecorator->ShowElements(m_spWorld);
   EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 5000, near, 5), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(near[i], Model(i)) << i;
-  EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 300, near, 32), 3u);  // 300 itself is out
+  EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 300, near, 32),
+            3u);  // 300 itself is out
   EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 5000, near, 32), 20u);
   EXPECT_EQ(m_spDecorator->GetNearElements(m_spWorld, {0, 0, 0}, 5000, near, 0), 0u);
   // The model's own place counts.
@@ -342,7 +366,8 @@ TEST_F(TerrainDecorator, AVersionOneRecordHasNoWorldAndADamagedCountLoadsNothing
     recordtest::t_Bytes damaged = record;
     std::memcpy(damaged.data() + countAt, &count, 4);
     cl_SmartPointer<cl_TerrainDecorator> target = new cl_TerrainDecorator();
-    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](auto& stream) { return target->Load(stream); })) << count;
+    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](auto& stream) { return target->Load(stream); }))
+        << count;
     EXPECT_EQ(target->GetElementCount(), 0) << count;
   }
 }

@@ -85,8 +85,8 @@ class Plots : public AreaFixture {
   cl_Building* NewBuilding(int proto, cl_Vector3 position) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
-    auto* building =
-        yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    auto* building = yarvo::DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
     EXPECT_NE(building, nullptr);
     if (building) building->SetPosition(position);
     return building;
@@ -138,7 +138,8 @@ TEST_F(Plots, FrontWidthGivesTheBlocksABuildingTakes) {
     st_AreaBuilding const& entry = area->GetEntries()[0];
     EXPECT_EQ(std::abs(entry.endBlock - entry.firstBlock), c.m_Blocks);
     int taken = 0;
-    for (st_SideBlock const& block : area->GetSideBlocks()) taken += block.occupant.Get() == building;
+    for (st_SideBlock const& block : area->GetSideBlocks())
+      taken += block.occupant.Get() == building;
     EXPECT_EQ(taken, c.m_Blocks);
     // The area's object ID, the same on every peer and after a load.
     EXPECT_EQ(building->GetValueInt("Area"), area->GetID());
@@ -263,7 +264,8 @@ TEST_F(Plots, PreviewPaintsOccupiedBlocksRedThenAcceptableRunsGreen) {
   cl_Vector3 const red(1, 0, 0), green(0, 1, 0);
   EXPECT_EQ(Colour(area->GetBlockMarkers()[5]), green);
   EXPECT_EQ(Colour(area->GetBlockMarkers()[6]), red);
-  EXPECT_EQ(Colour(area->GetBlockMarkers()[7]), red);  // after an occupied block, and overlapping it
+  EXPECT_EQ(Colour(area->GetBlockMarkers()[7]),
+            red);  // after an occupied block, and overlapping it
   EXPECT_EQ(Colour(area->GetBlockMarkers()[8]), green);
   area->Hide();
   EXPECT_TRUE(area->GetBlockMarkers().empty());
@@ -317,7 +319,8 @@ TEST_F(Plots, MovedCornerSnapsToWholeBlocks) {
   struct st_Case {
     cl_Vector3 m_Dragged;
     cl_Vector3 m_Snapped;
-  } const cases[] = {{{530, 0, 0}, {600, 0, 0}}, {{0, 0, 90}, {0, 0, 200}}, {{0, 0, -10}, {0, 0, -200}}};
+  } const cases[] = {
+      {{530, 0, 0}, {600, 0, 0}}, {{0, 0, 90}, {0, 0, 200}}, {{0, 0, -10}, {0, 0, -200}}};
   for (st_Case const& c : cases) {
     cl_PlotProbe* pair = MakeArea<cl_PlotProbe>({{0, 0, 0}, c.m_Dragged});
     pair->ReadjustAreaEdge(1);
@@ -393,9 +396,11 @@ TEST_F(Plots, ALoadedAreaKeepsItsBuildingsOnTheirBlocksThroughItsFirstUpdate) {
     std::vector<int> indices;
     for (st_SideBlock const& block : plots.GetSideBlocks()) {
       auto const& entries = plots.GetEntries();
-      auto found = std::find_if(entries.begin(), entries.end(), [&block](st_AreaBuilding const& entry) {
-        return block.occupant.Get() && static_cast<kernel::cl_CoreNode*>(entry.building.Get()) == block.occupant.Get();
-      });
+      auto found =
+          std::find_if(entries.begin(), entries.end(), [&block](st_AreaBuilding const& entry) {
+            return block.occupant.Get() &&
+                   static_cast<kernel::cl_CoreNode*>(entry.building.Get()) == block.occupant.Get();
+          });
       indices.push_back(found == entries.end() ? -1 : static_cast<int>(found - entries.begin()));
     }
     return indices;
@@ -429,10 +434,10 @@ TEST_F(Plots, OldRecordsLoadTheirDiscardedPartsAndKeys) {
       s.WriteLinkID(nullptr);
       s << 1.0f << 2.0f << 3.0f << int32_t(0) << int32_t(1);
       for (int i = 0; i < 6; ++i) s << kernel::cl_String("old");
-      s << int32_t(0);                                               // walls
+      s << int32_t(0);                                                        // walls
       s << int32_t(1) << uint16_t(77) << 5.0f << 0.0f << 6.0f << int32_t(5);  // a wall point, key 5
-      s << int32_t(0) << int32_t(0);                                 // wall edges, their points
-      s << int32_t(1);                                               // the presets: one link
+      s << int32_t(0) << int32_t(0);  // wall edges, their points
+      s << int32_t(1);                // the presets: one link
       s.WriteLinkID(nullptr);
       s << int32_t(1) << uint16_t(1) << 1.0f << 1.0f << 1.0f;  // and one point
       s << int32_t(2);  // side blocks: key 5, then key 9 (no such point)

@@ -63,17 +63,21 @@ class CityWalls : public AreaFixture {
   void SetUp() override {
     AreaFixture::SetUp();
     cl_AreaCityWalls::ClearCatalogue();
-    WriteLocators("buildings/citywallsystem/Wall4",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {400, 0, 0}}});
-    WriteLocators("buildings/citywallsystem/wall3",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
-    WriteLocators("buildings/citywallsystem/Gate3",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {290, 0, 0}}});
+    WriteLocators(
+        "buildings/citywallsystem/Wall4",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {400, 0, 0}}});
+    WriteLocators(
+        "buildings/citywallsystem/wall3",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
+    WriteLocators(
+        "buildings/citywallsystem/Gate3",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {290, 0, 0}}});
     WriteLocators("buildings/citywallsystem/Edge1", {{"Walledge1", {0, 0, 0}}});
     WriteLocators("buildings/citywallsystem/EDGE2", {{"Walledge1", {0, 0, 0}}});
     WriteLocators("buildings/citywallsystem/WallWithoutLocators", {{"Walledge1", {0, 0, 0}}});
-    WriteLocators("buildings/other/Wall9",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {900, 0, 0}}});
+    WriteLocators(
+        "buildings/other/Wall9",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {900, 0, 0}}});
     for (char const* model : {"Wall4", "Gate3", "Edge1", "EDGE2"})
       WriteData(std::string("buildings/citywallsystem/") + model + ".model.json",
                 R"({"bounds": {"min": [0, 0, -20], "max": [100, 300, 20]}})");
@@ -95,7 +99,8 @@ class CityWalls : public AreaFixture {
   static std::vector<cl_SimDecorator*> Named(cl_AreaCityWalls const& wall, char const* name) {
     std::vector<cl_SimDecorator*> found;
     for (auto const& object : wall.GetWalls())
-      if (object && object->GetName() && std::string(object->GetName()) == name) found.push_back(object);
+      if (object && object->GetName() && std::string(object->GetName()) == name)
+        found.push_back(object);
     return found;
   }
   static std::vector<record::st_Call> CallsOf(record::en_Call kind) {
@@ -111,11 +116,13 @@ TEST_F(CityWalls, CatalogueTakesTheCityWallModelsByTheirNames) {
   int const before = m_spWorld->GetNextObjectID();
   cl_WallProbe::TryLoadWallsAndEdges(true);
   EXPECT_EQ(m_spWorld->GetNextObjectID(), before + 1);  // loading it made no world object
-  ASSERT_EQ(cl_AreaCityWalls::m_WallTypesVector.size(), 2u);  // no locators, another folder, outside: none
+  ASSERT_EQ(cl_AreaCityWalls::m_WallTypesVector.size(),
+            2u);  // no locators, another folder, outside: none
   EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[0].blocks, 4);
   EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[0].decoratorID, 0);
   EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[1].blocks, 3);
-  EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[1].decoratorID, 5);  // the first "Decorators" row of it
+  EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[1].decoratorID,
+            5);  // the first "Decorators" row of it
   EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[1].heading, cl_Vector3(100, 0, 0));
   ASSERT_EQ(cl_AreaCityWalls::m_GateTypesVector.size(), 1u);
   EXPECT_EQ(cl_AreaCityWalls::m_GateTypesVector[0].blocks, 3);  // 290 units round to 3 blocks
@@ -123,7 +130,8 @@ TEST_F(CityWalls, CatalogueTakesTheCityWallModelsByTheirNames) {
   EXPECT_EQ(cl_AreaCityWalls::m_EdgeTypesVector.size(), 2u);
   EXPECT_EQ(cl_AreaCityWalls::m_WallTypesVector[0].properties->GetValueInt("Model"), 20);
   bool refused = false;
-  for (auto const& line : log.GetRecords()) refused |= line.m_Text.find("wall/../../Outside") != std::string::npos;
+  for (auto const& line : log.GetRecords())
+    refused |= line.m_Text.find("wall/../../Outside") != std::string::npos;
   EXPECT_TRUE(refused);
 
   cl_AreaCityWalls::m_GateTypesVector.clear();
@@ -149,7 +157,8 @@ TEST_F(CityWalls, StraightRunsTakeTheLongestPiecesAndPostsStandAtTurnsAndEnds) {
 
   std::vector<cl_Vector3> posts;
   for (cl_SimDecorator* post : Named(*wall, "WallEdge")) posts.push_back(post->GetPosition());
-  std::sort(posts.begin(), posts.end(), [](cl_Vector3 a, cl_Vector3 b) { return a.x != b.x ? a.x < b.x : a.z < b.z; });
+  std::sort(posts.begin(), posts.end(),
+            [](cl_Vector3 a, cl_Vector3 b) { return a.x != b.x ? a.x < b.x : a.z < b.z; });
   EXPECT_EQ(posts, (std::vector<cl_Vector3>{{0, 0, 0}, {1000, 0, 0}, {1000, 0, 900}}));
 }
 
@@ -179,7 +188,8 @@ TEST_F(CityWalls, GateSidesTakeGatePiecesAndTerrainPiecesBecomeDecorationInstanc
   EXPECT_EQ(added[0].m_Args[5], 5.0);    // the decorator
   EXPECT_EQ(added[0].m_Args[6], 1.0);    // scale
   ASSERT_EQ(shortWall->GetWallPoints().size(), 1u);
-  for (int b : {4, 5, 6}) EXPECT_EQ(shortWall->GetSideBlocks()[b].wallPoint, shortWall->GetWallPoints()[0].get());
+  for (int b : {4, 5, 6})
+    EXPECT_EQ(shortWall->GetSideBlocks()[b].wallPoint, shortWall->GetWallPoints()[0].get());
 
   // Removing takes both kinds away: the world objects and the terrain's instances.
   record::ClearCalls();
@@ -198,7 +208,8 @@ TEST_F(CityWalls, MovedCornerSnapsToWholeBlocksAndGateLengths) {
   cl_WallProbe::TryLoadWallsAndEdges(true);
   // A gate side meeting a wall side measures the one gate piece, whatever its dragged length.
   for (float dragged : {450.0f, 120.0f, 800.0f}) {
-    cl_WallProbe* square = MakeArea<cl_WallProbe>({{0, 0, 0}, {1000, 0, 0}, {1000, 0, 1000}, {0, 0, 1000}});
+    cl_WallProbe* square =
+        MakeArea<cl_WallProbe>({{0, 0, 0}, {1000, 0, 0}, {1000, 0, 1000}, {0, 0, 1000}});
     square->SetClosed(true);
     square->MakeMarkers();
     square->SetEdgeType(1, 2);
@@ -207,7 +218,8 @@ TEST_F(CityWalls, MovedCornerSnapsToWholeBlocksAndGateLengths) {
     EXPECT_NEAR(square->GetPoints()[1].Scalar(), 300.0f, 0.01f) << dragged;
   }
   // Two gate sides keep their lengths.
-  cl_WallProbe* gates = MakeArea<cl_WallProbe>({{0, 0, 0}, {250, 0, 250}, {500, 0, 0}, {250, 0, -400}});
+  cl_WallProbe* gates =
+      MakeArea<cl_WallProbe>({{0, 0, 0}, {250, 0, 250}, {500, 0, 0}, {250, 0, -400}});
   gates->SetClosed(true);
   gates->MakeMarkers();
   gates->SetEdgeType(1, 2);
@@ -352,7 +364,8 @@ TEST_F(CityWalls, RecordRoundTripsAndALoadedWallStandsAsSavedThroughItsFirstUpda
 TEST_F(CityWalls, DamagedCountFailsTheLoad) {
   cl_DamagedWallRecord::ms_Blocks = 1;
   cl_SmartPointer<cl_DamagedWallRecord> sound = new cl_DamagedWallRecord();
-  cl_SmartPointer<cl_AreaCityWalls> loaded = recordtest::LoadedFrom<cl_AreaCityWalls>(recordtest::Savegame(*sound));
+  cl_SmartPointer<cl_AreaCityWalls> loaded =
+      recordtest::LoadedFrom<cl_AreaCityWalls>(recordtest::Savegame(*sound));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->GetSideBlocks().size(), 1u);
   cl_DamagedWallRecord::ms_Blocks = 1000;  // more blocks than bytes
@@ -363,13 +376,14 @@ TEST_F(CityWalls, DamagedCountFailsTheLoad) {
 // The sample world's wall system, with the locators of its built data pack.
 TEST_F(CityWalls, SampleDataHoldsTheWallSystem) {
   services::cl_FileSystem::DestroyInstance();
-  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
-                                                          ORVELII_DATA_PACK_DIR));
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+      ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(), ORVELII_DATA_PACK_DIR));
   services::cl_Database::DestroyInstance();
   ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
   cl_WallProbe::TryLoadWallsAndEdges(true);
   std::vector<int> walls;
-  for (st_AreaWallInfo const& piece : cl_AreaCityWalls::m_WallTypesVector) walls.push_back(piece.blocks);
+  for (st_AreaWallInfo const& piece : cl_AreaCityWalls::m_WallTypesVector)
+    walls.push_back(piece.blocks);
   EXPECT_EQ(walls, (std::vector<int>{4, 3}));
   ASSERT_EQ(cl_AreaCityWalls::m_GateTypesVector.size(), 1u);
   EXPECT_EQ(cl_AreaCityWalls::m_GateTypesVector[0].blocks, 3);

@@ -47,12 +47,15 @@ class AreaDeterminism : public AreaFixture {
     cl_AreaCityWalls::ClearCatalogue();
     WriteLocators("buildings/Narrow", Footprint(180, 160));
     WriteLocators("buildings/Wide", Footprint(390, 220));
-    WriteLocators("buildings/citywallsystem/Wall4",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {400, 0, 0}}});
-    WriteLocators("buildings/citywallsystem/Wall3",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
-    WriteLocators("buildings/citywallsystem/Gate3",
-                  {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
+    WriteLocators(
+        "buildings/citywallsystem/Wall4",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {400, 0, 0}}});
+    WriteLocators(
+        "buildings/citywallsystem/Wall3",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
+    WriteLocators(
+        "buildings/citywallsystem/Gate3",
+        {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
     for (char const* edge : {"Edge1", "Edge2", "Edge3"})
       WriteLocators(std::string("buildings/citywallsystem/") + edge, {{"Walledge1", {-5, 0, -5}}});
     MakeDatabase(std::string(worldtest::kBuildingTablesSql) + kSql);
@@ -79,8 +82,8 @@ class AreaDeterminism : public AreaFixture {
   // the rebuilt wall's record with its pieces, and the generator's next draw.
   t_Bytes Run(unsigned seed, std::vector<st_Order> const& orders) {
     NewWorld(seed);
-    cl_PlotProbe* plots =
-        MakeArea<cl_PlotProbe>({{0, 0, 0}, {2000, 0, 0}, {2000, 0, 1400}, {1000, 0, 1800}, {0, 0, 1400}});
+    cl_PlotProbe* plots = MakeArea<cl_PlotProbe>(
+        {{0, 0, 0}, {2000, 0, 0}, {2000, 0, 1400}, {1000, 0, 1800}, {0, 0, 1400}});
     plots->Update();
     for (st_Order const& order : orders) {
       kernel::cl_PropertyHolder properties;
@@ -92,7 +95,8 @@ class AreaDeterminism : public AreaFixture {
       plots->Update();
     }
 
-    cl_WallProbe* built = MakeArea<cl_WallProbe>({{0, 0, 0}, {1700, 0, 0}, {1700, 0, 1300}, {0, 0, 1300}});
+    cl_WallProbe* built =
+        MakeArea<cl_WallProbe>({{0, 0, 0}, {1700, 0, 0}, {1700, 0, 1300}, {0, 0, 1300}});
     built->SetClosed(true);
     built->Update();
     EXPECT_FALSE(built->GetWalls().empty());
@@ -109,12 +113,12 @@ class AreaDeterminism : public AreaFixture {
     bytes.push_back(static_cast<unsigned char>(m_spWorld->WorldRand(256, "test", 0)));
     return bytes;
   }
-
 };
 
 TEST_F(AreaDeterminism, SameOrdersInTwoWorldsOfOneSeedEndInTheSameBytes) {
-  std::vector<st_Order> const orders = {{2, {900, 0, 120}}, {1, {300, 0, 50}},  {1, {1950, 0, 700}},
-                                        {2, {950, 0, 130}}, {1, {80, 0, 1300}}, {2, {1500, 0, 1700}}};
+  std::vector<st_Order> const orders = {{2, {900, 0, 120}},  {1, {300, 0, 50}},
+                                        {1, {1950, 0, 700}}, {2, {950, 0, 130}},
+                                        {1, {80, 0, 1300}},  {2, {1500, 0, 1700}}};
   t_Bytes const first = Run(11, orders);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(Run(11, orders), first);  // this world finds the catalogue loaded already

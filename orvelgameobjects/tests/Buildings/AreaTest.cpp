@@ -48,7 +48,8 @@ class Area : public AreaFixture {
  protected:
   // A marker as the editor makes one, standing at `position`.
   cl_SmartPointer<drawcore::i_Object3D> Marker(cl_Vector3 position) {
-    cl_SmartPointer<drawcore::i_Object3D> marker = m_World3D->World()->LoadModel("Editor/edgemarker.nif");
+    cl_SmartPointer<drawcore::i_Object3D> marker =
+        m_World3D->World()->LoadModel("Editor/edgemarker.nif");
     EXPECT_TRUE(marker);
     if (marker) marker->SetPosition(position);
     return marker;
@@ -69,7 +70,8 @@ TEST_F(Area, LoadedAreaMakesItsMarkersAndRunsThePendingAdjustmentAtItsFirstUpdat
   std::vector<cl_Vector3> const points = {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 1000}};
   cl_SmartPointer<cl_CountingArea> saved = new cl_CountingArea();
   saved->Points() = points;
-  cl_SmartPointer<cl_CountingArea> loaded = recordtest::LoadedFrom<cl_CountingArea>(recordtest::Savegame(*saved));
+  cl_SmartPointer<cl_CountingArea> loaded =
+      recordtest::LoadedFrom<cl_CountingArea>(recordtest::Savegame(*saved));
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded->IsVisible());
   EXPECT_TRUE(loaded->GetEdges().empty());
@@ -95,7 +97,8 @@ TEST_F(Area, LoadedAreaMakesItsMarkersAndRunsThePendingAdjustmentAtItsFirstUpdat
 
 TEST_F(Area, MovedMarkerBecomesThePointThenIsSnappedAndTheAreaAdjusted) {
   cl_AreaProbe* area = MakeArea<cl_AreaProbe>({});
-  cl_SmartPointer<drawcore::i_Object3D> a = Marker({0, 0, 0}), b = Marker({1000, 0, 0}), c = Marker({0, 0, 1000});
+  cl_SmartPointer<drawcore::i_Object3D> a = Marker({0, 0, 0}), b = Marker({1000, 0, 0}),
+                                        c = Marker({0, 0, 1000});
   area->InsertEdge(a, nullptr);
   area->InsertEdge(b, a);
   area->InsertEdge(c, b);
@@ -143,7 +146,8 @@ TEST_F(Area, SideVisualisationPutsBlocksEvery200UnitsBetweenTheEnds) {
 TEST_F(Area, EditingInsertsAfterItsEdgeRemovesAndWrapsToTheLastPoint) {
   cl_AreaProbe* area = MakeArea<cl_AreaProbe>({});
   area->SetClosed(false);
-  cl_SmartPointer<drawcore::i_Object3D> a = Marker({0, 0, 0}), b = Marker({1000, 0, 0}), c = Marker({500, 0, 800});
+  cl_SmartPointer<drawcore::i_Object3D> a = Marker({0, 0, 0}), b = Marker({1000, 0, 0}),
+                                        c = Marker({500, 0, 800});
   cl_SmartPointer<drawcore::i_Object3D> stranger = Marker({9, 9, 9});
   area->InsertEdge(a, nullptr);
   area->InsertEdge(b, stranger);  // an unknown edge: appended
@@ -201,9 +205,11 @@ TEST_F(Area, DamagedRecordFailsWhole) {
   cl_AreaProbe* area = MakeArea<cl_AreaProbe>({{1, 2, 3}, {400, 0, 5}});
   t_Bytes record = recordtest::Written([&](kernel::cl_SerializeStream& s) { area->Save(s); });
   for (t_Bytes damaged : {t_Bytes(record.begin(), record.end() - 1), record}) {
-    if (damaged.size() == record.size()) damaged[damaged.size() - 2 * 12 - 4] = 0x7F;  // a huge count
+    if (damaged.size() == record.size())
+      damaged[damaged.size() - 2 * 12 - 4] = 0x7F;  // a huge count
     cl_SmartPointer<cl_AreaProbe> loaded = new cl_AreaProbe();
-    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](kernel::cl_SerializeStream& s) { return loaded->Load(s); }));
+    EXPECT_FALSE(recordtest::ReadFrom(
+        damaged, [&](kernel::cl_SerializeStream& s) { return loaded->Load(s); }));
     EXPECT_TRUE(loaded->GetPoints().empty());
   }
 }

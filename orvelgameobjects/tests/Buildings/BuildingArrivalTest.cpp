@@ -31,8 +31,8 @@ class BuildingArrivalTest : public MoveCtrlFixture {
   void SetUp() override {
     MoveCtrlFixture::SetUp();
     DropDatabase();
-    MakeDatabase(ReadData("db/State.sql") + ReadData("db/Impacts.sql") + worldtest::kBuildingTablesSql +
-                 kArrivalSql);
+    MakeDatabase(ReadData("db/State.sql") + ReadData("db/Impacts.sql") +
+                 worldtest::kBuildingTablesSql + kArrivalSql);
     cl_OrvelWorld::FillProductInfo();
   }
   // The world's terrain "Terrain" with the path map of the rows, its ID the map's.
@@ -49,8 +49,10 @@ class BuildingArrivalTest : public MoveCtrlFixture {
     std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
         static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), types);
     std::ofstream(m_Root / "data" / "terrain.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPterrain.bmp", m_TerrainID);
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    playcore::cl_PathTerrainTypeInfo* info =
+        m_pFinder->CreateTerrainTypeInfo("BITMAPterrain.bmp", m_TerrainID);
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->GetMap(), nullptr);
   }
@@ -63,7 +65,8 @@ class BuildingArrivalTest : public MoveCtrlFixture {
     mover->SetPosition(At(m_TerrainID, 1, 1));
     mover->SetSeed(seed);
     mover->m_spCtrl = new cl_MovementCtrl();
-    EXPECT_TRUE(mover->m_spCtrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), mover, nullptr));
+    EXPECT_TRUE(mover->m_spCtrl->Init(
+        cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), mover, nullptr));
     return mover;
   }
 
@@ -149,7 +152,8 @@ TEST_F(BuildingArrivalTest, AFishingBoatFindsNoWaterOnDryLand) {
   EXPECT_FALSE(cl_Building::FindWaterPos(m_spWorld, &centre, &start, out));
   EXPECT_EQ(out.x, start.GetPosition().x);
   EXPECT_EQ(out.z, start.GetPosition().z);
-  float const water = m_spWorld->GetTerrain3D() ? m_spWorld->GetTerrain3D()->GetWaterHeight(out.x, out.z) : 0.0f;
+  float const water =
+      m_spWorld->GetTerrain3D() ? m_spWorld->GetTerrain3D()->GetWaterHeight(out.x, out.z) : 0.0f;
   EXPECT_EQ(out.y, water);
 }
 

@@ -38,9 +38,13 @@ class cl_ClockBuilding : public cl_Building {
     Note("BuyCart", type, pay);
     return m_bCartMade ? m_pMadeCart : nullptr;
   }
-  bool SellCart(cl_Cart* cart, bool pay) override { return Note("SellCart", cart->GetID(), pay), true; }
+  bool SellCart(cl_Cart* cart, bool pay) override {
+    return Note("SellCart", cart->GetID(), pay), true;
+  }
   bool BuildUpgrade(int id, bool pay) override { return Note("BuildUpgrade", id, pay), true; }
-  bool CreditGenerateOffer(int sim) override { return Note("CreditGenerateOffer", sim, true), true; }
+  bool CreditGenerateOffer(int sim) override {
+    return Note("CreditGenerateOffer", sim, true), true;
+  }
   bool CreditTake(int sim, int number) override {
     Note("CreditTake", sim, number != 0);
     m_Calls.back() += " " + std::to_string(number);
@@ -56,7 +60,8 @@ class cl_ClockBuilding : public cl_Building {
   }
 
   void Note(char const* what, int value, bool flag) {
-    m_Calls.push_back(std::string(what) + " " + std::to_string(value) + (flag ? " true" : " false"));
+    m_Calls.push_back(std::string(what) + " " + std::to_string(value) +
+                      (flag ? " true" : " false"));
   }
   std::vector<std::string> m_Calls;
   bool m_bCartMade = true;
@@ -87,14 +92,17 @@ class cl_PreparerDouble : public cl_WorldPrepare {
   char const* NameOfBaseClass() const override { return "cl_WorldPrepare"; }
   bool Init(cl_OrvelWorld*) override { return true; }
   bool Prepare(cl_OrvelWorld*) override { return true; }
-  bool RunScript(char const*, std::vector<services::cl_Variant> const&, char const*) override { return true; }
+  bool RunScript(char const*, std::vector<services::cl_Variant> const&, char const*) override {
+    return true;
+  }
   // The campaign's buyer, as the default campaign makes it: a new shadow dynasty whose one
   // member takes the building for nothing.
   bool CreateShadowDynasty(cl_Settlement* settlement, cl_Building* building) override {
     auto* world = building ? yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld()) : nullptr;
     cl_Dynasty* dynasty = world ? cl_Dynasty::Create(world, -1, false, true) : nullptr;
     if (!dynasty) return false;
-    auto* owner = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
+    auto* owner = yarvo::DynamicCast<cl_Sim>(
+        static_cast<cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
     if (!owner || !dynasty->AddMember(*owner)) return false;
     if (settlement) owner->SetSettlement(settlement);
     return building->Buy(owner, BM_NOPAY);
@@ -105,8 +113,8 @@ cl_Root* MakePreparerDouble() { return new cl_PreparerDouble(); }
 
 namespace {
 
-constexpr int kInn = 20;     // workshop whose profession works 24 hours
-constexpr int kWatch = 21;   // workshop whose profession works from 0 to 2
+constexpr int kInn = 20;    // workshop whose profession works 24 hours
+constexpr int kWatch = 21;  // workshop whose profession works from 0 to 2
 constexpr int kThiefWorkingStart = 8;
 constexpr int kThiefWorkingHours = 10;
 
@@ -159,7 +167,8 @@ INSERT INTO Professions VALUES (3, 0, 2, 0);
 TEST_F(BuildingClock, EachOrderCodeActsAsItsTableSays) {
   cl_ClockBuilding* bank = Clocked(kTownHall);
   ASSERT_NE(bank, nullptr);
-  auto* cart = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+  auto* cart = yarvo::DynamicCast<cl_OrvelObject>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
   ASSERT_NE(cart, nullptr);
   cl_Sim* stranger = NewSim();
   // What the game-object base answers for an order it does not know.
@@ -182,8 +191,10 @@ TEST_F(BuildingClock, EachOrderCodeActsAsItsTableSays) {
       {"upgrade with payment", 1, 17, -1, -1, true, "BuildUpgrade 17 true", false, base},
       {"a cart is bought", 2, 1, -1, -1, true, "BuyCart 1 true", true, base},
       {"no cart made", 2, 2, -1, -1, false, "BuyCart 2 true", false, base},
-      {"a cart sold", 3, static_cast<uint32_t>(cart->GetID()), -1, -1, true, sold.c_str(), true, base},
-      {"no cart of that ID", 3, static_cast<uint32_t>(stranger->GetID()), -1, -1, true, "", false, base},
+      {"a cart sold", 3, static_cast<uint32_t>(cart->GetID()), -1, -1, true, sold.c_str(), true,
+       base},
+      {"no cart of that ID", 3, static_cast<uint32_t>(stranger->GetID()), -1, -1, true, "", false,
+       base},
       {"nothing", 4, 3, -1, -1, true, "", false, base},
       {"offers", 5, 4711, -1, -1, true, "CreditGenerateOffer 4711 true", false, base},
       {"credit taken", 6, 0, 4711, 2, true, "CreditTake 4711 true 2", false, !base},
@@ -198,7 +209,9 @@ TEST_F(BuildingClock, EachOrderCodeActsAsItsTableSays) {
     if (c.simID != -1) order->SetValueInt(cl_BuildingCommand::kSimID, c.simID);
     if (c.creditNumber != -1) order->SetValueInt(cl_BuildingCommand::kCreditNumber, c.creditNumber);
     EXPECT_EQ(bank->ProcessCommand(*order), c.answer) << c.what;
-    EXPECT_EQ(bank->m_Calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(bank->m_Calls,
+              *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+        << c.what;
     EXPECT_EQ(order->m_bResult, c.result) << c.what;
   }
   EXPECT_EQ(bank->GetAISettings()[14], 2);  // code 10 set nothing
@@ -231,7 +244,8 @@ TEST_F(BuildingClock, TheRoomViewCountNeverDropsBelowZero) {
   ASSERT_NE(house, nullptr);
   std::vector<cl_Room*> rooms;
   for (int i = 0; i < 2; ++i) {
-    auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Room", nullptr)));
+    auto* room = yarvo::DynamicCast<cl_Room>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Room", nullptr)));
     ASSERT_NE(room, nullptr);
     house->GetRoomsNode()->AddChild(*room);
     rooms.push_back(room);
@@ -243,8 +257,8 @@ TEST_F(BuildingClock, TheRoomViewCountNeverDropsBelowZero) {
     int count;
     bool on;
   } const steps[] = {
-      {7, 1, true}, {7, 2, true}, {8, 1, true}, {8, 0, false},
-      {8, 0, false},  // a second close changes nothing
+      {7, 1, true},  {7, 2, true},  {8, 1, true},
+      {8, 0, false}, {8, 0, false},  // a second close changes nothing
       {7, 1, true},  {8, 0, false},  // so the next view opens and closes the rooms again
   };
   for (auto const& step : steps) {
@@ -293,7 +307,7 @@ TEST_F(BuildingClock, AWorkshopAt3ProducesOnlyWithItsProducingDynastyMembersByAs
   int const bread = worker(true, 5, true, shop);
   int const hired = worker(false, 2, true, shop);
   int const second = worker(true, 2, true, shop);
-  worker(false, 5, false, shop);     // not producing
+  worker(false, 5, false, shop);      // not producing
   worker(false, 2, true, elsewhere);  // working in another building
   worker(false, 0, true, shop);       // no item
   ASSERT_TRUE(m_spWorld->GetObjectByID(bread) && m_spWorld->GetObjectByID(second));
@@ -349,9 +363,9 @@ TEST_F(BuildingClock, TheHourlyCheckRepairsDamagedPublicBuildingsAndKillsThoseWi
   struct st_Case {
     char const* what;
     int proto;
-    float hp;          // relative
-    uint64_t* state;   // already set, or null
-    bool waiting;      // measure 740 waits to repeat
+    float hp;         // relative
+    uint64_t* state;  // already set, or null
+    bool waiting;     // measure 740 waits to repeat
     bool repairing;
   } const cases[] = {
       {"public, damaged", kTownHall, 0.89f, nullptr, false, true},
@@ -403,7 +417,8 @@ TEST_F(BuildingClock, WorkingHoursComeFromTheProfessionOfTheBuildingsType) {
   cl_ClockBuilding* watch = Clocked(kWatch);
   cl_ClockBuilding* bakery = Clocked(kBakery);  // a type without profession
   ASSERT_TRUE(thieves && inn && watch && bakery);
-  for (cl_ClockBuilding* building : {thieves, inn, watch, bakery}) building->CreateWorkingtimeEvents();
+  for (cl_ClockBuilding* building : {thieves, inn, watch, bakery})
+    building->CreateWorkingtimeEvents();
   EXPECT_EQ(thieves->GetWorkingStart(), 8);
   EXPECT_EQ(thieves->GetWorkingEnd(), 18);
   EXPECT_EQ(inn->GetWorkingStart(), 0);
@@ -414,7 +429,7 @@ TEST_F(BuildingClock, WorkingHoursComeFromTheProfessionOfTheBuildingsType) {
   struct st_Case {
     int hour;
     bool thieves, watch;
-  } const cases[] = {{7, false, false}, {8, true, false},  {17, true, false}, {18, false, false},
+  } const cases[] = {{7, false, false}, {8, true, false},  {17, true, false},  {18, false, false},
                      {1, false, true},  {25, false, true}, {26, false, false}, {24, false, true},
                      {33, true, false}, {-16, true, false}};
   for (auto const& c : cases) {
@@ -463,13 +478,22 @@ TEST(BuildingRepairTranslator, TheBuildingsMaterialsGetTheirAlphaSwitchesAndAnsw
     char const* name;
     char const* set;
   } const cases[] = {
-      {"BUILDING_COLOR", "11 21 30 "},   {"BUILDING_LIGHT", "11 21 30 "},    {"BUILDING_LIGHT2", "11 21 30 "},
-      {"BUILDING_COLOR2", "11 21 30 "},  {"BUILDING_STD", "11 21 30 "},      {"BUILDING_SPECULAR", "11 21 30 "},
-      {"BUILDING_NOSNOW", "11 21 30 "},  {"BUILDING_ALPHA", "11 21 31 "},    {"building_color", ""},
-      {"BUILDING_COLOR ", ""},           {"ROOF", ""},                       {nullptr, ""},
+      {"BUILDING_COLOR", "11 21 30 "},
+      {"BUILDING_LIGHT", "11 21 30 "},
+      {"BUILDING_LIGHT2", "11 21 30 "},
+      {"BUILDING_COLOR2", "11 21 30 "},
+      {"BUILDING_STD", "11 21 30 "},
+      {"BUILDING_SPECULAR", "11 21 30 "},
+      {"BUILDING_NOSNOW", "11 21 30 "},
+      {"BUILDING_ALPHA", "11 21 31 "},
+      {"building_color", ""},
+      {"BUILDING_COLOR ", ""},
+      {"ROOF", ""},
+      {nullptr, ""},
   };
-  cl_SmartPointer<cl_BuildingRepairTranslator> translator = yarvo::DynamicCast<cl_BuildingRepairTranslator>(
-      cl_ClassRegistrar::CreateObject("cl_BuildingRepairTranslator"));
+  cl_SmartPointer<cl_BuildingRepairTranslator> translator =
+      yarvo::DynamicCast<cl_BuildingRepairTranslator>(
+          cl_ClassRegistrar::CreateObject("cl_BuildingRepairTranslator"));
   ASSERT_NE(translator, nullptr);
   for (auto const& c : cases) {
     cl_NotedMaterial material(c.name);

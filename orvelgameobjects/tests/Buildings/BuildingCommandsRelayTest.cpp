@@ -20,7 +20,8 @@ using yarvo::orvelgameobjects::cl_Room;
 
 template <class T>
 T* Make(cl_OrvelWorld& world, char const* className) {
-  return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
+  return yarvo::DynamicCast<T>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
 }
 
 cl_SmartPointer<cl_BuildingCommand> Order(int target, int code, uint32_t param) {
@@ -31,7 +32,8 @@ cl_SmartPointer<cl_BuildingCommand> Order(int target, int code, uint32_t param) 
   return order;
 }
 
-TEST_F(GameLockstepTest, AClientsBuildingOrdersRunOnEveryPeerAndTheHostDropsThoseForAnotherDynasty) {
+TEST_F(GameLockstepTest,
+       AClientsBuildingOrdersRunOnEveryPeerAndTheHostDropsThoseForAnotherDynasty) {
   cl_LoopHub hub;
   for (int id = 0; id < 2; ++id) hub.Join();
   hub.m_OnEnter = [&](int id) {
@@ -58,7 +60,8 @@ TEST_F(GameLockstepTest, AClientsBuildingOrdersRunOnEveryPeerAndTheHostDropsThos
 
   for (int turn = 0; turn < 5; ++turn) hub.Turn(0.1f);
   hub.Enter(1);
-  for (auto const& order : {Order(freeID, 9, 0x0E05), Order(freeID, 7, 0), Order(ownedID, 9, 0x0E05)}) {
+  for (auto const& order :
+       {Order(freeID, 9, 0x0E05), Order(freeID, 7, 0), Order(ownedID, 9, 0x0E05)}) {
     EXPECT_EQ(hub.Controller(1).ProcessCommand(static_cast<cl_Command&>(*order)), COMMAND_CONSUMED);
   }
   for (int turn = 0; turn < 20; ++turn) hub.Turn(0.1f);

@@ -24,20 +24,24 @@ class cl_OldBuildOrderRecord : public cl_BuildBuildingCommand {
  public:
   char const* NameOfClass() const override { return "cl_OldBuildOrderRecord"; }
   char const* NameOfBaseClass() const override { return "cl_BuildBuildingCommand"; }
-  bool Save(kernel::cl_SerializeStream& stream) override { return playcore::cl_SimCommand::Save(stream); }
+  bool Save(kernel::cl_SerializeStream& stream) override {
+    return playcore::cl_SimCommand::Save(stream);
+  }
 };
 YARVO_IMPLEMENT_CLASS(cl_OldBuildOrderRecord, cl_BuildBuildingCommand, 0)
 
 namespace {
 
+using commandbytes::LoadRoot;
 using commandbytes::NetBytes;
 using commandbytes::NetRead;
-using commandbytes::LoadRoot;
 using commandbytes::PutLE32;
 using commandbytes::SaveRoot;
 using commandbytes::t_Bytes;
 
-int IndexOf(st_ObjectCreateStruct const& cs) { return playcore::cl_CommandDispatcher::GetNetClassIdx(cs); }
+int IndexOf(st_ObjectCreateStruct const& cs) {
+  return playcore::cl_CommandDispatcher::GetNetClassIdx(cs);
+}
 
 // The object's own Save written straight into memory.
 t_Bytes RecordBytes(playcore::cl_SimCommand& command) {
@@ -90,7 +94,8 @@ TEST_F(BuildingCommandRecords, TheOrderTravelsAsParamCodeAndResultAfterTheHead) 
   EXPECT_EQ(copy->GetProperty("GUIIdx"), nullptr);
 
   // Any result byte above 0 is true; a negative one false.
-  for (auto const& [byte, result] : std::vector<std::pair<unsigned char, bool>>{{1, true}, {5, true}, {0xFF, false}}) {
+  for (auto const& [byte, result] :
+       std::vector<std::pair<unsigned char, bool>>{{1, true}, {5, true}, {0xFF, false}}) {
     t_Bytes bytes = golden;
     bytes.back() = byte;
     auto held = NetRead(bytes);
@@ -147,7 +152,8 @@ TEST_F(BuildingCommandRecords, ACreditOrderCarriesItsSimAndCreditNumberBehindThe
 }
 
 TEST_F(BuildingCommandRecords, TheOrdersRecordKeepsCodeResultAndParamAfterTheBase) {
-  cl_SmartPointer<cl_BuildingCommand> order = Order(cl_BuildingCommand::EN_CODE_SELL_CART, 0x80000001u, 21);
+  cl_SmartPointer<cl_BuildingCommand> order =
+      Order(cl_BuildingCommand::EN_CODE_SELL_CART, 0x80000001u, 21);
   order->SetSourceCoreID(12);
   order->m_bResult = true;
   // The base's part is that of a plain result command; the order's fields follow.
@@ -170,7 +176,6 @@ TEST_F(BuildingCommandRecords, TheOrdersRecordKeepsCodeResultAndParamAfterTheBas
   EXPECT_EQ(copy->GetSourceCoreID(), 12);
   EXPECT_EQ(copy->GetValueInt(cl_BuildingCommand::kSimID), 8);
   EXPECT_EQ(SaveRoot(*copy), first);
-
 }
 
 TEST_F(BuildingCommandRecords, APendingBuildOrderKeepsItsPlaceAndVersion0LoadsEmpty) {

@@ -37,7 +37,8 @@ class Construction : public PlacementFixture {
       auto* text = yarvo::DynamicCast<playcore::i_TextObject>(event->m_spObject.Get());
       std::string line = text ? text->GetLocalizedText().ToUtf8().GetBuffer() : "(none)";
       int price = 0;
-      if (text && !text->GetParams().empty() && text->GetParams()[0].GetInt32(price)) line += " " + std::to_string(price);
+      if (text && !text->GetParams().empty() && text->GetParams()[0].GetInt32(price))
+        line += " " + std::to_string(price);
       out.push_back(line);
     }
     return out;
@@ -53,7 +54,8 @@ TEST_F(Construction, TheBuilderPaysAndIsToldAndTheBuildingIsHisUnderConstruction
   cl_Sim* builder = Builder(1500.0f);
   PlainPreset("Box");
   record::ClearCalls();
-  cl_Building* building = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, true);
+  cl_Building* building =
+      m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, true);
   ASSERT_NE(building, nullptr);
   EXPECT_FLOAT_EQ(Money(builder), 500.0f);
   EXPECT_EQ(QuickMessages(), std::vector<std::string>{"BUILD_BUILDING_SUCCEDED 1000"});
@@ -69,7 +71,8 @@ TEST_F(Construction, TheBuilderPaysAndIsToldAndTheBuildingIsHisUnderConstruction
   // A second building: the dynasty cannot pay, is told so, and nothing is made or cleared.
   size_t const objects = m_spWorld->GetObjectCount();
   record::ClearCalls();
-  EXPECT_EQ(m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {1000, 0, 0}, {}, true), nullptr);
+  EXPECT_EQ(m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {1000, 0, 0}, {}, true),
+            nullptr);
   EXPECT_FLOAT_EQ(Money(builder), 500.0f);
   EXPECT_EQ(QuickMessages().back(), "BUILD_BUILDING_FAILED 1000");
   EXPECT_EQ(m_spWorld->GetObjectCount(), objects);
@@ -78,10 +81,12 @@ TEST_F(Construction, TheBuilderPaysAndIsToldAndTheBuildingIsHisUnderConstruction
 
 TEST_F(Construction, WithoutPaymentOrBuilderNothingIsChargedOrShown) {
   cl_Sim* builder = Builder(1500.0f);
-  cl_Building* unpaid = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, false);
+  cl_Building* unpaid =
+      m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, false);
   ASSERT_NE(unpaid, nullptr);
   EXPECT_EQ(unpaid->GetDynasty(), builder->GetDynasty());
-  cl_Building* ownerless = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {2000, 0, 0}, {}, true);
+  cl_Building* ownerless =
+      m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {2000, 0, 0}, {}, true);
   ASSERT_NE(ownerless, nullptr);
   EXPECT_EQ(ownerless->GetDynasty(), nullptr);
   EXPECT_TRUE(ownerless->GetState(STATE_BUILDING));
@@ -97,7 +102,8 @@ TEST_F(Construction, APriceTakenForABuildingThatCannotBeMadeIsRefunded) {
   yarvo::fn_CreateInstance const make = cl_Building::m_cs.m_CreateFunc;
   cl_Building::m_cs.m_CreateFunc = nullptr;
   record::ClearCalls();
-  cl_Building* building = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, true);
+  cl_Building* building =
+      m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, true);
   cl_Building::m_cs.m_CreateFunc = make;
   EXPECT_EQ(building, nullptr);
   EXPECT_FLOAT_EQ(Money(builder), 1500.0f);
@@ -108,8 +114,10 @@ TEST_F(Construction, APriceTakenForABuildingThatCannotBeMadeIsRefunded) {
 // type get no road, gets no "NoStreet" either.
 TEST_F(Construction, APlotTakesTheBuildingWithoutNoStreet) {
   cl_Settlement* town = NewSettlement({0, 0, 0});
-  areatest::cl_PlotProbe* area = Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
-  cl_Building* farm = m_spWorld->BuildNewBuilding(kFarmRow, town, area, nullptr, {700, 0, 95}, {}, false);
+  areatest::cl_PlotProbe* area =
+      Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
+  cl_Building* farm =
+      m_spWorld->BuildNewBuilding(kFarmRow, town, area, nullptr, {700, 0, 95}, {}, false);
   ASSERT_NE(farm, nullptr);
   EXPECT_EQ(NoStreet(farm), 0);
   ASSERT_EQ(area->GetEntries().size(), 1u);
@@ -121,7 +129,8 @@ TEST_F(Construction, APlotTakesTheBuildingWithoutNoStreet) {
 // lowers cells between the building and the town to road types.
 TEST_F(Construction, AWorkshopOnAPlotGetsItsRoadToTheSettlementPainted) {
   cl_Settlement* town = NewSettlement({700, 0, 2500});
-  areatest::cl_PlotProbe* area = Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
+  areatest::cl_PlotProbe* area =
+      Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
   auto roads = [this] {
     int cells = 0;
     for (int z = 0; z < m_pGround->GetMaterialMapHeight(); ++z)
@@ -129,18 +138,23 @@ TEST_F(Construction, AWorkshopOnAPlotGetsItsRoadToTheSettlementPainted) {
     return cells;
   };
   ASSERT_EQ(roads(), 0);
-  cl_Building* workshop = m_spWorld->BuildNewBuilding(kRow, town, area, nullptr, {700, 0, 95}, {}, false);
+  cl_Building* workshop =
+      m_spWorld->BuildNewBuilding(kRow, town, area, nullptr, {700, 0, 95}, {}, false);
   ASSERT_NE(workshop, nullptr);
   EXPECT_EQ(NoStreet(workshop), 0);
   // A road core from the building's side to the town's, at least the 23 cells between them.
   EXPECT_GE(roads(), 23);
-  EXPECT_EQ(m_pGround->GetTerrainType(m_pGround->WorldToMaterialMapX(700), m_pGround->WorldToMaterialMapY(1500)), 2);
+  EXPECT_EQ(m_pGround->GetTerrainType(m_pGround->WorldToMaterialMapX(700),
+                                      m_pGround->WorldToMaterialMapY(1500)),
+            2);
   std::vector<int> events;
   for (auto const& event : m_Hud->m_Events) {
-    if (event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_START || event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_DONE)
+    if (event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_START ||
+        event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_DONE)
       events.push_back(event->m_Type);
   }
-  EXPECT_EQ(events, (std::vector<int>{cl_HUDGameEvent::EN_TYPE_ROAD_START, cl_HUDGameEvent::EN_TYPE_ROAD_DONE}));
+  EXPECT_EQ(events, (std::vector<int>{cl_HUDGameEvent::EN_TYPE_ROAD_START,
+                                      cl_HUDGameEvent::EN_TYPE_ROAD_DONE}));
 }
 
 // Ground marks within 800 of every sample point, wood and grass under them; a footprint side of
@@ -153,7 +167,8 @@ TEST_F(Construction, ClearingTheGroundCoversTheFootprintsSamplePoints) {
     }
   record::ClearCalls();
   std::vector<cl_Vector3> points = {{5, 5, 5}};
-  EXPECT_FLOAT_EQ(m_spWorld->RemoveNearObjects(*cl_OrvelWorld::GetBuildingInfo(kSide250), {}, {450, 0, 450}, points),
+  EXPECT_FLOAT_EQ(m_spWorld->RemoveNearObjects(*cl_OrvelWorld::GetBuildingInfo(kSide250), {},
+                                               {450, 0, 450}, points),
                   100.0f);
   ASSERT_EQ(points.size(), 1u + 4u * 2u);  // kept what it had; 250 → 3 intervals, 100 → 1
   int marks = 0;
@@ -165,13 +180,18 @@ TEST_F(Construction, ClearingTheGroundCoversTheFootprintsSamplePoints) {
   }
   EXPECT_EQ(marks, 8);
   for (size_t i = 1; i < points.size(); ++i) {
-    EXPECT_EQ(m_pGround->GetWoodAt(m_pGround->WorldToWoodMapX(points[i].x), m_pGround->WorldToWoodMapY(points[i].z)), 0);
-    EXPECT_EQ(m_pGround->GetGrassAt(m_pGround->WorldToGrassMapX(points[i].x), m_pGround->WorldToGrassMapY(points[i].z)),
+    EXPECT_EQ(m_pGround->GetWoodAt(m_pGround->WorldToWoodMapX(points[i].x),
+                                   m_pGround->WorldToWoodMapY(points[i].z)),
+              0);
+    EXPECT_EQ(m_pGround->GetGrassAt(m_pGround->WorldToGrassMapX(points[i].x),
+                                    m_pGround->WorldToGrassMapY(points[i].z)),
               0);
   }
   EXPECT_EQ(m_pGround->GetWoodAt(0, 0), 9);
   m_spWorld->SetTerrain3D(nullptr);
-  EXPECT_FLOAT_EQ(m_spWorld->RemoveNearObjects(*cl_OrvelWorld::GetBuildingInfo(kSide250), {}, {}, points), 0.0f);
+  EXPECT_FLOAT_EQ(
+      m_spWorld->RemoveNearObjects(*cl_OrvelWorld::GetBuildingInfo(kSide250), {}, {}, points),
+      0.0f);
   EXPECT_EQ(points.size(), 9u);
 }
 
@@ -180,7 +200,8 @@ class ConstructionMovers : public Construction {
  protected:
   std::string MoreSql() const override {
     std::filesystem::create_directories(m_Root / "data" / "scripts" / "Measures");
-    std::ofstream(m_Root / "data" / "scripts" / "Measures" / "ms_Run.lua") << "function Run() Sleep(1000) end\n";
+    std::ofstream(m_Root / "data" / "scripts" / "Measures" / "ms_Run.lua")
+        << "function Run() Sleep(1000) end\n";
     return Construction::MoreSql() + R"sql(
 CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
   runtype INTEGER, interruptvalue INTEGER);
@@ -191,7 +212,8 @@ INSERT INTO Measures VALUES (14, 'Run', 'ms_Run.lua', NULL, 1, 0, 10);
     playcore::lookup::measure::Clear();
     Construction::SetUp();
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(),
+                                                 "\\ScriptMgr");
   }
   void TearDown() override {
     Construction::TearDown();
@@ -206,7 +228,8 @@ TEST_F(ConstructionMovers, PeopleInTheFootprintArePutAtTheEntryAndSentRunning150
   cl_MovingSimObject* walker = Mover({20, 0, 20}, 1, "cl_Sim");
   cl_MovingSimObject* other = Mover({-20, 0, -20}, 4);
   cl_MovingSimObject* far = Mover({900, 0, 900}, 1);
-  cl_Building* building = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {0, 0, 0}, {}, false);
+  cl_Building* building =
+      m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {0, 0, 0}, {}, false);
   ASSERT_NE(building, nullptr);
   playcore::cl_Position* entry = building->GetLocator("entry1");
   ASSERT_NE(entry, nullptr);
@@ -255,7 +278,8 @@ TEST_F(Construction, ABuildOrderTravelsThroughTheRelayAndBuildsInItsFrame) {
   cl_SmartPointer<lockstep::cl_BareGame> game = new lockstep::cl_BareGame();
   game->SetValueString("SessionType", "LOCALHOST");
   game->SetValueFloat("SimulationFrameLength", 0.1f);
-  cl_SmartPointer<playcore::cl_SimulationController> controller = new playcore::cl_SimulationController();
+  cl_SmartPointer<playcore::cl_SimulationController> controller =
+      new playcore::cl_SimulationController();
   controller->SetName("SimulationController");
   ASSERT_TRUE(controller->Init(game));
   ASSERT_TRUE(controller->AttachWorld(*m_spWorld));
@@ -266,8 +290,10 @@ TEST_F(Construction, ABuildOrderTravelsThroughTheRelayAndBuildsInItsFrame) {
   order->SetPosition({500, 0, 500});
   order->SetRotation({0, 90, 0});
   int const buildings = m_spWorld->CountOrvelObjects(static_cast<int>(cl_Building::m_cs));
-  EXPECT_EQ(controller->ProcessCommand(static_cast<playcore::cl_Command&>(*order)), playcore::COMMAND_CONSUMED);
-  EXPECT_EQ(m_spWorld->CountOrvelObjects(static_cast<int>(cl_Building::m_cs)), buildings);  // not before its frame
+  EXPECT_EQ(controller->ProcessCommand(static_cast<playcore::cl_Command&>(*order)),
+            playcore::COMMAND_CONSUMED);
+  EXPECT_EQ(m_spWorld->CountOrvelObjects(static_cast<int>(cl_Building::m_cs)),
+            buildings);  // not before its frame
   game->Turn(*controller, 0.1f);
   game->Turn(*controller, 0.1f);
   std::vector<cl_OrvelObject*> made;

@@ -149,8 +149,8 @@ TEST_F(BuildingEconomyTest, PricesFollowHitPointsAndTheAdditions) {
   struct st_Case {
     int type, level, price;
   };
-  for (st_Case const c : {st_Case{1, 1, 168}, st_Case{4, 3, 336}, st_Case{9, 2, 48}, st_Case{12, 5, 192},
-                          st_Case{6, 1, 0}}) {
+  for (st_Case const c : {st_Case{1, 1, 168}, st_Case{4, 3, 336}, st_Case{9, 2, 48},
+                          st_Case{12, 5, 192}, st_Case{6, 1, 0}}) {
     EXPECT_EQ(cl_Building::GetAIPrice(c.type, c.level), c.price) << c.type << "/" << c.level;
   }
 }
@@ -159,8 +159,8 @@ TEST_F(BuildingEconomyTest, BuyingAtThePricePaysTheOfficeHolderATenthAndTheForme
   cl_Settlement* town = NewSettlement({0, 0, 0});
   kernel::cl_PropertyHolder properties;
   properties.SetValueInt("Settlement", town->GetID());
-  town->SetOfficeTree(
-      yarvo::DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+  town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
   ASSERT_NE(town->GetOfficeTree(), nullptr);
   cl_Dynasty* officials = Rich(0.0f);
   cl_Sim* chancellor = Member(officials);
@@ -192,8 +192,10 @@ TEST_F(BuildingEconomyTest, BuyingAtThePricePaysTheOfficeHolderATenthAndTheForme
   for (auto const& event : m_Hud->m_Events) {
     if (auto* message = yarvo::DynamicCast<cl_HUDNewsEvent>(event.Get())) {
       char const* kind = message->m_String1.GetBuffer();
-      news = news || (kind && std::string(kind) == "building" && message->m_spSubject.Get() == bakery);
-    } else if (event->m_Type == cl_HUDGameEvent::EN_TYPE_BUILDING_CHANGED && event->m_ObjectID == bakery->GetID()) {
+      news =
+          news || (kind && std::string(kind) == "building" && message->m_spSubject.Get() == bakery);
+    } else if (event->m_Type == cl_HUDGameEvent::EN_TYPE_BUILDING_CHANGED &&
+               event->m_ObjectID == bakery->GetID()) {
       ++changed;
     }
   }
@@ -247,12 +249,14 @@ TEST_F(BuildingEconomyTest, TheSaleCountdownGrowsWhereManyBuildingsOfTheKindStan
     bool shadow;
   };
   int x = 0;
-  for (st_Case const c : {st_Case{5, 180, false}, st_Case{3, 0, false}, st_Case{4, 144, false}, st_Case{5, -1, true}}) {
+  for (st_Case const c : {st_Case{5, 180, false}, st_Case{3, 0, false}, st_Case{4, 144, false},
+                          st_Case{5, -1, true}}) {
     cl_Settlement* town = NewSettlement({static_cast<float>(x), 0, 5000});
     cl_Dynasty* owner = Rich(0.0f, c.shadow);
     cl_Building* building = nullptr;
     for (int i = 0; i < c.alike; ++i) {
-      cl_Building* bakery = Build(kBakery, {static_cast<float>(x + 300 * i), 0, 5000}, {0, 0, 0}, town);
+      cl_Building* bakery =
+          Build(kBakery, {static_cast<float>(x + 300 * i), 0, 5000}, {0, 0, 0}, town);
       ASSERT_NE(bakery, nullptr);
       if (i == 0) building = bakery;
     }
@@ -350,16 +354,19 @@ TEST_F(BuildingEconomyTest, AccessPricesByDynastyDiplomacyAndSellFactor) {
       {"no dynasty", unowned, guest, INVENTORY_SELL, kGrain, 1, -1, -1},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(c.building->GetAccessPriceTake(c.item, c.count, c.taker, c.inventory), c.take) << c.what;
-    EXPECT_EQ(c.building->GetAccessPriceGive(c.item, c.count, c.taker, c.inventory), c.give) << c.what;
+    EXPECT_EQ(c.building->GetAccessPriceTake(c.item, c.count, c.taker, c.inventory), c.take)
+        << c.what;
+    EXPECT_EQ(c.building->GetAccessPriceGive(c.item, c.count, c.taker, c.inventory), c.give)
+        << c.what;
   }
   // The owner's sell factor: bytes 0 and 4 set, byte 6 picks the band.
   setting(0, 1);
   setting(4, 1);
-  for (auto [band, price] : {std::pair{0, 15}, std::pair{1, 21}, std::pair{2, 30}, std::pair{3, 36}, std::pair{4, 45},
-                             std::pair{5, 0}}) {
+  for (auto [band, price] : {std::pair{0, 15}, std::pair{1, 21}, std::pair{2, 30}, std::pair{3, 36},
+                             std::pair{4, 45}, std::pair{5, 0}}) {
     setting(6, band);
-    EXPECT_EQ(bakery->GetAccessPriceTake(kGrain, 3, guest, INVENTORY_SELL), price) << "band " << band;
+    EXPECT_EQ(bakery->GetAccessPriceTake(kGrain, 3, guest, INVENTORY_SELL), price)
+        << "band " << band;
   }
 }
 
@@ -430,11 +437,13 @@ TEST_F(BuildingEconomyTest, WagesByTheHourAndByTheDay) {
   ASSERT_TRUE(bakery && warehouse);
   // No profession gives the bakery hours: every hour lies outside them.
   EXPECT_EQ(bakery->GetWorkingStart(), bakery->GetWorkingEnd());
-  auto* ship = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* ship = yarvo::DynamicCast<cl_Ship>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   ASSERT_NE(ship, nullptr);
   ship->SetValueInt("ShipMenCnt", 7);
   ship->SetHome(warehouse);
-  auto* bakersShip = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* bakersShip = yarvo::DynamicCast<cl_Ship>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   bakersShip->SetValueInt("ShipMenCnt", 7);
   bakersShip->SetHome(bakery);
   EXPECT_FLOAT_EQ(bakery->CalcWages(), 0.0f);
@@ -476,7 +485,8 @@ TEST_F(BuildingEconomyTest, BuyingAndSellingCarts) {
   EXPECT_EQ(cart->GetInventory(INVENTORY_STD)->GetMaxSlotCnt(), 3);
   int driver = 0;
   EXPECT_TRUE(cart->GetValueInt("AIDriver", driver));
-  auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->GetSimByID(driver, true)));
+  auto* sim =
+      yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->GetSimByID(driver, true)));
   ASSERT_NE(sim, nullptr);
   EXPECT_TRUE(sim->IsCartDriver());
   EXPECT_EQ(sim->GetDynastyId(), dynasty->GetID());
@@ -543,9 +553,9 @@ TEST_F(BuildingEconomyTest, ACommandedWarehouseShipSailsFasterUntilTheOwnerGoes)
 
 TEST_F(BuildingEconomyTest, TheCartTypesABuildingMayBuy) {
   cl_Dynasty* dynasty = Rich(0.0f);
-  cl_Building* bakery = Owned(kBakery, dynasty);       // level 1, can level up
-  cl_Building* thieves = Owned(kThieves, dynasty);     // level 1, no level above
-  cl_Building* bakery2 = Owned(kBakery2, dynasty);     // level 2
+  cl_Building* bakery = Owned(kBakery, dynasty);    // level 1, can level up
+  cl_Building* thieves = Owned(kThieves, dynasty);  // level 1, no level above
+  cl_Building* bakery2 = Owned(kBakery2, dynasty);  // level 2
   cl_Building* warehouse = Owned(kWarehouse, dynasty);
   cl_Building* pirates = Owned(kPirates, dynasty);
   cl_Building* fishing = Owned(kFishing, dynasty);
@@ -613,7 +623,8 @@ TEST_F(BuildingEconomyTest, OnlyABankHoldsCreditsAndASimTakesOne) {
   ASSERT_TRUE(bank->CreditGenerateOffer(sim->GetID()));
   kernel::cl_CoreNode* offers = holder->FindChild(("CO_" + std::to_string(sim->GetID())).c_str());
   ASSERT_NE(offers, nullptr);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_NE(holder->GetCreditOffers(*sim, slot), nullptr) << slot;
+  for (int slot = 0; slot < 3; ++slot)
+    EXPECT_NE(holder->GetCreditOffers(*sim, slot), nullptr) << slot;
   cl_Credit* first = holder->GetCreditOffers(*sim, 0);
   // Asking again keeps the offers that stand.
   ASSERT_TRUE(bank->CreditGenerateOffer(sim->GetID()));
@@ -634,7 +645,8 @@ TEST_F(BuildingEconomyTest, OnlyABankHoldsCreditsAndASimTakesOne) {
   cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again, plain), saved);
-  auto* bankCopy = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(again->GetObjectByID(bank->GetID())));
+  auto* bankCopy =
+      yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(again->GetObjectByID(bank->GetID())));
   ASSERT_NE(bankCopy, nullptr);
   ASSERT_NE(bankCopy->FindChild("CreditHolder"), nullptr);
 }
@@ -643,8 +655,10 @@ TEST_F(BuildingEconomyTest, APiratesNestWithoutShipPutsTheDataPacksCorsairPriceA
   // The data pack's formulas, as the game reads them.
   std::filesystem::path const library = m_Root / "data" / "scripts" / "Library";
   std::filesystem::create_directories(library);
-  std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / "GamePlayFormulas.lua",
-                             library / "GamePlayFormulas.lua", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" /
+                                 "Library" / "GamePlayFormulas.lua",
+                             library / "GamePlayFormulas.lua",
+                             std::filesystem::copy_options::overwrite_existing);
   UseScripts();
   cl_Dynasty* dynasty = Rich(5000.0f);
   cl_Building* pirates = Owned(kPirates, dynasty);

@@ -82,7 +82,8 @@ TEST_F(BuildingFightBehaviorTest, OnlyAMilitaryBuildingFiresAndItsShotStaysBelow
   cl_Building* house = Build(kHouse, {2000, 0, 0});
   i_FightBehavior* none = Guns(house);
   ASSERT_NE(none, nullptr);
-  ASSERT_GE(none->DrawWeapon(EN_WEAPON_BUILDING, *house->GetFightCtrl()->GetSelectedWeapon()), 0.0f);
+  ASSERT_GE(none->DrawWeapon(EN_WEAPON_BUILDING, *house->GetFightCtrl()->GetSelectedWeapon()),
+            0.0f);
   int anim = -1;
   float damage = 7.0f;
   cl_WeakPointer<i_Projectile> ball;
@@ -96,7 +97,8 @@ TEST_F(BuildingFightBehaviorTest, ABuildingTakesItsShipGunAgainstShipsAndShowsOn
   cl_Building* bastion = Build(kBastion);
   i_FightBehavior* guns = Guns(bastion);
   ASSERT_NE(guns, nullptr);
-  auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* ship =
+      DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   ASSERT_NE(ship, nullptr);
   EXPECT_EQ(guns->ChooseWeapon(ship), EN_WEAPON_BUILDING_VS_SHIP);
   EXPECT_EQ(guns->ChooseWeapon(NewSim()), EN_WEAPON_BUILDING);
@@ -106,7 +108,8 @@ TEST_F(BuildingFightBehaviorTest, ABuildingTakesItsShipGunAgainstShipsAndShowsOn
     int anim;
     float shown;
   } const hits[] = {{4, 2.0f}, {3, 0.0f}, {1, 0.0f}, {-1, 0.0f}};
-  for (st_Hit const& hit : hits) EXPECT_FLOAT_EQ(guns->GotHit(hit.anim, 2, 12.0f, 1.0f), hit.shown) << hit.anim;
+  for (st_Hit const& hit : hits)
+    EXPECT_FLOAT_EQ(guns->GotHit(hit.anim, 2, 12.0f, 1.0f), hit.shown) << hit.anim;
 }
 
 // A beaten building gives up: it leaves its battle, which goes on for those still in it.
@@ -125,11 +128,14 @@ TEST_F(BuildingFightBehaviorTest, ALosingBuildingLeavesItsBattle) {
   EXPECT_EQ(bastion->GetBattleID(), -1);
   cl_BattleCtrl::st_BattleInfo info;
   ASSERT_TRUE(m_spWorld->GetBattleCtrl()->GetBattleInfo(battle, info));
-  EXPECT_EQ(info.m_VictimMembers.count(bastion->GetID()) + info.m_AggressorMembers.count(bastion->GetID()), 0u);
+  EXPECT_EQ(info.m_VictimMembers.count(bastion->GetID()) +
+                info.m_AggressorMembers.count(bastion->GetID()),
+            0u);
   EXPECT_EQ(raider->GetBattleID(), battle);
 }
 
-TEST_F(BuildingFightBehaviorTest, DrawingAndStowingWaitAtLeastHalfTheReloadAndRefuseWhatDoesNotFit) {
+TEST_F(BuildingFightBehaviorTest,
+       DrawingAndStowingWaitAtLeastHalfTheReloadAndRefuseWhatDoesNotFit) {
   cl_Building* bastion = Build(kBastion);
   i_FightBehavior* guns = Guns(bastion);
   ASSERT_NE(guns, nullptr);

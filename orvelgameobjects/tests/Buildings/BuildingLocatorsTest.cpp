@@ -18,7 +18,8 @@ using puncherdouble::cl_TerrainCollisionPuncher;
 class BuildingLocatorsTest : public BuildingFixture {
  protected:
   // A ready building with its outdoor locators read.
-  cl_Building* Placed(int proto, cl_Vector3 const& position = {0, 0, 0}, cl_Vector3 const& rotation = {0, 0, 0}) {
+  cl_Building* Placed(int proto, cl_Vector3 const& position = {0, 0, 0},
+                      cl_Vector3 const& rotation = {0, 0, 0}) {
     cl_Building* building = Build(proto, position, rotation);
     EXPECT_NE(building, nullptr);
     if (building) building->SetupPathData();
@@ -93,10 +94,10 @@ TEST_F(BuildingLocatorsTest, TheGroundIsCutByType) {
     st_PunchParams params;
   };
   st_Case const cases[] = {
-      {kHouse, {4, 31, 12, 11, 128, 4, true}},     {kWell, {4, 31, 15, 16, 128, 4, true}},
-      {kTower, {4, 31, 15, 16, 128, 4, true}},     {kHarbour, {-1, -1, 12, 11, 128, 4, true}},
-      {kFeedlot, {4, 31, 15, 16, 128, 4, true}},   {kCropField, {17, 17, 12, 11, 255, 4, true}},
-      {kChurch, {4, 31, 15, 16, 128, 4, true}},    {kQuarry, {4, 31, 12, 11, 128, 4, true}},
+      {kHouse, {4, 31, 12, 11, 128, 4, true}},   {kWell, {4, 31, 15, 16, 128, 4, true}},
+      {kTower, {4, 31, 15, 16, 128, 4, true}},   {kHarbour, {-1, -1, 12, 11, 128, 4, true}},
+      {kFeedlot, {4, 31, 15, 16, 128, 4, true}}, {kCropField, {17, 17, 12, 11, 255, 4, true}},
+      {kChurch, {4, 31, 15, 16, 128, 4, true}},  {kQuarry, {4, 31, 12, 11, 128, 4, true}},
   };
   for (st_Case const& c : cases) {
     cl_Building* building = Placed(c.proto);
@@ -145,12 +146,14 @@ TEST_F(BuildingLocatorsTest, TheMoverSearchWidensItsPassesFromTheSeededIndex) {
   EXPECT_EQ(spot, cl_Vector3(0, 0, 0));
   ASSERT_EQ(tries.m_Angles.size(), 9u);
   // Passes of 165, 247.5 and 360 degrees: steps 55, 82.5 and 120 from the centred start.
-  float const expected[] = {1 * 55 - 82.5f,  2 * 55 - 82.5f,  3 * 55 - 82.5f,  0 * 82.5f - 123.75f, 1 * 82.5f - 123.75f,
-                            2 * 82.5f - 123.75f, 3 * 120 - 180.0f, 0 * 120 - 180.0f, 1 * 120 - 180.0f};
+  float const expected[] = {1 * 55 - 82.5f,      2 * 55 - 82.5f,      3 * 55 - 82.5f,
+                            0 * 82.5f - 123.75f, 1 * 82.5f - 123.75f, 2 * 82.5f - 123.75f,
+                            3 * 120 - 180.0f,    0 * 120 - 180.0f,    1 * 120 - 180.0f};
   for (size_t i = 0; i < 9; ++i) {
     float const turned = std::remainder(-tries.m_Angles[i] - expected[i], 360.0f);
     float const mirrored = std::remainder(tries.m_Angles[i] - expected[i], 360.0f);
-    EXPECT_TRUE(std::fabs(turned) < 1e-2f || std::fabs(mirrored) < 1e-2f) << i << ": " << tries.m_Angles[i];
+    EXPECT_TRUE(std::fabs(turned) < 1e-2f || std::fabs(mirrored) < 1e-2f)
+        << i << ": " << tries.m_Angles[i];
   }
 
   // A parking distance beyond 6.283 x radius leaves one candidate a pass.

@@ -99,8 +99,7 @@ TEST_F(Occupants, WhoMayStayAndEnterIsOneTable) {
       {"unconscious stranger", house, inState(STATE_UNCONSCIOUS), true, true},
       {"captured stranger", house, inState(STATE_CAPTURED), true, true},
       {"hijacked stranger", house, inState(STATE_HIJACKED), true, true},
-      {"AccessAllAreas",
-       house,
+      {"AccessAllAreas", house,
        [&] {
          cl_Sim* sim = Person();
          sim->SetValueInt("AccessAllAreas", 1);
@@ -109,8 +108,7 @@ TEST_F(Occupants, WhoMayStayAndEnterIsOneTable) {
        true, true},
       {"kin", house, [&] { return kin; }, true, true},
       {"rival, nobody of the owners inside", house, [&] { return rival; }, false, false},
-      {"rival with CanEnter_",
-       house,
+      {"rival with CanEnter_", house,
        [&] {
          house->SetValueInt(("CanEnter_" + std::to_string(rival->GetID())).c_str(), 1);
          return rival;
@@ -118,8 +116,7 @@ TEST_F(Occupants, WhoMayStayAndEnterIsOneTable) {
        true, true},
       {"stranger, nobody of the owners inside", house, stranger, false, false},
       {"stranger in an owned workshop", bakery, stranger, true, true},
-      {"stranger who lives there",
-       bakery,
+      {"stranger who lives there", bakery,
        [&] {
          cl_Sim* sim = Person();
          sim->SetHome(bakery);
@@ -127,8 +124,7 @@ TEST_F(Occupants, WhoMayStayAndEnterIsOneTable) {
        },
        true, true},
       {"rival in a town hall", townHall, [&] { return rival; }, true, true},
-      {"fighting rival in a town hall",
-       townHall,
+      {"fighting rival in a town hall", townHall,
        [&] {
          rival->SetState(STATE_FIGHTING, true);
          return rival;
@@ -298,7 +294,8 @@ TEST_F(Occupants, ACutsceneLockTakesTheSimsInsideAndUnlockingLetsThemGo) {
   cl_Sim* inside = Person();
   inside->SetAssignedArea(townHall);
   cl_Sim* outside = Person();
-  auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cutscene", nullptr)));
+  auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cutscene", nullptr)));
   ASSERT_NE(cutscene, nullptr);
   townHall->LockForCutscene(cutscene);
   EXPECT_EQ(townHall->GetCutscene(), cutscene);
@@ -337,7 +334,8 @@ TEST_F(Occupants, TheWalkOverTheSimsChoosesByChildAssignedAndFriendship) {
                            st_Case{false, true, false, {stranger, owner}},
                            st_Case{true, true, true, {child, stranger}}}) {
     std::vector<cl_Sim*> seen;
-    house->ExecuteOnAllSims(&cl_Sim::AddToSimList, &seen, false, c.skipFriends, c.onlyAssigned, c.includeChildren);
+    house->ExecuteOnAllSims(&cl_Sim::AddToSimList, &seen, false, c.skipFriends, c.onlyAssigned,
+                            c.includeChildren);
     EXPECT_EQ(seen, c.expected) << c.skipFriends << c.onlyAssigned << c.includeChildren;
   }
   std::vector<cl_Sim*> inside{passing};

@@ -19,9 +19,11 @@ char const* const kTooSteep = "@LBUILDING_TOO_STEEP@TZu steil zum Bauen";
 char const* const kStillWater = "@LBUILDING_OVER_STILL_WATER@TKann nicht im Wasser bauen";
 char const* const kUnpassable = "@LBUILDING_OVER_UNPASSABLE@TBaugrund ist nicht erreichbar";
 char const* const kStreets = "@LBUILDING_OVER_STREETS@TKann nicht auf Wegen bauen";
-char const* const kCornerInArea = "@LBUILDING_NEAR_AREA@TKann nicht in der Nähe von Baugebieten oder Resourcen bauen";
+char const* const kCornerInArea =
+    "@LBUILDING_NEAR_AREA@TKann nicht in der Nähe von Baugebieten oder Resourcen bauen";
 char const* const kNearArea = "@LBUILDING_NEAR_AREA@TKann nicht in der Nähe von Baugebieten bauen";
-char const* const kNearBuilding = "@LBUILDING_NEAR_BUILDING@TKann nicht in der Nähe von anderen Gebäuden bauen";
+char const* const kNearBuilding =
+    "@LBUILDING_NEAR_BUILDING@TKann nicht in der Nähe von anderen Gebäuden bauen";
 char const* const kOnlyAtWaterside = "@LBUILDING_ONLY_AT_WATERSIDE@TMuss am Wasserrand stehen";
 
 // The prototypes' position scripts: a box that names its own reason, a dock that answers nothing
@@ -48,7 +50,8 @@ class Placement : public PlacementFixture {
     st_Result result;
     result.rotation = rotation;
     kernel::cl_String reason;
-    result.valid = m_spWorld->IsBuildingPlaceValid(nullptr, proto, position, result.rotation, reason, result.align);
+    result.valid = m_spWorld->IsBuildingPlaceValid(nullptr, proto, position, result.rotation,
+                                                   reason, result.align);
     result.reason = reason.GetBuffer() ? reason.GetBuffer() : "";
     return result;
   }
@@ -86,17 +89,52 @@ TEST_F(Placement, EachTestOfAFreePlaceRefusesWithItsReason) {
   } const cases[] = {
       {"level meadow", [](Placement&) {}, true, ""},
       // The highest and lowest corners 30 apart in height over 100 along the slope: 17.5 degrees.
-      {"too steep", [](Placement& t) { t.Tilt(30.0f / std::sqrt(100.0f * 100.0f - 30.0f * 30.0f)); }, false, kTooSteep},
-      {"steep but buildable", [](Placement& t) { t.Tilt(25.0f / std::sqrt(100.0f * 100.0f - 25.0f * 25.0f)); }, true, ""},
+      {"too steep",
+       [](Placement& t) { t.Tilt(30.0f / std::sqrt(100.0f * 100.0f - 30.0f * 30.0f)); }, false,
+       kTooSteep},
+      {"steep but buildable",
+       [](Placement& t) { t.Tilt(25.0f / std::sqrt(100.0f * 100.0f - 25.0f * 25.0f)); }, true, ""},
       {"standing water", [](Placement& t) { t.Lake(50, 50, 150, 150, 5.0f); }, false, kStillWater},
-      {"factor 100", [](Placement& t) { t.TypeAt({100, 0, 100}, kF100); }, true, ""},
-      {"factor 187", [](Placement& t) { t.TypeAt({100, 0, 100}, kF187); }, true, ""},
-      {"factor 101", [](Placement& t) { t.TypeAt({100, 0, 100}, kF101); }, false, kUnpassable},
-      {"factor 1500", [](Placement& t) { t.TypeAt({100, 0, 100}, kF1500); }, false, kUnpassable},
-      {"a type the pattern lacks", [](Placement& t) { t.TypeAt({100, 0, 100}, 40); }, false, kUnpassable},
-      {"road core", [](Placement& t) { t.TypeAt({100, 0, 100}, 2); }, false, kStreets},
-      {"forbidden ground", [](Placement& t) { t.TypeAt({100, 0, 100}, 17); }, false, kStreets},
-      {"road border", [](Placement& t) { t.TypeAt({100, 0, 100}, 3); }, true, ""},
+      {"factor 100",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, kF100);
+       },
+       true, ""},
+      {"factor 187",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, kF187);
+       },
+       true, ""},
+      {"factor 101",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, kF101);
+       },
+       false, kUnpassable},
+      {"factor 1500",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, kF1500);
+       },
+       false, kUnpassable},
+      {"a type the pattern lacks",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, 40);
+       },
+       false, kUnpassable},
+      {"road core",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, 2);
+       },
+       false, kStreets},
+      {"forbidden ground",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, 17);
+       },
+       false, kStreets},
+      {"road border",
+       [](Placement& t) {
+         t.TypeAt({100, 0, 100}, 3);
+       },
+       true, ""},
   };
   for (auto const& c : cases) {
     Tilt(0.0f);
@@ -211,9 +249,9 @@ TEST_F(Placement, SampleGridsCountIntervalsBelowTheSpacing) {
     int proto;
     size_t points;
   } const cases[] = {
-      {kLong, 8},      // 450 → 3 intervals, 150 → 1: 4 × 2
-      {kSide400, 6},   // 400 → 2 intervals, not 3; 100 → 1
-      {kSide401, 8},   // 401 → 3
+      {kLong, 8},     // 450 → 3 intervals, 150 → 1: 4 × 2
+      {kSide400, 6},  // 400 → 2 intervals, not 3; 100 → 1
+      {kSide401, 8},  // 401 → 3
   };
   std::vector<cl_Vector3> points = {{1, 2, 3}};
   for (auto const& c : cases) {
@@ -262,7 +300,8 @@ TEST_F(Placement, TheRecordTiltsTheBuildingOntoTheSlopeAndLiftsAWaterSideEntry) 
 // whose dynasty builds.
 TEST_F(Placement, APlotWithin600IsTakenAndOnlyTheBuildersPlayerHearsARefusal) {
   cl_Settlement* town = NewSettlement({0, 0, 0});
-  areatest::cl_PlotProbe* area = Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
+  areatest::cl_PlotProbe* area =
+      Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
   cl_Vector3 plot(700, 0, 100), turn;
   ASSERT_TRUE(area->PositionBuilding(kRow, plot, turn, 0, nullptr, false));
   t_CheckPosition check;

@@ -27,7 +27,8 @@ class cl_StockBuilding : public cl_Building {
     st_BuildingTestAccess::Own(*this, id);
     auto* database = services::cl_Database::GetInstance();
     int const impact = database->GetRecordInt("BuildingUpgrades", id, "impact", 0);
-    int const value = static_cast<int>(database->GetRecordFloat("BuildingUpgrades", id, "impactvalue", 0.0f));
+    int const value =
+        static_cast<int>(database->GetRecordFloat("BuildingUpgrades", id, "impactvalue", 0.0f));
     cl_Inventory* stock = GetInventory(INVENTORY_STD);
     if (impact == 2) stock->SetMaxSlotCnt(value);
     if (impact == 3) stock->SetSlotCapacity(EN_CAPACITY_COUNT, value);
@@ -69,7 +70,9 @@ class Production : public WorkshopFixture {
   // The header of the last news, or "" without news.
   std::string LastHead() const {
     cl_HUDNewsEvent* news = m_Hud->LastNews();
-    return news && news->m_spHeaderText ? news->m_spHeaderText->GetLocalizedText().ToUtf8().GetBuffer() : "";
+    return news && news->m_spHeaderText
+               ? news->m_spHeaderText->GetLocalizedText().ToUtf8().GetBuffer()
+               : "";
   }
 };
 
@@ -82,14 +85,16 @@ TEST_F(Production, AStartWithoutMaterialsTellsThePlayerUnlessSilentOrOfType9) {
     bool silent;
     bool news;
   };
-  for (st_Case const& c : {st_Case{kBread, false, true}, st_Case{kBread, true, false}, st_Case{kRelic, false, false}}) {
+  for (st_Case const& c : {st_Case{kBread, false, true}, st_Case{kBread, true, false},
+                           st_Case{kRelic, false, false}}) {
     SCOPED_TRACE(c.item * 10 + c.silent);
     m_Hud->m_Events.clear();
     EXPECT_EQ(bakery->StartOrGetProduction(c.item, c.silent), nullptr);
     EXPECT_TRUE(bakery->GetProductions().empty());
     EXPECT_EQ(m_Hud->m_Events.size(), c.news ? 1u : 0u);
     if (c.news) {
-      EXPECT_NE(LastHead().find("PRODUCTION_UNABLE_MATERIALS_HEAD"), std::string::npos) << LastHead();
+      EXPECT_NE(LastHead().find("PRODUCTION_UNABLE_MATERIALS_HEAD"), std::string::npos)
+          << LastHead();
       EXPECT_EQ(std::string(m_Hud->LastNews()->m_String1.GetBuffer()), "politics");
     }
   }
@@ -258,8 +263,8 @@ TEST_F(Production, ItemStatesAndTheSortedStock) {
     int item;
     int state;
   };
-  for (st_Case const& c : {st_Case{kWheat, 1}, st_Case{kFlour, 3}, st_Case{kBread, 2}, st_Case{kSalt, 0},
-                           st_Case{kFish, 0}}) {
+  for (st_Case const& c : {st_Case{kWheat, 1}, st_Case{kFlour, 3}, st_Case{kBread, 2},
+                           st_Case{kSalt, 0}, st_Case{kFish, 0}}) {
     EXPECT_EQ(bakery->GetItemState(c.item), c.state) << c.item;
   }
   cl_Building* hut = Owned(kFishingHut);
@@ -271,9 +276,12 @@ TEST_F(Production, ItemStatesAndTheSortedStock) {
   t_BuildingItems items;
   ASSERT_TRUE(bakery->GetItems(items));
   using t_Entries = std::vector<std::pair<int, std::pair<int, int>>>;
-  EXPECT_EQ(t_Entries(items.m_Materials.begin(), items.m_Materials.end()), (t_Entries{{kWheat, {2, 1}}}));
-  EXPECT_EQ(t_Entries(items.m_Intermediates.begin(), items.m_Intermediates.end()), (t_Entries{{kFlour, {2, 3}}}));
-  EXPECT_EQ(t_Entries(items.m_Others.begin(), items.m_Others.end()), (t_Entries{{kBread, {2, 0}}, {kSalt, {2, 2}}}));
+  EXPECT_EQ(t_Entries(items.m_Materials.begin(), items.m_Materials.end()),
+            (t_Entries{{kWheat, {2, 1}}}));
+  EXPECT_EQ(t_Entries(items.m_Intermediates.begin(), items.m_Intermediates.end()),
+            (t_Entries{{kFlour, {2, 3}}}));
+  EXPECT_EQ(t_Entries(items.m_Others.begin(), items.m_Others.end()),
+            (t_Entries{{kBread, {2, 0}}, {kSalt, {2, 2}}}));
   EXPECT_TRUE(bakery->IsProducibleItem(kFlour, true));
   float quality = 0.0f;
   Stock(*bakery)->RemoveItems(kWheat, 1, quality);

@@ -47,7 +47,7 @@ class cl_OldBuilding : public cl_Building {
       Int(stream, 9);
       Int(stream, 9);
     }
-    if (v > 3) stream << true;  // gathering
+    if (v > 3) stream << true;       // gathering
     if (v >= 10) Int(stream, 4242);  // owner sim
     if (v >= 11) stream << true;
     if (v >= 14) {
@@ -92,7 +92,9 @@ class cl_OldBuilding : public cl_Building {
       Key(stream, 15, 4);
     }
     if (v >= 15) {
-      int const length = ms_Damage == EN_NEGATIVE_AI_LENGTH ? -1 : ms_Damage == EN_AI_BEYOND_END ? 0x7FFFFFF0 : ms_AILength;
+      int const length = ms_Damage == EN_NEGATIVE_AI_LENGTH ? -1
+                         : ms_Damage == EN_AI_BEYOND_END    ? 0x7FFFFFF0
+                                                            : ms_AILength;
       Int(stream, length);
       for (int i = 0; i < ms_AILength; ++i) stream << static_cast<unsigned char>(100 + i);
       if (v > 15) Int(stream, 12);
@@ -119,13 +121,13 @@ class BuildingSaveTest : public BuildingFixture {
   }
   // The old building's record as `version` wrote it, loaded into a fresh world; `loaded` says
   // whether the stream loaded.
-  cl_SmartPointer<playcore::cl_SimWorld> SaveOld(unsigned version, int& id, bool& loaded,
-                                                 cl_OldBuilding::en_Damage damage = cl_OldBuilding::EN_NONE,
-                                                 int aiLength = 15) {
+  cl_SmartPointer<playcore::cl_SimWorld> SaveOld(
+      unsigned version, int& id, bool& loaded,
+      cl_OldBuilding::en_Damage damage = cl_OldBuilding::EN_NONE, int aiLength = 15) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", kBakery);
-    auto* old =
-        yarvo::DynamicCast<cl_OldBuilding>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldBuilding", &properties)));
+    auto* old = yarvo::DynamicCast<cl_OldBuilding>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldBuilding", &properties)));
     EXPECT_NE(old, nullptr);
     id = old->GetID();
     cl_GImpact impact(40, 2.0f, -1.0f);
@@ -197,7 +199,8 @@ TEST_F(BuildingSaveTest, ALoadedBuildingKeepsItsRotationAndPlacementWhenItsPhysi
 }
 
 TEST_F(BuildingSaveTest, ANeverPlacedBuildingSavesItsRotationWithYNegatedAndDropsItsArea) {
-  auto* bare = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
+  auto* bare = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
   ASSERT_NE(bare, nullptr);
   bare->playcore::cl_SimObject::SetRotation(cl_Vector3(10, 30, 5));
   bare->SetValueInt("Area", 17);
@@ -242,7 +245,8 @@ TEST_F(BuildingSaveTest, OlderLayoutsLoadAsTheyWereWritten) {
   }
   {
     // Version 15 holds the settings' length: a length of 10 fills ten bytes, the rest keep theirs.
-    cl_SmartPointer<playcore::cl_SimWorld> world = SaveOld(15, id, loaded, cl_OldBuilding::EN_NONE, 10);
+    cl_SmartPointer<playcore::cl_SimWorld> world =
+        SaveOld(15, id, loaded, cl_OldBuilding::EN_NONE, 10);
     ASSERT_TRUE(loaded);
     cl_Building* copy = Find(*world, id);
     ASSERT_NE(copy, nullptr);
@@ -278,7 +282,8 @@ TEST_F(BuildingSaveTest, OlderLayoutsLoadAsTheyWereWritten) {
   }
   {
     // A longer settings record than the settings hold has its surplus skipped.
-    cl_SmartPointer<playcore::cl_SimWorld> world = SaveOld(23, id, loaded, cl_OldBuilding::EN_NONE, 20);
+    cl_SmartPointer<playcore::cl_SimWorld> world =
+        SaveOld(23, id, loaded, cl_OldBuilding::EN_NONE, 20);
     ASSERT_TRUE(loaded);
     cl_Building* copy = Find(*world, id);
     ASSERT_NE(copy, nullptr);
@@ -290,8 +295,8 @@ TEST_F(BuildingSaveTest, OlderLayoutsLoadAsTheyWereWritten) {
 }
 
 TEST_F(BuildingSaveTest, DamagedRecordsFailWhole) {
-  for (auto damage : {cl_OldBuilding::EN_NEGATIVE_PRODUCTIONS, cl_OldBuilding::EN_NEGATIVE_AI_LENGTH,
-                      cl_OldBuilding::EN_AI_BEYOND_END}) {
+  for (auto damage : {cl_OldBuilding::EN_NEGATIVE_PRODUCTIONS,
+                      cl_OldBuilding::EN_NEGATIVE_AI_LENGTH, cl_OldBuilding::EN_AI_BEYOND_END}) {
     int id = 0;
     bool loaded = true;
     cl_SmartPointer<playcore::cl_SimWorld> world = SaveOld(23, id, loaded, damage);

@@ -86,7 +86,9 @@ class BuildingTablesTest : public OrvelWorldFixture {
                                      {"wateredge1", {-300, 0, 400}},
                                      {"wateredge2", {300, 0, 400}},
                                      {"entry1", {0, 0, 210}}});
-    WriteLocators("buildings/Bakery", {{"walledge1", {-100, 0, -100}}, {"walledge2", {100, 0, -100}}, {"entry1", {0, 0, 110}}});
+    WriteLocators(
+        "buildings/Bakery",
+        {{"walledge1", {-100, 0, -100}}, {"walledge2", {100, 0, -100}}, {"entry1", {0, 0, 110}}});
     WriteLocators("buildings/Church", {{"entry1", {0, 0, 500}}});
     WriteLocators("buildings/Market", {{"walledge1", {-50, 0, -50}},
                                        {"walledge2", {50, 0, -50}},
@@ -97,9 +99,9 @@ class BuildingTablesTest : public OrvelWorldFixture {
                                   {"walledge3", {1, 0, 1}},
                                   {"walledge4", {-1, 0, 1}}});
     WriteLocators("buildings/Test_Building", {{"walledge1", {-9, 0, -9}},
-                                             {"walledge2", {9, 0, -9}},
-                                             {"walledge3", {9, 0, 9}},
-                                             {"walledge4", {-9, 0, 9}}});
+                                              {"walledge2", {9, 0, -9}},
+                                              {"walledge3", {9, 0, 9}},
+                                              {"walledge4", {-9, 0, 9}}});
   }
   void TearDown() override {
     m_spLog.reset();
@@ -120,7 +122,8 @@ class BuildingTablesTest : public OrvelWorldFixture {
   }
   int Lines(char const* part) const {
     int n = 0;
-    for (auto const& record : m_spLog->GetRecords()) n += record.m_Text.find(part) != std::string::npos;
+    for (auto const& record : m_spLog->GetRecords())
+      n += record.m_Text.find(part) != std::string::npos;
     return n;
   }
   static t_BuildingInfo const& Info(int proto) {
@@ -211,9 +214,12 @@ TEST_F(BuildingTablesTest, LoaderRefusesRowZeroAndJudgesTheLocators) {
   EXPECT_FALSE(Info(3).hasWallEdge[2]);
 
   EXPECT_EQ(Lines("buildings/Bakery: Missing: walledge3 / walledge4"), 1);
-  EXPECT_TRUE(m_spLog->Contains(services::EN_LOG_LEVEL_ERROR, "buildings/Bakery: Missing: walledge3 / walledge4"));
-  EXPECT_TRUE(m_spLog->Contains(services::EN_LOG_LEVEL_WARNING, "buildings/Church: no edge locators"));
-  EXPECT_TRUE(m_spLog->Contains(services::EN_LOG_LEVEL_ERROR, "buildings/Market: Walledge3 and Walledge1 are identically"));
+  EXPECT_TRUE(m_spLog->Contains(services::EN_LOG_LEVEL_ERROR,
+                                "buildings/Bakery: Missing: walledge3 / walledge4"));
+  EXPECT_TRUE(
+      m_spLog->Contains(services::EN_LOG_LEVEL_WARNING, "buildings/Church: no edge locators"));
+  EXPECT_TRUE(m_spLog->Contains(services::EN_LOG_LEVEL_ERROR,
+                                "buildings/Market: Walledge3 and Walledge1 are identically"));
   EXPECT_EQ(Lines("buildings/Farm"), 0);  // three rows, nothing to say
   EXPECT_EQ(Lines("@Locator"), 3);
 
@@ -259,7 +265,9 @@ TEST_F(BuildingTablesTest, SettingsAndMapTypeChooseTheModels) {
 // from the values its session carries, whatever the loading peer's own settings say.
 TEST_F(BuildingTablesTest, ALoadedWorldTakesTestModelsAndLocatorsFromItsSession) {
   Load();
-  m_spWorld->SetValueInt(playcore::cl_SimulationController::SessionPropertyName("GAME", "UseTestBuildings").c_str(), 1);
+  m_spWorld->SetValueInt(
+      playcore::cl_SimulationController::SessionPropertyName("GAME", "UseTestBuildings").c_str(),
+      1);
   std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld);
   m_spGame->SetSettingInt("GAME", "UseTestBuildings", 0);
   m_spGame->SetSettingInt("GAME", "BuildAnywhere", 1);
@@ -274,15 +282,17 @@ TEST_F(BuildingTablesTest, ALoadedWorldTakesTestModelsAndLocatorsFromItsSession)
 // A model path from the tables never reaches a file outside the objects folder.
 TEST_F(BuildingTablesTest, ModelPathsStayInTheObjectsFolder) {
   WriteLocators("../Escape", {{"walledge1", {1, 0, 1}}, {"entry1", {0, 0, 5}}});
-  Load("CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
-       "INSERT INTO BuildingTypes VALUES (3, 'farm');\n"
-       "CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);\n"
-       "INSERT INTO Models VALUES (1, '../', 'Escape');\n"
-       "INSERT INTO Models VALUES (2, '/tmp/', 'Escape');\n"
-       "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER, "
-       "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
-       "INSERT INTO Buildings VALUES (1, 'Up', 2, 3, 1, 1, 3, 1);\n"
-       "INSERT INTO Buildings VALUES (2, 'Rooted', 2, 3, 1, 2, 3, 1);\n");
+  Load(
+      "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
+      "INSERT INTO BuildingTypes VALUES (3, 'farm');\n"
+      "CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);\n"
+      "INSERT INTO Models VALUES (1, '../', 'Escape');\n"
+      "INSERT INTO Models VALUES (2, '/tmp/', 'Escape');\n"
+      "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, "
+      "level INTEGER, "
+      "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
+      "INSERT INTO Buildings VALUES (1, 'Up', 2, 3, 1, 1, 3, 1);\n"
+      "INSERT INTO Buildings VALUES (2, 'Rooted', 2, 3, 1, 2, 3, 1);\n");
   for (int proto : {1, 2}) {
     EXPECT_FALSE(Info(proto).hasWallEdge[0]) << proto;
     EXPECT_EQ(Info(proto).entry, cl_Vector3()) << proto;
@@ -296,10 +306,13 @@ TEST_F(BuildingTablesTest, MissingTablesEndTheLoad) {
   DropDatabase();
   m_Loaded = false;
   // Types, no buildings: the types are new, the prototypes gone.
-  Load("CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
-       "INSERT INTO BuildingTypes VALUES (7, 'smithy');\n");
+  Load(
+      "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
+      "INSERT INTO BuildingTypes VALUES (7, 'smithy');\n");
   EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), -1);
-  EXPECT_EQ(cl_OrvelWorld::FindBuildingProto(EN_BUILDINGCLASS_ANY, EN_BUILDINGTYPE_UNDEFINED, -1, -1), -1);
+  EXPECT_EQ(
+      cl_OrvelWorld::FindBuildingProto(EN_BUILDINGCLASS_ANY, EN_BUILDINGTYPE_UNDEFINED, -1, -1),
+      -1);
   EXPECT_EQ(cl_OrvelWorld::String2BuildingType("smithy"), EN_BUILDINGTYPE_SMITHY);
   EXPECT_EQ(cl_OrvelWorld::String2BuildingType("bakery"), EN_BUILDINGTYPE_UNDEFINED);
 }
@@ -310,17 +323,17 @@ TEST_F(BuildingTablesTest, LookUpsAndSearches) {
     int m_Class, m_Type, m_Level, m_Sublevel, m_Proto;
   };
   for (st_Find const& c : std::vector<st_Find>{
-           {0, 0, -1, -1, 1},    // everything: the lowest ID
-           {0, 6, -1, -1, 2},    // first bakery
-           {2, 6, 3, -1, 4},     // level 3, any variant
-           {2, 6, 3, 2, 5},      // level 3, variant 2
+           {0, 0, -1, -1, 1},  // everything: the lowest ID
+           {0, 6, -1, -1, 2},  // first bakery
+           {2, 6, 3, -1, 4},   // level 3, any variant
+           {2, 6, 3, 2, 5},    // level 3, variant 2
            {2, 6, 2, 2, 6},
-           {5, 0, -1, -1, 11},   // the market class
-           {5, 6, -1, -1, -1},   // no market bakery
-           {0, 4, 1, -1, -1},    // no level-1 tavern
+           {5, 0, -1, -1, 11},  // the market class
+           {5, 6, -1, -1, -1},  // no market bakery
+           {0, 4, 1, -1, -1},   // no level-1 tavern
        }) {
-    EXPECT_EQ(cl_OrvelWorld::FindBuildingProto(en_BuildingClass(c.m_Class), en_BuildingType(c.m_Type), c.m_Level,
-                                               c.m_Sublevel),
+    EXPECT_EQ(cl_OrvelWorld::FindBuildingProto(en_BuildingClass(c.m_Class),
+                                               en_BuildingType(c.m_Type), c.m_Level, c.m_Sublevel),
               c.m_Proto)
         << c.m_Class << "/" << c.m_Type << "/" << c.m_Level << "/" << c.m_Sublevel;
   }
@@ -335,21 +348,27 @@ TEST_F(BuildingTablesTest, LookUpsAndSearches) {
     char const* m_Name;
     en_BuildingType m_Type;
   };
-  for (st_Type const& c : std::vector<st_Type>{
-           {"TAVERN", EN_BUILDINGTYPE_TAVERN}, {"Church_Cath", EN_BUILDINGTYPE_CHURCH_CATH}, {"farm", EN_BUILDINGTYPE_FARM},
-           {"tavern ", EN_BUILDINGTYPE_UNDEFINED}, {"smithy", EN_BUILDINGTYPE_UNDEFINED}, {"", EN_BUILDINGTYPE_UNDEFINED},
-           {nullptr, EN_BUILDINGTYPE_UNDEFINED}}) {
-    EXPECT_EQ(cl_OrvelWorld::String2BuildingType(c.m_Name), c.m_Type) << (c.m_Name ? c.m_Name : "null");
+  for (st_Type const& c : std::vector<st_Type>{{"TAVERN", EN_BUILDINGTYPE_TAVERN},
+                                               {"Church_Cath", EN_BUILDINGTYPE_CHURCH_CATH},
+                                               {"farm", EN_BUILDINGTYPE_FARM},
+                                               {"tavern ", EN_BUILDINGTYPE_UNDEFINED},
+                                               {"smithy", EN_BUILDINGTYPE_UNDEFINED},
+                                               {"", EN_BUILDINGTYPE_UNDEFINED},
+                                               {nullptr, EN_BUILDINGTYPE_UNDEFINED}}) {
+    EXPECT_EQ(cl_OrvelWorld::String2BuildingType(c.m_Name), c.m_Type)
+        << (c.m_Name ? c.m_Name : "null");
   }
 }
 
 // Only A to Z fold: names in other scripts must match byte for byte.
 TEST_F(BuildingTablesTest, TypeNamesFoldAsciiOnly) {
-  Load("CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
-       "INSERT INTO BuildingTypes VALUES (42, 'kapelle_\xc3\xa4');\n"   // kapelle_ä
-       "INSERT INTO BuildingTypes VALUES (43, 'kr\xc3\xa4uter');\n");  // kräuter
+  Load(
+      "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
+      "INSERT INTO BuildingTypes VALUES (42, 'kapelle_\xc3\xa4');\n"  // kapelle_ä
+      "INSERT INTO BuildingTypes VALUES (43, 'kr\xc3\xa4uter');\n");  // kräuter
   EXPECT_EQ(cl_OrvelWorld::String2BuildingType("KAPELLE_\xc3\xa4"), EN_BUILDINGTYPE_WEDDINGCHAPEL);
-  EXPECT_EQ(cl_OrvelWorld::String2BuildingType("KAPELLE_\xc3\x84"), EN_BUILDINGTYPE_UNDEFINED);  // Ä
+  EXPECT_EQ(cl_OrvelWorld::String2BuildingType("KAPELLE_\xc3\x84"),
+            EN_BUILDINGTYPE_UNDEFINED);  // Ä
   EXPECT_EQ(cl_OrvelWorld::String2BuildingType("KR\xc3\xa4UTER"), EN_BUILDINGTYPE_HERBHOUSE);
   EXPECT_EQ(cl_OrvelWorld::String2BuildingType("KR\xc3\x84UTER"), EN_BUILDINGTYPE_UNDEFINED);
 }
@@ -371,7 +390,8 @@ TEST_F(BuildingTablesTest, LevelUpsAndStartPrototypes) {
   struct st_Start {
     int m_Proto, m_Start;
   };
-  for (st_Start const& c : std::vector<st_Start>{{5, 2}, {4, 2}, {2, 2}, {10, 0}, {11, 11}, {0, 0}, {99, 0}})
+  for (st_Start const& c :
+       std::vector<st_Start>{{5, 2}, {4, 2}, {2, 2}, {10, 0}, {11, 11}, {0, 0}, {99, 0}})
     EXPECT_EQ(m_spWorld->GetStartBuildingProto(c.m_Proto), c.m_Start) << c.m_Proto;
 }
 
@@ -394,11 +414,12 @@ TEST_F(BuildingTablesTest, WorkshopsACharacterMayBuild) {
            {0, 3, 2, -1, {5}},
        }) {
     std::vector<int> out = {-5};
-    m_spWorld->FindBuildingProtos(en_CharacterClassType(c.m_Class), c.m_Level, c.m_Sublevel, en_Religion(c.m_Religion),
-                                  out);
+    m_spWorld->FindBuildingProtos(en_CharacterClassType(c.m_Class), c.m_Level, c.m_Sublevel,
+                                  en_Religion(c.m_Religion), out);
     std::vector<int> expected = {-5};
     expected.insert(expected.end(), c.m_Protos.begin(), c.m_Protos.end());
-    EXPECT_EQ(out, expected) << c.m_Class << "/" << c.m_Level << "/" << c.m_Sublevel << "/" << c.m_Religion;
+    EXPECT_EQ(out, expected) << c.m_Class << "/" << c.m_Level << "/" << c.m_Sublevel << "/"
+                             << c.m_Religion;
   }
 }
 
@@ -412,11 +433,13 @@ TEST_F(BuildingTablesTest, RandomPrototypeDrawsOnlyWhenThereIsAChoice) {
   twin->SetRandomSeed(77);
 
   int const before = sync->GetLastID();
-  EXPECT_EQ(m_spWorld->GetBuildingProtoRandom(EN_BUILDINGCLASS_MARKET, EN_BUILDINGTYPE_BAKERY, -1), -1);
+  EXPECT_EQ(m_spWorld->GetBuildingProtoRandom(EN_BUILDINGCLASS_MARKET, EN_BUILDINGTYPE_BAKERY, -1),
+            -1);
   EXPECT_EQ(sync->GetLastID(), before);
 
   std::vector<int> const bakeries = {2, 3, 4, 5, 6};
-  int const drawn = m_spWorld->GetBuildingProtoRandom(EN_BUILDINGCLASS_WORKSHOP, EN_BUILDINGTYPE_BAKERY, -1);
+  int const drawn =
+      m_spWorld->GetBuildingProtoRandom(EN_BUILDINGCLASS_WORKSHOP, EN_BUILDINGTYPE_BAKERY, -1);
   EXPECT_EQ(sync->GetLastID(), before + 1);
   // The same draw as a world whose generator never saw the empty choice.
   EXPECT_EQ(drawn, bakeries[static_cast<size_t>(twin->GetRandom().Rand(5))]);
@@ -442,8 +465,10 @@ TEST_F(BuildingTablesTest, ClassAndTypeNames) {
                                                {39, "@L???", "@L???"},
                                                {46, "@L???", "buthershop"},
                                                {-1, "@L???", "@L???"}}) {
-    EXPECT_STREQ(cl_OrvelWorld::en_BuildingClass2String(en_BuildingClass(c.m_Value)), c.m_Class) << c.m_Value;
-    EXPECT_STREQ(cl_OrvelWorld::en_BuildingType2String(en_BuildingType(c.m_Value)), c.m_Type) << c.m_Value;
+    EXPECT_STREQ(cl_OrvelWorld::en_BuildingClass2String(en_BuildingClass(c.m_Value)), c.m_Class)
+        << c.m_Value;
+    EXPECT_STREQ(cl_OrvelWorld::en_BuildingType2String(en_BuildingType(c.m_Value)), c.m_Type)
+        << c.m_Value;
   }
 }
 
@@ -460,8 +485,8 @@ class SampleBuildingsTest : public OrvelWorldFixture {
     OrvelWorldFixture::SetUp();
     playcore::cl_DualMap::GetInstance()->SetMapType(1);
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
-                                                            ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(), ORVELII_DATA_PACK_DIR));
     ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
   }
   void TearDown() override {
@@ -473,7 +498,8 @@ class SampleBuildingsTest : public OrvelWorldFixture {
     cl_OrvelWorld::FillProductInfo();
     std::vector<std::string> lines;
     for (auto const& record : log.GetRecords()) {
-      if (record.m_Text.find("@Locator") != std::string::npos || record.m_Text.find("@CMF") != std::string::npos ||
+      if (record.m_Text.find("@Locator") != std::string::npos ||
+          record.m_Text.find("@CMF") != std::string::npos ||
           record.m_Text.find("@Database") != std::string::npos)
         lines.push_back(record.m_Text);
     }
@@ -483,7 +509,8 @@ class SampleBuildingsTest : public OrvelWorldFixture {
 
 TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
   // Only the well, which stands in the open, lacks edges.
-  EXPECT_EQ(LoadAndCollectLocatorLines(), (std::vector<std::string>{"@Locator #W buildings/Well: no edge locators"}));
+  EXPECT_EQ(LoadAndCollectLocatorLines(),
+            (std::vector<std::string>{"@Locator #W buildings/Well: no edge locators"}));
   EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(0), nullptr);
   EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 1454);
   // The worker houses' levels 2 and 3; the ranger's hut, the fishing hut, the prison and the
@@ -523,7 +550,9 @@ TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
 TEST_F(SampleBuildingsTest, ModelsAndExtraLocatorsForTheVisuals) {
   auto locators = [](char const* model) {
     auto carrier = std::make_unique<playcore::cl_LocatorCarrier>();
-    EXPECT_TRUE(carrier->InitByCMF((std::string("Objects/buildings/") + model + ".cmf").c_str(), 4.0f)) << model;
+    EXPECT_TRUE(
+        carrier->InitByCMF((std::string("Objects/buildings/") + model + ".cmf").c_str(), 4.0f))
+        << model;
     return carrier;
   };
   auto bakery = locators("Bakery");
@@ -542,11 +571,12 @@ TEST_F(SampleBuildingsTest, ModelsAndExtraLocatorsForTheVisuals) {
   cl_OrvelWorld::FillProductInfo();
   for (int id = 1; id <= cl_OrvelWorld::GetBuildingMaxProto(); ++id) {
     t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(id);
-    if (info && info->model != 0) files.push_back(std::string(info->modelPath.GetBuffer()) + ".nif");
+    if (info && info->model != 0)
+      files.push_back(std::string(info->modelPath.GetBuffer()) + ".nif");
   }
   services::cl_FileSystem::DestroyInstance();
-  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, (m_Root / "user").c_str(),
-                                                          ORVELII_SOURCE_DATA_DIR));
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+      ORVELII_SOURCE_DATA_DIR, (m_Root / "user").c_str(), ORVELII_SOURCE_DATA_DIR));
   world3dtest::cl_World3D world3D;
   ASSERT_NE(world3D.World(), nullptr);
   for (std::string const& file : files) {

@@ -23,7 +23,8 @@ TEST_F(BuildingTest, CreateBindsThePrototypeTheNearestTownAndItsMembers) {
   ASSERT_NE(house, nullptr);
   EXPECT_EQ(house->GetProto(), kHouse);
   EXPECT_EQ(house->GetInfo(), cl_OrvelWorld::GetBuildingInfo(kHouse));
-  // The trading post is nearest but counts only in the editor; the first of two at equal distance wins.
+  // The trading post is nearest but counts only in the editor; the first of two at equal distance
+  // wins.
   EXPECT_EQ(house->GetSettlement(), first);
   EXPECT_EQ(house->GetMaxHP(), 600.0f);
   EXPECT_EQ(house->GetMoveArea(), m_pTerrain);
@@ -60,7 +61,8 @@ TEST_F(BuildingTest, CreateWithATownJoinsItsBuildings) {
 }
 
 TEST_F(BuildingTest, ABuildingWithoutPropertiesStaysAtTheOriginUnbound) {
-  auto* bare = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
+  auto* bare = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->GetProto(), 0);
   EXPECT_EQ(bare->GetPosition(), cl_Vector3(0, 0, 0));
@@ -76,15 +78,16 @@ TEST_F(BuildingTest, SetReadyTellsTheHudOnceAndSetsTheSaleStateByClass) {
     bool forSale;
   };
   st_Case const cases[] = {
-      {kHouse, false, true},     {kHouse, true, false},    {kHousing, false, false}, {kBakery, false, true},
-      {kBakery, true, false},    {kQuarry, false, true},   {kQuarry, true, false},   {kField, false, true},
-      {kTownHall, false, false}, {kStand, false, false},
+      {kHouse, false, true},  {kHouse, true, false},  {kHousing, false, false},
+      {kBakery, false, true}, {kBakery, true, false}, {kQuarry, false, true},
+      {kQuarry, true, false}, {kField, false, true},  {kTownHall, false, false},
+      {kStand, false, false},
   };
   for (st_Case const& c : cases) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", c.proto);
-    auto* building =
-        yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    auto* building = yarvo::DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
     ASSERT_NE(building, nullptr);
     if (c.owned) NewDynasty()->AddBuilding(*building);
     // A building for sale stays so only where its class says.
@@ -108,8 +111,8 @@ TEST_F(BuildingTest, SetReadyRunsThePrototypeScriptAndSetsTheValueBase) {
   cl_Dynasty* owner = NewDynasty();
   kernel::cl_PropertyHolder properties;
   properties.SetValueInt("Proto", kBakery);
-  auto* bakery =
-      yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+  auto* bakery = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
   ASSERT_NE(bakery, nullptr);
   owner->AddBuilding(*bakery);
   bakery->SetReady();
@@ -121,7 +124,8 @@ TEST_F(BuildingTest, SetReadyRunsThePrototypeScriptAndSetsTheValueBase) {
   // Damaged, the value base stays at its floor.
   kernel::cl_PropertyHolder shed;
   shed.SetValueInt("Proto", kThieves);
-  auto* thieves = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &shed)));
+  auto* thieves = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &shed)));
   ASSERT_NE(thieves, nullptr);
   owner->AddBuilding(*thieves);
   thieves->ModifyHP(-350.0f, false, 1.0f, nullptr);
@@ -138,7 +142,8 @@ TEST_F(BuildingTest, BudgetAndOwnerTables) {
   cl_Building* house = Build(kHouse);
   ASSERT_NE(house, nullptr);
   NewDynasty()->AddBuilding(*house);
-  for (auto [budget, has] : {std::pair{-0.5f, true}, std::pair{-1.0f, false}, std::pair{0.0f, true}}) {
+  for (auto [budget, has] :
+       {std::pair{-0.5f, true}, std::pair{-1.0f, false}, std::pair{0.0f, true}}) {
     house->SetBudget(budget, false);
     EXPECT_EQ(house->HasBudget(), has) << budget;
   }
@@ -146,9 +151,9 @@ TEST_F(BuildingTest, BudgetAndOwnerTables) {
     int cls, type;
     bool need;
   };
-  for (st_Case const c : {st_Case{2, 0, true}, st_Case{7, 40, true}, st_Case{1, 2, true}, st_Case{1, 1, false},
-                          st_Case{6, 33, true}, st_Case{6, 3, false}, st_Case{3, 23, false}, st_Case{5, 14, false},
-                          st_Case{0, 0, false}}) {
+  for (st_Case const c : {st_Case{2, 0, true}, st_Case{7, 40, true}, st_Case{1, 2, true},
+                          st_Case{1, 1, false}, st_Case{6, 33, true}, st_Case{6, 3, false},
+                          st_Case{3, 23, false}, st_Case{5, 14, false}, st_Case{0, 0, false}}) {
     EXPECT_EQ(cl_Building::NeedOwner(c.cls, c.type), c.need) << c.cls << "/" << c.type;
   }
 }

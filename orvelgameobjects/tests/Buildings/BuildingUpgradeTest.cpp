@@ -36,7 +36,8 @@ constexpr int kTownHall2 = 38;
 constexpr int kWorkplaces = 1;  // standard, level 1: impact 1 = 4
 constexpr int kShelves = 2;     // 100, impact 3 = 12
 constexpr int kBakehouse = 4;   // 300, a room of scene 7
-constexpr int kStoneOven = 5;   // 200, needs the bake house; impact 4 = 1.5 for the building and workers
+constexpr int kStoneOven =
+    5;  // 200, needs the bake house; impact 4 = 1.5 for the building and workers
 constexpr int kPretzels = 6;    // 50, impact 6 = 5
 constexpr int kAxles = 7;       // 80, impact 283 for carts and ships
 constexpr int kLedger = 8;      // standard, level 2: impact 15 = 9
@@ -51,8 +52,9 @@ constexpr int kBell = 20;  // the last record: a market stand's impact 32
 // test sees what the caller passed.
 class cl_ArgumentsParser : public cl_OrvelTextParser {
  public:
-  cl_SmartPointer<playcore::i_TextObject> ParseText(kernel::cl_UnicodeString& text, bool substitute, bool format,
-                                                    bool direct, std::vector<services::cl_Variant>& params) override {
+  cl_SmartPointer<playcore::i_TextObject> ParseText(
+      kernel::cl_UnicodeString& text, bool substitute, bool format, bool direct,
+      std::vector<services::cl_Variant>& params) override {
     cl_SmartPointer<playcore::i_TextObject> object =
         cl_OrvelTextParser::ParseText(text, substitute, format, direct, params);
     kernel::cl_String const raw = text.ToUtf8();
@@ -174,13 +176,15 @@ INSERT INTO BuildingUpgrades VALUES (20, 'Bell', 6, 32, 1, 1, 0, 0, 0, 500);
 TEST_F(BuildingUpgrade, TheLookupReadsEveryRecordOnceSkippingGapsAndKeepingTheLast) {
   EXPECT_EQ(Ids(cl_Building::GetBuildingTypeUpgrades(EN_BUILDINGTYPE_BAKERY)),
             (std::vector<int>{1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-  EXPECT_EQ(Ids(cl_Building::GetBuildingTypeUpgrades(EN_BUILDINGTYPE_MARKET)), std::vector<int>{kBell});
+  EXPECT_EQ(Ids(cl_Building::GetBuildingTypeUpgrades(EN_BUILDINGTYPE_MARKET)),
+            std::vector<int>{kBell});
   EXPECT_TRUE(cl_Building::GetBuildingTypeUpgrades(99).IsEmpty());
   // Filled once: asking again adds nothing.
   cl_Building::UpdateBuildingUpgradeLookup();
   EXPECT_EQ(cl_Building::GetBuildingTypeUpgrades(EN_BUILDINGTYPE_BAKERY).GetSize(), 12);
 
-  cl_Building::st_UpgradeInfo const* oven = cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_BAKERY, kStoneOven);
+  cl_Building::st_UpgradeInfo const* oven =
+      cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_BAKERY, kStoneOven);
   ASSERT_NE(oven, nullptr);
   EXPECT_EQ(oven->room, 4u);
   EXPECT_EQ(oven->level, 1u);
@@ -190,7 +194,8 @@ TEST_F(BuildingUpgrade, TheLookupReadsEveryRecordOnceSkippingGapsAndKeepingTheLa
   EXPECT_EQ(oven->cost, 200.0f);
   EXPECT_FALSE(oven->standard);
   EXPECT_STREQ(oven->name, "StoneOven");
-  cl_Building::st_UpgradeInfo const* pastry = cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_BAKERY, kIcing);
+  cl_Building::st_UpgradeInfo const* pastry =
+      cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_BAKERY, kIcing);
   ASSERT_NE(pastry, nullptr);
   EXPECT_EQ(pastry->level, 3u);
   EXPECT_EQ(pastry->sublevel, 1);
@@ -199,7 +204,8 @@ TEST_F(BuildingUpgrade, TheLookupReadsEveryRecordOnceSkippingGapsAndKeepingTheLa
   EXPECT_EQ(cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_BAKERY, 3), nullptr);
   EXPECT_EQ(cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_MARKET, kShelves), nullptr);
 
-  EXPECT_EQ(cl_Building::UpgradeToProduce(EN_BUILDINGTYPE_BAKERY, 5), static_cast<unsigned>(kPretzels));
+  EXPECT_EQ(cl_Building::UpgradeToProduce(EN_BUILDINGTYPE_BAKERY, 5),
+            static_cast<unsigned>(kPretzels));
   EXPECT_EQ(cl_Building::UpgradeToProduce(EN_BUILDINGTYPE_BAKERY, 4), 0u);
   EXPECT_EQ(cl_Building::GetUpgradeIDFromName("sHeLvEs"), kShelves);
   EXPECT_EQ(cl_Building::GetUpgradeIDFromName("Bell"), kBell);
@@ -213,7 +219,8 @@ TEST_F(BuildingUpgrade, TheLookupReadsEveryRecordOnceSkippingGapsAndKeepingTheLa
                       {EN_BUILDINGTYPE_RESIDENCE, 5, 7}, {EN_BUILDINGTYPE_RESIDENCE, 6, 0},
                       {EN_BUILDINGTYPE_RESIDENCE, 0, 0}, {EN_BUILDINGTYPE_BAKERY, 2, 0}};
   for (auto const& c : titles) {
-    EXPECT_EQ(cl_Building::GetNeededTitle(c.type, c.level), c.title) << c.type << " level " << c.level;
+    EXPECT_EQ(cl_Building::GetNeededTitle(c.type, c.level), c.title)
+        << c.type << " level " << c.level;
   }
 }
 
@@ -291,8 +298,12 @@ TEST_F(BuildingUpgrade, OffersFollowLevelVariantStandardAndRoomPrerequisite) {
     char const* what;
     int id;
     bool can;
-  } const before[] = {{"negative", -1, false},       {"standard", kWorkplaces, false}, {"level 2", kFlour, false},
-                      {"other type", kBell, false},  {"gap", 3, false},                {"too dear", kBakehouse, false},
+  } const before[] = {{"negative", -1, false},
+                      {"standard", kWorkplaces, false},
+                      {"level 2", kFlour, false},
+                      {"other type", kBell, false},
+                      {"gap", 3, false},
+                      {"too dear", kBakehouse, false},
                       {"affordable", kShelves, true}};
   for (auto const& c : before) EXPECT_EQ(bakery->CanUpgrade(c.id), c.can) << c.what;
 
@@ -338,11 +349,14 @@ TEST_F(BuildingUpgrade, AnImpactReachesTheReceiversItsBitsNameWithTheBuildingAsS
   worker->SetDynasty(bakery->GetDynasty());
   cl_Sim* stranger = NewSim();  // of no dynasty
   cl_Sim* family = bakery->GetOwnerSim();
-  auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
-  auto* ship = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* cart = yarvo::DynamicCast<cl_Cart>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+  auto* ship = yarvo::DynamicCast<cl_Ship>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   ASSERT_TRUE(cart && ship && family);
   kernel::cl_CoreNode* people = bakery->GetPeopleNode();
-  for (cl_OrvelObject* object : std::vector<cl_OrvelObject*>{worker, stranger, family, cart, ship}) {
+  for (cl_OrvelObject* object :
+       std::vector<cl_OrvelObject*>{worker, stranger, family, cart, ship}) {
     people->AddLink(*object);
   }
   int const source = bakery->GetID();
@@ -388,15 +402,16 @@ TEST_F(BuildingUpgrade, TheBuildingAnswersItsOwnImpactsAndResetsThem) {
     std::vector<uint16_t> made;
     bool gathering;
   } const products[] = {
-      {5.0f, {5}, false},     // made from now on
-      {8.0f, {5, 8}, true},   // a gathered good
-      {-5.0f, {8}, true},     // the flag stays once set
-      {-5.0f, {8}, true},     // removal never adds
-      {42.0f, {8}, true},     // an unknown item: nothing
+      {5.0f, {5}, false},    // made from now on
+      {8.0f, {5, 8}, true},  // a gathered good
+      {-5.0f, {8}, true},    // the flag stays once set
+      {-5.0f, {8}, true},    // removal never adds
+      {42.0f, {8}, true},    // an unknown item: nothing
   };
   for (auto const& c : products) {
     bakery->ProcessImpactEffect(6, c.value);
-    EXPECT_EQ(std::vector<uint16_t>(bakery->GetProduction().begin(), bakery->GetProduction().end()), c.made)
+    EXPECT_EQ(std::vector<uint16_t>(bakery->GetProduction().begin(), bakery->GetProduction().end()),
+              c.made)
         << c.value;
     EXPECT_EQ(bakery->HasGatheringResources(), c.gathering) << c.value;
   }
@@ -428,9 +443,12 @@ TEST_F(BuildingUpgrade, OnlyAListedTargetLevelsUpWorkerHousingAndPublicBuildings
     int proto;
     bool can;
   } const cases[] = {
-      {"worker housing, any", housing, -1, false},  {"worker housing, listed", housing, kHousing2, true},
-      {"worker housing, unlisted", housing, kBakery2, false}, {"public, any", hall, -1, false},
-      {"public, listed", hall, kTownHall2, true},    {"type 30", tower, -1, false},
+      {"worker housing, any", housing, -1, false},
+      {"worker housing, listed", housing, kHousing2, true},
+      {"worker housing, unlisted", housing, kBakery2, false},
+      {"public, any", hall, -1, false},
+      {"public, listed", hall, kTownHall2, true},
+      {"type 30", tower, -1, false},
   };
   for (auto const& c : cases) EXPECT_EQ(c.building->CanLevelUp(c.proto), c.can) << c.what;
   EXPECT_EQ(housing->GetLevelUpBuilding(), kHousing2);
@@ -475,7 +493,8 @@ TEST_F(BuildingUpgrade, InternalLevelUpSwitchesThePrototypeAndGrantsTheNewStanda
   EXPECT_EQ(bakery->GetProto(), kBakery2);
   EXPECT_EQ(bakery->GetLevel(), 2);
   EXPECT_EQ(Owned(*bakery), (std::vector<int>{kWorkplaces, kShelves, kLedger}));
-  EXPECT_EQ(HudTypes(), (std::vector{cl_HUDGameEvent::EN_TYPE_UPGRADE_BUILT, cl_HUDGameEvent::EN_TYPE_BUILDING_CHANGED,
+  EXPECT_EQ(HudTypes(), (std::vector{cl_HUDGameEvent::EN_TYPE_UPGRADE_BUILT,
+                                     cl_HUDGameEvent::EN_TYPE_BUILDING_CHANGED,
                                      cl_HUDGameEvent::EN_TYPE_UPGRADE_BUILT}));
   ASSERT_TRUE(bakery->InternalLevelUp(kMill, true));
   EXPECT_EQ(bakery->GetSubLevel(), 2);
@@ -531,7 +550,8 @@ TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->GetOwnerID(), bakery->GetID());
   ASSERT_EQ(tree->GetPlaneCnt(), 3);
-  std::vector<std::vector<int>> const protos = {{kBakery}, {kBakery2}, {kPastry, kMill, kGrandBakery}};
+  std::vector<std::vector<int>> const protos = {
+      {kBakery}, {kBakery2}, {kPastry, kMill, kGrandBakery}};
   for (int p = 0; p < 3; ++p) {
     cl_PlaneNode* plane = tree->GetPlane(p);
     ASSERT_NE(plane, nullptr);
@@ -547,7 +567,8 @@ TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
       EXPECT_EQ(node->GetGameObjectProto(), protos[p][n]);
       kernel::cl_String const name = node->GetText().ToUtf8();
       EXPECT_EQ(std::string(name.GetBuffer() ? name.GetBuffer() : ""),
-                "_BUILDING_" + std::string(cl_OrvelWorld::GetBuildingInfo(protos[p][n])->name.GetBuffer()) +
+                "_BUILDING_" +
+                    std::string(cl_OrvelWorld::GetBuildingInfo(protos[p][n])->name.GetBuffer()) +
                     "_NAME |");
       // Only the next level is open to this building.
       EXPECT_EQ(node->IsEnabled(), p == 2) << protos[p][n];
@@ -592,8 +613,8 @@ class SampleUpgrades : public BuildingFixture {
   void SetUp() override {
     BuildingFixture::SetUp();
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
-                                                            ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(), ORVELII_DATA_PACK_DIR));
     services::cl_Database::DestroyInstance();
     ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
     i_GLImpactHolder::ResetDefaultLookup();
@@ -610,7 +631,8 @@ TEST_F(SampleUpgrades, ABakeryOfTheFirstLevelGetsItsStandardsAndIsOfferedWhatIts
   constexpr int kBakery1 = 9, kBakery2Proto = 10, kPastryShop = 11, kMillProto = 12;
   cl_Building* bakery = Build(kBakery1);
   ASSERT_NE(bakery, nullptr);
-  EXPECT_EQ(std::vector<int>(bakery->GetUpgrades().begin(), bakery->GetUpgrades().end()), (std::vector<int>{40, 41}));
+  EXPECT_EQ(std::vector<int>(bakery->GetUpgrades().begin(), bakery->GetUpgrades().end()),
+            (std::vector<int>{40, 41}));
   EXPECT_EQ(bakery->GetMaxWorkers(), 3);
   kernel::cl_Array<cl_Building::st_UpgradeInfo const*> offered;
   bakery->GetUpgradeList(offered);
@@ -622,7 +644,8 @@ TEST_F(SampleUpgrades, ABakeryOfTheFirstLevelGetsItsStandardsAndIsOfferedWhatIts
   EXPECT_EQ(cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_MARKET, 48)->impact, 32);
 
   // Every upgrade names a building of a known type.
-  services::cl_Table const* table = services::cl_Database::GetInstance()->GetTable("BuildingUpgrades");
+  services::cl_Table const* table =
+      services::cl_Database::GetInstance()->GetTable("BuildingUpgrades");
   ASSERT_NE(table, nullptr);
   for (int id = 0; id <= table->GetMaxRecordID(); ++id) {
     if (services::cl_Record const* row = table->GetRecord(id)) {
@@ -631,7 +654,8 @@ TEST_F(SampleUpgrades, ABakeryOfTheFirstLevelGetsItsStandardsAndIsOfferedWhatIts
   }
   // Three levels: the first levels up into the second, the second into both variants.
   EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(kBakery1)->levelUps, std::vector<int>{kBakery2Proto});
-  EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(kBakery2Proto)->levelUps, (std::vector<int>{kPastryShop, kMillProto}));
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(kBakery2Proto)->levelUps,
+            (std::vector<int>{kPastryShop, kMillProto}));
   EXPECT_EQ(bakery->CreateLevelUpTree()->GetPlaneCnt(), 3);
 }
 

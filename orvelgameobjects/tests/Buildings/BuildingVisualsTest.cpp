@@ -66,8 +66,10 @@ class BuildingVisualsTest : public terraintest::TerrainFixture {
     std::ofstream(data / "buildings" / "Bakery.model.json") << R"({"nodes": [{"name": "Bakery"}]})";
     std::ofstream(data / "buildings" / "flag.model.json")
         << R"({"nodes": [{"name": "Flag"}, {"name": "stoff", "parent": "Flag"}], "materials": [{"name": "flagge1"}]})";
-    std::ofstream(data / "particles" / "Schornsteinrauch.model.json") << R"({"nodes": [{"name": "Smoke"}]})";
-    std::ofstream(data / "buildings" / "resources" / "field_all_empty.model.json") << R"({"nodes": [{"name": "Field"}]})";
+    std::ofstream(data / "particles" / "Schornsteinrauch.model.json")
+        << R"({"nodes": [{"name": "Smoke"}]})";
+    std::ofstream(data / "buildings" / "resources" / "field_all_empty.model.json")
+        << R"({"nodes": [{"name": "Field"}]})";
     Locators("buildings/House", {{"walledge1", {-1, 0, -1}},
                                  {"walledge2", {1, 0, -1}},
                                  {"walledge3", {1, 0, 1}},
@@ -98,10 +100,12 @@ class BuildingVisualsTest : public terraintest::TerrainFixture {
     std::filesystem::create_directories(file.parent_path());
     std::vector<unsigned char> const bytes = LocatorFile(locators);
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   // A ready building with its locators read and its render data set up once.
-  cl_Building* Shown(int proto, cl_Dynasty* owner = nullptr, cl_Vector3 const& position = {1, 0, 1}) {
+  cl_Building* Shown(int proto, cl_Dynasty* owner = nullptr,
+                     cl_Vector3 const& position = {1, 0, 1}) {
     cl_Building* building = cl_Building::Create(position, {0, 0, 0}, m_spWorld, nullptr, proto);
     EXPECT_NE(building, nullptr);
     if (!building) return nullptr;
@@ -225,7 +229,8 @@ TEST_F(BuildingVisualsTest, AFlagWearsItsDynastysColour) {
   ASSERT_EQ(coloured.size(), 1u);
   EXPECT_EQ(coloured[0].m_Name, "flagge1");
   ASSERT_EQ(coloured[0].m_Args.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(coloured[0].m_Args[i]), colour[i]) << i;
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_FLOAT_EQ(static_cast<float>(coloured[0].m_Args[i]), colour[i]) << i;
 }
 
 TEST_F(BuildingVisualsTest, AFlagThatFailsToLoadIsLoggedOncePerPrototype) {
@@ -278,15 +283,36 @@ TEST(BuildingStreets, AStreetIsPaintedByClassAndType) {
   };
   st_Case const cases[] = {
       // Living rooms always.
-      {1, 0, true}, {1, 2, true}, {1, 31, true},
+      {1, 0, true},
+      {1, 2, true},
+      {1, 31, true},
       // Workshops but for types 0, 3, 12, 15, 18 and 22.
-      {2, 0, false}, {2, 3, false}, {2, 12, false}, {2, 15, false}, {2, 18, false}, {2, 22, false},
-      {2, 6, true}, {2, 4, true}, {2, 24, true},
+      {2, 0, false},
+      {2, 3, false},
+      {2, 12, false},
+      {2, 15, false},
+      {2, 18, false},
+      {2, 22, false},
+      {2, 6, true},
+      {2, 4, true},
+      {2, 24, true},
       // Public buildings but for types 24, 28, 29, 31 and 32.
-      {3, 24, false}, {3, 28, false}, {3, 29, false}, {3, 31, false}, {3, 32, false},
-      {3, 23, true}, {3, 19, true}, {3, 3, true},
+      {3, 24, false},
+      {3, 28, false},
+      {3, 29, false},
+      {3, 31, false},
+      {3, 32, false},
+      {3, 23, true},
+      {3, 19, true},
+      {3, 3, true},
       // Every other class never.
-      {0, 2, false}, {4, 2, false}, {5, 14, false}, {6, 33, false}, {7, 2, false}, {9, 2, false}, {-1, 2, false},
+      {0, 2, false},
+      {4, 2, false},
+      {5, 14, false},
+      {6, 33, false},
+      {7, 2, false},
+      {9, 2, false},
+      {-1, 2, false},
   };
   for (st_Case const& c : cases)
     EXPECT_EQ(cl_Building::DoBuildStreet(c.cls, c.type), c.street) << c.cls << "/" << c.type;

@@ -42,7 +42,8 @@ class Workers : public WorkshopFixture {
   static std::vector<std::tuple<float, int, int>> Entries(cl_OrvelObject& object, uint32_t impact) {
     std::vector<std::tuple<float, int, int>> out;
     for (cl_GImpact const& entry : object.GetImpactHolder().GetImpactVector()) {
-      if (entry.GetID() == impact) out.emplace_back(entry.GetValue(), entry.GetTimeType(), entry.GetSource());
+      if (entry.GetID() == impact)
+        out.emplace_back(entry.GetValue(), entry.GetTimeType(), entry.GetSource());
     }
     return out;
   }
@@ -77,15 +78,17 @@ TEST_F(Workers, OwnedUpgradesReachSimsLandCartsAndShipsByTheirReceiverBits) {
   cl_Building* bakery = Owned(kBakery);
   for (int upgrade : {1, 2, 3, 4, 5}) st_BuildingTestAccess::Own(*bakery, upgrade);
   auto make = [&](char const* cls) {
-    return yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, nullptr)));
+    return yarvo::DynamicCast<cl_OrvelObject>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, nullptr)));
   };
   struct st_Case {
     char const* cls;
     uint32_t own;
     std::vector<uint32_t> others;
   };
-  for (st_Case const& c : {st_Case{"cl_Sim", kSkill, {kHaul, kSail}}, st_Case{"cl_Cart", kHaul, {kSkill, kSail}},
-                           st_Case{"cl_Ship", kSail, {kSkill, kHaul}}}) {
+  for (st_Case const& c :
+       {st_Case{"cl_Sim", kSkill, {kHaul, kSail}}, st_Case{"cl_Cart", kHaul, {kSkill, kSail}},
+        st_Case{"cl_Ship", kSail, {kSkill, kHaul}}}) {
     SCOPED_TRACE(c.cls);
     cl_OrvelObject* object = make(c.cls);
     ASSERT_NE(object, nullptr);
@@ -97,7 +100,8 @@ TEST_F(Workers, OwnedUpgradesReachSimsLandCartsAndShipsByTheirReceiverBits) {
   }
   cl_Building* house = Build(kHouse);
   bakery->UpdateWorkerImpacts(house);
-  for (cl_GImpact const& entry : house->GetImpactHolder().GetImpactVector()) EXPECT_NE(entry.GetSource(), bakery->GetID());
+  for (cl_GImpact const& entry : house->GetImpactHolder().GetImpactVector())
+    EXPECT_NE(entry.GetSource(), bakery->GetID());
 }
 
 // A residence's owner whose "CommandStructure" is above 0 commands the servants it hires
@@ -191,7 +195,8 @@ TEST_F(Workers, TheOwnerHeadsTheWorkersOnlyWithTheRightClass) {
     bool totalControl;
     bool ownerWorks;
   };
-  for (st_Case const& c : {st_Case{kBakerClass, false, true}, st_Case{2, false, false}, st_Case{2, true, true}}) {
+  for (st_Case const& c :
+       {st_Case{kBakerClass, false, true}, st_Case{2, false, false}, st_Case{2, true, true}}) {
     SCOPED_TRACE(c.ownerClass * 10 + c.totalControl);
     cl_OrvelWorld::s_bPlayerHasTotalControl = c.totalControl;
     cl_Sim* owner = nullptr;
@@ -235,7 +240,8 @@ class WorkersRally : public Workers {
  protected:
   std::string Extra() const override {
     std::filesystem::create_directories(m_Root / "data" / "scripts" / "Measures");
-    std::ofstream(m_Root / "data" / "scripts" / "Measures" / "ms_Rally.lua") << "function Run() Sleep(1000) end\n";
+    std::ofstream(m_Root / "data" / "scripts" / "Measures" / "ms_Rally.lua")
+        << "function Run() Sleep(1000) end\n";
     return R"sql(
 CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
   runtype INTEGER, interruptvalue INTEGER);
@@ -246,7 +252,8 @@ INSERT INTO Measures VALUES (291, 'Rally', 'ms_Rally.lua', NULL, 1, 0, 10);
     playcore::lookup::measure::Clear();
     Workers::SetUp();
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(),
+                                                 "\\ScriptMgr");
   }
   void TearDown() override {
     Workers::TearDown();

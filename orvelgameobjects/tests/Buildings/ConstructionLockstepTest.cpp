@@ -249,7 +249,8 @@ TEST_F(ConstructionLockstep,
   // the town stands on, with the scene description its physics give it on every peer.
   kernel::cl_PropertyHolder named;
   named.SetValueString("Name", "Terrain");
-  auto* terrain = yarvo::DynamicCast<playcore::cl_SimObject>(host.CreateNewObject("cl_Terrain", &named));
+  auto* terrain =
+      yarvo::DynamicCast<playcore::cl_SimObject>(host.CreateNewObject("cl_Terrain", &named));
   ASSERT_NE(terrain, nullptr);
   ASSERT_TRUE(host.InitPhysicsData());
   auto* town = yarvo::DynamicCast<cl_Settlement>(make("cl_Settlement"));
@@ -278,10 +279,11 @@ TEST_F(ConstructionLockstep,
   ASSERT_TRUE(hub.Server(0)->BindClient(hub.PeerOf(0, 1), dynasties[0]));
   // The joiner's world is the host's, byte for byte.
   t_Bytes const hostSave = Plain(host), clientSave = Plain(*worldOf(1));
-  auto const differs = std::mismatch(hostSave.begin(), hostSave.end(), clientSave.begin(), clientSave.end());
+  auto const differs =
+      std::mismatch(hostSave.begin(), hostSave.end(), clientSave.begin(), clientSave.end());
   EXPECT_TRUE(differs.first == hostSave.end() && differs.second == clientSave.end())
-      << "the saves part at byte " << (differs.first - hostSave.begin()) << " of " << hostSave.size() << " and "
-      << clientSave.size();
+      << "the saves part at byte " << (differs.first - hostSave.begin()) << " of "
+      << hostSave.size() << " and " << clientSave.size();
   for (int turn = 0; turn < 5; ++turn) hub.Turn(0.1f);
 
   auto order = [&](int builder) {

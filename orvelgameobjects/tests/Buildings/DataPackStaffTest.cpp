@@ -22,11 +22,11 @@ using yarvo::services::cl_Vector3;
 
 // Rows of the data pack.
 enum : int {
-  kHut = 1,        // worker housing, level 1, 4 people
-  kHut2 = 1100,    // its level 2, 6 people, 10 game hours to build
-  kTavern = 7,     // "Tavern1"
-  kBakery = 9,     // "Bakery1"
-  kSmithy = 13,    // "Smithy1"
+  kHut = 1,      // worker housing, level 1, 4 people
+  kHut2 = 1100,  // its level 2, 6 people, 10 game hours to build
+  kTavern = 7,   // "Tavern1"
+  kBakery = 9,   // "Bakery1"
+  kSmithy = 13,  // "Smithy1"
 };
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s, a game minute a second
@@ -34,10 +34,11 @@ constexpr int kTurnsPerHour = 600;  // frames of 0.1 s, a game minute a second
 class DataPackStaff : public DataPackDayTest {
  protected:
   // A world of the data pack with a town whose scripts may call the game objects' functions.
-  cl_OrvelWorld& StartWorld(cl_BareGame*& game, cl_SmartPointer<cl_SimulationController>& controller) {
+  cl_OrvelWorld& StartWorld(cl_BareGame*& game,
+                            cl_SmartPointer<cl_SimulationController>& controller) {
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     game = &MakeGame();
     controller = StartGame(*game, 7);
     cl_OrvelWorld& world = WorldOf(*controller);
@@ -71,8 +72,8 @@ TEST_F(DataPackStaff, ARaisedWorkerHouseBecomesItsNextLevelAfterItsConstructionT
   auto run = [&](int hours) {
     for (int turn = 0; turn < hours * kTurnsPerHour; ++turn) {
       game->Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                              0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
   };
   run(9);
@@ -108,13 +109,15 @@ TEST_F(DataPackStaff, TheFirstTavernSmithyAndBakeryHavePlacesForWorkers) {
 // The game's list of professions by value; each row of the data pack carries the list's name.
 TEST_F(DataPackStaff, TheProfessionsAreNamedAsTheGamesList) {
   std::map<int, std::string> const list = {
-      {0, "none"},         {1, "peasant"},     {2, "brewer"},       {4, "baker"},          {5, "blacksmith"},
-      {6, "joiner"},       {7, "tailor"},      {9, "alchemist"},    {10, "towncrier"},     {11, "priest"},
-      {13, "miner"},       {15, "robber"},     {16, "lumberjack"},  {17, "mercenary"},     {18, "myrmidon"},
-      {19, "dynastychar"}, {20, "driver"},     {21, "cityguard"},   {22, "prisonguard"},   {23, "inspector"},
-      {24, "monitor"},     {25, "eliteguard"}, {26, "thief"},       {27, "writer"},        {28, "inquisitor"},
-      {29, "fisher"},      {30, "cocotte"},    {31, "medic"},       {32, "musician"},      {33, "usher"},
-      {34, "townhallguard"}, {35, "executioner"}, {36, "second"},   {37, "vendor"},        {38, "undertaker"},
+      {0, "none"},        {1, "peasant"},     {2, "brewer"},         {4, "baker"},
+      {5, "blacksmith"},  {6, "joiner"},      {7, "tailor"},         {9, "alchemist"},
+      {10, "towncrier"},  {11, "priest"},     {13, "miner"},         {15, "robber"},
+      {16, "lumberjack"}, {17, "mercenary"},  {18, "myrmidon"},      {19, "dynastychar"},
+      {20, "driver"},     {21, "cityguard"},  {22, "prisonguard"},   {23, "inspector"},
+      {24, "monitor"},    {25, "eliteguard"}, {26, "thief"},         {27, "writer"},
+      {28, "inquisitor"}, {29, "fisher"},     {30, "cocotte"},       {31, "medic"},
+      {32, "musician"},   {33, "usher"},      {34, "townhallguard"}, {35, "executioner"},
+      {36, "second"},     {37, "vendor"},     {38, "undertaker"},
   };
   yarvo::services::cl_Database* database = yarvo::services::cl_Database::GetInstance();
   ASSERT_NE(database, nullptr);

@@ -40,8 +40,11 @@ class cl_CountingWorld : public drawcore::i_World3D {
   }
   bool RemoveScene(drawcore::i_Scene3D* scene) override { return m_spInner->RemoveScene(scene); }
   void Reserved03() override {}
-  bool RemoveObject(drawcore::i_Object3D* object) override { return m_spInner->RemoveObject(object); }
-  drawcore::i_Scene3D* CreateScene(kernel::cl_PropertyHolder const& description, int a, int b) override {
+  bool RemoveObject(drawcore::i_Object3D* object) override {
+    return m_spInner->RemoveObject(object);
+  }
+  drawcore::i_Scene3D* CreateScene(kernel::cl_PropertyHolder const& description, int a,
+                                   int b) override {
     ++m_Made;
     if (char const* name = description.GetValueString("FileName")) {
       std::lock_guard<std::mutex> lock(m_NamesLock);
@@ -50,7 +53,9 @@ class cl_CountingWorld : public drawcore::i_World3D {
     if (m_Hook) m_Hook();
     return m_spInner->CreateScene(description, a, b);
   }
-  drawcore::i_Scene3D* LoadScene(char const* file, int a, int b) override { return m_spInner->LoadScene(file, a, b); }
+  drawcore::i_Scene3D* LoadScene(char const* file, int a, int b) override {
+    return m_spInner->LoadScene(file, a, b);
+  }
   drawcore::i_Scene3D* GetCurrentScene() override { return m_spInner->GetCurrentScene(); }
   drawcore::i_Object3D* CreateObject(kernel::cl_PropertyHolder const& description) override {
     return m_spInner->CreateObject(description);
@@ -102,7 +107,8 @@ class RoomLoadWorker : public moduletest::ModuleFixture {
     std::ofstream(file) << R"({"objects": [{"name": "static"}]})";
   }
   // Asks until the worker answered or `limit` passed; the answer.
-  drawcore::i_Scene3D* AskUntilAnswered(char const* name, bool& failed, std::chrono::milliseconds limit) {
+  drawcore::i_Scene3D* AskUntilAnswered(char const* name, bool& failed,
+                                        std::chrono::milliseconds limit) {
     cl_RoomLoadWorkerThread* worker = cl_RoomLoadWorkerThread::GetInstance();
     Clock::time_point const end = Clock::now() + limit;
     for (;;) {
@@ -155,7 +161,8 @@ TEST_F(RoomLoadWorker, AFailedFileIsLoggedOnceAndAnswersFailedEverAfter) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // three idle looks
   int lines = 0;
   for (auto const& record : log.GetRecords())
-    if (record.m_Text.find("cl_Room : Unable to load scene Scenes/none.nif") != std::string::npos) ++lines;
+    if (record.m_Text.find("cl_Room : Unable to load scene Scenes/none.nif") != std::string::npos)
+      ++lines;
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(m_spWorld3D->m_Made.load(), 1);
   EXPECT_FALSE(cl_RoomLoadWorkerThread::GetInstance()->IsPending());
@@ -210,7 +217,8 @@ TEST_F(RoomLoadWorker, RequestsAppendedWhileItWorksAreAllServedOnce) {
   EXPECT_EQ(m_spWorld3D->m_Made.load(), kFiles + 1);  // every file once
   std::lock_guard<std::mutex> lock(m_spWorld3D->m_NamesLock);
   std::sort(m_spWorld3D->m_Names.begin(), m_spWorld3D->m_Names.end());
-  EXPECT_EQ(std::adjacent_find(m_spWorld3D->m_Names.begin(), m_spWorld3D->m_Names.end()), m_spWorld3D->m_Names.end());
+  EXPECT_EQ(std::adjacent_find(m_spWorld3D->m_Names.begin(), m_spWorld3D->m_Names.end()),
+            m_spWorld3D->m_Names.end());
 }
 
 TEST_F(RoomLoadWorker, ARequestMadeWithoutThe3DWorldIsServedOnceTheWorldExists) {
@@ -270,7 +278,8 @@ TEST_F(RoomLoadWorker, TheLockIsLetGoWhileASceneIsMade) {
   worker->GetScene("Scenes/slow.nif", failed);
   {
     std::unique_lock<std::mutex> lock(gate->m_Lock);
-    ASSERT_TRUE(gate->m_Changed.wait_for(lock, std::chrono::seconds(5), [&] { return gate->m_bMaking; }));
+    ASSERT_TRUE(
+        gate->m_Changed.wait_for(lock, std::chrono::seconds(5), [&] { return gate->m_bMaking; }));
   }
   worker->GetScene("Scenes/other.nif", failed);  // needs the lock
   {

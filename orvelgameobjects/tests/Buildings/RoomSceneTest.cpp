@@ -127,7 +127,8 @@ TEST_F(RoomScene, AScoStreamMakesNothingButNodesAndProperties) {
 
   std::vector<unsigned char> bytes = StreamBytes(*SceneList());
   for (size_t cut : {size_t{0}, size_t{7}, bytes.size() / 2, bytes.size() - 1}) {
-    std::vector<unsigned char> const part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    std::vector<unsigned char> const part(bytes.begin(),
+                                          bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_FALSE(Read(part, entries)) << cut;
     EXPECT_TRUE(entries.empty());
   }
@@ -136,17 +137,20 @@ TEST_F(RoomScene, AScoStreamMakesNothingButNodesAndProperties) {
 // The file: "Scenes/" + the scene file with ".nif" replaced by ".sco", read from the data root;
 // a scene name that would leave it is refused.
 TEST_F(RoomScene, TheScoFileLiesBesideTheSceneUnderScenes) {
-  EXPECT_STREQ(cl_Room::SceneObjectsFile("rooms/tavern.nif").GetBuffer(), "Scenes/rooms/tavern.sco");
+  EXPECT_STREQ(cl_Room::SceneObjectsFile("rooms/tavern.nif").GetBuffer(),
+               "Scenes/rooms/tavern.sco");
   std::vector<unsigned char> const bytes = StreamBytes(*SceneList());
   std::filesystem::create_directories(m_Root / "data" / "Scenes" / "rooms");
   std::ofstream(m_Root / "data" / "Scenes" / "rooms" / "tavern.sco", std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   std::vector<Entry> entries;
   EXPECT_TRUE(cl_Room::LoadSceneEntries("rooms/tavern.nif", entries));
   EXPECT_EQ(entries.size(), 5u);
   EXPECT_FALSE(cl_Room::LoadSceneEntries("rooms/missing.nif", entries));
   EXPECT_TRUE(entries.empty());
-  for (char const* outside : {"../rooms/tavern.nif", "/rooms/tavern.nif", "c:rooms/tavern.nif", ""}) {
+  for (char const* outside :
+       {"../rooms/tavern.nif", "/rooms/tavern.nif", "c:rooms/tavern.nif", ""}) {
     EXPECT_FALSE(cl_Room::LoadSceneEntries(outside, entries)) << outside;
   }
 }
@@ -156,9 +160,9 @@ TEST_F(RoomScene, TheNightWeightFollowsTheSunFactor) {
   struct st_Case {
     float sun, weight;
   };
-  for (st_Case const& c : {st_Case{0.5f, 0.0f}, st_Case{-0.1f, 1.0f}, st_Case{1.1f, 1.0f}, st_Case{3.0f, 1.0f},
-                           st_Case{-0.05f, 0.75f}, st_Case{0.0f, 0.5f}, st_Case{0.1f, 0.0f}, st_Case{1.0f, 0.5f},
-                           st_Case{-2.0f, 1.0f}}) {
+  for (st_Case const& c : {st_Case{0.5f, 0.0f}, st_Case{-0.1f, 1.0f}, st_Case{1.1f, 1.0f},
+                           st_Case{3.0f, 1.0f}, st_Case{-0.05f, 0.75f}, st_Case{0.0f, 0.5f},
+                           st_Case{0.1f, 0.0f}, st_Case{1.0f, 0.5f}, st_Case{-2.0f, 1.0f}}) {
     EXPECT_NEAR(cl_Room::NightWeight(c.sun), c.weight, 1e-6f) << c.sun;
   }
 }
@@ -214,13 +218,14 @@ TEST_F(RoomScene, AnimationsConvertBetweenStartTimeAndPlaybackPosition) {
 
 // ---- a viewed room's scene ----
 
-constexpr int kParlour = 40;  // scene 1 ("rooms/Parlour"): a full ".sco", upgrade and animated objects
-constexpr int kLodge = 41;    // the same scene: a second room on the same file
-constexpr int kBare = 42;     // scene 2 ("rooms/Bare"): no ".sco"
-constexpr int kDim = 43;      // scene 3 ("rooms/Dim"): a ".sco" without "DirLight"
-constexpr int kOven = 60;     // its object "U_Oven"
-constexpr int kKiln = 61;     // named "#Kiln": its object "Kiln"
-constexpr int kLoom = 62;     // no object in the scene
+constexpr int kParlour =
+    40;  // scene 1 ("rooms/Parlour"): a full ".sco", upgrade and animated objects
+constexpr int kLodge = 41;  // the same scene: a second room on the same file
+constexpr int kBare = 42;   // scene 2 ("rooms/Bare"): no ".sco"
+constexpr int kDim = 43;    // scene 3 ("rooms/Dim"): a ".sco" without "DirLight"
+constexpr int kOven = 60;   // its object "U_Oven"
+constexpr int kKiln = 61;   // named "#Kiln": its object "Kiln"
+constexpr int kLoom = 62;   // no object in the scene
 constexpr int kFireSound = 7;
 
 // A world with the stand-in renderer's 3D world, the loading worker, rooms on three scene
@@ -259,11 +264,15 @@ INSERT INTO SoundSources VALUES (7, 'ambient/fire.ogg', 1, 1, 0);
     WriteData("Scenes/rooms/Outdoor.cmf", LocatorFile({{"Gate", {0, 0, 0}}}));
     auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
     ASSERT_NE(finder, nullptr);
-    ASSERT_NE(finder->CreateTerrainTypeInfo("Scenes/rooms/Outdoor.cmf", m_pTerrain->GetID()), nullptr);
-    std::string const room = R"({"objects": [{"name": "static"}, {"name": "U_Oven"}, {"name": "Kiln"},
+    ASSERT_NE(finder->CreateTerrainTypeInfo("Scenes/rooms/Outdoor.cmf", m_pTerrain->GetID()),
+              nullptr);
+    std::string const room =
+        R"({"objects": [{"name": "static"}, {"name": "U_Oven"}, {"name": "Kiln"},
       {"name": "Mill"}]})";
-    for (char const* scene : {"rooms/Parlour", "rooms/Bare", "rooms/Dim"}) WriteText(std::string(scene) + ".scene.json", room);
-    WriteText("Objects/Indoor/chair.model.json", R"({"bounds": {"min": [-5, 0, -5], "max": [5, 10, 5]}})");
+    for (char const* scene : {"rooms/Parlour", "rooms/Bare", "rooms/Dim"})
+      WriteText(std::string(scene) + ".scene.json", room);
+    WriteText("Objects/Indoor/chair.model.json",
+              R"({"bounds": {"min": [-5, 0, -5], "max": [5, 10, 5]}})");
     WriteData("Scenes/rooms/Parlour.sco", StreamBytes(*SceneList()));
     cl_SmartPointer<kernel::cl_CoreNode> dim = new kernel::cl_CoreNode("Scene");
     drawcore::cl_VectorProperty::SetValueVector(*Child(*dim, "PointLight"), "Pos", {0, 50, 0});
@@ -295,7 +304,8 @@ INSERT INTO SoundSources VALUES (7, 'ambient/fire.ogg', 1, 1, 0);
     std::filesystem::path const file = m_Root / "data" / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void WriteText(std::string const& name, std::string const& text) {
     WriteData(name, std::vector<unsigned char>(text.begin(), text.end()));
@@ -335,7 +345,8 @@ INSERT INTO SoundSources VALUES (7, 'ambient/fire.ogg', 1, 1, 0);
   cl_SmartPointer<sounddouble::cl_SoundSystemDouble> m_spSounds;
 };
 
-void ExpectColour(services::cl_RGBA const& colour, float r, float g, float b, std::string const& what) {
+void ExpectColour(services::cl_RGBA const& colour, float r, float g, float b,
+                  std::string const& what) {
   EXPECT_FLOAT_EQ(colour.r, r) << what;
   EXPECT_FLOAT_EQ(colour.g, g) << what;
   EXPECT_FLOAT_EQ(colour.b, b) << what;
@@ -370,7 +381,8 @@ TEST_F(RoomSceneView, TheScoListMakesLightsAndObjectsOncePerScene) {
   // The chair from its file at its place; the sound source is not a decoration.
   std::vector<drawcore::i_Object3D*> chairs;
   for (drawcore::i_Object3D* object : platform::renderer::testing::Objects(scene)) {
-    if (std::string(object->GetName() ? object->GetName() : "") == "Objects/Indoor/chair.nif") chairs.push_back(object);
+    if (std::string(object->GetName() ? object->GetName() : "") == "Objects/Indoor/chair.nif")
+      chairs.push_back(object);
   }
   ASSERT_EQ(chairs.size(), 1u);
   chairs[0]->GetPosition(at);
@@ -378,7 +390,8 @@ TEST_F(RoomSceneView, TheScoListMakesLightsAndObjectsOncePerScene) {
   chairs[0]->GetRotation(turn);
   EXPECT_EQ(turn, cl_Vector3(0, 90, 0));
   EXPECT_TRUE(chairs[0]->IsActive());
-  EXPECT_EQ(m_spWorld->FindNode("\\Terrain\\SoundSources"), nullptr) << "sounds come with the path data's viewing";
+  EXPECT_EQ(m_spWorld->FindNode("\\Terrain\\SoundSources"), nullptr)
+      << "sounds come with the path data's viewing";
 
   size_t const lights = platform::renderer::testing::Lights(scene).size();
   size_t const objects = platform::renderer::testing::Objects(scene).size();
@@ -467,12 +480,13 @@ TEST_F(RoomSceneView, TheTimeOfDayLightsTheRoom) {
   cl_LightManager* lights = m_pTerrain->GetLightManager();
   ASSERT_NE(lights, nullptr);
   // Sunrise 6, sunset 16: ten hours, so the sun factor is (minutes since six) / 600.
-  for (int season = 0; season < cl_LightManager::kSeasonCount; ++season) lights->SetHours(season, 6, 16);
+  for (int season = 0; season < cl_LightManager::kSeasonCount; ++season)
+    lights->SetHours(season, 6, 16);
   struct st_Case {
     int hour, minute;
     float sun, night;
-  } const cases[] = {{11, 0, 0.5f, 0.0f}, {5, 0, -0.1f, 1.0f}, {17, 0, 1.1f, 1.0f}, {15, 0, 0.9f, 0.0f},
-                     {15, 30, 0.95f, 0.25f}, {20, 0, 1.4f, 1.0f}};
+  } const cases[] = {{11, 0, 0.5f, 0.0f}, {5, 0, -0.1f, 1.0f},    {17, 0, 1.1f, 1.0f},
+                     {15, 0, 0.9f, 0.0f}, {15, 30, 0.95f, 0.25f}, {20, 0, 1.4f, 1.0f}};
   for (st_Case const& c : cases) {
     std::string const what = std::to_string(c.sun);
     m_spWorld->SetTime(EN_SEASON_SUMMER, 1400, c.hour, c.minute);
@@ -520,8 +534,8 @@ TEST_F(RoomSceneView, UpgradeObjectsFollowOwnershipAtTheNextRenderStep) {
   EXPECT_EQ(Value(kiln, "HiddenLinked"), 1);
   room->SetupRenderData(1.0f, 0.1f);
   EXPECT_EQ(Value(kiln, "HiddenLinked"), 0);
-  EXPECT_EQ(room->GetShownUpgrades(),
-            (std::map<uint32_t, drawcore::i_Object3D*>{{kOven, oven}, {kKiln, kiln}, {kLoom, nullptr}}));
+  EXPECT_EQ(room->GetShownUpgrades(), (std::map<uint32_t, drawcore::i_Object3D*>{
+                                          {kOven, oven}, {kKiln, kiln}, {kLoom, nullptr}}));
 
   // Gone while viewed: hidden at the next render step; the entry without object stays.
   yarvo::orvelgameobjects::st_BuildingTestAccess::Disown(*building, kOven);
@@ -569,13 +583,15 @@ TEST_F(RoomSceneView, AnimationsStopAndResumeInTheViewedScene) {
 // The debug picture of the room's path map: a plane of our own model above the floor, scaled
 // to the next power of two of the map's larger side, its texture the map's cells in grey.
 TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
-  std::ifstream model(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Editor" / "pathmapdebugplane.model.json");
+  std::ifstream model(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Editor" /
+                      "pathmapdebugplane.model.json");
   ASSERT_TRUE(model.good());
   WriteText("Editor/pathmapdebugplane.model.json",
             std::string(std::istreambuf_iterator<char>(model), std::istreambuf_iterator<char>()));
   cl_Room* room = ViewedRoom(kParlour, {200, 0, 300});
   ASSERT_NE(room, nullptr);
-  playcore::cl_PathTerrainTypeMap* map = room->GetTerrainTypeInfo() ? room->GetTerrainTypeInfo()->GetMap() : nullptr;
+  playcore::cl_PathTerrainTypeMap* map =
+      room->GetTerrainTypeInfo() ? room->GetTerrainTypeInfo()->GetMap() : nullptr;
   ASSERT_NE(map, nullptr);
   // A map of 20 x 12 cells: heights 10 to 61 (one step a byte), materials 0 to 3.
   constexpr int kWidth = 20, kHeight = 12;
@@ -599,14 +615,16 @@ TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
     bool height;
     playcore::st_DataMap const* data;
     float shade;  // grey = 200 - (int)(value x shade)
-  } const cases[] = {{true, &heights, std::fabs(61.0f - 10.0f) * (1.0f / 255.0f)}, {false, &materials, 25.0f}};
+  } const cases[] = {{true, &heights, std::fabs(61.0f - 10.0f) * (1.0f / 255.0f)},
+                     {false, &materials, 25.0f}};
   for (st_Case const& c : cases) {
     cl_OrvelWorld::s_bShowIndoorHeightMap = c.height;
     cl_OrvelWorld::s_bShowIndoorMaterialMap = !c.height;
     room->SetupRenderData(1.0f, 0.1f);
     drawcore::i_Object3D* plane = room->GetDebugPlane();
     ASSERT_NE(plane, nullptr) << c.height;
-    std::vector<drawcore::i_Object3D*> const objects = platform::renderer::testing::Objects(room->GetScene());
+    std::vector<drawcore::i_Object3D*> const objects =
+        platform::renderer::testing::Objects(room->GetScene());
     EXPECT_NE(std::find(objects.begin(), objects.end(), plane), objects.end());
     EXPECT_FLOAT_EQ(plane->GetScale(), 4.0f);
     cl_Vector3 at;
@@ -615,7 +633,8 @@ TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
     EXPECT_EQ(at, cl_Vector3(175, 106, 275));
     drawcore::i_Object3D* surface = plane->FindChild("pPlane1");
     ASSERT_NE(surface, nullptr);
-    drawcore::i_Texture* texture = surface->GetMaterial(nullptr) ? surface->GetMaterial(nullptr)->GetTexture(0) : nullptr;
+    drawcore::i_Texture* texture =
+        surface->GetMaterial(nullptr) ? surface->GetMaterial(nullptr)->GetTexture(0) : nullptr;
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(texture->GetWidth(), 32);
     ASSERT_EQ(texture->GetHeight(), 32);
@@ -634,7 +653,8 @@ TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
           expected[3] = 0;
         }
         if (std::memcmp(texel, expected, 4) != 0 && ++wrong <= 3) {
-          ADD_FAILURE() << "texel " << row << ", " << column << " of the " << (c.height ? "heights" : "materials");
+          ADD_FAILURE() << "texel " << row << ", " << column << " of the "
+                        << (c.height ? "heights" : "materials");
         }
       }
     }
@@ -647,7 +667,8 @@ TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
     cl_SmartPointer<drawcore::i_Object3D> gone = plane;
     room->SetupRenderData(2.0f, 0.1f);
     EXPECT_EQ(room->GetDebugPlane(), nullptr);
-    std::vector<drawcore::i_Object3D*> const after = platform::renderer::testing::Objects(room->GetScene());
+    std::vector<drawcore::i_Object3D*> const after =
+        platform::renderer::testing::Objects(room->GetScene());
     EXPECT_EQ(std::find(after.begin(), after.end(), gone.Get()), after.end());
   }
 }
@@ -656,15 +677,18 @@ TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
 // pack beside the rooms.
 class RoomSceneSims : public RoomSceneView {
  protected:
-  std::string MoreSql() const override { return RoomSceneView::MoreSql() + objtest::ReadData("db/CharModels.sql"); }
+  std::string MoreSql() const override {
+    return RoomSceneView::MoreSql() + objtest::ReadData("db/CharModels.sql");
+  }
   void SetUp() override {
     RoomSceneView::SetUp();
     cl_CharacterModelFactory::DestroyInstance();
     cl_CharacterModel::FreeStaticData();
     for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
       std::filesystem::create_directories(m_Root / "data" / "characters");
-      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
-                                 m_Root / "data" / "characters" / model);
+      std::filesystem::copy_file(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+          m_Root / "data" / "characters" / model);
     }
     cl_CharacterModelFactory::GetInstance()->Init(m_spWorld);
   }

@@ -38,7 +38,8 @@ constexpr int kInn = 41;     // the same scene: a second room on the same file
 constexpr int kShed = 42;    // scene 3 ("rooms/NoExit"): its collision has no "Exit1"
 constexpr int kGhost = 43;   // scene 4 has no "relativepath"
 constexpr int kCellar = 50;  // upgrade with scene 2 ("rooms/Cellar")
-constexpr int kAttic = 51;   // upgrade with scene 5 ("rooms/Attic"): no exit, no way into the main room
+constexpr int kAttic =
+    51;  // upgrade with scene 5 ("rooms/Attic"): no exit, no way into the main room
 
 class RoomTest : public BuildingFixture {
  protected:
@@ -65,13 +66,15 @@ INSERT INTO BuildingUpgrades VALUES (51, 'Attic', 999, 0, 0, 1, 0, 5, 0, 100);
     playcore::cl_LoadingScreen::EnableLoadingScreen(false);
     orvelgameobjects::cl_RoomLoadWorkerThread::ms_IdleSleepMs = 20;
     orvelgameobjects::cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
-    WriteCollision("rooms/Hall", {{"Exit1", {10, 0, 20}}, {"Cellar1", {-30, 0, 40}}, {"scroll2", {5, 6, 7}}});
+    WriteCollision("rooms/Hall",
+                   {{"Exit1", {10, 0, 20}}, {"Cellar1", {-30, 0, 40}}, {"scroll2", {5, 6, 7}}});
     WriteCollision("rooms/Cellar", {{"ExitCellar1", {50, 0, 60}}});
     WriteCollision("rooms/NoExit", {{"Stroll1", {1, 0, 1}}});
     WriteCollision("rooms/Attic", {{"Stroll1", {1, 0, 1}}});
     // The outdoor side needs a path map of its own to take the transitions' other ends.
     WriteCollision("rooms/Outdoor", {{"Gate", {0, 0, 0}}});
-    ASSERT_NE(Finder()->CreateTerrainTypeInfo("Scenes/rooms/Outdoor.cmf", m_pTerrain->GetID()), nullptr);
+    ASSERT_NE(Finder()->CreateTerrainTypeInfo("Scenes/rooms/Outdoor.cmf", m_pTerrain->GetID()),
+              nullptr);
   }
   void TearDown() override {
     EXPECT_TRUE(orvelgameobjects::cl_RoomLoadWorkerThread::Shutdown());
@@ -89,7 +92,8 @@ INSERT INTO BuildingUpgrades VALUES (51, 'Attic', 999, 0, 0, 1, 0, 5, 0, 100);
     std::filesystem::create_directories(file.parent_path());
     std::vector<unsigned char> const bytes = LocatorFile(locators);
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void WriteScene(std::string const& name, std::string const& json) {
     std::filesystem::path const file = m_Root / "data" / (name + ".scene.json");
@@ -103,7 +107,9 @@ INSERT INTO BuildingUpgrades VALUES (51, 'Attic', 999, 0, 0, 1, 0, 5, 0, 100);
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
   }
 
-  playcore::cl_PathFinder* Finder() { return yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder()); }
+  playcore::cl_PathFinder* Finder() {
+    return yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
+  }
   // A building of the prototype with its main room's path data set up.
   cl_Building* Placed(int proto, cl_Vector3 const& position = {200, 0, 300}) {
     cl_Building* building = Build(proto, position);
@@ -141,7 +147,8 @@ void ExpectOneExit(playcore::cl_PathFinder& finder, cl_Room& room, st_Exit const
   ASSERT_NE(info, nullptr);
   // Its own exit; the main room also holds the other ends of its rooms' exits.
   ASSERT_EQ(info->GetTransitions().count(expected.m_Target), 1u) << room.GetName();
-  cl_PathTerrainTypeInfo::st_TransitionPoint const& point = info->GetTransitions().find(expected.m_Target)->second;
+  cl_PathTerrainTypeInfo::st_TransitionPoint const& point =
+      info->GetTransitions().find(expected.m_Target)->second;
   cl_PathTerrainTypeInfo* target = finder.GetTerrainTypeInfo(expected.m_Target);
   ASSERT_NE(target, nullptr);
   auto const from = info->GetMap()->Convert3DTo2D(expected.m_Inner);
@@ -184,10 +191,12 @@ TEST_F(RoomTest, EachRoomJoinsTheOutsideOrTheMainRoomByOneTransition) {
       // Room R: "ExitR1" of its own to "R1" of the main room, into the main room.
       {cellar, {{50, 0, 60}, main->GetID(), {-30, 0, 40}}, nullptr},
       // No indoor exit: from (0, 0, 0) to the outer point.
-      {shed->GetMainRoom(), {{0, 0, 0}, outdoors, shedEntry},
+      {shed->GetMainRoom(),
+       {{0, 0, 0}, outdoors, shedEntry},
        "Shed: Could not find an InDoor Locator with the name Exit1 in Scenes/rooms/NoExit.cmf!"},
       // Neither: from (0, 0, 0) to (0, 0, 0), into the building's move area.
-      {attic, {{0, 0, 0}, outdoors, {0, 0, 0}},
+      {attic,
+       {{0, 0, 0}, outdoors, {0, 0, 0}},
        "Could not find an interroom Locator with the name Attic1 in MainRoom!"},
   };
   for (st_Case const& c : cases) {
@@ -197,8 +206,9 @@ TEST_F(RoomTest, EachRoomJoinsTheOutsideOrTheMainRoomByOneTransition) {
       EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, c.line)) << c.line;
     }
   }
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR,
-                           "Could not find an InDoor Locator with the name ExitAttic1 in Scenes/rooms/Attic.cmf!"));
+  EXPECT_TRUE(log.Contains(
+      services::EN_LOG_LEVEL_ERROR,
+      "Could not find an InDoor Locator with the name ExitAttic1 in Scenes/rooms/Attic.cmf!"));
   // Setting up again replaces the transition rather than adding one.
   EXPECT_TRUE(main->SetupPathData());
   ExpectOneExit(*Finder(), *main, cases[0].exit);
@@ -219,15 +229,17 @@ TEST_F(RoomTest, PathDataStopsWithoutSceneRecordOrRoomName) {
   cl_Room* main = ghost->GetMainRoom();
   ASSERT_NE(main, nullptr);
   EXPECT_FALSE(main->SetupPathData());
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR,
-                           "cl_Room::SetupPathData - Scene not found in Database 4 building: Ghost"));
+  EXPECT_TRUE(
+      log.Contains(services::EN_LOG_LEVEL_ERROR,
+                   "cl_Room::SetupPathData - Scene not found in Database 4 building: Ghost"));
   EXPECT_EQ(main->GetTerrainTypeInfo(), nullptr);
 
   cl_Building* tavern = Placed(kTavern);
   cl_Room* nameless = AddRoom(*tavern, kCellar, "");
   EXPECT_FALSE(nameless->SetupPathData());
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR,
-                           "Name of (Non-Main)Room with filename Scenes/rooms/Cellar.cmf is NULL!"));
+  EXPECT_TRUE(
+      log.Contains(services::EN_LOG_LEVEL_ERROR,
+                   "Name of (Non-Main)Room with filename Scenes/rooms/Cellar.cmf is NULL!"));
 }
 
 TEST_F(RoomTest, CleanUpRemovesTheTransitionsAndTheAnimations) {
@@ -289,14 +301,17 @@ TEST_F(RoomTest, TheRecordRoundTripsAndOlderLayoutsLoadAsTheyWereWritten) {
     size_t entries;
     bool doorStopped;
     bool sounds;
-  } const cases[] = {{0, 0, false, false}, {1, 2, false, false}, {2, 2, true, false}, {3, 2, true, true}};
+  } const cases[] = {
+      {0, 0, false, false}, {1, 2, false, false}, {2, 2, true, false}, {3, 2, true, true}};
   for (st_Case const& c : cases) {
-    auto* old = yarvo::DynamicCast<cl_OldRoom>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldRoom", nullptr)));
+    auto* old = yarvo::DynamicCast<cl_OldRoom>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldRoom", nullptr)));
     ASSERT_NE(old, nullptr);
     int const id = old->GetID();
     cl_OldRoom::ms_Version = c.version;
     std::vector<unsigned char> bytes;
-    simtest::WithVersion(cl_Room::m_cs, c.version, [&] { bytes = worldsave::SaveWorld(*m_spWorld); });
+    simtest::WithVersion(cl_Room::m_cs, c.version,
+                         [&] { bytes = worldsave::SaveWorld(*m_spWorld); });
     bool loaded = false;
     cl_SmartPointer<playcore::cl_SimWorld> copy = worldsave::LoadWorld(bytes, &loaded);
     ASSERT_TRUE(loaded) << c.version;
@@ -440,7 +455,8 @@ TEST_F(RoomTest, AnUpgradeRoomIsLinkedIntoTheMainRoomsSceneWhileViewed) {
   main->SetViewed(true);
   cellar->SetViewed(true);
   ASSERT_NE(cellar->GetScene(), nullptr);
-  std::vector<drawcore::i_Scene3D*> linked = platform::renderer::testing::SubScenes(main->GetScene());
+  std::vector<drawcore::i_Scene3D*> linked =
+      platform::renderer::testing::SubScenes(main->GetScene());
   ASSERT_EQ(linked.size(), 1u);
   EXPECT_EQ(linked[0], cellar->GetScene());
   cellar->SetViewed(false);
@@ -456,7 +472,8 @@ TEST_F(RoomTest, ASinglePlayerRoomWaitsABoundedWhileAndAFailedSceneIsLogged) {
   main->SetViewed(true);
   EXPECT_EQ(main->GetScene(), nullptr);
   EXPECT_TRUE(main->GetViewed());
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "cl_Room : Unable to load scene rooms/Hall.nif"));
+  EXPECT_TRUE(
+      log.Contains(services::EN_LOG_LEVEL_ERROR, "cl_Room : Unable to load scene rooms/Hall.nif"));
 
   // A file that cannot be loaded: the room logs on every attempt.
   Start3D();
@@ -521,7 +538,8 @@ TEST_F(RoomTest, SimsInTheRoomShowInItsSceneWhileItIsViewed) {
 
   // Something that is no sim leaves without a result and without touching the models.
   kernel::cl_PropertyHolder none;
-  auto* stone = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", &none)));
+  auto* stone = yarvo::DynamicCast<cl_OrvelObject>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", &none)));
   ASSERT_NE(stone, nullptr);
   EXPECT_FALSE(main->AreIndoorWorkersDirty());
   EXPECT_FALSE(main->LeaveMoveArea(stone));

@@ -51,13 +51,18 @@ std::vector<unsigned char> CollisionMap(std::vector<std::string> const& rows) {
     put(bits);
   };
   int const width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
-  put(12), put(1), put(1);                                                // header: size, version, one record
-  put(12), put(2), put(static_cast<uint32_t>(width * height + 24));      // the outdoor raster's record
+  put(12), put(1), put(1);  // header: size, version, one record
+  put(12), put(2), put(static_cast<uint32_t>(width * height + 24));  // the outdoor raster's record
   put(static_cast<uint32_t>(width)), put(static_cast<uint32_t>(height));
-  putFloat(0.0f), putFloat(0.0f), putFloat(0.0f);                         // no offset
+  putFloat(0.0f), putFloat(0.0f), putFloat(0.0f);  // no offset
   for (std::string const& row : rows) {
     for (char c : row) {
-      out.push_back(c == '#' ? 255 : c == '+' ? 64 : c == '=' ? 100 : c == '-' ? 4 : c == '~' ? 5 : 0);
+      out.push_back(c == '#'   ? 255
+                    : c == '+' ? 64
+                    : c == '=' ? 100
+                    : c == '-' ? 4
+                    : c == '~' ? 5
+                               : 0);
     }
   }
   putFloat(100.0f);  // stored a hundred times: one terrain cell a map cell
@@ -71,10 +76,12 @@ class TerrainPuncherTest : public worldtest::OrvelWorldFixture {
     StartRenderer();
     std::filesystem::path const data = m_Root / "data";
     std::filesystem::create_directories(data / "textures");
-    Write("textures/high.bmp", playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
-                                   kCells + 1, kCells + 1, std::vector<unsigned char>((kCells + 1) * (kCells + 1), 0)));
-    Write("textures/types.bmp", playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
-                                    kCells, kCells, std::vector<unsigned char>(kCells * kCells, 1)));
+    Write("textures/high.bmp",
+          playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
+              kCells + 1, kCells + 1, std::vector<unsigned char>((kCells + 1) * (kCells + 1), 0)));
+    Write("textures/types.bmp",
+          playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
+              kCells, kCells, std::vector<unsigned char>(kCells * kCells, 1)));
     m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
     ASSERT_TRUE(m_spWorld3D);
     kernel::cl_PropertyHolder description;
@@ -93,8 +100,17 @@ class TerrainPuncherTest : public worldtest::OrvelWorldFixture {
     cl_SimMoveBehavior::s_iOutdoorPatternID = kPattern;
     // Grass 1, road 2, the cut's types, rock (12, impassable), the fixed type and water's types.
     playcore::cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(kPattern);
-    for (auto [type, factor] : {std::pair{1, 1.0f}, {2, 0.5f}, {3, 1.0f}, {5, 3.0f}, {11, 20.0f}, {12, 250.0f},
-                                {15, 30.0f}, {16, 40.0f}, {17, 1.0f}, {19, 260.0f}, {8, 90.0f}}) {
+    for (auto [type, factor] : {std::pair{1, 1.0f},
+                                {2, 0.5f},
+                                {3, 1.0f},
+                                {5, 3.0f},
+                                {11, 20.0f},
+                                {12, 250.0f},
+                                {15, 30.0f},
+                                {16, 40.0f},
+                                {17, 1.0f},
+                                {19, 260.0f},
+                                {8, 90.0f}}) {
       pattern->SetFactor(static_cast<unsigned char>(type), factor);
     }
     record::ClearCalls();
@@ -111,7 +127,8 @@ class TerrainPuncherTest : public worldtest::OrvelWorldFixture {
     std::filesystem::path const path = m_Root / "data" / file;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void Plan(char const* name, std::vector<std::string> const& rows) {
     Write(std::string("Objects/") + name + ".cmf", CollisionMap(rows));
@@ -139,7 +156,9 @@ class TerrainPuncherTest : public worldtest::OrvelWorldFixture {
     return changed;
   }
   drawcore::i_Terrain3D* Terrain() { return m_spScene->GetTerrain(); }
-  void SetType(int x, int y, int type) { m_pMap->SetTerrainType(x, y, static_cast<unsigned char>(type)); }
+  void SetType(int x, int y, int type) {
+    m_pMap->SetTerrainType(x, y, static_cast<unsigned char>(type));
+  }
   int Count(record::en_Call kind) {
     int count = 0;
     for (record::st_Call const& call : record::Calls()) count += call.m_Kind == kind;
@@ -166,16 +185,22 @@ TEST_F(TerrainPuncherTest, PlansAreCutTurnedWithTheObject) {
     float turn;
     std::vector<std::string> cut;  // cells 12 to 18 both ways, round the object's cell (16, 16)
   } const cases[] = {
-      {"block", 0.0f, {".......", ".lllll.", ".lllll.", ".lllll.", ".lllll.", ".lllll.", "......."}},
-      {"lshape", 0.0f, {".......", ".ll....", ".ll....", ".ll....", ".ll....", ".lllll.", "......."}},
-      {"lshape", 90.0f, {".......", ".......", ".....l.", ".....l.", ".....l.", ".lllll.", ".lllll."}},
+      {"block",
+       0.0f,
+       {".......", ".lllll.", ".lllll.", ".lllll.", ".lllll.", ".lllll.", "......."}},
+      {"lshape",
+       0.0f,
+       {".......", ".ll....", ".ll....", ".ll....", ".ll....", ".lllll.", "......."}},
+      {"lshape",
+       90.0f,
+       {".......", ".......", ".....l.", ".....l.", ".....l.", ".lllll.", ".lllll."}},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(std::string(c.plan) + " " + std::to_string(c.turn));
     for (int y = 0; y < kCells; ++y)
       for (int x = 0; x < kCells; ++x) SetType(x, y, 1);
-    EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(0.0f, c.turn, 0.0f), c.plan, rock,
-                                           false));
+    EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16),
+                                           cl_Vector3(0.0f, c.turn, 0.0f), c.plan, rock, false));
     EXPECT_EQ(Types(12, 12, 7, 7), c.cut);
   }
 }
@@ -213,7 +238,8 @@ TEST_F(TerrainPuncherTest, WhatACoveredCellBecomes) {
     st_PunchParams p = params;
     p.m_bOnlyBetter = c.onlyBetter;
     // A plan of one row covers rows 15 and 16, cells 13 to 18 (its first byte read twice).
-    EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "strip", p, false));
+    EXPECT_TRUE(
+        Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "strip", p, false));
     EXPECT_EQ(Types(13, 15, 6, 1)[0], c.types);
     std::vector<int> textures;
     for (int x = 13; x < 19; ++x) textures.push_back(Terrain()->GetMaterialAt(x, 15));
@@ -226,22 +252,30 @@ TEST_F(TerrainPuncherTest, WhatACoveredCellBecomes) {
 TEST_F(TerrainPuncherTest, TestModeOnlyLooks) {
   Plan("block", {"####", "####", "####", "####"});
   st_PunchParams const rock{4, 31, 12, 11, 128, 4, false};
-  EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", rock, true));
+  EXPECT_TRUE(
+      Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", rock, true));
   EXPECT_EQ(Changed(), 0);
   EXPECT_EQ(Count(record::EN_CALL_UPDATE_TERRAIN_TYPES), 0);
   SetType(15, 15, 12);  // under the plan, impassable
-  EXPECT_FALSE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", rock, true));
+  EXPECT_FALSE(
+      Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", rock, true));
   SetType(22, 22, 12);  // outside it
   SetType(15, 15, 1);
-  EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", rock, true));
+  EXPECT_TRUE(
+      Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", rock, true));
   EXPECT_EQ(Changed(), 1);
 
-  EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "missing", rock, true));
-  EXPECT_FALSE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "missing", rock, false));
+  EXPECT_TRUE(
+      Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "missing", rock, true));
+  EXPECT_FALSE(
+      Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "missing", rock, false));
   for (char const* unsafe : {"../block", "/block", "C:block", ""}) {
-    EXPECT_FALSE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), unsafe, rock, false)) << unsafe;
+    EXPECT_FALSE(
+        Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), unsafe, rock, false))
+        << unsafe;
   }
-  EXPECT_FALSE(Puncher::PunchMapToTerrain(nullptr, Middle(16, 16), cl_Vector3(), "block", rock, false));
+  EXPECT_FALSE(
+      Puncher::PunchMapToTerrain(nullptr, Middle(16, 16), cl_Vector3(), "block", rock, false));
   EXPECT_EQ(Changed(), 1);
 }
 
@@ -252,17 +286,20 @@ TEST_F(TerrainPuncherTest, TheMaterialRectangleIsRefreshed) {
   struct st_Case {
     st_PunchParams params;
     int materials;
-  } const cases[] = {{{-1, -1, 12, 11, 128, 4, false}, 0}, {{4, -1, 12, 11, 128, 4, false}, 1},
+  } const cases[] = {{{-1, -1, 12, 11, 128, 4, false}, 0},
+                     {{4, -1, 12, 11, 128, 4, false}, 1},
                      {{-1, 31, 12, 11, 128, 4, false}, 1}};
   for (st_Case const& c : cases) {
     record::ClearCalls();
-    EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", c.params, false));
+    EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block",
+                                           c.params, false));
     EXPECT_EQ(Count(record::EN_CALL_UPDATE_TERRAIN_TYPES), 1);
     EXPECT_EQ(Count(record::EN_CALL_UPDATE_MATERIALS), c.materials);
   }
   // From the first cell of the cut to the last one on the map.
   record::ClearCalls();
-  Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", cases[0].params, false);
+  Puncher::PunchMapToTerrain(m_spWorld, Middle(16, 16), cl_Vector3(), "block", cases[0].params,
+                             false);
   ASSERT_EQ(record::Calls().size(), 1u);
   EXPECT_EQ(record::Calls()[0].m_Args, (std::vector<double>{13, 13, 17, 17}));
 }
@@ -272,8 +309,8 @@ TEST_F(TerrainPuncherTest, TheMaterialRectangleIsRefreshed) {
 TEST_F(TerrainPuncherTest, CellsOffTheTerrainAreSkipped) {
   Plan("block", {"####", "####", "####", "####"});
   services::cl_LogCapture log;
-  EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(0, 0), cl_Vector3(), "block", {-1, -1, 12, 11, 128, 4, false},
-                                         false));
+  EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, Middle(0, 0), cl_Vector3(), "block",
+                                         {-1, -1, 12, 11, 128, 4, false}, false));
   EXPECT_EQ(Changed(), 4);  // cells 0 and 1 both ways
   EXPECT_EQ(Types(0, 0, 3, 3), (std::vector<std::string>{"ll.", "ll.", "..."}));
   for (services::st_LogRecord const& line : log.GetRecords()) {
@@ -287,8 +324,8 @@ TEST_F(TerrainPuncherTest, CirclesByRadius) {
   struct st_Case {
     float radius;
     char const* map;
-  } const names[] = {{1.0f, "cmfkreis1m"}, {1.99f, "cmfkreis1m"}, {2.0f, "cmfkreis2m"}, {2.99f, "cmfkreis2m"},
-                     {3.0f, "cmfkreis3m"}, {30.0f, "cmfkreis3m"}};
+  } const names[] = {{1.0f, "cmfkreis1m"},  {1.99f, "cmfkreis1m"}, {2.0f, "cmfkreis2m"},
+                     {2.99f, "cmfkreis2m"}, {3.0f, "cmfkreis3m"},  {30.0f, "cmfkreis3m"}};
   for (st_Case const& c : names) EXPECT_STREQ(Puncher::CircleMapName(c.radius), c.map) << c.radius;
 
   Plan("cmfkreis1m", {"#"});
@@ -319,7 +356,9 @@ TEST_F(TerrainPuncherTest, TheDebugPlaneShowsTheMap) {
   Plan("strip", {"#=.", "...", "..+", "...", "..."});  // 3 wide, 5 high: an 8 x 8 texture
   std::filesystem::create_directories(m_Root / "data" / "Editor");
   std::ofstream(m_Root / "data" / "Editor" / "collision_plane.model.json")
-      << std::ifstream(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Editor" / "collision_plane.model.json").rdbuf();
+      << std::ifstream(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Editor" /
+                       "collision_plane.model.json")
+             .rdbuf();
   EXPECT_EQ(Puncher::CreateCMFCollisionObject(nullptr, "strip"), nullptr);
   EXPECT_EQ(Puncher::CreateCMFCollisionObject(m_spScene, "missing"), nullptr);
   drawcore::i_Object3D* plane = Puncher::CreateCMFCollisionObject(m_spScene, "strip");
@@ -343,11 +382,11 @@ TEST_F(TerrainPuncherTest, TheDebugPlaneShowsTheMap) {
     return std::vector<int>{texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
   };
   // The map's cell (mx, my) is the texel (mx + 2, my + 1).
-  EXPECT_EQ(texel(0, 0), (std::vector<int>{0, 255, 0, 0}));     // round the map
-  EXPECT_EQ(texel(3, 1), (std::vector<int>{0, 255, 0, 0}));     // the map's first row
-  EXPECT_EQ(texel(2, 3), (std::vector<int>{0, 255, 0, 0}));     // the map's first column
-  EXPECT_EQ(texel(4, 3), (std::vector<int>{64, 0, 0, 255}));    // a solid cell: its byte
-  EXPECT_EQ(texel(3, 3), (std::vector<int>{0, 0, 0, 0}));       // a free cell
+  EXPECT_EQ(texel(0, 0), (std::vector<int>{0, 255, 0, 0}));   // round the map
+  EXPECT_EQ(texel(3, 1), (std::vector<int>{0, 255, 0, 0}));   // the map's first row
+  EXPECT_EQ(texel(2, 3), (std::vector<int>{0, 255, 0, 0}));   // the map's first column
+  EXPECT_EQ(texel(4, 3), (std::vector<int>{64, 0, 0, 255}));  // a solid cell: its byte
+  EXPECT_EQ(texel(3, 3), (std::vector<int>{0, 0, 0, 0}));     // a free cell
   EXPECT_EQ(texel(7, 7), (std::vector<int>{0, 255, 0, 0}));
 }
 
@@ -370,7 +409,8 @@ INSERT INTO Models VALUES (41, '', 'rock', 2);
   decorator->ExportElement(40, here, services::cl_Matrix3x4(), false);
   decorator->ExportElement(41, there, services::cl_Matrix3x4(), false);
   ASSERT_TRUE(decorator->InsertElements(m_spWorld));
-  for (cl_Vector3 const& at : {here, there}) EXPECT_TRUE(decorator->RemoveNearElements(m_spWorld, at, 100.0f));
+  for (cl_Vector3 const& at : {here, there})
+    EXPECT_TRUE(decorator->RemoveNearElements(m_spWorld, at, 100.0f));
   std::vector<std::string> restored = cut;
   for (std::string& row : restored)
     for (char& c : row) c = c == 'o' ? 'd' : c;

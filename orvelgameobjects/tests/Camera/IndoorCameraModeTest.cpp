@@ -101,7 +101,8 @@ TEST_F(IndoorCameraTest, TheRhombusBlendsTheCornerPosesByDistanceFromThePivot) {
   ExpectNear(mode->Pivot(), {0, 0, 0});
   ExpectNear(mode->Rotation(), Shown(kCornerRot[0]));
 
-  cl_Vector3 const average = (kCornerRot[0] + kCornerRot[1] + kCornerRot[2] + kCornerRot[3]) * 0.25f;
+  cl_Vector3 const average =
+      (kCornerRot[0] + kCornerRot[1] + kCornerRot[2] + kCornerRot[3]) * 0.25f;
   struct st_Case {
     char const* what;
     cl_Vector3 pivot;
@@ -113,7 +114,10 @@ TEST_F(IndoorCameraTest, TheRhombusBlendsTheCornerPosesByDistanceFromThePivot) {
       {"corner 1 alone", {0, 1, 0}, kCornerPos[1], kCornerRot[1]},
       {"corner 2 alone", {1, 1, 0}, kCornerPos[2], kCornerRot[2]},
       {"corner 3 alone", {1, 0, 0}, kCornerPos[3], kCornerRot[3]},
-      {"halfway along an edge: its two corners", {0.5f, 0, 0}, {50, 0, 0}, (kCornerRot[0] + kCornerRot[3]) * 0.5f},
+      {"halfway along an edge: its two corners",
+       {0.5f, 0, 0},
+       {50, 0, 0},
+       (kCornerRot[0] + kCornerRot[3]) * 0.5f},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,10 +143,37 @@ TEST_F(IndoorCameraTest, TheRhombusPivotStaysOnTheGridSquare) {
   } const cases[] = {
       {"up: along (1, 1)", {0.2f, 0.2f, 0}, 0, 1, 0, 0, false, false, 0.4f, {0.4f, 0.4f, 0}},
       {"right: along (1, -1)", {0.5f, 0.5f, 0}, 1, 0, 0, 0, false, false, 0.4f, {0.7f, 0.3f, 0}},
-      {"up past the corner: stops at 1", {0.9f, 0.8f, 0}, 0, 1, 0, 0, false, false, 2.0f, {1, 1, 0}},
-      {"right a long way: stops at 1 and 0", {0.5f, 0.5f, 0}, 1, 0, 0, 0, false, false, 8.0f, {1, 0, 0}},
+      {"up past the corner: stops at 1",
+       {0.9f, 0.8f, 0},
+       0,
+       1,
+       0,
+       0,
+       false,
+       false,
+       2.0f,
+       {1, 1, 0}},
+      {"right a long way: stops at 1 and 0",
+       {0.5f, 0.5f, 0},
+       1,
+       0,
+       0,
+       0,
+       false,
+       false,
+       8.0f,
+       {1, 0, 0}},
       {"dragging", {0.5f, 0.5f, 0}, 0, 0, 100, 0, false, true, 0.1f, {0.65f, 0.35f, 0}},
-      {"both buttons: no movement", {0.5f, 0.5f, 0}, 1, 1, 100, 0, true, true, 1.0f, {0.5f, 0.5f, 0}},
+      {"both buttons: no movement",
+       {0.5f, 0.5f, 0},
+       1,
+       1,
+       100,
+       0,
+       true,
+       true,
+       1.0f,
+       {0.5f, 0.5f, 0}},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);

@@ -57,7 +57,9 @@ struct st_Order {
   bool operator==(st_Order const&) const = default;
 };
 
-void PrintTo(st_Order const& o, std::ostream* os) { *os << o.m_Kind << "@" << o.m_Target << "/" << o.m_Param; }
+void PrintTo(st_Order const& o, std::ostream* os) {
+  *os << o.m_Kind << "@" << o.m_Target << "/" << o.m_Param;
+}
 
 // A scene that hands everything to the stand-in's scene and counts the downward rays cast from
 // above, which only the outdoor camera's hover test casts.
@@ -65,32 +67,43 @@ class cl_CountingScene : public drawcore::i_Scene3D {
  public:
   explicit cl_CountingScene(drawcore::i_Scene3D* inner) : m_spInner(inner) {}
   bool AddObject(drawcore::i_Object3D* object) override { return m_spInner->AddObject(object); }
-  bool RemoveObject(drawcore::i_Object3D* object) override { return m_spInner->RemoveObject(object); }
+  bool RemoveObject(drawcore::i_Object3D* object) override {
+    return m_spInner->RemoveObject(object);
+  }
   drawcore::i_World3D* GetWorld() override { return m_spInner->GetWorld(); }
-  bool StopParticle(drawcore::i_Particle3D* particle) override { return m_spInner->StopParticle(particle); }
+  bool StopParticle(drawcore::i_Particle3D* particle) override {
+    return m_spInner->StopParticle(particle);
+  }
   bool AddSubScene(drawcore::i_Scene3D* scene) override { return m_spInner->AddSubScene(scene); }
-  bool RemoveSubScene(drawcore::i_Scene3D* scene) override { return m_spInner->RemoveSubScene(scene); }
+  bool RemoveSubScene(drawcore::i_Scene3D* scene) override {
+    return m_spInner->RemoveSubScene(scene);
+  }
   void Reserved07() override {}
   void Reserved08() override {}
   void Reserved09() override {}
   void Reserved10() override {}
   void Reserved11() override {}
-  drawcore::i_Object3D* FindObject(char const* name) override { return m_spInner->FindObject(name); }
+  drawcore::i_Object3D* FindObject(char const* name) override {
+    return m_spInner->FindObject(name);
+  }
   void Reserved13() override {}
   drawcore::i_Effect3D* CreateEffect(st_ObjectCreateStruct const* cls, int reserved) override {
     return m_spInner->CreateEffect(cls, reserved);
   }
-  bool RemoveEffect(drawcore::i_Effect3D* effect) override { return m_spInner->RemoveEffect(effect); }
+  bool RemoveEffect(drawcore::i_Effect3D* effect) override {
+    return m_spInner->RemoveEffect(effect);
+  }
   bool Collide(cl_Vector3 const& origin, cl_Vector3 const& direction, int mask, int reserved,
                drawcore::HitList& hits) override {
     if (direction == cl_Vector3(0, -1, 0)) ++m_HoverRays;
     return m_spInner->Collide(origin, direction, mask, reserved, hits);
   }
-  drawcore::i_Light* CreateLight(int type, float const colour[4], cl_Vector3 const* vector) override {
+  drawcore::i_Light* CreateLight(int type, float const colour[4],
+                                 cl_Vector3 const* vector) override {
     return m_spInner->CreateLight(type, colour, vector);
   }
-  drawcore::i_Particle3D* StartParticle(char const* file, cl_Vector3 const& position, float a, float b, int c,
-                                        bool d) override {
+  drawcore::i_Particle3D* StartParticle(char const* file, cl_Vector3 const& position, float a,
+                                        float b, int c, bool d) override {
     return m_spInner->StartParticle(file, position, a, b, c, d);
   }
   void SetFog(bool enable, float const colour[3], float start, float end, float density) override {
@@ -145,7 +158,8 @@ class CameraCtrlTest : public OrvelWorldFixture {
     MakeBuilding(kBarn, {kLoft});
     Enter(cl_SmartPointer<cl_Sim>(new cl_Sim()), kSim);
 
-    m_spCtrl = yarvo::DynamicCast<cl_OrvelCameraCtrl>(cl_ClassRegistrar::CreateObject("cl_OrvelCameraCtrl"));
+    m_spCtrl = yarvo::DynamicCast<cl_OrvelCameraCtrl>(
+        cl_ClassRegistrar::CreateObject("cl_OrvelCameraCtrl"));
     ASSERT_TRUE(m_spCtrl);
     m_spGame->AttachModule("CameraCtrl", *m_spCtrl);
     ASSERT_EQ(m_spGame->GetModuleByName("CameraCtrl"), m_spCtrl.Get());
@@ -185,7 +199,8 @@ class CameraCtrlTest : public OrvelWorldFixture {
     std::vector<st_Order> orders;
     for (auto const& command : m_spGame->m_Commands) {
       if (auto* order = yarvo::DynamicCast<cl_BuildingCommand>(command.Get())) {
-        orders.push_back({std::to_string(order->m_Code), order->GetTarget(), static_cast<int>(order->m_Param)});
+        orders.push_back(
+            {std::to_string(order->m_Code), order->GetTarget(), static_cast<int>(order->m_Param)});
       } else if (char const* type = command->GetValueString("Type")) {
         orders.push_back({type, 0, 0});
       }
@@ -193,7 +208,9 @@ class CameraCtrlTest : public OrvelWorldFixture {
     m_spGame->m_Commands.clear();
     return orders;
   }
-  cl_Building* Building(int id) { return yarvo::DynamicCast<cl_Building>(m_spWorld->GetObjectByID(id)); }
+  cl_Building* Building(int id) {
+    return yarvo::DynamicCast<cl_Building>(m_spWorld->GetObjectByID(id));
+  }
   cl_Room* Room(int id) { return yarvo::DynamicCast<cl_Room>(m_spWorld->GetObjectByID(id)); }
   int Value(char const* name) const { return m_spCtrl->GetValueInt(name); }
   // What the room flight does when it arrives: the room is shown in its mode.
@@ -207,12 +224,13 @@ class CameraCtrlTest : public OrvelWorldFixture {
     return value;
   }
   std::vector<float> Lighting() {
-    return {Shader("HighlightThreshold"), Shader("SceneIntensity"), Shader("GlowIntensity"), Shader("HighlightIntensity"),
-            Shader("BlurWidth")};
+    return {Shader("HighlightThreshold"), Shader("SceneIntensity"), Shader("GlowIntensity"),
+            Shader("HighlightIntensity"), Shader("BlurWidth")};
   }
   int SystemMessages() {
     int count = 0;
-    for (auto const& event : m_spHud->m_Events) count += event->m_Type == cl_HUDGameEvent::EN_TYPE_SYSTEMMESSAGE ? 1 : 0;
+    for (auto const& event : m_spHud->m_Events)
+      count += event->m_Type == cl_HUDGameEvent::EN_TYPE_SYSTEMMESSAGE ? 1 : 0;
     return count;
   }
   std::vector<int> AreaEvents() {
@@ -222,8 +240,9 @@ class CameraCtrlTest : public OrvelWorldFixture {
     }
     return ids;
   }
-  playcore::EventReturnType Press(char const* action, yarvo::shellkit::EN_DEVICE_EVENTTYPE type =
-                                                          yarvo::shellkit::EN_DEVICE_BUTTONPRESSED) {
+  playcore::EventReturnType Press(
+      char const* action,
+      yarvo::shellkit::EN_DEVICE_EVENTTYPE type = yarvo::shellkit::EN_DEVICE_BUTTONPRESSED) {
     playcore::cl_InputEvent event(nullptr, action, 0.0f, type);
     return m_spCtrl->InputEvent(&event);
   }
@@ -247,10 +266,14 @@ class CameraCtrlTest : public OrvelWorldFixture {
 // Init makes the nine modes by class name, sets the clip planes from the range of sight, shows
 // the cursor and starts outdoors; a second Init fails.
 TEST_F(CameraCtrlTest, InitMakesTheNineModesAndStartsOutdoors) {
-  char const* const classes[] = {"cl_OrvelViewportCameraMode",      "cl_OrvelViewportCameraMode",
-                                 "cl_OrvelIndoorRhombusCameraMode", "cl_OrvelIndoorQuadratCameraMode",
-                                 "cl_FreeCameraMode",               "cl_TransitionToIndoorCameraMode",
-                                 "cl_TransitionBetweenRoomsCameraMode", "cl_OrvelCutsceneCameraMode",
+  char const* const classes[] = {"cl_OrvelViewportCameraMode",
+                                 "cl_OrvelViewportCameraMode",
+                                 "cl_OrvelIndoorRhombusCameraMode",
+                                 "cl_OrvelIndoorQuadratCameraMode",
+                                 "cl_FreeCameraMode",
+                                 "cl_TransitionToIndoorCameraMode",
+                                 "cl_TransitionBetweenRoomsCameraMode",
+                                 "cl_OrvelCutsceneCameraMode",
                                  "cl_CutsceneCameraMode"};
   for (int i = 0; i < 9; ++i) {
     auto* mode = yarvo::DynamicCast<playcore::cl_CameraMode>(m_spCtrl->GetChildAt(i));
@@ -271,7 +294,8 @@ TEST_F(CameraCtrlTest, InitMakesTheNineModesAndStartsOutdoors) {
   cl_Vector3 rotation;
   ASSERT_TRUE(m_spCtrl->GetRotation(rotation));
   EXPECT_EQ(rotation.y, 190.0f);
-  EXPECT_EQ(m_spCtrl->GetFadeMgr(), yarvo::DynamicCast<cl_OrvelViewportCameraMode>(m_spCtrl->GetChildAt(0))->GetFadeMgr());
+  EXPECT_EQ(m_spCtrl->GetFadeMgr(),
+            yarvo::DynamicCast<cl_OrvelViewportCameraMode>(m_spCtrl->GetChildAt(0))->GetFadeMgr());
   EXPECT_FALSE(m_spCtrl->Init(m_spGame));
 
   // The range of sight comes from the settings.
@@ -371,7 +395,8 @@ TEST_F(CameraCtrlTest, AFlightIntoABuildingIsLeftByClosingTheViewItOpened) {
   ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kBarn), Room(kLoft)));
   Arrive(kLoft);
   ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kHouse), Room(kCellar)));
-  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"7", kBarn, kLoft}, {"8", kBarn, 0}, {"7", kHouse, kCellar}}));
+  EXPECT_EQ(Orders(),
+            (std::vector<st_Order>{{"7", kBarn, kLoft}, {"8", kBarn, 0}, {"7", kHouse, kCellar}}));
   EXPECT_TRUE(m_spCtrl->EnterTerrain());
   EXPECT_EQ(Orders(), (std::vector<st_Order>{{"8", kHouse, kCellar}, {"StartOutdoorMusic", 0, 0}}));
   EXPECT_EQ(Value("RoomID"), 0);
@@ -474,7 +499,8 @@ TEST_F(CameraCtrlTest, LockLookAtTurnsTheLockedCamera) {
   EXPECT_NEAR(rotation.y, 90.0f, 1e-3);
   // Not locked: the locked mode keeps its view.
   m_spCtrl->Unlock(-1);
-  auto* lockedMode = yarvo::DynamicCast<playcore::cl_CameraMode>(m_spCtrl->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_LOCKED));
+  auto* lockedMode = yarvo::DynamicCast<playcore::cl_CameraMode>(
+      m_spCtrl->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_LOCKED));
   ASSERT_TRUE(lockedMode && lockedMode->GetRotation(rotation));
   m_spCtrl->LockLookAt(cl_Vector3(0, 0, 100), -1);
   cl_Vector3 after;
@@ -488,7 +514,8 @@ TEST_F(CameraCtrlTest, CustomCameraPositionsNameTheirNextRow) {
   int next = 7;
   EXPECT_FALSE(cl_OrvelCameraCtrl::GetCustomCameraType(5, position, rotation, next));  // no table
   EXPECT_EQ(next, -1);
-  MakeDatabase(R"(CREATE TABLE Positions (id INTEGER PRIMARY KEY, label TEXT, posx REAL, posy REAL, posz REAL,
+  MakeDatabase(
+      R"(CREATE TABLE Positions (id INTEGER PRIMARY KEY, label TEXT, posx REAL, posy REAL, posz REAL,
                    rotx REAL, roty REAL, rotz REAL);
                  INSERT INTO Positions VALUES (5, 'a', 1, 2, 3, 4, 5, 6);
                  INSERT INTO Positions VALUES (6, 'b', 0, 0, 0, 0, 0, 0);
@@ -534,8 +561,9 @@ TEST_F(CameraCtrlTest, SightLinesIgnoreSimsAndDecoration) {
   EXPECT_FALSE(m_spCtrl->CheckLineOfSight(from, cl_Vector3(500, 20, 0)));
   EXPECT_TRUE(m_spCtrl->CheckLineOfSight(from, cl_Vector3(250, 20, 0)));  // ends before the house
   m_spCtrl->SetPos(from);
-  EXPECT_EQ(m_spCtrl->CheckLineOfSight(cl_Vector3(500, 20, 0)),
-            m_spCtrl->CheckLineOfSight(m_spCtrl->GetCameraMode()->GetEyePos(), cl_Vector3(500, 20, 0)));
+  EXPECT_EQ(
+      m_spCtrl->CheckLineOfSight(cl_Vector3(500, 20, 0)),
+      m_spCtrl->CheckLineOfSight(m_spCtrl->GetCameraMode()->GetEyePos(), cl_Vector3(500, 20, 0)));
 }
 
 // The player's keys: the developer keys and the mode toggle only with cheats, the north key,
@@ -589,7 +617,8 @@ TEST_F(CameraCtrlTest, TheInputEventTable) {
   m_spCtrl->GetRotation(rotation);
   EXPECT_EQ(rotation.y, 180.0f);
   // North indoors sets the quadrat camera back to its room's start view; the yaw stays.
-  auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(m_spCtrl->GetChildAt(M::CAMMODE_INDOOR_QUADRAT));
+  auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(
+      m_spCtrl->GetChildAt(M::CAMMODE_INDOOR_QUADRAT));
   ASSERT_NE(quadrat, nullptr);
   quadrat->SetTilt(0.5f);
   m_spCtrl->SetValueInt("RoomID", kHall);
@@ -703,7 +732,8 @@ TEST_F(CameraCtrlTest, TheViewKeptInTheWorldIsMaskedFromPeerComparisons) {
   Room(kCellar)->SetValueFloat("LastCameraPosX", 12.5f);
   m_spTerrain->SetValueFloat("LastCameraRotY", 90.0f);
   bool const hidden = viewmask::WithViewMasked(*m_spWorld, [&] {
-    return !m_spWorld->GetProperty("CameraLastRoomID") && !Room(kCellar)->GetProperty("LastCameraPosX") &&
+    return !m_spWorld->GetProperty("CameraLastRoomID") &&
+           !Room(kCellar)->GetProperty("LastCameraPosX") &&
            !m_spTerrain->GetProperty("LastCameraRotY");
   });
   EXPECT_TRUE(hidden);

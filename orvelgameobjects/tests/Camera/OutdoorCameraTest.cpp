@@ -158,17 +158,18 @@ TEST_F(OutdoorCamera, AWheelStepLowersTheCameraByOneStepAndSettingsShapeTheRange
   EXPECT_EQ(cl_OrvelViewportCameraMode::ms_FadeOutDist, 800.0f);
 }
 
-TEST_F(OutdoorCamera, APositionOutsideTheScrollBoundariesIsBroughtBackAndBeyondTwoEdgesOntoTheirCorner) {
+TEST_F(OutdoorCamera,
+       APositionOutsideTheScrollBoundariesIsBroughtBackAndBeyondTwoEdgesOntoTheirCorner) {
   // A quadrilateral whose second edge leans: projecting onto it alone would miss the corner.
   cl_Vector3 const corners[4] = {{0, 0, 0}, {1000, 0, 0}, {1200, 0, 1000}, {0, 0, 1000}};
   m_spWorld->SetOutdoorScrollBoundaries(corners);
   struct st_Case {
     cl_Vector3 from, to;
   } const cases[] = {
-      {{500, 7, 500}, {500, 7, 500}},      // inside: unchanged
-      {{500, 7, -300}, {500, 7, 0}},       // beyond the first edge: onto it
-      {{2000, 7, -500}, {1000, 7, 0}},     // beyond the first two: their corner
-      {{-100, 7, 1500}, {0, 7, 1000}},     // beyond the last two: their corner
+      {{500, 7, 500}, {500, 7, 500}},   // inside: unchanged
+      {{500, 7, -300}, {500, 7, 0}},    // beyond the first edge: onto it
+      {{2000, 7, -500}, {1000, 7, 0}},  // beyond the first two: their corner
+      {{-100, 7, 1500}, {0, 7, 1000}},  // beyond the last two: their corner
   };
   m_spWorld->SetUseOutdoorScrollBoundaries(false);
   cl_Vector3 free(2000, 7, -500);
@@ -184,7 +185,8 @@ TEST_F(OutdoorCamera, APositionOutsideTheScrollBoundariesIsBroughtBackAndBeyondT
   }
 }
 
-TEST_F(OutdoorCamera, FollowingStepsInHundredthsAndEndsWhenTheObjectLeavesTheSelectionOrTheTerrain) {
+TEST_F(OutdoorCamera,
+       FollowingStepsInHundredthsAndEndsWhenTheObjectLeavesTheSelectionOrTheTerrain) {
   cl_OrvelObject* walker = Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), 500);
   walker->SetPosition({100, 40, 0});
   ASSERT_TRUE(walker->SetMoveArea(m_pTerrain, false));
@@ -312,7 +314,8 @@ TEST_F(OutdoorCamera, TheFixedModeStartsAtItsStartHeightsDistance) {
     EXPECT_NEAR(fixed->GetFixedDistance(), distance(c.m_Fraction), 0.5f);
     EXPECT_EQ(fixed->GetPendingForward(), 0.0f);
   }
-  cl_SmartPointer<cl_OrvelFixedCameraMode> fixed = new cl_OrvelFixedCameraMode(m_spCtrl);  // from 1450
+  cl_SmartPointer<cl_OrvelFixedCameraMode> fixed =
+      new cl_OrvelFixedCameraMode(m_spCtrl);  // from 1450
   fixed->SetZoom(1450.0f + 270.0f);
   EXPECT_NEAR(fixed->GetPendingForward(), distance(0.25f) - distance(0.3f), 0.5f);
 }
@@ -401,7 +404,8 @@ TEST_F(OutdoorFade, NearBuildingsWithTheFadeBitAndAtMostSixteenDecorationsFade) 
   ASSERT_TRUE(m_spDecorator->InsertElements(m_spWorld));
   m_spDecorator->ShowElements(m_spWorld);
   for (int i = 0; i < 20; ++i) {
-    m_spDecorator->ExportElement(i == 0 ? 12 : 11, {static_cast<float>(i), 0, 100}, services::cl_Matrix3x4(), false);
+    m_spDecorator->ExportElement(i == 0 ? 12 : 11, {static_cast<float>(i), 0, 100},
+                                 services::cl_Matrix3x4(), false);
   }
   std::vector<drawcore::i_Object3D*> elements;
   for (int i = 0; i < 20; ++i) elements.push_back(m_spDecorator->GetElement(i).m_spModel);

@@ -90,7 +90,8 @@ TEST_F(DynastyAITest, ASquadIsFoundThroughTheMembersFirstThenTheEmployees) {
 
   EXPECT_EQ(dynasty->GetSquad(recruit), nullptr) << "nobody leads a squad";
   worker->SquadSet(led);
-  EXPECT_EQ(dynasty->GetSquad(recruit), led.Get()) << "an employee's squad, when no member's needs the sim";
+  EXPECT_EQ(dynasty->GetSquad(recruit), led.Get())
+      << "an employee's squad, when no member's needs the sim";
   first->SquadSet(full);
   second->SquadSet(open);
   EXPECT_EQ(dynasty->GetSquad(recruit), open.Get()) << "the first member whose squad needs the sim";

@@ -1,6 +1,6 @@
 // Three dynasties (a player's with members, a building, a credit and taxes owed; a homeless
-// computer house that dies out; a shadow house kept alive) run three game days in two worlds of one seed:
-// their day settlements, credits, deaths and sales write the same sync log.
+// computer house that dies out; a shadow house kept alive) run three game days in two worlds of one
+// seed: their day settlements, credits, deaths and sales write the same sync log.
 #include <vector>
 
 #include "GameLockstepFixture.h"
@@ -23,12 +23,13 @@ using yarvo::orvelgameobjects::NOBILITY_PATRIZIER;
 constexpr int kTurns = 3 * 24 * 60 * 10;  // three game days of 0.1 s frames
 
 cl_Sim* NewSim(cl_OrvelWorld& world) {
-  return yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Sim", nullptr)));
+  return yarvo::DynamicCast<cl_Sim>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Sim", nullptr)));
 }
 
 cl_Building* NewBuilding(cl_OrvelWorld& world, cl_Dynasty& owner) {
-  auto* building =
-      yarvo::DynamicCast<cl_Building>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Building", nullptr)));
+  auto* building = yarvo::DynamicCast<cl_Building>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Building", nullptr)));
   owner.AddBuilding(*building);
   return building;
 }

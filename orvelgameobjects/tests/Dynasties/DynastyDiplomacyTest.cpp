@@ -37,7 +37,8 @@ class DynastyDiplomacyTest : public OrvelWorldFixture {
   }
   // A dynasty with a record about every dynasty made before it, and they about it.
   cl_Dynasty* NewDynasty(bool player = false) {
-    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
     EXPECT_NE(dynasty, nullptr);
     dynasty->SetPlayer(player);
     m_Dynasties.push_back(dynasty);
@@ -49,7 +50,8 @@ class DynastyDiplomacyTest : public OrvelWorldFixture {
   }
   // The outdoor world, where towns lie, of the class the terrain's part will bring.
   void AddTerrain() {
-    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(
+        yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
     ASSERT_NE(m_spTerrain, nullptr);
     m_spTerrain->SetName("Terrain");
     m_spTerrain->SetID(m_spWorld->GetNextObjectID());
@@ -120,7 +122,9 @@ TEST_F(DynastyDiplomacyTest, StatesFollowOffersForceAndTeams) {
 TEST_F(DynastyDiplomacyTest, CheckDynastyStateKeepsTheStateWithinItsImpactLimits) {
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();
-  a->GetDiplomacy(b->GetID(), true).impacts.AddImpact(cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  a->GetDiplomacy(b->GetID(), true)
+      .impacts.AddImpact(
+          cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
   // Without entries any state may hold.
   a->ForceDiplomaticState(b, DIP_FOE);
   b->CheckDynastyState(a);
@@ -225,16 +229,20 @@ TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
   record.favor = 71;
   record.state = DIP_NAP;
   record.offer = DIP_ALLIANCE;
-  record.impacts.AddImpact(cl_GImpact(t_DiplomaticInfo::kImpactMinState, 1.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
-  recordtest::t_Bytes const bytes = recordtest::Written([&](kernel::cl_SerializeStream& s) { record.Save(s); });
+  record.impacts.AddImpact(
+      cl_GImpact(t_DiplomaticInfo::kImpactMinState, 1.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  recordtest::t_Bytes const bytes =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { record.Save(s); });
   t_DiplomaticInfo loaded;
-  ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return loaded.Load(s); }));
+  ASSERT_TRUE(
+      recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return loaded.Load(s); }));
   EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { loaded.Save(s); }), bytes);
 
   // Version 1: four ints, no impacts.
   recordtest::t_Bytes const v1 = {1, 0, 0, 0, 33, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
   t_DiplomaticInfo old;
-  ASSERT_TRUE(recordtest::ReadFrom(v1, [&](kernel::cl_SerializeStream& s) { return old.Load(s) && s.BytesLeft() == 0; }));
+  ASSERT_TRUE(recordtest::ReadFrom(
+      v1, [&](kernel::cl_SerializeStream& s) { return old.Load(s) && s.BytesLeft() == 0; }));
   EXPECT_EQ(old.favor, 33);
   EXPECT_EQ(old.state, DIP_FOE);
   EXPECT_EQ(old.offer, DIP_NAP);
@@ -242,11 +250,13 @@ TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
   // A damaged impact holder fails the record, which stays as it was.
   recordtest::t_Bytes damaged(bytes.begin(), bytes.begin() + 20);
   t_DiplomaticInfo untouched;
-  EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
+  EXPECT_FALSE(recordtest::ReadFrom(
+      damaged, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
   EXPECT_EQ(untouched.favor, 50);
   // So does a record that ends inside its four ints.
   recordtest::t_Bytes const cut(v1.begin(), v1.begin() + 10);
-  EXPECT_FALSE(recordtest::ReadFrom(cut, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
+  EXPECT_FALSE(
+      recordtest::ReadFrom(cut, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
   EXPECT_EQ(untouched.favor, 50);
   EXPECT_EQ(untouched.state, DIP_NEUTRAL);
 }
@@ -255,8 +265,8 @@ TEST(DiplomaticStates, BandMiddlesAndLabels) {
   struct st_Case {
     int state, favour;
     char const* label;
-  } const cases[] = {{0, 20, "@LHostility"}, {1, 50, "@LNeutral"}, {2, 67, "@LNAP"}, {3, 85, "@LAlliance"},
-                     {4, 50, "@LNeutral"},   {-1, 50, "@LNeutral"}};
+  } const cases[] = {{0, 20, "@LHostility"}, {1, 50, "@LNeutral"}, {2, 67, "@LNAP"},
+                     {3, 85, "@LAlliance"},  {4, 50, "@LNeutral"}, {-1, 50, "@LNeutral"}};
   for (st_Case const& c : cases) {
     EXPECT_EQ(en_DiplomaticState2Favor(en_DiplomaticState(c.state)), c.favour) << c.state;
     EXPECT_STREQ(en_DiplomaticState2String(en_DiplomaticState(c.state)), c.label) << c.state;
@@ -291,9 +301,13 @@ CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, sc
 // Two offices at level 0 and one at level 1 in a town of the default level.
 std::string OfficesSql() {
   std::string const level = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
-  return "INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', " + level + ");"
-         "INSERT INTO Offices VALUES (2, 2, 'Scribe', '', 0, 50, '', " + level + ");"
-         "INSERT INTO Offices VALUES (3, 3, 'Mayor', '', 1, 90, '', " + level + ");";
+  return "INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', " + level +
+         ");"
+         "INSERT INTO Offices VALUES (2, 2, 'Scribe', '', 0, 50, '', " +
+         level +
+         ");"
+         "INSERT INTO Offices VALUES (3, 3, 'Mayor', '', 1, 90, '', " +
+         level + ");";
 }
 constexpr int kBakery1 = 10, kBakery2 = 11, kSmithy1 = 12, kBeyondTheTypes = 13;
 
@@ -306,7 +320,8 @@ class FavourBaseTest : public DynastyDiplomacyTest {
     AddTerrain();
   }
   cl_Settlement* Town(bool kontor = false) {
-    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
     EXPECT_NE(town, nullptr);
     if (town) town->SetKontor(kontor);
     return town;
@@ -314,14 +329,16 @@ class FavourBaseTest : public DynastyDiplomacyTest {
   void Workshop(cl_Dynasty* dynasty, cl_Settlement* town, int proto) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
-    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    auto* building = yarvo::DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
     ASSERT_NE(building, nullptr);
     building->SetSettlement(town);
     dynasty->AddBuilding(*building);
   }
   void Members(cl_Dynasty* dynasty, int religion, int count) {
     for (int i = 0; i < count; ++i) {
-      auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+      auto* sim = yarvo::DynamicCast<cl_Sim>(
+          static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
       ASSERT_NE(sim, nullptr);
       sim->MakeCharacterSystem()->SetReligion(religion);
       ASSERT_TRUE(dynasty->AddMember(*sim));
@@ -332,10 +349,12 @@ class FavourBaseTest : public DynastyDiplomacyTest {
     if (!town->GetOfficeTree()) {
       kernel::cl_PropertyHolder properties;
       properties.SetValueInt("Settlement", town->GetID());
-      town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+      town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(
+          static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
       ASSERT_NE(town->GetOfficeTree(), nullptr);
     }
-    auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    auto* sim = yarvo::DynamicCast<cl_Sim>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
     ASSERT_NE(sim, nullptr);
     ASSERT_TRUE(dynasty->AddMember(*sim));
     sim->SetSettlement(town);
@@ -372,8 +391,22 @@ TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
       {"other towns", {kBakery1}, {}, {kBakery2}, false, 0, 0, 60},
       {"trading posts", {kBakery1}, {kBakery2}, {}, true, 0, 0, 60},
       {"faith 3 against -3", {}, {}, {}, false, 3, 3, 30},
-      {"rivalry counts 35 at most", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 0, 0, 25},
-      {"never below 10", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 3, 3, 10},
+      {"rivalry counts 35 at most",
+       {kBakery2, kBakery2, kBakery2, kBakery2},
+       {kBakery2, kBakery2},
+       {},
+       false,
+       0,
+       0,
+       25},
+      {"never below 10",
+       {kBakery2, kBakery2, kBakery2, kBakery2},
+       {kBakery2, kBakery2},
+       {},
+       false,
+       3,
+       3,
+       10},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);

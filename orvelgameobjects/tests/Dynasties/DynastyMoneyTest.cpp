@@ -63,7 +63,8 @@ class DynastyMoneyTest : public OrvelWorldFixture {
   // Tables a test adds to the database.
   virtual std::string MoreSql() const { return ""; }
   cl_Dynasty* NewDynasty(bool player, float money = 0.0f) {
-    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
     EXPECT_NE(dynasty, nullptr);
     dynasty->SetPlayer(player);
     dynasty->ChangeMoney(money, "Start", true);
@@ -71,7 +72,8 @@ class DynastyMoneyTest : public OrvelWorldFixture {
     return dynasty;
   }
   cl_Building* NewBuilding(cl_Dynasty* dynasty) {
-    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
+    auto* building = yarvo::DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
     EXPECT_NE(building, nullptr);
     dynasty->AddBuilding(*building);
     return building;
@@ -89,17 +91,23 @@ TEST_F(DynastyMoneyTest, ChangeMoneyBooksByCategoryAndRefusesOverdrafts) {
     bool allowDebt;
     bool result;
     float money;
-    int statIndex;     // -1: no statistics at all
+    int statIndex;         // -1: no statistics at all
     char const* property;  // the running total that changed, null for none
   } const cases[] = {
       {"zero books nothing", true, 50.0f, 0.0f, "WaresSold", false, true, 50.0f, -1, nullptr},
       {"overdraft refused", true, 99.0f, -100.0f, "WaresBought", false, false, 99.0f, -1, nullptr},
-      {"debt allowed", true, 99.0f, -100.0f, "Whatever", true, true, -1.0f, EN_BOOK_COST_ADMINISTRATION, "SpendForWhatever"},
-      {"unknown income", true, 0.0f, 40.0f, "OfficeIncome", false, true, 40.0f, EN_BOOK_INCOME_OTHER, "GotForOfficeIncome"},
-      {"names are exact", true, 0.0f, 40.0f, "waressold", false, true, 40.0f, EN_BOOK_INCOME_OTHER, "GotForwaressold"},
-      {"known category", true, 10.0f, 5.0f, "IncomeEducation", false, true, 15.0f, EN_BOOK_INCOME_EDUCATION, "GotForIncomeEducation"},
-      {"computer: no statistics", false, 10.0f, -4.0f, "LaborWages", false, true, 6.0f, -1, "SpendForLaborWages"},
-      {"not finite", true, 10.0f, std::numeric_limits<float>::infinity(), "WaresSold", true, false, 10.0f, -1, nullptr},
+      {"debt allowed", true, 99.0f, -100.0f, "Whatever", true, true, -1.0f,
+       EN_BOOK_COST_ADMINISTRATION, "SpendForWhatever"},
+      {"unknown income", true, 0.0f, 40.0f, "OfficeIncome", false, true, 40.0f,
+       EN_BOOK_INCOME_OTHER, "GotForOfficeIncome"},
+      {"names are exact", true, 0.0f, 40.0f, "waressold", false, true, 40.0f, EN_BOOK_INCOME_OTHER,
+       "GotForwaressold"},
+      {"known category", true, 10.0f, 5.0f, "IncomeEducation", false, true, 15.0f,
+       EN_BOOK_INCOME_EDUCATION, "GotForIncomeEducation"},
+      {"computer: no statistics", false, 10.0f, -4.0f, "LaborWages", false, true, 6.0f, -1,
+       "SpendForLaborWages"},
+      {"not finite", true, 10.0f, std::numeric_limits<float>::infinity(), "WaresSold", true, false,
+       10.0f, -1, nullptr},
       {"NaN", true, 10.0f, std::nanf(""), "WaresSold", true, false, 10.0f, -1, nullptr},
   };
   for (st_Case const& c : cases) {
@@ -107,10 +115,12 @@ TEST_F(DynastyMoneyTest, ChangeMoneyBooksByCategoryAndRefusesOverdrafts) {
     EXPECT_EQ(dynasty->ChangeMoney(c.amount, c.category, c.allowDebt), c.result) << c.what;
     EXPECT_FLOAT_EQ(dynasty->GetMoney(), c.money) << c.what;
     for (int i = 0; i < EN_BOOK_COUNT; ++i) {
-      EXPECT_FLOAT_EQ(dynasty->GetThisRoundStats()[i], i == c.statIndex ? c.amount : 0.0f) << c.what << " " << i;
+      EXPECT_FLOAT_EQ(dynasty->GetThisRoundStats()[i], i == c.statIndex ? c.amount : 0.0f)
+          << c.what << " " << i;
     }
-    for (char const* name : {"GotForWaresSold", "SpendForWaresBought", "GotForWhatever", "SpendForWhatever",
-                             "GotForOfficeIncome", "GotForwaressold", "GotForIncomeEducation", "SpendForLaborWages"}) {
+    for (char const* name :
+         {"GotForWaresSold", "SpendForWaresBought", "GotForWhatever", "SpendForWhatever",
+          "GotForOfficeIncome", "GotForwaressold", "GotForIncomeEducation", "SpendForLaborWages"}) {
       float value = 0.0f;
       bool const present = dynasty->GetValueFloat(name, value);
       bool const expected = c.property && std::string(c.property) == name;
@@ -240,8 +250,11 @@ TEST(DynastyMoneyCuts, MoneyBeyondInt32SaturatesInsteadOfOverflowing) {
     float amount;
     int32_t whole;
   } const cases[] = {
-      {-10.9f, -10},  {10.9f, 10},  {3.0e9f, std::numeric_limits<int32_t>::max()},
-      {-3.0e9f, std::numeric_limits<int32_t>::min()}, {std::numeric_limits<float>::infinity(), std::numeric_limits<int32_t>::max()},
+      {-10.9f, -10},
+      {10.9f, 10},
+      {3.0e9f, std::numeric_limits<int32_t>::max()},
+      {-3.0e9f, std::numeric_limits<int32_t>::min()},
+      {std::numeric_limits<float>::infinity(), std::numeric_limits<int32_t>::max()},
       {std::nanf(""), 0},
   };
   for (st_Case const& c : cases) EXPECT_EQ(MoneyToInt(c.amount), c.whole) << c.amount;
@@ -252,21 +265,26 @@ TEST(DynastyMoneyCuts, MoneyBeyondInt32SaturatesInsteadOfOverflowing) {
 TEST(DynastyStatisticsRecord, OlderVersionsKeepTheCategoriesTheyDidNotHave) {
   st_DynastyStatistics written;
   for (int i = 0; i < EN_BOOK_COUNT; ++i) written[i] = static_cast<float>(i + 1);
-  recordtest::t_Bytes const all = recordtest::Written([&](kernel::cl_SerializeStream& s) { written.Save(s); });
+  recordtest::t_Bytes const all =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { written.Save(s); });
   ASSERT_EQ(all.size(), 34u * 4u);
   // A record of each version holds only its own categories, in index order.
   struct st_Case {
     unsigned version;
     bool hasBuild, hasAdmin, hasSea;
-  } const cases[] = {{12, false, false, false}, {13, true, false, false}, {14, true, true, false}, {20, true, true, true}};
+  } const cases[] = {{12, false, false, false},
+                     {13, true, false, false},
+                     {14, true, true, false},
+                     {20, true, true, true}};
   for (st_Case const& c : cases) {
     st_DynastyStatistics source = written;
     if (!c.hasBuild) source[EN_BOOK_BUILDING_BUILD] = -1.0f;
     recordtest::t_Bytes bytes;
     for (int i = 0; i < EN_BOOK_COUNT; ++i) {
-      bool const stored = (i != EN_BOOK_BUILDING_BUILD || c.hasBuild) &&
-                          ((i < EN_BOOK_COST_ADMINISTRATION || i > EN_BOOK_INCOME_OTHER) || c.hasAdmin) &&
-                          (i < EN_BOOK_WARES_SEA_SOLD || c.hasSea);
+      bool const stored =
+          (i != EN_BOOK_BUILDING_BUILD || c.hasBuild) &&
+          ((i < EN_BOOK_COST_ADMINISTRATION || i > EN_BOOK_INCOME_OTHER) || c.hasAdmin) &&
+          (i < EN_BOOK_WARES_SEA_SOLD || c.hasSea);
       if (!stored) continue;
       uint32_t const bits = std::bit_cast<uint32_t>(written[i]);
       for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
@@ -303,7 +321,8 @@ class DynastyCapitalTest : public ItemTableFixture {
   }
   template <class T>
   T* Make(char const* className) {
-    return yarvo::DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    return yarvo::DynamicCast<T>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
 };
 
@@ -356,10 +375,14 @@ namespace {
 // town's sales tax) and a mayor.
 std::string OfficesSql() {
   std::string const level = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
-  return "CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script TEXT, level INTEGER,"
+  return "CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script "
+         "TEXT, level INTEGER,"
          " income INTEGER, voters TEXT, settlementlevel INTEGER);"
-         "INSERT INTO Offices VALUES (1, 3, 'Mayor', '', 1, 90, '', " + level + ");"
-         "INSERT INTO Offices VALUES (2, 6, 'Judge', '', 0, 40, '', " + level + ");";
+         "INSERT INTO Offices VALUES (1, 3, 'Mayor', '', 1, 90, '', " +
+         level +
+         ");"
+         "INSERT INTO Offices VALUES (2, 6, 'Judge', '', 0, 40, '', " +
+         level + ");";
 }
 
 class DynastyOfficeTest : public DynastyMoneyTest {
@@ -367,7 +390,8 @@ class DynastyOfficeTest : public DynastyMoneyTest {
   std::string MoreSql() const override { return OfficesSql(); }
   void SetUp() override {
     DynastyMoneyTest::SetUp();
-    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(
+        yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
     ASSERT_NE(m_spTerrain, nullptr);
     m_spTerrain->SetName("Terrain");
     m_spTerrain->SetID(m_spWorld->GetNextObjectID());
@@ -375,18 +399,21 @@ class DynastyOfficeTest : public DynastyMoneyTest {
   }
   // A town with its office tree (tree: false, none).
   cl_Settlement* Town(bool tree) {
-    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
     EXPECT_NE(town, nullptr);
     if (!town || !tree) return town;
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Settlement", town->GetID());
-    town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+    town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
     EXPECT_NE(town->GetOfficeTree(), nullptr);
     return town;
   }
   // A member of the dynasty holding the office at level and index of the town's tree.
   cl_Sim* OfficeHolder(cl_Dynasty* dynasty, cl_Settlement* town, unsigned level, unsigned index) {
-    auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    auto* sim = yarvo::DynamicCast<cl_Sim>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
     EXPECT_NE(sim, nullptr);
     EXPECT_TRUE(dynasty->AddMember(*sim));
     sim->SetSettlement(town);
@@ -404,7 +431,8 @@ TEST_F(DynastyOfficeTest, TheTaxOfficeHolderGetsThreePercentAndOfficesPayTheirIn
   cl_Dynasty* trader = NewDynasty(true, 500.0f);
   cl_Dynasty* judges = NewDynasty(true, 0.0f);
   OfficeHolder(judges, town, 0, 0);
-  EXPECT_EQ(town->GetOfficeTree()->GetOfficeByOfficeType(6), town->GetOfficeTree()->GetOffice(0, 0));
+  EXPECT_EQ(town->GetOfficeTree()->GetOfficeByOfficeType(6),
+            town->GetOfficeTree()->GetOffice(0, 0));
   EXPECT_EQ(town->GetOfficeTree()->GetOfficeByOfficeType(5), nullptr);
 
   trader->AddTax(town->GetID(), 100);
@@ -444,7 +472,8 @@ TEST_F(DynastyOfficeTest, AnOfficeKeepsAtMostFourLivingApplicants) {
   EXPECT_FALSE(court->AddApplicant(d)) << "full";
   yarvo::DynamicCast<cl_OrvelObject>(m_spWorld->GetObjectByID(b))->SetState(STATE_DEAD, true);
   EXPECT_TRUE(court->AddApplicant(d));
-  EXPECT_EQ(applicants(court), (std::vector<int>{judge->GetID(), a, c, d})) << "the last fills the dead one's place";
+  EXPECT_EQ(applicants(court), (std::vector<int>{judge->GetID(), a, c, d}))
+      << "the last fills the dead one's place";
   EXPECT_TRUE(council->AddApplicant(a));
   EXPECT_EQ(applicants(council), (std::vector<int>{a})) << "no holder to defend it";
 
@@ -461,7 +490,8 @@ TEST_F(DynastyOfficeTest, AnOfficeKeepsAtMostFourLivingApplicants) {
 TEST_F(DynastyOfficeTest, AMemberWhoLeavesTheDynastyWithdrawsHisApplications) {
   cl_Settlement* town = Town(true);
   cl_Dynasty* dynasty = NewDynasty(true);
-  auto* member = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  auto* member = yarvo::DynamicCast<cl_Sim>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
   ASSERT_TRUE(dynasty->AddMember(*member));
   member->SetSettlement(town);
   cl_Office* court = town->GetOfficeTree()->GetOffice(0, 0);
@@ -473,7 +503,8 @@ TEST_F(DynastyOfficeTest, AMemberWhoLeavesTheDynastyWithdrawsHisApplications) {
   EXPECT_EQ(council->GetApplicantCnt(), 0);
 
   // A member of a town without offices simply leaves.
-  auto* villager = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  auto* villager = yarvo::DynamicCast<cl_Sim>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
   ASSERT_TRUE(dynasty->AddMember(*villager));
   villager->SetSettlement(Town(false));
   EXPECT_TRUE(dynasty->RemoveMember(*villager));
@@ -518,7 +549,7 @@ TEST_F(DynastyOfficeTest, ADynastysPrivilegeIsTheHighestItsMembersOfficesGive) {
   ASSERT_EQ(tree->GetMaxOfficeLevel(), 1u);
   struct st_Case {
     en_OfficePrivilege privilege;
-    int least;            // GetMinOfficePrivilege
+    int least;                   // GetMinOfficePrivilege
     int level0, level1, level5;  // the tree's rank for an office of the level
   } const cases[] = {
       {EN_OFFICE_PRIVILEGE_KIND1, 1, 2, 1, 1},
@@ -543,7 +574,8 @@ TEST_F(DynastyOfficeTest, ADynastysPrivilegeIsTheHighestItsMembersOfficesGive) {
   EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND2), 100) << "never below the least";
   EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_NONE), 0);
   judge->SetSettlement(Town(false));
-  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND1), 1) << "an office counts through its holder's town";
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND1), 1)
+      << "an office counts through its holder's town";
 }
 
 }  // namespace

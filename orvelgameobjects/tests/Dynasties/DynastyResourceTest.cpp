@@ -27,28 +27,35 @@ constexpr int kFencedMeadow = 4;   // herbs, needs an owner
 constexpr int kStoneClearing = 5;  // stone only, may change
 
 std::string ResourceTablesSql() {
-  std::string const items = worldtest::ItemsSql({{.id = kHerbs, .name = "Herbs", .buildcount = 4, .buildtime = 2.0f},
-                                                 {.id = kStone, .name = "Stone", .buildcount = 2, .buildtime = 1.0f}});
+  std::string const items =
+      worldtest::ItemsSql({{.id = kHerbs, .name = "Herbs", .buildcount = 4, .buildtime = 2.0f},
+                           {.id = kStone, .name = "Stone", .buildcount = 2, .buildtime = 1.0f}});
   std::string const quarry = std::to_string(kQuarry);
   std::string const field = std::to_string(kFarmResource);
   auto const type = [](int item, int capacity, char const* rate, std::string const& proto) {
-    return std::to_string(item) + ", " + std::to_string(capacity) + ", " + rate + ", " + rate + ", " + rate + ", " +
-           rate + ", " + proto + ", \"\", 0";
+    return std::to_string(item) + ", " + std::to_string(capacity) + ", " + rate + ", " + rate +
+           ", " + rate + ", " + rate + ", " + proto + ", \"\", 0";
   };
   // The item rows only: the dynasty tables bring the buildings.
   return items.substr(worldtest::kPlainBuildingTablesSql.size()) +
-         "CREATE TABLE OrvelResource (id INTEGER PRIMARY KEY, name TEXT, default_proto INTEGER, resetonwinter "
+         "CREATE TABLE OrvelResource (id INTEGER PRIMARY KEY, name TEXT, default_proto INTEGER, "
+         "resetonwinter "
          "INTEGER, needownership INTEGER, can_change INTEGER, hidden INTEGER, entries LIST);\n"
-         "INSERT INTO OrvelResource VALUES (1, 'Meadow', " + field + ", 0, 0, 0, 0, '[" +
-         type(kHerbs, 200, "6.0", field) + "]');\n"
-         "INSERT INTO OrvelResource VALUES (2, 'ThinMeadow', " + field + ", 0, 0, 0, 0, '[" +
-         type(kHerbs, 200, "0.1", field) + "]');\n"
-         "INSERT INTO OrvelResource VALUES (3, 'Clearing', " + quarry + ", 0, 0, 1, 0, '[" +
-         type(kHerbs, 20, "6.0", field) + ", " + type(kStone, 10, "1.0", quarry) + "]');\n"
-         "INSERT INTO OrvelResource VALUES (4, 'FencedMeadow', " + field + ", 0, 1, 0, 0, '[" +
-         type(kHerbs, 200, "6.0", field) + "]');\n"
-         "INSERT INTO OrvelResource VALUES (5, 'StoneClearing', " + quarry + ", 0, 0, 1, 0, '[" +
-         type(kStone, 10, "1.0", quarry) + "]');\n";
+         "INSERT INTO OrvelResource VALUES (1, 'Meadow', " +
+         field + ", 0, 0, 0, 0, '[" + type(kHerbs, 200, "6.0", field) +
+         "]');\n"
+         "INSERT INTO OrvelResource VALUES (2, 'ThinMeadow', " +
+         field + ", 0, 0, 0, 0, '[" + type(kHerbs, 200, "0.1", field) +
+         "]');\n"
+         "INSERT INTO OrvelResource VALUES (3, 'Clearing', " +
+         quarry + ", 0, 0, 1, 0, '[" + type(kHerbs, 20, "6.0", field) + ", " +
+         type(kStone, 10, "1.0", quarry) +
+         "]');\n"
+         "INSERT INTO OrvelResource VALUES (4, 'FencedMeadow', " +
+         field + ", 0, 1, 0, 0, '[" + type(kHerbs, 200, "6.0", field) +
+         "]');\n"
+         "INSERT INTO OrvelResource VALUES (5, 'StoneClearing', " +
+         quarry + ", 0, 0, 1, 0, '[" + type(kStone, 10, "1.0", quarry) + "]');\n";
 }
 
 class DynastyResourceTest : public DynastyFixture {
@@ -72,7 +79,8 @@ class DynastyResourceTest : public DynastyFixture {
     if (!resource) return nullptr;
     resource->SetPosition(services::cl_Vector3(x, 0.0f, 0.0f));
     if (stock > 0) {
-      EXPECT_EQ(resource->GetInventory(INVENTORY_STD)->AddItems(resource->GetItemID(), stock, 0.0f), stock);
+      EXPECT_EQ(resource->GetInventory(INVENTORY_STD)->AddItems(resource->GetItemID(), stock, 0.0f),
+                stock);
     }
     return resource;
   }
@@ -95,8 +103,10 @@ TEST_F(DynastyResourceTest, AResourceTakesItsTypesFromItsPrototype) {
   EXPECT_FALSE(clearing->SetType(0)) << "the type chosen already";
   EXPECT_EQ(clearing->GetItemID(), kHerbs);
   EXPECT_EQ(clearing->GetProto(), kFarmResource);
-  EXPECT_EQ(clearing->GetInventory(INVENTORY_STD)->AddItems(kStone, 1, 0.0f), 0) << "the slot keeps its item";
-  EXPECT_EQ(clearing->GetInventory(INVENTORY_STD)->AddItems(kHerbs, 30, 0.0f), 20) << "up to the type's capacity";
+  EXPECT_EQ(clearing->GetInventory(INVENTORY_STD)->AddItems(kStone, 1, 0.0f), 0)
+      << "the slot keeps its item";
+  EXPECT_EQ(clearing->GetInventory(INVENTORY_STD)->AddItems(kHerbs, 30, 0.0f), 20)
+      << "up to the type's capacity";
   EXPECT_EQ(clearing->GetItemCount(), 20);
   EXPECT_TRUE(clearing->SetType(-1));
   EXPECT_EQ(clearing->GetItemCount(), 0) << "a new type starts empty";
@@ -114,9 +124,10 @@ TEST_F(DynastyResourceTest, ThePlannerGathersWhereTheDistanceForTheYieldIsLeast)
 
   // First in the walk: a bare meadow right here, where nothing is expected (0.1 x 2 h).
   NewResource(kThinMeadow, 0.0f);
-  cl_OrvelResource* rich = NewResource(kMeadow, 1000.0f);      // 6 x (10 + 2) h = 72: scores 1000
-  cl_OrvelResource* poor = NewResource(kThinMeadow, 300.0f, 2);  // 0.1 x 5 h + 2 = 2: scores 4 x 300 / 2
-  NewResource(kStoneClearing, 10.0f, 5);                       // another item
+  cl_OrvelResource* rich = NewResource(kMeadow, 1000.0f);  // 6 x (10 + 2) h = 72: scores 1000
+  cl_OrvelResource* poor =
+      NewResource(kThinMeadow, 300.0f, 2);  // 0.1 x 5 h + 2 = 2: scores 4 x 300 / 2
+  NewResource(kStoneClearing, 10.0f, 5);    // another item
   EXPECT_EQ(dynasty->ResourceFind(here, kHerbs, false, count), poor)
       << "a resource with nothing to expect must not keep the place of one with a yield";
   EXPECT_EQ(count, 2);
@@ -154,7 +165,8 @@ TEST_F(DynastyResourceTest, AFencedResourceOfAnotherDynastyCountsOnlyWhileItIsFo
     fenced->SetForSale(c.forSale);
     near->SetDynasty(c.nearOwner);
     int count = 0;
-    EXPECT_EQ(dynasty->ResourceFind(services::cl_Vector3(100.0f, 0.0f, 0.0f), kHerbs, false, count), c.found);
+    EXPECT_EQ(dynasty->ResourceFind(services::cl_Vector3(100.0f, 0.0f, 0.0f), kHerbs, false, count),
+              c.found);
   }
 }
 
@@ -166,9 +178,11 @@ TEST_F(DynastyResourceTest, AResourceWithoutItemCanBeTurnedToTheItemWhenAsked) {
   ASSERT_TRUE(stone->SetType(-1));  // no item, may change, but stone only
   cl_OrvelResource* meadow = NewResource(kMeadow, 400.0f);
   int count = 0;
-  EXPECT_EQ(dynasty->ResourceFind(here, kHerbs, false, count), meadow) << "only a resource of the item";
+  EXPECT_EQ(dynasty->ResourceFind(here, kHerbs, false, count), meadow)
+      << "only a resource of the item";
   EXPECT_EQ(count, 36) << "6 an hour over 4 h of walking and a run of 2";
-  EXPECT_EQ(dynasty->ResourceFind(here, kHerbs, true, count), clearing) << "300 for the clearing beats 400";
+  EXPECT_EQ(dynasty->ResourceFind(here, kHerbs, true, count), clearing)
+      << "300 for the clearing beats 400";
   EXPECT_EQ(count, 10);
   meadow->SetPosition(services::cl_Vector3(250.0f, 0.0f, 0.0f));
   EXPECT_EQ(dynasty->ResourceFind(here, kHerbs, true, count), meadow);

@@ -42,7 +42,8 @@ class cl_OldDynasty : public cl_Dynasty {
   static void Capital(kernel::cl_SerializeStream& stream, int base) {
     stream << int32_t{32};
     unsigned char bytes[32];
-    for (int i = 0; i < 8; ++i) platform::os::PutLE32(bytes + i * 4, static_cast<uint32_t>(base + i));
+    for (int i = 0; i < 8; ++i)
+      platform::os::PutLE32(bytes + i * 4, static_cast<uint32_t>(base + i));
     stream.WriteBuffer(bytes, 32);
   }
   static int StatisticsFloats(unsigned v) {
@@ -85,7 +86,8 @@ class cl_OldDynasty : public cl_Dynasty {
     stream.WriteLinkID(GetMemory());
     if (v >= 11) {
       for (int record = 0; record < 3; ++record) {
-        for (int i = 0; i < StatisticsFloats(v); ++i) stream << static_cast<float>(record * 100 + i + 1);
+        for (int i = 0; i < StatisticsFloats(v); ++i)
+          stream << static_cast<float>(record * 100 + i + 1);
       }
     } else {
       for (int i = 0; i < 10; ++i) stream << 9.0f;
@@ -139,8 +141,10 @@ class DynastySaveTest : public DynastyFixture {
 
   // The old dynasty's record as `version` wrote it, loaded into a fresh world; null when the
   // dynasty did not load.
-  cl_SmartPointer<playcore::cl_SimWorld> SaveOld(unsigned version, cl_OldDynasty::en_Damage damage, int& id) {
-    auto* old = DynamicCast<cl_OldDynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldDynasty", nullptr)));
+  cl_SmartPointer<playcore::cl_SimWorld> SaveOld(unsigned version, cl_OldDynasty::en_Damage damage,
+                                                 int& id) {
+    auto* old = DynamicCast<cl_OldDynasty>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldDynasty", nullptr)));
     EXPECT_NE(old, nullptr);
     cl_Sim* member = NewSim();
     EXPECT_TRUE(old->AddMember(*member));
@@ -214,8 +218,10 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   ASSERT_NE(computerCopy, nullptr);
   EXPECT_EQ(computerCopy->GetDeathCountdown(), 8);
   EXPECT_EQ(computerCopy->GetTeam(), 3);
-  EXPECT_EQ(computerCopy->GetAI()->GetHoursToBudgetUpdate(), computer->GetAI()->GetHoursToBudgetUpdate());
-  EXPECT_EQ(computerCopy->GetAI()->GetHoursToBudgetUpdate(), 14) << "budgets in the first hour, then two hours of 16";
+  EXPECT_EQ(computerCopy->GetAI()->GetHoursToBudgetUpdate(),
+            computer->GetAI()->GetHoursToBudgetUpdate());
+  EXPECT_EQ(computerCopy->GetAI()->GetHoursToBudgetUpdate(), 14)
+      << "budgets in the first hour, then two hours of 16";
   EXPECT_TRUE(Find<cl_Dynasty>(*again, shadow->GetID())->IsShadowDynasty());
   again->Exit();
 }
@@ -304,7 +310,8 @@ TEST_F(DynastySaveTest, OlderRecordsLoadAsTheirVersionsWrote) {
 }
 
 TEST_F(DynastySaveTest, ADamagedRecordFailsWhole) {
-  for (auto damage : {cl_OldDynasty::EN_NEGATIVE_DIPLOMACY, cl_OldDynasty::EN_FAMILY_PAST_THE_END}) {
+  for (auto damage :
+       {cl_OldDynasty::EN_NEGATIVE_DIPLOMACY, cl_OldDynasty::EN_FAMILY_PAST_THE_END}) {
     SCOPED_TRACE("damage " + std::to_string(damage));
     int id = 0;
     cl_SmartPointer<playcore::cl_SimWorld> again = SaveOld(22, damage, id);

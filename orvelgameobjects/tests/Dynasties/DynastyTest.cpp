@@ -82,7 +82,8 @@ TEST_F(DynastyTest, CreationLogsItselfNumbersTheDynastyAndTakesTheFirstFreeColou
     int number;
     bool computer;
   } const cases[] = {
-      {first, 0, 0, false}, {second, 1, 1, true}, {shadow, 16, 2, true}, {chosen, 7, 3, true}, {afterChosen, 2, 4, true},
+      {first, 0, 0, false}, {second, 1, 1, true},      {shadow, 16, 2, true},
+      {chosen, 7, 3, true}, {afterChosen, 2, 4, true},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE("dynasty number " + std::to_string(c.number));
@@ -125,7 +126,8 @@ TEST_F(DynastyTest, AMissingColourRowGivesGreyAndNumber32) {
 }
 
 TEST_F(DynastyTest, TheSessionsTotalControlMakesEveryDynastyComputerRun) {
-  m_spWorld->SetValueInt(playcore::cl_SimulationController::SessionPropertyName("DEBUG", "TotalControl").c_str(), 1);
+  m_spWorld->SetValueInt(
+      playcore::cl_SimulationController::SessionPropertyName("DEBUG", "TotalControl").c_str(), 1);
   // This peer's own setting says otherwise: the session's value holds.
   m_spGame->SetSettingInt("DEBUG", "TotalControl", 0);
   EXPECT_TRUE(NewDynasty(true)->IsComputer());
@@ -292,9 +294,11 @@ TEST_F(DynastyTest, EmployeesAndBuildingsAreCountedAndFound) {
   ruin->SetState(STATE_DEAD, true);
   EXPECT_EQ(dynasty->GetBuildingCount(-1, -1, nullptr), 4);
   EXPECT_EQ(dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr), 3);
-  EXPECT_EQ(dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, EN_BUILDINGTYPE_BAKERY, nullptr), 2);
+  EXPECT_EQ(dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, EN_BUILDINGTYPE_BAKERY, nullptr),
+            2);
   EXPECT_EQ(dynasty->GetRandomBuilding(-1, EN_BUILDINGTYPE_RESIDENCE), residence);
-  EXPECT_EQ(dynasty->GetRandomBuilding(-1, EN_BUILDINGTYPE_FARM), nullptr) << "a dead building is never drawn";
+  EXPECT_EQ(dynasty->GetRandomBuilding(-1, EN_BUILDINGTYPE_FARM), nullptr)
+      << "a dead building is never drawn";
 }
 
 // Titles 1 to 9 and beyond, compared unsigned: the workshop and the credit limits. Title 0 is
@@ -305,7 +309,7 @@ TEST_F(DynastyTest, TheTitleSetsTheWorkshopAndCreditLimits) {
     int workshops;
     int credits;
   } const cases[] = {
-      {1, 1, 0},  {2, 1, 1},  {3, 2, 1},  {4, 4, 2},   {5, 7, 2},    {6, 10, 3},
+      {1, 1, 0},  {2, 1, 1},  {3, 2, 1},  {4, 4, 2},    {5, 7, 2},    {6, 10, 3},
       {7, 15, 3}, {8, 30, 3}, {9, 45, 3}, {10, 999, 3}, {-1, 999, 3}, {20, 999, 3},
   };
   cl_Dynasty* dynasty = NewDynasty();
@@ -361,9 +365,9 @@ TEST_F(DynastyTest, WhatADynastyMayBuildGoesByTheBuildingsClass) {
     int proto;
     bool allowed;
   } const cases[] = {
-      {kResidence, true},      {kWorkerHousing, false}, {kBakery, true},   {kBakery2, false},
-      {kSmithy, false},        {kTownHall, false},      {kMarketStand, false}, {kQuarry, true},
-      {kFarmResource, false},  {kTower, true},          {kUnbuildable, false}, {999, false},
+      {kResidence, true},     {kWorkerHousing, false}, {kBakery, true},       {kBakery2, false},
+      {kSmithy, false},       {kTownHall, false},      {kMarketStand, false}, {kQuarry, true},
+      {kFarmResource, false}, {kTower, true},          {kUnbuildable, false}, {999, false},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE("prototype " + std::to_string(c.proto));
@@ -488,7 +492,8 @@ TEST_F(DynastyTest, ADynastyDiesInTheOrderItsDeathTakes) {
   // Buildings changing owner tell the HUD too; the news are what counts here.
   auto news = [&] {
     size_t n = 0;
-    for (auto const& event : m_Hud->m_Events) n += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    for (auto const& event : m_Hud->m_Events)
+      n += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
     return n;
   };
   size_t const before = news();
@@ -533,7 +538,8 @@ TEST_F(DynastyTest, ADynastyWithoutMembersDiesAtItsMinutePingAndAShadowOneWithIt
   cl_Dynasty* shadow = NewDynasty(false, -1, true);
   auto news = [&] {
     size_t n = 0;
-    for (auto const& event : m_Hud->m_Events) n += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    for (auto const& event : m_Hud->m_Events)
+      n += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
     return n;
   };
   size_t const before = news();

@@ -24,20 +24,20 @@
 namespace yarvo::orvelgameobjects {
 
 // Records as older versions wrote them: the base's record, then what the test writes.
-#define ORVELII_OLD_RECORD(name, real, base)                              \
-  class name : public real {                                               \
-    YARVO_DECLARE_CLASS()                                                  \
-                                                                           \
-   public:                                                                 \
-    char const* NameOfClass() const override { return #name; }             \
-    char const* NameOfBaseClass() const override { return #real; }         \
-    bool Save(kernel::cl_SerializeStream& stream) override {               \
-      if (!base::Save(stream)) return false;                               \
-      if (ms_Tail) ms_Tail(stream);                                        \
-      return true;                                                         \
-    }                                                                      \
+#define ORVELII_OLD_RECORD(name, real, base)                                \
+  class name : public real {                                                \
+    YARVO_DECLARE_CLASS()                                                   \
+                                                                            \
+   public:                                                                  \
+    char const* NameOfClass() const override { return #name; }              \
+    char const* NameOfBaseClass() const override { return #real; }          \
+    bool Save(kernel::cl_SerializeStream& stream) override {                \
+      if (!base::Save(stream)) return false;                                \
+      if (ms_Tail) ms_Tail(stream);                                         \
+      return true;                                                          \
+    }                                                                       \
     static inline std::function<void(kernel::cl_SerializeStream&)> ms_Tail; \
-  };                                                                       \
+  };                                                                        \
   YARVO_IMPLEMENT_CLASS(name, real, 0)
 
 ORVELII_OLD_RECORD(cl_OldTradeRecord, cl_SimTradeCommand, playcore::cl_SimResultCommand)
@@ -47,18 +47,19 @@ ORVELII_OLD_RECORD(cl_OldTaskFinishedRecord, cl_CommandTaskFinished, playcore::c
 
 namespace {
 
-using playcore::cl_SimCommand;
+using commandbytes::LoadRoot;
 using commandbytes::NetBytes;
 using commandbytes::NetRead;
 using commandbytes::PutFloat;
-using commandbytes::LoadRoot;
 using commandbytes::PutLE32;
 using commandbytes::SaveRoot;
 using commandbytes::t_Bytes;
+using playcore::cl_SimCommand;
 
 // Saved as the class version `version` wrote it: the real class's version set aside meanwhile.
 template <class Old>
-t_Bytes SaveAsVersion(st_ObjectCreateStruct& real, unsigned version, std::function<void(kernel::cl_SerializeStream&)> tail,
+t_Bytes SaveAsVersion(st_ObjectCreateStruct& real, unsigned version,
+                      std::function<void(kernel::cl_SerializeStream&)> tail,
                       std::function<void(Old&)> fill = nullptr) {
   cl_SmartPointer<Old> old = new Old();
   old->SetTarget(21);
@@ -77,7 +78,9 @@ cl_SmartPointer<T> NetReadAs(t_Bytes const& bytes) {
   return yarvo::DynamicCast<T>(NetRead(bytes).Get());
 }
 
-int IndexOf(st_ObjectCreateStruct const& cs) { return playcore::cl_CommandDispatcher::GetNetClassIdx(cs); }
+int IndexOf(st_ObjectCreateStruct const& cs) {
+  return playcore::cl_CommandDispatcher::GetNetClassIdx(cs);
+}
 
 class EconomyCommandRecords : public ::testing::Test {
  protected:
@@ -95,7 +98,8 @@ TEST_F(EconomyCommandRecords, EverySavegameRecordRoundTripsByteForByte) {
   trade->SetSourceCoreID(33);
   trade->SetResult(TRANSFER_ERROR_NOT_ENOUGH_MONEY);
   cl_SmartPointer<cl_SimProductionCommand> production = new cl_SimProductionCommand(17, 303);
-  cl_SmartPointer<cl_SimInventoryRemoveItemCommand> removal = new cl_SimInventoryRemoveItemCommand(8, 3, INVENTORY_SELL);
+  cl_SmartPointer<cl_SimInventoryRemoveItemCommand> removal =
+      new cl_SimInventoryRemoveItemCommand(8, 3, INVENTORY_SELL);
   cl_SmartPointer<cl_SetImpactCommand> impact = new cl_SetImpactCommand(296, 1.5f, 250.0f, 2);
   cl_SmartPointer<cl_DynastyCommand> dynasty = new cl_DynastyCommand();
   dynasty->m_eAction = cl_DynastyCommand::EN_ACTION_CREDIT_STOP;
@@ -107,7 +111,8 @@ TEST_F(EconomyCommandRecords, EverySavegameRecordRoundTripsByteForByte) {
   task->SetName("Task");
   cl_SmartPointer<cl_CommandTaskFinished> finished = new cl_CommandTaskFinished(object, task);
 
-  cl_SmartPointer<cl_SimCommand> const commands[] = {trade, production, removal, impact, dynasty, finished};
+  cl_SmartPointer<cl_SimCommand> const commands[] = {trade,  production, removal,
+                                                     impact, dynasty,    finished};
   for (auto const& command : commands) {
     command->SetTarget(command->GetTarget() + 9);
     t_Bytes const first = SaveRoot(*command);
@@ -161,14 +166,15 @@ TEST_F(EconomyCommandRecords, OlderVersionsLoadWithTheDefaultsOfWhatTheyLack) {
   };
   // Trade: version 0 holds nothing of its own; 1 the five ints (types 0 and 0, range check on);
   // 2 also the types.
-  auto trade0 = LoadRoot<cl_SimTradeCommand>(SaveAsVersion<cl_OldTradeRecord>(cl_SimTradeCommand::m_cs, 0, nullptr));
+  auto trade0 = LoadRoot<cl_SimTradeCommand>(
+      SaveAsVersion<cl_OldTradeRecord>(cl_SimTradeCommand::m_cs, 0, nullptr));
   ASSERT_NE(trade0, nullptr);
   EXPECT_EQ(trade0->GetSourceID(), 0);
   EXPECT_EQ(trade0->GetItemID(), -1);
   EXPECT_EQ(trade0->GetResult(), TRANSFER_RESULT_UNKNOWN);
   EXPECT_TRUE(trade0->CheckLoadingDistance());
-  auto trade1 =
-      LoadRoot<cl_SimTradeCommand>(SaveAsVersion<cl_OldTradeRecord>(cl_SimTradeCommand::m_cs, 1, ints({7, 8, 9, 10, 5})));
+  auto trade1 = LoadRoot<cl_SimTradeCommand>(
+      SaveAsVersion<cl_OldTradeRecord>(cl_SimTradeCommand::m_cs, 1, ints({7, 8, 9, 10, 5})));
   ASSERT_NE(trade1, nullptr);
   EXPECT_EQ(trade1->GetSourceID(), 7);
   EXPECT_EQ(trade1->GetDestID(), 8);
@@ -213,8 +219,8 @@ TEST_F(EconomyCommandRecords, OlderVersionsLoadWithTheDefaultsOfWhatTheyLack) {
 }
 
 TEST_F(EconomyCommandRecords, NetworkFormsCarryTheFieldsAfterTheHead) {
-  cl_SmartPointer<cl_SimTradeCommand> trade =
-      new cl_SimTradeCommand(12, 40, 101, INVENTORY_SELL, 202, static_cast<en_InventoryType>(-3), true);
+  cl_SmartPointer<cl_SimTradeCommand> trade = new cl_SimTradeCommand(
+      12, 40, 101, INVENTORY_SELL, 202, static_cast<en_InventoryType>(-3), true);
   trade->SetTarget(5);
   trade->SetSourceCoreID(33);
   trade->SetResult(TRANSFER_SUCCESS);  // computed by each peer: never sent
@@ -303,8 +309,9 @@ TEST_F(EconomyCommandRecords, NetworkFormsCarryTheFieldsAfterTheHead) {
 
 TEST_F(EconomyCommandRecords, AValueOneByteCannotCarryIsNotSent) {
   auto trade = [](int sourceType, int destType) {
-    return cl_SmartPointer<cl_SimCommand>(new cl_SimTradeCommand(
-        1, 1, 2, static_cast<en_InventoryType>(sourceType), 3, static_cast<en_InventoryType>(destType), true));
+    return cl_SmartPointer<cl_SimCommand>(
+        new cl_SimTradeCommand(1, 1, 2, static_cast<en_InventoryType>(sourceType), 3,
+                               static_cast<en_InventoryType>(destType), true));
   };
   auto action = [](int value) {
     cl_SmartPointer<cl_DynastyCommand> command = new cl_DynastyCommand();
@@ -320,7 +327,8 @@ TEST_F(EconomyCommandRecords, AValueOneByteCannotCarryIsNotSent) {
       {"trade, destination type 128", trade(0, 128), false},
       {"trade, destination type -129", trade(0, -129), false},
       {"trade, types 127 and -128", trade(127, -128), true},
-      {"removal, type 200", new cl_SimInventoryRemoveItemCommand(1, 1, static_cast<en_InventoryType>(200)), false},
+      {"removal, type 200",
+       new cl_SimInventoryRemoveItemCommand(1, 1, static_cast<en_InventoryType>(200)), false},
       {"dynasty, action 200", action(200), false},
       {"dynasty, action 127", action(127), true},
       {"task finished: no network form", new cl_CommandTaskFinished(), false},

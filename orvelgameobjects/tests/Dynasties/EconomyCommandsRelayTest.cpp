@@ -25,7 +25,8 @@ constexpr int kBread = 3;
 class cl_TradeSheet : public cl_GameModule {
  public:
   CommandReturnType ProcessCommand(cl_Command& command) override {
-    if (auto* trade = yarvo::DynamicCast<cl_SimTradeCommand>(&command)) m_Results.push_back(trade->GetResult());
+    if (auto* trade = yarvo::DynamicCast<cl_SimTradeCommand>(&command))
+      m_Results.push_back(trade->GetResult());
     return COMMAND_CONSUMED;
   }
   std::vector<int> m_Results;
@@ -33,7 +34,8 @@ class cl_TradeSheet : public cl_GameModule {
 
 template <class T>
 T* Make(cl_OrvelWorld& world, char const* className) {
-  return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
+  return yarvo::DynamicCast<T>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
 }
 
 TEST_F(GameLockstepTest, EachEconomyCommandTravelsThroughTheRelayAndRunsInItsFrame) {
@@ -68,7 +70,8 @@ TEST_F(GameLockstepTest, EachEconomyCommandTravelsThroughTheRelayAndRunsInItsFra
   trade->SetTarget(dynasty->GetID());
   trade->SetSourceCoreID(sheet->GetUniqueID());
   dispatch(trade);
-  cl_SmartPointer<cl_SimProductionCommand> production = new cl_SimProductionCommand(kBread, cart->GetID());
+  cl_SmartPointer<cl_SimProductionCommand> production =
+      new cl_SimProductionCommand(kBread, cart->GetID());
   production->SetTarget(worker->GetID());
   dispatch(production);
   cl_SmartPointer<cl_SimInventoryRemoveItemCommand> removal =
@@ -78,7 +81,8 @@ TEST_F(GameLockstepTest, EachEconomyCommandTravelsThroughTheRelayAndRunsInItsFra
   cl_SmartPointer<cl_DynastyCommand> payBack = new cl_DynastyCommand();
   payBack->SetTarget(dynasty->GetID());
   payBack->m_eAction = cl_DynastyCommand::EN_ACTION_CREDIT_STOP;
-  payBack->SetValueInt("CreditNumber", 1);  // a property: it reaches the frame only in the parameter
+  payBack->SetValueInt("CreditNumber",
+                       1);  // a property: it reaches the frame only in the parameter
   dispatch(payBack);
   cl_SmartPointer<cl_DynastyCommand> hire = new cl_DynastyCommand();
   hire->SetTarget(dynasty->GetID());

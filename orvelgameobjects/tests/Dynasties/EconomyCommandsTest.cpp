@@ -25,7 +25,8 @@ class EconomyCommands : public DynastyFixture {
  protected:
   // A game object of the world with an inventory of `type` holding `count` units of bread.
   cl_OrvelObject* Holder(en_InventoryType type, int count, cl_Dynasty* owner = nullptr) {
-    auto* object = DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr)));
+    auto* object = DynamicCast<cl_OrvelObject>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr)));
     EXPECT_NE(object, nullptr);
     cl_Inventory* inventory = new cl_Inventory();
     inventory->SetMaxSlotCnt(4);
@@ -74,10 +75,12 @@ TEST_F(EconomyCommands, MembersComeAndGoOnlyForSimsAndOtherActionsDoNothing) {
   ASSERT_TRUE(dynasty->AddMember(*head));
   cl_Building* building = NewBuilding(kBakery, dynasty);
 
-  EXPECT_TRUE(dynasty->ProcessCommand(*Order(*dynasty, cl_DynastyCommand::EN_ACTION_ADD_MEMBER, newcomer->GetID())));
+  EXPECT_TRUE(dynasty->ProcessCommand(
+      *Order(*dynasty, cl_DynastyCommand::EN_ACTION_ADD_MEMBER, newcomer->GetID())));
   EXPECT_EQ(dynasty->GetMemberCount(), 2);
   EXPECT_EQ(dynasty->GetMember(1), newcomer);
-  EXPECT_TRUE(dynasty->ProcessCommand(*Order(*dynasty, cl_DynastyCommand::EN_ACTION_REMOVE_MEMBER, head->GetID())));
+  EXPECT_TRUE(dynasty->ProcessCommand(
+      *Order(*dynasty, cl_DynastyCommand::EN_ACTION_REMOVE_MEMBER, head->GetID())));
   EXPECT_EQ(dynasty->GetMemberCount(), 1);
   EXPECT_EQ(dynasty->GetMember(0), newcomer);
 
@@ -118,14 +121,14 @@ TEST_F(EconomyCommands, ATradeWithAMissingPartyReportsIllegalAndOtherwiseTheTran
   EXPECT_EQ(noSeller->GetResult(), TRANSFER_ERROR_ILLEGAL);
   EXPECT_FALSE(dynasty->ProcessTrade(nullptr));
 
-  cl_SmartPointer<cl_SimTradeCommand> both =
-      new cl_SimTradeCommand(kBread, 2, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD, false);
+  cl_SmartPointer<cl_SimTradeCommand> both = new cl_SimTradeCommand(
+      kBread, 2, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD, false);
   // Parties in no town: the transfer finds no market, and says so through the command, for a
   // count of 0 too.
   EXPECT_TRUE(dynasty->ProcessTrade(both));
   EXPECT_EQ(both->GetResult(), TRANSFER_ERROR_NO_MARKET);
-  cl_SmartPointer<cl_SimTradeCommand> none =
-      new cl_SimTradeCommand(kBread, 0, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD, false);
+  cl_SmartPointer<cl_SimTradeCommand> none = new cl_SimTradeCommand(
+      kBread, 0, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD, false);
   EXPECT_TRUE(dynasty->ProcessTrade(none));
   EXPECT_EQ(none->GetResult(), TRANSFER_ERROR_NO_MARKET);
 }
@@ -133,7 +136,8 @@ TEST_F(EconomyCommands, ATradeWithAMissingPartyReportsIllegalAndOtherwiseTheTran
 TEST_F(EconomyCommands, AWorkerTakesOverTheProductionItIsTold) {
   cl_Sim* worker = NewSim();
   cl_Building* bakery = NewBuilding(kBakery);
-  cl_SmartPointer<cl_SimProductionCommand> command = new cl_SimProductionCommand(kBread, bakery->GetID());
+  cl_SmartPointer<cl_SimProductionCommand> command =
+      new cl_SimProductionCommand(kBread, bakery->GetID());
   command->SetTarget(worker->GetID());
   EXPECT_TRUE(worker->ProcessCommand(*command));
   EXPECT_EQ(worker->GetProduceItemID(), kBread);
@@ -141,12 +145,14 @@ TEST_F(EconomyCommands, AWorkerTakesOverTheProductionItIsTold) {
   EXPECT_EQ(worker->GetProduceTargetID(), -1);
   // The same item at another working place: the sim moves there.
   cl_Building* other = NewBuilding(kBakery);
-  cl_SmartPointer<cl_SimProductionCommand> again = new cl_SimProductionCommand(kBread, other->GetID());
+  cl_SmartPointer<cl_SimProductionCommand> again =
+      new cl_SimProductionCommand(kBread, other->GetID());
   EXPECT_TRUE(worker->ProcessCommand(*again));
   EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), other->GetID());
   // A sim outside any world produces nothing: the command goes on as for every game object.
   cl_SmartPointer<cl_Sim> outside = new cl_Sim();
-  EXPECT_EQ(outside->ProcessCommand(*command), outside->cl_MovingSimObject::ProcessCommand(*command));
+  EXPECT_EQ(outside->ProcessCommand(*command),
+            outside->cl_MovingSimObject::ProcessCommand(*command));
   EXPECT_EQ(outside->GetProduceItemID(), 0);
 }
 
@@ -164,7 +170,8 @@ TEST_F(EconomyCommands, GoodsAreRemovedFromTheInventoryOfTheType) {
       {"more than there are", 10, INVENTORY_SELL, 0},
   };
   for (auto const& c : cases) {
-    cl_SmartPointer<cl_SimInventoryRemoveItemCommand> command = new cl_SimInventoryRemoveItemCommand(kBread, c.count, c.type);
+    cl_SmartPointer<cl_SimInventoryRemoveItemCommand> command =
+        new cl_SimInventoryRemoveItemCommand(kBread, c.count, c.type);
     command->SetTarget(cart->GetID());
     cart->ProcessCommand(*command);
     EXPECT_EQ(cart->GetInventory(INVENTORY_SELL)->GetItemCnt(kBread), c.left) << c.what;
@@ -174,14 +181,16 @@ TEST_F(EconomyCommands, GoodsAreRemovedFromTheInventoryOfTheType) {
 TEST_F(EconomyCommands, AShipUpgradeIsPaidFirstAndReplacesOnlyItsOwnSlot) {
   cl_Dynasty* owner = NewDynasty(true);
   owner->ChangeMoney(1000.0f - owner->GetMoney(), "IncomeOther", false);
-  auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* ship =
+      DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   ASSERT_NE(ship, nullptr);
   ship->SetDynasty(owner);
   i_GLImpactHolder& holder = ship->GetImpactHolder();
   auto entries = [&holder](int source) {
     std::vector<float> values;
     for (cl_GImpact const& impact : holder.GetImpactVector()) {
-      if (impact.GetID() == kSpeed && impact.GetSource() == source) values.push_back(impact.GetValue());
+      if (impact.GetID() == kSpeed && impact.GetSource() == source)
+        values.push_back(impact.GetValue());
     }
     return values;
   };
@@ -225,7 +234,8 @@ TEST_F(EconomyCommands, AClientIssuesTheseCommandsOnlyForItsOwnDynasty) {
   cl_OrvelObject* freeStall = Holder(INVENTORY_STD, 5);
   int const me = mine->GetID();
 
-  auto trade = [](int target, int source, en_InventoryType sourceType, int dest, en_InventoryType destType, int count) {
+  auto trade = [](int target, int source, en_InventoryType sourceType, int dest,
+                  en_InventoryType destType, int count) {
     cl_SmartPointer<cl_SimCommand> command =
         new cl_SimTradeCommand(kBread, count, source, sourceType, dest, destType, true);
     command->SetTarget(target);
@@ -235,8 +245,12 @@ TEST_F(EconomyCommands, AClientIssuesTheseCommandsOnlyForItsOwnDynasty) {
     command->SetTarget(target);
     return cl_SmartPointer<cl_SimCommand>(command);
   };
-  auto dynastyCommand = [&targeting](int target) { return targeting(new cl_DynastyCommand(), target); };
-  auto production = [&targeting](int target) { return targeting(new cl_SimProductionCommand(kBread, 1), target); };
+  auto dynastyCommand = [&targeting](int target) {
+    return targeting(new cl_DynastyCommand(), target);
+  };
+  auto production = [&targeting](int target) {
+    return targeting(new cl_SimProductionCommand(kBread, 1), target);
+  };
   auto removal = [&targeting](int target) {
     return targeting(new cl_SimInventoryRemoveItemCommand(kBread, 1, INVENTORY_SELL), target);
   };
@@ -253,20 +267,24 @@ TEST_F(EconomyCommands, AClientIssuesTheseCommandsOnlyForItsOwnDynasty) {
     cl_SmartPointer<cl_SimCommand> command;
     bool allowed;
   } const cases[] = {
-      {"trade for own dynasty", me, trade(me, freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, 2), true},
+      {"trade for own dynasty", me, trade(me, freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, 2),
+       true},
       {"trade buying from another's stall", me,
        trade(me, theirStall->GetID(), INVENTORY_SELL, myCartID, INVENTORY_SELL, 2), true},
       {"trade of count 0", me, trade(me, freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, 0), true},
-      {"trade for another dynasty", me, trade(theirs->GetID(), freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, 2),
-       false},
+      {"trade for another dynasty", me,
+       trade(theirs->GetID(), freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, 2), false},
       {"trade for nobody", me, trade(0, freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, 2), false},
-      {"trade with a missing seller", me, trade(me, 4711, INVENTORY_STD, myCartID, INVENTORY_SELL, 2), false},
-      {"trade with a missing buyer", me, trade(me, freeID, INVENTORY_STD, 4711, INVENTORY_SELL, 2), false},
+      {"trade with a missing seller", me,
+       trade(me, 4711, INVENTORY_STD, myCartID, INVENTORY_SELL, 2), false},
+      {"trade with a missing buyer", me, trade(me, freeID, INVENTORY_STD, 4711, INVENTORY_SELL, 2),
+       false},
       {"trade from an inventory the seller lacks", me,
        trade(me, freeID, INVENTORY_SELL, myCartID, INVENTORY_SELL, 2), false},
       {"trade into an inventory the buyer lacks", me,
        trade(me, freeID, INVENTORY_STD, myCartID, INVENTORY_EQUIPMENT, 2), false},
-      {"trade of a negative count", me, trade(me, freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, -1), false},
+      {"trade of a negative count", me,
+       trade(me, freeID, INVENTORY_STD, myCartID, INVENTORY_SELL, -1), false},
       {"dynasty command for own dynasty", me, dynastyCommand(me), true},
       {"dynasty command for nobody", me, dynastyCommand(4711), false},
       {"unbound client: dynasty command", 999, dynastyCommand(me), false},
@@ -284,7 +302,8 @@ TEST_F(EconomyCommands, AClientIssuesTheseCommandsOnlyForItsOwnDynasty) {
       {"upgrade of a negative value", me, upgrade(myCartID, -1.0f, 100.0f), false},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, c.player, *c.command), c.allowed) << c.what;
+    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, c.player, *c.command), c.allowed)
+        << c.what;
   }
 }
 

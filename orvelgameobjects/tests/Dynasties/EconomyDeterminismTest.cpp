@@ -54,8 +54,8 @@ class cl_TradeLedger : public cl_GameModule {
  public:
   CommandReturnType ProcessCommand(cl_Command& command) override {
     if (auto* trade = yarvo::DynamicCast<cl_SimTradeCommand>(&command)) {
-      cl_SyncLogger::GetInstance()->AddLog(120, trade->GetResult() * 1000 + trade->GetItemCnt(), "ledger",
-                                           trade->GetDestID());
+      cl_SyncLogger::GetInstance()->AddLog(120, trade->GetResult() * 1000 + trade->GetItemCnt(),
+                                           "ledger", trade->GetDestID());
       m_Results.push_back(trade->GetResult());
     }
     return COMMAND_CONSUMED;
@@ -76,12 +76,12 @@ struct st_EconomyRun {
   std::vector<unsigned char> syncLog;
   std::vector<unsigned char> save;
   int accepted = 0, refused = 0;
-  int changedResult = -1;                 // what the changed trade gave
-  int changedFrame = -1;                  // the frame the relay put the changed trade in
-  int changedTurn = -1;                   // the turn that ran that frame
-  int firstDiffers = 0;                   // first sync entry that differs from the reference (0: none)
+  int changedResult = -1;  // what the changed trade gave
+  int changedFrame = -1;   // the frame the relay put the changed trade in
+  int changedTurn = -1;    // the turn that ran that frame
+  int firstDiffers = 0;    // first sync entry that differs from the reference (0: none)
   int entriesBefore = 0, entriesAfter = 0;  // the last sync entry before and after the changed turn
-  std::vector<size_t> windowSaves;        // save hashes of the turns around the changed hour
+  std::vector<size_t> windowSaves;          // save hashes of the turns around the changed hour
 };
 
 class EconomyDeterminismTest : public GameLockstepTest {
@@ -110,7 +110,8 @@ class EconomyDeterminismTest : public GameLockstepTest {
     game.AttachModule("TradeLedger", *ledger);
 
     auto make = [&world](char const* className) {
-      return yarvo::DynamicCast<cl_OrvelObject>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
+      return yarvo::DynamicCast<cl_OrvelObject>(
+          static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
     };
     EXPECT_NE(economytest::AddTerrain(world), nullptr);
     economytest::st_TwoTowns const place = economytest::AddTwoTowns(world);
@@ -159,20 +160,22 @@ class EconomyDeterminismTest : public GameLockstepTest {
     auto send = [&controller](cl_SimCommand* command, int target) {
       cl_SmartPointer<cl_SimCommand> held = command;
       held->SetTarget(target);
-      EXPECT_EQ(controller->ProcessCommand(static_cast<cl_Command&>(*held)), COMMAND_CONSUMED) << command->NameOfClass();
+      EXPECT_EQ(controller->ProcessCommand(static_cast<cl_Command&>(*held)), COMMAND_CONSUMED)
+          << command->NameOfClass();
     };
     int trades = 0;
     int changedTrade = -1;
-    auto trade = [&](st_Trader const& trader, cl_OrvelObject* buyer, cl_OrvelObject* seller, int item, int count,
-                     bool checkRange) {
+    auto trade = [&](st_Trader const& trader, cl_OrvelObject* buyer, cl_OrvelObject* seller,
+                     int item, int count, bool checkRange) {
       ++trades;
-      auto* command = new cl_SimTradeCommand(item, count, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD,
-                                             checkRange);
+      auto* command = new cl_SimTradeCommand(item, count, seller->GetID(), INVENTORY_STD,
+                                             buyer->GetID(), INVENTORY_STD, checkRange);
       command->SetSourceCoreID(ledger->GetUniqueID());
       send(command, trader.dynasty->GetID());
     };
     auto hash = [](std::vector<unsigned char> const& bytes) {
-      return std::hash<std::string_view>()(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+      return std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
     };
 
     for (int turn = 0; turn < kTurns; ++turn) {
@@ -185,13 +188,16 @@ class EconomyDeterminismTest : public GameLockstepTest {
           cl_Market* market = markets[d % 2];
           int const extra = changedTurn && d == 0 ? 1 : 0;
           trade(trader, market, trader.farm, kGrain, 3, false);
-          trade(trader, trader.cart, market, kGrain, 1 + (hour + static_cast<int>(d)) % 4 + extra, false);
+          trade(trader, trader.cart, market, kGrain, 1 + (hour + static_cast<int>(d)) % 4 + extra,
+                false);
           if (extra) {
             changedTrade = trades - 1;
-            if (yarvo::playcore::cl_SimFrameCommand* open = controller->GetDispatcher()->GetOpenFrame())
+            if (yarvo::playcore::cl_SimFrameCommand* open =
+                    controller->GetDispatcher()->GetOpenFrame())
               run.changedFrame = open->GetFrameID();
           }
-          if (hour % 6 == static_cast<int>(d)) trade(trader, trader.ship, market, kTool, 1 + hour % 3, false);
+          if (hour % 6 == static_cast<int>(d))
+            trade(trader, trader.ship, market, kTool, 1 + hour % 3, false);
           // The shop takes what the cart brought and sells some to the market; buying from the
           // next dynasty's shop is refused; now and then a count of 0 is accepted, moving nothing.
           trade(trader, trader.shop, trader.cart, kGrain, 4, false);
@@ -201,7 +207,8 @@ class EconomyDeterminismTest : public GameLockstepTest {
           if (hour % 4 == static_cast<int>(d)) {
             send(new cl_SimProductionCommand(hour % 8 < 4 ? kGrain : kTool, trader.shop->GetID()),
                  trader.worker->GetID());
-            send(new cl_SimInventoryRemoveItemCommand(kGrain, 1, INVENTORY_STD), trader.cart->GetID());
+            send(new cl_SimInventoryRemoveItemCommand(kGrain, 1, INVENTORY_STD),
+                 trader.cart->GetID());
           }
           if (hour % 12 == 3 + static_cast<int>(d)) {
             auto* member = new cl_DynastyCommand();
@@ -218,7 +225,8 @@ class EconomyDeterminismTest : public GameLockstepTest {
           if (hour % 8 == static_cast<int>(d)) {
             // Every third one is dearer than the dynasty can pay: refused, nothing applied.
             float const price = hour % 3 == 0 ? 1.0e6f : 40.0f;
-            send(new cl_SetImpactCommand(kUpgrade, 1.0f + 0.1f * static_cast<float>(hour), price, hour % 3),
+            send(new cl_SetImpactCommand(kUpgrade, 1.0f + 0.1f * static_cast<float>(hour), price,
+                                         hour % 3),
                  trader.ship->GetID());
           }
         }
@@ -231,18 +239,21 @@ class EconomyDeterminismTest : public GameLockstepTest {
         EXPECT_EQ(controller->GetDispatcher()->GetLastFrameID(), run.changedFrame);
       }
       int const sinceChange = turn - (kChangedHour * kTurnsPerHour + kTurnsPerHour / 2);
-      if (keepWindow && sinceChange >= -3 && sinceChange <= 3) run.windowSaves.push_back(hash(WorldBytes(world)));
+      if (keepWindow && sinceChange >= -3 && sinceChange <= 3)
+        run.windowSaves.push_back(hash(WorldBytes(world)));
     }
     EXPECT_NEAR(world.GetTime().GetTotal(), 2 * 24 * 60, 1);
     EXPECT_EQ(static_cast<int>(ledger->m_Results.size()), trades);
-    for (int result : ledger->m_Results) ++(result == TRANSFER_SUCCESS ? run.accepted : run.refused);
+    for (int result : ledger->m_Results)
+      ++(result == TRANSFER_SUCCESS ? run.accepted : run.refused);
     if (changedTrade >= 0 && changedTrade < static_cast<int>(ledger->m_Results.size()))
       run.changedResult = ledger->m_Results[static_cast<size_t>(changedTrade)];
     yarvo::services::cl_MemStream bytes;
     sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
     run.syncLog.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
     if (reference) {
-      yarvo::services::cl_MemStream other(reference->data(), static_cast<int>(reference->size()), false);
+      yarvo::services::cl_MemStream other(reference->data(), static_cast<int>(reference->size()),
+                                          false);
       run.firstDiffers = sync->CompareLog(other);
     }
     StopSyncLog();
@@ -259,7 +270,8 @@ TEST_F(EconomyDeterminismTest, TwoWorldsFedTheSameCommandsAgreeAndAChangedTradeS
   EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "cl_PathFinder"));
   st_EconomyRun const second = RunTwoDays(2026, false, false, &first.syncLog);
   // Every frame logs its length twice, every trade its result.
-  EXPECT_GT(first.syncLog.size(), static_cast<size_t>(kTurns * 2 + first.accepted + first.refused) * 16);
+  EXPECT_GT(first.syncLog.size(),
+            static_cast<size_t>(kTurns * 2 + first.accepted + first.refused) * 16);
   EXPECT_GT(first.accepted, 48 * 3 * 3);
   EXPECT_GT(first.refused, 48 * 3);
   EXPECT_EQ(first.syncLog, second.syncLog);

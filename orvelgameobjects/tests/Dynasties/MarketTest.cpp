@@ -40,7 +40,9 @@ class cl_MarketStand : public cl_Building {
  public:
   char const* NameOfClass() const override { return "cl_MarketStand"; }
   char const* NameOfBaseClass() const override { return "cl_Building"; }
-  yarvo::services::cl_Vector3 GetMoveToVector(cl_MovingSimObject*, float, float) override { return m_Stop; }
+  yarvo::services::cl_Vector3 GetMoveToVector(cl_MovingSimObject*, float, float) override {
+    return m_Stop;
+  }
   yarvo::services::cl_Vector3 m_Stop;
 };
 YARVO_IMPLEMENT_CLASS(cl_MarketStand, cl_Building, 0)
@@ -60,7 +62,7 @@ class cl_OldMarket : public cl_Market {
     Raw(stream, {7});  // the item ID
     if (ms_OldestWorld) {
       Raw(stream, std::vector<uint32_t>(7, 0xDEADBEEF));  // the block nothing reads
-      stream << 12.0f << 4.0f << int32_t{0};               // base price, demand, not traded
+      stream << 12.0f << 4.0f << int32_t{0};              // base price, demand, not traded
       stream._LocalMapSaveSize(2);
       Raw(stream, std::vector<uint32_t>(14, 0x3F800000));  // two entries dropped
       stream._LocalMapSaveSize(0);
@@ -69,7 +71,8 @@ class cl_OldMarket : public cl_Market {
     if (ms_Version < 6) {
       // labour base, reserved, labour, material, target, buy-in, price, two dropped, stock,
       // nominal stock
-      Raw(stream, Floats({10.0f, 0.5f, 11.0f, 5.0f, 10.5f, 14.0f, 16.0f, 99.0f, 98.0f, 30.0f, 40.0f}));
+      Raw(stream,
+          Floats({10.0f, 0.5f, 11.0f, 5.0f, 10.5f, 14.0f, 16.0f, 99.0f, 98.0f, 30.0f, 40.0f}));
       stream << 12.0f << 4.0f << int32_t{0};
       stream._LocalMapSaveSize(2);
       for (float at : {1.0f, 3.0f}) {
@@ -83,7 +86,8 @@ class cl_OldMarket : public cl_Market {
     }
     Raw(stream, Floats({2.0f, 3.0f}));  // out, in
     stream << 12.0f << 4.0f << int32_t{0};
-    for (float value : {10.0f, 0.5f, 11.0f, 5.0f, 10.5f, 14.0f, 16.0f, 13.0f, 15.0f, 30.0f, 40.0f}) stream << value;
+    for (float value : {10.0f, 0.5f, 11.0f, 5.0f, 10.5f, 14.0f, 16.0f, 13.0f, 15.0f, 30.0f, 40.0f})
+      stream << value;
     if (ms_Version >= 7) stream << true << int32_t{600};
     stream._LocalMapSaveSize(1);
     Raw(stream, Floats({1.0f, 2.0f}));
@@ -115,14 +119,14 @@ namespace {
 // Goods of every grounding kind, and the good every town needs at least five of a day, the
 // highest ID.
 enum : int {
-  kGrain = 1,    // resource, fixed price 4
-  kTool = 2,     // intermediate product, food category (2)
-  kBread = 3,    // need, food
-  kNails = 4,    // supply, smithy category (3)
-  kRing = 5,     // artifact
-  kHerbs = 6,    // gathered
-  kCow = 7,      // animal, not traded, fixed price 50
-  kSalt = 61,    // resource, fixed price 3
+  kGrain = 1,  // resource, fixed price 4
+  kTool = 2,   // intermediate product, food category (2)
+  kBread = 3,  // need, food
+  kNails = 4,  // supply, smithy category (3)
+  kRing = 5,   // artifact
+  kHerbs = 6,  // gathered
+  kCow = 7,    // animal, not traded, fixed price 50
+  kSalt = 61,  // resource, fixed price 3
 };
 
 constexpr char kSql[] = R"sql(
@@ -166,7 +170,8 @@ class MarketTest : public ObjectWorldFixture {
   void SetUp() override {
     Open(Sql());
     cl_OrvelWorld::FillProductInfo();
-    m_spTerrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    m_spTerrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+        yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
     ASSERT_NE(m_spTerrain, nullptr);
     m_spTerrain->SetName("Terrain");
     m_spTerrain->SetID(m_spWorld->GetNextObjectID());
@@ -221,7 +226,8 @@ class MarketTest : public ObjectWorldFixture {
   T* Stand(int proto, char const* className = "cl_Building") {
     yarvo::kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
-    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
+    return yarvo::DynamicCast<T>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
   }
   // Starts the sync log; the ID of its last entry.
   static int StartSyncLog() {
@@ -252,7 +258,8 @@ TEST_F(MarketTest, TheGameStartMakesARecordForEveryItem) {
   cl_Market* market = TownMarket();
   ASSERT_NE(market, nullptr);
   ASSERT_EQ(cl_OrvelWorld::GetMaxItemId(), kSalt);
-  for (int item = kGrain; item <= kCow; ++item) EXPECT_NE(market->GetItemInfo(item), nullptr) << item;
+  for (int item = kGrain; item <= kCow; ++item)
+    EXPECT_NE(market->GetItemInfo(item), nullptr) << item;
   EXPECT_NE(market->GetItemInfo(kSalt), nullptr) << "the highest ID is traded too";
   EXPECT_EQ(market->GetItemInfo(0), nullptr);
   EXPECT_EQ(market->GetItemInfo(8), nullptr);
@@ -396,7 +403,8 @@ TEST_F(MarketTest, RunsOfUnitsArePricedAtTheStockEachMeets) {
       {kGrain, 2.0e4f, 0.5f, 0, 70, 40000, true, 406791558},
   };
   for (st_Case const& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.item << " x" << c.count << (c.sell ? " in" : " out") << " at " << c.stock);
+    SCOPED_TRACE(testing::Message()
+                 << c.item << " x" << c.count << (c.sell ? " in" : " out") << " at " << c.stock);
     cl_Market::t_Item& record = *market->GetItemInfo(c.item);
     record.notTraded = 0;
     record.labourBase = record.labour = c.labour;
@@ -408,7 +416,8 @@ TEST_F(MarketTest, RunsOfUnitsArePricedAtTheStockEachMeets) {
     float quality = 0.0f;
     stock->RemoveItems(c.item, market->GetItemCount(c.item), quality);
     ASSERT_EQ(market->AddGood(c.item, c.stock), c.stock);
-    int const price = c.sell ? market->GetPriceSell(c.item, c.count) : market->GetPriceBuy(c.item, c.count);
+    int const price =
+        c.sell ? market->GetPriceSell(c.item, c.count) : market->GetPriceBuy(c.item, c.count);
     EXPECT_EQ(price, c.price);
   }
 }
@@ -463,8 +472,8 @@ TEST_F(MarketTest, NominalStock) {
   grain.minStock = -1;
   EXPECT_EQ(market->GetNeedCapacity(kGrain), 20.0f) << "minStock -1 takes both of the table";
   // The town's level raises it: (level - 1) x (upper - lower) x 0.2 + lower.
-  for (auto const& [level, stock] :
-       std::vector<std::pair<en_CityLevel, float>>{{EN_CITYLEVEL_SMALLTOWN, 40.0f}, {EN_CITYLEVEL_IMPERIALCAPITAL, 70.0f}}) {
+  for (auto const& [level, stock] : std::vector<std::pair<en_CityLevel, float>>{
+           {EN_CITYLEVEL_SMALLTOWN, 40.0f}, {EN_CITYLEVEL_IMPERIALCAPITAL, 70.0f}}) {
     m_pTown->SetCityLevel(level);  // its script is not there; the level is set all the same
     ASSERT_EQ(m_pTown->GetCityLevel(), level);
     EXPECT_EQ(market->GetNeedCapacity(kGrain), stock) << level;
@@ -586,7 +595,9 @@ TEST_F(MarketTest, HourlyDemandFromTheTownsNeeds) {
   cl_Need* need = m_spWorld->GetNeedClass();
   ASSERT_NE(need, nullptr);
   // Bread takes one grain a loaf in runs of two, nails one grain, a ring three grains: 9 grain.
-  need->SetNeededItems(m_pTown->GetID(), {{kBread, 4.0f}, {kNails, 1.0f}, {kRing, 2.0f}, {kHerbs, 0.5f}, {kSalt, 1.0f}});
+  need->SetNeededItems(
+      m_pTown->GetID(),
+      {{kBread, 4.0f}, {kNails, 1.0f}, {kRing, 2.0f}, {kHerbs, 0.5f}, {kSalt, 1.0f}});
   market->AddGood(kBread, 2);
   int const before = StartSyncLog();
   market->UpdateNeeds();
@@ -634,7 +645,8 @@ class MarketBeyondTheSlots : public MarketTest {
   static constexpr int kPearl = 1300;  // need, food of the destitute
   std::string Sql() const override {
     return std::string(kSql) +
-           "INSERT INTO Items VALUES (1300, 'Pearl', 3, 2, 4, 1, 1, 1.0, 9.0, 1.0, 0, 0, 0, 1.0, 0, 0, 0, 0, 0, 0, 0);\n";
+           "INSERT INTO Items VALUES (1300, 'Pearl', 3, 2, 4, 1, 1, 1.0, 9.0, 1.0, 0, 0, 0, 1.0, "
+           "0, 0, 0, 0, 0, 0, 0);\n";
   }
 };
 
@@ -650,7 +662,8 @@ TEST_F(MarketBeyondTheSlots, AGoodNoSlotTakesIsDemandedAndItsFillLogged) {
   EXPECT_EQ(market->GetDefaultDemand(kPearl), 6);
   EXPECT_EQ(market->GetItemCount(kPearl), 0);
   bool logged = false;
-  for (auto const& record : log.GetRecords()) logged = logged || record.m_Text == "Invalid Item added: 1300";
+  for (auto const& record : log.GetRecords())
+    logged = logged || record.m_Text == "Invalid Item added: 1300";
   EXPECT_TRUE(logged);
 }
 
@@ -660,8 +673,9 @@ TEST_F(MarketTest, TheHourRunsTheMarketScript) {
   UseScripts();
   std::filesystem::path const script = m_User / "scripts" / "City" / "MarketPingHour.lua";
   std::filesystem::create_directories(script.parent_path());
-  std::ofstream(script) << "function GameStart() markettrace = (markettrace or '') .. 'GameStart;' end\n"
-                           "function PingHour() markettrace = (markettrace or '') .. 'PingHour;' end\n";
+  std::ofstream(script)
+      << "function GameStart() markettrace = (markettrace or '') .. 'GameStart;' end\n"
+         "function PingHour() markettrace = (markettrace or '') .. 'PingHour;' end\n";
   cl_Market* market = TownMarket();
   ASSERT_NE(market, nullptr);
   m_spWorld->GetNeedClass()->SetNeededItems(m_pTown->GetID(), {{kBread, 4.0f}});
@@ -670,8 +684,8 @@ TEST_F(MarketTest, TheHourRunsTheMarketScript) {
   m_spWorld->SetStarttime(m_spWorld->GetGametime() - 1.0f);
   market->FillStock();
   auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-  auto probe = mgr->StartStringScript("function probe_market() return markettrace or '' end", "probe_market", nullptr,
-                                      nullptr);
+  auto probe = mgr->StartStringScript("function probe_market() return markettrace or '' end",
+                                      "probe_market", nullptr, nullptr);
   yarvo::services::cl_Variant value;
   yarvo::kernel::cl_String text;
   ASSERT_TRUE(probe && probe->GetReturnValue(value) && value.GetString(text) && text.GetBuffer());
@@ -712,7 +726,8 @@ TEST_F(MarketTest, Stands) {
   EXPECT_EQ(market->GetFirstMarketBuilding(true), harbour);
   EXPECT_EQ(market->GetFirstMarketBuilding(false), stand);
   market->RemoveMarketBuilding(stand);
-  EXPECT_EQ(market->GetFirstMarketBuilding(false), plain) << "a building without record is no harbour";
+  EXPECT_EQ(market->GetFirstMarketBuilding(false), plain)
+      << "a building without record is no harbour";
 
   int const before = StartSyncLog();
   cl_Building* drawn = market->GetRandomMarketBuilding();
@@ -728,7 +743,8 @@ class cl_MoverDouble : public cl_MovingSimObject {
   float m_Reach = 200.0f;
 };
 yarvo::cl_Root* MakeMover() { return new cl_MoverDouble(); }
-yarvo::st_ObjectCreateStruct g_MoverCS("cl_MarketTestMover", &MakeMover, &cl_MovingSimObject::m_cs, 0);
+yarvo::st_ObjectCreateStruct g_MoverCS("cl_MarketTestMover", &MakeMover, &cl_MovingSimObject::m_cs,
+                                       0);
 yarvo::st_ObjectCreateStruct* cl_MoverDouble::GetCreateStruct() const { return &g_MoverCS; }
 
 // In reach: outdoors, 800 from where a moving object stops before a stand, or within the
@@ -754,12 +770,13 @@ TEST_F(MarketTest, LoadingDistance) {
     float reach;
     bool in;
   };
-  for (st_Case const c : std::vector<st_Case>{{cart, 1799.0f, 200.0f, true},    // near the stop
-                                              {cart, 1800.0f, 200.0f, false},   // 800 away
-                                              {cart, -199.0f, 200.0f, true},    // near the stand
-                                              {cart, -300.0f, 400.0f, true},    // its own reach
-                                              {crate, 1500.0f, 200.0f, false},  // no stop of its own
-                                              {crate, 150.0f, 200.0f, true}}) {
+  for (st_Case const c :
+       std::vector<st_Case>{{cart, 1799.0f, 200.0f, true},    // near the stop
+                            {cart, 1800.0f, 200.0f, false},   // 800 away
+                            {cart, -199.0f, 200.0f, true},    // near the stand
+                            {cart, -300.0f, 400.0f, true},    // its own reach
+                            {crate, 1500.0f, 200.0f, false},  // no stop of its own
+                            {crate, 150.0f, 200.0f, true}}) {
     c.object->SetPosition({c.x, 0.0f, 0.0f});
     if (c.object == cart) cart->m_Reach = c.reach;
     EXPECT_EQ(market->IsInLoadingDistance(c.object), c.in) << c.x;
@@ -796,11 +813,12 @@ TEST_F(MarketTest, TheMarketCompetesWithTheTownsShops) {
     cl_OrvelObject* seller;
     int price;
   };
-  for (st_Case const c : std::vector<st_Case>{{53, false, 3, shop, 53},
-                                              {54, false, 3, market, 53},
-                                              {54, true, 3, shop, 54},
-                                              {100, false, 5, market, market->GetPriceBuy(kTool, 5)},
-                                              {100, false, 11, nullptr, 0}}) {
+  for (st_Case const c :
+       std::vector<st_Case>{{53, false, 3, shop, 53},
+                            {54, false, 3, market, 53},
+                            {54, true, 3, shop, 54},
+                            {100, false, 5, market, market->GetPriceBuy(kTool, 5)},
+                            {100, false, 11, nullptr, 0}}) {
     shop->m_Price = c.shopPrice;
     if (c.frozen) {
       market->SetValueInt("_SALE_FREEZED_2", 1);
@@ -808,7 +826,8 @@ TEST_F(MarketTest, TheMarketCompetesWithTheTownsShops) {
       market->RemoveProperty("_SALE_FREEZED_2");
     }
     int price = -99;
-    EXPECT_EQ(m_pTown->GetSeller(buyer, kTool, c.count, price), c.seller) << c.shopPrice << " " << c.count;
+    EXPECT_EQ(m_pTown->GetSeller(buyer, kTool, c.count, price), c.seller)
+        << c.shopPrice << " " << c.count;
     EXPECT_EQ(price, c.price);
   }
 }
@@ -835,7 +854,8 @@ TEST_F(MarketTest, TheRecordRoundTripsThroughAWorld) {
   cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);
-  auto* copy = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(market->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_Market>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(market->GetID())));
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(copy->GetItems().size(), market->GetItems().size());
   cl_Market::t_Item const& tool = *copy->GetItemInfo(kTool);
@@ -860,8 +880,10 @@ TEST_F(MarketTest, OlderRecordsLoadAsTheirVersionsWrote) {
     unsigned version;
     bool oldestWorld;
   };
-  for (st_Case const c : std::vector<st_Case>{{4, false}, {5, false}, {6, false}, {7, false}, {8, true}}) {
-    SCOPED_TRACE("version " + std::to_string(c.version) + (c.oldestWorld ? " of a world before 23" : ""));
+  for (st_Case const c :
+       std::vector<st_Case>{{4, false}, {5, false}, {6, false}, {7, false}, {8, true}}) {
+    SCOPED_TRACE("version " + std::to_string(c.version) +
+                 (c.oldestWorld ? " of a world before 23" : ""));
     auto* old = Make<cl_OldMarket>("cl_OldMarket");
     ASSERT_NE(old, nullptr);
     cl_OldMarket::ms_Version = c.version;
@@ -884,7 +906,8 @@ TEST_F(MarketTest, OlderRecordsLoadAsTheirVersionsWrote) {
       continue;
     }
     ASSERT_TRUE(loaded);
-    auto* market = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(old->GetID())));
+    auto* market = yarvo::DynamicCast<cl_Market>(
+        static_cast<yarvo::cl_Root*>(again->GetObjectByID(old->GetID())));
     ASSERT_NE(market, nullptr);
     cl_Market::t_Item const* record = market->GetItemInfo(kCow);
     if (c.version == 4) {
@@ -921,7 +944,8 @@ TEST_F(MarketTest, OlderRecordsLoadAsTheirVersionsWrote) {
       EXPECT_EQ(record->out, 0.0f);
       EXPECT_EQ(record->lastBuyInPrice, 14.0f);
       EXPECT_EQ(record->lastPrice, 16.0f);
-      EXPECT_EQ(record->history, (std::vector<cl_Market::t_HistoryEntry>{{1.0f, 2.0f}, {3.0f, 4.0f}}));
+      EXPECT_EQ(record->history,
+                (std::vector<cl_Market::t_HistoryEntry>{{1.0f, 2.0f}, {3.0f, 4.0f}}));
     } else if (!c.oldestWorld) {
       EXPECT_EQ(record->out, 2.0f);
       EXPECT_EQ(record->in, 3.0f);
@@ -942,8 +966,8 @@ TEST_F(MarketTest, ADamagedRecordFailsWhole) {
   ASSERT_NE(market, nullptr);
   // Without history: a negative count there, if taken for none, would read on in step.
   market->CreateItemInfo(cl_OrvelWorld::GetItemInfo(kSalt));
-  std::vector<unsigned char> const plain =
-      worldsave::SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  std::vector<unsigned char> const plain = worldsave::SaveWorld(
+      *m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
   // One record of item 61.
   std::vector<unsigned char> const start = {0x01, 0x00, 0x00, 0xCA, kSalt, 0x00, 0x00, 0x00};
   auto const at = std::search(plain.begin(), plain.end(), start.begin(), start.end());
@@ -969,7 +993,8 @@ TEST_F(MarketTest, ADamagedRecordFailsWhole) {
     bool loaded = false;
     cl_SmartPointer<yarvo::playcore::cl_SimWorld> broken = worldsave::LoadWorld(damaged, &loaded);
     ASSERT_NE(broken, nullptr) << c.what;
-    auto* copy = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(broken->GetObjectByID(market->GetID())));
+    auto* copy = yarvo::DynamicCast<cl_Market>(
+        static_cast<yarvo::cl_Root*>(broken->GetObjectByID(market->GetID())));
     EXPECT_FALSE(loaded) << c.what;
     if (copy) {
       EXPECT_TRUE(copy->GetItems().empty()) << c.what;
@@ -988,7 +1013,8 @@ TEST_F(MarketTest, TwoWorldsOfOneSeedKeepTheirMarketsInStep) {
     EXPECT_TRUE(world->Init());
     world->SetRandomSeed(4711);
     cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
-        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+            yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
     terrain->SetName("Terrain");
     terrain->SetID(world->GetNextObjectID());
     world->AddChild(*terrain);
@@ -996,12 +1022,12 @@ TEST_F(MarketTest, TwoWorldsOfOneSeedKeepTheirMarketsInStep) {
     for (int town = 0; town < 3; ++town) {
       // Other allocations between the objects, so that the two worlds' objects lie elsewhere.
       ballast.emplace_back(new int[static_cast<std::size_t>(1 + town * 577)]);
-      auto* settlement =
-          yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+      auto* settlement = yarvo::DynamicCast<cl_Settlement>(
+          static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
       yarvo::kernel::cl_PropertyHolder properties;
       properties.SetValueString("Name", "Market");
-      auto* market =
-          yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
+      auto* market = yarvo::DynamicCast<cl_Market>(
+          static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
       EXPECT_TRUE(settlement && market);
       if (!settlement || !market) return std::vector<unsigned char>{};
       settlement->AddChild(*market);
@@ -1011,8 +1037,9 @@ TEST_F(MarketTest, TwoWorldsOfOneSeedKeepTheirMarketsInStep) {
       market->AddGood(kHerbs, 300);
       market->StartTradingItem(kBread);
       market->StartTradingItem(kRing);
-      world->GetNeedClass()->SetNeededItems(settlement->GetID(),
-                                            {{kBread, 3.0f + town}, {kRing, 1.0f}, {kNails, 2.0f}, {kSalt, 1.0f}});
+      world->GetNeedClass()->SetNeededItems(
+          settlement->GetID(),
+          {{kBread, 3.0f + town}, {kRing, 1.0f}, {kNails, 2.0f}, {kSalt, 1.0f}});
       markets.push_back(market);
     }
     yarvo::services::cl_SyncLogger::GetInstance()->Reset();
@@ -1020,7 +1047,8 @@ TEST_F(MarketTest, TwoWorldsOfOneSeedKeepTheirMarketsInStep) {
     for (int minute = 0; minute < 2 * 1440; ++minute) world->ProcessUpdate(0.0f, 1.0f);
     EXPECT_EQ(world->GetTime().GetTotal(), 2 * 1440);
     std::vector<int> const lines = DrawLines(since);
-    for (int line : {868, 1109, 1116}) EXPECT_NE(std::count(lines.begin(), lines.end(), line), 0) << line;
+    for (int line : {868, 1109, 1116})
+      EXPECT_NE(std::count(lines.begin(), lines.end(), line), 0) << line;
     EXPECT_LT(markets[0]->GetItemCount(kGrain), 400) << "spoiled";
     auto* log = yarvo::services::cl_SyncLogger::GetInstance();
     yarvo::services::cl_MemStream bytes;

@@ -107,7 +107,8 @@ TEST_F(StatisticsCtrlTest, TheFirstFrameSamplesAtOnceThenAfterMoreThanSevenMinut
     size_t m_Samples;
   };
   // Seven minutes are not more than seven; the count starts again at each sample.
-  for (st_Step step : {st_Step{607, 1}, st_Step{608, 2}, st_Step{609, 2}, st_Step{615, 2}, st_Step{616, 3}}) {
+  for (st_Step step :
+       {st_Step{607, 1}, st_Step{608, 2}, st_Step{609, 2}, st_Step{615, 2}, st_Step{616, 3}}) {
     m_Timer.m_fNow += 1.0f;
     FrameAt(step.m_Minutes);
     EXPECT_EQ(m_spStatistics->GetMainHistory().size(), step.m_Samples) << step.m_Minutes;
@@ -131,9 +132,11 @@ TEST_F(StatisticsCtrlTest, ThePointsCountTheFeeOfEveryMembersOfficeLevel) {
     bool m_Held;
     int m_Fee;
   };
-  for (st_Case c : {st_Case{0, false, -1}, st_Case{1, false, 250}, st_Case{3, true, 1500}, st_Case{6, true, 11250},
-                    st_Case{7, true, 15000}, st_Case{7, false, 10000}, st_Case{8, true, -1}}) {
-    EXPECT_EQ(cl_Office::GetChargeCost(c.m_Level, c.m_Held), c.m_Fee) << c.m_Level << " " << c.m_Held;
+  for (st_Case c : {st_Case{0, false, -1}, st_Case{1, false, 250}, st_Case{3, true, 1500},
+                    st_Case{6, true, 11250}, st_Case{7, true, 15000}, st_Case{7, false, 10000},
+                    st_Case{8, true, -1}}) {
+    EXPECT_EQ(cl_Office::GetChargeCost(c.m_Level, c.m_Held), c.m_Fee)
+        << c.m_Level << " " << c.m_Held;
   }
 }
 
@@ -145,7 +148,8 @@ TEST_F(StatisticsCtrlTest, TheHistoryIsCompactedAndTheIntervalDoubles) {
   FrameAt(minutes);
   for (int i = 1; i < 1024; ++i) FrameAt(minutes += 8);
   EXPECT_EQ(m_spStatistics->GetMainHistory().size(), 1024u);
-  m_spStatistics->Add2ValueBirth(m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))->front()->GetID());
+  m_spStatistics->Add2ValueBirth(
+      m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))->front()->GetID());
   FrameAt(minutes += 8);
   EXPECT_EQ(m_spStatistics->GetMainHistory().size(), 512u);
   EXPECT_EQ(m_spStatistics->GetSampleInterval(), 2);
@@ -185,7 +189,8 @@ TEST_F(StatisticsCtrlTest, ResamplingStretchesEachDynastysOwnSeries) {
     float m_Early;
   };
   // t = s / 16 over 8 nodes: node trunc(t * 8), half-way to the next for odd s; the last holds.
-  for (st_Expect e : {st_Expect{0, 100.0f}, st_Expect{1, 150.0f}, st_Expect{2, 200.0f}, st_Expect{15, 800.0f}}) {
+  for (st_Expect e :
+       {st_Expect{0, 100.0f}, st_Expect{1, 150.0f}, st_Expect{2, 200.0f}, st_Expect{15, 800.0f}}) {
     ASSERT_EQ(display[e.m_Sample].size(), 2u);
     EXPECT_EQ(display[e.m_Sample][0].m_iNumber, 1);
     EXPECT_FLOAT_EQ(display[e.m_Sample][0].m_fGold, e.m_Early) << e.m_Sample;
@@ -233,8 +238,8 @@ TEST_F(StatisticsCtrlTest, CountersAreKeptPerDynastyAndRetrievedWithTheTimes) {
 
   // A dynasty without events reads zeros and gets its entry.
   ASSERT_TRUE(m_spStatistics->RetrieveNumberData(*quiet, numbers));
-  EXPECT_EQ(numbers.m_iBirths + numbers.m_iMarriages + numbers.m_iBuildings + numbers.m_iUnitsKilled +
-                numbers.m_iUnitsLost,
+  EXPECT_EQ(numbers.m_iBirths + numbers.m_iMarriages + numbers.m_iBuildings +
+                numbers.m_iUnitsKilled + numbers.m_iUnitsLost,
             0);
   EXPECT_EQ(m_spStatistics->GetCounters().count(quiet->GetID()), 1u);
 
@@ -303,7 +308,8 @@ TEST_F(StatisticsCtrlTest, TheRecordRoundTripsAndItsBytesAreAsLaidDown) {
 
   t_Bytes expected;
   auto put = [&](uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<unsigned char>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      expected.push_back(static_cast<unsigned char>(value >> shift));
   };
   auto putFloat = [&](float value) {
     uint32_t bits = 0;
@@ -311,10 +317,10 @@ TEST_F(StatisticsCtrlTest, TheRecordRoundTripsAndItsBytesAreAsLaidDown) {
     put(bits);
   };
   auto put16 = [&](int value) { recordtest::PutLE16(expected, value); };
-  put(4);                       // the record's version
-  expected.push_back(1);        // initialised
+  put(4);                         // the record's version
+  expected.push_back(1);          // initialised
   put16(0), put16(1), put16(10);  // last sample at round 0, 01:10
-  put(0xCA000001u);             // one counter entry
+  put(0xCA000001u);               // one counter entry
   put(static_cast<uint32_t>(dynasty->GetID()));
   put(0), put(1), put(0), put(0), put(1);  // births, marriages, buildings, killed, lost
   putFloat(0.0f), putFloat(0.0f);          // the two times, never counted
@@ -328,9 +334,9 @@ TEST_F(StatisticsCtrlTest, TheRecordRoundTripsAndItsBytesAreAsLaidDown) {
     putFloat(0.0f);
     putFloat(0.0f);
   }
-  put(1);            // sample interval
-  putFloat(3.0f);    // real seconds
-  putFloat(9.0f);    // game minutes
+  put(1);          // sample interval
+  putFloat(3.0f);  // real seconds
+  putFloat(9.0f);  // game minutes
   EXPECT_EQ(bytes, expected);
 
   // Set up first, as the world attaches the module before it reads the record.
@@ -356,7 +362,8 @@ TEST_F(StatisticsCtrlTest, ADamagedRecordFailsWholeAndAnOldWorldLoadsEmpty) {
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     t_Bytes const part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     loaded->Add2ValueBirth(1);
-    EXPECT_FALSE(recordtest::ReadFrom(part, [&](auto& stream) { return loaded->Load(stream); })) << cut;
+    EXPECT_FALSE(recordtest::ReadFrom(part, [&](auto& stream) { return loaded->Load(stream); }))
+        << cut;
     EXPECT_TRUE(loaded->GetCounters().empty()) << cut;
     EXPECT_TRUE(loaded->GetMainHistory().empty()) << cut;
   }
@@ -368,11 +375,14 @@ TEST_F(StatisticsCtrlTest, ADamagedRecordFailsWholeAndAnOldWorldLoadsEmpty) {
   size_t const counterCount = 4 + 1 + 6;
   size_t const sampleCount = counterCount + 4 + 32;
   size_t const interval = bytes.size() - 12;
-  for (st_Case c : {st_Case{counterCount, 0xCAFFFFFFu}, st_Case{counterCount, 5u}, st_Case{sampleCount, 0xCA100000u},
-                    st_Case{sampleCount + 4, 0xCA000100u}, st_Case{interval, 0u}}) {
+  for (st_Case c : {st_Case{counterCount, 0xCAFFFFFFu}, st_Case{counterCount, 5u},
+                    st_Case{sampleCount, 0xCA100000u}, st_Case{sampleCount + 4, 0xCA000100u},
+                    st_Case{interval, 0u}}) {
     t_Bytes damaged = bytes;
-    for (int i = 0; i < 4; ++i) damaged[c.m_At + i] = static_cast<unsigned char>(c.m_Value >> (8 * i));
-    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](auto& stream) { return loaded->Load(stream); })) << c.m_At;
+    for (int i = 0; i < 4; ++i)
+      damaged[c.m_At + i] = static_cast<unsigned char>(c.m_Value >> (8 * i));
+    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](auto& stream) { return loaded->Load(stream); }))
+        << c.m_At;
   }
 
   // A world of version 34 carries no statistics: the module is emptied and reads nothing.
@@ -406,7 +416,8 @@ class StatisticsGraphTest : public StatisticsCtrlTest {
   // The red, green, blue and alpha of one pixel.
   static std::array<int, 4> Pixel(drawcore::i_Texture* texture, int x, int y) {
     unsigned char* pixels = texture->GetPixels();
-    unsigned char const* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(texture->GetWidth()) + x) * 4;
+    unsigned char const* p =
+        pixels + (static_cast<size_t>(y) * static_cast<size_t>(texture->GetWidth()) + x) * 4;
     std::array<int, 4> rgba = {p[0], p[1], p[2], p[3]};
     texture->Unlock(0);
     return rgba;
@@ -416,7 +427,8 @@ class StatisticsGraphTest : public StatisticsCtrlTest {
 TEST_F(StatisticsGraphTest, OnlyPowersOfTwoMakeAGraph) {
   for (auto [width, height] : {std::pair{500, 256}, std::pair{512, 0}, std::pair{512, 100}}) {
     cl_SmartPointer<cl_StatisticsGraph> graph = new cl_StatisticsGraph();
-    EXPECT_FALSE(graph->Init(m_spStatistics->GetGraphManager(), 0, 0, width, height, nullptr)) << width;
+    EXPECT_FALSE(graph->Init(m_spStatistics->GetGraphManager(), 0, 0, width, height, nullptr))
+        << width;
   }
   cl_SmartPointer<cl_StatisticsGraph> graph = new cl_StatisticsGraph();
   EXPECT_FALSE(graph->Init(nullptr, 0, 0, 512, 256, nullptr));
@@ -478,12 +490,13 @@ TEST_F(StatisticsGraphTest, TheGridAndTheColumnsAreDrawnPixelByPixel) {
     std::array<int, 4> m_Colour;
   };
   st_Mark const table[] = {
-      {511, 71, half},       {511, 72, white},      {511, 70, white},      {511, 73, white},
-      {511, 69, white},      {511, 74, background}, {510, 71, half},       {510, 72, background},
-      {510, 73, background}, {501, 72, white},      {501, 70, white},      {501, 73, background},
-      {461, 73, white},      {461, 69, white},      {2, 71, half},         {300, 150, background},
+      {511, 71, half},       {511, 72, white},      {511, 70, white}, {511, 73, white},
+      {511, 69, white},      {511, 74, background}, {510, 71, half},  {510, 72, background},
+      {510, 73, background}, {501, 72, white},      {501, 70, white}, {501, 73, background},
+      {461, 73, white},      {461, 69, white},      {2, 71, half},    {300, 150, background},
   };
-  for (st_Mark const& m : table) EXPECT_EQ(Pixel(marks, m.m_Column, 255 - m.m_Row), m.m_Colour) << m.m_Column << " " << m.m_Row;
+  for (st_Mark const& m : table)
+    EXPECT_EQ(Pixel(marks, m.m_Column, 255 - m.m_Row), m.m_Colour) << m.m_Column << " " << m.m_Row;
   // The scale marks at the rows of max - i * step, in the first two columns.
   float const step = (graph.GetMaxValue() - graph.GetMinValue()) * 0.1f;
   for (int i = 0; i < 10; ++i) {
@@ -495,7 +508,8 @@ TEST_F(StatisticsGraphTest, TheGridAndTheColumnsAreDrawnPixelByPixel) {
   std::snprintf(label, sizeof label, "%9.0f", static_cast<double>(3.0f * step));
   EXPECT_STREQ(graph.GetScaleLabel(3)->GetText(), label);
 
-  // Sample j is drawn in column j + 1 (the last wraps to 0): from the previous value's row to its own.
+  // Sample j is drawn in column j + 1 (the last wraps to 0): from the previous value's row to its
+  // own.
   auto colourOf = [](int number) {
     auto const& c = cl_StatisticsCtrl::m_arrColors[static_cast<size_t>(number)];
     return std::array<int, 4>{static_cast<int>(c[0] * 255.0f), static_cast<int>(c[1] * 255.0f),
@@ -508,7 +522,8 @@ TEST_F(StatisticsGraphTest, TheGridAndTheColumnsAreDrawnPixelByPixel) {
     int const column = j + 1;
     int const from = 255 - graph.RowOf(shown[static_cast<size_t>(j - 1)][0].m_fGold);
     int const to = 255 - graph.RowOf(shown[static_cast<size_t>(j)][0].m_fGold);
-    for (int y = to; y <= from; ++y) EXPECT_EQ(Pixel(lines, column, y), colourOf(1)) << j << " " << y;
+    for (int y = to; y <= from; ++y)
+      EXPECT_EQ(Pixel(lines, column, y), colourOf(1)) << j << " " << y;
     EXPECT_EQ(Pixel(lines, column, to - 1), none) << j;
     EXPECT_EQ(Pixel(lines, column, from + 1), none) << j;
     EXPECT_EQ(Pixel(lines, column, debt), colourOf(2)) << j;

@@ -98,7 +98,8 @@ class TransferTest : public OrvelWorldFixture {
 
   template <class T>
   T* Make(char const* className) {
-    return yarvo::DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    return yarvo::DynamicCast<T>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
   cl_Market* AddMarket(cl_Settlement& town, bool records = true) {
     return economytest::AddMarket(*m_spWorld, town, records);
@@ -129,7 +130,8 @@ class TransferTest : public OrvelWorldFixture {
       party->SetDynasty(dynasty);
     }
     // A cart pays through the building it belongs to.
-    if (auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(party))) cart->SetHome(Depot(dynasty));
+    if (auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(party)))
+      cart->SetHome(Depot(dynasty));
     party->SetSettlement(m_pTown);
     return party;
   }
@@ -161,8 +163,8 @@ class TransferTest : public OrvelWorldFixture {
     }
   }
   static en_TransferResult Run(st_Call const& c, int* moved = nullptr, int* paid = nullptr) {
-    return cl_Market::Transfer(c.actor, c.buyer, c.seller, c.source, c.dest, c.item, c.count, c.allOrNothing,
-                               moved, paid, c.checkRange);
+    return cl_Market::Transfer(c.actor, c.buyer, c.seller, c.source, c.dest, c.item, c.count,
+                               c.allOrNothing, moved, paid, c.checkRange);
   }
   static float Money(cl_Dynasty* dynasty) { return dynasty->GetMoney(); }
   static float Booked(cl_Dynasty* dynasty, char const* name) {
@@ -222,7 +224,8 @@ TEST_F(TransferTest, EveryResultCode) {
   auto* poor = Party(NewDynasty(0.0f));
   auto* almostPoor = Party(NewDynasty(100.0f));  // the price, without the bonus
   auto* bargainer = Shop(m_pRival, 100, 5, 5);
-  bargainer->GetOwnerSim()->GetImpactHolder().AddImpact(cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
+  bargainer->GetOwnerSim()->GetImpactHolder().AddImpact(
+      cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
   Owner(almostPoor, 2);
   cl_Settlement* marketless = Make<cl_Settlement>("cl_Settlement");
   auto* outskirts = Party(m_pPlayer);
@@ -243,25 +246,35 @@ TEST_F(TransferTest, EveryResultCode) {
       {"bought", {home, home, market, INVENTORY_STD, INVENTORY_STD, kGrain, 2}, TRANSFER_SUCCESS},
       {"a party without world", {home, home, worldless}, TRANSFER_ERROR_ILLEGAL},
       {"no settlement", {lonely, lonely, stranger}, TRANSFER_ERROR_NO_MARKET},
-      {"a settlement without market", {outskirts, outskirts, nullptr, INVENTORY_STD, INVENTORY_STD, kGrain, 0},
+      {"a settlement without market",
+       {outskirts, outskirts, nullptr, INVENTORY_STD, INVENTORY_STD, kGrain, 0},
        TRANSFER_ERROR_NO_MARKET},
       {"the market has no record", {villager, nullptr, villager}, TRANSFER_ERROR_ILLEGAL_ITEM},
-      {"out of range", {home, home, holder, INVENTORY_STD, INVENTORY_STD, kGrain, 1, false, true},
+      {"out of range",
+       {home, home, holder, INVENTORY_STD, INVENTORY_STD, kGrain, 1, false, true},
        TRANSFER_ERROR_OUT_OF_RANGE},
       {"the seller holds none", {home, holder, empty}, TRANSFER_ERROR_NO_ITEM_AT_SOURCE},
-      {"the seller has no such inventory", {home, home, holder, INVENTORY_SELL, INVENTORY_STD},
+      {"the seller has no such inventory",
+       {home, home, holder, INVENTORY_SELL, INVENTORY_STD},
        TRANSFER_ERROR_NO_ITEM_AT_SOURCE},
-      {"the buyer has no room", {full, full, market, INVENTORY_STD, INVENTORY_STD, kGrain, 1},
+      {"the buyer has no room",
+       {full, full, market, INVENTORY_STD, INVENTORY_STD, kGrain, 1},
        TRANSFER_ERROR_NO_SPACE_AT_DEST},
-      {"the buyer has no such inventory", {home, home, holder, INVENTORY_STD, INVENTORY_EQUIPMENT},
+      {"the buyer has no such inventory",
+       {home, home, holder, INVENTORY_STD, INVENTORY_EQUIPMENT},
        TRANSFER_ERROR_NO_SPACE_AT_DEST},
       {"another dynasty's goods", {home, home, foreign}, TRANSFER_ERROR_ACCESS_DENIED},
-      {"not all of it", {home, home, holder, INVENTORY_STD, INVENTORY_STD, kGrain, 5, true},
+      {"not all of it",
+       {home, home, holder, INVENTORY_STD, INVENTORY_STD, kGrain, 5, true},
        TRANSFER_ERROR_NOT_COMPLETE_TRANSFER},
       {"no money", {poor, poor, market}, TRANSFER_ERROR_NOT_ENOUGH_MONEY},
-      {"the bonus makes it too dear", {almostPoor, almostPoor, bargainer}, TRANSFER_ERROR_NOT_ENOUGH_MONEY},
+      {"the bonus makes it too dear",
+       {almostPoor, almostPoor, bargainer},
+       TRANSFER_ERROR_NOT_ENOUGH_MONEY},
       {"the buyer does not take it", {picky, picky, market}, TRANSFER_ERROR_INVALID_ITEM},
-      {"a negative count", {home, home, market, INVENTORY_STD, INVENTORY_STD, kGrain, -3}, TRANSFER_ERROR_ILLEGAL},
+      {"a negative count",
+       {home, home, market, INVENTORY_STD, INVENTORY_STD, kGrain, -3},
+       TRANSFER_ERROR_ILLEGAL},
   };
   for (st_Case const& c : cases) {
     float const buyerMoney = c.call.buyer ? c.call.buyer->GetMoney() : 0.0f;
@@ -291,7 +304,8 @@ TEST_F(TransferTest, EveryResultCode) {
   cl_SmartPointer<cl_OrvelWorld> other = new cl_OrvelWorld();
   other->SetRenderable(false);
   ASSERT_TRUE(other->Init());
-  auto* abroad = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(other->CreateNewObject("cl_Building", nullptr)));
+  auto* abroad = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(other->CreateNewObject("cl_Building", nullptr)));
   ASSERT_NE(abroad, nullptr);
   EXPECT_EQ(Run({home, home, abroad}), TRANSFER_ERROR_ILLEGAL);
   other->Exit();
@@ -304,7 +318,8 @@ TEST_F(TransferTest, TheCountComesDownToStockAndMoney) {
   seller->GetInventory(INVENTORY_STD)->AddItems(kGrain, 3, 0.0f);
   auto* buyer = Party(m_pPlayer);
   int moved = 0;
-  EXPECT_EQ(Run({buyer, buyer, seller, INVENTORY_STD, INVENTORY_STD, kGrain, 5}, &moved), TRANSFER_SUCCESS);
+  EXPECT_EQ(Run({buyer, buyer, seller, INVENTORY_STD, INVENTORY_STD, kGrain, 5}, &moved),
+            TRANSFER_SUCCESS);
   EXPECT_EQ(moved, 3);
   EXPECT_EQ(buyer->GetInventory(INVENTORY_STD)->GetItemCnt(kGrain), 3);
   EXPECT_EQ(seller->GetInventory(INVENTORY_STD)->GetItemCnt(kGrain), 0);
@@ -315,10 +330,12 @@ TEST_F(TransferTest, TheCountComesDownToStockAndMoney) {
   thrifty->ChangeMoney(static_cast<float>(m_pMarket->GetPriceBuy(kTool, 7)), "Start", true);
   ASSERT_LT(thrifty->GetMoney(), m_pMarket->GetPriceBuy(kTool, 8));
   int paid = 0;
-  EXPECT_EQ(Run({shop, shop, m_pMarket, INVENTORY_STD, INVENTORY_STD, kTool, 10, true}, &moved, &paid),
-            TRANSFER_ERROR_NOT_ENOUGH_MONEY);
+  EXPECT_EQ(
+      Run({shop, shop, m_pMarket, INVENTORY_STD, INVENTORY_STD, kTool, 10, true}, &moved, &paid),
+      TRANSFER_ERROR_NOT_ENOUGH_MONEY);
   int const price7 = m_pMarket->GetPriceBuy(kTool, 7);
-  EXPECT_EQ(Run({shop, shop, m_pMarket, INVENTORY_STD, INVENTORY_STD, kTool, 10}, &moved, &paid), TRANSFER_SUCCESS);
+  EXPECT_EQ(Run({shop, shop, m_pMarket, INVENTORY_STD, INVENTORY_STD, kTool, 10}, &moved, &paid),
+            TRANSFER_SUCCESS);
   EXPECT_EQ(moved, 7);
   EXPECT_EQ(paid, price7);
   EXPECT_EQ(thrifty->GetMoney(), 0.0f);
@@ -326,7 +343,9 @@ TEST_F(TransferTest, TheCountComesDownToStockAndMoney) {
   EXPECT_EQ(m_pMarket->GetItemCount(kTool), 33);
   // What the market sold is worth its price, unit by unit.
   std::vector<float> values;
-  shop->GetInventory(INVENTORY_STD)->VisitRecords([&](int, cl_InvItem const& slot) { values.push_back(slot.m_Quality); });
+  shop->GetInventory(INVENTORY_STD)->VisitRecords([&](int, cl_InvItem const& slot) {
+    values.push_back(slot.m_Quality);
+  });
   EXPECT_EQ(values, std::vector<float>(2, static_cast<float>(price7) / 7.0f));
 }
 
@@ -336,12 +355,15 @@ TEST_F(TransferTest, ALargePurchaseMovesWhatLoweringUnitByUnitMoves) {
   m_pMarket->AddGood(kTool, kWanted);
   cl_Dynasty* thrifty = NewDynasty(0.0f);
   auto* shop = Party(thrifty);
-  thrifty->ChangeMoney(static_cast<float>(m_pMarket->GetPriceBuy(kTool, 100)) + 3.0f, "Start", true);
+  thrifty->ChangeMoney(static_cast<float>(m_pMarket->GetPriceBuy(kTool, 100)) + 3.0f, "Start",
+                       true);
   float const money = thrifty->GetMoney();
   int expected = kWanted;
-  while (expected > 1 && static_cast<float>(m_pMarket->GetPriceBuy(kTool, expected)) > money) --expected;
+  while (expected > 1 && static_cast<float>(m_pMarket->GetPriceBuy(kTool, expected)) > money)
+    --expected;
   int moved = 0;
-  ASSERT_EQ(Run({shop, shop, m_pMarket, INVENTORY_STD, INVENTORY_STD, kTool, kWanted}, &moved), TRANSFER_SUCCESS);
+  ASSERT_EQ(Run({shop, shop, m_pMarket, INVENTORY_STD, INVENTORY_STD, kTool, kWanted}, &moved),
+            TRANSFER_SUCCESS);
   EXPECT_EQ(moved, expected);
   EXPECT_GE(moved, 100);
 }
@@ -374,7 +396,8 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
   EXPECT_EQ(lines, std::vector<int>{589});
   // Only the player's side is shown to the player.
   // The money is followed by the money symbol (2002, "\xDF\x92" in UTF-8).
-  EXPECT_EQ(Shown(), std::vector<std::string>{std::to_string(buyer->GetID()) + ": -206\xDF\x92(-6) 206 6"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{std::to_string(buyer->GetID()) + ": -206\xDF\x92(-6) 206 6"});
 
   // No bonus at a draw of ten or more.
   SeedFirstDraw(false);
@@ -389,19 +412,23 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
   SeedFirstDraw(true);
   ASSERT_EQ(Run({rivalBuyer, rivalBuyer, shop}, &moved, &paid), TRANSFER_SUCCESS);
   EXPECT_EQ(paid, 194);
-  EXPECT_EQ(Shown(), std::vector<std::string>{std::to_string(shop->GetID()) + ": 194\xDF\x92(-6) 194 6"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{std::to_string(shop->GetID()) + ": 194\xDF\x92(-6) 194 6"});
 
   // Ship and cart buy from the market.
   for (char const* vehicle : {"cl_Ship", "cl_Cart"}) {
     auto* party = Party<cl_OrvelObject>(m_pPlayer, vehicle);
     ASSERT_NE(party, nullptr) << vehicle;
-    float const before = Booked(m_pPlayer, "SpendForWaresSeaBought") + Booked(m_pPlayer, "SpendForWaresBought");
+    float const before =
+        Booked(m_pPlayer, "SpendForWaresSeaBought") + Booked(m_pPlayer, "SpendForWaresBought");
     float const sea = Booked(m_pPlayer, "SpendForWaresSeaBought");
     ASSERT_EQ(Run({party, party, m_pMarket}, &moved, &paid), TRANSFER_SUCCESS) << vehicle;
-    EXPECT_EQ(Booked(m_pPlayer, "SpendForWaresSeaBought") + Booked(m_pPlayer, "SpendForWaresBought"),
-              before - static_cast<float>(paid))
+    EXPECT_EQ(
+        Booked(m_pPlayer, "SpendForWaresSeaBought") + Booked(m_pPlayer, "SpendForWaresBought"),
+        before - static_cast<float>(paid))
         << vehicle;
-    EXPECT_EQ(Booked(m_pPlayer, "SpendForWaresSeaBought") != sea, std::string(vehicle) == "cl_Ship") << vehicle;
+    EXPECT_EQ(Booked(m_pPlayer, "SpendForWaresSeaBought") != sea, std::string(vehicle) == "cl_Ship")
+        << vehicle;
   }
 }
 
@@ -410,7 +437,8 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
 // vanish; nothing moves for nothing.
 TEST_F(TransferTest, CountersBookingsAndGoodsThatVanish) {
   auto* building = Party(m_pPlayer);
-  ASSERT_EQ(Run({building, building, m_pMarket, INVENTORY_STD, INVENTORY_STD, kGrain, 2}), TRANSFER_SUCCESS);
+  ASSERT_EQ(Run({building, building, m_pMarket, INVENTORY_STD, INVENTORY_STD, kGrain, 2}),
+            TRANSFER_SUCCESS);
   cl_Market::t_Item const& grain = *m_pMarket->GetItemInfo(kGrain);
   EXPECT_EQ(grain.in, 2.0f);
   EXPECT_EQ(grain.out, 2.0f);
@@ -434,7 +462,8 @@ TEST_F(TransferTest, CountersBookingsAndGoodsThatVanish) {
   float const got = Booked(m_pPlayer, "GotForWaresSold");
   cl_Market::t_Item const before = *m_pMarket->GetItemInfo(kTool);
   int paid = 0;
-  ASSERT_EQ(Run({priced, priced, priced, INVENTORY_STD, INVENTORY_STD, kTool, 1}, nullptr, &paid), TRANSFER_SUCCESS);
+  ASSERT_EQ(Run({priced, priced, priced, INVENTORY_STD, INVENTORY_STD, kTool, 1}, nullptr, &paid),
+            TRANSFER_SUCCESS);
   EXPECT_EQ(paid, 9);
   EXPECT_EQ(Money(m_pPlayer), money);
   EXPECT_EQ(Booked(m_pPlayer, "SpendForWaresBought"), spent - 9.0f);
@@ -446,7 +475,8 @@ TEST_F(TransferTest, CountersBookingsAndGoodsThatVanish) {
   auto* farm = Party(m_pPlayer);
   farm->GetInventory(INVENTORY_STD)->AddItems(kCow, 2, 0.0f);
   float const farmMoney = Money(m_pPlayer);
-  ASSERT_EQ(Run({farm, m_pMarket, farm, INVENTORY_STD, INVENTORY_STD, kCow, 2}, nullptr, &paid), TRANSFER_SUCCESS);
+  ASSERT_EQ(Run({farm, m_pMarket, farm, INVENTORY_STD, INVENTORY_STD, kCow, 2}, nullptr, &paid),
+            TRANSFER_SUCCESS);
   EXPECT_EQ(paid, 50);
   EXPECT_EQ(Money(m_pPlayer), farmMoney + 50.0f);
   EXPECT_EQ(farm->GetInventory(INVENTORY_STD)->GetItemCnt(kCow), 0);
@@ -455,11 +485,13 @@ TEST_F(TransferTest, CountersBookingsAndGoodsThatVanish) {
   // A count of 0 at a price of 0: success, nothing moves; from the market too, whose value per
   // unit would divide by the count.
   int moved = -1;
-  ASSERT_EQ(Run({building, building, m_pMarket, INVENTORY_STD, INVENTORY_STD, kGrain, 0}, &moved, &paid),
-            TRANSFER_SUCCESS);
+  ASSERT_EQ(
+      Run({building, building, m_pMarket, INVENTORY_STD, INVENTORY_STD, kGrain, 0}, &moved, &paid),
+      TRANSFER_SUCCESS);
   EXPECT_EQ(moved, 0);
   EXPECT_EQ(building->GetInventory(INVENTORY_STD)->GetItemCnt(kGrain), 2);
-  ASSERT_EQ(Run({cart, cart, cartSeller, INVENTORY_STD, INVENTORY_STD, kTool, 0}, &moved, &paid), TRANSFER_SUCCESS);
+  ASSERT_EQ(Run({cart, cart, cartSeller, INVENTORY_STD, INVENTORY_STD, kTool, 0}, &moved, &paid),
+            TRANSFER_SUCCESS);
   EXPECT_EQ(moved, 0);
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(cartSeller->GetInventory(INVENTORY_STD)->GetItemCnt(kTool), 2);
@@ -567,14 +599,16 @@ class TransferDeterminismTest : public TransferTest {
  protected:
   // `changedHour`: the hour whose first purchase asks for one unit more; -1 for none. The log is
   // compared with `reference` when one is given.
-  st_TradeRun RunTwoDays(unsigned seed, int changedHour, std::vector<unsigned char> const* reference = nullptr) {
+  st_TradeRun RunTwoDays(unsigned seed, int changedHour,
+                         std::vector<unsigned char> const* reference = nullptr) {
     st_TradeRun run;
     cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
     world->SetRenderable(false);
     EXPECT_TRUE(world->Init());
     world->SetRandomSeed(seed);
     auto make = [&](char const* className) {
-      return yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(world->CreateNewObject(className, nullptr)));
+      return yarvo::DynamicCast<cl_OrvelObject>(
+          static_cast<cl_Root*>(world->CreateNewObject(className, nullptr)));
     };
     EXPECT_NE(economytest::AddTerrain(*world), nullptr);
     economytest::st_TwoTowns const place = economytest::AddTwoTowns(*world);
@@ -619,10 +653,12 @@ class TransferDeterminismTest : public TransferTest {
     services::cl_SyncLogger::SetGlobalActive(true);
     sync->Reset();
     sync->SetActive(true);
-    auto trade = [&](cl_OrvelObject* buyer, cl_OrvelObject* seller, int item, int count, bool checkRange) {
+    auto trade = [&](cl_OrvelObject* buyer, cl_OrvelObject* seller, int item, int count,
+                     bool checkRange) {
       int moved = 0, paid = 0;
-      en_TransferResult const result = cl_Market::Transfer(buyer, buyer, seller, INVENTORY_STD, INVENTORY_STD, item,
-                                                           count, false, &moved, &paid, checkRange);
+      en_TransferResult const result =
+          cl_Market::Transfer(buyer, buyer, seller, INVENTORY_STD, INVENTORY_STD, item, count,
+                              false, &moved, &paid, checkRange);
       sync->AddLog(110, result * 100000 + moved, "trade", paid);
     };
     for (int minute = 0; minute < 2 * 24 * 60; ++minute) {
@@ -646,7 +682,8 @@ class TransferDeterminismTest : public TransferTest {
         trade(market, trader.shop, kGrain, 2, false);
         trade(trader.cart, next.shop, kGrain, 1, false);
         trade(trader.cart, trader.ship, kTool, 1, true);
-        sync->AddLog(111, static_cast<int>(trader.dynasty->GetMoney()), "trade", static_cast<int>(d));
+        sync->AddLog(111, static_cast<int>(trader.dynasty->GetMoney()), "trade",
+                     static_cast<int>(d));
       }
     }
     services::cl_MemStream bytes;

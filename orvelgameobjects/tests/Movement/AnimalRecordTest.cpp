@@ -24,17 +24,20 @@ TEST_F(AnimalRecordTest, APetAndASailingShipComeBackByteForByte) {
   cl_Sim* owner = NewSim();
   ASSERT_NE(owner, nullptr);
   owner->SetPosition({1000.0f, 0.0f, 1000.0f});
-  auto* sheep = DynamicCast<cl_Animal>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Animal", nullptr)));
+  auto* sheep = DynamicCast<cl_Animal>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Animal", nullptr)));
   ASSERT_NE(sheep, nullptr);
   sheep->InitCompanion("Sheep", owner);
   sheep->SetColorPart("Collar");
   sheep->SetPosition({1100.0f, 0.0f, 1000.0f});
 
-  auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* ship =
+      DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   ASSERT_NE(ship, nullptr);
   cl_SmartPointer<cl_ShipMoveBehavior> sailing = new cl_ShipMoveBehavior();
   sailing->SetPatternID(6);
-  ASSERT_TRUE(ship->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(sailing.Get()), ship, nullptr));
+  ASSERT_TRUE(
+      ship->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(sailing.Get()), ship, nullptr));
   cl_Vector3 position(3000.0f, 0.0f, 3000.0f), rotation(0.0f, 30.0f, 0.0f);
   for (int step = 0; step < 10; ++step) {
     cl_Vector3 limits(0.0f, 20.0f, 0.0f);
@@ -64,7 +67,8 @@ TEST_F(AnimalRecordTest, APetAndASailingShipComeBackByteForByte) {
 
   auto* shipCopy = DynamicCast<cl_Ship>(static_cast<cl_Root*>(again->GetObjectByID(ship->GetID())));
   ASSERT_NE(shipCopy, nullptr);
-  auto* sailingCopy = DynamicCast<cl_ShipMoveBehavior>(shipCopy->GetMoveCtrl()->GetMovementBehavior());
+  auto* sailingCopy =
+      DynamicCast<cl_ShipMoveBehavior>(shipCopy->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(sailingCopy, nullptr);
   EXPECT_EQ(sailingCopy->GetShip(), shipCopy);
   EXPECT_EQ(sailingCopy->GetPatternID(), 6);

@@ -31,7 +31,8 @@ class AnimalTest : public objtest::ObjectWorldFixture {
   void SetUp() override {
     Open(objtest::ReadData("db/State.sql") + objtest::ReadData("db/Impacts.sql"));
     UseDataPackScripts();  // the sample data's model descriptions
-    m_spWorld3D = DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
+    m_spWorld3D =
+        DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
     ASSERT_NE(m_spWorld3D, nullptr);
   }
   void TearDown() override {
@@ -53,7 +54,8 @@ class AnimalTest : public objtest::ObjectWorldFixture {
   drawcore::i_AnimatedObject3D* Show() {
     m_spModel = m_spWorld3D->LoadModel("Animals/Sheep.nif");
     EXPECT_NE(m_spModel, nullptr);
-    cl_SmartPointer<cl_RootRef> found = m_spModel->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
+    cl_SmartPointer<cl_RootRef> found =
+        m_spModel->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
     m_spAnimated = DynamicCast<drawcore::i_AnimatedObject3D>(found.Get());
     EXPECT_NE(m_spAnimated, nullptr);
     return m_spAnimated;
@@ -116,12 +118,13 @@ TEST_F(AnimalTest, AnAnimalStepsStraightAtItsTargetAndCrawlsInAHardTurnWithinOne
     cl_Vector3 position;
     cl_Vector3 rotation(0.0f, c.m_Heading, 0.0f);
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    float const result =
-        behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, c.m_Distance), 200.0f, c.m_Distance, position, rotation, limits);
+    float const result = behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, c.m_Distance), 200.0f,
+                                       c.m_Distance, position, rotation, limits);
     EXPECT_FLOAT_EQ(result, c.m_Distance) << c.m_What;
     float const step = 0.5f * 200.0f * c.m_Factor;
     EXPECT_FLOAT_EQ(behavior.GetMovedDistance(), step) << c.m_What;
-    EXPECT_NEAR(std::sqrt(position.x * position.x + position.z * position.z), step, 1e-3f) << c.m_What;
+    EXPECT_NEAR(std::sqrt(position.x * position.x + position.z * position.z), step, 1e-3f)
+        << c.m_What;
     // An animal never waits for its turn to end.
     EXPECT_TRUE(behavior.GetRotationTargetReached()) << c.m_What;
   }
@@ -129,7 +132,8 @@ TEST_F(AnimalTest, AnAnimalStepsStraightAtItsTargetAndCrawlsInAHardTurnWithinOne
   cl_Animal* sheep = NewSheep();
   cl_Vector3 position(5.0f, 0.0f, 5.0f), rotation;
   cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-  EXPECT_FLOAT_EQ(Behavior(*sheep).Move(0.5f, position, 200.0f, 0.0f, position, rotation, limits), 0.0f);
+  EXPECT_FLOAT_EQ(Behavior(*sheep).Move(0.5f, position, 200.0f, 0.0f, position, rotation, limits),
+                  0.0f);
   EXPECT_EQ(Behavior(*sheep).GetMovedDistance(), 0.0f);
 }
 
@@ -156,12 +160,15 @@ TEST_F(AnimalTest, TheLoopFollowsTheDistanceMovedAndWhatTheAnimalDoes) {
     float m_Moved;
     int m_Loop;
   };
-  for (st_Case const c : {st_Case{0.0f, idle}, st_Case{4.0f, idle}, st_Case{4.5f, walk}, st_Case{15.0f, walk},
-                          st_Case{15.5f, run}}) {
+  for (st_Case const c : {st_Case{0.0f, idle}, st_Case{4.0f, idle}, st_Case{4.5f, walk},
+                          st_Case{15.0f, walk}, st_Case{15.5f, run}}) {
     cl_Vector3 position, rotation;
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    if (c.m_Moved > 0.0f) behavior.Move(1.0f, cl_Vector3(0.0f, 0.0f, 1000.0f), c.m_Moved, 1000.0f, position, rotation, limits);
-    else behavior.Move(1.0f, position, 0.0f, 0.0f, position, rotation, limits);
+    if (c.m_Moved > 0.0f)
+      behavior.Move(1.0f, cl_Vector3(0.0f, 0.0f, 1000.0f), c.m_Moved, 1000.0f, position, rotation,
+                    limits);
+    else
+      behavior.Move(1.0f, position, 0.0f, 0.0f, position, rotation, limits);
     EXPECT_EQ(behavior.GetMovedDistance(), c.m_Moved);
     EXPECT_EQ(behavior.GetCurrentMoveAnimation(), c.m_Loop) << c.m_Moved;
     behavior.SetSimMovement(EN_SIMMOVE_MOVING);
@@ -206,13 +213,15 @@ TEST_F(AnimalTest, APetStandsNearItsStandingOwnerAndWalksOtherwise) {
     float m_Distance;
     en_SimMove m_Mode;
   };
-  for (st_Case const c : {st_Case{149.0f, EN_SIMMOVE_STANDING}, st_Case{150.0f, EN_SIMMOVE_MOVING}}) {
+  for (st_Case const c :
+       {st_Case{149.0f, EN_SIMMOVE_STANDING}, st_Case{150.0f, EN_SIMMOVE_MOVING}}) {
     cl_Animal* sheep = NewSheep(owner);
     ASSERT_NE(sheep, nullptr);
     EXPECT_EQ(sheep->GetOwnerCharacter(), owner);
     sheep->SetPosition(cl_Vector3(1000.0f, 0.0f, 1000.0f));
     owner->SetPosition(cl_Vector3(1000.0f + c.m_Distance, 0.0f, 1000.0f));
-    en_SimMove const other = c.m_Mode == EN_SIMMOVE_MOVING ? EN_SIMMOVE_STANDING : EN_SIMMOVE_MOVING;
+    en_SimMove const other =
+        c.m_Mode == EN_SIMMOVE_MOVING ? EN_SIMMOVE_STANDING : EN_SIMMOVE_MOVING;
     sheep->GetMoveCtrl()->SetSimMovement(other);
     // Decided in the simulation step, before anything is shown; showing it decides nothing.
     sheep->SetupRenderData(0.0f, 0.1f);
@@ -237,11 +246,12 @@ TEST_F(AnimalTest, TheBehavioursRecordRoundTripsAndAShortOneFailsWhole) {
   EXPECT_TRUE(loaded->IsReady());
   EXPECT_EQ(loaded->GetActivity(), EN_SIMACTIVITY_FIGHTING);
   EXPECT_EQ(recordtest::Savegame(*loaded), bytes);
-  recordtest::t_Bytes const own =
-      recordtest::Written([&](kernel::cl_SerializeStream& stream) { return behavior->Save(stream); });
+  recordtest::t_Bytes const own = recordtest::Written(
+      [&](kernel::cl_SerializeStream& stream) { return behavior->Save(stream); });
   cl_SmartPointer<cl_AnimalBehavior> fresh = new cl_AnimalBehavior();
-  EXPECT_FALSE(recordtest::ReadFrom(recordtest::t_Bytes(own.begin(), own.end() - 1),
-                                    [&](kernel::cl_SerializeStream& stream) { return fresh->Load(stream); }));
+  EXPECT_FALSE(recordtest::ReadFrom(
+      recordtest::t_Bytes(own.begin(), own.end() - 1),
+      [&](kernel::cl_SerializeStream& stream) { return fresh->Load(stream); }));
   EXPECT_FALSE(fresh->IsReady());
 }
 

@@ -81,7 +81,8 @@ TEST_F(BattleCtrlTest, BattleNumbersGoOnAfterLoading) {
 
   cl_SmartPointer<cl_BattleCtrl> loaded = new cl_BattleCtrl();
   loaded->Init(m_spWorld);
-  ASSERT_TRUE(recordtest::ReadFrom(record, [&](kernel::cl_SerializeStream& in) { return loaded->Load(in); }));
+  ASSERT_TRUE(recordtest::ReadFrom(
+      record, [&](kernel::cl_SerializeStream& in) { return loaded->Load(in); }));
   EXPECT_EQ(RecordOf(*loaded), record);
   EXPECT_EQ(loaded->CreateBattle(b, a), 3);
   cl_BattleCtrl::st_BattleInfo info;
@@ -90,7 +91,8 @@ TEST_F(BattleCtrlTest, BattleNumbersGoOnAfterLoading) {
   EXPECT_EQ(info.m_VictimMembers, std::set<int32_t>{b->GetID()});
 }
 
-bool LoadRecord(t_Bytes const& bytes, cl_BattleCtrl& control, unsigned version = cl_BattleCtrl::kRecordVersion) {
+bool LoadRecord(t_Bytes const& bytes, cl_BattleCtrl& control,
+                unsigned version = cl_BattleCtrl::kRecordVersion) {
   unsigned const kept = cl_BattleCtrl::m_cs.m_ClassVersion;
   cl_BattleCtrl::m_cs.m_ClassVersion = version;
   bool const loaded =
@@ -128,7 +130,8 @@ TEST_F(BattleCtrlTest, TheOlderRecordAndDamagedOnes) {
   t_Bytes const empty = RecordOf(*cl_SmartPointer<cl_BattleCtrl>(new cl_BattleCtrl()));
   for (size_t cut = empty.size() - 6; cut < record.size(); ++cut) {
     cl_SmartPointer<cl_BattleCtrl> damaged = new cl_BattleCtrl();
-    EXPECT_FALSE(LoadRecord(t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *damaged))
+    EXPECT_FALSE(LoadRecord(
+        t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *damaged))
         << cut;
     EXPECT_EQ(damaged->GetLastBattleID(), 0) << cut;
     EXPECT_FALSE(damaged->GetBattleStatistic(ended, statistic)) << cut;
@@ -196,8 +199,9 @@ TEST_F(BattleCtrlTest, TheLastLeaverOfASideDecides) {
     cl_BattleCtrl::st_BattleStatistic const statistic = Statistic(id);
     EXPECT_TRUE(statistic.m_bDecided);
     EXPECT_EQ(statistic.m_bAggressorsWon, c.aggressorsWon);
-    std::string const line = "@STATEMACHINE cl_BattleCtrl::LeaveBattle, left Battle " + std::to_string(id) +
-                             " with strange Result " + std::to_string(c.result);
+    std::string const line = "@STATEMACHINE cl_BattleCtrl::LeaveBattle, left Battle " +
+                             std::to_string(id) + " with strange Result " +
+                             std::to_string(c.result);
     EXPECT_EQ(log.Contains(services::EN_LOG_LEVEL_ERROR, line.c_str()), c.strange);
 
     // The second leaver changes nothing, even dead; the battle then ends and its statistic stays.
@@ -208,7 +212,8 @@ TEST_F(BattleCtrlTest, TheLastLeaverOfASideDecides) {
     EXPECT_TRUE(Battles().LeaveBattle(id, other));
     EXPECT_EQ(Statistic(id).m_bAggressorsWon, c.aggressorsWon);
     EXPECT_FALSE(Battles().IsValidBattle(id));
-    EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_INFO, ("BattleStatistic of Battle " + std::to_string(id)).c_str()));
+    EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_INFO,
+                             ("BattleStatistic of Battle " + std::to_string(id)).c_str()));
   }
 }
 
@@ -279,7 +284,8 @@ TEST_F(BattleCtrlTest, TheLogLinesOfABattle) {
     }
     return texts;
   };
-  std::string const k = std::to_string(knight->GetID()), f = std::to_string(farmer->GetID()), s = std::to_string(gone);
+  std::string const k = std::to_string(knight->GetID()), f = std::to_string(farmer->GetID()),
+                    s = std::to_string(gone);
   std::string const r = std::to_string(red->GetID()), b = std::to_string(blue->GetID());
   std::string const rule = "--------------------------------";
   {
@@ -293,12 +299,14 @@ TEST_F(BattleCtrlTest, TheLogLinesOfABattle) {
   {
     services::cl_LogCapture log;
     EXPECT_TRUE(Battles().LogBattleStatistic(id, "STATEMACHINE"));
-    EXPECT_EQ(lines(log), (std::vector<std::string>{
-                              rule, "BattleStatistic of Battle " + std::to_string(id), "Aggressors won 0",
-                              "Initial Aggressor Dynasty Red (" + r + ")", "Initial Victim Dynasty Blue (" + b + ")",
-                              "AggressorDynasties: / Red (" + r + ") / ", "VictimDynasties: / Blue (" + b + ") / ",
-                              "AggressorMembers: / Knight (" + k + ") / unknown (" + s + ") / ",
-                              "VictimMembers: / Farmer (" + f + ") / ", rule}));
+    EXPECT_EQ(
+        lines(log),
+        (std::vector<std::string>{
+            rule, "BattleStatistic of Battle " + std::to_string(id), "Aggressors won 0",
+            "Initial Aggressor Dynasty Red (" + r + ")", "Initial Victim Dynasty Blue (" + b + ")",
+            "AggressorDynasties: / Red (" + r + ") / ", "VictimDynasties: / Blue (" + b + ") / ",
+            "AggressorMembers: / Knight (" + k + ") / unknown (" + s + ") / ",
+            "VictimMembers: / Farmer (" + f + ") / ", rule}));
   }
   services::cl_LogCapture quiet;
   EXPECT_FALSE(Battles().LogBattleInfo(-1, nullptr));

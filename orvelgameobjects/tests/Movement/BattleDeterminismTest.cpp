@@ -111,7 +111,8 @@ class BattleDeterminismTest : public GameLockstepTest {
     GameLockstepTest::SetUp();
     std::string sql;
     for (char const* table : {"State", "Impacts", "DynastyColors", "NobilityTitle", "Weapons"}) {
-      std::ifstream in(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "db" / (std::string(table) + ".sql"));
+      std::ifstream in(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "db" /
+                       (std::string(table) + ".sql"));
       sql += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
     }
     InstallDatabase("battle.sql", sql);
@@ -128,7 +129,8 @@ class BattleDeterminismTest : public GameLockstepTest {
     cl_BareGame& game = MakeGame();
     auto controller = StartGame(game, seed);
     cl_OrvelWorld& world = WorldOf(*controller);
-    cl_Dynasty* houses[2] = {cl_Dynasty::Create(&world, -1, true, false), cl_Dynasty::Create(&world, -1, false, false)};
+    cl_Dynasty* houses[2] = {cl_Dynasty::Create(&world, -1, true, false),
+                             cl_Dynasty::Create(&world, -1, false, false)};
     EXPECT_TRUE(houses[0] && houses[1]);
     cl_SmartPointer<cl_FightInput> input = new cl_FightInput(world);
     game.AttachModule("GeneralInputCtrl", *input);
@@ -136,13 +138,15 @@ class BattleDeterminismTest : public GameLockstepTest {
 
     std::vector<int> fighters;
     for (int i = 0; i < kFighters; ++i) {
-      auto create = CreateWalker(("fighter" + std::to_string(i)).c_str(), static_cast<float>(10 * i));
+      auto create =
+          CreateWalker(("fighter" + std::to_string(i)).c_str(), static_cast<float>(10 * i));
       create->SetValueString("ClassName", "cl_BattleFighter");
       controller->ProcessCommand(*create);
     }
     // The fighters in the order their commands made them, once their frame has run.
     int const kind = static_cast<int>(cl_BattleFighter::m_cs);
-    for (int wait = 0; wait < 50 && world.CountOrvelObjectsExact(kind) < kFighters; ++wait) game.Turn(*controller, 0.1f);
+    for (int wait = 0; wait < 50 && world.CountOrvelObjectsExact(kind) < kFighters; ++wait)
+      game.Turn(*controller, 0.1f);
     if (auto* made = world.GetOrvelObjectsExact(kind)) {
       for (cl_OrvelObject* fighter : *made) fighters.push_back(fighter->GetID());
     }
@@ -150,7 +154,8 @@ class BattleDeterminismTest : public GameLockstepTest {
     if (fighters.size() != static_cast<size_t>(kFighters)) return {};
     int const first = houses[0]->GetDynastyNumber();
     int const second = houses[1]->GetDynastyNumber();
-    for (int i = 0; i < kFighters; ++i) SendKey(*controller, EN_KEY_ENLIST, fighters[i], i % 2 ? second : first);
+    for (int i = 0; i < kFighters; ++i)
+      SendKey(*controller, EN_KEY_ENLIST, fighters[i], i % 2 ? second : first);
 
     for (int turn = 0; turn < kTurns; ++turn) {
       if (turn == 10) SendKey(*controller, EN_KEY_ATTACK, fighters[0], fighters[target]);
@@ -158,14 +163,16 @@ class BattleDeterminismTest : public GameLockstepTest {
       if (turn > 40 && turn % 7 == 0) {
         // Every fighter in turn; those outside the battles join the nearest battle's side.
         int const actor = (turn / 7) % kFighters;
-        if (turn % 5 == 0) SendKey(*controller, EN_KEY_ATTACK, fighters[actor], fighters[(actor + 3) % kFighters]);
+        if (turn % 5 == 0)
+          SendKey(*controller, EN_KEY_ATTACK, fighters[actor], fighters[(actor + 3) % kFighters]);
         SendKey(*controller, EN_KEY_STRIKE, fighters[actor], 0);
       }
       game.Turn(*controller, 0.1f);
     }
 
     st_FightRun run;
-    for (int id : fighters) run.m_Dead += world.GetOrvelObjectByID(id)->GetState(STATE_DEAD) ? 1 : 0;
+    for (int id : fighters)
+      run.m_Dead += world.GetOrvelObjectByID(id)->GetState(STATE_DEAD) ? 1 : 0;
     run.m_Battles = world.GetBattleCtrl()->GetLastBattleID();
     auto* log = yarvo::services::cl_SyncLogger::GetInstance();
     yarvo::services::cl_MemStream bytes;

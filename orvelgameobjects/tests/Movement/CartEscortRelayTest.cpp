@@ -37,8 +37,8 @@ class CartEscortRelay : public GameLockstepTest {
   void SetUp() override {
     GameLockstepTest::SetUp();
     InstallDatabase("GameConstants", SampleConstants());
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*yarvo::shellkit::cl_LuaScriptMgr::GetInstance(),
-                                                       "\\ScriptMgr");
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(
+        *yarvo::shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
     ASSERT_TRUE(yarvo::playcore::cl_GameConstantMgr::GetInstance()->Init());
   }
   void TearDown() override {
@@ -75,12 +75,14 @@ TEST_F(CartEscortRelay, TheEscortOrderHiresOnEveryPeerForTheSendersOwnCartOnly) 
     cl_Dynasty* dynasty = cl_Dynasty::Create(&hostWorld, -1, true, false);
     ASSERT_NE(dynasty, nullptr);
     dynasty->ChangeMoney(120.0f, "IncomeOther", false);
-    auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<yarvo::cl_Root*>(hostWorld.CreateNewObject("cl_Cart", nullptr)));
+    auto* cart = yarvo::DynamicCast<cl_Cart>(
+        static_cast<yarvo::cl_Root*>(hostWorld.CreateNewObject("cl_Cart", nullptr)));
     ASSERT_NE(cart, nullptr);
     ASSERT_TRUE(cart->InitByType(yarvo::orvelgameobjects::EN_CT_OX));
     cart->SetDynasty(dynasty);
     // It pays through its home, the home through its dynasty.
-    auto* home = yarvo::DynamicCast<cl_Building>(static_cast<yarvo::cl_Root*>(hostWorld.CreateNewObject("cl_Building", nullptr)));
+    auto* home = yarvo::DynamicCast<cl_Building>(
+        static_cast<yarvo::cl_Root*>(hostWorld.CreateNewObject("cl_Building", nullptr)));
     ASSERT_NE(home, nullptr);
     home->SetDynasty(dynasty);
     cart->SetHome(home);
@@ -98,7 +100,8 @@ TEST_F(CartEscortRelay, TheEscortOrderHiresOnEveryPeerForTheSendersOwnCartOnly) 
   hub.Enter(1);
   // Three escorts asked for an ox wagon whose owner can pay two; the same for the other's cart.
   for (int cart : carts) {
-    EXPECT_EQ(hub.Controller(1).ProcessCommand(static_cast<cl_Command&>(*EscortOrder(cart, 3))), COMMAND_CONSUMED);
+    EXPECT_EQ(hub.Controller(1).ProcessCommand(static_cast<cl_Command&>(*EscortOrder(cart, 3))),
+              COMMAND_CONSUMED);
   }
   for (int turn = 0; turn < 20; ++turn) hub.Turn(0.1f);
   for (int id = 0; id < 2; ++id) {

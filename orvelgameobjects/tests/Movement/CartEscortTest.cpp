@@ -68,7 +68,8 @@ INSERT INTO State VALUES (19, 'npcfighter', NULL);
   }
   // A cart of the type standing on the terrain, of the dynasty and one of its buildings.
   cl_Cart* NewCart(int type, cl_Dynasty* dynasty, cl_Vector3 const& position = {3000, 0, 3000}) {
-    auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+    auto* cart = yarvo::DynamicCast<cl_Cart>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
     EXPECT_NE(cart, nullptr);
     if (!cart) return nullptr;
     EXPECT_TRUE(cart->InitByType(static_cast<en_CartType>(type)));
@@ -87,7 +88,9 @@ INSERT INTO State VALUES (19, 'npcfighter', NULL);
     cart->SetPosition(position);
     return cart;
   }
-  cl_Sim* SimOf(int id) { return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->GetObjectByID(id))); }
+  cl_Sim* SimOf(int id) {
+    return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->GetObjectByID(id)));
+  }
   static float Booked(cl_Dynasty* dynasty, char const* name) {
     float value = 0.0f;
     dynasty->GetValueFloat(name, value);
@@ -139,8 +142,9 @@ TEST_F(CartEscortTest, TheSizeIsHeldToTheTypesLimit) {
     float spent;
   };
   st_Case const cases[] = {
-      {EN_CT_OX, 1000, true, 3, 150.0f},    {EN_CT_HORSE, 7, true, 2, 100.0f}, {EN_CT_MIDDLE, 2, true, 1, 50.0f},
-      {EN_CT_SMALL, 2, true, 0, 0.0f},      {EN_CT_OX, -4, true, 0, 0.0f},     {EN_CT_HORSE, 1 << 30, false, 2, 0.0f},
+      {EN_CT_OX, 1000, true, 3, 150.0f}, {EN_CT_HORSE, 7, true, 2, 100.0f},
+      {EN_CT_MIDDLE, 2, true, 1, 50.0f}, {EN_CT_SMALL, 2, true, 0, 0.0f},
+      {EN_CT_OX, -4, true, 0, 0.0f},     {EN_CT_HORSE, 1 << 30, false, 2, 0.0f},
   };
   for (st_Case const& c : cases) {
     cl_Dynasty* dynasty = Owner(1000.0f);
@@ -294,7 +298,8 @@ TEST_F(CartEscortTest, AnEscortComesBackFromASavegameWithItsCart) {
   cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again, plain), saved);
-  auto* copy = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(again->GetObjectByID(ox->GetID())));
+  auto* copy =
+      yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(again->GetObjectByID(ox->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetEscortIDs(), ox->GetEscortIDs());
   EXPECT_EQ(copy->GetEscortSize(), 3);

@@ -65,7 +65,8 @@ class CartTest : public VehicleFixture {
  protected:
   // The vehicle's part of the cart's record: what every version of the cart's own part follows.
   static t_Bytes VehiclePart(cl_Cart& cart) {
-    return recordtest::Written([&](kernel::cl_SerializeStream& stream) { cart.cl_Vehicle::Save(stream); });
+    return recordtest::Written(
+        [&](kernel::cl_SerializeStream& stream) { cart.cl_Vehicle::Save(stream); });
   }
 };
 
@@ -115,7 +116,8 @@ function CalcCartBuyPrice(carttype) return (carttype + 1) * 250 + 0.75 end
 function CalcCartRepairPrice(carttype, damage) return (carttype + 1) * 100 * damage end
 )";
   shellkit::cl_LuaScriptMgr::DestroyInstance();
-  kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(),
+                                               "\\ScriptMgr");
   EXPECT_EQ(cl_Cart::GetBuyPrice(EN_CT_OX, *cart), 750);
   EXPECT_EQ(cl_Cart::GetRepairPrice(EN_CT_HORSE, 0.26f, *cart), 104);
   kernel::cl_Core::GetInstance()->UnregisterNode(*shellkit::cl_LuaScriptMgr::GetInstance());
@@ -133,14 +135,14 @@ TEST_F(CartTest, TheTypeSetsUpLooksLoadSpaceAndName) {
     float radius;
     bool animated;
   } const rows[] = {
-      {EN_CT_SMALL, 15.0f, 18.0f, "Transport/TransportSmall", "SchubkarreShape:2", "cl_WheeledMoveBehavior", 1, 20,
-       150.0f, false},
-      {EN_CT_MIDDLE, -17.5f, 13.0f, "Transport/TransportMedium", "WagenShape:2", "cl_WheeledMoveBehavior", 2, 20,
-       150.0f, false},
-      {EN_CT_OX, 0.0f, 0.0f, "Transport/Drafter", "Wagen_LODShape0:1", "cl_DrawnWagonMoveBehavior", 3, 40, 200.0f,
-       true},
-      {EN_CT_HORSE, 0.0f, 0.0f, "Transport/Drafter_Horse", "Wagen_LODShape0:1", "cl_DrawnWagonMoveBehavior", 3, 20,
-       175.0f, true},
+      {EN_CT_SMALL, 15.0f, 18.0f, "Transport/TransportSmall", "SchubkarreShape:2",
+       "cl_WheeledMoveBehavior", 1, 20, 150.0f, false},
+      {EN_CT_MIDDLE, -17.5f, 13.0f, "Transport/TransportMedium", "WagenShape:2",
+       "cl_WheeledMoveBehavior", 2, 20, 150.0f, false},
+      {EN_CT_OX, 0.0f, 0.0f, "Transport/Drafter", "Wagen_LODShape0:1", "cl_DrawnWagonMoveBehavior",
+       3, 40, 200.0f, true},
+      {EN_CT_HORSE, 0.0f, 0.0f, "Transport/Drafter_Horse", "Wagen_LODShape0:1",
+       "cl_DrawnWagonMoveBehavior", 3, 20, 175.0f, true},
   };
   for (st_Row const& row : rows) {
     SCOPED_TRACE(row.model);
@@ -172,7 +174,8 @@ TEST_F(CartTest, AnUnknownTypeBecomesAHandCart) {
   services::cl_LogCapture log;
   cl_Cart* cart = NewCart(static_cast<en_CartType>(12));
   ASSERT_NE(cart, nullptr);
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "cl_Cart::InitByType: Unknown cart typ - switching to EN_CT_SMALL"));
+  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING,
+                           "cl_Cart::InitByType: Unknown cart typ - switching to EN_CT_SMALL"));
   EXPECT_EQ(cart->GetType(), EN_CT_SMALL);
   EXPECT_STREQ(cart->GetModelName().GetBuffer(), "Transport/TransportSmall");
   EXPECT_EQ(cart->GetInventory(INVENTORY_STD)->GetMaxSlotCnt(), 1);
@@ -188,8 +191,20 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     int stance, activity;
     cl_Vector3 attach, attachRotation, cartRotation;
   } const rows[] = {
-      {"cl_Cart", EN_CT_SMALL, 0, 1, {0.0f, -40.0f, -68.0f}, {-15.0f, 0.0f, 0.0f}, {15.0f, 33.0f, 0.0f}},
-      {"cl_Cart", EN_CT_MIDDLE, 0, 1, {0.0f, -32.0f, 68.0f}, {17.5f, 0.0f, 0.0f}, {-17.5f, 33.0f, 0.0f}},
+      {"cl_Cart",
+       EN_CT_SMALL,
+       0,
+       1,
+       {0.0f, -40.0f, -68.0f},
+       {-15.0f, 0.0f, 0.0f},
+       {15.0f, 33.0f, 0.0f}},
+      {"cl_Cart",
+       EN_CT_MIDDLE,
+       0,
+       1,
+       {0.0f, -32.0f, 68.0f},
+       {17.5f, 0.0f, 0.0f},
+       {-17.5f, 33.0f, 0.0f}},
       {"cl_Cart", EN_CT_OX, 1, 2, {55.0f, 70.0f, -150.0f}, {}, {0.0f, 33.0f, 0.0f}},
       {"cl_Cart", EN_CT_HORSE, 1, 2, {55.0f, 70.0f, -150.0f}, {}, {0.0f, 33.0f, 0.0f}},
       {"cl_Ship", EN_CT_MERCHANTMAN_SMALL, 1, 2, {25.0f, 80.0f, -48.0f}, {}, {0.0f, 33.0f, 0.0f}},
@@ -329,19 +344,21 @@ TEST_F(CartTest, TheRecordHoldsTheTypeAndTheEscort) {
   cart->SetCartType(EN_CT_OX);
   cart->SetEscortList({41, 42}, 3);
   t_Bytes const vehicle = VehiclePart(*cart);
-  t_Bytes const whole = recordtest::Written([&](kernel::cl_SerializeStream& stream) { cart->Save(stream); });
+  t_Bytes const whole =
+      recordtest::Written([&](kernel::cl_SerializeStream& stream) { cart->Save(stream); });
   t_Bytes expected = vehicle;
-  PutFloat(expected, 0.0f);       // tilt
-  PutFloat(expected, 0.0f);       // handle height
-  PutLE32(expected, 2);           // ox wagon
-  expected.push_back(0);          // not initialised
-  PutLE32(expected, 3);           // paid escort size
-  PutLE32(expected, 0xCA000002u); // two escort IDs
+  PutFloat(expected, 0.0f);        // tilt
+  PutFloat(expected, 0.0f);        // handle height
+  PutLE32(expected, 2);            // ox wagon
+  expected.push_back(0);           // not initialised
+  PutLE32(expected, 3);            // paid escort size
+  PutLE32(expected, 0xCA000002u);  // two escort IDs
   PutLE32(expected, 41);
   PutLE32(expected, 42);
   EXPECT_EQ(whole, expected);
 
-  cl_SmartPointer<cl_EscortedCart> loaded = recordtest::LoadedFrom<cl_EscortedCart>(recordtest::Savegame(*cart));
+  cl_SmartPointer<cl_EscortedCart> loaded =
+      recordtest::LoadedFrom<cl_EscortedCart>(recordtest::Savegame(*cart));
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->GetType(), EN_CT_OX);
   EXPECT_EQ(loaded->PaidSize(), 3);
@@ -359,7 +376,8 @@ TEST_F(CartTest, OlderRecordsLoadAsTheirVersionsWrote) {
     SCOPED_TRACE(c.version);
     cl_SmartPointer<cl_OldCartRecord> writer = new cl_OldCartRecord();
     writer->SetModelName("Transport/TransportSmall");
-    cl_SmartPointer<cl_EscortedCart> loaded = recordtest::LoadedFrom<cl_EscortedCart>(SavedAs(*writer, c.version));
+    cl_SmartPointer<cl_EscortedCart> loaded =
+        recordtest::LoadedFrom<cl_EscortedCart>(SavedAs(*writer, c.version));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetType(), EN_CT_SMALL);
     EXPECT_EQ(loaded->GetTilt(), 15.0f);
@@ -382,7 +400,8 @@ TEST_F(CartTest, ALoadReplacesWhatTheCartHeld) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.version);
     cl_SmartPointer<cl_FilledCartRecord> writer = new cl_FilledCartRecord();
-    cl_SmartPointer<cl_EscortedCart> loaded = recordtest::LoadedFrom<cl_EscortedCart>(SavedAs(*writer, c.version));
+    cl_SmartPointer<cl_EscortedCart> loaded =
+        recordtest::LoadedFrom<cl_EscortedCart>(SavedAs(*writer, c.version));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetType(), EN_CT_SMALL);
     EXPECT_EQ(loaded->PaidSize(), c.size);
@@ -407,7 +426,8 @@ TEST_F(CartTest, ADamagedOrNewerRecordDoesNotLoad) {
     char const* name;
     t_Bytes own;
     unsigned version;
-  } const cases[] = {{"cut short", cut, 3}, {"list longer than the bytes", huge, 3}, {"newer version", {}, 4}};
+  } const cases[] = {
+      {"cut short", cut, 3}, {"list longer than the bytes", huge, 3}, {"newer version", {}, 4}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.name);
     cl_SmartPointer<cl_OldCartRecord> writer = new cl_OldCartRecord();

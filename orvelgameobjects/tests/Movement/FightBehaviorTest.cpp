@@ -62,7 +62,8 @@ bool LoadFrom(t_Bytes const& bytes, std::size_t size, T& record) {
 std::string TablesOnly(char const* file) {
   std::string const sql = objtest::ReadData(file);
   std::string out;
-  for (std::size_t at = sql.find("CREATE TABLE"); at != std::string::npos; at = sql.find("CREATE TABLE", at + 1)) {
+  for (std::size_t at = sql.find("CREATE TABLE"); at != std::string::npos;
+       at = sql.find("CREATE TABLE", at + 1)) {
     out += sql.substr(at, sql.find(");", at) + 2 - at) + "\n";
   }
   return out;
@@ -74,8 +75,10 @@ class FightBehaviorTest : public VehicleFixture {
     VehicleFixture::SetUp();
     // Characters animate from the sample animation set, and fight with the sample weapons.
     for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
-      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
-                                 m_Root / "data" / "characters" / model, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+          m_Root / "data" / "characters" / model,
+          std::filesystem::copy_options::overwrite_existing);
     }
     cl_SimMoveBehavior::ResetSharedAnimations();
     playcore::cl_TextSystem::ReleaseInstance();
@@ -84,9 +87,10 @@ class FightBehaviorTest : public VehicleFixture {
     cl_CharacterSystem::ClearLookupTables();
     DropDatabase();
     MakeDatabase(std::string(terraintest::kTerrainTables) + simfixture::CharacterTablesSql() +
-                 objtest::ReadData("db/DynastyColors.sql") + kMeasuresSql + objtest::ReadData("db/Items.sql") +
-                 objtest::ReadData("db/Weapons.sql") + TablesOnly("db/Buildings.sql") +
-                 TablesOnly("db/BuildingTypes.sql") + TablesOnly("db/BuildingUpgrades.sql"));
+                 objtest::ReadData("db/DynastyColors.sql") + kMeasuresSql +
+                 objtest::ReadData("db/Items.sql") + objtest::ReadData("db/Weapons.sql") +
+                 TablesOnly("db/Buildings.sql") + TablesOnly("db/BuildingTypes.sql") +
+                 TablesOnly("db/BuildingUpgrades.sql"));
     playcore::lookup::measure::Clear();
     i_GLImpactHolder::ResetDefaultLookup();
     cl_OrvelObject::InitState();
@@ -103,9 +107,11 @@ class FightBehaviorTest : public VehicleFixture {
   void StartScripts() {
     std::filesystem::path const library = m_Root / "data" / "scripts" / "Library";
     std::filesystem::create_directories(library);
-    for (char const* file : {"anims_fight_sim.lua", "anims_fight_building.lua", "anims_fight_ship.lua", "xp.lua"}) {
-      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / file,
-                                 library / file, std::filesystem::copy_options::overwrite_existing);
+    for (char const* file :
+         {"anims_fight_sim.lua", "anims_fight_building.lua", "anims_fight_ship.lua", "xp.lua"}) {
+      std::filesystem::copy_file(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / file,
+          library / file, std::filesystem::copy_options::overwrite_existing);
     }
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
@@ -125,10 +131,12 @@ class FightBehaviorTest : public VehicleFixture {
   }
 
   // A character carrying the items, with its fight controller.
-  cl_Sim* Fighter(std::vector<int> const& items = {}, cl_Vector3 const& position = {900.0f, 0.0f, 900.0f}) {
+  cl_Sim* Fighter(std::vector<int> const& items = {},
+                  cl_Vector3 const& position = {900.0f, 0.0f, 900.0f}) {
     cl_Sim* sim = NewSim(position);
     if (!sim) return nullptr;
-    for (int item : items) EXPECT_EQ(sim->GetInventory(INVENTORY_EQUIPMENT)->AddItems(item, 1, 0.0f), 1) << item;
+    for (int item : items)
+      EXPECT_EQ(sim->GetInventory(INVENTORY_EQUIPMENT)->AddItems(item, 1, 0.0f), 1) << item;
     EXPECT_NE(sim->CreateFightCtrl(), nullptr);
     return sim;
   }
@@ -208,14 +216,16 @@ TEST_F(FightBehaviorTest, WeaponValuesComeBackFromTheirRecordAndAShortOrBrokenOn
   st_WeaponValues back;
   ASSERT_TRUE(LoadFrom(bytes, bytes.size(), back));
   EXPECT_EQ(Saved(back), bytes);
-  st_WeaponValues const untouched{1, 2.0f, false, 3, 4, 5.0f, 6, kernel::cl_String("weapons/x.nif")};
+  st_WeaponValues const untouched{1, 2.0f, false, 3,
+                                  4, 5.0f, 6,     kernel::cl_String("weapons/x.nif")};
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     st_WeaponValues short_ = untouched;
     EXPECT_FALSE(LoadFrom(bytes, size, short_)) << size;
     EXPECT_EQ(Saved(short_), Saved(const_cast<st_WeaponValues&>(untouched))) << size;
   }
   // Inside a longer record it reads exactly its own bytes.
-  auto const within = [](kernel::cl_SerializeStream& stream, st_WeaponValues& weapon, int& before, bool& after) {
+  auto const within = [](kernel::cl_SerializeStream& stream, st_WeaponValues& weapon, int& before,
+                         bool& after) {
     return weapon.Load((stream >> before, stream)) && (stream >> after, true);
   };
   services::cl_MemStream memory;
@@ -357,8 +367,8 @@ TEST_F(FightBehaviorTest, StrikesBlocksAndHitsReadTheFightScriptsValues) {
   struct st_Case {
     int weapon;
     int anim;
-    float value, length;           // the strike's kind, weight and "attack_top"/"fistfight_punch"
-    float blocked, block, hit;     // what a block of 10 lets through, and the animations' lengths
+    float value, length;        // the strike's kind, weight and "attack_top"/"fistfight_punch"
+    float blocked, block, hit;  // what a block of 10 lets through, and the animations' lengths
   } const cases[] = {
       {kSword, 1, 1.0f, 1.2f, 5.0f, 0.6f, 0.7f},
       {0, 2, 0.5f, 0.9f, 7.5f, 0.5f, 0.6f},
@@ -485,7 +495,9 @@ TEST_F(FightBehaviorTest, WinningGrantsExperienceOnlyAboveNineTenthsAndAlwaysRes
     size_t const shown = hud->m_Events.size();
     cl_CharacterSystem* character = sim->GetCharacterSystem();
     // The gain an increment of the whole experience gives this character.
-    float const expected = c.granted ? character->IncrementXP(static_cast<float>(static_cast<int>(c.experience))) : 0.0f;
+    float const expected =
+        c.granted ? character->IncrementXP(static_cast<float>(static_cast<int>(c.experience)))
+                  : 0.0f;
     float const before = character->GetXP();
     cl_SimFightBehavior* behavior = BehaviorOf(sim);
     behavior->SetFightExperience(c.experience);
@@ -578,7 +590,8 @@ TEST_F(FightBehaviorTest, AShipFiresItsCannonsWithADrawnBroadsideAndTheBetterGun
   EXPECT_GE(stow, cannons->m_fReload * 0.5f);
   EXPECT_FALSE(behavior->IsWeaponDrawn());
   ship->SetState(STATE_UNCONSCIOUS, true);
-  EXPECT_FLOAT_EQ(behavior->DrawWeapon(EN_WEAPON_SHIP_CANNONS, *cannons), -1.0f) << "an unconscious crew";
+  EXPECT_FLOAT_EQ(behavior->DrawWeapon(EN_WEAPON_SHIP_CANNONS, *cannons), -1.0f)
+      << "an unconscious crew";
   // A cart is no ship.
   cl_SmartPointer<cl_FightCtrl> cartControl = new cl_FightCtrl();
   EXPECT_FALSE(cartControl->Init("cl_ShipFightBehavior", NewCart(EN_CT_HORSE)));
@@ -593,13 +606,14 @@ TEST_F(FightBehaviorTest, EachBehavioursRecordComesBackAndAShortOneChangesNothin
   st_WeaponValues values;
   ASSERT_GT(character->DrawWeapon(kSword, values), 0.0f);
   character->SetFightExperience(2.5f);
-  cl_SmartPointer<i_FightBehavior> behaviors[] = {
-      character, new cl_CartFightBehavior(), new cl_BuildingFightBehavior(), new cl_ShipFightBehavior()};
+  cl_SmartPointer<i_FightBehavior> behaviors[] = {character, new cl_CartFightBehavior(),
+                                                  new cl_BuildingFightBehavior(),
+                                                  new cl_ShipFightBehavior()};
   for (cl_SmartPointer<i_FightBehavior>& behavior : behaviors) {
     SCOPED_TRACE(behavior->NameOfClass());
     t_Bytes const bytes = Saved(*behavior);
-    cl_SmartPointer<i_FightBehavior> back =
-        DynamicCast<i_FightBehavior>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject(behavior->NameOfClass())));
+    cl_SmartPointer<i_FightBehavior> back = DynamicCast<i_FightBehavior>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject(behavior->NameOfClass())));
     ASSERT_NE(back.Get(), nullptr);
     t_Bytes const fresh = Saved(*back);
     for (std::size_t size = 0; size < bytes.size(); ++size) {
@@ -617,7 +631,6 @@ TEST_F(FightBehaviorTest, EachBehavioursRecordComesBackAndAShortOneChangesNothin
   ASSERT_TRUE(LoadFrom(Saved(*character), Saved(*character).size(), *armed));
   EXPECT_FALSE(armed->IsUnarmed());
 }
-
 
 }  // namespace
 }  // namespace vehicletest

@@ -66,7 +66,8 @@ class cl_ProbeFightBehavior : public i_FightBehavior {
     length = 0.5f;
     return 0.5f;
   }
-  float AttackRanged(int& /*anim*/, float& /*damage*/, cl_WeakPointer<i_Projectile>* projectile) override {
+  float AttackRanged(int& /*anim*/, float& /*damage*/,
+                     cl_WeakPointer<i_Projectile>* projectile) override {
     ++m_Shots;
     if (projectile && m_spProjectile) *projectile = m_spProjectile.Get();
     return 1.0f;
@@ -93,7 +94,8 @@ class cl_ProbeFightBehavior : public i_FightBehavior {
   bool m_bReady = true;
   bool m_bUpdates = true;
   cl_SmartPointer<i_Projectile> m_spProjectile;
-  int m_Draws = 0, m_Stows = 0, m_Strikes = 0, m_Shots = 0, m_Wins = 0, m_Losses = 0, m_LastSound = 0;
+  int m_Draws = 0, m_Stows = 0, m_Strikes = 0, m_Shots = 0, m_Wins = 0, m_Losses = 0,
+      m_LastSound = 0;
   std::vector<float> m_Hits;
 };
 YARVO_IMPLEMENT_CLASS(cl_ProbeFightBehavior, i_FightBehavior, 0)
@@ -104,8 +106,10 @@ std::set<cl_OrvelObject const*>& Unarmed() {
   return unarmed;
 }
 void Arm(cl_OrvelObject& fighter, bool armed) {
-  if (armed) Unarmed().erase(&fighter);
-  else Unarmed().insert(&fighter);
+  if (armed)
+    Unarmed().erase(&fighter);
+  else
+    Unarmed().insert(&fighter);
 }
 
 // Makes its fight control with the probe behaviour whenever one is asked for.
@@ -167,12 +171,14 @@ INSERT INTO Impacts VALUES (3, 'Peaceful', 1, 1, 0.0, 0);
     return *static_cast<cl_ProbeFightBehavior*>(fighter.CreateFightCtrl()->GetFightingBehavior());
   }
   // A fight task of `attacker` against `target`, engaged.
-  cl_FightTask* Attack(cl_OrvelObject& attacker, cl_OrvelObject& target, char const* style = "fight") {
+  cl_FightTask* Attack(cl_OrvelObject& attacker, cl_OrvelObject& target,
+                       char const* style = "fight") {
     EXPECT_TRUE(attacker.Fight(nullptr, &target, style, "", nullptr));
     return attacker.GetFightCtrl() ? attacker.GetFightCtrl()->GetFightTask() : nullptr;
   }
   // `attacker` engages `target`, which has no fight control (and can get none until armed).
-  cl_FightCtrl* EngageUnarmed(cl_OrvelObject& attacker, cl_OrvelObject& target, en_FightStyle style) {
+  cl_FightCtrl* EngageUnarmed(cl_OrvelObject& attacker, cl_OrvelObject& target,
+                              en_FightStyle style) {
     cl_FightCtrl* control = attacker.CreateFightCtrl();
     cl_SmartPointer<cl_FightTask> task = new cl_FightTask();
     EXPECT_TRUE(task->Init(&attacker, nullptr, nullptr, nullptr));
@@ -188,16 +194,19 @@ INSERT INTO Impacts VALUES (3, 'Peaceful', 1, 1, 0.0, 0);
     m_spWorld->SetTimeIndex(m_spWorld->GetTimeIndex() + dt);
     m_spWorld->GetStateMachineMsgRouter()->DeliverDelayedMessages();
     for (cl_OrvelObject* fighter : fighters) {
-      if (cl_FightCtrl* control = fighter->GetFightCtrl()) m_Results[fighter] = control->ProcessUpdate(dt);
+      if (cl_FightCtrl* control = fighter->GetFightCtrl())
+        m_Results[fighter] = control->ProcessUpdate(dt);
     }
   }
   // The states a controller passes through while `steps` steps run.
-  std::vector<unsigned> Trace(cl_OrvelObject& watched, std::vector<cl_OrvelObject*> const& fighters, int steps) {
+  std::vector<unsigned> Trace(cl_OrvelObject& watched, std::vector<cl_OrvelObject*> const& fighters,
+                              int steps) {
     std::vector<unsigned> states;
     for (int i = 0; i < steps; ++i) {
       Step(fighters);
       cl_FightCtrl* control = watched.GetFightCtrl();
-      if (control && (states.empty() || states.back() != control->GetState())) states.push_back(control->GetState());
+      if (control && (states.empty() || states.back() != control->GetState()))
+        states.push_back(control->GetState());
     }
     return states;
   }
@@ -257,8 +266,8 @@ TEST_F(FightCtrlTest, ALoneFightOutlivesTheBattleItsFirstHitOpensAndEndsWithItsR
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
   auto* a = NewFighter();
   auto* b = NewFighter();
-  cl_SmartPointer<shellkit::cl_LuaScript> script =
-      scripts->StartScript("FightTest/Wait.lua", "Run", a, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
+  cl_SmartPointer<shellkit::cl_LuaScript> script = scripts->StartScript(
+      "FightTest/Wait.lua", "Run", a, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
   ASSERT_TRUE(script);
   scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.0f);
   ASSERT_TRUE(a->Fight(script, b, "fight", "Lone", nullptr));
@@ -335,7 +344,9 @@ TEST_F(FightCtrlTest, WinConditions) {
     auto* x = NewFighter();
     auto* y = NewFighter();
     ASSERT_NE(Attack(*x, *y), nullptr);
-    (onTarget ? static_cast<cl_OrvelObject*>(y) : x)->GetImpactHolder().AddImpact(cl_GImpact(kPeaceful, 1.0f, -1.0f));
+    (onTarget ? static_cast<cl_OrvelObject*>(y) : x)
+        ->GetImpactHolder()
+        .AddImpact(cl_GImpact(kPeaceful, 1.0f, -1.0f));
     EXPECT_EQ(x->GetFightCtrl()->CheckWinConditions(), EN_FIGHT_UNDECIDED);
   }
 
@@ -392,7 +403,8 @@ TEST_F(FightCtrlTest, PositionedToStrike) {
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.what);
-    cl_OrvelObject* fighter = c.fighter == 1   ? static_cast<cl_OrvelObject*>(NewFighter<cl_Building>())
+    cl_OrvelObject* fighter = c.fighter == 1
+                                  ? static_cast<cl_OrvelObject*>(NewFighter<cl_Building>())
                               : c.fighter == 2 ? static_cast<cl_OrvelObject*>(NewFighter<cl_Ship>())
                                                : static_cast<cl_OrvelObject*>(NewFighter());
     cl_OrvelObject* target = NewFighter(c.at);
@@ -440,7 +452,7 @@ TEST_F(FightCtrlTest, AHitJoinsTheTargetAndGivesItAControlUnlessABuildingOrACart
     SCOPED_TRACE(c.what);
     auto* attacker = NewFighter();
     attacker->SetDynasty(NewDynasty());
-    cl_OrvelObject* target = c.target == 1   ? static_cast<cl_OrvelObject*>(NewFighter<cl_Building>())
+    cl_OrvelObject* target = c.target == 1 ? static_cast<cl_OrvelObject*>(NewFighter<cl_Building>())
                              : c.target == 2 ? static_cast<cl_OrvelObject*>(NewFighter<cl_Cart>())
                                              : static_cast<cl_OrvelObject*>(NewFighter());
     target->SetDynasty(NewDynasty());
@@ -494,7 +506,7 @@ TEST_F(FightCtrlTest, AChaseIsHalvedOnEachRepeatAndATargetThatGotAwayEndsInARetu
     auto* b = NewFighter(cl_Vector3(c.distance, 0.0f, 0.0f));
     ASSERT_NE(Attack(*a, *b), nullptr);
     cl_FightCtrl* control = a->GetFightCtrl();
-    Probe(*a).m_bReady = false;  // never strikes: the approach goes on
+    Probe(*a).m_bReady = false;    // never strikes: the approach goes on
     Probe(*a).m_bUpdates = false;  // no win conditions: only the state machine steps
     b->GetFightCtrl()->SetState(c.targetState);
     b->GetFightCtrl()->Update();
@@ -516,8 +528,9 @@ TEST_F(FightCtrlTest, AChaseIsHalvedOnEachRepeatAndATargetThatGotAwayEndsInARetu
       EXPECT_EQ(control->GetState(), cl_FightCtrl::kStateReturn);
       // Not a mover: nothing to walk back; the weapon is stowed and the fight ends.
       std::vector<unsigned> const after = Trace(*a, {a}, 5);
-      EXPECT_EQ(after, (std::vector<unsigned>{cl_FightCtrl::kStateReturn, cl_FightCtrl::kStateWeaponStored,
-                                              cl_FightCtrl::kStateEnded}));
+      EXPECT_EQ(after,
+                (std::vector<unsigned>{cl_FightCtrl::kStateReturn, cl_FightCtrl::kStateWeaponStored,
+                                       cl_FightCtrl::kStateEnded}));
       EXPECT_EQ(control->GetStatus(), EN_FIGHT_BROKEN_OFF);
       EXPECT_EQ(control->GetCurrentTargetID(), 0);
     }
@@ -606,7 +619,8 @@ TEST_F(FightCtrlTest, TheRecoveryOfARangedAttackKeepsTheRoutersQueueBounded) {
   playcore::cl_StateMachineMsgRouter const& router = *m_spWorld->GetStateMachineMsgRouter();
   auto queuedFor = [&](int receiver) {
     int count = 0;
-    for (auto const& message : router.GetQueue()) count += message->GetReceiver() == receiver ? 1 : 0;
+    for (auto const& message : router.GetQueue())
+      count += message->GetReceiver() == receiver ? 1 : 0;
     return count;
   };
   int steps = 0;
@@ -641,9 +655,11 @@ TEST_F(FightCtrlTest, ReadingTheFightTaskMakesNoTaskManager) {
 
 TEST_F(FightCtrlTest, AHitRunsModifyDamageAndAKillCountsAndGivesADynastySimExperience) {
   UseTitleScripts();
-  WriteScript("library/anims_fight_sim.lua", "function ModifyDamage(damage) SetData(\"FCModDamage\", damage * 0.5) end\n");
+  WriteScript("library/anims_fight_sim.lua",
+              "function ModifyDamage(damage) SetData(\"FCModDamage\", damage * 0.5) end\n");
   WriteScript("library/xp.lua",
-              "function AttackEnemy(owner, mine, theirs) trail = (trail or \"\") .. owner .. \":\" .. mine .. \">\" .. theirs .. \" \" end\n");
+              "function AttackEnemy(owner, mine, theirs) trail = (trail or \"\") .. owner .. \":\" "
+              ".. mine .. \">\" .. theirs .. \" \" end\n");
   struct st_Case {
     char const* what;
     bool dynastySim;
@@ -686,7 +702,8 @@ TEST_F(FightCtrlTest, AHitRunsModifyDamageAndAKillCountsAndGivesADynastySimExper
     ASSERT_TRUE(control->ApplyDamageToTarget(1000.0f, 1, 1.0f));
     EXPECT_TRUE(victim->GetState(STATE_DEAD));
     EXPECT_EQ(Trail(*fighter), c.trail);
-    // The kill counts for the killer's house; the dead one's control, ending, counts a loss for its.
+    // The kill counts for the killer's house; the dead one's control, ending, counts a loss for
+    // its.
     EXPECT_EQ(counter(house, &st_NumberData::m_iUnitsKilled), 1);
     EXPECT_EQ(counter(victims, &st_NumberData::m_iUnitsLost), 0);
     ASSERT_NE(victim->GetFightCtrl(), nullptr);
@@ -721,7 +738,8 @@ TEST_F(FightCtrlTest, TheRecordRoundTripsAndOlderVersionsRead) {
   for (auto const& c : cases) {
     SCOPED_TRACE(c.version);
     recordtest::t_Bytes old;
-    simtest::WithVersion(cl_FightCtrl::m_cs, c.version, [&] { old = recordtest::Savegame(*control); });
+    simtest::WithVersion(cl_FightCtrl::m_cs, c.version,
+                         [&] { old = recordtest::Savegame(*control); });
     cl_SmartPointer<cl_FightCtrl> read = recordtest::LoadedFrom<cl_FightCtrl>(old);
     ASSERT_NE(read, nullptr);
     EXPECT_FLOAT_EQ(read->GetChaseTimeBase(), c.timeBase);

@@ -1,6 +1,6 @@
 // The player's view as the world keeps it: jump positions stored and recalled through the
-// recording HUD double and the game's camera controller, the mouse lock through the headless input layer, and the
-// outdoor scene's return.
+// recording HUD double and the game's camera controller, the mouse lock through the headless input
+// layer, and the outdoor scene's return.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -105,7 +105,8 @@ class JumpPositionsTest : public OrvelWorldFixture {
   std::vector<int> Selected() const {
     std::vector<int> ids;
     for (int i = 0; i < m_spSelection->GetLinkCnt(); ++i) {
-      ids.push_back(yarvo::DynamicCast<playcore::cl_SimObject>(m_spSelection->GetLinkAt(i))->GetID());
+      ids.push_back(
+          yarvo::DynamicCast<playcore::cl_SimObject>(m_spSelection->GetLinkAt(i))->GetID());
     }
     return ids;
   }
@@ -178,7 +179,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          t.m_spWorld->SetFollowMe(t.Object(kOther));
          t.m_spWorld->RecallJumpPosition(0);
        },
-       true, M::CAMMODE_NORMAL, {}, 0, -1},
+       true,
+       M::CAMMODE_NORMAL,
+       {},
+       0,
+       -1},
       {"a selection that is not the current one is selected, the camera stays",
        [&](JumpPositionsTest& t) {
          t.Select({kSim, kOther});
@@ -187,7 +192,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          expected = t.Pose({}, {}, 1000.0f);
          t.m_spWorld->RecallJumpPosition(1);
        },
-       true, M::CAMMODE_NORMAL, {kSim, kOther}, 1, -1},
+       true,
+       M::CAMMODE_NORMAL,
+       {kSim, kOther},
+       1,
+       -1},
       {"recalled again, the camera moves to the sim and the selection stays",
        [&](JumpPositionsTest& t) {
          t.Select({kSim, kOther});
@@ -196,7 +205,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          pivot = {1, 0, 1};
          t.m_spWorld->RecallJumpPosition(1);
        },
-       false, M::CAMMODE_NORMAL, {kSim, kOther}, 0, -1},
+       false,
+       M::CAMMODE_NORMAL,
+       {kSim, kOther},
+       0,
+       -1},
       {"recalled again, a building likewise",
        [&](JumpPositionsTest& t) {
          t.Select({kBuilding});
@@ -205,7 +218,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          pivot = {2, 0, 2};
          t.m_spWorld->RecallJumpPosition(2);
        },
-       false, M::CAMMODE_NORMAL, {kBuilding}, 0, -1},
+       false,
+       M::CAMMODE_NORMAL,
+       {kBuilding},
+       0,
+       -1},
       {"recalled again, a cart is followed and selected anew",
        [&](JumpPositionsTest& t) {
          t.Select({kCart});
@@ -214,7 +231,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          pivot = {4, 0, 4};
          t.m_spWorld->RecallJumpPosition(3);
        },
-       false, M::CAMMODE_NORMAL, {kCart}, 1, kCart},
+       false,
+       M::CAMMODE_NORMAL,
+       {kCart},
+       1,
+       kCart},
       // The outdoor camera takes its pitch from the zoom, which the recall sets last.
       {"a camera view outdoors returns onto the terrain",
        [&](JumpPositionsTest& t) {
@@ -228,7 +249,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          EXPECT_EQ(zoom, 2000.0f);
          EXPECT_EQ(t.m_Terrain->GetValueFloat("LastCameraPosZ"), stored.z);
        },
-       false, M::CAMMODE_NORMAL, {}, 0, -1},
+       false,
+       M::CAMMODE_NORMAL,
+       {},
+       0,
+       -1},
       {"in a cutscene a selection not current moves the camera and is not selected",
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
@@ -238,7 +263,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          pivot = {1, 0, 1};
          t.m_spWorld->RecallJumpPosition(6);
        },
-       false, M::CAMMODE_NORMAL, {}, 0, -1},
+       false,
+       M::CAMMODE_NORMAL,
+       {},
+       0,
+       -1},
       {"in a cutscene the current selection is left alone",
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
@@ -248,7 +277,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          expected = t.View();
          t.m_spWorld->RecallJumpPosition(7);
        },
-       true, M::CAMMODE_CUTSCENE, {kSim}, 0, -1},
+       true,
+       M::CAMMODE_CUTSCENE,
+       {kSim},
+       0,
+       -1},
       {"indices 22 and -1 do nothing",
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
@@ -257,7 +290,11 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          expected = t.Pose({}, {}, 1000.0f);
          for (int index : {22, -1}) t.m_spWorld->RecallJumpPosition(index);
        },
-       true, M::CAMMODE_NORMAL, {}, 0, -1},
+       true,
+       M::CAMMODE_NORMAL,
+       {},
+       0,
+       -1},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
@@ -300,7 +337,8 @@ TEST_F(JumpPositionsTest, ARecallRestoresThePoseAndTellsTheAreaWhereTheCameraWas
                          "LastCameraRotX", "LastCameraRotY", "LastCameraRotZ"};
   float const values[] = {shown.m_Pivot.x,    shown.m_Pivot.y,    shown.m_Pivot.z,
                           shown.m_Rotation.x, shown.m_Rotation.y, shown.m_Rotation.z};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Object(kRoom)->GetValueFloat(names[i]), values[i]) << names[i];
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Object(kRoom)->GetValueFloat(names[i]), values[i]) << names[i];
 
   // A sim inside a room: the camera goes into the room's building.
   m_spCamera->EnterTerrain();

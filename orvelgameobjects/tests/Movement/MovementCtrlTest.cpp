@@ -30,7 +30,9 @@ namespace {
 using playcore::st_PathFinderTesting;
 using PathState = playcore::en_PathProcessingState;
 
-float Horizontalish(cl_Vector3 const& a, cl_Vector3 const& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Horizontalish(cl_Vector3 const& a, cl_Vector3 const& b) {
+  return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 class MovementCtrlTest : public MoveCtrlFixture {
  protected:
@@ -47,7 +49,8 @@ TEST_F(MovementCtrlTest, InitNeedsBehaviourObjectAndPathFinder) {
   st_Mover& mover = AddMover(kOutdoor, 5, 5);
   cl_SmartPointer<cl_MovementCtrl> ctrl = new cl_MovementCtrl();
   EXPECT_FALSE(ctrl->Init(nullptr, mover.object, nullptr));
-  EXPECT_FALSE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), nullptr, nullptr));
+  EXPECT_FALSE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), nullptr,
+                          nullptr));
   // Not initialised: every operation answers with its neutral value.
   cl_Vector3 position, rotation;
   EXPECT_EQ(ctrl->ProcessUpdate(0.1f, position, rotation), Status::EN_MOVESTATUS_ERROR_NOTREADY);
@@ -68,11 +71,16 @@ TEST_F(MovementCtrlTest, ActivityNamesAreExact) {
   struct {
     char const* name;
     en_SimActivity activity;
-  } const cases[] = {{"wagondraw", EN_SIMACTIVITY_WAGON_DRAW}, {"fightingunarmed", EN_SIMACTIVITY_FIGHTING_UNARMED},
-                     {"arrested", EN_SIMACTIVITY_ARRESTED},   {"duelshoot", EN_SIMACTIVITY_DUEL_SHOOT},
-                     {"hobble", EN_SIMACTIVITY_HOBBLE},       {"Hobble", EN_SIMACTIVITY_NONE},
-                     {"fight", EN_SIMACTIVITY_NONE},          {"", EN_SIMACTIVITY_NONE}};
-  for (auto const& c : cases) EXPECT_EQ(cl_MovementCtrl::ActivityByName(c.name), c.activity) << c.name;
+  } const cases[] = {{"wagondraw", EN_SIMACTIVITY_WAGON_DRAW},
+                     {"fightingunarmed", EN_SIMACTIVITY_FIGHTING_UNARMED},
+                     {"arrested", EN_SIMACTIVITY_ARRESTED},
+                     {"duelshoot", EN_SIMACTIVITY_DUEL_SHOOT},
+                     {"hobble", EN_SIMACTIVITY_HOBBLE},
+                     {"Hobble", EN_SIMACTIVITY_NONE},
+                     {"fight", EN_SIMACTIVITY_NONE},
+                     {"", EN_SIMACTIVITY_NONE}};
+  for (auto const& c : cases)
+    EXPECT_EQ(cl_MovementCtrl::ActivityByName(c.name), c.activity) << c.name;
 }
 
 // ---- SetTarget ----
@@ -102,7 +110,8 @@ TEST_F(MovementCtrlTest, NearTargetsAreReachedAtOnceWithoutSearch) {
 TEST_F(MovementCtrlTest, TargetWithinReachIsWalkedStraightFacingItAtOnce) {
   st_Mover& mover = AddMover(kOutdoor, 50, 30);
   cl_Vector3 const target = At(kOutdoor, 80, 30);  // 30 units: under reach 4 + the default 50
-  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
   ASSERT_EQ(mover.ctrl->GetWaypoints().size(), 1u);
   EXPECT_FLOAT_EQ(mover.object->GetRotation().y, (target - mover.position).GetEulerAngleY());
@@ -149,15 +158,19 @@ TEST_F(MovementCtrlTest, PathErrorsMapToStatuses) {
   struct {
     int pathState;
     Status status;
-  } const cases[] = {{104, Status::EN_MOVESTATUS_ERROR_UNREACHABLE}, {105, Status::EN_MOVESTATUS_ERROR_UNREACHABLE},
-                     {103, Status::EN_MOVESTATUS_PATHERROR_103},     {101, Status::EN_MOVESTATUS_ERROR_NOTREADY},
-                     {106, Status::EN_MOVESTATUS_PATHERROR_106},     {100, Status::EN_MOVESTATUS_PATHERROR_100},
+  } const cases[] = {{104, Status::EN_MOVESTATUS_ERROR_UNREACHABLE},
+                     {105, Status::EN_MOVESTATUS_ERROR_UNREACHABLE},
+                     {103, Status::EN_MOVESTATUS_PATHERROR_103},
+                     {101, Status::EN_MOVESTATUS_ERROR_NOTREADY},
+                     {106, Status::EN_MOVESTATUS_PATHERROR_106},
+                     {100, Status::EN_MOVESTATUS_PATHERROR_100},
                      {102, Status::EN_MOVESTATUS_PATHERROR_OTHER}};
   for (auto const& c : cases) {
     st_Mover& mover = AddMover(kOutdoor, 5, 5);
     ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 150, 40), 0, 0, nullptr, nullptr, false),
               Status::EN_MOVESTATUS_SEARCHING);
-    st_PathFinderTesting::SetState(*mover.ctrl->GetCurrentPathSession(), static_cast<PathState>(c.pathState));
+    st_PathFinderTesting::SetState(*mover.ctrl->GetCurrentPathSession(),
+                                   static_cast<PathState>(c.pathState));
     EXPECT_EQ(Step(mover), c.status) << c.pathState;
     // A failure stops the movement.
     EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr) << c.pathState;
@@ -172,14 +185,16 @@ TEST_F(MovementCtrlTest, SearchedPathIsWalkedToTheEnd) {
   AddMap(9003, rows);
   st_Mover& mover = AddMover(9003, 20, 10);
   cl_Vector3 const target = At(9003, 180, 10);
-  ASSERT_EQ(mover.ctrl->SetTarget(9003, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(mover.ctrl->SetTarget(9003, target, 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   bool sawMoving = false, passedGap = false;
   Status status = Status::EN_MOVESTATUS_SEARCHING;
   for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_REACHED; ++i) {
     m_pFinder->Update();
     status = Step(mover);
     sawMoving |= status == Status::EN_MOVESTATUS_MOVING;
-    passedGap |= std::fabs(mover.position.x - At(9003, 100, 0).x) < 1.0f && mover.position.z > At(9003, 0, 49).z;
+    passedGap |= std::fabs(mover.position.x - At(9003, 100, 0).x) < 1.0f &&
+                 mover.position.z > At(9003, 0, 49).z;
     ASSERT_LT(status, Status::EN_MOVESTATUS_PATHERROR_OTHER);
   }
   EXPECT_EQ(status, Status::EN_MOVESTATUS_REACHED);
@@ -204,7 +219,8 @@ TEST_F(MovementCtrlTest, ArrivalThresholds) {
     ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, target, c.range, 0, nullptr, nullptr, false),
               Status::EN_MOVESTATUS_SEARCHING);
     EXPECT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED) << c.range;
-    float const left = std::fabs(mover.position.x - target.x) + std::fabs(mover.position.z - target.z);
+    float const left =
+        std::fabs(mover.position.x - target.x) + std::fabs(mover.position.z - target.z);
     if (c.exact) {
       EXPECT_EQ(left, 0.0f);
     } else {
@@ -217,7 +233,8 @@ TEST_F(MovementCtrlTest, ArrivalThresholds) {
 TEST_F(MovementCtrlTest, RunnerWalksTheLast800Units) {
   AddMap(9004, Open(1000, 3));
   st_Mover& mover = AddMover(9004, 2, 1);
-  ASSERT_EQ(mover.ctrl->SetTarget(9004, At(9004, 995, 1), 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(mover.ctrl->SetTarget(9004, At(9004, 995, 1), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
   float walkedFrom = -1.0f;
   for (int i = 0; i < 6000 && mover.ctrl->GetState() != Status::EN_MOVESTATUS_REACHED; ++i) {
@@ -276,13 +293,15 @@ TEST_F(MovementCtrlTest, TargetsAndUpdatesWriteBitSumsToTheSyncLog) {
   log->SetActive(false);
   services::cl_SyncLogger::SetGlobalActive(active);
   auto sum = [](cl_Vector3 const& v) {
-    return static_cast<int>(std::bit_cast<uint32_t>(v.x) + std::bit_cast<uint32_t>(v.y) + std::bit_cast<uint32_t>(v.z));
+    return static_cast<int>(std::bit_cast<uint32_t>(v.x) + std::bit_cast<uint32_t>(v.y) +
+                            std::bit_cast<uint32_t>(v.z));
   };
   std::vector<std::tuple<int, int, int>> entries;
   for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
     int type = 0, value = 0, line = 0;
     char const* file = nullptr;
-    if (log->GetLog(id, type, value, file, line) && (line == 2886 || line == 2406)) entries.emplace_back(type, value, line);
+    if (log->GetLog(id, type, value, file, line) && (line == 2886 || line == 2406))
+      entries.emplace_back(type, value, line);
   }
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0], std::make_tuple(1, sum(target), 2886));
@@ -304,7 +323,8 @@ TEST_F(MovementCtrlTest, IndoorsAtFullDetailTheUpdateTakesTenSubSteps) {
     mover.behavior->m_bIndoor = c.indoor;
     ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, 30), 0, 0, nullptr, nullptr, false),
               Status::EN_MOVESTATUS_SEARCHING);
-    for (int i = 0; i < 20 && mover.ctrl->GetPathState() != playcore::EN_PATHSTATE_NEXT_ELEMENT; ++i) {
+    for (int i = 0; i < 20 && mover.ctrl->GetPathState() != playcore::EN_PATHSTATE_NEXT_ELEMENT;
+         ++i) {
       m_pFinder->Update();
       Step(mover, 0.01f);
     }
@@ -358,8 +378,9 @@ TEST_F(MovementCtrlTest, MapComingIntoDetailSearchesAgainAt25000) {
 TEST_F(MovementCtrlTest, FollowTargetSearchesOnlyBeyondTheDrift) {
   st_Mover& leader = AddMover(kOutdoor, 100, 30);
   st_Mover& follower = AddMover(kOutdoor, 10, 30);
-  ASSERT_EQ(follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
-            Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(
+      follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
+      Status::EN_MOVESTATUS_SEARCHING);
   EXPECT_EQ(follower.ctrl->GetFollowTarget(), leader.object.Get());
   // The leader drifts 30 from the end target.
   leader.position = At(kOutdoor, 130, 30);
@@ -387,15 +408,18 @@ TEST_F(MovementCtrlTest, FollowerClosesInAndFollowOnceEndsReached) {
     st_Mover& leader = AddMover(kOutdoor, 100, 30);
     st_Mover& follower = AddMover(kOutdoor, 20, 30);
     follower.ctrl->SetFollowOnce(once);
-    ASSERT_EQ(follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
-              Status::EN_MOVESTATUS_SEARCHING);
+    ASSERT_EQ(
+        follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
+        Status::EN_MOVESTATUS_SEARCHING);
     Status status = Status::EN_MOVESTATUS_SEARCHING;
-    for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_FOLLOWCLOSE && status != Status::EN_MOVESTATUS_REACHED;
+    for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_FOLLOWCLOSE &&
+                    status != Status::EN_MOVESTATUS_REACHED;
          ++i) {
       m_pFinder->Update();
       status = Step(follower);
     }
-    EXPECT_EQ(status, once ? Status::EN_MOVESTATUS_REACHED : Status::EN_MOVESTATUS_FOLLOWCLOSE) << once;
+    EXPECT_EQ(status, once ? Status::EN_MOVESTATUS_REACHED : Status::EN_MOVESTATUS_FOLLOWCLOSE)
+        << once;
     EXPECT_EQ(follower.ctrl->GetFollowTarget() != nullptr, !once);
   }
 }
@@ -419,8 +443,9 @@ TEST_F(MovementCtrlTest, AFollowerHeadsForTheOpenCellNearestALeaderOnAWall) {
     SCOPED_TRACE(c.leaderX);
     st_Mover& leader = AddMover(kWalled, c.leaderX, 30);
     st_Mover& follower = AddMover(kWalled, 10, 30);
-    ASSERT_EQ(follower.ctrl->SetTarget(kWalled, leader.position, 0, 0, leader.object, nullptr, false),
-              Status::EN_MOVESTATUS_SEARCHING);
+    ASSERT_EQ(
+        follower.ctrl->SetTarget(kWalled, leader.position, 0, 0, leader.object, nullptr, false),
+        Status::EN_MOVESTATUS_SEARCHING);
     cl_Vector3 const end = follower.ctrl->GetEndTarget();
     cl_Vector3 const expected = At(kWalled, c.expectedX, 30);
     EXPECT_FLOAT_EQ(end.x, expected.x);
@@ -507,8 +532,9 @@ TEST_F(MovementCtrlTest, AFarLeaderIsSearchedForAfterItsWaitAndOnlyBeyondItsDrif
       st_Mover& leader = AddMover(kOutdoor, 100, 30);
       st_Mover& follower = AddMover(kOutdoor, 90, 30);
       // Near: walked to straight, the leader's place is the end target.
-      ASSERT_EQ(follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
-                Status::EN_MOVESTATUS_SEARCHING);
+      ASSERT_EQ(
+          follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
+          Status::EN_MOVESTATUS_SEARCHING);
       ASSERT_EQ(Step(follower), Status::EN_MOVESTATUS_MOVING);
       // Either the leader goes far (its drift is the distance) or the follower does (no drift).
       st_Mover& leaving = leaderLeaves ? leader : follower;
@@ -523,7 +549,8 @@ TEST_F(MovementCtrlTest, AFarLeaderIsSearchedForAfterItsWaitAndOnlyBeyondItsDrif
         for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
           int type = 0, value = 0, line = 0;
           char const* file = nullptr;
-          if (log->GetLog(id, type, value, file, line) && type == 1 && line == 2886) stepsToSearch = step;
+          if (log->GetLog(id, type, value, file, line) && type == 1 && line == 2886)
+            stepsToSearch = step;
         }
       }
       synclogtest::Stop();
@@ -548,13 +575,14 @@ TEST_F(MovementCtrlTest, InterpolateRotationTurnsTheShortWay) {
       {-340.0f, 10.0f, 10.0f, 10.0f},   // the modulo keeps the sign: -340 is +20
       {340.0f, 10.0f, -10.0f, -10.0f},  // +340 is -20
       {-180.0f, 10.0f, 10.0f, 170.0f},  // -180 is +180
-      {180.0f, 10.0f, 10.0f, 170.0f},   {-725.0f, 3.0f, -3.0f, -2.0f},
-      {540.0f, 360.0f, 180.0f, 0.0f},   {5.0f, 10.0f, 5.0f, 0.0f},
+      {180.0f, 10.0f, 10.0f, 170.0f},  {-725.0f, 3.0f, -3.0f, -2.0f},
+      {540.0f, 360.0f, 180.0f, 0.0f},  {5.0f, 10.0f, 5.0f, 0.0f},
       {-5.0f, 10.0f, -5.0f, 0.0f},
   };
   for (auto const& c : cases) {
     float remaining = c.remaining;
-    EXPECT_FLOAT_EQ(cl_MovementCtrl::InterpolateRotation(remaining, c.maxStep), c.step) << c.remaining;
+    EXPECT_FLOAT_EQ(cl_MovementCtrl::InterpolateRotation(remaining, c.maxStep), c.step)
+        << c.remaining;
     EXPECT_FLOAT_EQ(remaining, c.left) << c.remaining;
   }
 }
@@ -577,7 +605,8 @@ TEST_F(MovementCtrlTest, RandomTargetDrawsThreeTaggedNumbersAndGivesUpAfter41) {
     for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (log->GetLog(id, type, value, file, line) && line >= 3501 && line <= 3503) lines.push_back(line);
+      if (log->GetLog(id, type, value, file, line) && line >= 3501 && line <= 3503)
+        lines.push_back(line);
     }
     return lines;
   };
@@ -604,7 +633,8 @@ TEST_F(MovementCtrlTest, RandomTargetDrawsThreeTaggedNumbersAndGivesUpAfter41) {
   EXPECT_EQ(inside.ctrl->GetCurrentPathSession(), nullptr);
   st_Mover& indoorWalker = AddMover(kOutdoor, 100, 30);
   indoorWalker.behavior->m_bIndoor = true;
-  EXPECT_EQ(draws([&] { result = indoorWalker.ctrl->SetRandomTarget(40.0f); }), (std::vector<int>{3501, 3502, 3503}));
+  EXPECT_EQ(draws([&] { result = indoorWalker.ctrl->SetRandomTarget(40.0f); }),
+            (std::vector<int>{3501, 3502, 3503}));
   EXPECT_EQ(result, Status::EN_MOVESTATUS_SEARCHING);
   services::cl_SyncLogger::SetGlobalActive(active);
   log->Reset();
@@ -640,7 +670,8 @@ class MapPassageTest : public MovementCtrlTest {
     for (int y = 0; y < 40; ++y) street[static_cast<size_t>(y)][175] = '#';
     AddMap(kStreet, street);
     AddMap(kRoom, Open(20, 20), "cl_RoomWithDoor");
-    ASSERT_TRUE(m_pFinder->GetTerrainTypeInfo(kStreet)->AddTransitionPoint({199, 10, kRoom, 0, 10}, true));
+    ASSERT_TRUE(
+        m_pFinder->GetTerrainTypeInfo(kStreet)->AddTransitionPoint({199, 10, kRoom, 0, 10}, true));
     m_spBuilding = new cl_Building();
     Enter(cl_SmartPointer<cl_OrvelObject>(m_spBuilding.Get()), 500);
     m_spRooms = new kernel::cl_CoreNode();
@@ -648,8 +679,9 @@ class MapPassageTest : public MovementCtrlTest {
     m_spBuilding->AddChild(*m_spRooms);
     m_spRooms->AddChild(*m_spWorld->GetObjectByID(kRoom));
     std::filesystem::create_directories(m_Root / "data" / "scripts" / "Library");
-    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts/Library/diseasedbuilding.lua",
-                               m_Root / "data" / "scripts" / "Library" / "diseasedbuilding.lua");
+    std::filesystem::copy_file(
+        std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts/Library/diseasedbuilding.lua",
+        m_Root / "data" / "scripts" / "Library" / "diseasedbuilding.lua");
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
     scripts->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
@@ -675,7 +707,8 @@ class MapPassageTest : public MovementCtrlTest {
 TEST_F(MapPassageTest, WalkingIntoARoomPassesTheTransition) {
   st_Mover& mover = AddMover(kStreet, 150, 10);
   cl_Vector3 const target = At(kRoom, 10, 10);
-  ASSERT_EQ(mover.ctrl->SetTarget(kRoom, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(mover.ctrl->SetTarget(kRoom, target, 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   EXPECT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED);
   EXPECT_EQ(mover.object->GetMoveAreaID(), kRoom);
   EXPECT_EQ(mover.object->GetAssignedAreaID(), kRoom);
@@ -736,7 +769,8 @@ TEST_F(MapPassageTest, DiscardingKeepsTheLastPointAndStopsAtATransition) {
 TEST_F(MovementCtrlTest, AfterLoadingTheFirstUpdateSetsTheTargetAgainAtTheSameSpeed) {
   st_Mover& mover = AddMover(kOutdoor, 10, 30);
   cl_Vector3 const target = At(kOutdoor, 150, 30);
-  ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
   Status status = Status::EN_MOVESTATUS_SEARCHING;
   for (int i = 0; i < 50 && status != Status::EN_MOVESTATUS_MOVING; ++i) {
@@ -756,7 +790,8 @@ TEST_F(MovementCtrlTest, AfterLoadingTheFirstUpdateSetsTheTargetAgainAtTheSameSp
   mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
   unsigned const own = cl_MovementCtrl::m_cs.m_ClassVersion;
   cl_MovementCtrl::m_cs.m_ClassVersion = 0;
-  recordtest::t_Bytes const old = recordtest::Written([&](auto& stream) { mover.ctrl->Save(stream); });
+  recordtest::t_Bytes const old =
+      recordtest::Written([&](auto& stream) { mover.ctrl->Save(stream); });
   ASSERT_TRUE(recordtest::ReadFrom(old, [&](auto& stream) { return mover.ctrl->Load(stream); }));
   cl_MovementCtrl::m_cs.m_ClassVersion = own;
   EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
@@ -820,8 +855,8 @@ class PathDrawingTest : public MovementCtrlTest {
   // A mover whose model stands in the terrain's scene, on its way to a far target.
   st_Mover& ShownMoverOnItsWay(int y) {
     st_Mover& mover = m_Movers.emplace_back();
-    cl_SmartPointer<cl_ShownMover> shown =
-        DynamicCast<cl_ShownMover>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_ShownMover")));
+    cl_SmartPointer<cl_ShownMover> shown = DynamicCast<cl_ShownMover>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_ShownMover")));
     EXPECT_NE(shown, nullptr);
     shown->m_spBody = m_Terrain.m_spWorld3D->LoadModel("Spot.nif");
     EXPECT_NE(shown->m_spBody, nullptr);
@@ -834,7 +869,8 @@ class PathDrawingTest : public MovementCtrlTest {
     cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
     mover.behavior = behavior;
     mover.ctrl = new cl_MovementCtrl();
-    EXPECT_TRUE(mover.ctrl->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), mover.object, nullptr));
+    EXPECT_TRUE(mover.ctrl->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), mover.object,
+                                 nullptr));
     EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, y), 0, 0, nullptr, nullptr, false),
               Status::EN_MOVESTATUS_SEARCHING);
     return mover;
@@ -868,7 +904,8 @@ TEST_F(PathDrawingTest, OnlyTheSelectedObjectsPathIsMarkedYellowThenMagenta) {
     if (!object) continue;
     cl_Vector3 diffuse;
     ASSERT_TRUE(drawcore::cl_VectorProperty::GetValueVector(*object, "Diffuse", diffuse));
-    EXPECT_EQ(diffuse, marker == 0 ? cl_Vector3(1.0f, 1.0f, 0.0f) : cl_Vector3(1.0f, 0.0f, 1.0f)) << marker;
+    EXPECT_EQ(diffuse, marker == 0 ? cl_Vector3(1.0f, 1.0f, 0.0f) : cl_Vector3(1.0f, 0.0f, 1.0f))
+        << marker;
     EXPECT_FLOAT_EQ(object->GetScale(), 500.0f) << marker;
     cl_Vector3 at;
     object->GetPosition(at);
@@ -928,7 +965,9 @@ TEST_F(MovementCtrlTest, RecordRoundTripsAndReadsOlderBehaviourVersions) {
     // One byte short fails whole and changes nothing.
     recordtest::t_Bytes const shortOne(old.begin(), old.end() - 1);
     cl_SmartPointer<cl_MovementCtrl> untouched = new cl_MovementCtrl();
-    EXPECT_FALSE(recordtest::ReadFrom(shortOne, [&](auto& stream) { return untouched->Load(stream); })) << c.version;
+    EXPECT_FALSE(recordtest::ReadFrom(shortOne, [&](auto& stream) {
+      return untouched->Load(stream);
+    })) << c.version;
     EXPECT_FALSE(untouched->IsPaused()) << c.version;
   }
   i_MovementBehavior::m_cs.m_ClassVersion = registered;
@@ -939,7 +978,8 @@ TEST_F(MovementCtrlTest, WaypointCountBeyondTheBytesFails) {
   cl_SmartPointer<cl_MovementCtrl> ctrl = new cl_MovementCtrl();
   recordtest::t_Bytes bytes = recordtest::Written([&](auto& stream) { ctrl->Save(stream); });
   // The waypoint count sits after the fixed part: 108 bytes of fields after the base record.
-  recordtest::t_Bytes const base = recordtest::Written([&](auto& stream) { ctrl->kernel::cl_Serializeable::Save(stream); });
+  recordtest::t_Bytes const base =
+      recordtest::Written([&](auto& stream) { ctrl->kernel::cl_Serializeable::Save(stream); });
   size_t const at = base.size() + 108;
   ASSERT_EQ(bytes[at + 3], 0xCA);
   bytes[at] = 0xFF;

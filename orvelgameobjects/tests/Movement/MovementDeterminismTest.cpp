@@ -72,7 +72,8 @@ class MovementDeterminismTest : public MoveCtrlFixture {
     log->WriteLog(bytes, log->GetFirstHeldID(), log->GetLastID() - log->GetFirstHeldID() + 1);
     run.log.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
     for (st_Mover& mover : m_Movers) {
-      recordtest::t_Bytes const record = recordtest::Written([&](auto& stream) { mover.ctrl->Save(stream); });
+      recordtest::t_Bytes const record =
+          recordtest::Written([&](auto& stream) { mover.ctrl->Save(stream); });
       run.records.insert(run.records.end(), record.begin(), record.end());
     }
     log->Reset();

@@ -38,7 +38,8 @@ class MovingSimObjectPlaces : public MoveCtrlFixture {
     probe->SetPosition(At(map, x, y));
     cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
     cl_SmartPointer<cl_MovementCtrl> controller = new cl_MovementCtrl();
-    EXPECT_TRUE(controller->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), probe, nullptr));
+    EXPECT_TRUE(
+        controller->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), probe, nullptr));
     probe->Adopt(controller);
     return probe;
   }
@@ -76,7 +77,8 @@ TEST_F(MovingSimObjectPlaces, EvasionKeepsTheBestBelowFiftyElseTheLast) {
     ASSERT_EQ(angles.size(), 10u);
     ASSERT_EQ(lengths.size(), 10u);
     size_t const pick = c.m_First ? 0 : 9;
-    cl_Vector3 const expected = Candidate(probe->GetPosition(), angles[pick], lengths[pick], c.m_Distance * 0.5f);
+    cl_Vector3 const expected =
+        Candidate(probe->GetPosition(), angles[pick], lengths[pick], c.m_Distance * 0.5f);
     EXPECT_NEAR(evade.x, expected.x, 0.001f);
     EXPECT_NEAR(evade.z, expected.z, 0.001f);
   }

@@ -38,7 +38,9 @@ class cl_MoverProbe : public cl_MovingSimObject {
  public:
   char const* NameOfClass() const override { return "cl_MoverProbe"; }
   char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
-  void Say(char const* label, float volume) override { m_Played.push_back("say " + std::string(label) + " " + std::to_string(volume)); }
+  void Say(char const* label, float volume) override {
+    m_Played.push_back("say " + std::string(label) + " " + std::to_string(volume));
+  }
   void SayVariation(char const* label, float volume) override {
     m_Played.push_back("variation " + std::string(label) + " " + std::to_string(volume));
   }
@@ -67,7 +69,9 @@ class cl_StopBuilding : public cl_Building {
  public:
   char const* NameOfClass() const override { return "cl_StopBuilding"; }
   char const* NameOfBaseClass() const override { return "cl_Building"; }
-  yarvo::services::cl_Vector3 GetMoveToVector(cl_MovingSimObject*, float, float) override { return {300.0f, 0.0f, 40.0f}; }
+  yarvo::services::cl_Vector3 GetMoveToVector(cl_MovingSimObject*, float, float) override {
+    return {300.0f, 0.0f, 40.0f};
+  }
 };
 YARVO_IMPLEMENT_CLASS(cl_StopBuilding, cl_Building, 0)
 
@@ -165,7 +169,7 @@ TEST_F(MovingSimObjectTest, WoundsSlowTheMover) {
   struct st_Case {
     float m_HP;
     float m_Factor;
-  } const cases[] = {{100.0f, 1.0f}, {80.0f, 1.0f}, {79.0f, 0.9f}, {50.0f, 0.9f}, {49.0f, 0.8f},
+  } const cases[] = {{100.0f, 1.0f}, {80.0f, 1.0f},  {79.0f, 0.9f},  {50.0f, 0.9f}, {49.0f, 0.8f},
                      {25.0f, 0.8f},  {24.0f, 0.65f}, {10.0f, 0.65f}, {9.0f, 0.45f}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_HP);
@@ -254,7 +258,8 @@ TEST_F(MovingSimObjectTest, Event900IsCulledFarFromTheCameraOutdoorsOnly) {
   yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
   yarvo::platform::renderer::InitLib(*core);
   cl_SmartPointer<yarvo::drawcore::i_Renderer3D> renderer =
-      yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+      yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+          yarvo::platform::renderer::kRendererClassName);
   ASSERT_TRUE(renderer && renderer->Init(1024, 768, 2, false, "1", 0));
   ASSERT_TRUE(core->RegisterNode(*renderer, "\\Renderer"));
   cl_SmartPointer<yarvo::drawcore::i_Camera3D> camera = renderer->CreateCamera();
@@ -266,8 +271,11 @@ TEST_F(MovingSimObjectTest, Event900IsCulledFarFromTheCameraOutdoorsOnly) {
     float distance;
     bool indoors;
     bool plays;
-  } const cases[] = {{999.0f, false, true}, {1000.0f, false, true}, {1001.0f, false, false},
-                     {5000.0f, true, true},  {0.0f, true, true}};
+  } const cases[] = {{999.0f, false, true},
+                     {1000.0f, false, true},
+                     {1001.0f, false, false},
+                     {5000.0f, true, true},
+                     {0.0f, true, true}};
   for (auto const& c : cases) {
     cl_MoverProbe* mover = Mover({0.0f, 0.0f, c.distance});
     ASSERT_NE(mover, nullptr);
@@ -438,11 +446,16 @@ TEST_F(MovingSimObjectTest, AvoidanceBoundsRefuseNaN) {
   struct st_Case {
     V m_Position;
     bool m_In;
-  } const cases[] = {{{0.0f, 0.0f}, true},           {{39999.0f, -39999.0f}, true}, {{40000.0f, 0.0f}, false},
-                     {{0.0f, -40000.0f}, false},     {{nan, 0.0f}, false},          {{0.0f, nan}, false},
+  } const cases[] = {{{0.0f, 0.0f}, true},
+                     {{39999.0f, -39999.0f}, true},
+                     {{40000.0f, 0.0f}, false},
+                     {{0.0f, -40000.0f}, false},
+                     {{nan, 0.0f}, false},
+                     {{0.0f, nan}, false},
                      {{std::numeric_limits<float>::infinity(), 0.0f}, false}};
   for (st_Case const& c : cases) {
-    EXPECT_EQ(cl_AvoidanceCtrl::IsInBounds(c.m_Position), c.m_In) << c.m_Position.x << ", " << c.m_Position.y;
+    EXPECT_EQ(cl_AvoidanceCtrl::IsInBounds(c.m_Position), c.m_In)
+        << c.m_Position.x << ", " << c.m_Position.y;
   }
 }
 
@@ -476,7 +489,7 @@ class cl_OldMoverRecord : public cl_MoverProbe {
     if (m_Version < 6) out << 1.0f;  // the float that 6 dropped
     out << true;
     if (m_Version < 4) out.WriteLinkID(nullptr);  // the link that 4 dropped
-    out.WriteLinkID(nullptr);                      // the controller
+    out.WriteLinkID(nullptr);                     // the controller
     out << 1.0f << 2.0f << 3.0f << 4242;
     out.WriteLinkID(nullptr);  // the vehicle
     if (m_Version >= 2) {
@@ -531,7 +544,8 @@ TEST_F(MovingSimObjectTest, TheRecordRoundTripsThroughItsWorld) {
   ASSERT_TRUE(loaded);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);
-  auto* copy = yarvo::DynamicCast<cl_MoverProbe>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(mover->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_MoverProbe>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(mover->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetRenderArea(), 7);
   EXPECT_EQ(copy->GetLastStepTime(), 0.125f);
@@ -560,8 +574,11 @@ TEST_F(MovingSimObjectTest, OldRecordsLoad) {
     float m_Range;
     float m_Weight;
     char const* m_Context;
-  } const cases[] = {{6, 50.0f, 3.0f, "market"}, {5, 50.0f, 3.0f, "market"}, {3, 50.0f, 3.0f, "0"},
-                     {2, 50.0f, 1.0f, "0"},      {1, 37.5f, 1.0f, "0"}};
+  } const cases[] = {{6, 50.0f, 3.0f, "market"},
+                     {5, 50.0f, 3.0f, "market"},
+                     {3, 50.0f, 3.0f, "0"},
+                     {2, 50.0f, 1.0f, "0"},
+                     {1, 37.5f, 1.0f, "0"}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Version);
     cl_SmartPointer<cl_OldMoverRecord> writer = new cl_OldMoverRecord();
@@ -600,10 +617,12 @@ TEST_F(MovingSimObjectTest, ADamagedRecordFails) {
   cl_SmartPointer<cl_MoverProbe> held = new cl_MoverProbe();
   held->SetRadius(11.0f);
   // The mover's own record alone, cut before its last byte, leaves its members as they were.
-  t_Bytes const record = recordtest::Written([&](yarvo::kernel::cl_SerializeStream& out) { writer->Save(out); });
+  t_Bytes const record =
+      recordtest::Written([&](yarvo::kernel::cl_SerializeStream& out) { writer->Save(out); });
   for (size_t cut : {record.size() - 1, record.size() - 6}) {
     t_Bytes const part(record.begin(), record.begin() + static_cast<long>(cut));
-    EXPECT_FALSE(recordtest::ReadFrom(part, [&](yarvo::kernel::cl_SerializeStream& in) { return held->Load(in); }));
+    EXPECT_FALSE(recordtest::ReadFrom(
+        part, [&](yarvo::kernel::cl_SerializeStream& in) { return held->Load(in); }));
     EXPECT_EQ(held->GetRadius(), 11.0f);
   }
 }
@@ -630,7 +649,8 @@ TEST_F(MovingSimObjectTest, AvoidanceControllerRecord) {
   cl_SmartPointer<cl_MoverProbe> owner;
   cl_SmartPointer<cl_AvoidanceCtrl> loaded;
   for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-    if (auto* found = yarvo::DynamicCast<cl_MoverProbe>(in.GetSerializeable(i)); found && !owner) owner = found;
+    if (auto* found = yarvo::DynamicCast<cl_MoverProbe>(in.GetSerializeable(i)); found && !owner)
+      owner = found;
     if (auto* found = yarvo::DynamicCast<cl_AvoidanceCtrl>(in.GetSerializeable(i))) loaded = found;
   }
   ASSERT_TRUE(owner && loaded);

@@ -46,7 +46,7 @@ class cl_Shooter : public cl_OrvelObject {
   }
 };
 
-constexpr int kMap = 900;  // above every ID the test hands out
+constexpr int kMap = 900;         // above every ID the test hands out
 constexpr float kStep = 0.0625f;  // 1/16 s: a flight of 1 s reaches its top after 8 steps
 
 class ProjectileTest : public MoveCtrlFixture {
@@ -58,20 +58,22 @@ class ProjectileTest : public MoveCtrlFixture {
   // A shooter standing at `at`, over the map or beside every map, noting its hits unless it is to
   // be saved.
   cl_Shooter* Shooter(cl_Vector3 const& at, bool overMap = true, bool noting = true) {
-    auto* shooter = Enter(cl_SmartPointer<cl_Shooter>(new cl_Shooter()), m_spWorld->GetNextObjectID());
+    auto* shooter =
+        Enter(cl_SmartPointer<cl_Shooter>(new cl_Shooter()), m_spWorld->GetNextObjectID());
     if (noting) shooter->Noting();
     if (overMap) shooter->SetMoveArea(m_spWorld->GetObjectByID(kMap), true);
     shooter->SetPosition(at);
     return shooter;
   }
   cl_OrvelObject* Target(cl_Vector3 const& at) {
-    auto* target = Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), m_spWorld->GetNextObjectID());
+    auto* target =
+        Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), m_spWorld->GetNextObjectID());
     target->SetPosition(at);
     return target;
   }
   cl_Building* Building(cl_Vector3 const& at, int fireLocators) {
-    cl_SmartPointer<cl_Building> made =
-        DynamicCast<cl_Building>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Building")));
+    cl_SmartPointer<cl_Building> made = DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Building")));
     auto* building = Enter(made, m_spWorld->GetNextObjectID());
     building->SetPosition(at);
     for (int n = 1; n <= fireLocators; ++n) {
@@ -98,25 +100,31 @@ TEST_F(ProjectileTest, FlightTimeTopOfTheArcAndTheHit) {
     float arc;
     float top;  // height at half time: the line's middle plus dist × arc
   } const cases[] = {
-      {"ship_cannonball.nif", {0.0f, 1080.0f, 1440.0f}, 0.1f, 540.0f + 180.0f},  // 1800 units at 1800/s
-      {"torch.nif", {0.0f, 360.0f, 480.0f}, 0.5f, 180.0f + 300.0f},              // 600 units at 600/s
+      {"ship_cannonball.nif",
+       {0.0f, 1080.0f, 1440.0f},
+       0.1f,
+       540.0f + 180.0f},                                             // 1800 units at 1800/s
+      {"torch.nif", {0.0f, 360.0f, 480.0f}, 0.5f, 180.0f + 300.0f},  // 600 units at 600/s
       {"Cannon", {1440.0f, 0.0f, 1080.0f}, 0.5f, 900.0f},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.model);
     cl_Shooter* shooter = Shooter({0, 0, 0});
     float flight = 0.0f;
-    i_Projectile* projectile = shooter->ThrowObject(Target(c.aim), c.model, flight, c.arc, cl_Vector3());
+    i_Projectile* projectile =
+        shooter->ThrowObject(Target(c.aim), c.model, flight, c.arc, cl_Vector3());
     ASSERT_NE(projectile, nullptr);
     EXPECT_FLOAT_EQ(flight, 1.0f);
-    for (int step = 1; step <= 8; ++step) ASSERT_TRUE(projectile->ProcessPhysicsEvent(step * kStep, kStep));
+    for (int step = 1; step <= 8; ++step)
+      ASSERT_TRUE(projectile->ProcessPhysicsEvent(step * kStep, kStep));
     EXPECT_NEAR(projectile->GetPosition().y, c.top, 0.01f);
     for (int step = 9; step <= 16; ++step) projectile->ProcessPhysicsEvent(step * kStep, kStep);
     EXPECT_FALSE(projectile->HasHit()) << "the clock stands at the end, not past it";
     EXPECT_NEAR(projectile->GetPosition().y, c.aim.y, 0.01f);
     projectile->ProcessPhysicsEvent(17 * kStep, kStep);
     EXPECT_TRUE(projectile->HasHit());
-    EXPECT_FALSE(projectile->ProcessPhysicsEvent(18 * kStep, kStep)) << "a projectile that has hit stands";
+    EXPECT_FALSE(projectile->ProcessPhysicsEvent(18 * kStep, kStep))
+        << "a projectile that has hit stands";
   }
 }
 
@@ -127,7 +135,8 @@ TEST_F(ProjectileTest, BesideAMapTheArcAddsUpAndOnlyTheThrownObjectSpins) {
     SCOPED_TRACE(model);
     cl_Shooter* shooter = Shooter({0, 0, 0}, false);
     float flight = 0.0f;
-    i_Projectile* projectile = shooter->ThrowObject(Target({0, 0, 1800}), model, flight, 0.5f, cl_Vector3());
+    i_Projectile* projectile =
+        shooter->ThrowObject(Target({0, 0, 1800}), model, flight, 0.5f, cl_Vector3());
     float const pitch = projectile->GetRotation().x;
     float last = 0.0f;
     int steps = 0;
@@ -153,14 +162,15 @@ TEST_F(ProjectileTest, CloseToItsAimPointItHitsInTheFirstStep) {
     cl_Vector3 aim;
     bool hit;
   } const cases[] = {
-      {{22.3f, 0.0f, 0.0f}, true},   {{0.0f, 900.0f, 22.3f}, true}, {{15.0f, -300.0f, 16.0f}, true},
-      {{22.5f, 0.0f, 0.0f}, false},  {{16.0f, 0.0f, 16.0f}, false}, {{0.0f, 0.0f, 0.0f}, true},
+      {{22.3f, 0.0f, 0.0f}, true},  {{0.0f, 900.0f, 22.3f}, true}, {{15.0f, -300.0f, 16.0f}, true},
+      {{22.5f, 0.0f, 0.0f}, false}, {{16.0f, 0.0f, 16.0f}, false}, {{0.0f, 0.0f, 0.0f}, true},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(testing::Message() << c.aim.x << "," << c.aim.y << "," << c.aim.z);
     cl_Shooter* shooter = Shooter({0, 0, 0});
     float flight = 0.0f;
-    i_Projectile* projectile = shooter->ThrowObject(Target(c.aim), "torch", flight, 0.5f, cl_Vector3());
+    i_Projectile* projectile =
+        shooter->ThrowObject(Target(c.aim), "torch", flight, 0.5f, cl_Vector3());
     cl_Vector3 const start = projectile->GetPosition();
     projectile->ProcessPhysicsEvent(0.0f, 0.001f);
     EXPECT_EQ(projectile->HasHit(), c.hit);
@@ -191,7 +201,8 @@ TEST_F(ProjectileTest, ExpiryCarriesNoDamageAHitCarriesItsPayload) {
   EXPECT_TRUE(shooter->Noting()->m_Hits.empty());
 
   for (auto [model, anim] : {std::pair{"cannon", 4}, std::pair{"torch", 3}}) {
-    i_Projectile* close = shooter->ThrowObject(Target({0, 0, 10}), model, flight, 0.5f, cl_Vector3());
+    i_Projectile* close =
+        shooter->ThrowObject(Target({0, 0, 10}), model, flight, 0.5f, cl_Vector3());
     close->SetPayload(7.5f);
     close->ProcessPhysicsEvent(10.0f, 0.1f);
     shooter->ProcessPhysicsEvent(10.1f, 0.1f);
@@ -216,7 +227,8 @@ TEST_F(ProjectileTest, ALaunchAtABuildingAimsAtAFireLocator) {
     std::set<int> aimed;
     for (int shot = 0; shot < 60; ++shot) {
       float flight = 0.0f;
-      cl_Vector3 const aim = AimOf(shooter->ThrowObject(walled, c.model, flight, 0.5f, cl_Vector3()));
+      cl_Vector3 const aim =
+          AimOf(shooter->ThrowObject(walled, c.model, flight, 0.5f, cl_Vector3()));
       int const n = static_cast<int>((aim.x - 1000.0f) / 100.0f + 0.5f);
       ASSERT_EQ(aim, FireAt(n));
       aimed.insert(n);
@@ -224,8 +236,9 @@ TEST_F(ProjectileTest, ALaunchAtABuildingAimsAtAFireLocator) {
     EXPECT_EQ(aimed, c.locators);
   }
   float flight = 0.0f;
-  EXPECT_EQ(AimOf(shooter->ThrowObject(Building({300, 0, 0}, 0), "cannon", flight, 0.1f, cl_Vector3())),
-            cl_Vector3(300, 0, 0));
+  EXPECT_EQ(
+      AimOf(shooter->ThrowObject(Building({300, 0, 0}, 0), "cannon", flight, 0.1f, cl_Vector3())),
+      cl_Vector3(300, 0, 0));
 
   // The same seed, the same locators.
   auto sequence = [&](unsigned seed) {
@@ -249,7 +262,9 @@ TEST_F(ProjectileTest, AFailedLaunchNeverSteps) {
     char const* name;
     cl_OrvelObject* shooter;
     cl_OrvelObject* target;
-  } const cases[] = {{"no shooter", nullptr, target}, {"no target", shooter, nullptr}, {"no world", loose, target}};
+  } const cases[] = {{"no shooter", nullptr, target},
+                     {"no target", shooter, nullptr},
+                     {"no world", loose, target}};
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
     cl_SmartPointer<i_Projectile> base = new i_Projectile();
@@ -333,7 +348,8 @@ TEST_F(ProjectileTest, AProjectileLivesInTheWorldUntilItsShooterLetsItGo) {
 // Shown, a fight's projectile carries the model of its kind (the data pack's) from its launch
 // point and lets it go with its render data; a world without display shows none and flies alike.
 TEST_F(ProjectileTest, AShownProjectileCarriesTheFightsModel) {
-  for (char const* model : {"particles/BoozyBreathBeer.model.json", "Handheld_Device/ANIM_torch.model.json"}) {
+  for (char const* model :
+       {"particles/BoozyBreathBeer.model.json", "Handheld_Device/ANIM_torch.model.json"}) {
     std::filesystem::path const to = m_Root / "data" / model;
     std::filesystem::create_directories(to.parent_path());
     std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / model, to,
@@ -342,8 +358,9 @@ TEST_F(ProjectileTest, AShownProjectileCarriesTheFightsModel) {
   world3dtest::cl_World3D world3D;
   cl_Shooter* shooter = Shooter({0, 0, 0});
   cl_OrvelObject* target = Target({0, 0, 3000});
-  for (auto [type, file] : {std::pair{EN_PROJECTILE_CANNONBALL, "particles/BoozyBreathBeer.nif"},
-                            std::pair{EN_PROJECTILE_THROWN_OBJECT, "Handheld_Device/ANIM_torch.nif"}}) {
+  for (auto [type, file] :
+       {std::pair{EN_PROJECTILE_CANNONBALL, "particles/BoozyBreathBeer.nif"},
+        std::pair{EN_PROJECTILE_THROWN_OBJECT, "Handheld_Device/ANIM_torch.nif"}}) {
     SCOPED_TRACE(file);
     i_Projectile* shown = shooter->SpawnProjectile(type);
     i_Projectile* unseen = shooter->SpawnProjectile(type);
@@ -376,7 +393,8 @@ t_Bytes RecordOf(i_Projectile& projectile) {
 }
 
 bool LoadRecord(t_Bytes const& bytes, i_Projectile& projectile) {
-  return recordtest::ReadFrom(bytes, [&](yarvo::kernel::cl_SerializeStream& in) { return projectile.Load(in); });
+  return recordtest::ReadFrom(
+      bytes, [&](yarvo::kernel::cl_SerializeStream& in) { return projectile.Load(in); });
 }
 
 // Loads `bytes` as a record of the stored class version `version`.
@@ -392,7 +410,8 @@ bool LoadAsVersion(t_Bytes const& bytes, unsigned version, i_Projectile& project
 }
 
 void Erase(t_Bytes& bytes, size_t at, size_t count) {
-  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+              bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
 }
 
 // A launched projectile's record loads to the same bytes. The older layouts lack the launch
@@ -412,8 +431,9 @@ TEST_F(ProjectileTest, RecordsOfEveryVersion) {
     shot->CleanUp();  // its links go: the record alone holds none
     t_Bytes const record = RecordOf(*shot);
 
-    cl_SmartPointer<i_Projectile> again = cannon ? static_cast<i_Projectile*>(new cl_Cannonball())
-                                                 : static_cast<i_Projectile*>(new cl_ThrownObject());
+    cl_SmartPointer<i_Projectile> again = cannon
+                                              ? static_cast<i_Projectile*>(new cl_Cannonball())
+                                              : static_cast<i_Projectile*>(new cl_ThrownObject());
     ASSERT_TRUE(LoadRecord(record, *again));
     EXPECT_EQ(RecordOf(*again), record);
     EXPECT_EQ(again->GetPayload(), 6.5f);
@@ -428,17 +448,20 @@ TEST_F(ProjectileTest, RecordsOfEveryVersion) {
     Erase(v1, baseEnd - 12, 12);                                // offset
     t_Bytes v0 = v1;
     Erase(v0, baseEnd - 12 - 4, 4);  // arc
-    for (auto const& [version, bytes, arc] : {std::tuple{1u, v1, 0.25f}, std::tuple{0u, v0, 0.5f}}) {
+    for (auto const& [version, bytes, arc] :
+         {std::tuple{1u, v1, 0.25f}, std::tuple{0u, v0, 0.5f}}) {
       SCOPED_TRACE(version);
-      cl_SmartPointer<i_Projectile> old = cannon ? static_cast<i_Projectile*>(new cl_Cannonball())
-                                                 : static_cast<i_Projectile*>(new cl_ThrownObject());
+      cl_SmartPointer<i_Projectile> old = cannon
+                                              ? static_cast<i_Projectile*>(new cl_Cannonball())
+                                              : static_cast<i_Projectile*>(new cl_ThrownObject());
       ASSERT_TRUE(LoadAsVersion(bytes, version, *old));
       EXPECT_EQ(old->GetArc(), arc);
       EXPECT_EQ(old->GetOffset(), cl_Vector3());
       EXPECT_EQ(old->GetPayload(), 6.5f);
       EXPECT_EQ(old->GetPosition(), shot->GetPosition());
-      st_ProjectileFlight const& flight = cannon ? DynamicCast<cl_Cannonball>(old.Get())->GetFlight()
-                                                 : DynamicCast<cl_ThrownObject>(old.Get())->GetFlight();
+      st_ProjectileFlight const& flight =
+          cannon ? DynamicCast<cl_Cannonball>(old.Get())->GetFlight()
+                 : DynamicCast<cl_ThrownObject>(old.Get())->GetFlight();
       EXPECT_EQ(flight.m_fStartHeight, st_ProjectileFlight::kHeightNotTaken);
       EXPECT_EQ(flight.m_AimPoint, AimOf(shot));
       if (cannon) {
@@ -447,9 +470,11 @@ TEST_F(ProjectileTest, RecordsOfEveryVersion) {
     }
     // Every cut of the record fails whole.
     for (size_t cut = record.size() - own - 12; cut < record.size(); ++cut) {
-      cl_SmartPointer<i_Projectile> part = cannon ? static_cast<i_Projectile*>(new cl_Cannonball())
-                                                  : static_cast<i_Projectile*>(new cl_ThrownObject());
-      EXPECT_FALSE(LoadRecord(t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *part))
+      cl_SmartPointer<i_Projectile> part = cannon
+                                               ? static_cast<i_Projectile*>(new cl_Cannonball())
+                                               : static_cast<i_Projectile*>(new cl_ThrownObject());
+      EXPECT_FALSE(LoadRecord(
+          t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *part))
           << cut;
     }
   }
@@ -462,8 +487,10 @@ TEST_F(ProjectileTest, InFlightThroughASavegame) {
   cl_Shooter* shooter = Shooter({0, 0, 0}, false, false);
   cl_OrvelObject* target = Target({900, 0, 900});
   float flight = 0.0f;
-  cl_SmartPointer<i_Projectile> ball = shooter->ThrowObject(target, "cannon", flight, 0.1f, cl_Vector3());
-  cl_SmartPointer<i_Projectile> torch = shooter->ThrowObject(target, "torch", flight, 0.5f, cl_Vector3(0, 100, 0));
+  cl_SmartPointer<i_Projectile> ball =
+      shooter->ThrowObject(target, "cannon", flight, 0.1f, cl_Vector3());
+  cl_SmartPointer<i_Projectile> torch =
+      shooter->ThrowObject(target, "torch", flight, 0.5f, cl_Vector3(0, 100, 0));
   for (i_Projectile* p : {ball.Get(), torch.Get()}) p->ProcessPhysicsEvent(0.0f, 0.1f);
 
   constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;

@@ -16,7 +16,8 @@ class ShipAnchorTest : public BuildingFixture {
   // The state a ship in the shipyard is in.
   std::string MoreSql() const override { return "INSERT INTO State VALUES (1, 'building', NULL);"; }
   cl_Ship* NewShip(cl_Vector3 const& position) {
-    auto* ship = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+    auto* ship = yarvo::DynamicCast<cl_Ship>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
     EXPECT_NE(ship, nullptr);
     if (!ship) return nullptr;
     EXPECT_TRUE(ship->InitByType(EN_CT_MERCHANTMAN_SMALL));

@@ -40,19 +40,21 @@ class ShipCommandBytes : public ::testing::Test {
 
 TEST_F(ShipCommandBytes, TheNetworkFormCarriesEveryFieldAfterTheHead) {
   ASSERT_EQ(yarvo::playcore::cl_CommandDispatcher::GetNetClassIdx(cl_ShipCommand::m_cs), 17);
-  cl_SmartPointer<cl_ShipCommand> fire = cl_ShipCommand::MakeFire(0x0A0B0C0D, 4711, cl_Ship::FireTargetToInt({-8000.0f, 0.0f, 12000.0f}));
-  t_Bytes golden{17};            // net class index
-  PutLE32(golden, 0x0A0B0C0D);   // target: the ship
-  PutLE32(golden, 4711);         // parameter: the target object
-  PutLE32(golden, 0x88B87530);   // fire position: z 35000 high, x 30000 low
-  PutLE32(golden, 2);            // code: fire
-  PutLE32(golden, 0);            // reserved
+  cl_SmartPointer<cl_ShipCommand> fire = cl_ShipCommand::MakeFire(
+      0x0A0B0C0D, 4711, cl_Ship::FireTargetToInt({-8000.0f, 0.0f, 12000.0f}));
+  t_Bytes golden{17};           // net class index
+  PutLE32(golden, 0x0A0B0C0D);  // target: the ship
+  PutLE32(golden, 4711);        // parameter: the target object
+  PutLE32(golden, 0x88B87530);  // fire position: z 35000 high, x 30000 low
+  PutLE32(golden, 2);           // code: fire
+  PutLE32(golden, 0);           // reserved
   EXPECT_EQ(NetBytes(*fire), golden);
   cl_SmartPointer<cl_ShipCommand> read = yarvo::DynamicCast<cl_ShipCommand>(NetRead(golden).Get());
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->GetTarget(), 0x0A0B0C0D);
   EXPECT_EQ(read->GetParameter(), 4711);
-  EXPECT_EQ(cl_Ship::IntToFireTarget(read->GetFirePosition()), yarvo::services::cl_Vector3(-8000.0f, 0.0f, 12000.0f));
+  EXPECT_EQ(cl_Ship::IntToFireTarget(read->GetFirePosition()),
+            yarvo::services::cl_Vector3(-8000.0f, 0.0f, 12000.0f));
   EXPECT_EQ(read->GetCode(), cl_ShipCommand::EN_SHIPCMD_FIRE);
   // A crew order: its size in the parameter; a negative one travels as it is, for the host to
   // refuse.
@@ -66,19 +68,21 @@ TEST_F(ShipCommandBytes, TheNetworkFormCarriesEveryFieldAfterTheHead) {
   EXPECT_EQ(NetBytes(*crew), crewBytes);
   // Every shorter form is no command.
   for (size_t cut = 5; cut < golden.size(); ++cut) {
-    EXPECT_EQ(NetRead(t_Bytes(golden.begin(), golden.begin() + static_cast<long>(cut))), nullptr) << cut;
+    EXPECT_EQ(NetRead(t_Bytes(golden.begin(), golden.begin() + static_cast<long>(cut))), nullptr)
+        << cut;
   }
 }
 
 TEST_F(ShipCommandBytes, TheSavegameRecordLeavesTheFirePositionOut) {
   cl_SmartPointer<cl_ShipCommand> fire = cl_ShipCommand::MakeFire(33, 0x80000001, 0x12345678);
-  t_Bytes const base =
-      recordtest::Written([&](yarvo::kernel::cl_SerializeStream& s) { fire->yarvo::playcore::cl_SimCommand::Save(s); });
+  t_Bytes const base = recordtest::Written(
+      [&](yarvo::kernel::cl_SerializeStream& s) { fire->yarvo::playcore::cl_SimCommand::Save(s); });
   t_Bytes expected = base;
   PutLE32(expected, 0x80000001u);  // parameter, unsigned
   PutLE32(expected, 2);            // code
   PutLE32(expected, 0);            // reserved
-  EXPECT_EQ(recordtest::Written([&](yarvo::kernel::cl_SerializeStream& s) { fire->Save(s); }), expected);
+  EXPECT_EQ(recordtest::Written([&](yarvo::kernel::cl_SerializeStream& s) { fire->Save(s); }),
+            expected);
 
   t_Bytes const saved = SaveRoot(*fire);
   cl_SmartPointer<cl_ShipCommand> loaded = LoadRoot<cl_ShipCommand>(saved);
@@ -92,7 +96,8 @@ TEST_F(ShipCommandBytes, TheSavegameRecordLeavesTheFirePositionOut) {
 
 template <class T>
 T* Make(cl_OrvelWorld& world, char const* className) {
-  return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
+  return yarvo::DynamicCast<T>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
 }
 
 // One peer: its game, its relay, its world with a dynasty's warship, a target ship and a
@@ -140,7 +145,8 @@ TEST_F(ShipCommandRelay, CrewAndFireOrdersRunInTheirFrameOnEveryPeer) {
     Dispatch(peer, cl_ShipCommand::MakeCrew(peer.ship->GetID(), 5));
     Dispatch(peer, cl_ShipCommand::MakeCrew(peer.ship->GetID(), 9));
     Dispatch(peer, cl_ShipCommand::MakeFire(peer.ship->GetID(), peer.target->GetID(), 0));
-    Dispatch(peer, cl_ShipCommand::MakeFire(peer.ship->GetID(), 0, cl_Ship::FireTargetToInt({0.0f, 0.0f, -2500.0f})));
+    Dispatch(peer, cl_ShipCommand::MakeFire(peer.ship->GetID(), 0,
+                                            cl_Ship::FireTargetToInt({0.0f, 0.0f, -2500.0f})));
     // Nothing runs before its frame.
     EXPECT_EQ(peer.ship->GetValueInt("ShipMenCnt"), 0);
     EXPECT_EQ(peer.ship->GetBankState(0), cl_Ship::EN_BANK_READY);
@@ -172,9 +178,11 @@ TEST_F(ShipCommandRelay, OnlyThePlayersOwnShipTakesItsOrders) {
       {"crew for the own ship", cl_ShipCommand::MakeCrew(peer.ship->GetID(), 12), true},
       {"no crew at all", cl_ShipCommand::MakeCrew(peer.ship->GetID(), 0), true},
       {"a negative crew", cl_ShipCommand::MakeCrew(peer.ship->GetID(), -1), false},
-      {"fire from the own ship", cl_ShipCommand::MakeFire(peer.ship->GetID(), peer.foreign->GetID(), 0), true},
+      {"fire from the own ship",
+       cl_ShipCommand::MakeFire(peer.ship->GetID(), peer.foreign->GetID(), 0), true},
       {"crew for another's ship", cl_ShipCommand::MakeCrew(peer.foreign->GetID(), 12), false},
-      {"fire from another's ship", cl_ShipCommand::MakeFire(peer.foreign->GetID(), peer.ship->GetID(), 0), false},
+      {"fire from another's ship",
+       cl_ShipCommand::MakeFire(peer.foreign->GetID(), peer.ship->GetID(), 0), false},
       {"fire from nobody's ship", cl_ShipCommand::MakeFire(peer.target->GetID(), 0, 0), false},
       {"an order to the own dynasty", cl_ShipCommand::MakeCrew(me, 3), false},
   };

@@ -59,7 +59,8 @@ class ShipMoveTest : public objtest::ObjectWorldFixture {
     m_spSounds = new sounddouble::cl_SoundSystemDouble();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
     services::cl_LocalRand::SetSeedForTests(94);
-    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
+    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which)
+      SetMoveSwitch(en_MoveSwitch(which), false);
     cl_ShipMoveBehavior::s_iFisherboatPatternID = 5;
     cl_ShipMoveBehavior::s_iCogPatternID = 6;
     cl_ShipMoveBehavior::s_iCarrackPatternID = 7;
@@ -80,7 +81,8 @@ class ShipMoveTest : public objtest::ObjectWorldFixture {
     if (!ship) return nullptr;
     cl_SmartPointer<cl_ShipMoveBehavior> behavior = new cl_ShipMoveBehavior();
     behavior->SetPatternID(pattern);
-    EXPECT_TRUE(ship->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), ship, nullptr));
+    EXPECT_TRUE(ship->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), ship,
+                                          nullptr));
     EXPECT_TRUE(behavior->IsReady());
     if (crewed) {
       auto* sim = Make<cl_Sim>("cl_Sim");
@@ -97,7 +99,8 @@ class ShipMoveTest : public objtest::ObjectWorldFixture {
   cl_SmartPointer<sounddouble::cl_SoundSystemDouble> m_spSounds;
 };
 
-TEST_F(ShipMoveTest, TheShipCurvesInAlongItsHeadingAndCrawlsInAHardTurnOnlyWithinTheSquaredDistance) {
+TEST_F(ShipMoveTest,
+       TheShipCurvesInAlongItsHeadingAndCrawlsInAHardTurnOnlyWithinTheSquaredDistance) {
   struct st_Case {
     char const* m_What;
     float m_Heading;   // before the step; the target lies at heading 0
@@ -119,8 +122,8 @@ TEST_F(ShipMoveTest, TheShipCurvesInAlongItsHeadingAndCrawlsInAHardTurnOnlyWithi
     cl_Vector3 position;
     cl_Vector3 rotation(0.0f, c.m_Heading, 0.0f);
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    float const result = behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, c.m_Distance), kSpeed, c.m_Distance, position,
-                                       rotation, limits);
+    float const result = behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, c.m_Distance), kSpeed,
+                                       c.m_Distance, position, rotation, limits);
     EXPECT_TRUE(behavior.IsSailing()) << c.m_What;
     EXPECT_FLOAT_EQ(result, c.m_Distance) << c.m_What;
     EXPECT_FLOAT_EQ(behavior.GetSpeedFactor(), c.m_Factor < 0.05f ? 0.04f : 1.0f) << c.m_What;
@@ -128,8 +131,10 @@ TEST_F(ShipMoveTest, TheShipCurvesInAlongItsHeadingAndCrawlsInAHardTurnOnlyWithi
     float const heading = rotation.y;
     EXPECT_NEAR(std::fabs(std::remainder(heading - c.m_Heading, 360.0f)), 5.0f, 1e-3f) << c.m_What;
     float const step = 0.5f * kSpeed * c.m_Factor;
-    EXPECT_NEAR(position.x, step * services::dm::Sin(heading * 3.14159265f / 180.0f), 1e-3f) << c.m_What;
-    EXPECT_NEAR(std::sqrt(position.x * position.x + position.z * position.z), step, 1e-3f) << c.m_What;
+    EXPECT_NEAR(position.x, step * services::dm::Sin(heading * 3.14159265f / 180.0f), 1e-3f)
+        << c.m_What;
+    EXPECT_NEAR(std::sqrt(position.x * position.x + position.z * position.z), step, 1e-3f)
+        << c.m_What;
     // The moved distance is the standing step's business only.
     EXPECT_EQ(behavior.GetMovedDistance(), 0.0f) << c.m_What;
   }
@@ -142,8 +147,8 @@ TEST_F(ShipMoveTest, APseudoWindSpeedsOrSlowsTheShipByHeadingAndHealthOnlyWhenTh
     float m_Factor;  // of the pattern speed
   };
   st_Case const cases[] = {
-      {45.0f, 1.0f, 0.85f},  {90.0f, 1.0f, 1.1f},  {0.0f, 1.0f, 1.1f},   {135.0f, 1.0f, 0.7f},
-      {180.0f, 1.0f, 0.5f},  {225.0f, 1.0f, 0.4f}, {315.0f, 1.0f, 0.7f}, {90.0f, 0.5f, 1.1f * 0.75f},
+      {45.0f, 1.0f, 0.85f}, {90.0f, 1.0f, 1.1f},  {0.0f, 1.0f, 1.1f},   {135.0f, 1.0f, 0.7f},
+      {180.0f, 1.0f, 0.5f}, {225.0f, 1.0f, 0.4f}, {315.0f, 1.0f, 0.7f}, {90.0f, 0.5f, 1.1f * 0.75f},
   };
   for (bool wind : {false, true}) {
     SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, wind);
@@ -161,13 +166,15 @@ TEST_F(ShipMoveTest, APseudoWindSpeedsOrSlowsTheShipByHeadingAndHealthOnlyWhenTh
       cl_Vector3 limits(0.0f, 10.0f, 0.0f);
       Behavior(*ship).Move(1.0f, ahead, kSpeed, 10000.0f, position, rotation, limits);
       float const factor = wind ? c.m_Factor : 1.0f;
-      EXPECT_NEAR(std::sqrt(position.ScalarSquared()), kSpeed * factor, 1e-2f) << c.m_Heading << " " << wind;
+      EXPECT_NEAR(std::sqrt(position.ScalarSquared()), kSpeed * factor, 1e-2f)
+          << c.m_Heading << " " << wind;
     }
   }
   // A heading that turning never gives still reads one of the five factors.
   for (float heading : {-1000.0f, -400.0f, 500.0f, 1000.0f, 123456.0f}) {
     float const factor = cl_ShipMoveBehavior::WindFactor(heading);
-    EXPECT_TRUE(factor == 0.85f || factor == 1.1f || factor == 0.7f || factor == 0.5f || factor == 0.4f)
+    EXPECT_TRUE(factor == 0.85f || factor == 1.1f || factor == 0.7f || factor == 0.5f ||
+                factor == 0.4f)
         << heading;
   }
 }
@@ -216,11 +223,13 @@ TEST_F(ShipMoveTest, RockingDrawsTheWorldsNumbersInOrderAndStaysWithinItsAmplitu
     for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (log->GetLog(id, type, value, file, line) && std::string(file).find("ShipMoveBehavior") != std::string::npos)
+      if (log->GetLog(id, type, value, file, line) &&
+          std::string(file).find("ShipMoveBehavior") != std::string::npos)
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 4000u) << c.m_What;
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(static_cast<unsigned>(lines[i]), c.m_Tags[i % 2]) << i;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(static_cast<unsigned>(lines[i]), c.m_Tags[i % 2]) << i;
     synclogtest::Stop();
   }
 }
@@ -239,7 +248,8 @@ TEST_F(ShipMoveTest, LyingStillTheShipTurnsItsSideToASimulatedTargetOnlyWhenOrde
     behavior.SetRotationTargetReached(flag);
     cl_Vector3 position, rotation(1.0f, 40.0f, 2.0f);
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    float const result = behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, 2.0f), kSpeed, 2.0f, position, rotation, limits);
+    float const result =
+        behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, 2.0f), kSpeed, 2.0f, position, rotation, limits);
     EXPECT_FLOAT_EQ(result, 4.0f);  // the squared distance
     EXPECT_EQ(rotation, cl_Vector3(1.0f, 40.0f, 2.0f));
     EXPECT_EQ(behavior.GetRotationTargetReached(), flag);
@@ -290,8 +300,10 @@ TEST_F(ShipMoveTest, SailReefAndSandbankSoundsFollowThePatternAndTheSpotUnderThe
       {5, true, true, false, "Ship/ShipOnSandbank.ogg"},
   };
   for (st_Case const& c : cases) {
-    char const* sound = cl_ShipMoveBehavior::SoundFor(c.m_Pattern, c.m_Sailing, c.m_OnReef, c.m_Coin);
-    EXPECT_EQ(std::string(sound ? sound : "-"), std::string(c.m_Sound ? c.m_Sound : "-")) << c.m_Pattern;
+    char const* sound =
+        cl_ShipMoveBehavior::SoundFor(c.m_Pattern, c.m_Sailing, c.m_OnReef, c.m_Coin);
+    EXPECT_EQ(std::string(sound ? sound : "-"), std::string(c.m_Sound ? c.m_Sound : "-"))
+        << c.m_Pattern;
   }
 
   // Played through the sound engine every 2 to 5 seconds at the shown ship's model; this world
@@ -330,7 +342,9 @@ TEST_F(ShipMoveTest, SailReefAndSandbankSoundsFollowThePatternAndTheSpotUnderThe
     EXPECT_LE(gap, 5.1f + 1e-3f);
   }
   for (std::string const& played : m_spSounds->m_Played)
-    EXPECT_TRUE(played == "Ship/ShipOnReef.ogg 1 1 c4" || played == "Ship/ShipOnSandbank.ogg 1 1 c4") << played;
+    EXPECT_TRUE(played == "Ship/ShipOnReef.ogg 1 1 c4" ||
+                played == "Ship/ShipOnSandbank.ogg 1 1 c4")
+        << played;
   // None while the camera is in a building; the world's numbers are not touched by sounds.
   m_spSounds->m_Played.clear();
   m_spWorld->SetCameraIsIndoor(true);
@@ -356,8 +370,8 @@ TEST_F(ShipMoveTest, ShipsSearchAsFisherboatsSailAtTheirOwnPatternAndNeedAShipAn
   ASSERT_NE(empty, nullptr);
   cl_Vector3 position, rotation;
   cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-  EXPECT_FLOAT_EQ(Behavior(*empty).Move(0.1f, cl_Vector3(0.0f, 0.0f, 100.0f), kSpeed, 100.0f, position, rotation,
-                                        limits),
+  EXPECT_FLOAT_EQ(Behavior(*empty).Move(0.1f, cl_Vector3(0.0f, 0.0f, 100.0f), kSpeed, 100.0f,
+                                        position, rotation, limits),
                   10000.0f);
   EXPECT_EQ(position, cl_Vector3());
 
@@ -368,7 +382,9 @@ TEST_F(ShipMoveTest, ShipsSearchAsFisherboatsSailAtTheirOwnPatternAndNeedAShipAn
   EXPECT_FALSE(refused->Init(cart->GetMoveCtrl()));
   EXPECT_FALSE(refused->Init(nullptr));
   EXPECT_FALSE(refused->IsReady());
-  EXPECT_EQ(refused->Move(0.1f, cl_Vector3(0.0f, 0.0f, 100.0f), kSpeed, 100.0f, position, rotation, limits), -1.0f);
+  EXPECT_EQ(refused->Move(0.1f, cl_Vector3(0.0f, 0.0f, 100.0f), kSpeed, 100.0f, position, rotation,
+                          limits),
+            -1.0f);
   EXPECT_EQ(position, cl_Vector3());
 }
 
@@ -381,15 +397,16 @@ TEST_F(ShipMoveTest, TheRecordRoundTripsKeepsTheRockingAndReadsTheFirstVersion) 
   cl_Vector3 position, rotation;
   for (int step = 0; step < 20; ++step) {
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    behavior.Move(0.1f, cl_Vector3(0.0f, 0.0f, 5000.0f), kSpeed, 5000.0f, position, rotation, limits);
+    behavior.Move(0.1f, cl_Vector3(0.0f, 0.0f, 5000.0f), kSpeed, 5000.0f, position, rotation,
+                  limits);
   }
   // The sailing state taken into a behaviour of its own (no ship, no controller), through a
   // savegame and back: every own field, the same bytes again.
-  recordtest::t_Bytes const own = recordtest::Written([&](kernel::cl_SerializeStream& stream) {
-    return behavior.Save(stream);
-  });
+  recordtest::t_Bytes const own = recordtest::Written(
+      [&](kernel::cl_SerializeStream& stream) { return behavior.Save(stream); });
   cl_SmartPointer<cl_ShipMoveBehavior> alone = new cl_ShipMoveBehavior();
-  ASSERT_TRUE(recordtest::ReadFrom(own, [&](kernel::cl_SerializeStream& stream) { return alone->Load(stream); }));
+  ASSERT_TRUE(recordtest::ReadFrom(
+      own, [&](kernel::cl_SerializeStream& stream) { return alone->Load(stream); }));
   recordtest::t_Bytes const bytes = recordtest::Savegame(*alone);
   cl_SmartPointer<cl_ShipMoveBehavior> loaded = recordtest::LoadedFrom<cl_ShipMoveBehavior>(bytes);
   ASSERT_NE(loaded, nullptr);
@@ -406,15 +423,18 @@ TEST_F(ShipMoveTest, TheRecordRoundTripsKeepsTheRockingAndReadsTheFirstVersion) 
   unsigned const current = cl_ShipMoveBehavior::m_cs.m_ClassVersion;
   cl_ShipMoveBehavior::m_cs.m_ClassVersion = 0;
   cl_SmartPointer<cl_ShipMoveBehavior> old = new cl_ShipMoveBehavior();
-  EXPECT_TRUE(recordtest::ReadFrom(first, [&](kernel::cl_SerializeStream& stream) { return old->Load(stream); }));
+  EXPECT_TRUE(recordtest::ReadFrom(
+      first, [&](kernel::cl_SerializeStream& stream) { return old->Load(stream); }));
   EXPECT_EQ(old->GetPatternID(), 7);
   EXPECT_EQ(old->GetRollPhase(), 0.0f);
   cl_ShipMoveBehavior::m_cs.m_ClassVersion = current;
   for (size_t cut : {size_t(1), size_t(5), size_t(9)}) {
-    recordtest::t_Bytes const shortRecord(own.begin(), own.end() - static_cast<std::ptrdiff_t>(cut));
+    recordtest::t_Bytes const shortRecord(own.begin(),
+                                          own.end() - static_cast<std::ptrdiff_t>(cut));
     cl_SmartPointer<cl_ShipMoveBehavior> fresh = new cl_ShipMoveBehavior();
-    EXPECT_FALSE(recordtest::ReadFrom(shortRecord, [&](kernel::cl_SerializeStream& stream) { return fresh->Load(stream); }))
-        << cut;
+    EXPECT_FALSE(recordtest::ReadFrom(shortRecord, [&](kernel::cl_SerializeStream& stream) {
+      return fresh->Load(stream);
+    })) << cut;
     EXPECT_FALSE(fresh->IsReady()) << cut;
     EXPECT_EQ(fresh->GetPatternID(), -1) << cut;
   }

@@ -81,7 +81,8 @@ class ShipTest : public VehicleFixture {
 
   cl_Ship* NewShip(en_CartType type, cl_Vector3 const& position, float heading = 0.0f,
                    char const* cls = "cl_Ship") {
-    auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, nullptr)));
+    auto* ship =
+        DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, nullptr)));
     EXPECT_NE(ship, nullptr);
     if (!ship) return nullptr;
     EXPECT_TRUE(ship->InitByType(type));
@@ -99,7 +100,8 @@ class ShipTest : public VehicleFixture {
   std::vector<cl_Shot*> Shots() {
     std::vector<cl_Shot*> shots;
     for (auto const& [id, object] : m_spWorld->GetObjects()) {
-      if (auto* shot = DynamicCast<cl_Shot>(static_cast<cl_Root*>(object.Get())); shot && !shot->HasLeft()) {
+      if (auto* shot = DynamicCast<cl_Shot>(static_cast<cl_Root*>(object.Get()));
+          shot && !shot->HasLeft()) {
         shots.push_back(shot);
       }
     }
@@ -142,7 +144,8 @@ TEST_F(ShipTest, EachTypeSetsUpItsModelSizeAndHull) {
     EXPECT_TRUE(ship->GetState(STATE_MONITORDAMAGE));
     EXPECT_EQ(ship->GetValueFloat("SteerSkill"), 1.0f);
     EXPECT_NE(ship->GetTypeFlags() & 8, 0);
-    EXPECT_EQ(std::string(ship->GetName()).find(std::to_string(ship->GetID())) != std::string::npos, true);
+    EXPECT_EQ(std::string(ship->GetName()).find(std::to_string(ship->GetID())) != std::string::npos,
+              true);
   }
   cl_Ship* ship = NewShip(EN_CT_FISHERBOOT, {0.0f, 0.0f, 0.0f});
   ASSERT_NE(ship, nullptr);
@@ -156,7 +159,8 @@ TEST_F(ShipTest, EachTypeSetsUpItsModelSizeAndHull) {
 
 // The set-up takes away impact 350 given by its own source, and only that one.
 TEST_F(ShipTest, TheSetUpDropsOnlyItsOwnImpact) {
-  auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  auto* ship =
+      DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
   ASSERT_NE(ship, nullptr);
   for (int32_t source : {static_cast<int32_t>(0xA6AB76E5u), 7}) {
     cl_GImpact impact(350, 1.0f, 1, -1.0f);
@@ -176,8 +180,9 @@ TEST_F(ShipTest, OnlyTheBanksFacingSidewaysFire) {
   struct st_Case {
     float relative;
     int bank;
-  } const cases[] = {{0.0f, -1},  {44.0f, -1}, {46.0f, 0},   {90.0f, 0},   {124.0f, 0}, {126.0f, -1},
-                     {180.0f, -1}, {224.0f, -1}, {226.0f, 1}, {270.0f, 1}, {304.0f, 1}, {306.0f, -1}};
+  } const cases[] = {{0.0f, -1},  {44.0f, -1},  {46.0f, 0},   {90.0f, 0},
+                     {124.0f, 0}, {126.0f, -1}, {180.0f, -1}, {224.0f, -1},
+                     {226.0f, 1}, {270.0f, 1},  {304.0f, 1},  {306.0f, -1}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.relative);
     float const heading = (30.0f + c.relative) * 3.14159265f / 180.0f;
@@ -202,9 +207,9 @@ TEST_F(ShipTest, ASalvoFiresAtItsPaceAndReloadsWithTheWake) {
     int perSide;
     std::vector<int> shotsPerTick;  // until the bank reloads
   } const cases[] = {
-      {4.0f, 2, {1, 1, 0}},           // 2 a side: reload on the third tick
+      {4.0f, 2, {1, 1, 0}},                // 2 a side: reload on the third tick
       {24.0f, 12, {2, 2, 2, 2, 2, 2, 0}},  // above 10 a side: two per tick
-      {1.0f, 0, {0}},                 // no cannon to a side: straight to the reload
+      {1.0f, 0, {0}},                      // no cannon to a side: straight to the reload
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.cannons);
@@ -303,7 +308,8 @@ TEST_F(ShipTest, AShotHitsForADrawUpToTheChanceAndElseMissesScattered) {
 }
 
 TEST_F(ShipTest, BeyondEightThousandAShotFallsShortAndHarmsNobody) {
-  auto* ship = DynamicCast<cl_WatchedShip>(NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f}, 90.0f, "cl_WatchedShip"));
+  auto* ship = DynamicCast<cl_WatchedShip>(
+      NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f}, 90.0f, "cl_WatchedShip"));
   cl_Ship* target = NewShip(EN_CT_MERCHANTMAN_SMALL, {0.0f, 0.0f, 9000.0f});
   ASSERT_TRUE(ship && target);
   cl_SmartPointer<cl_HitNotingFightCtrl> fight = new cl_HitNotingFightCtrl();
@@ -326,17 +332,20 @@ TEST_F(ShipTest, BeyondEightThousandAShotFallsShortAndHarmsNobody) {
 }
 
 TEST_F(ShipTest, AimPointsPackIntoThirtyTwoBits) {
-  for (cl_Vector3 const& aim : {cl_Vector3(-8000.0f, 0.0f, 12000.0f), cl_Vector3(0.0f, 0.0f, 0.0f),
-                                cl_Vector3(-128000.0f, 0.0f, 131068.0f), cl_Vector3(4.0f, 0.0f, -4.0f)}) {
+  for (cl_Vector3 const& aim :
+       {cl_Vector3(-8000.0f, 0.0f, 12000.0f), cl_Vector3(0.0f, 0.0f, 0.0f),
+        cl_Vector3(-128000.0f, 0.0f, 131068.0f), cl_Vector3(4.0f, 0.0f, -4.0f)}) {
     EXPECT_EQ(cl_Ship::IntToFireTarget(cl_Ship::FireTargetToInt(aim)), aim);
   }
   // A height is dropped; the resolution is 4 units.
-  EXPECT_EQ(cl_Ship::IntToFireTarget(cl_Ship::FireTargetToInt({5.0f, 300.0f, 11.0f})), cl_Vector3(4.0f, 0.0f, 8.0f));
+  EXPECT_EQ(cl_Ship::IntToFireTarget(cl_Ship::FireTargetToInt({5.0f, 300.0f, 11.0f})),
+            cl_Vector3(4.0f, 0.0f, 8.0f));
   EXPECT_EQ(cl_Ship::FireTargetToInt({-8000.0f, 0.0f, 12000.0f}), int((35000 << 16) | 30000));
 }
 
 TEST_F(ShipTest, AShotFliesAnArcAndItsHitDamagesThroughTheShootersController) {
-  auto* ship = DynamicCast<cl_WatchedShip>(NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f}, 90.0f, "cl_WatchedShip"));
+  auto* ship = DynamicCast<cl_WatchedShip>(
+      NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f}, 90.0f, "cl_WatchedShip"));
   cl_Ship* target = NewShip(EN_CT_MERCHANTMAN_SMALL, {0.0f, 0.0f, 2000.0f});
   ASSERT_TRUE(ship && target);
   cl_SmartPointer<cl_HitNotingFightCtrl> fight = new cl_HitNotingFightCtrl();
@@ -350,7 +359,8 @@ TEST_F(ShipTest, AShotFliesAnArcAndItsHitDamagesThroughTheShootersController) {
     EXPECT_FLOAT_EQ(shot->GetArcHeight(), c.arc) << c.length;
     EXPECT_FLOAT_EQ(shot->GetFlightTime(), c.flight) << c.length;
   }
-  auto* shot = DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
+  auto* shot =
+      DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
   ASSERT_NE(shot, nullptr);
   cl_Vector3 const muzzle(0.0f, 200.0f, 180.0f);
   shot->Launch(muzzle, {0.0f, 0.0f, 1.0f}, target, target->GetPosition(), ship);
@@ -378,7 +388,8 @@ TEST_F(ShipTest, AShotFliesAnArcAndItsHitDamagesThroughTheShootersController) {
   // A short flight in steps of a tenth of a second still ends on its target.
   cl_Ship* close = NewShip(EN_CT_MERCHANTMAN_SMALL, {0.0f, 0.0f, 600.0f});
   ASSERT_NE(close, nullptr);
-  auto* quick = DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
+  auto* quick =
+      DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
   ASSERT_NE(quick, nullptr);
   quick->Launch(muzzle, {0.0f, 0.0f, 1.0f}, close, close->GetPosition(), ship);
   ASSERT_LT(quick->GetFlightTime(), 0.15f);
@@ -393,15 +404,18 @@ TEST_F(ShipTest, AShotEndsOnceOnTheGroundOrInTheWater) {
   struct st_Case {
     float water;
     char const* effect;
-  } const cases[] = {{-1000000.0f, "particles/ship_hit.nif"}, {150.0f, "particles/water_splash.nif"}};
+  } const cases[] = {{-1000000.0f, "particles/ship_hit.nif"},
+                     {150.0f, "particles/water_splash.nif"}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.effect);
     m_pGround->SetWaterLevel(c.water, 0.0f, 0.0f);
-    auto* shot = DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
+    auto* shot =
+        DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
     ASSERT_NE(shot, nullptr);
     int const id = shot->GetID();
     // Aimed below the ground: it ends before it gets there.
-    shot->Launch({0.0f, 200.0f, 0.0f}, {0.7071f, 0.0f, 0.7071f}, nullptr, {1000.0f, -100.0f, 1000.0f}, ship);
+    shot->Launch({0.0f, 200.0f, 0.0f}, {0.7071f, 0.0f, 0.7071f}, nullptr,
+                 {1000.0f, -100.0f, 1000.0f}, ship);
     record::ClearCalls();
     for (int step = 0; step < 200; ++step) shot->ProcessPhysicsEvent(0.0f, 0.02f);
     EXPECT_TRUE(shot->HasLeft());
@@ -466,7 +480,8 @@ TEST_F(ShipTest, RealShipsFightBroadsideAndKeepOutOfTheWalkersSeparation) {
   ASSERT_TRUE(near && far && cart);
   cl_AvoidanceCtrl::CollectNeighbours(2000, ship, m_spWorld);
   std::vector<cl_MovingSimObject*> gathered;
-  for (int i = 0; i < cl_AvoidanceCtrl::GetNeighbourCnt(); ++i) gathered.push_back(cl_AvoidanceCtrl::GetNeighbour(i));
+  for (int i = 0; i < cl_AvoidanceCtrl::GetNeighbourCnt(); ++i)
+    gathered.push_back(cl_AvoidanceCtrl::GetNeighbour(i));
   EXPECT_NE(std::find(gathered.begin(), gathered.end(), near), gathered.end());
   EXPECT_NE(std::find(gathered.begin(), gathered.end(), far), gathered.end());
   EXPECT_EQ(std::find(gathered.begin(), gathered.end(), cart), gathered.end());
@@ -511,14 +526,14 @@ TEST_F(ShipTest, CrewAndFireOrdersRunOnTheShip) {
       cl_ShipCommand::MakeFire(ship->GetID(), 0, cl_Ship::FireTargetToInt({2000.0f, 0.0f, 400.0f}));
   EXPECT_TRUE(ship->ProcessCommand(*atPoint));
   EXPECT_EQ(ship->GetBankState(0), cl_Ship::EN_BANK_FIRING);
-  cl_SmartPointer<cl_ShipCommand> atPort =
-      cl_ShipCommand::MakeFire(ship->GetID(), target->GetID(), cl_Ship::FireTargetToInt({-2000.0f, 0.0f, 0.0f}));
+  cl_SmartPointer<cl_ShipCommand> atPort = cl_ShipCommand::MakeFire(
+      ship->GetID(), target->GetID(), cl_Ship::FireTargetToInt({-2000.0f, 0.0f, 0.0f}));
   // The object decides the bank: the target lies to starboard, whose bank is busy.
   EXPECT_TRUE(ship->ProcessCommand(*atPort));
   EXPECT_EQ(ship->GetBankState(1), cl_Ship::EN_BANK_READY);
   // An ID that names no game object fires at the point.
-  cl_SmartPointer<cl_ShipCommand> nobody =
-      cl_ShipCommand::MakeFire(ship->GetID(), 99999, cl_Ship::FireTargetToInt({-2000.0f, 0.0f, 0.0f}));
+  cl_SmartPointer<cl_ShipCommand> nobody = cl_ShipCommand::MakeFire(
+      ship->GetID(), 99999, cl_Ship::FireTargetToInt({-2000.0f, 0.0f, 0.0f}));
   EXPECT_TRUE(ship->ProcessCommand(*nobody));
   EXPECT_EQ(ship->GetBankState(1), cl_Ship::EN_BANK_FIRING);
 }
@@ -552,7 +567,8 @@ TEST_F(ShipTest, TheShipAndItsShotsComeBackFromASavegame) {
   EXPECT_EQ(copy->GetBankState(1), cl_Ship::EN_BANK_FIRING);
   EXPECT_EQ(copy->GetCannonsPerSide(), 4);
   EXPECT_TRUE(copy->GetFightPlayerControlled());
-  auto* shot = DynamicCast<cl_Shot>(static_cast<cl_Root*>(loaded->GetObjectByID(shots[0]->GetID())));
+  auto* shot =
+      DynamicCast<cl_Shot>(static_cast<cl_Root*>(loaded->GetObjectByID(shots[0]->GetID())));
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->GetElapsed(), shots[0]->GetElapsed());
   EXPECT_EQ(shot->GetEndPoint(), shots[0]->GetEndPoint());
@@ -586,7 +602,8 @@ TEST_F(ShipTest, TheShotRecordKeepsItsFlight) {
 // ship without a model cannot be hidden.
 TEST_F(ShipTest, AShipHidesItsModelOnlyFromOtherPlayers) {
   std::filesystem::create_directories(m_Root / "data" / "ships");
-  std::ofstream(m_Root / "data" / "ships" / "Cogsmall0.model.json") << R"({"nodes": [{"name": "Hull"}]})";
+  std::ofstream(m_Root / "data" / "ships" / "Cogsmall0.model.json")
+      << R"({"nodes": [{"name": "Hull"}]})";
   cl_Ship* ship = NewShip(EN_CT_MERCHANTMAN_SMALL, {0.0f, 0.0f, 0.0f});
   ASSERT_NE(ship, nullptr);
   cl_SmartPointer<cl_Ship> bare = new cl_Ship();
@@ -612,7 +629,8 @@ TEST_F(ShipTest, AShipHidesItsModelOnlyFromOtherPlayers) {
 
 TEST_F(ShipTest, AHiddenShipIsHeldHalfTransparentByTheCameraUntilShownAgain) {
   std::filesystem::create_directories(m_Root / "data" / "ships");
-  std::ofstream(m_Root / "data" / "ships" / "Fisherboat0.model.json") << R"({"materials": [{"name": "Hull"}]})";
+  std::ofstream(m_Root / "data" / "ships" / "Fisherboat0.model.json")
+      << R"({"materials": [{"name": "Hull"}]})";
   cl_Ship* ship = NewShip(EN_CT_FISHERBOOT, {1000.0f, 0.0f, 1000.0f});
   ASSERT_NE(ship, nullptr);
   ASSERT_NE(ship->GetModel(), nullptr);

@@ -43,9 +43,10 @@ class cl_ModelSim : public cl_Sim {
 
   void Wear(drawcore::i_Object3D* body) {
     m_spBody = body;
-    m_spAnimated = body ? yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(
-                              body->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr).Get())
-                        : nullptr;
+    m_spAnimated = body
+                       ? yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(
+                             body->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr).Get())
+                       : nullptr;
   }
 
   cl_SmartPointer<drawcore::i_Object3D> m_spBody;
@@ -61,7 +62,8 @@ class SimMoveBehaviorTest : public objtest::ObjectWorldFixture {
     Open(objtest::ReadData("db/State.sql") + objtest::ReadData("db/Impacts.sql"));
     UseDataPackScripts();  // the sample data's model descriptions
     cl_SimMoveBehavior::ResetSharedAnimations();
-    m_spWorld3D = DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
+    m_spWorld3D =
+        DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
     ASSERT_NE(m_spWorld3D, nullptr);
     m_pSim = NewSim();
     ASSERT_NE(m_pSim, nullptr);
@@ -83,7 +85,8 @@ class SimMoveBehaviorTest : public objtest::ObjectWorldFixture {
   // A sim wearing the model made as a character's render model makes it, playing the
   // characters' animation set.
   cl_ModelSim* NewSim(char const* model = "characters/sim.nif") {
-    auto* sim = DynamicCast<cl_ModelSim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_ModelSim", nullptr)));
+    auto* sim = DynamicCast<cl_ModelSim>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_ModelSim", nullptr)));
     if (!sim || !model) return sim;
     kernel::cl_PropertyHolder description;
     description.SetValueString("FileName", model);
@@ -110,8 +113,8 @@ class SimMoveBehaviorTest : public objtest::ObjectWorldFixture {
 
   // The controller's rotation target, set as a target reached where the sim stands does.
   bool SetRotationTargetNode(kernel::cl_CoreNode* node, bool force) {
-    return m_spCtrl->SetTarget(m_pSim->GetMoveAreaID(), m_pSim->GetPosition(), 0.0f, 0.0f, nullptr, node, force) ==
-           cl_MovementCtrl::EN_MOVESTATUS_ROTATING;
+    return m_spCtrl->SetTarget(m_pSim->GetMoveAreaID(), m_pSim->GetPosition(), 0.0f, 0.0f, nullptr,
+                               node, force) == cl_MovementCtrl::EN_MOVESTATUS_ROTATING;
   }
 
   void SetState(uint64_t mask) { m_pSim->SetState(mask, true); }
@@ -135,7 +138,8 @@ class SimMoveBehaviorTest : public objtest::ObjectWorldFixture {
     for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (log->GetLog(id, type, value, file, line) && file && std::strcmp(file, kSyncFile) == 0) lines.push_back(line);
+      if (log->GetLog(id, type, value, file, line) && file && std::strcmp(file, kSyncFile) == 0)
+        lines.push_back(line);
     }
     return lines;
   }
@@ -152,11 +156,12 @@ TEST_F(SimMoveBehaviorTest, RotateTurnsByTheTurnSpeedAndFinishesATurnBeforeTakin
   struct st_Case {
     float m_From, m_To, m_Dt, m_Speed, m_Expected;
   };
-  for (st_Case const c : {st_Case{10.0f, 50.0f, 0.1f, 360.0f, 46.0f},    // a step of 36 degrees
-                          st_Case{10.0f, 30.0f, 0.1f, 360.0f, 30.0f},    // the rest of the turn
-                          st_Case{350.0f, 10.0f, 0.1f, 100.0f, 360.0f},  // the short way, over north
-                          st_Case{-30.0f, 300.0f, 1.0f, 360.0f, 300.0f},  // headings brought into [0, 360)
-                          st_Case{90.0f, 0.0f, 0.1f, 100.0f, 80.0f}}) {
+  for (st_Case const c :
+       {st_Case{10.0f, 50.0f, 0.1f, 360.0f, 46.0f},     // a step of 36 degrees
+        st_Case{10.0f, 30.0f, 0.1f, 360.0f, 30.0f},     // the rest of the turn
+        st_Case{350.0f, 10.0f, 0.1f, 100.0f, 360.0f},   // the short way, over north
+        st_Case{-30.0f, 300.0f, 1.0f, 360.0f, 300.0f},  // headings brought into [0, 360)
+        st_Case{90.0f, 0.0f, 0.1f, 100.0f, 80.0f}}) {
     cl_SmartPointer<cl_SimMoveBehavior> behavior = new cl_SimMoveBehavior();
     ASSERT_TRUE(behavior->Init(m_spCtrl));
     cl_Vector3 rotation(0.0f, c.m_From, 0.0f);
@@ -195,27 +200,29 @@ TEST_F(SimMoveBehaviorTest, TheEffectiveSpeedFollowsThePosture) {
     bool m_Fracture;
     en_SimMoveSpeed m_Effective;
   };
-  for (st_Case const c : {st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_NONE, false, EN_SIMMOVESPEED_RUN},
-                          st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_FIGHTING, false, EN_SIMMOVESPEED_RUN},
-                          st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_CARRY, false, EN_SIMMOVESPEED_WALK},
-                          st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_NONE, true, EN_SIMMOVESPEED_WALK},
-                          st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_DRUNK, false, EN_SIMMOVESPEED_SNEAK},
-                          st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_SICK, true, EN_SIMMOVESPEED_SNEAK},
-                          st_Case{EN_SIMMOVESPEED_WALK, EN_SIMACTIVITY_HOBBLE, false, EN_SIMMOVESPEED_SNEAK},
-                          st_Case{EN_SIMMOVESPEED_WALK, EN_SIMACTIVITY_CARRY, true, EN_SIMMOVESPEED_WALK},
-                          st_Case{EN_SIMMOVESPEED_SNEAK, EN_SIMACTIVITY_NONE, false, EN_SIMMOVESPEED_SNEAK}}) {
+  for (st_Case const c :
+       {st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_NONE, false, EN_SIMMOVESPEED_RUN},
+        st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_FIGHTING, false, EN_SIMMOVESPEED_RUN},
+        st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_CARRY, false, EN_SIMMOVESPEED_WALK},
+        st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_NONE, true, EN_SIMMOVESPEED_WALK},
+        st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_DRUNK, false, EN_SIMMOVESPEED_SNEAK},
+        st_Case{EN_SIMMOVESPEED_RUN, EN_SIMACTIVITY_SICK, true, EN_SIMMOVESPEED_SNEAK},
+        st_Case{EN_SIMMOVESPEED_WALK, EN_SIMACTIVITY_HOBBLE, false, EN_SIMMOVESPEED_SNEAK},
+        st_Case{EN_SIMMOVESPEED_WALK, EN_SIMACTIVITY_CARRY, true, EN_SIMMOVESPEED_WALK},
+        st_Case{EN_SIMMOVESPEED_SNEAK, EN_SIMACTIVITY_NONE, false, EN_SIMMOVESPEED_SNEAK}}) {
     cl_ModelSim* sim = NewSim(nullptr);
     cl_SmartPointer<cl_MovementCtrl> ctrl = new cl_MovementCtrl();
     ctrl->SetMovingObject(sim);
     cl_SmartPointer<cl_SimMoveBehavior> behavior = new cl_SimMoveBehavior();
     ASSERT_TRUE(behavior->Init(ctrl));
     if (c.m_Fracture) {
-      sim->GetImpactHolder().AddImpact(
-          cl_GImpact(static_cast<uint32_t>(playcore::lookup::impact::Name2ID("Fracture")), 1.0f, 1, 0.0f));
+      sim->GetImpactHolder().AddImpact(cl_GImpact(
+          static_cast<uint32_t>(playcore::lookup::impact::Name2ID("Fracture")), 1.0f, 1, 0.0f));
     }
     behavior->SetActivity(c.m_Activity);
     behavior->SetMoveSpeed(c.m_Asked);
-    EXPECT_EQ(behavior->GetMoveSpeed(), c.m_Effective) << c.m_Asked << " " << c.m_Activity << " " << c.m_Fracture;
+    EXPECT_EQ(behavior->GetMoveSpeed(), c.m_Effective)
+        << c.m_Asked << " " << c.m_Activity << " " << c.m_Fracture;
     EXPECT_EQ(behavior->GetRequestedMoveSpeed(), c.m_Asked);
   }
   m_spBehavior->SetMoveSpeed(static_cast<en_SimMoveSpeed>(-3));
@@ -230,7 +237,8 @@ TEST_F(SimMoveBehaviorTest, ASimWalksAlongItsHeadingAndCurvesTowardsItsTarget) {
   cl_Vector3 limits(0.0f, 100.0f, 0.0f);
   // The target lies 30 degrees to the right (east of north): no hard turn, full speed.
   cl_Vector3 const target(500.0f, 0.0f, 866.0254f);
-  EXPECT_FLOAT_EQ(m_spBehavior->Move(0.1f, target, 160.0f, 0.0f, position, rotation, limits), 16.0f);
+  EXPECT_FLOAT_EQ(m_spBehavior->Move(0.1f, target, 160.0f, 0.0f, position, rotation, limits),
+                  16.0f);
   EXPECT_NEAR(rotation.y, 10.0f, 1e-4f);
   EXPECT_FLOAT_EQ(m_spBehavior->GetSpeedFactor(), 1.0f);
   EXPECT_NEAR(position.x, 16.0f * std::sin(10.0f * 3.14159265f / 180.0f), 1e-3f);
@@ -239,14 +247,16 @@ TEST_F(SimMoveBehaviorTest, ASimWalksAlongItsHeadingAndCurvesTowardsItsTarget) {
 
   // Set to a heading before the step: taken at once, by the owner too.
   m_spBehavior->SetPreMoveForceAngle(90.0f);
-  m_spBehavior->Move(0.1f, cl_Vector3(1000.0f, 0.0f, position.z), 160.0f, 0.0f, position, rotation, limits);
+  m_spBehavior->Move(0.1f, cl_Vector3(1000.0f, 0.0f, position.z), 160.0f, 0.0f, position, rotation,
+                     limits);
   EXPECT_FLOAT_EQ(m_pSim->GetRotation().y, 90.0f);
   EXPECT_NEAR(rotation.y, 100.0f, 1e-3f);  // from there the first turn's rest of 20 degrees goes on
 
   // While the stance is changing, nothing moves.
   m_spBehavior->SetSimStance(EN_SIMSTANCE_SIT);
   cl_Vector3 const before = position;
-  m_spBehavior->Move(0.1f, cl_Vector3(1000.0f, 0.0f, 1000.0f), 160.0f, 0.0f, position, rotation, limits);
+  m_spBehavior->Move(0.1f, cl_Vector3(1000.0f, 0.0f, 1000.0f), 160.0f, 0.0f, position, rotation,
+                     limits);
   EXPECT_EQ(position, before);
 }
 
@@ -256,8 +266,8 @@ TEST_F(SimMoveBehaviorTest, AHardTurnSlowsTheSimDown) {
     en_SimMoveSpeed m_Speed;
     float m_FirstFactor, m_SecondFactor;
   };
-  for (st_Case const c : {st_Case{30.0f, EN_SIMMOVESPEED_RUN, 1.0f, 1.0f},     // not hard
-                          st_Case{60.0f, EN_SIMMOVESPEED_RUN, 0.1f, 0.1f},     // a runner at a tenth
+  for (st_Case const c : {st_Case{30.0f, EN_SIMMOVESPEED_RUN, 1.0f, 1.0f},  // not hard
+                          st_Case{60.0f, EN_SIMMOVESPEED_RUN, 0.1f, 0.1f},  // a runner at a tenth
                           st_Case{60.0f, EN_SIMMOVESPEED_WALK, 0.98f, 0.96f},  // below 100 degrees
                           st_Case{150.0f, EN_SIMMOVESPEED_WALK, 1.0f, 1.0f}}) {
     cl_SmartPointer<cl_SimMoveBehavior> behavior = new cl_SimMoveBehavior();
@@ -458,12 +468,14 @@ TEST_F(SimMoveBehaviorTest, TheGeneralRuleChoosesByChildhoodHealthGenderSpeedAnd
     float m_Moved;
     char const* m_Loop;
   };
-  for (st_Case const c : {st_Case{EN_SIMMOVESPEED_RUN, 15.5f, "run"}, st_Case{EN_SIMMOVESPEED_RUN, 15.0f, "walk"},
-                          st_Case{EN_SIMMOVESPEED_RUN, 0.5f, "walk"}, st_Case{EN_SIMMOVESPEED_RUN, 0.1f, "idle"},
-                          st_Case{EN_SIMMOVESPEED_WALK, 15.5f, "walk"}, st_Case{EN_SIMMOVESPEED_WALK, 4.5f, "walk"},
-                          st_Case{EN_SIMMOVESPEED_WALK, 4.0f, "idle"}, st_Case{EN_SIMMOVESPEED_SNEAK, 20.0f, "sneak_male"},
-                          st_Case{EN_SIMMOVESPEED_SNEAK, 0.2f, "sneak_male"},
-                          st_Case{EN_SIMMOVESPEED_SNEAK, 0.1f, "idle"}}) {
+  for (st_Case const c :
+       {st_Case{EN_SIMMOVESPEED_RUN, 15.5f, "run"}, st_Case{EN_SIMMOVESPEED_RUN, 15.0f, "walk"},
+        st_Case{EN_SIMMOVESPEED_RUN, 0.5f, "walk"}, st_Case{EN_SIMMOVESPEED_RUN, 0.1f, "idle"},
+        st_Case{EN_SIMMOVESPEED_WALK, 15.5f, "walk"}, st_Case{EN_SIMMOVESPEED_WALK, 4.5f, "walk"},
+        st_Case{EN_SIMMOVESPEED_WALK, 4.0f, "idle"},
+        st_Case{EN_SIMMOVESPEED_SNEAK, 20.0f, "sneak_male"},
+        st_Case{EN_SIMMOVESPEED_SNEAK, 0.2f, "sneak_male"},
+        st_Case{EN_SIMMOVESPEED_SNEAK, 0.1f, "idle"}}) {
     m_spBehavior->SetMoveSpeed(c.m_Speed);
     m_spBehavior->RunAnims(cl_Vector3(c.m_Moved, 0.0f, 0.0f), cl_Vector3(), 0.0f, 0.1f);
     m_spBehavior->SetSimMovement(EN_SIMMOVE_MOVING);
@@ -504,7 +516,8 @@ TEST_F(SimMoveBehaviorTest, AWomanWalksAndConversesInHerOwnSet) {
   EXPECT_STREQ(animated.GetAnimationName(behavior->GetAnimationLoopByState()), "sneak_female");
   behavior->SetSimMovement(EN_SIMMOVE_STANDING);
   behavior->SetActivity(EN_SIMACTIVITY_CONVERSE);
-  EXPECT_EQ(behavior->GetAnimationLoopByState(), cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Idle_Female_Conversing);
+  EXPECT_EQ(behavior->GetAnimationLoopByState(),
+            cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Idle_Female_Conversing);
 }
 
 TEST_F(SimMoveBehaviorTest, TheDeadAndTheUnconsciousLieAsTheirStateSays) {
@@ -513,7 +526,8 @@ TEST_F(SimMoveBehaviorTest, TheDeadAndTheUnconsciousLieAsTheirStateSays) {
     char const* m_Impact;
     char const* m_Loop;
   };
-  for (st_Case const c : {st_Case{&STATE_DEAD, nullptr, "death_idle"}, st_Case{&STATE_DEAD, "SenilDecay", "sleep_idle"},
+  for (st_Case const c : {st_Case{&STATE_DEAD, nullptr, "death_idle"},
+                          st_Case{&STATE_DEAD, "SenilDecay", "sleep_idle"},
                           st_Case{&STATE_DEAD, "Executed", "execute_idle"},
                           st_Case{&STATE_DEAD, "UnconsciousKill", "unconscious_idle"},
                           st_Case{&STATE_UNCONSCIOUS, nullptr, "unconscious_idle"}}) {
@@ -523,8 +537,8 @@ TEST_F(SimMoveBehaviorTest, TheDeadAndTheUnconsciousLieAsTheirStateSays) {
     ASSERT_TRUE(ctrl->Init(behavior, sim, sim->m_spBody));
     behavior->InitRenderData();
     if (c.m_Impact) {
-      sim->GetImpactHolder().AddImpact(
-          cl_GImpact(static_cast<uint32_t>(playcore::lookup::impact::Name2ID(c.m_Impact)), 1.0f, 1, 0.0f));
+      sim->GetImpactHolder().AddImpact(cl_GImpact(
+          static_cast<uint32_t>(playcore::lookup::impact::Name2ID(c.m_Impact)), 1.0f, 1, 0.0f));
     }
     sim->SetState(*c.m_State, true);
     int const loop = behavior->GetAnimationLoopByState();
@@ -670,8 +684,10 @@ TEST_F(SimMoveBehaviorTest, TheSimsPatternsAreTheBehavioursAndTheTerrainIsOutdoo
 
 TEST_F(SimMoveBehaviorTest, TheSharedLoopsAreLoadedOnceByTheFirstSim) {
   // All 46 are in the sample model; the per-sim ones too.
-  for (int* id : {&cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Hobble_Walk, &cl_SimMoveBehavior::s_iAnimID_Loop_Kneel_Idle,
-                  &cl_SimMoveBehavior::s_iAnimID_Loop_Execute_Dead_Idle, &cl_SimMoveBehavior::s_iAnimID_Loop_Child_Walk})
+  for (int* id : {&cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Hobble_Walk,
+                  &cl_SimMoveBehavior::s_iAnimID_Loop_Kneel_Idle,
+                  &cl_SimMoveBehavior::s_iAnimID_Loop_Execute_Dead_Idle,
+                  &cl_SimMoveBehavior::s_iAnimID_Loop_Child_Walk})
     EXPECT_GE(*id, 0);
   EXPECT_TRUE(cl_SimMoveBehavior::s_bAnimsLoaded);
 
@@ -740,7 +756,8 @@ TEST(SimMoveBehaviorRecordTest, TheRecordRoundTripsAndOldVersionsLoad) {
     float m_HeightOffset;
     bool m_Male;
   };
-  for (st_Case const c : {st_Case{2, 7.0f, true}, st_Case{3, 7.0f, false}, st_Case{1, 0.0f, true}}) {
+  for (st_Case const c :
+       {st_Case{2, 7.0f, true}, st_Case{3, 7.0f, false}, st_Case{1, 0.0f, true}}) {
     cl_SmartPointer<cl_OldSimMoveBehavior> old = new cl_OldSimMoveBehavior();
     cl_OldSimMoveBehavior::ms_Version = c.m_Version;
     unsigned const current = i_MovementBehavior::m_cs.m_ClassVersion;
@@ -766,22 +783,25 @@ TEST(SimMoveBehaviorRecordTest, AShortOrNonFiniteRecordFailsWhole) {
   cl_SmartPointer<cl_SimMoveBehavior> behavior = new cl_SimMoveBehavior();
   behavior->SetSimStance(EN_SIMSTANCE_SIT);
   behavior->SetActivity(EN_SIMACTIVITY_DRUNK);
-  recordtest::t_Bytes const bytes =
-      recordtest::Written([&](kernel::cl_SerializeStream& stream) { return behavior->Save(stream); });
+  recordtest::t_Bytes const bytes = recordtest::Written(
+      [&](kernel::cl_SerializeStream& stream) { return behavior->Save(stream); });
   // The turn left is the seventh value: made not a number, the record is refused.
   recordtest::t_Bytes nan = bytes;
   float const bad = std::nanf("");
   std::memcpy(&nan[24], &bad, 4);
   for (recordtest::t_Bytes const& damaged :
-       {recordtest::t_Bytes(bytes.begin(), bytes.end() - 1), recordtest::t_Bytes(bytes.begin(), bytes.begin() + 30), nan}) {
+       {recordtest::t_Bytes(bytes.begin(), bytes.end() - 1),
+        recordtest::t_Bytes(bytes.begin(), bytes.begin() + 30), nan}) {
     cl_SmartPointer<cl_SimMoveBehavior> fresh = new cl_SimMoveBehavior();
-    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](kernel::cl_SerializeStream& stream) { return fresh->Load(stream); }));
+    EXPECT_FALSE(recordtest::ReadFrom(
+        damaged, [&](kernel::cl_SerializeStream& stream) { return fresh->Load(stream); }));
     EXPECT_FALSE(fresh->IsReady());
     EXPECT_EQ(fresh->GetSimTargetStance(), EN_SIMSTANCE_STAND);
     EXPECT_EQ(fresh->GetActivity(), EN_SIMACTIVITY_NONE);
   }
   cl_SmartPointer<cl_SimMoveBehavior> whole = new cl_SimMoveBehavior();
-  EXPECT_TRUE(recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& stream) { return whole->Load(stream); }));
+  EXPECT_TRUE(recordtest::ReadFrom(
+      bytes, [&](kernel::cl_SerializeStream& stream) { return whole->Load(stream); }));
   EXPECT_EQ(whole->GetActivity(), EN_SIMACTIVITY_DRUNK);
 }
 

@@ -45,8 +45,9 @@ class SimMovementTest : public MoveCtrlFixture {
     std::filesystem::create_directories(m_Root / "data" / "characters");
     // The sims' own animated objects play the characters' animation set.
     for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
-      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
-                                 m_Root / "data" / "characters" / model);
+      std::filesystem::copy_file(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+          m_Root / "data" / "characters" / model);
     }
     cl_SimMoveBehavior::ResetSharedAnimations();
     m_SavedPatterns[0] = cl_SimMoveBehavior::s_iOutdoorPatternID;
@@ -77,7 +78,8 @@ class SimMovementTest : public MoveCtrlFixture {
     cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
     EXPECT_NE(ctrl, nullptr);
     if (ctrl && !ctrl->GetMovementBehavior()) {
-      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), sim, nullptr));
+      EXPECT_TRUE(
+          ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), sim, nullptr));
     }
     sim->InitPhysicsData(0.0f);
     return sim;
@@ -107,7 +109,8 @@ TEST_F(SimMovementTest, ASimAnimatesFromItsOwnModelInAWorldThatShowsNothing) {
   EXPECT_EQ(sim->GetAnimatedObject3D(), animated);  // made once
   EXPECT_FLOAT_EQ(sim->GetAnimationLength("arrested_in", 0), 1.2f);
   // The behaviour took its ids when the controller was handed it, without render data.
-  cl_SimMoveBehavior* behavior = DynamicCast<cl_SimMoveBehavior>(sim->GetMoveCtrl()->GetMovementBehavior());
+  cl_SimMoveBehavior* behavior =
+      DynamicCast<cl_SimMoveBehavior>(sim->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(behavior, nullptr);
   EXPECT_EQ(behavior->GetAnimationLoopByState(), animated->GetAnimationID("idle"));
   EXPECT_EQ(cl_SimMoveBehavior::s_iAnimID_Loop_Sit_Idle, animated->GetAnimationID("sit_idle"));
@@ -117,7 +120,8 @@ TEST_F(SimMovementTest, AOneShotAnimationPausesTheWalkForItsLength) {
   cl_Sim* sim = PlaceSim(10, 30);
   ASSERT_NE(sim, nullptr);
   cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
-  ASSERT_EQ(ctrl->SetTarget(kMap, At(kMap, 110, 30), 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(ctrl->SetTarget(kMap, At(kMap, 110, 30), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   Status status = Status::EN_MOVESTATUS_SEARCHING;
   for (int i = 0; i < 20 && status != Status::EN_MOVESTATUS_MOVING; ++i) {
     m_pFinder->Update();
@@ -165,7 +169,8 @@ TEST_F(SimMovementTest, ASimWithItsControllerAndBehaviourRoundTripsThroughItsWor
   cl_Sim* sim = PlaceSim(10, 30);
   ASSERT_NE(sim, nullptr);
   cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
-  ASSERT_EQ(ctrl->SetTarget(kMap, At(kMap, 110, 30), 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(ctrl->SetTarget(kMap, At(kMap, 110, 30), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   for (int i = 0; i < 15; ++i) {
     m_pFinder->Update();
     StepSim(*sim, 0.1f);
@@ -247,10 +252,18 @@ class SimMovementDeterminismTest : public SimMovementTest {
         cl_Sim& sim = *sims[static_cast<size_t>(m_spWorld->WorldRand(kSims, "SimMovementTest", 1))];
         cl_MovementCtrl& ctrl = *sim.GetMoveCtrl();
         switch (m_spWorld->WorldRand(4, "SimMovementTest", 2)) {
-          case 0: ctrl.SetActivity(EN_SIMACTIVITY_CARRY); break;
-          case 1: ctrl.SetActivity(EN_SIMACTIVITY_NONE); break;
-          case 2: ctrl.SetSimStance(EN_SIMSTANCE_SIT); break;
-          default: ctrl.SetSimStance(EN_SIMSTANCE_STAND); break;
+          case 0:
+            ctrl.SetActivity(EN_SIMACTIVITY_CARRY);
+            break;
+          case 1:
+            ctrl.SetActivity(EN_SIMACTIVITY_NONE);
+            break;
+          case 2:
+            ctrl.SetSimStance(EN_SIMSTANCE_SIT);
+            break;
+          default:
+            ctrl.SetSimStance(EN_SIMSTANCE_STAND);
+            break;
         }
       }
       for (cl_SmartPointer<cl_Sim>& sim : sims) {

@@ -491,8 +491,8 @@ TEST_F(TaskContinuityTest, AWorldSavedMidFightRunsOnAsTheWorldNeverSaved) {
   ASSERT_NE(fight, nullptr);
   std::vector<unsigned> states;
   auto striking = [&] {
-    return fight->GetState() == cl_FightCtrl::kStateMelee && fight->GetFightingBehavior()->GetWaitTime() > 0.1f &&
-           target->GetHP() < 100.0f;
+    return fight->GetState() == cl_FightCtrl::kStateMelee &&
+           fight->GetFightingBehavior()->GetWaitTime() > 0.1f && target->GetHP() < 100.0f;
   };
   int frames = 0;
   for (; frames < 1000 && !striking(); ++frames) {
@@ -503,7 +503,8 @@ TEST_F(TaskContinuityTest, AWorldSavedMidFightRunsOnAsTheWorldNeverSaved) {
   for (unsigned state : states) seen += std::to_string(state) + " ";
   ASSERT_TRUE(striking()) << "after " << frames << " frames, states " << seen;
   // It had to run up first, and has hit at least once.
-  EXPECT_NE(std::find(states.begin(), states.end(), cl_FightCtrl::kStateApproach), states.end()) << seen;
+  EXPECT_NE(std::find(states.begin(), states.end(), cl_FightCtrl::kStateApproach), states.end())
+      << seen;
   EXPECT_LT(target->GetHP(), 100.0f);
   EXPECT_GT(m_spWorld->GetStateMachineMsgRouter()->GetQueueSize(), 0);
 

@@ -95,7 +95,8 @@ std::string TaskTrace() {
       "function probe_tasktrace() return tasktrace or '' end", "probe_tasktrace", nullptr, nullptr);
   services::cl_Variant value;
   kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+    return "";
   return text.GetBuffer();
 }
 
@@ -155,7 +156,8 @@ class TaskTest : public MoveCtrlFixture {
     probe->SetPosition(At(map, x, y));
     cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
     cl_SmartPointer<cl_MovementCtrl> controller = new cl_MovementCtrl();
-    EXPECT_TRUE(controller->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), probe, nullptr));
+    EXPECT_TRUE(
+        controller->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), probe, nullptr));
     probe->Adopt(controller);
     return probe;
   }
@@ -172,8 +174,8 @@ class TaskTest : public MoveCtrlFixture {
   }
   // The object's "Run" started as a coroutine on the physics frames, kept by the test.
   shellkit::cl_LuaScript* Waiting(char const* file, cl_OrvelObject* object) {
-    shellkit::cl_LuaScript* script =
-        cl_LuaScriptMgr::GetInstance()->StartScript(file, "Run", object, i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
+    shellkit::cl_LuaScript* script = cl_LuaScriptMgr::GetInstance()->StartScript(
+        file, "Run", object, i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
     m_Scripts.push_back(script);
     return script;
   }
@@ -211,12 +213,14 @@ TEST_F(TaskTest, AMoveReportsItsStateToTheWaitingScript) {
   cl_TaskProbe* probe = Probe(1, 2, 2);
   cl_SmartPointer<cl_MoveTask> fresh = new cl_MoveTask();
   EXPECT_EQ(fresh->GetState(), 109);
-  EXPECT_FALSE(fresh->Start(PositionAt(1, 5, 5), EN_SIMMOVESPEED_WALK, false, 0.0f, false));  // not initialised
+  EXPECT_FALSE(fresh->Start(PositionAt(1, 5, 5), EN_SIMMOVESPEED_WALK, false, 0.0f,
+                            false));  // not initialised
 
   shellkit::cl_LuaScript* script = Waiting("TaskTest/Wait.lua", probe);
   ASSERT_NE(script, nullptr);
   cl_SmartPointer<playcore::cl_Position> target = PositionAt(1, 25, 20);
-  ASSERT_TRUE(probe->MoveTo(script, nullptr, target, EN_SIMMOVESPEED_RUN, "walk", false, 0.0f, nullptr, false, false));
+  ASSERT_TRUE(probe->MoveTo(script, nullptr, target, EN_SIMMOVESPEED_RUN, "walk", false, 0.0f,
+                            nullptr, false, false));
   cl_SmartPointer<cl_MoveTask> task = MoveTaskOf(probe);
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->GetMover(), probe);
@@ -253,8 +257,8 @@ TEST_F(TaskTest, TheStateOfAnEndedMove) {
     SCOPED_TRACE(c.name);
     services::cl_LogCapture log;
     cl_TaskProbe* probe = Probe(c.map, 1, 2);
-    ASSERT_TRUE(probe->MoveTo(nullptr, nullptr, PositionAt(c.map, c.x, c.y), EN_SIMMOVESPEED_WALK, "walk", false,
-                              0.0f, nullptr, false, false));
+    ASSERT_TRUE(probe->MoveTo(nullptr, nullptr, PositionAt(c.map, c.x, c.y), EN_SIMMOVESPEED_WALK,
+                              "walk", false, 0.0f, nullptr, false, false));
     cl_SmartPointer<cl_MoveTask> task = MoveTaskOf(probe);
     ASSERT_NE(task, nullptr);
     if (c.ending == 0) {
@@ -294,7 +298,8 @@ TEST_F(TaskTest, TheDestinationOfCartsAndShips) {
     cl_TaskProbe* probe = Probe(1, 1, 2);
     auto* cart = Place<cl_Cart>(c.cls, 1, c.x, 2);
     cart->SetCartType(c.type);
-    ASSERT_TRUE(probe->MoveTo(nullptr, nullptr, cart, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr, false, false));
+    ASSERT_TRUE(probe->MoveTo(nullptr, nullptr, cart, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
+                              nullptr, false, false));
     cl_MovementCtrl* ctrl = probe->GetMoveCtrl();
     if (c.range > 0.0f) {
       EXPECT_EQ(ctrl->GetRange(), c.range);
@@ -307,8 +312,8 @@ TEST_F(TaskTest, TheDestinationOfCartsAndShips) {
     EXPECT_EQ(MoveTaskOf(probe)->GetTarget(), cart);
   }
   cl_TaskProbe* grouped = Probe(1, 1, 3);
-  ASSERT_TRUE(grouped->MoveTo(nullptr, nullptr, PositionAt(1, 40, 3), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
-                              nullptr, false, true));
+  ASSERT_TRUE(grouped->MoveTo(nullptr, nullptr, PositionAt(1, 40, 3), EN_SIMMOVESPEED_WALK, "walk",
+                              false, 0.0f, nullptr, false, true));
   EXPECT_EQ(grouped->GetAvoidCtrl()->GetMode(), cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
 }
 
@@ -316,27 +321,27 @@ TEST_F(TaskTest, MovesThatCannotStart) {
   AddMap(1, Open(31, 31));
   cl_TaskProbe* probe = Probe(1, 2, 2);
   // No target: the task ends at once, so that a waiting script goes on.
-  ASSERT_FALSE(probe->MoveTo(nullptr, nullptr, nullptr, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr, false,
-                             false));
+  ASSERT_FALSE(probe->MoveTo(nullptr, nullptr, nullptr, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
+                             nullptr, false, false));
   ASSERT_NE(MoveTaskOf(probe), nullptr);
   EXPECT_TRUE(MoveTaskOf(probe)->IsFinalized());
   // A position in no move area.
   cl_SmartPointer<playcore::cl_Position> nowhere = new playcore::cl_Position();
   nowhere->SetMoveAreaID(-1);
-  EXPECT_FALSE(probe->MoveTo(nullptr, nullptr, nowhere, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr, false,
-                             false));
+  EXPECT_FALSE(probe->MoveTo(nullptr, nullptr, nowhere, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
+                             nullptr, false, false));
   // A rider does not walk.
   cl_TaskProbe* cart = Probe(1, 5, 5);
   probe->SetVehicle(cart);
-  EXPECT_FALSE(probe->MoveTo(nullptr, nullptr, PositionAt(1, 9, 9), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
-                             nullptr, false, false));
+  EXPECT_FALSE(probe->MoveTo(nullptr, nullptr, PositionAt(1, 9, 9), EN_SIMMOVESPEED_WALK, "walk",
+                             false, 0.0f, nullptr, false, false));
   EXPECT_TRUE(MoveTaskOf(probe)->IsFinalized());
   probe->SetVehicle(nullptr);
   // A moving object without a controller.
   cl_TaskProbe* still = Probe(1, 7, 7);
   still->Adopt(nullptr);
-  EXPECT_FALSE(still->MoveTo(nullptr, nullptr, PositionAt(1, 9, 9), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
-                             nullptr, false, false));
+  EXPECT_FALSE(still->MoveTo(nullptr, nullptr, PositionAt(1, 9, 9), EN_SIMMOVESPEED_WALK, "walk",
+                             false, 0.0f, nullptr, false, false));
   // Never started: the state of a new move.
   EXPECT_EQ(still->GetValueFloat("walk"), 109.0f);
 }
@@ -372,11 +377,13 @@ class MoveDestinationTest : public TaskTest {
   void SetUp() override {
     TaskTest::SetUp();
     DropDatabase();
-    MakeDatabase(ReadData("db/State.sql") + ReadData("db/Impacts.sql") + kMeasuresSql + kBuildingsSql);
+    MakeDatabase(ReadData("db/State.sql") + ReadData("db/Impacts.sql") + kMeasuresSql +
+                 kBuildingsSql);
     cl_OrvelWorld::FillProductInfo();
     ASSERT_NE(cl_OrvelWorld::GetBuildingInfo(kWithInterior), nullptr);
     AddMap(kStreet, Open(200, 120), nullptr);
-    m_spTerrainNode = DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    m_spTerrainNode = DynamicCast<playcore::cl_SimObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
     ASSERT_NE(m_spTerrainNode, nullptr);
     m_pTerrain = m_spTerrainNode;
     m_pTerrain->SetName("Terrain");
@@ -407,7 +414,8 @@ class MoveDestinationTest : public TaskTest {
   };
   // Building `n` of the prototype at the street's cell (150, 10 + 20 n), its room map 9010 + n
   // entered through a door at the street's east end.
-  st_Site Site(int n, int proto, bool withRoom, std::vector<std::pair<char const*, Cell>> const& locators) {
+  st_Site Site(int n, int proto, bool withRoom,
+               std::vector<std::pair<char const*, Cell>> const& locators) {
     st_Site site;
     cl_SmartPointer<cl_DoorBuilding> building = new cl_DoorBuilding();
     site.building = Enter(building, 500 + n);
@@ -421,7 +429,8 @@ class MoveDestinationTest : public TaskTest {
     if (!withRoom) return site;
     int const map = 9010 + n;
     AddMap(map, Open(20, 20), "cl_Room");
-    EXPECT_TRUE(m_pFinder->GetTerrainTypeInfo(kStreet)->AddTransitionPoint({199, 10 + 20 * n, map, 0, 10}, true));
+    EXPECT_TRUE(m_pFinder->GetTerrainTypeInfo(kStreet)->AddTransitionPoint(
+        {199, 10 + 20 * n, map, 0, 10}, true));
     site.room = DynamicCast<cl_Room>(static_cast<cl_Root*>(m_spWorld->GetObjectByID(map)));
     site.room->SetName("Hall");
     cl_SmartPointer<kernel::cl_CoreNode> rooms = new kernel::cl_CoreNode();
@@ -437,9 +446,11 @@ class MoveDestinationTest : public TaskTest {
     }
     return site;
   }
-  // A townsman on the street at the cell, walking by his own behaviour (the plain one if he has none).
+  // A townsman on the street at the cell, walking by his own behaviour (the plain one if he has
+  // none).
   cl_Sim* Townsman(int x, int y) {
-    auto* sim = DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    auto* sim =
+        DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
     EXPECT_NE(sim, nullptr);
     if (!sim) return nullptr;
     sim->SetMoveArea(m_pTerrain, true);
@@ -447,7 +458,8 @@ class MoveDestinationTest : public TaskTest {
     cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
     EXPECT_NE(ctrl, nullptr);
     if (ctrl && !ctrl->GetMovementBehavior()) {
-      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), sim, nullptr));
+      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), sim,
+                             nullptr));
     }
     return sim;
   }
@@ -475,21 +487,105 @@ TEST_F(MoveDestinationTest, RoomsAndBuildings) {
     Cell spot;           // the room's cell for kRoomSpot
     bool targetIsHouse;  // the task keeps the building as its target (else the terrain)
   } const cases[] = {
-      {"room: its one locator", kWithInterior, true, {{"Stroll1", {15, 4}}}, true, true, 0.0f, kRoomSpot, {15, 4},
+      {"room: its one locator",
+       kWithInterior,
+       true,
+       {{"Stroll1", {15, 4}}},
+       true,
+       true,
+       0.0f,
+       kRoomSpot,
+       {15, 4},
        false},
-      {"room: no stroll locator, its exit", kWithInterior, true, {{"ExitHall1", {2, 10}}, {"Work1", {15, 15}}}, true,
-       true, 0.0f, kRoomSpot, {2, 10}, false},
-      {"room: neither", kWithInterior, true, {{"Work1", {15, 15}}, {"Work2", {5, 5}}}, true, true, 0.0f, kRefused,
-       {}, false},
-      {"building: a stroll locator inside", kWithInterior, true, {{"Stroll1", {12, 6}}}, false, true, 0.0f, kRoomSpot,
-       {12, 6}, true},
-      {"building: inside, no locator", kWithInterior, true, {}, false, true, 0.0f, kRoomOrigin, {}, true},
-      {"building: shut, no locator", kWithInterior, true, {}, false, false, 0.0f, kEntrance, {}, true},
-      {"building: an interior without rooms", kWithInterior, false, {}, false, true, 0.0f, kRefusedUnfinished, {},
+      {"room: no stroll locator, its exit",
+       kWithInterior,
+       true,
+       {{"ExitHall1", {2, 10}}, {"Work1", {15, 15}}},
+       true,
+       true,
+       0.0f,
+       kRoomSpot,
+       {2, 10},
+       false},
+      {"room: neither",
+       kWithInterior,
+       true,
+       {{"Work1", {15, 15}}, {"Work2", {5, 5}}},
+       true,
+       true,
+       0.0f,
+       kRefused,
+       {},
+       false},
+      {"building: a stroll locator inside",
+       kWithInterior,
+       true,
+       {{"Stroll1", {12, 6}}},
+       false,
+       true,
+       0.0f,
+       kRoomSpot,
+       {12, 6},
        true},
-      {"building without interior, open", kWithoutInterior, false, {}, false, true, 0.0f, kEntrance, {}, true},
-      {"building without interior, shut", kWithoutInterior, false, {}, false, false, 0.0f, kEntrance, {}, false},
-      {"building, with a range", kWithInterior, true, {{"Stroll1", {12, 6}}}, false, true, 30.0f, kEntrance, {},
+      {"building: inside, no locator",
+       kWithInterior,
+       true,
+       {},
+       false,
+       true,
+       0.0f,
+       kRoomOrigin,
+       {},
+       true},
+      {"building: shut, no locator",
+       kWithInterior,
+       true,
+       {},
+       false,
+       false,
+       0.0f,
+       kEntrance,
+       {},
+       true},
+      {"building: an interior without rooms",
+       kWithInterior,
+       false,
+       {},
+       false,
+       true,
+       0.0f,
+       kRefusedUnfinished,
+       {},
+       true},
+      {"building without interior, open",
+       kWithoutInterior,
+       false,
+       {},
+       false,
+       true,
+       0.0f,
+       kEntrance,
+       {},
+       true},
+      {"building without interior, shut",
+       kWithoutInterior,
+       false,
+       {},
+       false,
+       false,
+       0.0f,
+       kEntrance,
+       {},
+       false},
+      {"building, with a range",
+       kWithInterior,
+       true,
+       {{"Stroll1", {12, 6}}},
+       false,
+       true,
+       30.0f,
+       kEntrance,
+       {},
        true},
   };
   int n = 0;
@@ -499,9 +595,10 @@ TEST_F(MoveDestinationTest, RoomsAndBuildings) {
     site.building->m_bOpen = c.open;
     cl_Sim* sim = Townsman(20, 10 + 20 * n);
     ASSERT_NE(sim, nullptr);
-    kernel::cl_CoreNode* target = c.toRoom ? static_cast<kernel::cl_CoreNode*>(site.room) : site.building;
-    bool const started =
-        sim->MoveTo(nullptr, nullptr, target, EN_SIMMOVESPEED_WALK, "walk", false, c.range, nullptr, false, false);
+    kernel::cl_CoreNode* target =
+        c.toRoom ? static_cast<kernel::cl_CoreNode*>(site.room) : site.building;
+    bool const started = sim->MoveTo(nullptr, nullptr, target, EN_SIMMOVESPEED_WALK, "walk", false,
+                                     c.range, nullptr, false, false);
     cl_MoveTask* task = MoveTaskOf(sim);
     ASSERT_NE(task, nullptr);
     cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
@@ -522,7 +619,8 @@ TEST_F(MoveDestinationTest, RoomsAndBuildings) {
     } else {
       ASSERT_NE(site.room, nullptr);
       EXPECT_EQ(ctrl->GetTargetArea(), site.room->GetID());
-      cl_Vector3 const expected = c.goes == kRoomSpot ? At(site.room->GetID(), c.spot.x, c.spot.y) : cl_Vector3();
+      cl_Vector3 const expected =
+          c.goes == kRoomSpot ? At(site.room->GetID(), c.spot.x, c.spot.y) : cl_Vector3();
       EXPECT_EQ(ctrl->GetEndTarget().x, expected.x);
       EXPECT_EQ(ctrl->GetEndTarget().z, expected.z);
     }
@@ -554,8 +652,8 @@ TEST_F(MoveDestinationTest, TheBuildingAlreadyEnteredFailsAtOnce) {
     ASSERT_TRUE(sim->SetMoveArea(c.area, false));
     sim->SetAssignedArea(c.area);
     sim->SetPosition(At(c.area == site.building ? kStreet : c.area->GetID(), 10, 10));
-    EXPECT_EQ(sim->MoveTo(nullptr, nullptr, site.building, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr,
-                          false, false),
+    EXPECT_EQ(sim->MoveTo(nullptr, nullptr, site.building, EN_SIMMOVESPEED_WALK, "walk", false,
+                          0.0f, nullptr, false, false),
               !c.fails);
     cl_MoveTask* task = MoveTaskOf(sim);
     ASSERT_NE(task, nullptr);
@@ -710,11 +808,13 @@ TEST_F(TaskTest, OnlyATaskGivenMakesTheTaskManager) {
     char const* what;
     void (*look)(cl_TaskProbe&);
   } const looks[] = {
-      {"a state cleared", [](cl_TaskProbe& probe) {
+      {"a state cleared",
+       [](cl_TaskProbe& probe) {
          probe.SetState(STATE_FIGHTING, true);
          probe.SetState(STATE_FIGHTING, false);
        }},
-      {"a battle resumed without a fight", [](cl_TaskProbe& probe) { EXPECT_FALSE(probe.BattleResume()); }},
+      {"a battle resumed without a fight",
+       [](cl_TaskProbe& probe) { EXPECT_FALSE(probe.BattleResume()); }},
   };
   for (st_Look const& look : looks) {
     SCOPED_TRACE(look.what);
@@ -725,8 +825,8 @@ TEST_F(TaskTest, OnlyATaskGivenMakesTheTaskManager) {
     EXPECT_EQ(probe->m_iTaskSteps, 0);
   }
   cl_TaskProbe* mover = Probe(1, 2, 2);
-  ASSERT_TRUE(mover->MoveTo(nullptr, nullptr, PositionAt(1, 4, 4), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
-                            nullptr, false, false));
+  ASSERT_TRUE(mover->MoveTo(nullptr, nullptr, PositionAt(1, 4, 4), EN_SIMMOVESPEED_WALK, "walk",
+                            false, 0.0f, nullptr, false, false));
   EXPECT_TRUE(mover->HasTaskManager());
   mover->ProcessPhysicsEvent(0.1f, 0.1f);
   EXPECT_EQ(mover->m_iTaskSteps, 1);
@@ -786,8 +886,12 @@ TEST_F(TaskTest, TheFourTaskRecordsReadBackToTheSameBytes) {
     services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
     kernel::cl_SerializeStream in;
     EXPECT_TRUE(in.Load(source));
-    auto* owner = in.GetSerializeableCnt() == 2 ? DynamicCast<cl_MovingSimObject>(in.GetSerializeable(0)) : nullptr;
-    auto* copy = in.GetSerializeableCnt() == 2 ? DynamicCast<playcore::i_Task>(in.GetSerializeable(1)) : nullptr;
+    auto* owner = in.GetSerializeableCnt() == 2
+                      ? DynamicCast<cl_MovingSimObject>(in.GetSerializeable(0))
+                      : nullptr;
+    auto* copy = in.GetSerializeableCnt() == 2
+                     ? DynamicCast<playcore::i_Task>(in.GetSerializeable(1))
+                     : nullptr;
     EXPECT_NE(owner, nullptr);
     EXPECT_NE(copy, nullptr);
     if (!owner || !copy) return recordtest::t_Bytes();
@@ -805,8 +909,12 @@ TEST_F(TaskTest, TheFourTaskRecordsReadBackToTheSameBytes) {
          EXPECT_EQ(task.GetStoredState(), cl_MovementCtrl::EN_MOVESTATUS_SEARCHING);
          EXPECT_NE(task.GetMover(), nullptr);
        }},
-      {stroll, [](playcore::i_Task& t) { EXPECT_EQ(static_cast<cl_StrollTask&>(t).GetTimeLeft(), 12.5f); }},
-      {fight, [](playcore::i_Task& t) { EXPECT_EQ(static_cast<cl_FightTask&>(t).GetFightType(), EN_FIGHTSTYLE_DEFAULT); }},
+      {stroll,
+       [](playcore::i_Task& t) { EXPECT_EQ(static_cast<cl_StrollTask&>(t).GetTimeLeft(), 12.5f); }},
+      {fight,
+       [](playcore::i_Task& t) {
+         EXPECT_EQ(static_cast<cl_FightTask&>(t).GetFightType(), EN_FIGHTSTYLE_DEFAULT);
+       }},
       {script,
        [](playcore::i_Task& t) {
          auto& task = static_cast<cl_ScriptTask&>(t);

@@ -114,7 +114,8 @@ TEST_F(VehicleTest, TheModelComesFromItsNameWithTheAnimalsAnimated) {
     EXPECT_EQ(cart->GetValueInt("Object3D"), model->GetUniqueID());
     EXPECT_EQ(model->GetValueInt("Animated"), c.animated ? 1 : 0);
     char const* cache = model->GetValueString("AnimCache");
-    EXPECT_EQ(cache ? std::string(cache) : std::string(), c.animated ? std::string("Transport/Drafter") : std::string());
+    EXPECT_EQ(cache ? std::string(cache) : std::string(),
+              c.animated ? std::string("Transport/Drafter") : std::string());
     EXPECT_EQ(cart->GetAnimatedObject3D() != nullptr, c.animated);
     cl_Vector3 position, rotation;
     model->GetPosition(position);
@@ -174,7 +175,8 @@ TEST_F(VehicleTest, TheColourPartTakesTheDynastyColour) {
   EXPECT_EQ(colours.back().m_Name, "paint");
   std::array<float, 4> const& colour = dynasty->GetColor();
   ASSERT_EQ(colours.back().m_Args.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(colours.back().m_Args[i]), colour[i]);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_FLOAT_EQ(static_cast<float>(colours.back().m_Args[i]), colour[i]);
   // The wood keeps its shading.
   EXPECT_STRNE(model->GetMaterial("wood")->GetTechnique(), "CART_COLORIZE");
 }
@@ -188,7 +190,8 @@ TEST_F(VehicleTest, ChangingTheModel) {
   EXPECT_STREQ(cart->GetModelName().GetBuffer(), "Transport/TransportMedium");
 
   // Before its model was made (it is not placed yet) the name is kept for when it is.
-  auto* unseen = DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+  auto* unseen =
+      DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
   ASSERT_TRUE(unseen && unseen->InitByType(EN_CT_SMALL));
   EXPECT_FALSE(unseen->ChangeModel("Transport/Drafter"));
   EXPECT_STREQ(unseen->GetModelName().GetBuffer(), "Transport/Drafter");
@@ -225,7 +228,8 @@ TEST_F(VehicleTest, KillingAVehicleKillsAndRemovesItsDriver) {
 class VehicleRecordTest : public simfixture::SimFixture {};
 
 TEST_F(VehicleRecordTest, TheRecordComesBackByteForByte) {
-  auto* cart = DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+  auto* cart =
+      DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
   ASSERT_NE(cart, nullptr);
   ASSERT_TRUE(cart->InitByType(EN_CT_OX));
   cart->SetPosition({1200.0f, 0.0f, 800.0f});

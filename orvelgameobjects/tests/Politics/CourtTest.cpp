@@ -46,7 +46,8 @@ class CourtTest : public OfficeFixture {
     ASSERT_TRUE(m_spWorld->GameStart());
     cl_WorldPrepare::m_cs.m_CreateFunc = preparer;
     ASSERT_NE(m_spWorld->GetMemory(), nullptr);
-    m_pCourt = DynamicCast<cl_Court>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Court", nullptr)));
+    m_pCourt = DynamicCast<cl_Court>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Court", nullptr)));
     ASSERT_NE(m_pCourt, nullptr);
     m_spTown->SetCourt(m_pCourt);
     m_pCourt->SetSettlement(m_spTown);
@@ -77,7 +78,8 @@ class CourtTest : public OfficeFixture {
     for (int id : ids) out.Add(id);
     return out;
   }
-  cl_SmartPointer<cl_CourtCommand> Accusation(cl_Sim* accused, cl_Sim* accuser, std::vector<int> const& evidence,
+  cl_SmartPointer<cl_CourtCommand> Accusation(cl_Sim* accused, cl_Sim* accuser,
+                                              std::vector<int> const& evidence,
                                               int type = cl_CourtCommand::EN_ACCUSE) {
     cl_SmartPointer<cl_CourtCommand> command = new cl_CourtCommand();
     command->m_iType = type;
@@ -127,10 +129,21 @@ TEST_F(CourtTest, ACaseHasTheJudgesOfLevelsOneThenZeroButNeverTheAccusedAndTheLa
     std::vector<int> judges;
   } const cases[] = {
       {"no evidence", constable, {}, 0, {alderman->GetID(), treasurer->GetID(), scribe->GetID()}},
-      {"the last found decides", scribe, {grave, light}, 10, {alderman->GetID(), treasurer->GetID(), constable->GetID()}},
-      {"an unknown event is passed over", scribe, {light, grave, 999}, 135,
+      {"the last found decides",
+       scribe,
+       {grave, light},
+       10,
        {alderman->GetID(), treasurer->GetID(), constable->GetID()}},
-      {"a judge of level 1 accused", alderman, {}, 0, {treasurer->GetID(), constable->GetID(), scribe->GetID()}},
+      {"an unknown event is passed over",
+       scribe,
+       {light, grave, 999},
+       135,
+       {alderman->GetID(), treasurer->GetID(), constable->GetID()}},
+      {"a judge of level 1 accused",
+       alderman,
+       {},
+       0,
+       {treasurer->GetID(), constable->GetID(), scribe->GetID()}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     st_Case const& c = cases[i];
@@ -172,7 +185,8 @@ TEST_F(CourtTest, TheTrialOpensAfterItsHourAsAPollOfTheJudges) {
   for (int r = 0; r < trial->GetResultCnt(); ++r) results.push_back(trial->GetResult(r));
   EXPECT_EQ(results, (std::vector<unsigned>{0, 1, 4, 3, 2, 5}));
   std::vector<int> participants;
-  for (int p = 0; p < trial->GetParticipantCnt(); ++p) participants.push_back(trial->GetParticipant(p));
+  for (int p = 0; p < trial->GetParticipantCnt(); ++p)
+    participants.push_back(trial->GetParticipant(p));
   EXPECT_EQ(participants, (std::vector<int>{accused->GetID(), accuser->GetID(), judge->GetID()}));
   ASSERT_EQ(trial->GetVoterCnt(), 1);
   EXPECT_EQ(trial->GetVoter(0)->simID, judge->GetID());
@@ -219,9 +233,12 @@ TEST_F(CourtTest, EachJudgeVotesForTheSentenceNearestHisScore) {
     EXPECT_EQ(trial->GetSeverity(), c.severity);
     EXPECT_EQ(trial->GetWinner(), c.column);
     EXPECT_EQ(trial->GetResult(trial->GetWinner()), c.sentence);
-    EXPECT_FLOAT_EQ(trial->GetVoteValue(0, static_cast<unsigned>(c.column)), 1.0f - 0.06666667f *
-        static_cast<float>(std::abs(std::clamp(c.severity / 3 - (c.towardsAccused - 50) + (c.towardsAccuser - 50) / 2, 0, 45) -
-                                    cl_CourtCaseController::kIdealScores[c.column])));
+    EXPECT_FLOAT_EQ(trial->GetVoteValue(0, static_cast<unsigned>(c.column)),
+                    1.0f - 0.06666667f * static_cast<float>(std::abs(
+                                             std::clamp(c.severity / 3 - (c.towardsAccused - 50) +
+                                                            (c.towardsAccuser - 50) / 2,
+                                                        0, 45) -
+                                             cl_CourtCaseController::kIdealScores[c.column])));
     trial->ProcessPhysicsEvent(0.0f, 26.0f);
     m_pCourt->ProcessCases();
     EXPECT_EQ(m_pCourt->GetCase(0), nullptr);
@@ -300,8 +317,9 @@ TEST_F(CourtTest, ATrialWithoutAVotingJudgeAcquits) {
     char const* what;
     bool judge;
     bool town;
-  } const cases[] = {
-      {"a town without judges", false, true}, {"every judge abstains", true, true}, {"a court of no town", true, false}};
+  } const cases[] = {{"a town without judges", false, true},
+                     {"every judge abstains", true, true},
+                     {"a court of no town", true, false}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
     cl_Sim* judge = c.judge ? Holder(1, 0) : nullptr;
@@ -324,7 +342,8 @@ TEST_F(CourtTest, ATrialWithoutAVotingJudgeAcquits) {
       fix->SetValueInt("ResultID", 99);
       trial->ProcessCommand(*fix);
     }
-    EXPECT_EQ(trial->GetResult(trial->GetWinner()), static_cast<unsigned>(cl_Court::EN_SENTENCE_ACQUITTAL));
+    EXPECT_EQ(trial->GetResult(trial->GetWinner()),
+              static_cast<unsigned>(cl_Court::EN_SENTENCE_ACQUITTAL));
     trial->ProcessPhysicsEvent(0.0f, 26.0f);
     m_pCourt->ProcessCases();
     EXPECT_FALSE(accused->GetState(STATE_DEAD));
@@ -362,7 +381,8 @@ TEST_F(CourtTest, AnAccusationNeedsBothSimsAndDeedsOfTheAccusedTheAccuserKnows) 
       {"a known deed", Accusation(accused, accuser, {known}), true},
       {"a deed used up by that trial", Accusation(accused, accuser, {known}), false},
       {"no evidence", Accusation(accused, accuser, {}), true},
-      {"a deed the accuser does not know", Accusation(accused, accuser, {knownToo, unknown}), false},
+      {"a deed the accuser does not know", Accusation(accused, accuser, {knownToo, unknown}),
+       false},
       {"another's deed", Accusation(accused, accuser, {othersDeed}), false},
       {"a deed known to someone else", Accusation(accused, accuser, {knownToOther}), false},
       {"no such event", Accusation(accused, accuser, {4711}), false},
@@ -433,7 +453,8 @@ TEST_F(CourtTest, TheAccusationTravelsInItsOwnBytes) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetTarget(), 0x55);
   EXPECT_EQ(copy->m_iAccuserID, -2);
-  EXPECT_EQ(std::vector<int>(copy->m_Evidence.begin(), copy->m_Evidence.end()), (std::vector<int>{7, 0x01020304}));
+  EXPECT_EQ(std::vector<int>(copy->m_Evidence.begin(), copy->m_Evidence.end()),
+            (std::vector<int>{7, 0x01020304}));
 
   // Short bytes, a negative count and more evidence than a peer may send make no command.
   struct st_Bad {
@@ -446,8 +467,9 @@ TEST_F(CourtTest, TheAccusationTravelsInItsOwnBytes) {
   commandbytes::t_Bytes many(golden.begin(), golden.begin() + 17);
   commandbytes::PutLE32(many, cl_CourtCommand::kMaxEvidence + 1);
   for (int i = 0; i <= cl_CourtCommand::kMaxEvidence; ++i) commandbytes::PutLE32(many, i);
-  for (st_Bad const& bad : {st_Bad{"one byte short", shortOne}, st_Bad{"a negative count", negative},
-                            st_Bad{"too much evidence", many}}) {
+  for (st_Bad const& bad :
+       {st_Bad{"one byte short", shortOne}, st_Bad{"a negative count", negative},
+        st_Bad{"too much evidence", many}}) {
     SCOPED_TRACE(bad.what);
     services::cl_MemStream stream(bad.bytes.data(), static_cast<int>(bad.bytes.size()), false);
     EXPECT_EQ(playcore::cl_SimCommand::NetLoadObject(stream), nullptr);
@@ -466,7 +488,8 @@ TEST_F(CourtTest, TheCommandRecordRoundTrips) {
   EXPECT_EQ(copy->m_iAccusedID, command->m_iAccusedID);
   EXPECT_EQ(copy->m_iAccuserID, command->m_iAccuserID);
   EXPECT_EQ(copy->GetTarget(), m_pCourt->GetID());
-  EXPECT_EQ(std::vector<int>(copy->m_Evidence.begin(), copy->m_Evidence.end()), (std::vector<int>{3, 4, 5}));
+  EXPECT_EQ(std::vector<int>(copy->m_Evidence.begin(), copy->m_Evidence.end()),
+            (std::vector<int>{3, 4, 5}));
   EXPECT_EQ(recordtest::Savegame(*copy), bytes);
 }
 

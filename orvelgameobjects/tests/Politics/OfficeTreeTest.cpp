@@ -27,8 +27,9 @@ TEST_F(OfficeTreeTest, TheTreeIsBuiltInRowOrderForTheTownsLevel) {
   struct st_Row {
     unsigned level, index, type;
     std::vector<int32_t> voters;
-  } const rows[] = {{0, 0, 11, {}},      {0, 1, 12, {}},      {1, 0, 13, {11, 12}}, {1, 1, 14, {11, 12, 99}},
-                    {2, 0, 15, {13, 14}}, {3, 0, 36, {15}},    {6, 0, 60, {}},       {7, 0, 70, {}}};
+  } const rows[] = {{0, 0, 11, {}},           {0, 1, 12, {}},       {1, 0, 13, {11, 12}},
+                    {1, 1, 14, {11, 12, 99}}, {2, 0, 15, {13, 14}}, {3, 0, 36, {15}},
+                    {6, 0, 60, {}},           {7, 0, 70, {}}};
   for (st_Row const& row : rows) {
     SCOPED_TRACE(row.type);
     cl_Office* office = m_pTree->GetOffice(row.level, row.index);
@@ -84,15 +85,19 @@ TEST_F(OfficeTreeTest, AccessRights) {
       {"banned", banned, 0, 0, 0, "@L_ONSCREENHELP_9_ACTION_IMPACT_banned_NAME_+0"},
       {"prebanned", prebanned, 1, 0, 0, "@L_ONSCREENHELP_9_ACTION_IMPACT_banned_NAME_+0"},
       {"first office at level 1", fresh, 1, 0, 10, ""},
-      {"first office at level 1, full", fresh, 1, 1, 2, "@L_FILTER_OFFICE_APPLICANTS_FULL_+0@TZu viele Bewerber"},
-      {"no office, level 2 above what it held", fresh, 2, 0, 0, "@L_FILTER_OFFICE_LEVEL_TO_HIGH_+0@TZu hohe Amtsebene"},
+      {"first office at level 1, full", fresh, 1, 1, 2,
+       "@L_FILTER_OFFICE_APPLICANTS_FULL_+0@TZu viele Bewerber"},
+      {"no office, level 2 above what it held", fresh, 2, 0, 0,
+       "@L_FILTER_OFFICE_LEVEL_TO_HIGH_+0@TZu hohe Amtsebene"},
       {"no office, level 2 held before", retired, 2, 0, 8, ""},
       {"no office, level 0", fresh, 0, 0, 8, ""},
       {"holder, a lower level", alderman, 0, 1, 12, ""},
       {"holder, a higher level", alderman, 3, 0, 0, "@L_FILTER_OFFICE_NOT_FREE_+0"},
       {"holder, the level above", alderman, 2, 0, 8, ""},
-      {"epic 6 without the right", fresh, 6, 0, 0, "@L_FILTER_OFFICE_NOT_ALLOWED_FOR_EPIC_OFFICE_+0"},
-      {"epic 7, holder without the right", alderman, 7, 0, 0, "@L_FILTER_OFFICE_NOT_ALLOWED_FOR_EPIC_OFFICE_+0"},
+      {"epic 6 without the right", fresh, 6, 0, 0,
+       "@L_FILTER_OFFICE_NOT_ALLOWED_FOR_EPIC_OFFICE_+0"},
+      {"epic 7, holder without the right", alderman, 7, 0, 0,
+       "@L_FILTER_OFFICE_NOT_ALLOWED_FOR_EPIC_OFFICE_+0"},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,9 +176,11 @@ TEST_F(OfficeTreeTest, FeesIncomeAndTheDailyPay) {
     int level;
     bool held;
     int cost;
-  } const fees[] = {{0, false, -1}, {8, true, -1}, {1, false, 250}, {1, true, 375}, {3, false, 1000},
-                    {4, true, 3750}, {6, false, 7500}, {7, true, 15000}, {-1, false, -1}};
-  for (st_Fee const& fee : fees) EXPECT_EQ(cl_Office::GetChargeCost(fee.level, fee.held), fee.cost) << fee.level;
+  } const fees[] = {{0, false, -1},   {8, true, -1},    {1, false, 250},
+                    {1, true, 375},   {3, false, 1000}, {4, true, 3750},
+                    {6, false, 7500}, {7, true, 15000}, {-1, false, -1}};
+  for (st_Fee const& fee : fees)
+    EXPECT_EQ(cl_Office::GetChargeCost(fee.level, fee.held), fee.cost) << fee.level;
   EXPECT_EQ(m_pTree->GetApplianceFee(0, 0), 500);
 
   cl_Sim* heir = Holder(3, 0);
@@ -313,8 +320,10 @@ TEST_F(OfficeTreeTest, OfficeCommandsActOnTheTree) {
     cl_SmartPointer<playcore::cl_SimCommand> copy = playcore::cl_SimCommand::NetLoadObject(in);
     auto* read = DynamicCast<cl_OfficeCommand>(copy.Get());
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(std::make_tuple(read->m_iType, read->m_uLevel, read->m_uIndex, read->m_iSimID, read->GetTarget()),
-              std::make_tuple(step.type, step.level, step.index, step.sim->GetID(), m_pTree->GetID()));
+    EXPECT_EQ(
+        std::make_tuple(read->m_iType, read->m_uLevel, read->m_uIndex, read->m_iSimID,
+                        read->GetTarget()),
+        std::make_tuple(step.type, step.level, step.index, step.sim->GetID(), m_pTree->GetID()));
     EXPECT_TRUE(m_pTree->ProcessCommand(*read));
   }
   EXPECT_EQ(Applicants(m_pTree->GetOffice(0, 0)), std::vector<int>{sim->GetID()});
@@ -400,7 +409,8 @@ TEST_F(OfficeTreeTest, TheTreeRoundTripsThroughItsWorld) {
     ASSERT_NE(tree->GetOfficeLevel(level), nullptr);
     EXPECT_EQ(Record(*tree->GetOfficeLevel(level)), Record(*before)) << level;
     for (unsigned index = 0; index < before->GetOfficeCnt(); ++index)
-      EXPECT_EQ(Record(*tree->GetOffice(level, index)), Record(*before->GetOffice(index))) << level << " " << index;
+      EXPECT_EQ(Record(*tree->GetOffice(level, index)), Record(*before->GetOffice(index)))
+          << level << " " << index;
   }
   loaded->Exit();
 }
@@ -414,7 +424,8 @@ namespace {
 // Writes and reads records as the class version `version` of the class while it lives.
 class cl_ClassVersion {
  public:
-  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version) : m_Class(cs), m_Kept(cs.m_ClassVersion) {
+  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version)
+      : m_Class(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
   ~cl_ClassVersion() { m_Class.m_ClassVersion = m_Kept; }
@@ -455,7 +466,8 @@ TEST_F(OfficeTreeTest, EveryOfficeLayoutReadsWhatItHolds) {
     EXPECT_TRUE(loaded->GetBlocked());
     EXPECT_EQ(loaded->GetApplicantCnt(), 2);
     EXPECT_EQ(loaded->GetSettlementLevel(), version >= 2 ? 3u : static_cast<unsigned>(-1));
-    EXPECT_EQ(loaded->GetVoterOfficeIDs(), version >= 4 ? (std::vector<int32_t>{11, 12, 99}) : std::vector<int32_t>{});
+    EXPECT_EQ(loaded->GetVoterOfficeIDs(),
+              version >= 4 ? (std::vector<int32_t>{11, 12, 99}) : std::vector<int32_t>{});
     EXPECT_TRUE(loaded->GetPrivilegesSet()) << "the office script runs again after loading";
     cl_ClassVersion const as(cl_Office::m_cs, version);
     loaded->SetTree(nullptr);

@@ -21,7 +21,8 @@ constexpr int kTownHall2 = 40;  // a town hall of level 2
 class PenaltyTest : public WorkshopFixture {
  protected:
   std::string Extra() const override {
-    return "INSERT INTO Buildings VALUES (40, 'TownHall2', 3, 23, 2, 0, 0, 0, 0, 5000, 900, 1, 10, 1, NULL);\n";
+    return "INSERT INTO Buildings VALUES (40, 'TownHall2', 3, 23, 2, 0, 0, 0, 0, 5000, 900, 1, 10, "
+           "1, NULL);\n";
   }
   void SetUp() override {
     WorkshopFixture::SetUp();
@@ -51,7 +52,8 @@ class PenaltyTest : public WorkshopFixture {
     std::vector<cl_Penalty*> out;
     kernel::cl_CoreNode* node = m_pTown->PenaltyGetNode(false);
     for (int i = 0; node && i < node->GetChildCnt(); ++i) {
-      if (auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i))) out.push_back(penalty);
+      if (auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i)))
+        out.push_back(penalty);
     }
     return out;
   }
@@ -64,9 +66,10 @@ TEST_F(PenaltyTest, EachKindHasItsLabelAndOutsideKindsTheFallback) {
     int type;
     char const* label;
   };
-  for (st_Case const& c : {st_Case{-1, "@L???"}, st_Case{0, "@LPENALTY_PRISON"}, st_Case{1, "@LPENALTY_PILLORY"},
-                           st_Case{2, "@LPENALTY_MONEY"}, st_Case{3, "@LPENALTY_DEATH"}, st_Case{4, "@LPENALTY_TITLE"},
-                           st_Case{5, "@LPENALTY_FUGITIVE"}, st_Case{6, "@L???"}}) {
+  for (st_Case const& c :
+       {st_Case{-1, "@L???"}, st_Case{0, "@LPENALTY_PRISON"}, st_Case{1, "@LPENALTY_PILLORY"},
+        st_Case{2, "@LPENALTY_MONEY"}, st_Case{3, "@LPENALTY_DEATH"}, st_Case{4, "@LPENALTY_TITLE"},
+        st_Case{5, "@LPENALTY_FUGITIVE"}, st_Case{6, "@L???"}}) {
     EXPECT_STREQ(cl_OrvelWorld::en_Penalty2Label(en_PenaltyType(c.type)), c.label) << c.type;
   }
   // A penalty's node is named after its kind; the base cannot be made by name.
@@ -99,7 +102,8 @@ TEST_F(PenaltyTest, PenaltiesOfOneKindMergeWhereTheKindAllows) {
   };
   for (st_Case const& c : {
            st_Case{"prison 24 + 12", PENALTY_PRISON, 24, PENALTY_PRISON, 12, 1, 36},
-           st_Case{"pillory stays apart from prison", PENALTY_PRISON, 24, PENALTY_PILLORY, 12, 2, 24},
+           st_Case{"pillory stays apart from prison", PENALTY_PRISON, 24, PENALTY_PILLORY, 12, 2,
+                   24},
            st_Case{"pillory 3 + 4", PENALTY_PILLORY, 3, PENALTY_PILLORY, 4, 1, 7},
            st_Case{"death absorbs death", PENALTY_DEATH, 0, PENALTY_DEATH, 0, 1, -1},
            st_Case{"fugitive absorbs fugitive", PENALTY_FUGITIVE, 0, PENALTY_FUGITIVE, 0, 1, -1},
@@ -219,7 +223,8 @@ TEST_F(PenaltyTest, AVoidPenaltyRefusesAndLeavesTheTownAtTheNextLook) {
   EXPECT_FALSE(served->Add(more));
   cl_SmartPointer<cl_PenaltyPrison> cell = new cl_PenaltyPrison(sim, m_pTown, 5, PENALTY_PRISON);
   EXPECT_FALSE(served->Add(cell)) << "a fine takes no prison";
-  cl_SmartPointer<cl_PenaltyPrison> pillory = new cl_PenaltyPrison(sim, m_pTown, 2, PENALTY_PILLORY);
+  cl_SmartPointer<cl_PenaltyPrison> pillory =
+      new cl_PenaltyPrison(sim, m_pTown, 2, PENALTY_PILLORY);
   EXPECT_TRUE(cell->Add(pillory));
   EXPECT_EQ(cell->GetTime(), 7);
   EXPECT_EQ(cell->GetType(), PENALTY_PRISON);
@@ -247,10 +252,12 @@ TEST_F(PenaltyTest, TheGuardsReachFollowsTheScannersKind) {
   };
   auto hall = [&]() -> cl_OrvelObject* { return Build(kTownHall2, {0, 0, 0}, {0, 0, 0}, m_pTown); };
   auto bare = [&]() -> cl_OrvelObject* {
-    return yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
+    return yarvo::DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
   };
   auto cart = [&]() -> cl_OrvelObject* {
-    return yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+    return yarvo::DynamicCast<cl_Cart>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
   };
   struct st_Case {
     char const* name;
@@ -259,8 +266,9 @@ TEST_F(PenaltyTest, TheGuardsReachFollowsTheScannersKind) {
   };
   cl_Sim* wanted = Offender();
   ASSERT_TRUE(m_pTown->PenaltyAdd(wanted, PENALTY_FUGITIVE, 0));
-  for (st_Case const& c : {st_Case{"sim of level 3", sim, 1600.0f}, st_Case{"town hall of level 2", hall, 1750.0f},
-                           st_Case{"building without record", bare, 1250.0f}, st_Case{"cart", cart, 1000.0f}}) {
+  for (st_Case const& c :
+       {st_Case{"sim of level 3", sim, 1600.0f}, st_Case{"town hall of level 2", hall, 1750.0f},
+        st_Case{"building without record", bare, 1250.0f}, st_Case{"cart", cart, 1000.0f}}) {
     SCOPED_TRACE(c.name);
     cl_OrvelObject* scanner = c.make();
     ASSERT_NE(scanner, nullptr);
@@ -282,13 +290,15 @@ TEST_F(PenaltyTest, TheGuardsReachFollowsTheScannersKind) {
 // offender and town.
 TEST_F(PenaltyTest, RecordsWriteTheValueFirstAndComeBackFromASavegameByteForByte) {
   cl_Sim* sim = Offender();
-  cl_SmartPointer<cl_PenaltyPrison> cell = new cl_PenaltyPrison(sim, m_pTown, 0x01020304, PENALTY_PILLORY);
-  recordtest::t_Bytes const prison = recordtest::Written([&](kernel::cl_SerializeStream& s) { cell->Save(s); });
-  recordtest::t_Bytes const base = recordtest::Written([&](kernel::cl_SerializeStream& s) {
-    cell->cl_Penalty::Save(s);
-  });
+  cl_SmartPointer<cl_PenaltyPrison> cell =
+      new cl_PenaltyPrison(sim, m_pTown, 0x01020304, PENALTY_PILLORY);
+  recordtest::t_Bytes const prison =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { cell->Save(s); });
+  recordtest::t_Bytes const base =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { cell->cl_Penalty::Save(s); });
   ASSERT_EQ(prison.size(), base.size() + 4);
-  EXPECT_EQ(recordtest::t_Bytes(prison.begin(), prison.begin() + 4), (recordtest::t_Bytes{0x04, 0x03, 0x02, 0x01}));
+  EXPECT_EQ(recordtest::t_Bytes(prison.begin(), prison.begin() + 4),
+            (recordtest::t_Bytes{0x04, 0x03, 0x02, 0x01}));
   EXPECT_EQ(recordtest::t_Bytes(prison.begin() + 4, prison.end()), base);
 
   // Started on round 2: a loaded penalty starts at zero-time again.
@@ -305,12 +315,16 @@ TEST_F(PenaltyTest, RecordsWriteTheValueFirstAndComeBackFromASavegameByteForByte
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again, plain), saved);
 
-  auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(again->GetObjectByID(m_pTown->GetID())));
-  auto* offender = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(again->GetObjectByID(sim->GetID())));
+  auto* town = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<cl_Root*>(again->GetObjectByID(m_pTown->GetID())));
+  auto* offender =
+      yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(again->GetObjectByID(sim->GetID())));
   ASSERT_NE(town, nullptr);
   ASSERT_NE(offender, nullptr);
-  auto* prisonCopy = yarvo::DynamicCast<cl_PenaltyPrison>(town->PenaltyGet(offender, PENALTY_PRISON, false));
-  auto* fineCopy = yarvo::DynamicCast<cl_PenaltyMoney>(town->PenaltyGet(offender, PENALTY_MONEY, false));
+  auto* prisonCopy =
+      yarvo::DynamicCast<cl_PenaltyPrison>(town->PenaltyGet(offender, PENALTY_PRISON, false));
+  auto* fineCopy =
+      yarvo::DynamicCast<cl_PenaltyMoney>(town->PenaltyGet(offender, PENALTY_MONEY, false));
   cl_Penalty* titleCopy = town->PenaltyGet(offender, PENALTY_TITLE, false);
   ASSERT_NE(prisonCopy, nullptr);
   ASSERT_NE(fineCopy, nullptr);

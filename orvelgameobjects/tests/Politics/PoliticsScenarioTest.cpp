@@ -81,8 +81,8 @@ bool ReadScenario(std::istream& in, std::vector<st_Step>& steps, std::string& er
     int hours = 0, minutes = 0;
     char colon = 0;
     std::istringstream clock(time);
-    if (!(clock >> hours >> colon >> minutes) || colon != ':' || hours < 0 || minutes < 0 || minutes > 59 ||
-        !clock.eof()) {
+    if (!(clock >> hours >> colon >> minutes) || colon != ':' || hours < 0 || minutes < 0 ||
+        minutes > 59 || !clock.eof()) {
       error = "line " + std::to_string(line) + ": a time is H:MM, not " + time;
       return false;
     }
@@ -112,12 +112,12 @@ bool ReadScenario(std::istream& in, std::vector<st_Step>& steps, std::string& er
 
 // What a run leaves: the town's offices, the money booked, the messages, the save and sync log.
 struct st_Run {
-  std::vector<std::string> failures;  // steps that could not be carried out
-  std::vector<std::string> errors;    // error lines of the log
-  std::vector<std::string> news;      // the HUD's type-7 messages, in order
-  std::map<std::string, int> ids;     // the scenario's sims by name
+  std::vector<std::string> failures;         // steps that could not be carried out
+  std::vector<std::string> errors;           // error lines of the log
+  std::vector<std::string> news;             // the HUD's type-7 messages, in order
+  std::map<std::string, int> ids;            // the scenario's sims by name
   std::map<std::string, std::string> facts;  // what the test looked at, by name and game time
-  std::map<int, std::vector<int>> deeds;      // memory events of the deeds done, by actor
+  std::map<int, std::vector<int>> deeds;     // memory events of the deeds done, by actor
   t_Bytes syncLog;
   t_Bytes save;
   t_Bytes resaved;
@@ -130,8 +130,8 @@ class PoliticsScenario : public DataPackDayTest {
   cl_OrvelWorld* StartSample(unsigned seed, bool (*binding)(void*) = nullptr) {
     FreshScripts();
     if (binding) yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("test", binding);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     // The game's parser, so that the town's news read as they are told.
     yarvo::playcore::cl_TextSystem::GetInstance()->SetParser(new cl_OrvelTextParser());
     cl_BareGame& game = MakeLocalGame(m_spController);
@@ -154,7 +154,8 @@ class PoliticsScenario : public DataPackDayTest {
 
   void Frame() {
     m_pGame->Turn(*m_spController, 0.1f);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   }
 
   void EndRun(cl_OrvelWorld& world, st_Run& run) {
@@ -165,7 +166,8 @@ class PoliticsScenario : public DataPackDayTest {
     }
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     yarvo::services::cl_MemStream syncBytes;
-    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(),
+                   sync->GetLastID() - sync->GetFirstHeldID() + 1);
     run.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
     StopSyncLog();
     run.save = Uncompressed(world);
@@ -188,7 +190,8 @@ class PoliticsScenario : public DataPackDayTest {
   // Runs the steps for `minutes` game minutes; `observe` sees the world each time a minute is
   // complete.
   using t_Observer = std::function<void(int minute, cl_OrvelWorld&, class cl_Replay&, st_Run&)>;
-  st_Run Run(unsigned seed, std::vector<st_Step> const& steps, int minutes, t_Observer const& observe);
+  st_Run Run(unsigned seed, std::vector<st_Step> const& steps, int minutes,
+             t_Observer const& observe);
 
   cl_BareGame* m_pGame = nullptr;
   cl_SmartPointer<cl_SimulationController> m_spController;
@@ -201,7 +204,8 @@ class cl_Replay {
   cl_Replay(cl_OrvelWorld& world, cl_SimulationController& controller, st_Run& run)
       : m_World(world), m_Controller(controller), m_Run(run) {
     m_pPlayer = world.GetLocalPlayerDynasty();
-    if (m_pPlayer && m_pPlayer->GetMember(0)) m_Run.ids["player"] = m_pPlayer->GetMember(0)->GetID();
+    if (m_pPlayer && m_pPlayer->GetMember(0))
+      m_Run.ids["player"] = m_pPlayer->GetMember(0)->GetID();
   }
 
   void Do(st_Step const& step) {
@@ -210,20 +214,25 @@ class cl_Replay {
     if (kind == "town") {
       done = Town(step);
     } else if (kind == "money") {
-      done = m_pPlayer && m_pPlayer->CreditMoney(static_cast<float>(std::atoi(Word(step, 0).c_str())), "ScenarioPurse");
+      done =
+          m_pPlayer && m_pPlayer->CreditMoney(static_cast<float>(std::atoi(Word(step, 0).c_str())),
+                                              "ScenarioPurse");
     } else if (kind == "member") {
       done = Member(step);
     } else if (kind == "appoint") {
       cl_Sim* sim = SimOf(Word(step, 0));
-      cl_Office* office = m_pTree ? m_pTree->GetOffice(Int(step, "level"), Int(step, "index")) : nullptr;
+      cl_Office* office =
+          m_pTree ? m_pTree->GetOffice(Int(step, "level"), Int(step, "index")) : nullptr;
       done = sim && office && sim->SetOffice(office, true);
     } else if (kind == "apply" || kind == "reelect") {
-      done = OfficeCommand(step, kind == "apply" ? cl_OfficeCommand::EN_APPLY : cl_OfficeCommand::EN_REELECT);
+      done = OfficeCommand(
+          step, kind == "apply" ? cl_OfficeCommand::EN_APPLY : cl_OfficeCommand::EN_REELECT);
     } else if (kind == "bribe") {
       cl_Sim* briber = SimOf(Word(step, 0));
       cl_Sim* voter = SimOf(Arg(step, "voter"));
       done = briber && voter &&
-             EventCommand(cl_EventCommand::EN_BRIBE, {{"TargetID", voter->GetID()}, {"InitiatorID", briber->GetID()}});
+             EventCommand(cl_EventCommand::EN_BRIBE,
+                          {{"TargetID", voter->GetID()}, {"InitiatorID", briber->GetID()}});
     } else if (kind == "fix") {
       done = EventCommand(cl_EventCommand::EN_FIX_VOTE,
                           {{"VoterID", Int(step, "voter")}, {"ResultID", Int(step, "result")}});
@@ -242,9 +251,11 @@ class cl_Replay {
   cl_Sim* SimOf(std::string const& name) {
     if (name.rfind("holder:", 0) == 0) {
       unsigned level = 0, index = 0;
-      if (std::sscanf(name.c_str(), "holder:%u:%u", &level, &index) != 2 || !m_pTree) return nullptr;
+      if (std::sscanf(name.c_str(), "holder:%u:%u", &level, &index) != 2 || !m_pTree)
+        return nullptr;
       cl_Office* office = m_pTree->GetOffice(level, index);
-      return office ? yarvo::DynamicCast<cl_Sim>(m_World.GetObjectByID(office->GetHolderID())) : nullptr;
+      return office ? yarvo::DynamicCast<cl_Sim>(m_World.GetObjectByID(office->GetHolderID()))
+                    : nullptr;
     }
     if (name.rfind("computer:", 0) == 0) {
       // The head of the n-th computer dynasty, in the order of their IDs.
@@ -259,16 +270,22 @@ class cl_Replay {
       return nullptr;
     }
     auto const found = m_Run.ids.find(name);
-    return found == m_Run.ids.end() ? nullptr : yarvo::DynamicCast<cl_Sim>(m_World.GetObjectByID(found->second));
+    return found == m_Run.ids.end()
+               ? nullptr
+               : yarvo::DynamicCast<cl_Sim>(m_World.GetObjectByID(found->second));
   }
 
  private:
-  static std::string Word(st_Step const& step, size_t i) { return i < step.m_Words.size() ? step.m_Words[i] : ""; }
+  static std::string Word(st_Step const& step, size_t i) {
+    return i < step.m_Words.size() ? step.m_Words[i] : "";
+  }
   static std::string Arg(st_Step const& step, char const* name) {
     auto const found = step.m_Args.find(name);
     return found == step.m_Args.end() ? "" : found->second;
   }
-  static int Int(st_Step const& step, char const* name) { return std::atoi(Arg(step, name).c_str()); }
+  static int Int(st_Step const& step, char const* name) {
+    return std::atoi(Arg(step, name).c_str());
+  }
 
   bool Town(st_Step const& step) {
     for (int i = 0; i < m_World.GetSettlementCount(); ++i) {
@@ -291,7 +308,8 @@ class cl_Replay {
 
   // The command travels as the player's peer sends it: a host would take it from that peer.
   bool Send(cl_SimCommand& command) {
-    if (!m_pPlayer || !cl_OrvelCommandServer::MayPlayerActFor(m_World, m_pPlayer->GetID(), command)) return false;
+    if (!m_pPlayer || !cl_OrvelCommandServer::MayPlayerActFor(m_World, m_pPlayer->GetID(), command))
+      return false;
     return m_Controller.ProcessCommand(static_cast<cl_Command&>(command)) == COMMAND_CONSUMED;
   }
 
@@ -313,9 +331,10 @@ class cl_Replay {
     cl_Sim* actor = SimOf(Word(step, 0));
     cl_Sim* victim = SimOf(Arg(step, "victim"));
     cl_Action* actions = m_World.GetActionClass();
-    cl_ActionData* deed = actor && victim && actions
-                              ? actions->CommitAction(actor, actor, victim, nullptr, Arg(step, "action").c_str())
-                              : nullptr;
+    cl_ActionData* deed =
+        actor && victim && actions
+            ? actions->CommitAction(actor, actor, victim, nullptr, Arg(step, "action").c_str())
+            : nullptr;
     if (!deed || deed->m_MemoryEventID == -1) return false;
     m_Run.deeds[actor->GetID()].push_back(deed->m_MemoryEventID);
     return true;
@@ -399,7 +418,8 @@ std::vector<st_Step> LoadScenario() {
 // The script function that names an office's privileges comes with the script API; a test
 // binding stands in for it: SetOfficePrivileges(alias Office, string Privilege...).
 int SetOfficePrivileges(lua_State* state) {
-  auto* office = yarvo::DynamicCast<cl_Office>(yarvo::playcore::GetParamAlias(state, 1, nullptr, true));
+  auto* office =
+      yarvo::DynamicCast<cl_Office>(yarvo::playcore::GetParamAlias(state, 1, nullptr, true));
   if (office) {
     for (int i = 2; i <= lua_gettop(state); ++i) {
       if (char const* name = lua_tostring(state, i)) office->AddPrivilege(name);
@@ -410,7 +430,8 @@ int SetOfficePrivileges(lua_State* state) {
 }
 
 bool PrivilegeBinding(void* state) {
-  static constexpr yarvo::playcore::st_ScriptFunction kFunctions[] = {{"SetOfficePrivileges", SetOfficePrivileges}};
+  static constexpr yarvo::playcore::st_ScriptFunction kFunctions[] = {
+      {"SetOfficePrivileges", SetOfficePrivileges}};
   if (state) yarvo::playcore::RegisterScriptFunctions(static_cast<lua_State*>(state), kFunctions);
   return true;
 }
@@ -423,7 +444,8 @@ std::vector<std::string> Privileges(cl_OfficeTree& tree) {
     for (unsigned i = 0; level && i < level->GetOfficeCnt(); ++i) {
       cl_Office* office = level->GetOffice(i);
       std::string text = std::to_string(office->GetType()) + ":";
-      for (int p = 0; p < office->GetNumPrivileges(); ++p) text += std::string(" ") + office->GetPrivilegeName(p).GetBuffer();
+      for (int p = 0; p < office->GetNumPrivileges(); ++p)
+        text += std::string(" ") + office->GetPrivilegeName(p).GetBuffer();
       out.push_back(text);
     }
   }
@@ -493,11 +515,14 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
     run.facts[what + " @" + std::to_string(minute / 60) + ":" + (minute % 60 < 10 ? "0" : "") +
               std::to_string(minute % 60)] = value;
   };
-  auto const booked = [dynasty](char const* name) { return std::to_string(static_cast<int>(dynasty->GetValueFloat(name))); };
+  auto const booked = [dynasty](char const* name) {
+    return std::to_string(static_cast<int>(dynasty->GetValueFloat(name)));
+  };
   auto const applicants = [tree](unsigned level, unsigned index) {
     std::vector<int> ids;
     cl_Office* office = tree->GetOffice(level, index);
-    for (int a = 0; office && a < office->GetApplicantCnt(); ++a) ids.push_back(office->GetApplicant(a));
+    for (int a = 0; office && a < office->GetApplicantCnt(); ++a)
+      ids.push_back(office->GetApplicant(a));
     return Ids(ids);
   };
   auto const holder = [tree](unsigned level, unsigned index) {
@@ -525,7 +550,8 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
       note("scribe", holder(0, 1));
       note("land reeve", holder(0, 4));
       note("steward", holder(0, 5));
-      for (char const* name : {"player", "Bert", "Cara"}) note(name, std::to_string(replay.SimOf(name)->GetID()));
+      for (char const* name : {"player", "Bert", "Cara"})
+        note(name, std::to_string(replay.SimOf(name)->GetID()));
       break;
     case At(0, 11):
     case At(0, 16):
@@ -541,17 +567,20 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
       if (poll) {
         std::vector<int> voters, participants, results;
         for (int v = 0; v < poll->GetVoterCnt(); ++v) voters.push_back(poll->GetVoter(v)->simID);
-        for (int p = 0; p < poll->GetParticipantCnt(); ++p) participants.push_back(poll->GetParticipant(p));
-        for (int r = 0; r < poll->GetResultCnt(); ++r) results.push_back(static_cast<int>(poll->GetResult(r)));
+        for (int p = 0; p < poll->GetParticipantCnt(); ++p)
+          participants.push_back(poll->GetParticipant(p));
+        for (int r = 0; r < poll->GetResultCnt(); ++r)
+          results.push_back(static_cast<int>(poll->GetResult(r)));
         note("poll", std::string(poll->GetName() ? poll->GetName() : "") + " type " +
-                         std::to_string(poll->GetPollType()) + " voters " + Ids(voters) + " participants " +
-                         Ids(participants) + " results " + Ids(results));
+                         std::to_string(poll->GetPollType()) + " voters " + Ids(voters) +
+                         " participants " + Ids(participants) + " results " + Ids(results));
       }
       note("mayor blocked", blocked(1, 0));
       break;
     case At(1, 29):
     case At(1, 31):
-      note("favour of the watchman for the player", std::to_string(watchman->GetCharacterSystem()->GetFavor(*player)));
+      note("favour of the watchman for the player",
+           std::to_string(watchman->GetCharacterSystem()->GetFavor(*player)));
       note("watchman's votes", row(2));
       note("bribes", booked("SpendForVoter bribing"));
       break;
@@ -560,7 +589,8 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
       note("Bert's votes", row(3));
       break;
     case At(1, 56): {
-      auto* former = yarvo::DynamicCast<cl_Sim>(world.GetObjectByID(std::stoi(run.facts["mayor @0:01"])));
+      auto* former =
+          yarvo::DynamicCast<cl_Sim>(world.GetObjectByID(std::stoi(run.facts["mayor @0:01"])));
       note("former mayor holds an office", former && former->HasOffice() ? "yes" : "no");
       note("mayor", holder(1, 0));
       note("mayor blocked", blocked(1, 0));
@@ -587,8 +617,9 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
           continue;
         }
         std::vector<int> judges(filed->m_Judges.begin(), filed->m_Judges.end());
-        cases += "[" + std::to_string(filed->m_iAccusedID) + " by " + std::to_string(filed->m_iAccuserID) +
-                 " severity " + std::to_string(filed->m_iSeverity) + " judges " + Ids(judges);
+        cases += "[" + std::to_string(filed->m_iAccusedID) + " by " +
+                 std::to_string(filed->m_iAccuserID) + " severity " +
+                 std::to_string(filed->m_iSeverity) + " judges " + Ids(judges);
         if (cl_CourtCaseController* trial = filed->GetController())
           cases += " trial voting " + std::to_string(trial->GetResult(trial->GetWinner()));
         cases += "]";
@@ -598,7 +629,8 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
       auto const deeds = run.deeds.find(std::stoi(run.facts["Bert @0:01"]));
       cl_SimMemory* memory = world.GetMemory();
       if (deeds != run.deeds.end() && memory)
-        note("Bert's deed remembered", memory->GetEventById(deeds->second.front(), 0) ? "yes" : "no");
+        note("Bert's deed remembered",
+             memory->GetEventById(deeds->second.front(), 0) ? "yes" : "no");
       note("tax collector", holder(0, 3));
       note("Bert holds an office", replay.SimOf("Bert")->HasOffice() ? "yes" : "no");
       note("fines", booked("SpendForCourt Fine"));
@@ -629,7 +661,8 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
     auto const found = first.facts.find(key);
     return found == first.facts.end() ? std::string("(not seen)") : found->second;
   };
-  std::string const player = fact("player @0:01"), bert = fact("Bert @0:01"), cara = fact("Cara @0:01");
+  std::string const player = fact("player @0:01"), bert = fact("Bert @0:01"),
+                    cara = fact("Cara @0:01");
   std::string const mayor = fact("mayor @0:01");
 
   // The shadow dynasties hold the offices but for the player's Bert, the tax collector.
@@ -637,7 +670,8 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   EXPECT_EQ(fact("tax collector @0:01"), bert);
   // Two applications, each for the fee of 500; the office's holder defends it first. The repeated
   // application is refused before any fee.
-  EXPECT_EQ(fact("constable applicants @0:11"), fact("constable @0:01") + " " + player + " " + cara);
+  EXPECT_EQ(fact("constable applicants @0:11"),
+            fact("constable @0:01") + " " + player + " " + cara);
   EXPECT_EQ(fact("fees @0:11"), "-1000");
   EXPECT_EQ(fact("constable applicants @0:16"), fact("constable applicants @0:11"));
   EXPECT_EQ(fact("fees @0:16"), "-1000");
@@ -645,9 +679,12 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   EXPECT_EQ(fact("level 1 events @0:26"), "1");
   // An hour after the request was seen the re-election runs, voted by the six holders of level 0
   // with the player who asked among the participants; the office is blocked meanwhile.
-  EXPECT_EQ(fact("poll @1:26").rfind("Reelection type 1 voters " + fact("constable @0:01"), 0), 0u) << fact("poll @1:26");
-  EXPECT_NE(fact("poll @1:26").find(fact("watchman @0:01") + " " + bert), std::string::npos) << fact("poll @1:26");
-  EXPECT_NE(fact("poll @1:26").find(" " + player + " results 0 1"), std::string::npos) << fact("poll @1:26");
+  EXPECT_EQ(fact("poll @1:26").rfind("Reelection type 1 voters " + fact("constable @0:01"), 0), 0u)
+      << fact("poll @1:26");
+  EXPECT_NE(fact("poll @1:26").find(fact("watchman @0:01") + " " + bert), std::string::npos)
+      << fact("poll @1:26");
+  EXPECT_NE(fact("poll @1:26").find(" " + player + " results 0 1"), std::string::npos)
+      << fact("poll @1:26");
   EXPECT_EQ(fact("mayor blocked @1:26"), "yes");
   // The bribe costs 1000, raises the watchman's favour for the player by 10 and recounts: half of
   // that favour more against the holder, 0.1 more for deposing him.
@@ -659,7 +696,8 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   // indifference (50).
   int const above = std::stoi(fact("favour of the watchman for the player @1:29")) - 50;
   float const raised = 0.02f * static_cast<float>((above + 10) / 2 - above / 2);
-  EXPECT_NEAR(std::stof(fact("watchman's votes @1:31")), std::stof(fact("watchman's votes @1:29")) + raised, 0.006f);
+  EXPECT_NEAR(std::stof(fact("watchman's votes @1:31")),
+              std::stof(fact("watchman's votes @1:29")) + raised, 0.006f);
   // Bert's vote is fixed to depose; a recount leaves it fixed.
   EXPECT_EQ(fact("Bert's votes @1:36"), "1.00 -1.00");
   EXPECT_EQ(fact("Bert's votes @1:41"), "1.00 -1.00");
@@ -669,7 +707,8 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   EXPECT_EQ(fact("poll running @1:56"), "no");
   EXPECT_EQ(fact("former mayor holds an office @1:56"), "no");
   bool deposedNews = false;
-  for (std::string const& text : first.news) deposedNews = deposedNews || text.find("was reelected from") != std::string::npos;
+  for (std::string const& text : first.news)
+    deposedNews = deposedNews || text.find("was reelected from") != std::string::npos;
   EXPECT_TRUE(deposedNews);
   EXPECT_EQ(fact("mayor applicants @2:01"), cara);
   EXPECT_EQ(fact("fees @2:01"), "-1500");
@@ -682,11 +721,14 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   // the holders of level 0 but the accused; the trial opens at the first five minutes after the
   // hour has passed. The mayor acquits her kinsman, the five indifferent judges score 30 / 3 = 10:
   // loss of all offices, carried out and told; the evidence is used up.
-  std::string const judges = cara + " " + fact("constable @0:01") + " " + fact("scribe @0:01") + " " +
-                             fact("watchman @0:01") + " " + fact("land reeve @0:01") + " " + fact("steward @0:01");
-  EXPECT_EQ(fact("court @13:06"), "[" + bert + " by " + player + " severity 30 judges " + judges + "]");
+  std::string const judges = cara + " " + fact("constable @0:01") + " " + fact("scribe @0:01") +
+                             " " + fact("watchman @0:01") + " " + fact("land reeve @0:01") + " " +
+                             fact("steward @0:01");
+  EXPECT_EQ(fact("court @13:06"),
+            "[" + bert + " by " + player + " severity 30 judges " + judges + "]");
   EXPECT_EQ(fact("court @14:06"), fact("court @13:06"));
-  EXPECT_EQ(fact("court @14:11"), "[" + bert + " by " + player + " severity 30 judges " + judges + " trial voting 3]");
+  EXPECT_EQ(fact("court @14:11"),
+            "[" + bert + " by " + player + " severity 30 judges " + judges + " trial voting 3]");
   EXPECT_EQ(fact("Bert's deed remembered @14:11"), "yes");
   EXPECT_EQ(fact("court @14:36"), "[empty]");
   EXPECT_EQ(fact("Bert holds an office @14:36"), "no");
@@ -695,10 +737,13 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   // Cara's murderous deed (alignment 100): severity 50, judged by level 0 alone (she is the
   // mayor), 50 / 3 = 16 lies nearest the fine: 1000 booked as the court's fine. The case takes
   // the free slot.
-  std::string const levelZero = fact("constable @0:01") + " " + fact("scribe @0:01") + " " + fact("watchman @0:01") +
-                                " " + fact("land reeve @0:01") + " " + fact("steward @0:01");
-  EXPECT_EQ(fact("court @16:06"), "[" + cara + " by " + player + " severity 50 judges " + levelZero + "]");
-  EXPECT_EQ(fact("court @17:11"), "[" + cara + " by " + player + " severity 50 judges " + levelZero + " trial voting 4]");
+  std::string const levelZero = fact("constable @0:01") + " " + fact("scribe @0:01") + " " +
+                                fact("watchman @0:01") + " " + fact("land reeve @0:01") + " " +
+                                fact("steward @0:01");
+  EXPECT_EQ(fact("court @16:06"),
+            "[" + cara + " by " + player + " severity 50 judges " + levelZero + "]");
+  EXPECT_EQ(fact("court @17:11"),
+            "[" + cara + " by " + player + " severity 50 judges " + levelZero + " trial voting 4]");
   EXPECT_EQ(fact("fines @17:11"), "0");
   EXPECT_EQ(fact("court @17:36"), "[empty]");
   EXPECT_EQ(fact("fines @17:36"), "-1000");
@@ -713,17 +758,23 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   EXPECT_EQ(sentences, 2);
 
   ASSERT_FALSE(first.save.empty());
-  EXPECT_TRUE(first.resaved == first.save) << "differ first at " << FirstDifference(first.save, first.resaved);
+  EXPECT_TRUE(first.resaved == first.save)
+      << "differ first at " << FirstDifference(first.save, first.resaved);
   st_Run const second = Run(77, steps, At(24, 0), Observe);
   EXPECT_EQ(second.facts, first.facts);
   EXPECT_TRUE(second.syncLog == first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 TEST_F(PoliticsScenario, TheSampleOfficeScriptsNameTheirPrivilegesAsTheOfficesAreMadeAndLoaded) {
-  std::vector<std::string> const expected = {
-      "1:", "2:", "4:", "1650: ChangeTurnoverTax CollectTaxes", "1651: SellLand", "1652: SearchSuspect LockTownHall",
-      "3:"};
+  std::vector<std::string> const expected = {"1:",
+                                             "2:",
+                                             "4:",
+                                             "1650: ChangeTurnoverTax CollectTaxes",
+                                             "1651: SellLand",
+                                             "1652: SearchSuspect LockTownHall",
+                                             "3:"};
   for (bool binding : {false, true}) {
     cl_LogCapture log;
     cl_OrvelWorld* world = StartSample(5, binding ? &PrivilegeBinding : nullptr);
@@ -749,7 +800,8 @@ TEST_F(PoliticsScenario, TheSampleOfficeScriptsNameTheirPrivilegesAsTheOfficesAr
     EXPECT_EQ(Privileges(*loadedTree), Privileges(*tree));
     EXPECT_TRUE(Uncompressed(*loaded) == save);
     loaded->Exit();
-    for (auto const& record : log.GetRecords()) EXPECT_NE(record.m_Level, EN_LOG_LEVEL_ERROR) << record.m_Text;
+    for (auto const& record : log.GetRecords())
+      EXPECT_NE(record.m_Level, EN_LOG_LEVEL_ERROR) << record.m_Text;
     st_Run run;
     EndRun(*world, run);
   }

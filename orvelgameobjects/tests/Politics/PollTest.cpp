@@ -45,7 +45,8 @@ class PollTest : public OfficeFixture {
                                cells[v][r]);
     return poll;
   }
-  static cl_SmartPointer<cl_EventCommand> Command(int type, std::vector<std::pair<char const*, int>> const& values) {
+  static cl_SmartPointer<cl_EventCommand> Command(
+      int type, std::vector<std::pair<char const*, int>> const& values) {
     cl_SmartPointer<cl_EventCommand> command = new cl_EventCommand();
     command->SetType(type);
     for (auto const& [name, value] : values) command->SetValueInt(name, value);
@@ -147,10 +148,8 @@ TEST_F(PollTest, ElectionAndReelectionCellsFollowFavour) {
     int winner;
   } const cases[] = {
       {70, 50, -0.4f, 0.4f, 1},  // the holder liked, the initiator indifferent: kept
-      {70, 53, -0.38f, 0.38f, 1},
-      {70, 47, -0.42f, 0.42f, 1},
-      {50, 75, 0.24f, -0.24f, 0},
-      {50, 50, 0.0f, 0.0f, 0},  // nobody votes: deposed
+      {70, 53, -0.38f, 0.38f, 1}, {70, 47, -0.42f, 0.42f, 1},
+      {50, 75, 0.24f, -0.24f, 0}, {50, 50, 0.0f, 0.0f, 0},  // nobody votes: deposed
   };
   cl_Sim* holder = Citizen();
   cl_Sim* initiator = Citizen();
@@ -182,13 +181,15 @@ TEST_F(PollTest, CommandsBribeRecomputeAndFixVotes) {
 
   // A bribe of 1000 with 999 changes no favour, but the votes are recomputed.
   v1->GetCharacterSystem()->SetFavor(*a, 60);
-  poll->ProcessCommand(*Command(cl_EventCommand::EN_BRIBE, {{"TargetID", v1->GetID()}, {"InitiatorID", briber->GetID()}}));
+  poll->ProcessCommand(*Command(cl_EventCommand::EN_BRIBE,
+                                {{"TargetID", v1->GetID()}, {"InitiatorID", briber->GetID()}}));
   EXPECT_FLOAT_EQ(Money(briber), 999.0f);
   EXPECT_EQ(v1->GetCharacterSystem()->GetFavor(*briber), 50);
   EXPECT_FLOAT_EQ(poll->GetVoteValue(0, 0), 0.2f);
   // With the money the voter likes the briber 10 more.
   briber->GetDynasty()->ChangeMoney(1.0f, "IncomeOther", false);
-  poll->ProcessCommand(*Command(cl_EventCommand::EN_BRIBE, {{"TargetID", v1->GetID()}, {"InitiatorID", briber->GetID()}}));
+  poll->ProcessCommand(*Command(cl_EventCommand::EN_BRIBE,
+                                {{"TargetID", v1->GetID()}, {"InitiatorID", briber->GetID()}}));
   EXPECT_FLOAT_EQ(Money(briber), 0.0f);
   EXPECT_EQ(v1->GetCharacterSystem()->GetFavor(*briber), 60);
 
@@ -237,7 +238,8 @@ TEST_F(PollTest, AReelectionThatDeposesTellsTheTown) {
   EXPECT_EQ(m_pTree->GetOffice(2, 0)->GetHolderID(), 0);
   EXPECT_EQ(m_Hud->Last()->m_Type, cl_HUDGameEvent::EN_TYPE_NEWS);
   auto* text = DynamicCast<playcore::i_TextObject>(m_Hud->Last()->m_spObject.Get());
-  EXPECT_TRUE(Shows(text, "was reelected from")) << (text ? text->GetLocalizedText().ToUtf8().GetBuffer() : "");
+  EXPECT_TRUE(Shows(text, "was reelected from"))
+      << (text ? text->GetLocalizedText().ToUtf8().GetBuffer() : "");
 }
 
 TEST_F(PollTest, APollRoundTripsByteForByte) {
@@ -257,7 +259,8 @@ TEST_F(PollTest, APollRoundTripsByteForByte) {
   poll->ProcessCommand(*Command(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 0}, {"ResultID", 0}}));
   poll->ProcessPhysicsEvent(0.0f, 3.5f);
   bool ok = false;
-  cl_SmartPointer<playcore::cl_SimWorld> world = worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &ok);
+  cl_SmartPointer<playcore::cl_SimWorld> world =
+      worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &ok);
   ASSERT_TRUE(ok);
   ASSERT_NE(world, nullptr);
   auto* loaded = Find<cl_ReelectionController>(*world, poll->GetID());
@@ -305,11 +308,13 @@ TEST_F(PollTest, TheEventCommandTravelsWithItsOwnPropertiesOnly) {
     }
   }
   // A name that is none of the four, or one named twice, makes no command.
-  std::vector<unsigned char> bytes = {19, 0, 0, 0, 0, 4, 0, 0, 0, 1, 5, 'O', 't', 'h', 'e', 'r', 1, 0, 0, 0};
+  std::vector<unsigned char> bytes = {19, 0,   0,   0,   0,   4,   0, 0, 0, 1,
+                                      5,  'O', 't', 'h', 'e', 'r', 1, 0, 0, 0};
   services::cl_MemStream bad(bytes.data(), static_cast<int>(bytes.size()), false);
   EXPECT_EQ(playcore::cl_SimCommand::NetLoadObject(bad), nullptr);
-  std::vector<unsigned char> twice = {19, 0, 0, 0, 0, 4, 0, 0, 0, 2, 7, 'V', 'o', 't', 'e', 'r', 'I', 'D', 1, 0, 0, 0,
-                                      7, 'V', 'o', 't', 'e', 'r', 'I', 'D', 2, 0, 0, 0};
+  std::vector<unsigned char> twice = {19,  0,   0,   0,   0,   4,   0, 0, 0, 2, 7, 'V',
+                                      'o', 't', 'e', 'r', 'I', 'D', 1, 0, 0, 0, 7, 'V',
+                                      'o', 't', 'e', 'r', 'I', 'D', 2, 0, 0, 0};
   services::cl_MemStream doubled(twice.data(), static_cast<int>(twice.size()), false);
   EXPECT_EQ(playcore::cl_SimCommand::NetLoadObject(doubled), nullptr);
 }
@@ -344,15 +349,26 @@ TEST_F(PollTest, OnlyThePlayersOwnSimsActInPolitics) {
   } const cases[] = {
       {"applying with the own sim", office(cl_OfficeCommand::EN_APPLY, mine), true},
       {"applying with another's sim", office(cl_OfficeCommand::EN_APPLY, theirs), false},
-      {"a re-election asked by the own sim", office(cl_OfficeCommand::EN_REELECT, mine, 2, 0), true},
+      {"a re-election asked by the own sim", office(cl_OfficeCommand::EN_REELECT, mine, 2, 0),
+       true},
       {"removing another dynasty's holder", office(cl_OfficeCommand::EN_REMOVE, mine, 2, 0), false},
       {"removing from a free office", office(cl_OfficeCommand::EN_REMOVE, mine, 1, 0), false},
-      {"bribing with the own sim", event(cl_EventCommand::EN_BRIBE, {{"TargetID", theirs->GetID()}, {"InitiatorID", mine->GetID()}}), true},
-      {"bribing with another's sim", event(cl_EventCommand::EN_BRIBE, {{"TargetID", mine->GetID()}, {"InitiatorID", theirs->GetID()}}), false},
-      {"fixing the own voter", event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 1}, {"ResultID", 0}}), true},
-      {"fixing another's voter", event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 0}, {"ResultID", 0}}), false},
-      {"fixing a voter outside the poll", event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 33}, {"ResultID", 0}}), false},
-      {"fixing a negative voter", event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", -31}, {"ResultID", 0}}), false},
+      {"bribing with the own sim",
+       event(cl_EventCommand::EN_BRIBE,
+             {{"TargetID", theirs->GetID()}, {"InitiatorID", mine->GetID()}}),
+       true},
+      {"bribing with another's sim",
+       event(cl_EventCommand::EN_BRIBE,
+             {{"TargetID", mine->GetID()}, {"InitiatorID", theirs->GetID()}}),
+       false},
+      {"fixing the own voter",
+       event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 1}, {"ResultID", 0}}), true},
+      {"fixing another's voter",
+       event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 0}, {"ResultID", 0}}), false},
+      {"fixing a voter outside the poll",
+       event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", 33}, {"ResultID", 0}}), false},
+      {"fixing a negative voter",
+       event(cl_EventCommand::EN_FIX_VOTE, {{"VoterID", -31}, {"ResultID", 0}}), false},
       {"a recomputation", event(cl_EventCommand::EN_RECOMPUTE, {{"TargetID", 1}}), true},
       {"an unknown type", event(9, {}), false},
   };
@@ -361,8 +377,9 @@ TEST_F(PollTest, OnlyThePlayersOwnSimsActInPolitics) {
     EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, me, *c.command), c.allowed);
   }
   // The holder's own dynasty may take him out of office.
-  EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, holder->GetDynasty()->GetID(),
-                                                    *office(cl_OfficeCommand::EN_REMOVE, holder, 2, 0)));
+  EXPECT_TRUE(
+      cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, holder->GetDynasty()->GetID(),
+                                             *office(cl_OfficeCommand::EN_REMOVE, holder, 2, 0)));
 }
 
 }  // namespace

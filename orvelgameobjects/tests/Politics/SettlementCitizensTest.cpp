@@ -172,7 +172,8 @@ TEST_F(SettlementCitizens, WithoutAListTheNearestHomeWinsAndAHomelessOneOnlyWhen
       cl_Building* home = x != 0.0f ? House(*town, kBarracks, {x, 0, z}) : nullptr;
       candidates.push_back(Citizen(*town, home, 30, -1, home != nullptr));
     }
-    EXPECT_EQ(town->FindWorker(town, kSmith, 0, nullptr), candidates[static_cast<size_t>(c.winner)]) << c.what;
+    EXPECT_EQ(town->FindWorker(town, kSmith, 0, nullptr), candidates[static_cast<size_t>(c.winner)])
+        << c.what;
     z += 2000.0f;
   }
 }
@@ -298,11 +299,13 @@ TEST_F(SettlementCitizens, TwoWorldsOfOneSeedLiveTheSameHours) {
     kernel::cl_PropertyHolder named;
     named.SetValueString("Name", "Terrain");
     EXPECT_NE(world->CreateNewObject("cl_Terrain", &named), nullptr);
-    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
     EXPECT_NE(town, nullptr);
     if (!town) return recordtest::t_Bytes{};
     town->SetCityLevel(EN_CITYLEVEL_TOWN);
-    for (int i = 0; i < 3; ++i) cl_Building::Create({600.0f * i, 0, 0}, {0, 0, 0}, world, town, kBarracks);
+    for (int i = 0; i < 3; ++i)
+      cl_Building::Create({600.0f * i, 0, 0}, {0, 0, 0}, world, town, kBarracks);
     for (int hour = 0; hour < 6; ++hour) {
       town->CheckCitizen(-1);
       town->ChangeCitizen(-1);

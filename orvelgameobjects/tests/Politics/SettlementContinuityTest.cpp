@@ -86,7 +86,8 @@ TEST_F(SettlementContinuityTest, ATownPlacedOnTheTerrainIsFiledAsALoadedOne) {
   bool loaded = false;
   cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(original, &loaded);
   ASSERT_TRUE(loaded);
-  auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetCellIndex(), town->GetCellIndex());
   EXPECT_EQ(worldsave::SaveWorld(*again), original);
@@ -125,13 +126,14 @@ TEST_F(SettlementContinuityTest, ALoadedTownTakesTheGameObjectsPostLoadSteps) {
 void MakeTowns(cl_OrvelWorld& world, yarvo::playcore::cl_SimObject& terrain) {
   world.SetRandomSeed(2026);
   for (int t = 0; t < 3; ++t) {
-    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Settlement", nullptr)));
     ASSERT_NE(town, nullptr);
     town->SetMoveArea(&terrain, true);
     town->SetPosition(yarvo::services::cl_Vector3(100.0f * static_cast<float>(t), 0.0f, 50.0f));
     town->CalcNewCityLevel(true);
-    auto* townsman =
-        yarvo::DynamicCast<cl_OrvelObject>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_DrawingTownsman", nullptr)));
+    auto* townsman = yarvo::DynamicCast<cl_OrvelObject>(
+        static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_DrawingTownsman", nullptr)));
     ASSERT_NE(townsman, nullptr);
     townsman->SetMoveArea(&terrain, true);
     townsman->SetPosition(yarvo::services::cl_Vector3(100.0f * static_cast<float>(t), 0.0f, 60.0f));
@@ -159,7 +161,9 @@ void RunHours(cl_OrvelWorld& world, int from, int to) {
     for (size_t t = 0; t < towns.size(); ++t) {
       cl_Settlement& town = *towns[t];
       int const k = static_cast<int>(t);
-      if (hour % 3 == k) town.SetItemPrice(kBread + hour % 2, 4.0f + static_cast<float>(hour), 9.0f, 35 * (hour % 4));
+      if (hour % 3 == k)
+        town.SetItemPrice(kBread + hour % 2, 4.0f + static_cast<float>(hour), 9.0f,
+                          35 * (hour % 4));
       if (hour % 4 == k) town.SetValueInt("TargetLevel", 2 + (hour / 2) % 3);
       if (hour % 5 == k) {
         auto* event = yarvo::DynamicCast<cl_SettlementEvent>(
@@ -226,7 +230,8 @@ TEST_F(SettlementContinuityTest, AWorldLoadedMidwayRunsOnAsTheWorldNeverSaved) {
   // Three hours of three towns' state in the log, and the towns changed level on the way.
   EXPECT_GT(straightLog.size(), static_cast<size_t>(3 * 3 * 5 * 16));
   std::vector<int> levels;
-  for (cl_Settlement* town : TownsOf(*m_spWorld)) levels.push_back(static_cast<int>(town->GetCityLevel()));
+  for (cl_Settlement* town : TownsOf(*m_spWorld))
+    levels.push_back(static_cast<int>(town->GetCityLevel()));
   EXPECT_NE(levels, std::vector<int>(levels.size(), static_cast<int>(EN_CITYLEVEL_VILLAGE)));
   EXPECT_EQ(reloadedLog, straightLog);
   EXPECT_EQ(reloaded, straight);

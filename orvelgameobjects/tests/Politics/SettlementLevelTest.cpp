@@ -156,7 +156,8 @@ TEST_F(SettlementLevelTest, TheTreeHoldsTheOfficesOfTheTownsLevel) {
   EXPECT_EQ(tree->GetMaxOfficeLevel(), 2u);
   struct st_Office {
     unsigned level, index, type, income;
-  } const offices[] = {{0, 0, 11, 50}, {0, 1, 12, 50}, {1, 0, 13, 100}, {1, 1, 14, 100}, {2, 0, 15, 150}};
+  } const offices[] = {
+      {0, 0, 11, 50}, {0, 1, 12, 50}, {1, 0, 13, 100}, {1, 1, 14, 100}, {2, 0, 15, 150}};
   for (st_Office const& o : offices) {
     cl_Office* office = tree->GetOffice(o.level, o.index);
     ASSERT_NE(office, nullptr);
@@ -208,11 +209,19 @@ TEST_F(SettlementLevelTest, AGrowingTownMovesItsHoldersUpIntoANewTree) {
   struct st_Case {
     char const* what;
     int from, to;
-    std::vector<std::pair<unsigned, unsigned>> held;    // offices held before
-    std::vector<std::pair<int, int>> after;             // the same sims' offices after
+    std::vector<std::pair<unsigned, unsigned>> held;  // offices held before
+    std::vector<std::pair<int, int>> after;           // the same sims' offices after
   } const cases[] = {
-      {"village to town: one level up, same index", 2, 4, {{0, 0}, {0, 1}, {1, 0}}, {{1, 0}, {1, 1}, {2, 0}}},
-      {"capital to imperial capital: levels and indices kept", 5, 6, {{0, 1}, {3, 1}, {4, 0}}, {{0, 1}, {3, 1}, {4, 0}}},
+      {"village to town: one level up, same index",
+       2,
+       4,
+       {{0, 0}, {0, 1}, {1, 0}},
+       {{1, 0}, {1, 1}, {2, 0}}},
+      {"capital to imperial capital: levels and indices kept",
+       5,
+       6,
+       {{0, 1}, {3, 1}, {4, 0}},
+       {{0, 1}, {3, 1}, {4, 0}}},
       {"small town to capital: the top office has a counterpart", 3, 5, {{2, 0}}, {{3, 0}}},
   };
   for (st_Case const& c : cases) {
@@ -238,7 +247,8 @@ TEST_F(SettlementLevelTest, AGrowingTownMovesItsHoldersUpIntoANewTree) {
       EXPECT_EQ(old->GetOffice(c.held[i].first, c.held[i].second)->GetHolderID(), 0);
     }
     EXPECT_EQ(Changes(), std::to_string(c.from) + ">" + std::to_string(c.to) + ";");
-    // The old tree leaves the world at the end of the frame, so only one tree of the town runs and is saved.
+    // The old tree leaves the world at the end of the frame, so only one tree of the town runs and
+    // is saved.
     m_spWorld->RemoveObjects();
     EXPECT_EQ(TreesInWorld(), trees) << "the old tree is gone";
     EXPECT_EQ(m_spTown->GetOfficeTree(), tree);

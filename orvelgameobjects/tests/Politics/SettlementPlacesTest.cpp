@@ -44,7 +44,8 @@ TEST_F(SettlementPlaces, APlotBuildingTakesTheFirstAreaWithAFreePlot) {
   cl_Settlement* town = NewSettlement({0, 0, 0});
   // Too short for a row of 1,400.
   Plot(*town, {{-3000, 0, 0}, {-2600, 0, 0}, {-2600, 0, 200}, {-3000, 0, 200}});
-  areatest::cl_PlotProbe* second = Plot(*town, {{0, 0, 1000}, {1400, 0, 1000}, {1400, 0, 1200}, {0, 0, 1200}});
+  areatest::cl_PlotProbe* second =
+      Plot(*town, {{0, 0, 1000}, {1400, 0, 1000}, {1400, 0, 1200}, {0, 0, 1200}});
   Plot(*town, {{0, 0, -1200}, {1400, 0, -1200}, {1400, 0, -1000}, {0, 0, -1000}});
   st_Found const result = Find(*town, kRow);
   ASSERT_TRUE(result.found);
@@ -123,7 +124,8 @@ TEST_F(SettlementPlaces, ScatteredSpotsAtALocatorFollowTheWorldsSeed) {
   EXPECT_LE(std::fabs(first.order.position.z - locator.z), 500.0f);
   EXPECT_FALSE(first.order.position.x == locator.x && first.order.position.z == locator.z);
   ASSERT_FALSE(first.lines.empty());
-  for (size_t i = 0; i < first.lines.size(); ++i) EXPECT_EQ(first.lines[i], i % 2 == 0 ? 1487 : 1488);
+  for (size_t i = 0; i < first.lines.size(); ++i)
+    EXPECT_EQ(first.lines[i], i % 2 == 0 ? 1487 : 1488);
   cl_Vector3 const toCentre = town->GetPosition() - first.order.position;
   EXPECT_FLOAT_EQ(first.order.rotation.y, toCentre.GetEulerAngleY());
 

@@ -25,8 +25,15 @@ class cl_OldSettlementEvent : public cl_SettlementEvent {
   YARVO_DECLARE_CLASS()
 
  public:
-  enum en_Layout { EN_OWN, EN_VERSION_1, EN_VERSION_2, EN_VERSION_3, EN_COUNT_PAST_THE_END, EN_COUNT_UNTAGGED,
-                   EN_TEXT_PAST_THE_END };
+  enum en_Layout {
+    EN_OWN,
+    EN_VERSION_1,
+    EN_VERSION_2,
+    EN_VERSION_3,
+    EN_COUNT_PAST_THE_END,
+    EN_COUNT_UNTAGGED,
+    EN_TEXT_PAST_THE_END
+  };
   char const* NameOfClass() const override { return "cl_OldSettlementEvent"; }
   char const* NameOfBaseClass() const override { return "cl_SettlementEvent"; }
   bool Save(yarvo::kernel::cl_SerializeStream& stream) override {
@@ -89,12 +96,14 @@ namespace {
 
 using t_Bytes = std::vector<unsigned char>;
 
-constexpr unsigned kPlain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+constexpr unsigned kPlain =
+    yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
 
 // Sets a registered class version while it lives: streams record the version their classes had.
 class cl_ClassVersion {
  public:
-  cl_ClassVersion(yarvo::st_ObjectCreateStruct& cs, unsigned version) : m_CS(cs), m_Kept(cs.m_ClassVersion) {
+  cl_ClassVersion(yarvo::st_ObjectCreateStruct& cs, unsigned version)
+      : m_CS(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
   ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
@@ -127,7 +136,8 @@ class SettlementScheduleSaveTest : public ObjectWorldFixture {
   template <class T = cl_SettlementEvent>
   T* AddEvent(char16_t const* text, cl_Cutscene* cutscene, char const* eventName,
               char const* className = "cl_SettlementEvent") {
-    auto* event = yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    auto* event = yarvo::DynamicCast<T>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
     EXPECT_NE(event, nullptr);
     if (!event) return nullptr;
     m_pSchedule->AddChild(*event);
@@ -140,7 +150,8 @@ class SettlementScheduleSaveTest : public ObjectWorldFixture {
 
   // The town as the loaded world holds it.
   cl_Settlement* TownOf(yarvo::playcore::cl_SimWorld& world) const {
-    return yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world.GetObjectByID(m_pTown->GetID())));
+    return yarvo::DynamicCast<cl_Settlement>(
+        static_cast<yarvo::cl_Root*>(world.GetObjectByID(m_pTown->GetID())));
   }
 
   cl_SmartPointer<yarvo::playcore::cl_SimObject> m_spTerrain;
@@ -216,12 +227,13 @@ TEST_F(SettlementScheduleSaveTest, OlderEventRecordsLoadAsTheirVersionsWrote) {
     char const* what;
     unsigned version;
     cl_OldSettlementEvent::en_Layout layout;
-    bool read;      // anything read at all
-    bool text;      // the text kept
+    bool read;  // anything read at all
+    bool text;  // the text kept
   } const cases[] = {
       {"version 0: nothing read", 0, cl_OldSettlementEvent::EN_VERSION_1, false, false},
       {"version 1: nothing read", 1, cl_OldSettlementEvent::EN_VERSION_1, false, false},
-      {"version 2: the 8-bit text is read and dropped", 2, cl_OldSettlementEvent::EN_VERSION_2, true, false},
+      {"version 2: the 8-bit text is read and dropped", 2, cl_OldSettlementEvent::EN_VERSION_2,
+       true, false},
       {"version 3", 3, cl_OldSettlementEvent::EN_VERSION_3, true, true},
   };
   auto* cutscene = Make<cl_Cutscene>("cl_Cutscene");
@@ -242,7 +254,8 @@ TEST_F(SettlementScheduleSaveTest, OlderEventRecordsLoadAsTheirVersionsWrote) {
     bool loaded = false;
     cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
     ASSERT_TRUE(loaded);
-    auto* copy = yarvo::DynamicCast<cl_SettlementEvent>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(event->GetID())));
+    auto* copy = yarvo::DynamicCast<cl_SettlementEvent>(
+        static_cast<yarvo::cl_Root*>(again->GetObjectByID(event->GetID())));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetDate().GetTotal(), c.read ? cl_OrvelTime(6, 9, 0).GetTotal() : 0);
     EXPECT_EQ(copy->GetCutsceneEvent(), c.read ? "StartTrial" : "");
@@ -251,9 +264,12 @@ TEST_F(SettlementScheduleSaveTest, OlderEventRecordsLoadAsTheirVersionsWrote) {
 
     // Written again in the current layout, the reserved values the record held come along.
     t_Bytes const plain = worldsave::SaveWorld(*again, kPlain);
-    t_Bytes const reserved = {0x02, 0x00, 0x00, 0xCA, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
-                              0x00, 0xCA, 0x01, 0x00, 0x00, 0xCA, 0x03, 0x00, 0x00, 0x00};
-    EXPECT_EQ(std::search(plain.begin(), plain.end(), reserved.begin(), reserved.end()) != plain.end(), c.read);
+    t_Bytes const reserved = {0x02, 0x00, 0x00, 0xCA, 0x01, 0x00, 0x00, 0x00,
+                              0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xCA,
+                              0x01, 0x00, 0x00, 0xCA, 0x03, 0x00, 0x00, 0x00};
+    EXPECT_EQ(
+        std::search(plain.begin(), plain.end(), reserved.begin(), reserved.end()) != plain.end(),
+        c.read);
     again->Exit();
   }
 }
@@ -261,11 +277,13 @@ TEST_F(SettlementScheduleSaveTest, OlderEventRecordsLoadAsTheirVersionsWrote) {
 // A reserved count that the bytes cannot hold or that is no count, or a text longer than the
 // record: the event's load fails, and nothing of it is taken.
 TEST_F(SettlementScheduleSaveTest, ADamagedEventRecordFailsWhole) {
-  for (auto layout : {cl_OldSettlementEvent::EN_COUNT_PAST_THE_END, cl_OldSettlementEvent::EN_COUNT_UNTAGGED,
-                      cl_OldSettlementEvent::EN_TEXT_PAST_THE_END}) {
+  for (auto layout :
+       {cl_OldSettlementEvent::EN_COUNT_PAST_THE_END, cl_OldSettlementEvent::EN_COUNT_UNTAGGED,
+        cl_OldSettlementEvent::EN_TEXT_PAST_THE_END}) {
     SCOPED_TRACE("layout " + std::to_string(layout));
     m_pSchedule->RemoveAllChilds();
-    auto* event = AddEvent<cl_OldSettlementEvent>(u"Trial", nullptr, "StartTrial", "cl_OldSettlementEvent");
+    auto* event =
+        AddEvent<cl_OldSettlementEvent>(u"Trial", nullptr, "StartTrial", "cl_OldSettlementEvent");
     ASSERT_NE(event, nullptr);
     cl_OldSettlementEvent::ms_Layout = layout;
     t_Bytes const bytes = worldsave::SaveWorld(*m_spWorld, kPlain);
@@ -274,7 +292,8 @@ TEST_F(SettlementScheduleSaveTest, ADamagedEventRecordFailsWhole) {
     cl_SmartPointer<yarvo::playcore::cl_SimWorld> broken = worldsave::LoadWorld(bytes, &loaded);
     ASSERT_NE(broken, nullptr);
     EXPECT_FALSE(loaded);
-    auto* copy = yarvo::DynamicCast<cl_SettlementEvent>(static_cast<yarvo::cl_Root*>(broken->GetObjectByID(event->GetID())));
+    auto* copy = yarvo::DynamicCast<cl_SettlementEvent>(
+        static_cast<yarvo::cl_Root*>(broken->GetObjectByID(event->GetID())));
     if (copy) {
       EXPECT_EQ(copy->GetDate().GetTotal(), 0);
       EXPECT_EQ(copy->GetCutsceneEvent(), "");
@@ -285,8 +304,9 @@ TEST_F(SettlementScheduleSaveTest, ADamagedEventRecordFailsWhole) {
 }
 
 // The calendar's record read as the versions say: from world 23 and calendar 2 on its dates
-// and town (the town is linked in a world: see the round trip); from older worlds or calendars nothing at all, not even the game object's record.
-// A record that ends within its dates fails whole.
+// and town (the town is linked in a world: see the round trip); from older worlds or calendars
+// nothing at all, not even the game object's record. A record that ends within its dates fails
+// whole.
 TEST_F(SettlementScheduleSaveTest, OlderCalendarRecordsReadNothingAndADamagedOneFailsWhole) {
   cl_SmartPointer<cl_OldSettlementSchedule> calendar = new cl_OldSettlementSchedule();
   calendar->SetName("Calendar");
@@ -304,12 +324,15 @@ TEST_F(SettlementScheduleSaveTest, OlderCalendarRecordsReadNothingAndADamagedOne
     EXPECT_TRUE(out.Save(memory));
     return t_Bytes(memory.GetData(), memory.GetData() + memory.GetSize());
   };
-  auto load = [](t_Bytes const& bytes, unsigned worldVersion, bool& ok) -> cl_SmartPointer<cl_SettlementSchedule> {
+  auto load = [](t_Bytes const& bytes, unsigned worldVersion,
+                 bool& ok) -> cl_SmartPointer<cl_SettlementSchedule> {
     cl_ClassVersion const world(cl_OrvelWorld::m_cs, worldVersion);
     yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
     yarvo::kernel::cl_SerializeStream in;
     ok = in.Load(source);
-    return in.GetSerializeableCnt() > 0 ? yarvo::DynamicCast<cl_SettlementSchedule>(in.GetSerializeable(0)) : nullptr;
+    return in.GetSerializeableCnt() > 0
+               ? yarvo::DynamicCast<cl_SettlementSchedule>(in.GetSerializeable(0))
+               : nullptr;
   };
   struct st_Case {
     char const* what;

@@ -69,13 +69,44 @@ TEST_F(SettlementScheduleTest, AnEventTakesTheFirstFreeDayAtItsHour) {
     int total;                // and as minutes
   } const cases[] = {
       {"the hour has passed by the lead time: the next day, or the day after when that is taken",
-       {5, 3, 30}, {{6, 9, 0}}, false, 7, 9, 0, (7 * 24 + 9) * 60},
+       {5, 3, 30},
+       {{6, 9, 0}},
+       false,
+       7,
+       9,
+       0,
+       (7 * 24 + 9) * 60},
       {"the lead time ends in the hour itself: that day, though under eight hours away",
-       {5, 1, 30}, {}, false, 5, 9, 0, (5 * 24 + 9) * 60},
-      {"an event at another hour of that day takes no slot", {5, 3, 30}, {{6, 10, 0}, {6, 8, 0}}, false, 6, 9, 0,
+       {5, 1, 30},
+       {},
+       false,
+       5,
+       9,
+       0,
+       (5 * 24 + 9) * 60},
+      {"an event at another hour of that day takes no slot",
+       {5, 3, 30},
+       {{6, 10, 0}, {6, 8, 0}},
+       false,
+       6,
+       9,
+       0,
        (6 * 24 + 9) * 60},
-      {"an undated event takes no slot", {5, 3, 30}, {{0, 9, 0}}, false, 6, 9, 0, (6 * 24 + 9) * 60},
-      {"instant office dates: two hours from now, the hour not carried", {5, 23, 10}, {}, true, 5, 25, 0,
+      {"an undated event takes no slot",
+       {5, 3, 30},
+       {{0, 9, 0}},
+       false,
+       6,
+       9,
+       0,
+       (6 * 24 + 9) * 60},
+      {"instant office dates: two hours from now, the hour not carried",
+       {5, 23, 10},
+       {},
+       true,
+       5,
+       25,
+       0,
        (6 * 24 + 1) * 60},
   };
   for (st_Case const& c : cases) {
@@ -123,7 +154,10 @@ TEST_F(SettlementScheduleTest, TheFixedHoursFormDatesAtSixTwelveOrEighteen) {
   } const steps[] = {
       {"twelve hours on is 15:30: noon", {5, 3, 30}, false, {5, 12, 0}},
       {"twelve hours on is 02:10 of the next round: six", {5, 14, 10}, false, {6, 6, 0}},
-      {"twelve hours on is before six hours after the next event (06:00): noon", {5, 20, 0}, false, {6, 12, 0}},
+      {"twelve hours on is before six hours after the next event (06:00): noon",
+       {5, 20, 0},
+       false,
+       {6, 12, 0}},
       {"instant office dates: two hours on, the minute kept", {5, 23, 10}, true, {6, 1, 10}},
   };
   cl_SettlementEvent* event = AddEvent();
@@ -139,8 +173,10 @@ TEST_F(SettlementScheduleTest, TheFixedHoursFormDatesAtSixTwelveOrEighteen) {
 TEST_F(SettlementScheduleTest, AScheduledEventGoesToTheWorldsTimerAndFiresAfterLeavingTheList) {
   UseDataPackScripts();
   auto* core = yarvo::kernel::cl_Core::GetInstance();
-  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
-  if (!core->FindNode("\\ScriptMgr")) core->RegisterNode(*yarvo::shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+      "playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+  if (!core->FindNode("\\ScriptMgr"))
+    core->RegisterNode(*yarvo::shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
   m_spWorld->SetClock(cl_OrvelTime(5, 1, 0));
   // The data pack's trial notes in its own data what it was asked to do.
   cl_SmartPointer<cl_Cutscene> cutscene = m_spWorld->GetCutsceneMgr()->CreateCutscene("Trial");
@@ -172,7 +208,8 @@ TEST_F(SettlementScheduleTest, AScheduledEventGoesToTheWorldsTimerAndFiresAfterL
   EXPECT_EQ(m_spTimer->Fire(cl_OrvelTime(5, 9, 59)), 0);
   EXPECT_EQ(m_spTimer->Fire(cl_OrvelTime(5, 10, 0)), 1);
   ASSERT_EQ(cutscene->GetStartedScripts().size(), 1u);
-  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+      yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   EXPECT_STREQ(cutscene->GetDataString("Called"), "StartTrial");
   core->UnregisterNode("\\ScriptMgr");
 }
@@ -185,7 +222,8 @@ TEST_F(SettlementScheduleTest, AnEventWithoutCutsceneDoesNothingWhenFired) {
 
 TEST_F(SettlementScheduleTest, AThousandTakenDaysScheduleNothing) {
   m_spWorld->SetClock(cl_OrvelTime(5, 3, 30));
-  for (int round = 6; round < 6 + cl_SettlementSchedule::kMaxSearchPasses; ++round) AddEvent(round, 9, 0);
+  for (int round = 6; round < 6 + cl_SettlementSchedule::kMaxSearchPasses; ++round)
+    AddEvent(round, 9, 0);
   cl_SettlementEvent* event = AddEvent();
   yarvo::services::cl_LogCapture log;
   m_pSchedule->ScheduleEvent(event, 9, 8);
@@ -200,7 +238,8 @@ TEST_F(SettlementScheduleTest, AThousandTakenDaysScheduleNothing) {
 
   // One free day among them is found.
   m_pSchedule->RemoveAllChilds();
-  for (int round = 6; round < 6 + cl_SettlementSchedule::kMaxSearchPasses - 1; ++round) AddEvent(round, 9, 0);
+  for (int round = 6; round < 6 + cl_SettlementSchedule::kMaxSearchPasses - 1; ++round)
+    AddEvent(round, 9, 0);
   event = AddEvent();
   m_pSchedule->ScheduleEvent(event, 9, 8);
   EXPECT_EQ(event->GetDate().Round(), 6 + cl_SettlementSchedule::kMaxSearchPasses - 1);
@@ -221,4 +260,3 @@ TEST_F(SettlementScheduleTest, EventsAndTextsByIndex) {
 
 }  // namespace
 }  // namespace objtest
-

@@ -20,7 +20,9 @@ namespace yarvo::orvelgameobjects {
 
 struct st_ServantTestAccess {
   static void Check(cl_Settlement& town) { town.CheckOfficeServants(); }
-  static void SetCityLevel(cl_Settlement& town, int level) { town.m_eCityLevel = en_CityLevel(level); }
+  static void SetCityLevel(cl_Settlement& town, int level) {
+    town.m_eCityLevel = en_CityLevel(level);
+  }
 };
 
 }  // namespace yarvo::orvelgameobjects
@@ -78,11 +80,13 @@ INSERT INTO Items VALUES (61, 'Sword', 1, 2, 3, 0, 1, 1.0, 30.0, 1.0, 1, 10, 40,
     return count;
   }
   cl_Sim* SimOf(st_Servant const& servant) {
-    return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->GetObjectByID(servant.simID)));
+    return yarvo::DynamicCast<cl_Sim>(
+        static_cast<cl_Root*>(m_spWorld->GetObjectByID(servant.simID)));
   }
   // An office whose holder is a new dynasty's member.
   cl_Office* HeldOffice(cl_Sim** holder) {
-    auto* office = yarvo::DynamicCast<cl_Office>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Office", nullptr)));
+    auto* office = yarvo::DynamicCast<cl_Office>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Office", nullptr)));
     cl_Dynasty* dynasty = NewDynasty();
     *holder = Person();
     EXPECT_TRUE(dynasty->AddMember(**holder));
@@ -163,10 +167,12 @@ TEST_F(SettlementServantsTest, NewGuardsGainTheExperienceOfTheTownsLevel) {
     st_ServantTestAccess::SetCityLevel(*m_pTown, c.level);
     Check();
     ASSERT_EQ(candidates[0]->GetWorkingPlaceId(), m_pTown->GetGuardBuilding()->GetID());
-    float const expected = c.levelXP == 0 ? 0.0f : static_cast<float>(character->GetLevelXP(c.levelXP) + 42);
+    float const expected =
+        c.levelXP == 0 ? 0.0f : static_cast<float>(character->GetLevelXP(c.levelXP) + 42);
     EXPECT_FLOAT_EQ(character->GetXP() - before, expected);
     // Every servant earns the experience of level 5 over 96 working hours.
-    EXPECT_FLOAT_EQ(character->GetXPPerWorkingHour(), static_cast<float>(character->GetLevelXP(5)) * 0.010416667f);
+    EXPECT_FLOAT_EQ(character->GetXPPerWorkingHour(),
+                    static_cast<float>(character->GetLevelXP(5)) * 0.010416667f);
   }
 }
 
@@ -207,11 +213,13 @@ TEST_F(SettlementServantsTest, OfficeServantsFollowTheirEntryAndItsHolder) {
   HeldOffice(&successor);
   m_pTree->ProcessOfficeHolderChanges(office, successor);
   for (st_Servant const& servant : m_pTown->GetServants()) {
-    cl_Dynasty* expected = servant.profession == kBodyguardGroup ? successor->GetDynasty() : nullptr;
+    cl_Dynasty* expected =
+        servant.profession == kBodyguardGroup ? successor->GetDynasty() : nullptr;
     EXPECT_EQ(SimOf(servant)->GetServantDynasty(), expected);
   }
   m_pTree->ProcessOfficeHolderChanges(office, nullptr);
-  for (st_Servant const& servant : m_pTown->GetServants()) EXPECT_EQ(SimOf(servant)->GetServantDynasty(), nullptr);
+  for (st_Servant const& servant : m_pTown->GetServants())
+    EXPECT_EQ(SimOf(servant)->GetServantDynasty(), nullptr);
 
   // The entry's servants are all fired once it goes; records of sims that are gone are dropped.
   m_pTree->ClearOfficeServants();
@@ -268,7 +276,8 @@ TEST_F(SettlementServantsTest, AServantIsArmedFromTheMarketsStockOnly) {
   ASSERT_EQ(m_pTown->GetServantCount(), 1);
   EXPECT_EQ(m_pTown->GetServantInfo(0)->behaviourHash, 0u);
   EXPECT_EQ(m_pTown->GetServantInfo(0)->profession, 0u);
-  EXPECT_EQ(unarmed->GetInventory(INVENTORY_EQUIPMENT)->GetItemCnt(kServantItem), 0) << "the market had none";
+  EXPECT_EQ(unarmed->GetInventory(INVENTORY_EQUIPMENT)->GetItemCnt(kServantItem), 0)
+      << "the market had none";
 
   stock->AddItems(kServantItem, 1, 0.0f);
   ASSERT_EQ(stock->GetItemCnt(kServantItem), 1);
@@ -300,7 +309,8 @@ TEST_F(SettlementServantsTest, ServantRecordsComeBackFromASavegameByteForByte) {
   cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again, plain), saved);
-  auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(again->GetObjectByID(m_pTown->GetID())));
+  auto* town = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<cl_Root*>(again->GetObjectByID(m_pTown->GetID())));
   ASSERT_NE(town, nullptr);
   ASSERT_EQ(town->GetServantCount(), 4);
   for (int i = 0; i < 4; ++i) {

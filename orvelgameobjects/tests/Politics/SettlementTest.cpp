@@ -64,8 +64,9 @@ class cl_OldSettlement : public cl_Settlement {
     if (version >= 5) {
       stream << int32_t{2};
       // Sim 17 with behaviour hash A1B2C3D4 and profession 9, then sim -1, 0, 300: raw bytes.
-      unsigned char servants[] = {0x11, 0x00, 0x00, 0x00, 0xD4, 0xC3, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x00,
-                                  0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x01, 0x00, 0x00};
+      unsigned char servants[] = {0x11, 0x00, 0x00, 0x00, 0xD4, 0xC3, 0xB2, 0xA1,
+                                  0x09, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                                  0x00, 0x00, 0x00, 0x00, 0x2C, 0x01, 0x00, 0x00};
       stream.WriteBuffer(servants, sizeof(servants));
       stream << 123.5f;
     }
@@ -109,7 +110,8 @@ INSERT INTO Buildings VALUES (5, 'Bakery', 2, 6, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, N
 INSERT INTO Buildings VALUES (6, 'Hut', 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, NULL);
 )sql";
 
-constexpr int kTownhall1 = 1, kTownhall2 = 2, kTownhall3a = 3, kTownhall3b = 4, kBakery = 5, kHut = 6;
+constexpr int kTownhall1 = 1, kTownhall2 = 2, kTownhall3a = 3, kTownhall3b = 4, kBakery = 5,
+              kHut = 6;
 constexpr int kBread = 3;
 
 class SettlementTest : public ObjectWorldFixture {
@@ -129,7 +131,8 @@ class SettlementTest : public ObjectWorldFixture {
   // The test's own scripts under "<folder>/scripts"; the database stays in memory.
   void UseScriptsOf(std::filesystem::path const& folder) {
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str()));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(),
+                                                                    folder.c_str()));
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   }
@@ -140,7 +143,8 @@ class SettlementTest : public ObjectWorldFixture {
   T* Build(cl_Settlement& town, int proto, char const* className = "cl_Building") {
     yarvo::kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
-    auto* building = yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
+    auto* building = yarvo::DynamicCast<T>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
     EXPECT_NE(building, nullptr);
     if (building) town.GetBuildings()->AddChild(*building);
     return building;
@@ -331,7 +335,9 @@ TEST_F(SettlementTest, BuildingFilters) {
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(town->GetBuildingsCount(c.buildingClass, c.type, c.level, c.sublevel, c.buyable, c.minLevel), c.count);
+    EXPECT_EQ(town->GetBuildingsCount(c.buildingClass, c.type, c.level, c.sublevel, c.buyable,
+                                      c.minLevel),
+              c.count);
     if (c.minLevel) continue;
     std::vector<cl_Building*> out = {nullptr};
     ASSERT_TRUE(town->GetBuildings(c.buildingClass, c.type, c.level, c.sublevel, c.buyable, out));
@@ -393,7 +399,8 @@ TEST_F(SettlementTest, SellerIsTheCheapestShopThatSells) {
     for (auto const& shop : c.shops) shops.push_back(Shop(*town, shop[0], shop[1], shop[2]));
     cl_OrvelObject* buyer = Make();
     int price = -99;
-    EXPECT_EQ(town->GetSeller(buyer, kBread, 3, price), c.seller < 0 ? nullptr : shops[static_cast<size_t>(c.seller)]);
+    EXPECT_EQ(town->GetSeller(buyer, kBread, 3, price),
+              c.seller < 0 ? nullptr : shops[static_cast<size_t>(c.seller)]);
     EXPECT_EQ(price, c.price);
   }
 }
@@ -440,7 +447,8 @@ TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
   cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);
-  auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetMoney(), 250.5f);
   EXPECT_EQ(copy->GetCrimeRate(), 17);
@@ -492,7 +500,8 @@ TEST_F(SettlementTest, OlderRecordsLoadAsTheirVersionsWrote) {
     bool loaded = false;
     cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
     ASSERT_TRUE(loaded);
-    auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
+    auto* copy = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetMaxPeopleCount(), c.own ? 77 : 0);
     EXPECT_EQ(copy->IsInitialized(), c.own);
@@ -518,11 +527,12 @@ TEST_F(SettlementTest, OlderRecordsLoadAsTheirVersionsWrote) {
     if (c.version == 9) {
       std::vector<unsigned char> const plain = worldsave::SaveWorld(
           *again, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
-      std::vector<unsigned char> const servants = {0x02, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0xD4,
-                                                   0xC3, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x00, 0xFF, 0xFF,
-                                                   0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x01, 0x00,
-                                                   0x00, 0x00, 0x00, 0xF7, 0x42};  // then 123.5f
-      EXPECT_NE(std::search(plain.begin(), plain.end(), servants.begin(), servants.end()), plain.end());
+      std::vector<unsigned char> const servants = {
+          0x02, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0xD4, 0xC3, 0xB2,
+          0xA1, 0x09, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+          0x00, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x00, 0xF7, 0x42};  // then 123.5f
+      EXPECT_NE(std::search(plain.begin(), plain.end(), servants.begin(), servants.end()),
+                plain.end());
     }
     again->Exit();
   }
@@ -544,7 +554,8 @@ TEST_F(SettlementTest, ADamagedRecordFailsWhole) {
   bool loaded = false;
   cl_SmartPointer<yarvo::playcore::cl_SimWorld> broken = worldsave::LoadWorld(damaged, &loaded);
   ASSERT_NE(broken, nullptr);
-  auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(broken->GetObjectByID(town->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<yarvo::cl_Root*>(broken->GetObjectByID(town->GetID())));
   if (copy) {
     EXPECT_EQ(copy->GetMaxPeopleCount(), 0);
     EXPECT_FALSE(copy->IsInitialized());
@@ -556,7 +567,6 @@ TEST_F(SettlementTest, ADamagedRecordFailsWhole) {
   }
   broken->Exit();
 }
-
 
 // Scripts for the town level that answer the same on every peer: every seventh hourly question
 // moves the answer one level on, from village to imperial capital and back to village.
@@ -589,19 +599,22 @@ std::vector<unsigned char> RunTwoDays(unsigned seed) {
   EXPECT_TRUE(world->Init());
   world->SetRandomSeed(seed);
   cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
-      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+          yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
   terrain->SetName("Terrain");
   terrain->SetID(world->GetNextObjectID());
   world->AddChild(*terrain);
   std::vector<cl_Settlement*> towns;
   for (int t = 0; t < 3; ++t) {
-    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+    auto* town = yarvo::DynamicCast<cl_Settlement>(
+        static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
     EXPECT_NE(town, nullptr);
     if (!town) return {};
     for (int proto : {kTownhall1, kTownhall2, kTownhall3a, kHut}) {
       yarvo::kernel::cl_PropertyHolder properties;
       properties.SetValueInt("Proto", proto);
-      auto* building = yarvo::DynamicCast<cl_Building>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
+      auto* building = yarvo::DynamicCast<cl_Building>(
+          static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
       if (building) town->GetBuildings()->AddChild(*building);
     }
     town->CalcNewCityLevel(true);
@@ -619,7 +632,8 @@ std::vector<unsigned char> RunTwoDays(unsigned seed) {
     int const hour = minute / 60;
     for (size_t t = 0; t < towns.size(); ++t) {
       cl_Settlement& town = *towns[t];
-      if (hour % 5 == static_cast<int>(t)) town.SetItemPrice(kBread + hour % 3, 4.0f + hour, 8.0f + hour, 35 * (hour % 4));
+      if (hour % 5 == static_cast<int>(t))
+        town.SetItemPrice(kBread + hour % 3, 4.0f + hour, 8.0f + hour, 35 * (hour % 4));
       if (hour % 11 == 3) town.SetItemPrice(kBread, -1.0f, -1.0f, 0);
       if (hour % 6 == static_cast<int>(t)) {
         auto* event = yarvo::DynamicCast<cl_SettlementEvent>(
@@ -634,8 +648,10 @@ std::vector<unsigned char> RunTwoDays(unsigned seed) {
         sync->AddLog(105, hall->GetID(), "towns", static_cast<int>(t));
       }
       sync->AddLog(100, town.GetCityLevel(), "towns", static_cast<int>(t));
-      sync->AddLog(101, static_cast<int>(town.GetFixedPrices().size()), "towns", static_cast<int>(t));
-      for (auto const& [item, price] : town.GetFixedPrices()) sync->AddLog(102, item * 1000 + price.minutes, "towns", 1);
+      sync->AddLog(101, static_cast<int>(town.GetFixedPrices().size()), "towns",
+                   static_cast<int>(t));
+      for (auto const& [item, price] : town.GetFixedPrices())
+        sync->AddLog(102, item * 1000 + price.minutes, "towns", 1);
       sync->AddLog(103, town.GetSchedule()->GetNumEvents(), "towns", static_cast<int>(t));
       sync->AddLog(104, town.GetSchedule()->GetNextDate().GetTotal(), "towns", static_cast<int>(t));
     }
@@ -662,7 +678,6 @@ TEST_F(SettlementTest, TwoWorldsOfOneSeedWriteEqualSyncLogsOverTwoDays) {
   EXPECT_GT(first.size(), static_cast<size_t>(48 * 3 * 4 * 16));
   EXPECT_EQ(first, second);
 }
-
 
 }  // namespace
 }  // namespace objtest

@@ -28,10 +28,10 @@ using yarvo::services::cl_Vector3;
 
 // Rows of the data pack.
 enum : int {
-  kHut = 1,         // worker housing, level 1, four people
-  kResidence = 2,   // "Residence1"
-  kBakery = 9,      // "Bakery1"
-  kSmithy = 13,     // "Smithy1": no places for workers in the data pack yet
+  kHut = 1,        // worker housing, level 1, four people
+  kResidence = 2,  // "Residence1"
+  kBakery = 9,     // "Bakery1"
+  kSmithy = 13,    // "Smithy1": no places for workers in the data pack yet
   kTownhall = 22,
   kWheat = 1,
   kBaker = 4,
@@ -70,8 +70,8 @@ class TownWeek : public DataPackDayTest {
   }
 
   // A town at `place` with what st_Town lists; `halberds` pieces in its market.
-  st_Town BuildTown(cl_OrvelWorld& world, cl_Vector3 const& place, int halberds, cl_Dynasty* owner, int shopProto,
-                    int profession) {
+  st_Town BuildTown(cl_OrvelWorld& world, cl_Vector3 const& place, int halberds, cl_Dynasty* owner,
+                    int shopProto, int profession) {
     st_Town made;
     made.town = Make<cl_Settlement>(world, "cl_Settlement");
     EXPECT_NE(made.town, nullptr);
@@ -91,13 +91,16 @@ class TownWeek : public DataPackDayTest {
     tree->SetSettlement(made.town);
     made.town->SetOfficeTree(tree);
     m_Trees.push_back(tree);
-    made.hall = cl_Building::Create(place + cl_Vector3(0, 0, 600), {0, 0, 0}, &world, made.town, kTownhall);
+    made.hall =
+        cl_Building::Create(place + cl_Vector3(0, 0, 600), {0, 0, 0}, &world, made.town, kTownhall);
     for (float x : {-900.0f, 0.0f, 900.0f})
-      made.houses.push_back(cl_Building::Create(place + cl_Vector3(x, 0, -600), {0, 0, 0}, &world, made.town, kHut));
+      made.houses.push_back(
+          cl_Building::Create(place + cl_Vector3(x, 0, -600), {0, 0, 0}, &world, made.town, kHut));
     EXPECT_NE(made.hall, nullptr);
     for (cl_Building* house : made.houses) EXPECT_NE(house, nullptr);
     if (owner) {
-      made.workshop = cl_Building::Create(place + cl_Vector3(-600, 0, 600), {0, 0, 0}, &world, made.town, shopProto);
+      made.workshop = cl_Building::Create(place + cl_Vector3(-600, 0, 600), {0, 0, 0}, &world,
+                                          made.town, shopProto);
       made.profession = profession;
       EXPECT_NE(made.workshop, nullptr);
     }
@@ -108,7 +111,8 @@ class TownWeek : public DataPackDayTest {
   static std::vector<int> GuardWeapons(cl_OrvelWorld& world, cl_Settlement& town) {
     std::vector<int> weapons;
     for (st_Servant const& servant : town.GetServants()) {
-      auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(world.GetObjectByID(servant.simID)));
+      auto* sim = yarvo::DynamicCast<cl_Sim>(
+          static_cast<yarvo::cl_Root*>(world.GetObjectByID(servant.simID)));
       cl_Inventory* equipment = sim ? sim->GetInventory(INVENTORY_EQUIPMENT) : nullptr;
       weapons.push_back(equipment ? equipment->GetItemCnt(kGuardWeapon) : -1);
     }
@@ -173,8 +177,8 @@ class TownWeekRun : public TownWeek {
       if (!town.town || !town.workshop) return week;
       // Short of housing, the towns raise their worker houses.
       town.town->SetMaxWorkerhutLevel(3);
-      cl_Building* residence =
-          cl_Building::Create(kTowns[t] + cl_Vector3(600, 0, 600), {0, 0, 0}, &world, town.town, kResidence);
+      cl_Building* residence = cl_Building::Create(kTowns[t] + cl_Vector3(600, 0, 600), {0, 0, 0},
+                                                   &world, town.town, kResidence);
       cl_Sim* head = residence ? cl_Sim::Create(&world, residence, -1, -1, 0, 0) : nullptr;
       EXPECT_NE(head, nullptr);
       if (!head) return week;
@@ -196,7 +200,9 @@ class TownWeekRun : public TownWeek {
             town.town->FindWorker(town.workshop, town.profession, 2, &found);
             for (cl_OrvelObject* object : found) {
               auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(object));
-              if (sim && !sim->Hire(town.workshop, en_ProfessionType(town.profession), false, nullptr)) ++week.hired;
+              if (sim &&
+                  !sim->Hire(town.workshop, en_ProfessionType(town.profession), false, nullptr))
+                ++week.hired;
             }
           }
           // Penalties by the table: the first citizen's prison terms merge.
@@ -205,20 +211,25 @@ class TownWeekRun : public TownWeek {
           for (int i = 0; node && i < node->GetLinkCnt(); ++i)
             if (auto* sim = yarvo::DynamicCast<cl_Sim>(node->GetLinkAt(i))) citizens.push_back(sim);
           for (st_Sentence const& sentence : kSentences) {
-            if (sentence.hour != hour || citizens.size() <= static_cast<size_t>(sentence.citizen)) continue;
-            if (town.town->PenaltyAdd(citizens[static_cast<size_t>(sentence.citizen)], sentence.kind, sentence.value))
+            if (sentence.hour != hour || citizens.size() <= static_cast<size_t>(sentence.citizen))
+              continue;
+            if (town.town->PenaltyAdd(citizens[static_cast<size_t>(sentence.citizen)],
+                                      sentence.kind, sentence.value))
               ++week.penalties;
           }
           // The towns' state each hour, beside what the simulation logs itself.
           sync->AddLog(300, town.town->GetCitizenCount(), "townweek", static_cast<int>(t));
           sync->AddLog(301, town.town->GetServantCount(), "townweek", static_cast<int>(t));
-          sync->AddLog(302, static_cast<int>(town.town->GetBuildings()->GetChildCnt()), "townweek", static_cast<int>(t));
+          sync->AddLog(302, static_cast<int>(town.town->GetBuildings()->GetChildCnt()), "townweek",
+                       static_cast<int>(t));
           yarvo::kernel::cl_CoreNode* penalties = town.town->PenaltyGetNode(false);
-          sync->AddLog(303, penalties ? penalties->GetChildCnt() : 0, "townweek", static_cast<int>(t));
+          sync->AddLog(303, penalties ? penalties->GetChildCnt() : 0, "townweek",
+                       static_cast<int>(t));
         }
       }
       game.Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     EXPECT_NEAR(world.GetTime().GetTotal(), kDays * 24 * 60, 1);
 
@@ -236,7 +247,8 @@ class TownWeekRun : public TownWeek {
     // Loaded as a peer's fresh process would load it: its scripts attach to a manager of their
     // own.
     FreshScripts();
-    yarvo::services::cl_MemStream source(week.save.data(), static_cast<int>(week.save.size()), false);
+    yarvo::services::cl_MemStream source(week.save.data(), static_cast<int>(week.save.size()),
+                                         false);
     if (cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source)) {
       week.reloaded = Uncompressed(*loaded);
       loaded->Exit();
@@ -258,16 +270,18 @@ TEST_F(TownWeekRun, TwoWorldsOfOneSeedLiveTheSameWeekOfTwoTowns) {
   }
   EXPECT_GE(first.hired, 2);
   EXPECT_EQ(first.penalties, 6);
-  EXPECT_TRUE(first.reloaded == first.save) << "saves of " << first.save.size() << " and " << first.reloaded.size()
-                                            << " bytes differ first at " << FirstDifference(first.save, first.reloaded);
+  EXPECT_TRUE(first.reloaded == first.save)
+      << "saves of " << first.save.size() << " and " << first.reloaded.size()
+      << " bytes differ first at " << FirstDifference(first.save, first.reloaded);
 
   st_Week const second = RunWeek(64);
   EXPECT_GT(first.syncLog.size(), static_cast<size_t>(kDays * 24 * 2 * 3 * 16));
-  EXPECT_TRUE(second.syncLog == first.syncLog) << "sync logs of " << first.syncLog.size() << " and "
-                                               << second.syncLog.size() << " bytes differ first at "
-                                               << FirstDifference(first.syncLog, second.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "saves of " << first.save.size() << " and " << second.save.size()
-                                         << " bytes differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.syncLog == first.syncLog)
+      << "sync logs of " << first.syncLog.size() << " and " << second.syncLog.size()
+      << " bytes differ first at " << FirstDifference(first.syncLog, second.syncLog);
+  EXPECT_TRUE(second.save == first.save)
+      << "saves of " << first.save.size() << " and " << second.save.size()
+      << " bytes differ first at " << FirstDifference(first.save, second.save);
   EXPECT_FALSE(RunWeek(65).syncLog == first.syncLog);
 }
 
@@ -298,11 +312,13 @@ TEST_F(TownWeek, ABareWorldSavedLoadedAndSavedAgainKeepsItsBytes) {
   yarvo::services::cl_MemStream source(saved.data(), static_cast<int>(saved.size()), false);
   cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
   ASSERT_TRUE(loaded);
-  auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(loaded->GetObjectByID(town.town->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<yarvo::cl_Root*>(loaded->GetObjectByID(town.town->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetMoveAreaID(), town.town->GetMoveAreaID());
   EXPECT_NE(town.town->GetMoveAreaID(), -1);
-  auto* market = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(loaded->GetObjectByID(town.market->GetID())));
+  auto* market = yarvo::DynamicCast<cl_Market>(
+      static_cast<yarvo::cl_Root*>(loaded->GetObjectByID(town.market->GetID())));
   ASSERT_NE(market, nullptr);
   EXPECT_EQ(market->GetCellIndex(), town.market->GetCellIndex());
   t_Bytes const again = Uncompressed(*loaded);
@@ -373,7 +389,8 @@ TEST_F(TownWeek, TheResidentsOfASoldBuildingMoveToANewHome) {
   int housed = 0;
   for (int seed = 1; seed <= 6; ++seed) {
     world->SetRandomSeed(static_cast<unsigned>(seed));
-    cl_Building* house = cl_Building::Create({-2000.0f - 300.0f * seed, 0, 0}, {0, 0, 0}, world, town.town, kHut);
+    cl_Building* house =
+        cl_Building::Create({-2000.0f - 300.0f * seed, 0, 0}, {0, 0, 0}, world, town.town, kHut);
     ASSERT_NE(house, nullptr);
     cl_Sim* resident = cl_Sim::Create(world, house, -1, -1, 0, 0);
     ASSERT_NE(resident, nullptr);

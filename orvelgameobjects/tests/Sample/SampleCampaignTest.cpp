@@ -45,7 +45,7 @@ struct st_Run {
   int computers = 0;
   int shadows = 0;
   int offices = 0;
-  int shadowsAlive = 0;        // at the day's end
+  int shadowsAlive = 0;         // at the day's end
   int shadowOfficeHolders = 0;  // members of living shadow dynasties who hold an office then
   int loadedUndying = 0;        // shadow dynasties of the loaded save still marked to live on
   bool descriptionsGone = false;
@@ -63,8 +63,8 @@ class SampleCampaign : public DataPackDayTest {
   st_Run Run(unsigned seed) {
     st_Run run;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
@@ -82,7 +82,8 @@ class SampleCampaign : public DataPackDayTest {
     EXPECT_TRUE(world->GameStart());
 
     std::vector<cl_Settlement*> settlements;
-    for (int i = 0; i < world->GetSettlementCount(); ++i) settlements.push_back(world->GetSettlement(i));
+    for (int i = 0; i < world->GetSettlementCount(); ++i)
+      settlements.push_back(world->GetSettlement(i));
     for (cl_Settlement* town : settlements) {
       if (town->IsKontor()) {
         ++run.posts;
@@ -90,11 +91,13 @@ class SampleCampaign : public DataPackDayTest {
       }
       ++run.towns;
       run.townsSetUp = run.townsSetUp && town->GetLocalMarket() && town->GetCourt() &&
-                       town->GetValueInt("ChurchTithe") == 4 && town->GetValueInt("TurnoverTax") == 10 &&
+                       town->GetValueInt("ChurchTithe") == 4 &&
+                       town->GetValueInt("TurnoverTax") == 10 &&
                        town->GetValueInt("SeverityOfLaw") == 1;
       if (cl_OfficeTree* tree = town->GetOfficeTree()) {
         for (unsigned level = 0; level <= tree->GetMaxOfficeLevel(); ++level) {
-          if (cl_OfficeLevel* row = tree->GetOfficeLevel(level)) run.offices += static_cast<int>(row->GetOfficeCnt());
+          if (cl_OfficeLevel* row = tree->GetOfficeLevel(level))
+            run.offices += static_cast<int>(row->GetOfficeCnt());
         }
       }
     }
@@ -108,12 +111,14 @@ class SampleCampaign : public DataPackDayTest {
         }
       }
     }
-    if (cl_Dynasty* local = world->GetLocalPlayerDynasty()) run.localPlayerMembers = local->GetMemberCount();
+    if (cl_Dynasty* local = world->GetLocalPlayerDynasty())
+      run.localPlayerMembers = local->GetMemberCount();
     run.descriptionsGone = game.FindChild("PlayerDesc0") == nullptr;
 
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       game.Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     run.hours = static_cast<float>(world->GetTime().GetTotal()) / 60.0f;
     for (auto const& record : log.GetRecords()) {
@@ -122,7 +127,8 @@ class SampleCampaign : public DataPackDayTest {
 
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     yarvo::services::cl_MemStream syncBytes;
-    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(),
+                   sync->GetLastID() - sync->GetFirstHeldID() + 1);
     run.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
     StopSyncLog();
     run.save = Uncompressed(*world);
@@ -154,7 +160,8 @@ class SampleCampaign : public DataPackDayTest {
       for (cl_OrvelObject* object : *list) {
         auto* building = yarvo::DynamicCast<cl_Building>(object);
         run.wages += building->GetWagesTotal();
-        if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP && !building->GetDynasty() && building->IsBuyable())
+        if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP && !building->GetDynasty() &&
+            building->IsBuyable())
           ++run.workshopsForSale;
       }
     }
@@ -182,14 +189,17 @@ TEST_F(SampleCampaign, ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
   EXPECT_NEAR(first.hours, kHours, 0.1f);
   EXPECT_GT(first.wages, 0.0f) << "workers are paid";
   EXPECT_GT(first.workshopsForSale, 0) << "a new game offers its ownerless workshops for sale";
-  EXPECT_TRUE(first.errors.empty()) << first.errors.size() << " error lines, the first: "
-                                    << (first.errors.empty() ? "" : first.errors.front());
+  EXPECT_TRUE(first.errors.empty())
+      << first.errors.size()
+      << " error lines, the first: " << (first.errors.empty() ? "" : first.errors.front());
   ASSERT_FALSE(first.save.empty());
-  EXPECT_TRUE(first.resaved == first.save) << "differ first at " << FirstDifference(first.save, first.resaved);
+  EXPECT_TRUE(first.resaved == first.save)
+      << "differ first at " << FirstDifference(first.save, first.resaved);
 
   st_Run const second = Run(77);
   EXPECT_TRUE(second.syncLog == first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ TEST_F(SampleContinuity, TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshP
 
 // And the savegames at the end of day four are the same bytes, the players' view masked: what
 // the load rebuilds (the plot areas' blocks, the carts' driver places, the plan scripts of the
-// computer players, which take no script order ID) is rebuilt as the game that never stopped has it.
+// computer players, which take no script order ID) is rebuilt as the game that never stopped has
+// it.
 TEST_F(SampleContinuity, TheSavesAtTheEndOfDayFourAreTheSameBytes) {
   if (!m_Shared.empty()) GTEST_SKIP() << "a copy runs one of the games only";
   fs::path const dir = m_User / "continuity";

@@ -383,8 +383,8 @@ TEST_F(SampleConvoy, ACartStopsAtABuildingOnOpenGroundAllRound) {
     for (std::vector<cl_Building*> const* town : {&towns.west, &towns.east}) {
       for (cl_Building* building : *town) {
         cl_Vector3 const spot = building->GetMoveToVector(cart, -1.0f, -1.0f);
-        EXPECT_TRUE(Drivable(spot)) << "cart type " << type << " at building " << building->GetID() << " ("
-                                    << spot.x << ", " << spot.z << ")";
+        EXPECT_TRUE(Drivable(spot)) << "cart type " << type << " at building " << building->GetID()
+                                    << " (" << spot.x << ", " << spot.z << ")";
       }
     }
   }

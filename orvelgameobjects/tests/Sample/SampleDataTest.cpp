@@ -280,9 +280,9 @@ TEST_F(SampleData, TheCountrysidesResourcesFenceAndSounds) {
     int flocks;
     bool changeable;
   } const resources[] = {
-      {1, {17}, 0, false},         // herbs
-      {1450, {14}, 0, false},      // timber
-      {1451, {5, 28}, 1, true},    // wool with a flock of sheep, or honey
+      {1, {17}, 0, false},       // herbs
+      {1450, {14}, 0, false},    // timber
+      {1451, {5, 28}, 1, true},  // wool with a flock of sheep, or honey
   };
   auto controller = StartGame(MakeGame());
   cl_OrvelWorld& world = WorldOf(*controller);

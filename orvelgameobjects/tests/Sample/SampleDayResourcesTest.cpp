@@ -93,8 +93,8 @@ class SampleDayResources : public DataPackDayTest {
   st_Run Run(unsigned seed) {
     st_Run run;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
 
@@ -115,7 +115,8 @@ class SampleDayResources : public DataPackDayTest {
     run.before = Resources(*world);
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       game.Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     run.after = Resources(*world);
     run.fence = FenceState(*world);
@@ -155,16 +156,19 @@ TEST_F(SampleDayResources, TwoWorldsOfOneSeedGrowTheSameStocksAndSaveAlike) {
     EXPECT_EQ(r.flock, r.proto == kPasture ? 1 : 0);
     EXPECT_EQ(r.flockOverride, r.proto == kPasture);
   }
-  EXPECT_EQ(first.loaded, first.after) << "the prototypes, types, stocks and flocks load as they were";
+  EXPECT_EQ(first.loaded, first.after)
+      << "the prototypes, types, stocks and flocks load as they were";
   // The fence stands as the map laid it, four elements between its two handles, and loads so.
   EXPECT_EQ(first.fence, (st_FenceState{1, 4, 2}));
   EXPECT_EQ(first.loadedFence, first.fence);
   ASSERT_FALSE(first.save.empty());
-  EXPECT_TRUE(first.resaved == first.save) << "differ first at " << FirstDifference(first.save, first.resaved);
+  EXPECT_TRUE(first.resaved == first.save)
+      << "differ first at " << FirstDifference(first.save, first.resaved);
 
   st_Run const second = Run(31);
   EXPECT_EQ(second.after, first.after);
-  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 }  // namespace

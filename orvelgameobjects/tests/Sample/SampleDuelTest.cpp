@@ -64,8 +64,8 @@ class SampleDuel : public DataPackDayTest {
   void SetUp() override {
     DataPackDayTest::SetUp();
     // The pack's character animations, whose lengths the fighters wait for.
-    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters", m_User / "characters",
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters",
+                          m_User / "characters", std::filesystem::copy_options::recursive);
   }
   void TearDown() override {
     EndSample();
@@ -78,8 +78,8 @@ class SampleDuel : public DataPackDayTest {
     std::filesystem::create_directories(m_User / "scripts" / "DuelTest");
     std::ofstream(m_User / "scripts" / "DuelTest" / "Wait.lua") << kWaitScript;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                      &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     m_pGame = &MakeLocalGame(m_spController);
     m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(m_pWorld, nullptr);
@@ -100,7 +100,8 @@ class SampleDuel : public DataPackDayTest {
   }
   void Turn() {
     m_pGame->Turn(*m_spController, kFrame);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                           kFrame);
   }
   // A person of the house on the open ground at `at`.
   cl_Sim* Person(cl_Vector3 const& at, int house) {
@@ -120,7 +121,8 @@ class SampleDuel : public DataPackDayTest {
         "DuelTest/Wait.lua", "Run", &fighter, i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
     EXPECT_NE(script, nullptr);
     // The script runs to its wait before the fight can end.
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.0f);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                           0.0f);
     EXPECT_EQ(script->GetState(), cl_LuaScript::EN_SCRIPT_WAITING);
     EXPECT_TRUE(fighter.Fight(script, &target, "fight", "Duel", nullptr));
     return script;
@@ -137,7 +139,8 @@ class SampleDuel : public DataPackDayTest {
             control && (me->states.empty() || me->states.back() != control->GetState())) {
           me->states.push_back(control->GetState());
         }
-        if (me->hpWhenWoken < 0.0f && me->script && me->script->GetState() == cl_LuaScript::EN_SCRIPT_STOPPED) {
+        if (me->hpWhenWoken < 0.0f && me->script &&
+            me->script->GetState() == cl_LuaScript::EN_SCRIPT_STOPPED) {
           me->hpWhenWoken = other->sim->GetHP();
         }
       }
@@ -153,11 +156,13 @@ class SampleDuel : public DataPackDayTest {
     for (size_t i = 0; list && i < list->size(); ++i) {
       auto* building = yarvo::DynamicCast<cl_Building>((*list)[i]);
       cl_Vector3 const at = building ? building->GetPosition() : cl_Vector3();
-      if (!building || std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f) continue;
+      if (!building || std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f)
+        continue;
       if (building->GetClass() == EN_BUILDINGCLASS_MILITARY) continue;
       found.push_back(building);
     }
-    std::sort(found.begin(), found.end(), [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); });
+    std::sort(found.begin(), found.end(),
+              [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); });
     return found.empty() ? nullptr : found.front();
   }
   // Frames until the fighter's script woke (or `frames` ran); the fighter's states traced.
@@ -209,7 +214,8 @@ TEST_F(SampleDuel, TwoPeopleFightUntilOneIsBeatenAndTheirScriptsWakeWithTheResul
   Turn();
   for (st_Fighter* fighter : {&a, &b}) {
     cl_FightCtrl* control = fighter->sim->GetFightCtrl();
-    if (control && control->GetState() != fighter->states.back()) fighter->states.push_back(control->GetState());
+    if (control && control->GetState() != fighter->states.back())
+      fighter->states.push_back(control->GetState());
   }
   SCOPED_TRACE("a: " + Trace(a.states) + "| b: " + Trace(b.states));
 
@@ -296,23 +302,30 @@ TEST_F(SampleDuel, MidDuelTheWorldSavesTheSameBytesAfterALoad) {
   ASSERT_TRUE(a.sim && b.sim);
   a.script = Attack(*a.sim, *b.sim);
   b.script = Attack(*b.sim, *a.sim);
-  for (int i = 0; i < 400 && !(a.sim->GetBattleID() >= 0 && a.sim->GetFightCtrl()->GetFightingBehavior()->GetWaitTime() > 0.1f); ++i) Turn();
+  for (int i = 0; i < 400 && !(a.sim->GetBattleID() >= 0 &&
+                               a.sim->GetFightCtrl()->GetFightingBehavior()->GetWaitTime() > 0.1f);
+       ++i)
+    Turn();
   cl_FightCtrl* control = a.sim->GetFightCtrl();
   ASSERT_NE(control, nullptr);
   ASSERT_GE(a.sim->GetBattleID(), 0);
   float const wait = control->GetFightingBehavior()->GetWaitTime();
   ASSERT_GT(wait, 0.1f) << "no strike waits for its animation";
 
-  unsigned const plain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+  unsigned const plain =
+      yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
   std::vector<unsigned char> const saved = worldsave::SaveWorld(*m_pWorld, plain);
   bool loaded = false;
   cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
   ASSERT_TRUE(loaded);
-  EXPECT_TRUE(worldsave::SaveWorld(*again, plain) == saved) << FirstDifference(worldsave::SaveWorld(*again, plain), saved);
-  auto* copy = yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(a.sim->GetID())));
+  EXPECT_TRUE(worldsave::SaveWorld(*again, plain) == saved)
+      << FirstDifference(worldsave::SaveWorld(*again, plain), saved);
+  auto* copy = yarvo::DynamicCast<cl_Sim>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(a.sim->GetID())));
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy->GetFightCtrl(), nullptr);
-  auto* behavior = yarvo::DynamicCast<cl_SimFightBehavior>(copy->GetFightCtrl()->GetFightingBehavior());
+  auto* behavior =
+      yarvo::DynamicCast<cl_SimFightBehavior>(copy->GetFightCtrl()->GetFightingBehavior());
   ASSERT_NE(behavior, nullptr);
   EXPECT_FLOAT_EQ(behavior->GetWaitTime(), wait);
   EXPECT_EQ(copy->GetFightCtrl()->GetCurrentTargetID(), b.sim->GetID());
@@ -369,7 +382,8 @@ TEST_F(SampleDuel, AWalkOrderInBattleMovesTheFighterAwayAndOutOfTheBattle) {
   spot->SetPosition(kRoad + cl_Vector3(-600, 0, 0));
   spot->SetMoveAreaID(m_pWorld->GetTerrainID());
   cl_Vector3 const from = a.sim->GetPosition();
-  ASSERT_TRUE(a.sim->MoveTo(nullptr, walk, spot, EN_SIMMOVESPEED_WALK, "Away", false, 0.0f, nullptr, false, false));
+  ASSERT_TRUE(a.sim->MoveTo(nullptr, walk, spot, EN_SIMMOVESPEED_WALK, "Away", false, 0.0f, nullptr,
+                            false, false));
   ASSERT_NE(a.sim->GetFightCtrl(), nullptr);
   Turn();
   EXPECT_EQ(a.sim->GetFightCtrl()->GetState(), cl_FightCtrl::kStateMovingAway);
@@ -403,8 +417,8 @@ TEST_F(SampleDuel, APersonBurnsABuildingDownToItsFloorAndWins) {
   float const out = door.z > house->GetPosition().z ? 1.0f : -1.0f;
   struct st_Case {
     char const* what;
-    float away;     // how far out on the street the person starts
-    float turned;   // degrees the person is turned away from the building
+    float away;    // how far out on the street the person starts
+    float turned;  // degrees the person is turned away from the building
   } const cases[] = {{"from the street", 600.0f, 0.0f}, {"at the door, turned away", 0.0f, 180.0f}};
   int side = 0;
   for (auto const& c : cases) {
@@ -438,8 +452,10 @@ TEST_F(SampleDuel, PlayingAnAnimationOnAWalkingPersonGivesNothing) {
   auto length = [&]() {
     // Playing an animation changes the world: a script does it inside the simulation step.
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->EnterSimulation();
-    cl_SmartPointer<cl_LuaScript> script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
-        "function probe() return CPlayAnimation(\"\", \"hit\") end", "probe", sim->GetScriptContext(), nullptr);
+    cl_SmartPointer<cl_LuaScript> script =
+        yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
+            "function probe() return CPlayAnimation(\"\", \"hit\") end", "probe",
+            sim->GetScriptContext(), nullptr);
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->LeaveSimulation();
     yarvo::services::cl_Variant value;
     float seconds = -1.0f;
@@ -450,7 +466,8 @@ TEST_F(SampleDuel, PlayingAnAnimationOnAWalkingPersonGivesNothing) {
   cl_SmartPointer<yarvo::playcore::cl_Position> spot = new yarvo::playcore::cl_Position();
   spot->SetPosition(kRoad + cl_Vector3(400, 0, 0));
   spot->SetMoveAreaID(m_pWorld->GetTerrainID());
-  ASSERT_TRUE(sim->MoveTo(nullptr, nullptr, spot, EN_SIMMOVESPEED_WALK, "Walk", false, 0.0f, nullptr, false, false));
+  ASSERT_TRUE(sim->MoveTo(nullptr, nullptr, spot, EN_SIMMOVESPEED_WALK, "Walk", false, 0.0f,
+                          nullptr, false, false));
   for (int i = 0; i < 50 && !sim->IsMoving(); ++i) Turn();
   ASSERT_TRUE(sim->IsMoving());
   EXPECT_FLOAT_EQ(length(), 0.0f);

@@ -49,20 +49,19 @@ std::vector<cl_Sim*> SimsOf(cl_OrvelWorld& world) {
   return sims;
 }
 
-
-
 class SampleFaces : public DataPackDayTest {
  protected:
   // The stand-in renderer at "\Renderer" without a display, and its main camera.
   void SetUp() override {
     DataPackDayTest::SetUp();
     for (char const* folder : {"buildings", "characters", "objects", "Editor"}) {
-      std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder, m_User / folder,
-                            std::filesystem::copy_options::recursive);
+      std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder,
+                            m_User / folder, std::filesystem::copy_options::recursive);
     }
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     yarvo::platform::renderer::InitLib(*core);
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+        yarvo::platform::renderer::kRendererClassName);
     ASSERT_TRUE(m_pRenderer);
     ASSERT_TRUE(m_pRenderer->Init(1024, 768, 2, false, "1", 0));
     ASSERT_TRUE(core->RegisterNode(*m_pRenderer, "\\Renderer"));
@@ -86,8 +85,8 @@ class SampleFaces : public DataPackDayTest {
   // A fresh game with its own scripts, ready for a world.
   void NewGame() {
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                       &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     m_pGame = &MakeLocalGame(m_spController);
   }
   // The sample campaign started, its sync log running.
@@ -125,7 +124,8 @@ class SampleFaces : public DataPackDayTest {
   // One frame of the game with the camera behind the followed citizen, the physics and render
   // frames of the scripts (the emotes run in the render frames).
   void Frame(cl_OrvelWorld& world) {
-    if (yarvo::drawcore::i_Scene3D* scene = world.GetScene3D(); scene && m_spCamera->GetScene() != scene) {
+    if (yarvo::drawcore::i_Scene3D* scene = world.GetScene3D();
+        scene && m_spCamera->GetScene() != scene) {
       m_spCamera->SetScene(scene);
     }
     if (cl_Sim* sim = Followed(world)) {
@@ -150,7 +150,8 @@ bool BoneTurned(cl_CharacterModel& model, char const* bone) {
   yarvo::drawcore::i_AnimatedObject3D* animated = render ? render->GetAnimatedObject3D() : nullptr;
   yarvo::services::cl_Matrix3x4 matrix;
   if (!animated || !animated->GetBoneMatrix(bone, matrix)) return false;
-  return std::fabs(matrix.m[1][2]) > 1e-3f || std::fabs(matrix.m[2][0]) > 1e-3f || std::fabs(matrix.m[0][1]) > 1e-3f;
+  return std::fabs(matrix.m[1][2]) > 1e-3f || std::fabs(matrix.m[2][0]) > 1e-3f ||
+         std::fabs(matrix.m[0][1]) > 1e-3f;
 }
 
 // A sample day with the camera on the terrain's scene: the followed citizens show the idle
@@ -196,7 +197,8 @@ TEST_F(SampleFaces, ASampleDayShowsFacesAndPlaysEmotesNearTheCamera) {
     text->AddEmotion(0.5f, yarvo::kernel::cl_UnicodeString("NOD"));
     text->AddEmotion(1.5f, yarvo::kernel::cl_UnicodeString("LAUGH"));
     speaker->PlayTextEmotes(text);
-    speaker->GetCharacterModel()->SetFacialExpression("eyes_left", 0.75f, EN_EXPRESSION_FADE_SET, 0.0f, 1);
+    speaker->GetCharacterModel()->SetFacialExpression("eyes_left", 0.75f, EN_EXPRESSION_FADE_SET,
+                                                      0.0f, 1);
     for (int turn = 0; turn < 30; ++turn) {
       Frame(*world);
       observe();

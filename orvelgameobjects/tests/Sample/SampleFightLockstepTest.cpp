@@ -1,9 +1,9 @@
 // Fights at scale on the data pack's sample world, in a local game on a peer without a display:
 // twenty duels of people made as the game makes them and ten throwers who take a torch to the
-// towns' buildings while the buildings defend themselves, every attack ordered by a key command through
-// the local relay and fought with the pack's fight scripts and animation lengths. Two worlds of
-// one seed, one of them never showing its models, write the same sync log and save the same
-// bytes.
+// towns' buildings while the buildings defend themselves, every attack ordered by a key command
+// through the local relay and fought with the pack's fight scripts and animation lengths. Two
+// worlds of one seed, one of them never showing its models, write the same sync log and save the
+// same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,8 +101,9 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
     // The repository's scripts (the fight scripts, the walk and run measures) and the pack's
     // character animations, found first in the write root.
     for (char const* folder : {"scripts", "characters"}) {
-      std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder, m_Root / "user" / folder,
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+      std::filesystem::copy(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder, m_Root / "user" / folder,
+          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     }
   }
   void TearDown() override {
@@ -146,16 +147,19 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
       if (std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f) continue;
       out.push_back(building);
     }
-    std::sort(out.begin(), out.end(), [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); });
+    std::sort(out.begin(), out.end(),
+              [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); });
     return out;
   }
-  static void Order(playcore::cl_SimulationController& controller, int32_t order, int actor, int other) {
+  static void Order(playcore::cl_SimulationController& controller, int32_t order, int actor,
+                    int other) {
     cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
     key->m_aiKeyValues[0] = order;
     key->m_aiKeyValues[1] = actor;
     key->m_aiKeyValues[2] = other;
     key->m_aiKeyValues[3] = 0;
-    EXPECT_EQ(controller.ProcessCommand(static_cast<playcore::cl_Command&>(*key)), playcore::COMMAND_CONSUMED);
+    EXPECT_EQ(controller.ProcessCommand(static_cast<playcore::cl_Command&>(*key)),
+              playcore::COMMAND_CONSUMED);
   }
 
   st_FightRun RunWorld(bool showModels, std::vector<std::unique_ptr<int[]>>& ballast) {
@@ -175,7 +179,8 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
 
     std::vector<cl_Sim*> duelists, throwers;
     for (int i = 0; i < kDuels; ++i) {
-      cl_Vector3 const at = kRoad + cl_Vector3(static_cast<float>(i % 2) * 400.0f, 0.0f, 45.0f * static_cast<float>(i));
+      cl_Vector3 const at = kRoad + cl_Vector3(static_cast<float>(i % 2) * 400.0f, 0.0f,
+                                               45.0f * static_cast<float>(i));
       duelists.push_back(Person(at, houses[0]));
       duelists.push_back(Person(at + cl_Vector3(150.0f, 0.0f, 0.0f), houses[1]));
       ballast.emplace_back(new int[static_cast<size_t>(1 + (i * 7919) % 613)]);
@@ -187,7 +192,8 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
       // the building to throw.
       cl_Vector3 const door = building->GetMoveToVector(nullptr, -1.0f, -1.0f);
       float const out = door.z > building->GetPosition().z ? 1000.0f : -1000.0f;
-      throwers.push_back(Person(door + cl_Vector3(static_cast<float>(i / 5) * 40.0f, 0.0f, out), houses[0]));
+      throwers.push_back(
+          Person(door + cl_Vector3(static_cast<float>(i / 5) * 40.0f, 0.0f, out), houses[0]));
       ballast.emplace_back(new int[static_cast<size_t>(1 + (i * 104729) % 577)]);
     }
     for (cl_Building* building : buildings) health.push_back(building->GetHP());
@@ -199,7 +205,8 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
     cl_SmartPointer<lockstep::cl_BareGame> game = new lockstep::cl_BareGame();
     game->SetValueString("SessionType", "LOCALHOST");
     game->SetValueFloat("SimulationFrameLength", kFrame);
-    cl_SmartPointer<playcore::cl_SimulationController> controller = new playcore::cl_SimulationController();
+    cl_SmartPointer<playcore::cl_SimulationController> controller =
+        new playcore::cl_SimulationController();
     controller->SetName("SimulationController");
     EXPECT_TRUE(controller->Init(game));
     EXPECT_TRUE(controller->AttachWorld(*m_spWorld));
@@ -213,14 +220,17 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
     log->SetActive(true);
     for (int frame = 0; frame < kFrames; ++frame) {
       // The duels start one by one, the throwers after them.
-      if (frame < kDuels) Order(*controller, EN_ORDER_DUEL, duelists[2 * frame]->GetID(), duelists[2 * frame + 1]->GetID());
+      if (frame < kDuels)
+        Order(*controller, EN_ORDER_DUEL, duelists[2 * frame]->GetID(),
+              duelists[2 * frame + 1]->GetID());
       if (frame >= kDuels && frame < kDuels + kThrowers) {
         int const i = frame - kDuels;
         Order(*controller, EN_ORDER_THROW, throwers[static_cast<size_t>(i)]->GetID(),
               buildings[static_cast<size_t>(i) % buildings.size()]->GetID());
       }
       game->Turn(*controller, kFrame);
-      shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
+      shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                      kFrame);
       for (cl_Sim* sim : duelists) {
         cl_FightCtrl* control = sim->GetFightCtrl();
         run.melee += control && control->GetState() == cl_FightCtrl::kStateMelee ? 1 : 0;
@@ -239,7 +249,8 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
     log->WriteLog(logBytes, log->GetFirstHeldID(), log->GetLastID() - log->GetFirstHeldID() + 1);
     run.log.assign(logBytes.GetData(), logBytes.GetData() + logBytes.GetSize());
     log->Reset();
-    run.save = worldsave::SaveWorld(*m_spWorld, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+    run.save = worldsave::SaveWorld(*m_spWorld,
+                                    kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
     m_spGame->DetachModule("GeneralInputCtrl");
     controller->Disable();
     controller->Exit();
@@ -267,7 +278,8 @@ TEST_F(SampleFightLockstep, TwentyDuelsAndTenThrowersFightAlikeInTwoWorlds) {
   EXPECT_EQ(hidden.won, shown.won);
   EXPECT_FLOAT_EQ(hidden.burnt, shown.burnt);
   EXPECT_TRUE(hidden.log == shown.log);
-  EXPECT_TRUE(hidden.save == shown.save) << "differ first at " << FirstDifference(shown.save, hidden.save);
+  EXPECT_TRUE(hidden.save == shown.save)
+      << "differ first at " << FirstDifference(shown.save, hidden.save);
 }
 
 }  // namespace

@@ -67,10 +67,15 @@ struct st_Towns {
 // resting ship fire at the bank beside it.
 class cl_MoveInput : public yarvo::playcore::cl_GameModule {
  public:
-  cl_MoveInput(cl_OrvelWorld& world, st_Towns towns, std::vector<cl_MovingSimObject*> movers, cl_Ship* sailing,
-               cl_Ship* firing, cl_Sim* duelist, cl_Sim* rival)
-      : m_World(world), m_Towns(std::move(towns)), m_Movers(std::move(movers)), m_pSailing(sailing),
-        m_pFiring(firing), m_pDuelist(duelist), m_pRival(rival) {}
+  cl_MoveInput(cl_OrvelWorld& world, st_Towns towns, std::vector<cl_MovingSimObject*> movers,
+               cl_Ship* sailing, cl_Ship* firing, cl_Sim* duelist, cl_Sim* rival)
+      : m_World(world),
+        m_Towns(std::move(towns)),
+        m_Movers(std::move(movers)),
+        m_pSailing(sailing),
+        m_pFiring(firing),
+        m_pDuelist(duelist),
+        m_pRival(rival) {}
   yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override {
     auto* key = yarvo::DynamicCast<cl_RemoteKeyCommand>(&command);
     if (!key || key->m_aiKeyValues[0] != kMoveKey) return yarvo::playcore::COMMAND_NOT_HANDLED;
@@ -78,24 +83,29 @@ class cl_MoveInput : public yarvo::playcore::cl_GameModule {
     for (size_t i = 0; i < m_Movers.size(); ++i) {
       cl_MovingSimObject* mover = m_Movers[i];
       cl_MovementCtrl* ctrl = mover->GetMoveCtrl();
-      if (!ctrl || (ctrl->GetState() > 0 && ctrl->GetState() < 100 && ctrl->GetState() != 3)) continue;
-      std::vector<cl_Building*> const& town = mover->GetPosition().x < 0.0f ? m_Towns.east : m_Towns.west;
+      if (!ctrl || (ctrl->GetState() > 0 && ctrl->GetState() < 100 && ctrl->GetState() != 3))
+        continue;
+      std::vector<cl_Building*> const& town =
+          mover->GetPosition().x < 0.0f ? m_Towns.east : m_Towns.west;
       cl_Building* to = town[(i + static_cast<size_t>(order)) % town.size()];
       // Every fourth person goes by the pack's Walk or Run measure, as a player's order would.
       if (i % 4 == 0 && yarvo::DynamicCast<cl_Sim>(mover)) {
-        if (mover->StartMoveToMeasure(*to, yarvo::playcore::EN_MEASURE_DRIVER_AI, i % 8 == 0)) ++m_Measures;
-      } else if (mover->MoveTo(nullptr, nullptr, to, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr, false,
-                               false)) {
+        if (mover->StartMoveToMeasure(*to, yarvo::playcore::EN_MEASURE_DRIVER_AI, i % 8 == 0))
+          ++m_Measures;
+      } else if (mover->MoveTo(nullptr, nullptr, to, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
+                               nullptr, false, false)) {
         ++m_Orders;
       }
     }
     if (m_pSailing) {
       cl_Vector3 const to = order % 2 ? kLakeWest : kLakeEast;
-      if (m_pSailing->GetMoveCtrl()->SetTarget(m_World.GetTerrainID(), to, 0.0f, 0.0f, nullptr, nullptr, false) <
+      if (m_pSailing->GetMoveCtrl()->SetTarget(m_World.GetTerrainID(), to, 0.0f, 0.0f, nullptr,
+                                               nullptr, false) <
           cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER)
         ++m_Orders;
     }
-    if (m_pFiring) m_pFiring->Fire(nullptr, m_pFiring->GetPosition() + cl_Vector3(600.0f, 0.0f, 0.0f));
+    if (m_pFiring)
+      m_pFiring->Fire(nullptr, m_pFiring->GetPosition() + cl_Vector3(600.0f, 0.0f, 0.0f));
     // The first order starts the duel.
     if (order == 0 && m_pDuelist && m_pRival) {
       m_Duel += m_pDuelist->Fight(nullptr, m_pRival, "fight", "Fight", nullptr) ? 1 : 0;
@@ -124,10 +134,10 @@ struct st_Run {
   int orders = 0;
   int measures = 0;
   int duel = 0;
-  int melee = 0;  // frames a duelist spent striking
-  int firing = 0;  // frames in which the resting ship's side fired or reloaded
-  float sailed = 0.0f;        // how far the sailing ship came from where it began
-  float petToOwner = 0.0f;    // the pet's distance to its owner at the end
+  int melee = 0;            // frames a duelist spent striking
+  int firing = 0;           // frames in which the resting ship's side fired or reloaded
+  float sailed = 0.0f;      // how far the sailing ship came from where it began
+  float petToOwner = 0.0f;  // the pet's distance to its owner at the end
 };
 
 class SampleMovementLockstep : public DataPackDayTest {
@@ -135,7 +145,8 @@ class SampleMovementLockstep : public DataPackDayTest {
   void TearDown() override {
     End();
     // The worlds' session set the ships' switches for the whole program.
-    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
+    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which)
+      SetMoveSwitch(en_MoveSwitch(which), false);
     DataPackDayTest::TearDown();
   }
 
@@ -143,14 +154,16 @@ class SampleMovementLockstep : public DataPackDayTest {
   // models, `wind` sets the session's ship wind, `renderer` registers a "\Renderer" at all.
   cl_OrvelWorld* Start(bool shown, bool wind, bool indoor, bool renderer) {
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                      &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     if (renderer) {
       yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-      m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+      m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+          yarvo::platform::renderer::kRendererClassName);
       EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
       if (m_pRenderer) {
-        EXPECT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
+        EXPECT_TRUE(
+            yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
       }
     }
     m_pGame = &MakeLocalGame(m_spController);
@@ -164,7 +177,8 @@ class SampleMovementLockstep : public DataPackDayTest {
     m_pWorld->SetRandomSeed(kSeed);
     if (wind) {
       // The session's value forced on this peer alone.
-      m_pWorld->SetValueInt(cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
+      m_pWorld->SetValueInt(
+          cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
       SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, true);
     }
     EXPECT_TRUE(m_pWorld->GameStart());
@@ -184,13 +198,14 @@ class SampleMovementLockstep : public DataPackDayTest {
   }
   void Turn() {
     m_pGame->Turn(*m_spController, kFrame);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                           kFrame);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
   }
 
   bool Walkable(cl_Vector3 const& place) {
     auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(m_pWorld->GetPathFinder());
-    yarvo::playcore::cl_PathTerrainTypeMap* map = finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
+    yarvo::playcore::cl_PathTerrainTypeMap* map =
+        finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
     yarvo::playcore::cl_PathTerrainTypePreferencePattern* pattern =
         finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
     if (!map || !pattern) return false;
@@ -237,9 +252,11 @@ class SampleMovementLockstep : public DataPackDayTest {
     ship->SetValueFloat("ShipCannonCntBase", 8.0f);
     EXPECT_TRUE(ship->CreateDriver(dynasty));
     // Every ship of the type sails at its pattern's speeds.
-    auto* behavior = yarvo::DynamicCast<cl_ShipMoveBehavior>(ship->GetMoveCtrl()->GetMovementBehavior());
+    auto* behavior =
+        yarvo::DynamicCast<cl_ShipMoveBehavior>(ship->GetMoveCtrl()->GetMovementBehavior());
     EXPECT_NE(behavior, nullptr);
-    if (behavior && behavior->GetPatternID() < 0) behavior->SetPatternID(GetMovePatternID(EN_MOVEPATTERN_FISHERBOAT));
+    if (behavior && behavior->GetPatternID() < 0)
+      behavior->SetPatternID(GetMovePatternID(EN_MOVEPATTERN_FISHERBOAT));
     return ship;
   }
 
@@ -253,25 +270,30 @@ class SampleMovementLockstep : public DataPackDayTest {
     EXPECT_NE(house, nullptr);
     std::vector<cl_MovingSimObject*> movers;
     for (int i = 0; i < kWalkers; ++i) {
-      cl_Vector3 const at(i % 2 ? 1000.0f : -500.0f, 0.0f, -450.0f + 18.0f * static_cast<float>(i / 2));
+      cl_Vector3 const at(i % 2 ? 1000.0f : -500.0f, 0.0f,
+                          -450.0f + 18.0f * static_cast<float>(i / 2));
       movers.push_back(OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0), at));
       if (!movers.back()) return run;
     }
     for (int i = 0; i < 2; ++i) {
-      cl_Cart* cart = OnTerrain(Make<cl_Cart>(*m_pWorld, "cl_Cart"), cl_Vector3(i ? 1000.0f : -500.0f, 0.0f, 500.0f));
+      cl_Cart* cart = OnTerrain(Make<cl_Cart>(*m_pWorld, "cl_Cart"),
+                                cl_Vector3(i ? 1000.0f : -500.0f, 0.0f, 500.0f));
       if (!cart) return run;
       EXPECT_TRUE(cart->InitByType(i ? EN_CT_OX : EN_CT_MIDDLE));
       cart->SetDynasty(house);
       EXPECT_TRUE(cart->CreateDriver(house));
       movers.push_back(cart);
     }
-    auto* pet = OnTerrain(Make<cl_Animal>(*m_pWorld, "cl_Animal"), movers[0]->GetPosition() + cl_Vector3(200, 0, 0));
+    auto* pet = OnTerrain(Make<cl_Animal>(*m_pWorld, "cl_Animal"),
+                          movers[0]->GetPosition() + cl_Vector3(200, 0, 0));
     if (!pet) return run;
     pet->InitCompanion("Sheep", yarvo::DynamicCast<cl_Sim>(movers[0]));
     // Two people of two houses on the road east of Ashford, to fight a duel.
     cl_Dynasty* rivals = cl_Dynasty::Create(m_pWorld, -1, false, false);
-    cl_Sim* duelist = OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0), cl_Vector3(-300.0f, 0.0f, 200.0f));
-    cl_Sim* rival = OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0), cl_Vector3(-150.0f, 0.0f, 200.0f));
+    cl_Sim* duelist = OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0),
+                                cl_Vector3(-300.0f, 0.0f, 200.0f));
+    cl_Sim* rival = OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0),
+                              cl_Vector3(-150.0f, 0.0f, 200.0f));
     if (!duelist || !rival || !rivals) return run;
     duelist->SetDynasty(house);
     rival->SetDynasty(rivals);
@@ -284,7 +306,8 @@ class SampleMovementLockstep : public DataPackDayTest {
     EXPECT_NE(sailing->GetTaskManager(), nullptr);
     cl_Vector3 const aim = firing->GetPosition() + cl_Vector3(600.0f, 0.0f, 0.0f);
 
-    cl_SmartPointer<cl_MoveInput> input = new cl_MoveInput(*m_pWorld, towns, movers, sailing, firing, duelist, rival);
+    cl_SmartPointer<cl_MoveInput> input =
+        new cl_MoveInput(*m_pWorld, towns, movers, sailing, firing, duelist, rival);
     m_pGame->AttachModule("GeneralInputCtrl", *input);
     StartSyncLog();
     auto* log = yarvo::services::cl_SyncLogger::GetInstance();
@@ -330,7 +353,8 @@ class SampleMovementLockstep : public DataPackDayTest {
   cl_OrvelWorld* m_pWorld = nullptr;
 };
 
-TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTheWindMakesADifference) {
+TEST_F(SampleMovementLockstep,
+       AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTheWindMakesADifference) {
   st_Run const shown = Run(true, false, false);
   ASSERT_FALSE(shown.save.empty());
   // People, carts and the ship were sent off again and again; the ship crossed the lake and the
@@ -355,9 +379,11 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   // Where a peer looks is its own: the save is that of a peer looking at the world.
   st_Run const looking = Run(false, false, false);
   EXPECT_TRUE(looking.log == hidden.log);
-  EXPECT_TRUE(looking.save == hidden.save) << "differ first at " << FirstDifference(looking.save, hidden.save);
+  EXPECT_TRUE(looking.save == hidden.save)
+      << "differ first at " << FirstDifference(looking.save, hidden.save);
   // What a peer shows is its own too: the shown world saves what the unshown one saves.
-  EXPECT_TRUE(shown.save == hidden.save) << "differ first at " << FirstDifference(shown.save, hidden.save);
+  EXPECT_TRUE(shown.save == hidden.save)
+      << "differ first at " << FirstDifference(shown.save, hidden.save);
   // A peer with no renderer at all moves alike over these frames. It does not save alike: the
   // models' data (bounds, locators) that lay out the ground come from the renderer, so every peer
   // of a game, a headless server too, makes the stand-in renderer.

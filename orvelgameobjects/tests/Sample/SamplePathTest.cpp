@@ -50,7 +50,8 @@ class SamplePaths : public samplepack::SamplePackFixture {
         int map = kOutdoorMap;
         cl_Vector3 point;
         session->GetNextPathElement(state, map, point, false);
-        if (state == playcore::EN_PATHSTATE_NEXT_ELEMENT) path.cells.push_back(m_pMap->Convert3DTo2D(point));
+        if (state == playcore::EN_PATHSTATE_NEXT_ELEMENT)
+          path.cells.push_back(m_pMap->Convert3DTo2D(point));
       } while (state == playcore::EN_PATHSTATE_NEXT_ELEMENT);
     }
     path.state = state;
@@ -65,7 +66,6 @@ class SamplePaths : public samplepack::SamplePackFixture {
       for (int x = 0; x < m_pMap->GetWidth(); ++x) types.push_back(m_pMap->GetTerrainType(x, y));
     return types;
   }
-
 };
 
 TEST_F(SamplePaths, ASearchFromTownToTownEndsWithAPathOverOpenGround) {
@@ -80,7 +80,8 @@ TEST_F(SamplePaths, ASearchFromTownToTownEndsWithAPathOverOpenGround) {
   playcore::cl_PathTerrainTypeInfo* info = m_pFinder->GetTerrainTypeInfo(kOutdoorMap);
   int const pattern = GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR);
   for (Cell const& cell : path.cells) {
-    EXPECT_TRUE(info->IsPositionValid(m_pMap->Convert2DTo3D(cell), pattern)) << cell.x << "/" << cell.y;
+    EXPECT_TRUE(info->IsPositionValid(m_pMap->Convert2DTo3D(cell), pattern))
+        << cell.x << "/" << cell.y;
   }
 }
 
@@ -93,11 +94,14 @@ TEST_F(SamplePaths, AWalkerSentToTheOtherTownArrives) {
   walker->SetMoveArea(m_spWorld->GetTerrain(), true);
   walker->SetPosition(kAshford);
   cl_MovementCtrl* ctrl = walker->GetMoveCtrl();
-  ASSERT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), walker, nullptr));
-  EXPECT_EQ(ctrl->SetTarget(kOutdoorMap, kBrookby, 0.0f, 0.0f, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_TRUE(
+      ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), walker, nullptr));
+  EXPECT_EQ(ctrl->SetTarget(kOutdoorMap, kBrookby, 0.0f, 0.0f, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
   Status status = Status::EN_MOVESTATUS_SEARCHING;
   // Walking pace over 5,120 units: about a minute of game time, well within ten.
-  for (int frame = 0; frame < 6000 && (status == Status::EN_MOVESTATUS_SEARCHING || status == Status::EN_MOVESTATUS_MOVING);
+  for (int frame = 0; frame < 6000 && (status == Status::EN_MOVESTATUS_SEARCHING ||
+                                       status == Status::EN_MOVESTATUS_MOVING);
        ++frame) {
     m_spWorld->GetPathFinder()->Update();
     cl_Vector3 position = walker->GetPosition(), rotation = walker->GetRotation();

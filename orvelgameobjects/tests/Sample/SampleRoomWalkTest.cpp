@@ -52,7 +52,8 @@ class SampleRoomWalk : public samplepack::SamplePackFixture {
     EXPECT_NE(building, nullptr);
     if (looked && building) {
       for (bool viewed : {true, false}) {
-        for (int i = 0; i < building->GetRoomCnt(); ++i) building->GetRoom(i)->SetPhysicViewed(viewed);
+        for (int i = 0; i < building->GetRoomCnt(); ++i)
+          building->GetRoom(i)->SetPhysicViewed(viewed);
       }
     }
     playcore::cl_Position const* door = room->GetLocator("Exit1");
@@ -66,8 +67,8 @@ class SampleRoomWalk : public samplepack::SamplePackFixture {
     walker->SetTypeFlags(1);
     walker->SetMoveArea(room, false);
     walker->SetPosition(door->GetPosition());
-    EXPECT_TRUE(walker->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), walker,
-                                            nullptr));
+    EXPECT_TRUE(walker->GetMoveCtrl()->Init(
+        cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), walker, nullptr));
     int legs = 0;
     for (services::cl_Vector3 const& target : {counter->GetPosition(), door->GetPosition()}) {
       cl_MovementCtrl* ctrl = walker->GetMoveCtrl();
@@ -80,7 +81,8 @@ class SampleRoomWalk : public samplepack::SamplePackFixture {
         walker->SetPosition(position);
         walker->SetRotation(rotation);
         steps.insert(steps.end(), {position.x, position.z});
-        if (status != Status::EN_MOVESTATUS_MOVING && status != Status::EN_MOVESTATUS_SEARCHING) break;
+        if (status != Status::EN_MOVESTATUS_MOVING && status != Status::EN_MOVESTATUS_SEARCHING)
+          break;
       }
       EXPECT_EQ(status, Status::EN_MOVESTATUS_REACHED) << "leg " << legs;
       ++legs;

@@ -152,7 +152,8 @@ class SampleRooms : public DataPackDayTest {
     m_spMainCam = nullptr;
   }
   void Deliver() {
-    std::vector<cl_SmartPointer<yarvo::playcore::cl_Command>> const commands = std::move(m_pGame->m_Commands);
+    std::vector<cl_SmartPointer<yarvo::playcore::cl_Command>> const commands =
+        std::move(m_pGame->m_Commands);
     m_pGame->m_Commands.clear();
     for (auto const& command : commands) {
       char const* type = command->GetValueString("Type");
@@ -492,13 +493,15 @@ TEST_F(SampleRooms, TheTaproomLooksOnAQuadratAndTheBrewhouseOnARhombus) {
   cl_Vector3 positions[4], rotations[4];
   EXPECT_STREQ(taproom->GetCameraType().GetBuffer(), "QUADRAT");
   ASSERT_TRUE(taproom->GetMovingGrid(positions, rotations));
-  cl_Vector3 const quadrat[4] = {{0, 200, -300}, {150, 200, -300}, {150, 260, -150}, {0, 260, -150}};
+  cl_Vector3 const quadrat[4] = {
+      {0, 200, -300}, {150, 200, -300}, {150, 260, -150}, {0, 260, -150}};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(positions[k], quadrat[k]) << k;
 
   EXPECT_STREQ(brewhouse->GetCameraType().GetBuffer(), "RHOMBUS");
   cl_SmartPointer<cl_OrvelIndoorRhombusCameraMode> rhombus = new cl_OrvelIndoorRhombusCameraMode();
   rhombus->InitMoveGrid(brewhouse);
-  cl_Vector3 const grid[4] = {{-120, 150, -40}, {-90, 150, -100}, {-30, 150, -130}, {30, 150, -130}};
+  cl_Vector3 const grid[4] = {
+      {-120, 150, -40}, {-90, 150, -100}, {-30, 150, -130}, {30, 150, -130}};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(rhombus->GetGridPosition(k), grid[k]) << k;
   tavern.Exit();
   Stop();
@@ -584,7 +587,8 @@ TEST_F(SampleRooms, TheCameraFliesIntoTheTaproomOnceItIsReadyAndOnFromRoomToRoom
   EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_INDOOR_RHOMBUS);
   EXPECT_EQ(mainCam->GetScene(), brewhouse->GetScene());
   EXPECT_FALSE(taproom->GetViewed()) << "the room left behind";
-  EXPECT_EQ(ctrl->GetCameraMode()->GetEyePos(), yarvo::services::cl_Vector3(-120, 150, -40)) << "corner 0";
+  EXPECT_EQ(ctrl->GetCameraMode()->GetEyePos(), yarvo::services::cl_Vector3(-120, 150, -40))
+      << "corner 0";
   ASSERT_TRUE(ctrl->EnterBuilding(&tavern, taproom));
   frame();
   EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_INDOOR_QUADRAT);

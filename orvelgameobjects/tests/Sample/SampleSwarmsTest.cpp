@@ -57,8 +57,8 @@ class SampleSwarms : public DataPackDayTest {
   void SetUp() override {
     DataPackDayTest::SetUp();
     for (char const* folder : {"Animals", "outdoor"}) {
-      std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder, m_User / folder,
-                            std::filesystem::copy_options::recursive);
+      std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder,
+                            m_User / folder, std::filesystem::copy_options::recursive);
     }
   }
   void TearDown() override {
@@ -88,11 +88,12 @@ class SampleSwarms : public DataPackDayTest {
     // The two runs' presentation generators start apart: nothing of the simulation may notice.
     yarvo::services::cl_LocalRand::SetSeedForTests(showAnimals ? 7 : 8);
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                       &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     yarvo::platform::renderer::InitLib(*core);
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+        yarvo::platform::renderer::kRendererClassName);
     EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
     if (!m_pRenderer) return run;
     EXPECT_TRUE(core->RegisterNode(*m_pRenderer, "\\Renderer"));
@@ -121,8 +122,8 @@ class SampleSwarms : public DataPackDayTest {
       yarvo::playcore::cl_SimObject* const visited[] = {birds, butterflies, fish};
       m_spCamera->SetPosition(visited[(turn / 20) % 3]->GetPosition() + cl_Vector3(0, 300, 0));
       game.Turn(*m_spController, kFrame);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                             kFrame);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
       run.frameEnds.push_back(log->GetLastID());
       // The birds are made in the first frame that sets the swarm up.
       if (starts.empty()) {
@@ -132,9 +133,12 @@ class SampleSwarms : public DataPackDayTest {
           run.moved = run.moved || birds->GetBirds()[i].m_Pos != starts[i];
       }
     }
-    auto inScene = [](yarvo::drawcore::i_Object3D* model) { return model && model->GetScene() != nullptr; };
+    auto inScene = [](yarvo::drawcore::i_Object3D* model) {
+      return model && model->GetScene() != nullptr;
+    };
     for (auto const& a : birds->GetBirds()) run.shownAnimals += inScene(a.m_spModel) ? 1 : 0;
-    for (auto const& a : butterflies->GetButterflies()) run.shownAnimals += inScene(a.m_spModel) ? 1 : 0;
+    for (auto const& a : butterflies->GetButterflies())
+      run.shownAnimals += inScene(a.m_spModel) ? 1 : 0;
     for (auto const& a : fish->GetFish()) run.shownAnimals += inScene(a.m_spModel) ? 1 : 0;
     yarvo::services::cl_MemStream bytes;
     log->WriteLog(bytes, log->GetFirstHeldID(), log->GetLastID() - log->GetFirstHeldID() + 1);

@@ -65,7 +65,8 @@ class SampleWallReload : public samplepack::SamplePackFixture {
     std::vector<int> ids;
     if (cl_AreaCityWalls* wall = Wall()) {
       for (int i = 0; i < wall->GetChildCnt(); ++i) {
-        if (auto* piece = yarvo::DynamicCast<cl_SimDecorator>(wall->GetChildAt(i))) ids.push_back(piece->GetID());
+        if (auto* piece = yarvo::DynamicCast<cl_SimDecorator>(wall->GetChildAt(i)))
+          ids.push_back(piece->GetID());
       }
     }
     return ids;
@@ -87,7 +88,8 @@ TEST_F(SampleWallReload, TheLoadedWallStandsAsSavedAndTheLoadedWorldSavesTheSame
     EXPECT_EQ(Pieces(), built);
     EXPECT_EQ(PieceIDs(), ids);
     EXPECT_EQ(m_spWorld->PeekNextObjectID(), nextID) << "the load made objects";
-    EXPECT_EQ(m_spWorld->GetRandom().GetState(), draws) << "the load drew from the world's generator";
+    EXPECT_EQ(m_spWorld->GetRandom().GetState(), draws)
+        << "the load drew from the world's generator";
     EXPECT_TRUE(Save(*m_spWorld) == first);
   }
 }

@@ -33,8 +33,10 @@
 namespace areatest {
 namespace {
 
-constexpr int kResidence = 2;  // "Residence1" of the data pack, the house model with its four wall edges
-constexpr float kGround = 3 / 255.0f * 10000.0f;  // the map's ground: three steps of the height image
+constexpr int kResidence =
+    2;  // "Residence1" of the data pack, the house model with its four wall edges
+constexpr float kGround =
+    3 / 255.0f * 10000.0f;  // the map's ground: three steps of the height image
 constexpr float kWaterLevel = 80.0f;
 
 class SampleWorldFile : public samplepack::SamplePackFixture {
@@ -63,7 +65,8 @@ class SampleWorldFile : public samplepack::SamplePackFixture {
     std::vector<cl_Settlement*> towns;
     if (kernel::cl_CoreNode* terrain = m_spWorld->GetTerrain()) {
       for (int i = 0; i < terrain->GetChildCnt(); ++i) {
-        if (auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i))) towns.push_back(town);
+        if (auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i)))
+          towns.push_back(town);
       }
     }
     return towns;
@@ -78,7 +81,8 @@ class SampleWorldFile : public samplepack::SamplePackFixture {
       open.pop_back();
       if (auto* hit = yarvo::DynamicCast<T>(node)) found.push_back(hit);
       for (int i = node->GetChildCnt() - 1; i >= 0; --i) {
-        if (kernel::cl_CoreNode* child = node->GetChildAt(i)) open.push_back(child);  // slots may be empty
+        if (kernel::cl_CoreNode* child = node->GetChildAt(i))
+          open.push_back(child);  // slots may be empty
       }
     }
     return found;
@@ -89,12 +93,16 @@ class SampleWorldFile : public samplepack::SamplePackFixture {
     return std::atan2(rise, std::hypot(x1 - x0, z1 - z0)) * 57.29578f;
   }
   int MaterialAt(float x, float z) {
-    return m_pGround->GetMaterialAt(m_pGround->WorldToMaterialMapX(x), m_pGround->WorldToMaterialMapY(z));
+    return m_pGround->GetMaterialAt(m_pGround->WorldToMaterialMapX(x),
+                                    m_pGround->WorldToMaterialMapY(z));
   }
   int TypeAt(float x, float z) {
-    return m_pGround->GetTerrainType(m_pGround->WorldToMaterialMapX(x), m_pGround->WorldToMaterialMapY(z));
+    return m_pGround->GetTerrainType(m_pGround->WorldToMaterialMapX(x),
+                                     m_pGround->WorldToMaterialMapY(z));
   }
-  bool WaterAt(float x, float z) { return m_pGround->GetWaterHeight(x, z) > m_pGround->GetHeightAt(x, z); }
+  bool WaterAt(float x, float z) {
+    return m_pGround->GetWaterHeight(x, z) > m_pGround->GetHeightAt(x, z);
+  }
 
   drawcore::i_Terrain3D* m_pGround = nullptr;
 };
@@ -109,7 +117,7 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
     char const* name;
     float x, z;
     std::vector<int> protos;  // in the order of its "Buildings"
-    int plotAreas;  // -1: no node of plot areas
+    int plotAreas;            // -1: no node of plot areas
     bool walled;
   };
   std::vector<st_Town> const expected = {
@@ -147,7 +155,8 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
 
   // Three resources, each standing for its prototype's building (herbs, forest, pasture).
   std::vector<int> grounds;
-  for (cl_OrvelResource* resource : AllOf<cl_OrvelResource>()) grounds.push_back(resource->GetProto());
+  for (cl_OrvelResource* resource : AllOf<cl_OrvelResource>())
+    grounds.push_back(resource->GetProto());
   EXPECT_EQ(grounds, (std::vector<int>{24, 1453, 1454}));
 
   // Twelve decorations of four models, and a fence of four elements, its models in turn, with its
@@ -155,7 +164,8 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
   std::map<int, int> models;
   for (cl_SimDecorator* decoration : AllOf<cl_SimDecorator>()) {
     bool const element = std::string(decoration->GetName(true)) == "FenceElement";
-    if (!element && !yarvo::DynamicCast<cl_FenceHandle>(decoration)) ++models[decoration->GetValueInt("Model")];
+    if (!element && !yarvo::DynamicCast<cl_FenceHandle>(decoration))
+      ++models[decoration->GetValueInt("Model")];
   }
   EXPECT_EQ(models, (std::map<int, int>{{30, 3}, {31, 3}, {32, 3}, {33, 3}}));
   std::vector<cl_Fence*> const fences = AllOf<cl_Fence>();
@@ -240,7 +250,8 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
   for (cl_Settlement* town : Towns()) {
     cl_Vector3 const at = town->GetPosition();
     for (float dx : {-300.0f, 0.0f, 300.0f})
-      for (float dz : {-300.0f, 0.0f, 300.0f}) EXPECT_FLOAT_EQ(m_pGround->GetHeightAt(at.x + dx, at.z + dz), kGround);
+      for (float dz : {-300.0f, 0.0f, 300.0f})
+        EXPECT_FLOAT_EQ(m_pGround->GetHeightAt(at.x + dx, at.z + dz), kGround);
   }
 
   struct st_Case {
@@ -287,10 +298,14 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
     int material, type;
   };
   std::vector<st_Cell> const cells = {
-      {"open ground", 3500, 3500, 1, 9},      {"town ground", -2200, 500, 2, 1},
-      {"the road's core, type 2", -400, 0, 2, 2},   {"the road's border, type 3", -400, 60, 2, 3},
-      {"the road's core further on", 900, -10, 2, 2}, {"the road's other border", 900, -70, 2, 3},
-      {"strip of type 17", 0, -3000, 1, 17},        {"the hill's wood", 0, 2700, 3, 9},
+      {"open ground", 3500, 3500, 1, 9},
+      {"town ground", -2200, 500, 2, 1},
+      {"the road's core, type 2", -400, 0, 2, 2},
+      {"the road's border, type 3", -400, 60, 2, 3},
+      {"the road's core further on", 900, -10, 2, 2},
+      {"the road's other border", 900, -70, 2, 3},
+      {"strip of type 17", 0, -3000, 1, 17},
+      {"the hill's wood", 0, 2700, 3, 9},
       {"the lake's deep water", lakeX, lakeZ, 5, 7},
       {"the lake's shallows", lakeX, lakeZ + 450, 4, 6},
   };
@@ -304,8 +319,10 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
   for (int j = 0; j < m_pGround->GetMaterialMapHeight(); ++j) {
     for (int i = 0; i < m_pGround->GetMaterialMapWidth(); ++i) {
       int const material = m_pGround->GetMaterialAt(i, j);
-      if (material == 31) ++trodden;
-      else if (material < 1 || material > 5) ++unknown;
+      if (material == 31)
+        ++trodden;
+      else if (material < 1 || material > 5)
+        ++unknown;
     }
   }
   EXPECT_EQ(unknown, 0);
@@ -341,9 +358,11 @@ TEST_F(SampleWorldFile, TheCountrysideStandsInTheTerrainDecorator) {
   // write root.
   std::filesystem::create_directories(m_Root / "user" / "objects");
   std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "objects" / "decorations",
-                        m_Root / "user" / "objects" / "decorations", std::filesystem::copy_options::recursive);
+                        m_Root / "user" / "objects" / "decorations",
+                        std::filesystem::copy_options::recursive);
   LoadSampleOnItsGround();
-  auto* decorator = yarvo::DynamicCast<cl_TerrainDecorator>(m_spWorld->FindChild("TerrainDecorators"));
+  auto* decorator =
+      yarvo::DynamicCast<cl_TerrainDecorator>(m_spWorld->FindChild("TerrainDecorators"));
   ASSERT_NE(decorator, nullptr);
   EXPECT_TRUE(decorator->IsInserted());
   EXPECT_EQ(decorator->GetWorld(), m_spWorld.Get());
@@ -352,7 +371,9 @@ TEST_F(SampleWorldFile, TheCountrysideStandsInTheTerrainDecorator) {
     st_TerrainDecorator const& element = decorator->GetElement(i);
     ++models[element.m_ModelID];
     EXPECT_TRUE(element.m_bExported);
-    EXPECT_NEAR(element.m_Position.y, m_pGround->GetHeightAt(element.m_Position.x, element.m_Position.z), 1.0f) << i;
+    EXPECT_NEAR(element.m_Position.y,
+                m_pGround->GetHeightAt(element.m_Position.x, element.m_Position.z), 1.0f)
+        << i;
   }
   EXPECT_EQ(models, (std::map<int, int>{{4300, 14}, {4301, 12}, {4302, 5}, {4303, 3}}));
 
@@ -416,7 +437,8 @@ TEST_F(SampleWorldFile, TheOpenGroundTakesABuildingWhereTheMapSays) {
       {"the hill's gentle side", -1200, 2700, true, ""},
       {"open ground", 3500, 3500, true, ""},
       {"the hill's steep side", 500, 2700, false, "@LBUILDING_TOO_STEEP@TZu steil zum Bauen"},
-      {"the forbidden strip", 0, -3000, false, "@LBUILDING_OVER_UNPASSABLE@TBaugrund ist nicht erreichbar"},
+      {"the forbidden strip", 0, -3000, false,
+       "@LBUILDING_OVER_UNPASSABLE@TBaugrund ist nicht erreichbar"},
   };
   int const hut = 1;
   for (st_Case const& c : cases) {
@@ -424,7 +446,8 @@ TEST_F(SampleWorldFile, TheOpenGroundTakesABuildingWhereTheMapSays) {
     kernel::cl_String reason;
     bool align = false;
     bool const valid = m_spWorld->IsBuildingPlaceValid(
-        nullptr, hut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation, reason, align);
+        nullptr, hut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation, reason,
+        align);
     EXPECT_EQ(valid, c.valid) << c.what;
     EXPECT_STREQ(reason.GetBuffer() ? reason.GetBuffer() : "", c.reason) << c.what;
   }
@@ -455,14 +478,16 @@ TEST_F(SampleWorldFile, TheLakeTakesASecondWaterSideBuilding) {
       {"the southern shore", -2200, -4000, true, 170, 190, ""},
       {"beside the first hut", -2200, -2000, false, 0, 0,
        "@LBUILDING_NEAR_BUILDING@TKann nicht in der Nähe von anderen Gebäuden bauen"},
-      {"far from water", 3500, 3500, false, 0, 0, "@LBUILDING_ONLY_AT_WATERSIDE@TMuss am Wasserrand stehen"},
+      {"far from water", 3500, 3500, false, 0, 0,
+       "@LBUILDING_ONLY_AT_WATERSIDE@TMuss am Wasserrand stehen"},
   };
   for (st_Case const& c : cases) {
     cl_Vector3 rotation(0, 0, 0);
     kernel::cl_String reason;
     bool align = true;
     bool const valid = m_spWorld->IsBuildingPlaceValid(
-        nullptr, fishingHut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation, reason, align);
+        nullptr, fishingHut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation,
+        reason, align);
     EXPECT_EQ(valid, c.valid) << c.what;
     EXPECT_STREQ(reason.GetBuffer() ? reason.GetBuffer() : "", c.reason) << c.what;
     EXPECT_FALSE(align) << c.what;
@@ -479,7 +504,8 @@ TEST_F(SampleWorldFile, AShipLiesAtAnchorOnTheLake) {
   LoadSampleOnItsGround();
   std::vector<cl_Ship*> ships;
   for (auto const& [id, object] : m_spWorld->GetObjects()) {
-    if (auto* ship = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(object.Get()))) ships.push_back(ship);
+    if (auto* ship = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(object.Get())))
+      ships.push_back(ship);
   }
   ASSERT_EQ(ships.size(), 1u);
   cl_Ship& ship = *ships[0];
@@ -537,14 +563,16 @@ TEST_F(SampleWorldFile, AHouseOfTheDataPackStandsOnTheLoadedPlots) {
   auto* plots = yarvo::DynamicCast<cl_AreaBuildings>(towns[1]->GetAreaBuildings(0));
   ASSERT_NE(plots, nullptr);
   plots->Update();
-  cl_Building* house = cl_Building::Create({2200, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kResidence);
+  cl_Building* house =
+      cl_Building::Create({2200, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kResidence);
   ASSERT_NE(house, nullptr);
   house->SetupPathData();
   ASSERT_NE(house->GetLocator("walledge4"), nullptr);
   ASSERT_TRUE(plots->AttachBuilding(house, {}));
   EXPECT_TRUE(plots->PointInArea(house->GetPosition()));
   int taken = 0;
-  for (st_SideBlock const& block : plots->GetSideBlocks()) taken += block.occupant.Get() == house ? 1 : 0;
+  for (st_SideBlock const& block : plots->GetSideBlocks())
+    taken += block.occupant.Get() == house ? 1 : 0;
   EXPECT_GT(taken, 0);
 }
 
@@ -555,7 +583,8 @@ TEST_F(SampleWorldFile, TheTownHallCarriesFiveAimPoints) {
   std::vector<cl_Settlement*> const towns = Towns();
   ASSERT_GE(towns.size(), 2u);
   constexpr int kTownHall = 22;
-  cl_Building* hall = cl_Building::Create({2200, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kTownHall);
+  cl_Building* hall =
+      cl_Building::Create({2200, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kTownHall);
   ASSERT_NE(hall, nullptr);
   hall->SetupPathData();
   for (int n = 1; n <= 5; ++n) {
@@ -574,7 +603,8 @@ TEST_F(SampleWorldFile, AHutFindsAPlot) {
   auto* plots = yarvo::DynamicCast<cl_AreaBuildings>(towns[0]->GetAreaBuildings(0));
   ASSERT_NE(plots, nullptr);
   plots->Update();
-  int const hut = cl_OrvelWorld::FindBuildingProto(en_BuildingClass(0), EN_BUILDINGTYPE_WORKER_HOUSING, 1, -1);
+  int const hut =
+      cl_OrvelWorld::FindBuildingProto(en_BuildingClass(0), EN_BUILDINGTYPE_WORKER_HOUSING, 1, -1);
   ASSERT_EQ(hut, 1);
   t_BuildBuilding order;
   ASSERT_TRUE(towns[0]->FindBuildingPosition(nullptr, hut, nullptr, order));

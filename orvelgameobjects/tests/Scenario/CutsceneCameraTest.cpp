@@ -110,7 +110,8 @@ TEST(CutsceneCameraPose, ABlendOfNoLengthJumpsToItsEndPose) {
 
 // Every field of the camera, for comparing two of them.
 std::vector<float> Fields(cl_CutsceneCamera& camera) {
-  std::vector<float> out{static_cast<float>(camera.GetAreaID()), static_cast<float>(camera.GetBlendMode())};
+  std::vector<float> out{static_cast<float>(camera.GetAreaID()),
+                         static_cast<float>(camera.GetBlendMode())};
   for (cl_Vector3 const& v : {camera.GetEyePos(), camera.GetRotation(), camera.GetFocus()}) {
     out.insert(out.end(), {v.x, v.y, v.z});
   }
@@ -147,7 +148,8 @@ TEST(CutsceneCameraRecord, ASavedCameraLoadsInactiveAndBlendsOnAsItWould) {
 // Sets a registered class version while it lives: bare records are read as that version.
 class cl_ClassVersion {
  public:
-  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version) : m_CS(cs), m_Kept(cs.m_ClassVersion) {
+  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version)
+      : m_CS(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
   ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
@@ -165,11 +167,11 @@ TEST(CutsceneCameraRecord, AVersionOneRecordHasNoFocusAndAShortOneFailsWhole) {
       stream.SetSerializeFlags(0);
       cl_SmartPointer<cl_CutsceneCamera> node = new cl_CutsceneCamera();
       node->kernel::cl_CoreNode::Save(stream);
-      stream << 3;                             // area
-      stream << 1.0f << 2.0f << 3.0f;          // eye
-      stream << 10.0f << 20.0f << 0.0f;        // rotation
+      stream << 3;                       // area
+      stream << 1.0f << 2.0f << 3.0f;    // eye
+      stream << 10.0f << 20.0f << 0.0f;  // rotation
       if (withFocus) stream << 7.0f << 7.0f << 7.0f;
-      stream << -1 << 0.0f << 0.0f;            // no blend, duration, elapsed
+      stream << -1 << 0.0f << 0.0f;  // no blend, duration, elapsed
       if (!whole) return;
       for (int i = 0; i < 4; ++i) stream << 1.0f << 2.0f << 3.0f;  // start, target poses
     });
@@ -178,7 +180,8 @@ TEST(CutsceneCameraRecord, AVersionOneRecordHasNoFocusAndAShortOneFailsWhole) {
     recordtest::t_Bytes const old = write(false, true);
     cl_ClassVersion const as(cl_CutsceneCamera::m_cs, 1);
     cl_SmartPointer<cl_CutsceneCamera> camera = new cl_CutsceneCamera();
-    ASSERT_TRUE(recordtest::ReadFrom(old, [&](kernel::cl_SerializeStream& s) { return camera->Load(s); }));
+    ASSERT_TRUE(
+        recordtest::ReadFrom(old, [&](kernel::cl_SerializeStream& s) { return camera->Load(s); }));
     EXPECT_EQ(camera->GetAreaID(), 3);
     ExpectNear(camera->GetEyePos(), {1, 2, 3});
     ExpectNear(camera->GetRotation(), {10, 20, 0});
@@ -186,7 +189,8 @@ TEST(CutsceneCameraRecord, AVersionOneRecordHasNoFocusAndAShortOneFailsWhole) {
   }
   cl_SmartPointer<cl_CutsceneCamera> camera = HalfwayCamera();
   std::vector<float> const before = Fields(*camera);
-  EXPECT_FALSE(recordtest::ReadFrom(write(true, false), [&](kernel::cl_SerializeStream& s) { return camera->Load(s); }));
+  EXPECT_FALSE(recordtest::ReadFrom(
+      write(true, false), [&](kernel::cl_SerializeStream& s) { return camera->Load(s); }));
   EXPECT_EQ(Fields(*camera), before);
 }
 
@@ -196,15 +200,17 @@ class CutsceneCameraTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-cutscenecam-" + std::to_string(getpid()));
+    m_User = std::filesystem::temp_directory_path() /
+             ("orvelii-cutscenecam-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                            ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
-    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore",
+                                                              &playcore::RegisterPlaycoreBinding);
     core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
     ASSERT_TRUE(core->RegisterNode(*m_spWorld, "\\World"));
 
@@ -254,7 +260,8 @@ class CutsceneCameraTest : public SimFixture {
     cl_SmartPointer<kernel::cl_PropTempHolder> properties = new kernel::cl_PropTempHolder();
     properties->SetValueString("Dir", "Test/Cutscenes");
     properties->SetValueString("File", name);
-    return yarvo::DynamicCast<cl_Cutscene>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cutscene", properties)));
+    return yarvo::DynamicCast<cl_Cutscene>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cutscene", properties)));
   }
 
   std::filesystem::path m_User;
@@ -359,7 +366,8 @@ TEST_F(CutsceneCameraTest, TheModeShowsOneCameraAndTellsItsCutscene) {
   ExpectNear(rotation, {10, 20, 0});
   services::cl_Matrix3x4 expected;
   expected.RotateZXY(10, 20, 0);
-  ExpectNear(m_Mode->GetRotationMatrix().TransformNoTranslate({0, 0, 1}), expected.TransformNoTranslate({0, 0, 1}));
+  ExpectNear(m_Mode->GetRotationMatrix().TransformNoTranslate({0, 0, 1}),
+             expected.TransformNoTranslate({0, 0, 1}));
 
   // Background movement: both cameras blend; a camera that goes is forgotten.
   m_Mode->Register(a);
@@ -408,7 +416,8 @@ TEST_F(CutsceneCameraTest, TheModeWithoutCameraLeavesTheCutsceneAndLoadedCameras
   m_Mode->ProcessMovement(0.1f);
   EXPECT_EQ(m_spCtrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_NORMAL);
 
-  cl_SmartPointer<cl_CutsceneCamera> loaded = recordtest::LoadedFrom<cl_CutsceneCamera>(recordtest::Savegame(*HalfwayCamera()));
+  cl_SmartPointer<cl_CutsceneCamera> loaded =
+      recordtest::LoadedFrom<cl_CutsceneCamera>(recordtest::Savegame(*HalfwayCamera()));
   ASSERT_NE(loaded, nullptr);
   ASSERT_EQ(m_Mode->GetRegisteredCameras().size(), 1u);
   EXPECT_EQ(m_Mode->GetRegisteredCameras().front().Get(), loaded.Get());

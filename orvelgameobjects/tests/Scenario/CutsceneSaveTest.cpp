@@ -20,7 +20,15 @@ class cl_OldCutscene : public cl_Cutscene {
   YARVO_DECLARE_CLASS()
 
  public:
-  enum en_Layout { EN_OWN, EN_VERSION_2, EN_VERSION_3, EN_VERSION_4, EN_VERSION_5, EN_VERSION_6, EN_COUNT_PAST_THE_END };
+  enum en_Layout {
+    EN_OWN,
+    EN_VERSION_2,
+    EN_VERSION_3,
+    EN_VERSION_4,
+    EN_VERSION_5,
+    EN_VERSION_6,
+    EN_COUNT_PAST_THE_END
+  };
   char const* NameOfClass() const override { return "cl_OldCutscene"; }
   char const* NameOfBaseClass() const override { return "cl_Cutscene"; }
   bool Save(kernel::cl_SerializeStream& stream) override {
@@ -46,7 +54,7 @@ class cl_OldCutscene : public cl_Cutscene {
       return true;
     }
     stream << 1u << static_cast<int32_t>(ms_pSim->GetID());  // the participants by identifier
-    if (ms_Layout == EN_VERSION_6) stream << 1.5f;         // the measure lock
+    if (ms_Layout == EN_VERSION_6) stream << 1.5f;           // the measure lock
     return true;
   }
   static en_Layout ms_Layout;
@@ -63,7 +71,8 @@ using t_Bytes = std::vector<unsigned char>;
 // Sets a registered class version while it lives: streams record the version their classes had.
 class cl_ClassVersion {
  public:
-  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version) : m_CS(cs), m_Kept(cs.m_ClassVersion) {
+  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version)
+      : m_CS(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
   ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
@@ -90,7 +99,8 @@ class CutsceneSaveTest : public SimFixture {
   static std::vector<std::string> Names(cl_CutsceneMgr& manager) {
     std::vector<std::string> names;
     for (int i = 0; i < manager.GetChildCnt(); ++i) {
-      if (auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(manager.GetChildAt(i))) names.push_back(cutscene->GetName());
+      if (auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(manager.GetChildAt(i)))
+        names.push_back(cutscene->GetName());
     }
     return names;
   }
@@ -145,7 +155,8 @@ TEST_F(CutsceneSaveTest, AFuneralIsGoneAfterLoading) {
   ASSERT_NE(funeral, nullptr);
   ASSERT_NE(wedding, nullptr);
   bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &loaded);
+  cl_SmartPointer<playcore::cl_SimWorld> again =
+      worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &loaded);
   ASSERT_TRUE(loaded);
   auto* world = yarvo::DynamicCast<cl_OrvelWorld>(again.Get());
   ASSERT_NE(world, nullptr);
@@ -168,11 +179,15 @@ TEST_F(CutsceneSaveTest, OlderRecordsLoadAsTheirVersionsWroteAndADamagedOneFails
     float lock;
   };
   st_Case const cases[] = {
-      {"version 2: waiters and started scripts, no camera", 2, cl_OldCutscene::EN_VERSION_2, true, false, 0.0f},
-      {"version 3: the camera, no participants", 3, cl_OldCutscene::EN_VERSION_3, true, false, 0.0f},
+      {"version 2: waiters and started scripts, no camera", 2, cl_OldCutscene::EN_VERSION_2, true,
+       false, 0.0f},
+      {"version 3: the camera, no participants", 3, cl_OldCutscene::EN_VERSION_3, true, false,
+       0.0f},
       {"version 4: the sims as links, dropped", 4, cl_OldCutscene::EN_VERSION_4, true, false, 0.0f},
-      {"version 5: participants, no measure lock", 5, cl_OldCutscene::EN_VERSION_5, true, true, 0.0f},
-      {"version 6: the measure lock, no lent contexts", 6, cl_OldCutscene::EN_VERSION_6, true, true, 1.5f},
+      {"version 5: participants, no measure lock", 5, cl_OldCutscene::EN_VERSION_5, true, true,
+       0.0f},
+      {"version 6: the measure lock, no lent contexts", 6, cl_OldCutscene::EN_VERSION_6, true, true,
+       1.5f},
       {"a waiter count past the end", 7, cl_OldCutscene::EN_COUNT_PAST_THE_END, false, false, 0.0f},
   };
   for (st_Case const& c : cases) {
@@ -203,7 +218,8 @@ TEST_F(CutsceneSaveTest, OlderRecordsLoadAsTheirVersionsWroteAndADamagedOneFails
       EXPECT_STREQ(copy->GetName(), "Trial");
       EXPECT_STREQ(copy->GetScriptFile().GetBuffer(), "Cutscenes\\Trial.lua");
       EXPECT_EQ(copy->GetParticipants(),
-                c.participant ? std::vector<int32_t>{cl_OldCutscene::ms_pSim->GetID()} : std::vector<int32_t>{});
+                c.participant ? std::vector<int32_t>{cl_OldCutscene::ms_pSim->GetID()}
+                              : std::vector<int32_t>{});
       EXPECT_FLOAT_EQ(copy->GetMeasureLockTime(), c.lock);
       EXPECT_TRUE(copy->CheckUserInputReceiver(3)) << "the waiter's receiver";
     }

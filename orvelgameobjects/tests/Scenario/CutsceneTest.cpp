@@ -44,15 +44,17 @@ class CutsceneTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-cutscenes-" + std::to_string(getpid()));
+    m_User =
+        std::filesystem::temp_directory_path() / ("orvelii-cutscenes-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                            ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
-    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore",
+                                                              &playcore::RegisterPlaycoreBinding);
     core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
     shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("cutscenetest", &CutsceneTestBinding);
   }
@@ -69,10 +71,12 @@ class CutsceneTest : public SimFixture {
     cl_SmartPointer<kernel::cl_PropTempHolder> properties = new kernel::cl_PropTempHolder();
     properties->SetValueString("Dir", "Test/Cutscenes");
     properties->SetValueString("File", name);
-    return yarvo::DynamicCast<cl_Cutscene>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cutscene", properties)));
+    return yarvo::DynamicCast<cl_Cutscene>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cutscene", properties)));
   }
   static void Frame() {
-    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                    0.1f);
   }
 
   std::filesystem::path m_User;
@@ -117,8 +121,10 @@ TEST_F(CutsceneTest, AnUnscheduledCallGivesABooleanAsItIsAndTrueForAnyOtherResul
   struct st_Case {
     char const* function;
     bool result;
-  } const cases[] = {{"Yes", true}, {"No", false}, {"Number", true}, {"Nothing", true}, {"Missing", false}};
-  for (st_Case const& c : cases) EXPECT_EQ(cutscene->CallUnscheduled(c.function), c.result) << c.function;
+  } const cases[] = {
+      {"Yes", true}, {"No", false}, {"Number", true}, {"Nothing", true}, {"Missing", false}};
+  for (st_Case const& c : cases)
+    EXPECT_EQ(cutscene->CallUnscheduled(c.function), c.result) << c.function;
   EXPECT_FALSE(cutscene->CallThread("Missing", nullptr, {}));
   EXPECT_FALSE(cutscene->CallScheduled("Missing"));
   EXPECT_TRUE(cutscene->GetStartedScripts().empty());
@@ -166,7 +172,8 @@ TEST_F(CutsceneTest, CleaningUpLetsTheSimsGoAndStopsTheScripts) {
   EXPECT_TRUE(cutscene->CheckUserInputReceiver(1));
   auto const lentContexts = [sim] {
     int count = 0;
-    for (int i = 0; i < sim->GetChildCnt(); ++i) count += yarvo::DynamicCast<playcore::cl_ScriptRunContext>(sim->GetChildAt(i)) != nullptr;
+    for (int i = 0; i < sim->GetChildCnt(); ++i)
+      count += yarvo::DynamicCast<playcore::cl_ScriptRunContext>(sim->GetChildAt(i)) != nullptr;
     return count;
   };
   EXPECT_EQ(lentContexts(), 1);

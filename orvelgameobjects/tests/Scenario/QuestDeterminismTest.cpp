@@ -30,7 +30,8 @@ using yarvo::orvelgameobjects::cl_Sim;
 constexpr int kTurns = 60 * 10;  // a game hour of 0.1 s frames
 
 cl_Sim* NewSim(cl_OrvelWorld& world) {
-  return yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Sim", nullptr)));
+  return yarvo::DynamicCast<cl_Sim>(
+      static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Sim", nullptr)));
 }
 
 struct st_Run {
@@ -44,12 +45,13 @@ struct st_Run {
 st_Run RunHour(GameLockstepTest& test) {
   // The data pack's scripts, a fresh script manager for each world.
   yarvo::services::cl_FileSystem::DestroyInstance();
-  EXPECT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, test.m_User.c_str(),
-                                                                   ORVELII_SOURCE_DATA_DIR));
+  EXPECT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+      ORVELII_SOURCE_DATA_DIR, test.m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
   yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
   if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
   yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
-  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+      "playcore", &yarvo::playcore::RegisterPlaycoreBinding);
   core->RegisterNode(*yarvo::shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
 
   cl_BareGame& game = test.MakeGame();
@@ -77,7 +79,8 @@ st_Run RunHour(GameLockstepTest& test) {
     if (turn == 100) quests->TriggerQuest("Errand", hero, giver);
     if (turn == 150 && quest) {
       // The player's answer travels as the dialog's command, through the relay.
-      cl_SmartPointer<yarvo::playcore::cl_SimUserInputCommand> answer = new yarvo::playcore::cl_SimUserInputCommand();
+      cl_SmartPointer<yarvo::playcore::cl_SimUserInputCommand> answer =
+          new yarvo::playcore::cl_SimUserInputCommand();
       answer->SetTarget(quest->GetID());
       answer->GetDataHolder()->SetDataFloat("LastButton", 7.0f);
       controller->ProcessCommand(*answer);
@@ -85,7 +88,8 @@ st_Run RunHour(GameLockstepTest& test) {
     if (turn == 300) giver->SetValueFloat("Done", 1.0f);
     game.Turn(*controller, 0.1f);
     // The scripts' physics frame, as the game's script module runs it.
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   }
   st_Run run;
   auto* log = yarvo::services::cl_SyncLogger::GetInstance();

@@ -44,10 +44,11 @@ class cl_OldQuest : public cl_QuestObject {
     if (ms_Version >= 4) return cl_QuestObject::Save(stream);
     if (!cl_OrvelObject::Save(stream)) return false;
     stream << GetScriptFile() << GetQuestName() << GetQuestTitle() << GetQuestDescription();
-    stream << GetState() << static_cast<int32_t>(GetActorID()) << static_cast<int32_t>(GetSourceID())
-           << static_cast<int32_t>(GetFinishDestID());
+    stream << GetState() << static_cast<int32_t>(GetActorID())
+           << static_cast<int32_t>(GetSourceID()) << static_cast<int32_t>(GetFinishDestID());
     stream.WriteLinkID(GetWorld());
-    if (ms_Version < 3) stream << int32_t{11} << int32_t{12} << int32_t{13};  // three numbers no build reads
+    if (ms_Version < 3)
+      stream << int32_t{11} << int32_t{12} << int32_t{13};  // three numbers no build reads
     if (ms_Version >= 2) stream << GetMainQuestName();
     return true;
   }
@@ -65,7 +66,8 @@ constexpr uint32_t kFinishQuest = 3652;
 // Sets a registered class version while it lives: streams record the version their classes had.
 class cl_ClassVersion {
  public:
-  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version) : m_CS(cs), m_Kept(cs.m_ClassVersion) {
+  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version)
+      : m_CS(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
   ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
@@ -80,11 +82,12 @@ class QuestTest : public SimFixture {
   void SetUp() override {
     SimFixture::SetUp();
     playcore::lookup::ClearGameLookups();
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-quests-" + std::to_string(getpid()));
+    m_User =
+        std::filesystem::temp_directory_path() / ("orvelii-quests-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                            ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     FreshScripts();
     m_spQuests = new cl_QuestSystem();
     m_spQuests->Init("Test", "Test/Quests/");
@@ -104,13 +107,15 @@ class QuestTest : public SimFixture {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore",
+                                                              &playcore::RegisterPlaycoreBinding);
     core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
   }
   // The update of `seconds` in steps of 0.1 s, the scripts' frames beside it.
   void Run(float seconds) {
     for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f) {
-      shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                      0.1f);
       m_spQuests->PhysicsFrame(t, 0.1f);
     }
   }
@@ -119,9 +124,12 @@ class QuestTest : public SimFixture {
     object->GetValueFloat(name, value);
     return value;
   }
-  static void Set(cl_OrvelObject* object, char const* name, float value) { object->SetValueFloat(name, value); }
+  static void Set(cl_OrvelObject* object, char const* name, float value) {
+    object->SetValueFloat(name, value);
+  }
   static std::vector<float> Symbols(cl_OrvelObject* object) {
-    return {object->GetImpact(kHasQuest), object->GetImpact(kRunningQuest), object->GetImpact(kFinishQuest)};
+    return {object->GetImpact(kHasQuest), object->GetImpact(kRunningQuest),
+            object->GetImpact(kFinishQuest)};
   }
   static bool Logged(services::cl_LogCapture const& log, std::string const& text) {
     for (auto const& record : log.GetRecords()) {
@@ -149,7 +157,8 @@ TEST_F(QuestTest, AQuestRunsFromItsStartThroughTheAnswerToItsEndWithItsSymbolsAn
   EXPECT_TRUE(Logged(log, "\"Errand\" initialized"));
   EXPECT_TRUE(Logged(log, "\"Errand\" : Show \"red questionmark\" at \"Giver\""));
 
-  EXPECT_FALSE(m_spQuests->StartQuest("Errand", hero, giver, false)) << "the source does not let it start yet";
+  EXPECT_FALSE(m_spQuests->StartQuest("Errand", hero, giver, false))
+      << "the source does not let it start yet";
   EXPECT_TRUE(m_spQuests->GetRunningQuestList().empty());
   Set(giver, "CanStart", 1);
   ASSERT_TRUE(m_spQuests->StartQuest("Errand", hero, giver, false));
@@ -157,7 +166,8 @@ TEST_F(QuestTest, AQuestRunsFromItsStartThroughTheAnswerToItsEndWithItsSymbolsAn
   EXPECT_EQ(quest->GetActorID(), hero->GetID());
   EXPECT_TRUE(Logged(log, "\"Errand\" started. (Actor \"Hero\", source \"Giver\")"));
   EXPECT_EQ(Symbols(giver), (std::vector<float>{0, 0, 0}));
-  EXPECT_TRUE(m_spQuests->StartQuest("Errand", hero, giver, false)) << "it runs already: nothing new";
+  EXPECT_TRUE(m_spQuests->StartQuest("Errand", hero, giver, false))
+      << "it runs already: nothing new";
   EXPECT_EQ(m_spQuests->GetRunningQuestList().size(), 1u);
 
   // "Start" sleeps a moment; once it has ended the quest runs and the actor has it.
@@ -220,7 +230,8 @@ TEST_F(QuestTest, WithAFinishingDestinationTheQuestWaitsThereAndFallsBackWhenNoL
   EXPECT_EQ(Symbols(giver), (std::vector<float>{1, 0, 0}));
 }
 
-TEST_F(QuestTest, AWaitingQuestStartsAtTheFirstUpdateThatFindsItsConditionsAndASecondActorIsRefused) {
+TEST_F(QuestTest,
+       AWaitingQuestStartsAtTheFirstUpdateThatFindsItsConditionsAndASecondActorIsRefused) {
   cl_Sim* hero = NewSim();
   cl_Sim* rival = NewSim();
   cl_Sim* giver = NewSim();
@@ -228,7 +239,8 @@ TEST_F(QuestTest, AWaitingQuestStartsAtTheFirstUpdateThatFindsItsConditionsAndAS
   EXPECT_FALSE(m_spQuests->StartQuest("Errand", hero, giver, true));
   ASSERT_EQ(m_spQuests->GetWaitingQuests().size(), 1u);
   cl_QuestObject* quest = m_spQuests->GetWaitingQuests()[0];
-  EXPECT_EQ(m_spQuests->GetRunningQuest("Errand", hero, giver), quest) << "a waiting quest counts as running";
+  EXPECT_EQ(m_spQuests->GetRunningQuest("Errand", hero, giver), quest)
+      << "a waiting quest counts as running";
   EXPECT_FALSE(m_spQuests->StartQuest("Errand", rival, giver, true)) << "it belongs to the hero";
   EXPECT_EQ(m_spQuests->GetWaitingQuests().size(), 1u);
 
@@ -237,7 +249,8 @@ TEST_F(QuestTest, AWaitingQuestStartsAtTheFirstUpdateThatFindsItsConditionsAndAS
   m_spQuests->PhysicsFrame(0.0f, 0.1f);
   EXPECT_EQ(quest->GetState(), 0);
   int updates = 1;
-  for (; updates < 10 && quest->GetState() == 0; ++updates) m_spQuests->PhysicsFrame(0.1f * updates, 0.1f);
+  for (; updates < 10 && quest->GetState() == 0; ++updates)
+    m_spQuests->PhysicsFrame(0.1f * updates, 0.1f);
   EXPECT_GE(updates, 5) << "not before half a second";
   EXPECT_EQ(quest->GetState(), 1);
   EXPECT_TRUE(m_spQuests->GetWaitingQuests().empty());
@@ -282,7 +295,8 @@ TEST_F(QuestTest, QuestNamesStayInTheirFolder) {
   EXPECT_FALSE(m_spQuests->BindQuest("../../db/Errand", giver));
   EXPECT_FALSE(m_spQuests->BindQuest("..\\Errand", giver));
   ASSERT_TRUE(m_spQuests->BindQuest("Sub\\Errand", giver));
-  EXPECT_STREQ(m_spQuests->GetBoundQuests().back()->GetScriptFile().GetBuffer(), "Test/Quests/Sub/Errand.lua");
+  EXPECT_STREQ(m_spQuests->GetBoundQuests().back()->GetScriptFile().GetBuffer(),
+               "Test/Quests/Sub/Errand.lua");
   EXPECT_FALSE(m_spQuests->BindQuest(nullptr, giver));
 }
 
@@ -302,7 +316,8 @@ TEST_F(QuestTest, AMissionOfTheCampaignIsItsDynastysOwn) {
   EXPECT_STREQ(mission->GetScriptFile().GetBuffer(), "Campaign/_Missions/Sample_1.lua");
   EXPECT_EQ(mission->GetActorID(), dynasty->GetID());
   EXPECT_EQ(mission->GetSourceID(), dynasty->GetID());
-  EXPECT_FALSE(m_spQuests->StartMission("NoSuchMission", dynasty)) << "a mission that cannot start is dropped";
+  EXPECT_FALSE(m_spQuests->StartMission("NoSuchMission", dynasty))
+      << "a mission that cannot start is dropped";
   EXPECT_EQ(m_spQuests->GetRunningQuestList().size(), 1u);
 }
 
@@ -311,7 +326,9 @@ TEST_F(QuestTest, CampaignProgressIsKeptUnderTheUserSettingsAndWrittenUnderTheWr
     char const* name;
     int number;
     char const* base;
-  } const names[] = {{"Flanders_3", 3, "Flanders"}, {"Two_Words_12", 12, "Two_Words"}, {"NoNumber", -1, "NoNumber"}};
+  } const names[] = {{"Flanders_3", 3, "Flanders"},
+                     {"Two_Words_12", 12, "Two_Words"},
+                     {"NoNumber", -1, "NoNumber"}};
   for (st_Case const& c : names) {
     kernel::cl_String base;
     EXPECT_EQ(cl_QuestSystem::TranslateCampaignName(c.name, base), c.number) << c.name;
@@ -389,7 +406,8 @@ void SlowQuestFrame(cl_OrvelWorld& world, int frame, int heroID, int giverID) {
     case 25: {
       cl_QuestObject* quest = quests->GetRunningQuest("Slow", hero, giver);
       ASSERT_NE(quest, nullptr);
-      cl_SmartPointer<playcore::cl_SimUserInputCommand> answer = new playcore::cl_SimUserInputCommand();
+      cl_SmartPointer<playcore::cl_SimUserInputCommand> answer =
+          new playcore::cl_SimUserInputCommand();
       answer->GetDataHolder()->SetDataFloat("LastButton", 7.0f);
       EXPECT_TRUE(quest->CheckUserInputReceiver(0));
       EXPECT_TRUE(quest->SetUserInput(*answer));
@@ -401,12 +419,14 @@ void SlowQuestFrame(cl_OrvelWorld& world, int frame, int heroID, int giverID) {
     default:
       break;
   }
-  shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                                  0.1f);
   quests->PhysicsFrame(0.1f * static_cast<float>(frame), 0.1f);
 }
 
 std::vector<unsigned char> Uncompressed(playcore::cl_SimWorld& world) {
-  return worldsave::SaveWorld(world, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+  return worldsave::SaveWorld(world,
+                              kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
 }
 
 // Saved while "Start" or "End" sleeps, once either has ended but before the update took it up,
@@ -464,7 +484,8 @@ TEST_F(QuestTest, AQuestSavedWhileItsScriptsRunGoesOnAfterALoad) {
     ASSERT_TRUE(loaded);
     auto* reloaded = yarvo::DynamicCast<cl_OrvelWorld>(again.Get());
     ASSERT_NE(reloaded, nullptr);
-    for (int frame = savedAt + 1; frame < kFrames; ++frame) SlowQuestFrame(*reloaded, frame, heroID, giverID);
+    for (int frame = savedAt + 1; frame < kFrames; ++frame)
+      SlowQuestFrame(*reloaded, frame, heroID, giverID);
     auto* giverAgain = yarvo::DynamicCast<cl_Sim>(reloaded->GetObjectByID(giverID));
     ASSERT_NE(giverAgain, nullptr);
     EXPECT_EQ(Count(giverAgain, "Started"), 1.0f);
@@ -493,7 +514,8 @@ TEST_F(QuestTest, QuestRecordsOfOlderVersionsLoadAndGoOn) {
     cl_Sim* hero = NewSimIn(*world);
     cl_Sim* giver = NewSimIn(*world);
     cl_Sim* keeper = NewSimIn(*world);
-    auto* old = yarvo::DynamicCast<cl_OldQuest>(static_cast<cl_Root*>(world->CreateNewObject("cl_OldQuest", nullptr)));
+    auto* old = yarvo::DynamicCast<cl_OldQuest>(
+        static_cast<cl_Root*>(world->CreateNewObject("cl_OldQuest", nullptr)));
     ASSERT_NE(old, nullptr);
     ASSERT_TRUE(old->Init("Test/Quests/", "Errand"));
     old->SetSource(giver);
@@ -524,7 +546,8 @@ TEST_F(QuestTest, QuestRecordsOfOlderVersionsLoadAndGoOn) {
     EXPECT_EQ(copy->GetSourceID(), giver->GetID());
     EXPECT_EQ(copy->GetFinishDestID(), keeper->GetID());
     EXPECT_EQ(copy->GetWorld(), again.Get());
-    EXPECT_EQ(std::string(copy->GetMainQuestName().GetBuffer() ? copy->GetMainQuestName().GetBuffer() : ""),
+    EXPECT_EQ(std::string(
+                  copy->GetMainQuestName().GetBuffer() ? copy->GetMainQuestName().GetBuffer() : ""),
               c.m_MainQuest);
     // Saved again, it writes the current record, which loads alike.
     std::vector<unsigned char> const current = worldsave::SaveWorld(*again);
@@ -555,10 +578,13 @@ TEST_F(QuestTest, OnlyThePlayerWhoseDynastyWasAskedAnswersAQuestOrACutscene) {
   ASSERT_NE(cutscene, nullptr);
   ASSERT_TRUE(cutscene->AddSim(hero));
   for (int target : {quest->GetID(), cutscene->GetID()}) {
-    cl_SmartPointer<playcore::cl_SimUserInputCommand> answer = new playcore::cl_SimUserInputCommand();
+    cl_SmartPointer<playcore::cl_SimUserInputCommand> answer =
+        new playcore::cl_SimUserInputCommand();
     answer->SetTarget(target);
-    EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, mine->GetID(), *answer)) << target;
-    EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, theirs->GetID(), *answer)) << target;
+    EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, mine->GetID(), *answer))
+        << target;
+    EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, theirs->GetID(), *answer))
+        << target;
     EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, -1, *answer)) << target;
   }
 }

@@ -38,7 +38,8 @@ class WorldCreatorTest : public terraintest::TerrainFixture {
   }
 
   static playcore::cl_SimWorld* MadeWorld() {
-    return yarvo::DynamicCast<playcore::cl_SimWorld>(kernel::cl_Core::GetInstance()->FindNode("\\World"));
+    return yarvo::DynamicCast<playcore::cl_SimWorld>(
+        kernel::cl_Core::GetInstance()->FindNode("\\World"));
   }
   // The made world's terrain, checked as the creator sets it up.
   void ExpectTerrain(playcore::cl_SimWorld& world) {
@@ -60,7 +61,8 @@ class WorldCreatorTest : public terraintest::TerrainFixture {
     std::vector<std::string> names;
     auto* terrain = yarvo::DynamicCast<kernel::cl_CoreNode>(world.FindChild("Terrain"));
     for (int i = 0; terrain && i < terrain->GetChildCnt(); ++i) {
-      if (auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i))) names.push_back(town->GetName());
+      if (auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i)))
+        names.push_back(town->GetName());
     }
     return names;
   }

@@ -69,8 +69,8 @@ class WorldPrepareTest : public DataPackDayTest {
   // A fresh script manager with the game's functions, as the program registers them.
   static void Scripts() {
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
   }
   // A script of the write root (under "scripts/").
   void WriteScript(std::string const& name, std::string const& source, bool append = false) {
@@ -101,7 +101,8 @@ class WorldPrepareTest : public DataPackDayTest {
   cl_OrvelWorld& World() { return WorldOf(*m_pController); }
 
   // A town at the place with buildings of the prototypes, in a row.
-  cl_Settlement* Town(cl_OrvelWorld& world, cl_Vector3 const& place, std::vector<int> const& protos) {
+  cl_Settlement* Town(cl_OrvelWorld& world, cl_Vector3 const& place,
+                      std::vector<int> const& protos) {
     if (!m_pTerrain) {
       yarvo::kernel::cl_PropertyHolder properties;
       properties.SetValueString("Name", "Terrain");
@@ -114,7 +115,9 @@ class WorldPrepareTest : public DataPackDayTest {
     if (m_pTerrain) town->SetMoveArea(m_pTerrain, true);
     float x = -800.0f;
     for (int proto : protos) {
-      EXPECT_NE(cl_Building::Create(place + cl_Vector3(x, 0, 300), {0, 0, 0}, &world, town, proto), nullptr) << proto;
+      EXPECT_NE(cl_Building::Create(place + cl_Vector3(x, 0, 300), {0, 0, 0}, &world, town, proto),
+                nullptr)
+          << proto;
       x += 400.0f;
     }
     return town;
@@ -135,7 +138,8 @@ class WorldPrepareTest : public DataPackDayTest {
   }
   int CountDynasties(bool player, bool shadow) {
     int count = 0;
-    for (cl_Dynasty* dynasty : Dynasties()) count += dynasty->IsPlayer() == player && dynasty->IsShadowDynasty() == shadow;
+    for (cl_Dynasty* dynasty : Dynasties())
+      count += dynasty->IsPlayer() == player && dynasty->IsShadowDynasty() == shadow;
     return count;
   }
   std::vector<cl_Sim*> Sims() {
@@ -167,19 +171,21 @@ class WorldPrepareTest : public DataPackDayTest {
 
 TEST_F(WorldPrepareTest, ACampaignThatCannotBeFoundOrNamesNoWorldGivesNoWorld) {
   struct st_Case {
-    char const* name;         // the campaign's name
-    char const* script;       // its script (null: none is written)
-    char const* defaultExtra; // appended to the default campaign
-    char const* framed;       // the framed error
+    char const* name;          // the campaign's name
+    char const* script;        // its script (null: none is written)
+    char const* defaultExtra;  // appended to the default campaign
+    char const* framed;        // the framed error
   };
   st_Case const cases[] = {
       {"", nullptr, nullptr, "       No Campaign specified - terminating game"},
-      {"../Sample", nullptr, nullptr, "'../Sample' is no campaign name (letters, digits and '_' only)"},
+      {"../Sample", nullptr, nullptr,
+       "'../Sample' is no campaign name (letters, digits and '_' only)"},
       {"Absent", nullptr, nullptr, "'Absent' missing or no function GetWorld"},
       // GetWorld is looked up in the campaign's script only, never in the default script.
       {"OnlyDefault", "function Prepare() end\n", "function GetWorld() return 'Sample.wld' end\n",
        "'OnlyDefault' missing or no function GetWorld"},
-      {"Number", "function GetWorld() return 5 end\n", nullptr, "Invalid worldname returned from the script Number"},
+      {"Number", "function GetWorld() return 5 end\n", nullptr,
+       "Invalid worldname returned from the script Number"},
       {"Outside", "function GetWorld() return '../db/tables.dbt' end\n", nullptr,
        "Invalid worldname returned from the script Outside"},
       {"Broken", "function GetWorld() NoSuchWorld() end\n", nullptr,
@@ -196,7 +202,8 @@ TEST_F(WorldPrepareTest, ACampaignThatCannotBeFoundOrNamesNoWorldGivesNoWorld) {
     // The message between two lines of stars, all errors.
     std::vector<std::string> framed;
     for (auto const& record : log.GetRecords()) {
-      if (record.m_Level == EN_LOG_LEVEL_ERROR && record.m_Channel == "Campaign-Init") framed.push_back(record.m_Text);
+      if (record.m_Level == EN_LOG_LEVEL_ERROR && record.m_Channel == "Campaign-Init")
+        framed.push_back(record.m_Text);
     }
     EXPECT_EQ(framed, (std::vector<std::string>{kStars, c.framed, kStars}));
   }
@@ -209,10 +216,12 @@ TEST_F(WorldPrepareTest, AnUnreadableWorldSendsTheGameBackToTheStartMenu) {
   cl_LogCapture log;
   EXPECT_EQ(cl_WorldPrepare::InitCampaign("Lost"), nullptr);
   bool framed = false;
-  for (auto const& record : log.GetRecords()) framed = framed || record.m_Text.rfind("Unable to load world: ", 0) == 0;
+  for (auto const& record : log.GetRecords())
+    framed = framed || record.m_Text.rfind("Unable to load world: ", 0) == 0;
   EXPECT_TRUE(framed);
   ASSERT_FALSE(m_pGame->m_Commands.empty());
-  auto* change = yarvo::DynamicCast<yarvo::playcore::cl_ChangeGameStateCommand>(m_pGame->m_Commands.back().Get());
+  auto* change = yarvo::DynamicCast<yarvo::playcore::cl_ChangeGameStateCommand>(
+      m_pGame->m_Commands.back().Get());
   ASSERT_NE(change, nullptr);
   EXPECT_STREQ(change->m_StateName.GetBuffer(), "StartMenu");
 }
@@ -277,7 +286,8 @@ TEST_F(WorldPrepareTest, ACampaignFunctionSucceedsUnlessItFailsWithAText) {
               "function Both() ran = 'campaign' end\n");
   WriteScript("Campaign/DefaultCampaign.lua",
               "function Both() ran = 'default' end\n"
-              "function OnlyDefault() return '' end\n", true);
+              "function OnlyDefault() return '' end\n",
+              true);
   struct st_Case {
     char const* function;
     bool result;
@@ -286,13 +296,17 @@ TEST_F(WorldPrepareTest, ACampaignFunctionSucceedsUnlessItFailsWithAText) {
     char const* file;  // where it ran (null: it did not)
   };
   st_Case const cases[] = {
-      {"Nothing", true, EN_LOG_LEVEL_INFO, "Function finished succesfully", "Campaign/Test/Test.lua"},
-      {"Empty", true, EN_LOG_LEVEL_INFO, "Function succsesfully finished", "Campaign/Test/Test.lua"},
+      {"Nothing", true, EN_LOG_LEVEL_INFO, "Function finished succesfully",
+       "Campaign/Test/Test.lua"},
+      {"Empty", true, EN_LOG_LEVEL_INFO, "Function succsesfully finished",
+       "Campaign/Test/Test.lua"},
       {"Text", false, EN_LOG_LEVEL_ERROR, "Function returns: no towns", "Campaign/Test/Test.lua"},
-      {"Number", true, EN_LOG_LEVEL_INFO, "Function finished succesfully", "Campaign/Test/Test.lua"},
+      {"Number", true, EN_LOG_LEVEL_INFO, "Function finished succesfully",
+       "Campaign/Test/Test.lua"},
       {"Fails", false, EN_LOG_LEVEL_ERROR, "Error executing function", "Campaign/Test/Test.lua"},
       {"Both", true, EN_LOG_LEVEL_INFO, "Function finished succesfully", "Campaign/Test/Test.lua"},
-      {"OnlyDefault", true, EN_LOG_LEVEL_INFO, "Function succsesfully finished", "Campaign/DefaultCampaign.lua"},
+      {"OnlyDefault", true, EN_LOG_LEVEL_INFO, "Function succsesfully finished",
+       "Campaign/DefaultCampaign.lua"},
       {"Missing", true, EN_LOG_LEVEL_INFO, nullptr, nullptr},
   };
   Scripts();
@@ -306,10 +320,12 @@ TEST_F(WorldPrepareTest, ACampaignFunctionSucceedsUnlessItFailsWithAText) {
     EXPECT_EQ(preparer.RunScript(c.function, {}, nullptr), c.result);
     bool found = false;
     for (auto const& record : log.GetRecords()) {
-      found = found || (c.line && record.m_Text == c.line && record.m_Level == c.level && record.m_Channel == "Campaign-Init");
+      found = found || (c.line && record.m_Text == c.line && record.m_Level == c.level &&
+                        record.m_Channel == "Campaign-Init");
     }
     EXPECT_EQ(found, c.line != nullptr);
-    std::string const calling = c.file ? std::string("Calling ") + c.function + " in scriptfile " + c.file : "";
+    std::string const calling =
+        c.file ? std::string("Calling ") + c.function + " in scriptfile " + c.file : "";
     EXPECT_EQ(log.Contains(EN_LOG_LEVEL_INFO, "Calling "), c.file != nullptr);
     if (c.file) {
       EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_INFO, calling.c_str()));
@@ -367,7 +383,8 @@ TEST_F(WorldPrepareTest, TownsGetMarketsCourtsAndTaxesAndATownOfPublicBuildingsS
   int offices = 0;
   cl_OfficeTree* tree = m_pTown->GetOfficeTree();
   for (unsigned level = 0; level <= tree->GetMaxOfficeLevel(); ++level) {
-    if (cl_OfficeLevel* row = tree->GetOfficeLevel(level)) offices += static_cast<int>(row->GetOfficeCnt());
+    if (cl_OfficeLevel* row = tree->GetOfficeLevel(level))
+      offices += static_cast<int>(row->GetOfficeCnt());
   }
   EXPECT_EQ(CountDynasties(false, true), offices);
   // One player (no "PlayerCnt": 1) and three computer dynasties (PlayerCount 4 by default).
@@ -400,15 +417,18 @@ TEST_F(WorldPrepareTest, ComputerDynastiesFillThePlayerCount) {
 TEST_F(WorldPrepareTest, TheSetUpStopsWhereTheWorldOrTheCampaignFails) {
   struct st_Case {
     char const* what;
-    char const* campaign;  // the campaign's script
+    char const* campaign;        // the campaign's script
     std::vector<int> firstTown;  // null world: no town at all
-    bool dynasties;        // dynasties were made before the stop
+    bool dynasties;              // dynasties were made before the stop
   };
   st_Case const cases[] = {
       {"no town", "", {}, false},
       {"no market in the first town", "", {kHut, kBakery}, false},
       {"Prepare fails", "function Prepare() return 'not today' end\n", {kMarket, kHut}, false},
-      {"a player's dynasty fails", "function CreatePlayerDynasty() return 'no' end\n", {kMarket, kHut}, false},
+      {"a player's dynasty fails",
+       "function CreatePlayerDynasty() return 'no' end\n",
+       {kMarket, kHut},
+       false},
       {"Start fails", "function Start() return 'later' end\n", {kMarket, kHut}, true},
   };
   for (st_Case const& c : cases) {
@@ -453,7 +473,7 @@ TEST_F(WorldPrepareTest, ThePlayersCharacterComesFromItsDescriptionAndItsPeerPla
   desc->m_Desc.m_Male = false;
   desc->m_FirstName = "Ada";
   desc->m_LastName = "Lindqvist";
-  desc->SetValueInt("Color", 99);  // out of range: the player's index stays its colour
+  desc->SetValueInt("Color", 99);   // out of range: the player's index stays its colour
   desc->SetValueInt("PeerID", -7);  // out of range: no peer
   desc->SetValueInt("Team", 2);
   Describe(5);  // every description goes once the set-up is done
@@ -541,8 +561,8 @@ TEST_F(WorldPrepareTest, ADescriptionHandedOverByItsRecordMakesTheSameCharacter)
   wire.Seek(0);
   cl_PlayerCharacterDesc* received = Describe(0);
   ASSERT_TRUE(received->m_Desc.Load(wire));
-  received->m_spCharacterData =
-      new yarvo::services::cl_MemStream(packed.m_spCharacterData->GetData(), packed.m_spCharacterData->GetSize());
+  received->m_spCharacterData = new yarvo::services::cl_MemStream(
+      packed.m_spCharacterData->GetData(), packed.m_spCharacterData->GetSize());
   received->m_FirstName = packed.m_FirstName;
   received->m_LastName = packed.m_LastName;
 
@@ -632,12 +652,14 @@ TEST_F(WorldPrepareTest, AWorkingPlaceCheckCountsOwnedWorkshopsAndMakesNothingIt
       ASSERT_TRUE(bakeries[0]->Buy(head, BM_STARTUP));
     }
     size_t const dynasties = Dynasties().size();
-    size_t const buildings = static_cast<size_t>(town->GetBuildingsCount(0, 0, -1, -1, FILTER_IGNORE, false));
+    size_t const buildings =
+        static_cast<size_t>(town->GetBuildingsCount(0, 0, -1, -1, FILTER_IGNORE, false));
     cl_WorldPrepare preparer;
     preparer.Init(&world);
     EXPECT_EQ(preparer.AICheckWorkingPlace(town, c.type, c.wanted), c.result);
     EXPECT_EQ(Dynasties().size(), dynasties);
-    EXPECT_EQ(static_cast<size_t>(town->GetBuildingsCount(0, 0, -1, -1, FILTER_IGNORE, false)), buildings);
+    EXPECT_EQ(static_cast<size_t>(town->GetBuildingsCount(0, 0, -1, -1, FILTER_IGNORE, false)),
+              buildings);
   }
   EXPECT_FALSE(cl_WorldPrepare().AICheckWorkingPlace(nullptr, kBakeryType, 1));
 }

@@ -26,7 +26,8 @@ constexpr char const* kBody = R"({
 })";
 
 // Lists of every row: hair 1 needs hat bit 1, which hats 1 and 3 have.
-constexpr char const* kLists = R"('["h0", 0, "h1", 1, "h2", 0]', '["s0", "s1"]', '["b0", "b1", "b2"]', '["c0", "c1"]',
+constexpr char const* kLists =
+    R"('["h0", 0, "h1", 1, "h2", 0]', '["s0", "s1"]', '["b0", "b1", "b2"]', '["c0", "c1"]',
   '["t0", 0, "t1", 1, "t2", 0, "t3", 1]')";
 
 class CharRenderModelTest : public CharacterLooksFixture {
@@ -34,19 +35,21 @@ class CharRenderModelTest : public CharacterLooksFixture {
   void SetUp() override {
     CharacterLooksFixture::SetUp();
     UseRenderer();
-    for (char const* name : {"body", "woman", "kid", "knight_cloth", "knight_leather", "knight_chain", "knight_plate"})
+    for (char const* name :
+         {"body", "woman", "kid", "knight_cloth", "knight_leather", "knight_chain", "knight_plate"})
       WriteData(std::string("characters/") + name + ".model.json", kBody);
     WriteData("characters/HairLibrary.model.json", Library({"h0", "h1", "h2"}));
     WriteData("characters/beardlibrary.model.json", Library({"b0", "b1", "b2"}));
     WriteData("characters/hatlibrary.model.json", Library({"t0", "t1", "t2", "t3"}));
     WriteData("objects/Torch.model.json", R"({"nodes": [{"name": "flame"}]})");
     std::string const lists = kLists;
-    m_pFactory = &Build("INSERT INTO CharModels VALUES (0, 'body', 1, 0, 2, 0, " + lists + ", 0);" +
-                        "INSERT INTO CharModels VALUES (1, 'woman', 0, 0, 2, 0, " + lists + ", 0);" +
-                        "INSERT INTO CharModels VALUES (2, 'kid', 1, 0, 1, 0, " + lists + ", 0);" +
-                        "INSERT INTO CharModels VALUES (3, 'body', 1, 0, 3, 0, " + lists + ", 0);" +
-                        "INSERT INTO CharModels VALUES (4, 'knight', 1, 4, 2, 0, " + lists + ", 1);" +
-                        "INSERT INTO CharModels VALUES (5, 'lost', 1, 5, 2, 0, " + lists + ", 0);");
+    m_pFactory =
+        &Build("INSERT INTO CharModels VALUES (0, 'body', 1, 0, 2, 0, " + lists + ", 0);" +
+               "INSERT INTO CharModels VALUES (1, 'woman', 0, 0, 2, 0, " + lists + ", 0);" +
+               "INSERT INTO CharModels VALUES (2, 'kid', 1, 0, 1, 0, " + lists + ", 0);" +
+               "INSERT INTO CharModels VALUES (3, 'body', 1, 0, 3, 0, " + lists + ", 0);" +
+               "INSERT INTO CharModels VALUES (4, 'knight', 1, 4, 2, 0, " + lists + ", 1);" +
+               "INSERT INTO CharModels VALUES (5, 'lost', 1, 5, 2, 0, " + lists + ", 0);");
     ASSERT_TRUE(m_pFactory->InitRenderData());
     rendertest::ClearModelLoads();
     rendertest::ClearCalls();
@@ -72,12 +75,17 @@ class CharRenderModelTest : public CharacterLooksFixture {
     desc.m_ClothColor = cl_CharacterDesc::GetClothColor(2, 0.5f);
     return desc;
   }
-  bool Update(cl_CharRenderModel& model, cl_CharacterDesc& desc) { return model.UpdateDesc(*m_spWorld, desc); }
-  static std::string NameOf(drawcore::i_Object3D* object) { return object ? object->GetName() : "-"; }
+  bool Update(cl_CharRenderModel& model, cl_CharacterDesc& desc) {
+    return model.UpdateDesc(*m_spWorld, desc);
+  }
+  static std::string NameOf(drawcore::i_Object3D* object) {
+    return object ? object->GetName() : "-";
+  }
   static bool Called(rendertest::en_Call kind, std::string const& name = "") {
     auto const& calls = rendertest::Calls();
-    return std::any_of(calls.begin(), calls.end(),
-                       [&](auto const& call) { return call.m_Kind == kind && (name.empty() || call.m_Name == name); });
+    return std::any_of(calls.begin(), calls.end(), [&](auto const& call) {
+      return call.m_Kind == kind && (name.empty() || call.m_Name == name);
+    });
   }
   drawcore::i_Material3D* Material(cl_CharRenderModel& model, char const* name) {
     return model.GetObject3D() ? model.GetObject3D()->GetMaterial(name) : nullptr;
@@ -142,7 +150,7 @@ TEST_F(CharRenderModelTest, AgeBlendsTheOldFaceAndAChildIsSmallAndUnshaped) {
     float blend;
     char const* face;
   } const cases[] = {
-      {2, 33, true, 0.5f, "nm_male_face_young.dds"},   {2, 16, true, 0.0f, "nm_male_face_young.dds"},
+      {2, 33, true, 0.5f, "nm_male_face_young.dds"},  {2, 16, true, 0.0f, "nm_male_face_young.dds"},
       {2, 60, false, 1.0f, "nm_female_face_old.dds"}, {3, 80, true, 1.0f, "nm_male_face_old.dds"},
       {3, 44, true, 0.0f, "nm_male_face_young.dds"},
   };
@@ -220,7 +228,8 @@ TEST_F(CharRenderModelTest, UnchangedPartsAreNotRebuiltAndTheBeardRecordsItsEntr
   cl_CharacterDesc desc = Look();
   desc.m_HandModel[0] = "objects/Torch.nif";
   ASSERT_TRUE(Update(*model, desc));
-  EXPECT_EQ(rendertest::ModelLoads(), (std::vector<std::string>{"characters/body.nif", "objects/Torch.nif"}))
+  EXPECT_EQ(rendertest::ModelLoads(),
+            (std::vector<std::string>{"characters/body.nif", "objects/Torch.nif"}))
       << "the test data has no pick object";
   ASSERT_NE(model->GetHandObject(0), nullptr);
   EXPECT_STREQ(model->GetHandObject(0)->GetName(), "hand_object");
@@ -285,7 +294,9 @@ TEST_F(CharRenderModelTest, AFailedLoadIsTriedAgainAndTheDefaultLookLoads) {
   EXPECT_FALSE(Update(*model, lost));
   auto const records = log.GetRecords();
   EXPECT_EQ(std::count_if(records.begin(), records.end(),
-                          [](auto const& r) { return r.m_Text.find("unable to load model") != std::string::npos; }),
+                          [](auto const& r) {
+                            return r.m_Text.find("unable to load model") != std::string::npos;
+                          }),
             2);
   WriteData("characters/lost.model.json", kBody);
   EXPECT_TRUE(Update(*model, lost)) << "tried again once the file is there";
@@ -306,7 +317,8 @@ TEST_F(CharRenderModelTest, AFailedLoadIsTriedAgainAndTheDefaultLookLoads) {
   EXPECT_TRUE(Update(*plain, hands));
   EXPECT_EQ(plain->GetHandObject(1), nullptr);
   services::cl_LogSystem::GetInstance()->Detach(&log);
-  EXPECT_TRUE(moduletest::Logged(log, "cl_CharRenderModel : unable to load model characters/lost.nif"));
+  EXPECT_TRUE(
+      moduletest::Logged(log, "cl_CharRenderModel : unable to load model characters/lost.nif"));
   EXPECT_TRUE(moduletest::Logged(log, "cl_CharModel : Hand object not found ../Torch.nif"));
 }
 
@@ -327,7 +339,8 @@ TEST_F(CharRenderModelTest, ALowDetailLookLoadsItsModelAndNothingElse) {
 // A loaded body carries the pick object on its spine, marked for picking, and the level of
 // detail to skip when one is set for every character.
 TEST_F(CharRenderModelTest, TheBodyCarriesThePickObjectAndTheSkippedDetailLevel) {
-  WriteData("characters/pickobject.model.json", objtest::ReadData("characters/pickobject.model.json"));
+  WriteData("characters/pickobject.model.json",
+            objtest::ReadData("characters/pickobject.model.json"));
   for (uint32_t skip : {0u, 2u}) {
     SCOPED_TRACE(skip);
     cl_CharacterModel::SetSkipLOD(skip);

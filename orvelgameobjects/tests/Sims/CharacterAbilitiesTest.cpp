@@ -30,10 +30,12 @@ constexpr int kZodiacSource = 42;
 
 // The entries of `impact` in the object's holder that `source` laid.
 // The entries of `impact` in the object's holder that `source` laid (of that value, when given).
-std::vector<cl_GImpact> EntriesOf(cl_OrvelObject& object, uint32_t impact, int source, float value = -1.0f) {
+std::vector<cl_GImpact> EntriesOf(cl_OrvelObject& object, uint32_t impact, int source,
+                                  float value = -1.0f) {
   std::vector<cl_GImpact> out;
   for (cl_GImpact const& entry : object.GetImpactHolder().GetImpactVector()) {
-    if (entry.GetID() == impact && entry.GetSource() == source && (value < 0.0f || entry.GetValue() == value))
+    if (entry.GetID() == impact && entry.GetSource() == source &&
+        (value < 0.0f || entry.GetValue() == value))
       out.push_back(entry);
   }
   return out;
@@ -47,15 +49,15 @@ class CharacterAbilitiesTest : public SimFixture {
  protected:
   // The sample tables with the buildings and their types, then `extra`.
   void OpenWithBuildings(std::string const& extra = "") {
-    Open(CharacterTablesSql(objtest::ReadData("db/BuildingTypes.sql") + "\n" + objtest::ReadData("db/Buildings.sql") +
-                            "\n" + extra));
+    Open(CharacterTablesSql(objtest::ReadData("db/BuildingTypes.sql") + "\n" +
+                            objtest::ReadData("db/Buildings.sql") + "\n" + extra));
     cl_OrvelWorld::FillProductInfo();
   }
   cl_Building* NewBuilding(int proto, cl_Dynasty* dynasty, cl_Sim* owner) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
-    auto* building =
-        DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    auto* building = DynamicCast<cl_Building>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
     EXPECT_NE(building, nullptr);
     if (!building) return nullptr;
     if (dynasty) dynasty->AddBuilding(*building);
@@ -155,8 +157,8 @@ TEST_F(CharacterAbilitiesTest, EachTargetReachesItsReceivers) {
   for (char const* name : {"Tough", "MasterCraftsman", "SmithsGuild", "Upbringing", "Foreman"})
     ASSERT_TRUE(character->BuyAbility(name, false)) << name;
 
-  std::vector<cl_OrvelObject*> const everyone = {sim,         smithy, farm,  othersSmithy, hut,  smith1,
-                                                 smith2,      farmer, othersSmith,  lodger, child};
+  std::vector<cl_OrvelObject*> const everyone = {
+      sim, smithy, farm, othersSmithy, hut, smith1, smith2, farmer, othersSmith, lodger, child};
   struct {
     char const* ability;
     uint32_t impact;
@@ -164,16 +166,23 @@ TEST_F(CharacterAbilitiesTest, EachTargetReachesItsReceivers) {
     std::vector<cl_OrvelObject*> receivers;
   } const cases[] = {
       {"Tough: 1, the sim", kLifetime, 10.0f, {sim}},
-      {"MasterCraftsman: 2, workers of the sim's workshops", kProductionFactor, 0.1f, {smith1, smith2, farmer}},
+      {"MasterCraftsman: 2, workers of the sim's workshops",
+       kProductionFactor,
+       0.1f,
+       {smith1, smith2, farmer}},
       {"SmithsGuild: 3, the sim's workshops of type 7", kProductionFactor, 1.1f, {smithy}},
       {"Upbringing: 4, the children", kConstitutionImpact, 1.0f, {child}},
       {"Upbringing: both pairs", kRhetoricImpact, 1.0f, {child}},
-      {"Foreman: 5, the sim and the workers", kCraftsmanshipImpact, 1.0f, {sim, smith1, smith2, farmer}},
+      {"Foreman: 5, the sim and the workers",
+       kCraftsmanshipImpact,
+       1.0f,
+       {sim, smith1, smith2, farmer}},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.ability);
     for (cl_OrvelObject* object : everyone) {
-      bool const receives = std::find(c.receivers.begin(), c.receivers.end(), object) != c.receivers.end();
+      bool const receives =
+          std::find(c.receivers.begin(), c.receivers.end(), object) != c.receivers.end();
       EXPECT_EQ(CountOf(*object, c.impact, me, c.value), receives ? 1 : 0) << object->GetName();
     }
   }
@@ -193,12 +202,13 @@ TEST_F(CharacterAbilitiesTest, EachTargetReachesItsReceivers) {
   cl_Building* newFarm = NewBuilding(kFarm, dynasty, sim);
   cl_Building* newOthersSmithy = NewBuilding(kSmithy, dynasty, other);
   cl_Sim* stranger = NewSim();
-  std::vector<cl_OrvelObject*> const newcomers = {newChild, newSmith,        newOthersSmith, newSmithy,
-                                                  newFarm,  newOthersSmithy, stranger};
+  std::vector<cl_OrvelObject*> const newcomers = {
+      newChild, newSmith, newOthersSmith, newSmithy, newFarm, newOthersSmithy, stranger};
   // Counted from here: hiring or owning may already have laid the abilities on a newcomer.
   auto counts = [me](cl_OrvelObject& object) {
-    return std::vector<int>{CountOf(object, kProductionFactor, me), CountOf(object, kConstitutionImpact, me),
-                            CountOf(object, kCraftsmanshipImpact, me), CountOf(object, kLifetime, me)};
+    return std::vector<int>{
+        CountOf(object, kProductionFactor, me), CountOf(object, kConstitutionImpact, me),
+        CountOf(object, kCraftsmanshipImpact, me), CountOf(object, kLifetime, me)};
   };
   std::vector<std::vector<int>> before;
   for (cl_OrvelObject* object : newcomers) before.push_back(counts(*object));
@@ -238,9 +248,10 @@ TEST_F(CharacterAbilitiesTest, ANewOwnerLaysItsAbilitiesOnTheBuildingAndItsPeopl
   // The owner's entries: the guild's production factor on the building, the master's and the
   // foreman's on each worker.
   auto laid = [&] {
-    return std::vector<int>{CountOf(*smithy, kProductionFactor, me, 1.1f), CountOf(*smith1, kProductionFactor, me, 0.1f),
-                            CountOf(*smith1, kCraftsmanshipImpact, me), CountOf(*smith2, kProductionFactor, me, 0.1f),
-                            CountOf(*smith2, kCraftsmanshipImpact, me)};
+    return std::vector<int>{
+        CountOf(*smithy, kProductionFactor, me, 1.1f),
+        CountOf(*smith1, kProductionFactor, me, 0.1f), CountOf(*smith1, kCraftsmanshipImpact, me),
+        CountOf(*smith2, kProductionFactor, me, 0.1f), CountOf(*smith2, kCraftsmanshipImpact, me)};
   };
   ASSERT_EQ(laid(), std::vector<int>(5, 0));
 
@@ -268,7 +279,8 @@ TEST_F(CharacterAbilitiesTest, TheComputerRaisesTheHeaviestSkillAndTreatsValuesB
   // 100 each for 1, 2, 5 (ties to the lower id), then fighting's 60 beats the 50s; 5 points
   // cannot pay empathy's 15.
   int const expected[11] = {1, 2, 2, 1, 2, 2, 1, 1, 1, 1, 1};
-  for (int skill = 1; skill <= 10; ++skill) EXPECT_EQ(character->GetUnmodifiedSkillValue(skill), expected[skill]) << skill;
+  for (int skill = 1; skill <= 10; ++skill)
+    EXPECT_EQ(character->GetUnmodifiedSkillValue(skill), expected[skill]) << skill;
   EXPECT_FLOAT_EQ(character->GetXPPoints(), 5.0f);
 
   // A value of 0 (as a savegame may hold) counts as 1: no division by zero, and raising it to 1
@@ -316,7 +328,8 @@ INSERT INTO abilities VALUES (72, 'Second', 1, 0, 0, 1, 1, 0, 0, 0, 0, '[1.0, 1]
 }
 
 TEST_F(CharacterAbilitiesTest, ARandomZodiacImpactIsFixedPerSimAndMovesNoOtherGenerator) {
-  Open(CharacterTablesSql("INSERT INTO abilities VALUES (75, 'Stars', 1, 0, 0, 3, 1, 0, 0, 0, 0, '[2.0, 53]');\n"));
+  Open(CharacterTablesSql(
+      "INSERT INTO abilities VALUES (75, 'Stars', 1, 0, 0, 3, 1, 0, 0, 0, 0, '[2.0, 53]');\n"));
   cl_Sim* sim = NewSim();
   cl_CharacterSystem* character = sim->GetCharacterSystem();
   std::srand(77);
@@ -339,7 +352,8 @@ TEST_F(CharacterAbilitiesTest, ARandomZodiacImpactIsFixedPerSimAndMovesNoOtherGe
     EXPECT_LE(entry.GetID(), 29u);
     EXPECT_FLOAT_EQ(entry.GetValue(), 1.0f);
     if (sign == -1) sign = static_cast<int>(entry.GetID());
-    EXPECT_EQ(static_cast<int>(entry.GetID()), sign) << "the same pair on the same sim gives the same sign";
+    EXPECT_EQ(static_cast<int>(entry.GetID()), sign)
+        << "the same pair on the same sim gives the same sign";
   }
   EXPECT_EQ(laid, 3);
 }
@@ -363,7 +377,8 @@ TEST_F(CharacterAbilitiesTest, ImpactsComeBackAsExperienceDayOfDeathAndSkillModi
     float total;
     bool result;
     int modifier;
-  } const cases[] = {{584, 2.7f, true, 2}, {584, -3.9f, true, -3}, {36, 5.0f, false, -3}, {3999, 1.0f, false, -3}};
+  } const cases[] = {
+      {584, 2.7f, true, 2}, {584, -3.9f, true, -3}, {36, 5.0f, false, -3}, {3999, 1.0f, false, -3}};
   for (auto const& c : cases) {
     SCOPED_TRACE(c.impact);
     EXPECT_EQ(character->SetTotalImpactValue(c.impact, c.total), c.result);

@@ -51,16 +51,18 @@ TEST_F(CharacterDescTest, TheFactoryFindsTheFullestKeyAndLendsTheFallbackLists) 
     int key;
   } const cases[] = {
       {6, 10, 2, true, 0, "sim", (2 + 10 * 8) * 64 + 6 + 65536},  // the crier
-      {6, 4, 2, true, 0, "sim", 2 * 64 + 65536},                   // no such profession: class 0
-      {1, 5, 2, true, 0, "sim", 2 * 64 + 1 + 65536},               // only class 6 reads the profession
-      {1, 0, 2, false, 0, "sim", 2 * 64},                           // no female patron
+      {6, 4, 2, true, 0, "sim", 2 * 64 + 65536},                  // no such profession: class 0
+      {1, 5, 2, true, 0, "sim", 2 * 64 + 1 + 65536},  // only class 6 reads the profession
+      {1, 0, 2, false, 0, "sim", 2 * 64},             // no female patron
       {4, 0, 2, true, 0, "sim_cloth", 2 * 64 + 4 + 65536},
       {4, 0, 2, true, 2, "sim_chain", 2 * 64 + 4 + 65536 + 262144},
       {0, 0, 1, false, 0, "sim", 64},
   };
   for (auto const& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cls) + "/" + std::to_string(c.profession) + " armour " + std::to_string(c.armour));
-    st_CharModelDesc const* desc = factory->GetModelDesc(c.cls, c.profession, c.ageType, c.male, c.armour, false);
+    SCOPED_TRACE(std::to_string(c.cls) + "/" + std::to_string(c.profession) + " armour " +
+                 std::to_string(c.armour));
+    st_CharModelDesc const* desc =
+        factory->GetModelDesc(c.cls, c.profession, c.ageType, c.male, c.armour, false);
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->m_ID, c.key);
     EXPECT_STREQ(desc->m_Name.GetBuffer(), c.name);
@@ -113,7 +115,8 @@ TEST_F(CharacterDescTest, InitRandomDrawsTheLookInItsOrder) {
     EXPECT_LE(desc.m_Age, c.ageTo);
     int const step = replay.Rand(15);
     EXPECT_EQ(desc.m_HairColorID, step);
-    services::cl_RGBA const hair = cl_CharacterDesc::GetHairColor(step / 4, static_cast<float>(step % 4) * 0.33333334f);
+    services::cl_RGBA const hair =
+        cl_CharacterDesc::GetHairColor(step / 4, static_cast<float>(step % 4) * 0.33333334f);
     ExpectColour(desc.m_HairColor, hair.r, hair.g, hair.b);
     EXPECT_EQ(desc.m_HairID, replay.Rand(512));
     EXPECT_EQ(desc.m_BeardID, replay.Rand(512));
@@ -128,7 +131,8 @@ TEST_F(CharacterDescTest, InitRandomDrawsTheLookInItsOrder) {
     EXPECT_EQ(desc.m_VoiceID, 1 + replay.Rand(3));
     EXPECT_EQ(desc.m_ModelID, c.ageType * 64 + (c.male ? 65536 : 0));
     EXPECT_TRUE(desc.m_Changed);
-    for (st_Draw const& draw : draws) EXPECT_NE(draw.m_File.find("CHARACTERDESC"), std::string::npos);
+    for (st_Draw const& draw : draws)
+      EXPECT_NE(draw.m_File.find("CHARACTERDESC"), std::string::npos);
     world->Exit();
   }
 
@@ -156,12 +160,9 @@ TEST_F(CharacterDescTest, InitValueSetsOneFieldByNameWithinTheModelsLists) {
     int expected;
   } const choices[] = {
       {"Hair", 1000, &cl_CharacterDesc::m_HairID, 6},  // six hairs: the model shows hair 0
-      {"Hair", -5, &cl_CharacterDesc::m_HairID, 0},
-      {"Hair", 3, &cl_CharacterDesc::m_HairID, 3},
-      {"Beard", 9, &cl_CharacterDesc::m_BeardID, 4},
-      {"Hat", 2, &cl_CharacterDesc::m_HatID, 2},
-      {"Skin", 7, &cl_CharacterDesc::m_SkinID, 3},
-      {"Cloth", 1, &cl_CharacterDesc::m_ClothID, 1},
+      {"Hair", -5, &cl_CharacterDesc::m_HairID, 0},   {"Hair", 3, &cl_CharacterDesc::m_HairID, 3},
+      {"Beard", 9, &cl_CharacterDesc::m_BeardID, 4},  {"Hat", 2, &cl_CharacterDesc::m_HatID, 2},
+      {"Skin", 7, &cl_CharacterDesc::m_SkinID, 3},    {"Cloth", 1, &cl_CharacterDesc::m_ClothID, 1},
   };
   for (auto const& c : choices) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
@@ -217,13 +218,15 @@ TEST_F(CharacterDescTest, ASimsTemplateSetsItsLook) {
   cl_CharacterDesc const& desc = model->GetDesc();
   // The values are held within the lists of the model the description's selectors find now.
   st_CharModelDesc const* look = cl_CharacterModelFactory::GetInstance()->GetModelDesc(
-      desc.m_Class, desc.m_Profession, desc.m_AgeType, desc.m_Male, desc.m_ArmorID, desc.m_LowDetail);
+      desc.m_Class, desc.m_Profession, desc.m_AgeType, desc.m_Male, desc.m_ArmorID,
+      desc.m_LowDetail);
   ASSERT_NE(look, nullptr);
   EXPECT_EQ(desc.m_ModelID & 0xFFFF, 2 * 64) << "an adult of class 0";
   EXPECT_GE(desc.m_Thickness, 0.1f);
   EXPECT_LE(desc.m_Thickness, 0.4f);
   EXPECT_GE(desc.m_HairID, 0);
-  EXPECT_LE(desc.m_HairID, static_cast<int>(look->m_Hairs.size())) << "clamped to the model's hairs";
+  EXPECT_LE(desc.m_HairID, static_cast<int>(look->m_Hairs.size()))
+      << "clamped to the model's hairs";
 }
 
 // Sims of one seed look alike in every world: the look is drawn from the world's generator in
@@ -278,16 +281,20 @@ TEST_F(CharacterDescTest, ColourCodesComeBackFromTheirColours) {
     for (int percent = 0; percent < 100; ++percent) {
       int const code = range * 100 + percent;
       if (range < 4) {
-        ASSERT_EQ(cl_CharacterDesc::TranslateHairColor(cl_CharacterDesc::DecodeHairColor(code)), code);
+        ASSERT_EQ(cl_CharacterDesc::TranslateHairColor(cl_CharacterDesc::DecodeHairColor(code)),
+                  code);
       }
-      ASSERT_EQ(cl_CharacterDesc::TranslateClothColor(cl_CharacterDesc::DecodeClothColor(code)), code);
+      ASSERT_EQ(cl_CharacterDesc::TranslateClothColor(cl_CharacterDesc::DecodeClothColor(code)),
+                code);
     }
   }
   // The fifteen drawn hair colours come back from the user settings as themselves.
   for (int step = 0; step < 15; ++step) {
     SCOPED_TRACE(step);
-    services::cl_RGBA const drawn = cl_CharacterDesc::GetHairColor(step / 4, (step % 4) * 0.33333334f);
-    services::cl_RGBA const back = cl_CharacterDesc::DecodeHairColor(cl_CharacterDesc::TranslateHairColor(drawn));
+    services::cl_RGBA const drawn =
+        cl_CharacterDesc::GetHairColor(step / 4, (step % 4) * 0.33333334f);
+    services::cl_RGBA const back =
+        cl_CharacterDesc::DecodeHairColor(cl_CharacterDesc::TranslateHairColor(drawn));
     EXPECT_NEAR(back.r, drawn.r, 0.01f);
     EXPECT_NEAR(back.g, drawn.g, 0.01f);
     EXPECT_NEAR(back.b, drawn.b, 0.01f);
@@ -304,17 +311,25 @@ TEST_F(CharacterDescTest, CompareRanksTheDifferenceFromTheModelDownToColours) {
       {"nothing", [](cl_CharacterDesc&) {}, EN_COMPARE_EQUAL},
       {"thickness", [](cl_CharacterDesc& d) { d.m_Thickness = 0.9f; }, EN_COMPARE_EQUAL},
       {"age", [](cl_CharacterDesc& d) { d.m_Age = 70; }, EN_COMPARE_EQUAL},
-      {"voice and key", [](cl_CharacterDesc& d) { d.m_VoiceID = 3, d.m_ModelID = 5; }, EN_COMPARE_EQUAL},
-      {"hair colour by 0.04", [](cl_CharacterDesc& d) { d.m_HairColor = {0.96f, 0.76f, 0.56f, 1.0f}; },
+      {"voice and key", [](cl_CharacterDesc& d) { d.m_VoiceID = 3, d.m_ModelID = 5; },
        EN_COMPARE_EQUAL},
-      {"hair colour by 0.06", [](cl_CharacterDesc& d) { d.m_HairColor.g = 0.74f; }, EN_COMPARE_COLOURS},
+      {"hair colour by 0.04",
+       [](cl_CharacterDesc& d) {
+         d.m_HairColor = {0.96f, 0.76f, 0.56f, 1.0f};
+       },
+       EN_COMPARE_EQUAL},
+      {"hair colour by 0.06", [](cl_CharacterDesc& d) { d.m_HairColor.g = 0.74f; },
+       EN_COMPARE_COLOURS},
       {"cloth colour", [](cl_CharacterDesc& d) { d.m_ClothColor.b = 0.5f; }, EN_COMPARE_COLOURS},
       {"skin", [](cl_CharacterDesc& d) { d.m_SkinID = 2; }, EN_COMPARE_TEXTURES},
       {"cloth", [](cl_CharacterDesc& d) { d.m_ClothID = 2; }, EN_COMPARE_TEXTURES},
-      {"hat and skin", [](cl_CharacterDesc& d) { d.m_HatID = 1, d.m_SkinID = 2; }, EN_COMPARE_PARTS},
-      {"right hand", [](cl_CharacterDesc& d) { d.m_HandModel[1] = "hammer.nif"; }, EN_COMPARE_PARTS},
+      {"hat and skin", [](cl_CharacterDesc& d) { d.m_HatID = 1, d.m_SkinID = 2; },
+       EN_COMPARE_PARTS},
+      {"right hand", [](cl_CharacterDesc& d) { d.m_HandModel[1] = "hammer.nif"; },
+       EN_COMPARE_PARTS},
       {"armour", [](cl_CharacterDesc& d) { d.m_ArmorID = 1; }, EN_COMPARE_MODEL},
-      {"gender and hair", [](cl_CharacterDesc& d) { d.m_Male = false, d.m_HairID = 3; }, EN_COMPARE_MODEL},
+      {"gender and hair", [](cl_CharacterDesc& d) { d.m_Male = false, d.m_HairID = 3; },
+       EN_COMPARE_MODEL},
       {"profession", [](cl_CharacterDesc& d) { d.m_Profession = 4; }, EN_COMPARE_MODEL},
   };
   for (auto const& c : cases) {
@@ -340,7 +355,8 @@ TEST_F(CharacterDescTest, TheRecordOfADataStreamReadsBackFromASerialiseStream) {
   EXPECT_EQ(bytes, recordtest::Written([&](kernel::cl_SerializeStream& s) { desc.Save(s); }));
   cl_CharacterDesc read;
   read.m_Changed = false;
-  ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return read.Load(s); }));
+  ASSERT_TRUE(
+      recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return read.Load(s); }));
   EXPECT_TRUE(read.m_Changed);
   EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { read.Save(s); }), bytes);
   EXPECT_EQ(read.m_HandModel[0], "objects/Torch.nif");
@@ -359,9 +375,12 @@ TEST_F(CharacterDescTest, TheRecordOfADataStreamReadsBackFromASerialiseStream) {
   for (char const* hand : {"../../etc/passwd", "/abs/Torch.nif", "c:Torch.nif"}) {
     cl_CharacterDesc bad = desc;
     bad.m_HandModel[1] = hand;
-    recordtest::t_Bytes const badBytes = recordtest::Written([&](kernel::cl_SerializeStream& s) { bad.Save(s); });
+    recordtest::t_Bytes const badBytes =
+        recordtest::Written([&](kernel::cl_SerializeStream& s) { bad.Save(s); });
     cl_CharacterDesc kept;
-    EXPECT_FALSE(recordtest::ReadFrom(badBytes, [&](kernel::cl_SerializeStream& s) { return kept.Load(s); })) << hand;
+    EXPECT_FALSE(recordtest::ReadFrom(badBytes, [&](kernel::cl_SerializeStream& s) {
+      return kept.Load(s);
+    })) << hand;
     EXPECT_EQ(kept.m_HandModel[1], "");
   }
   cl_CharacterDesc longName = desc;
@@ -377,11 +396,13 @@ TEST_F(CharacterDescTest, TheRecordOfADataStreamReadsBackFromASerialiseStream) {
   services::cl_MemStream zeroPeer(zero.data(), static_cast<int>(zero.size()), false);
   EXPECT_FALSE(cl_CharacterDesc().Load(zeroPeer));
   cl_CharacterDesc zeroSave;
-  EXPECT_FALSE(recordtest::ReadFrom(zero, [&](kernel::cl_SerializeStream& s) { return zeroSave.Load(s); }));
+  EXPECT_FALSE(
+      recordtest::ReadFrom(zero, [&](kernel::cl_SerializeStream& s) { return zeroSave.Load(s); }));
   for (std::size_t cut : {std::size_t{0}, std::size_t{40}, bytes.size() - 1}) {
     recordtest::t_Bytes const shortBytes(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     cl_CharacterDesc kept;
-    EXPECT_FALSE(recordtest::ReadFrom(shortBytes, [&](kernel::cl_SerializeStream& s) { return kept.Load(s); }));
+    EXPECT_FALSE(recordtest::ReadFrom(shortBytes,
+                                      [&](kernel::cl_SerializeStream& s) { return kept.Load(s); }));
     EXPECT_EQ(kept.m_HairID, -1) << "nothing half applied";
   }
   services::cl_LogSystem::GetInstance()->Detach(&log);
@@ -409,9 +430,10 @@ TEST_F(CharacterDescTest, TheUserSettingsKeepThePlayersLookButTheClothColour) {
   loaded.m_ClothColor = desc.m_ClothColor;
   loaded.m_SkinColor = desc.m_SkinColor;  // not a setting either
   EXPECT_EQ(loaded.Compare(desc), EN_COMPARE_EQUAL);
-  for (auto member : {&cl_CharacterDesc::m_HairID, &cl_CharacterDesc::m_HatID, &cl_CharacterDesc::m_BeardID,
-                      &cl_CharacterDesc::m_ClothID, &cl_CharacterDesc::m_SkinID, &cl_CharacterDesc::m_AgeType,
-                      &cl_CharacterDesc::m_VoiceID, &cl_CharacterDesc::m_HairColorID})
+  for (auto member :
+       {&cl_CharacterDesc::m_HairID, &cl_CharacterDesc::m_HatID, &cl_CharacterDesc::m_BeardID,
+        &cl_CharacterDesc::m_ClothID, &cl_CharacterDesc::m_SkinID, &cl_CharacterDesc::m_AgeType,
+        &cl_CharacterDesc::m_VoiceID, &cl_CharacterDesc::m_HairColorID})
     EXPECT_EQ(loaded.*member, desc.*member);
   EXPECT_EQ(loaded.m_Thickness, desc.m_Thickness);
   EXPECT_NEAR(loaded.m_HairColor.r, desc.m_HairColor.r, 0.01f);
@@ -432,9 +454,9 @@ TEST_F(CharacterDescTest, LogDescWritesTheLookBetweenTwoStarLines) {
   for (auto const& record : log.GetRecords())
     if (record.m_Channel == "CharacterDesc") lines.push_back(record.m_Text);
   std::string const stars(45, '*');
-  std::vector<std::string> const expected = {stars,          "Thickness 75", "Beard -1",       "Hair 4",
-                                             "Hat -1",       "Skin -1",      "Cloth -1",       "HairColor 200",
-                                             "BeardColor -1", "ClothColor -1", stars};
+  std::vector<std::string> const expected = {
+      stars,      "Thickness 75",  "Beard -1",      "Hair 4",        "Hat -1", "Skin -1",
+      "Cloth -1", "HairColor 200", "BeardColor -1", "ClothColor -1", stars};
   EXPECT_EQ(lines, expected);
 }
 

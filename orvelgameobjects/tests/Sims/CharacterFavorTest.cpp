@@ -12,7 +12,9 @@ namespace {
 class CharacterFavorTest : public SimFixture {
  protected:
   void AtHour(int hour) { m_spWorld->SetClock(cl_OrvelTime(3, hour, 0)); }
-  static bool Stored(cl_CharacterSystem const& character, int key) { return character.GetFavors().count(key) != 0; }
+  static bool Stored(cl_CharacterSystem const& character, int key) {
+    return character.GetFavors().count(key) != 0;
+  }
 };
 
 TEST_F(CharacterFavorTest, TheMapHoldsStrangersBelowSeventyFiveAndDriftsAtEvenHours) {

@@ -15,7 +15,8 @@ using CharacterModelFactoryTest = CharacterLooksFixture;
 
 TEST_F(CharacterModelFactoryTest, AnArmouredRowMakesFourModelsOneArmourStepApart) {
   cl_CharacterModelFactory& factory = Build(
-      "INSERT INTO CharModels VALUES (0, 'X', 0, 6, 2, 7, '[\"h\", 0]', NULL, NULL, '[\"c\"]', NULL, 1);");
+      "INSERT INTO CharModels VALUES (0, 'X', 0, 6, 2, 7, '[\"h\", 0]', NULL, NULL, '[\"c\"]', "
+      "NULL, 1);");
   int const key = (2 + 7 * 8) * 64 + 6;
   char const* names[] = {"X_cloth", "X_leather", "X_chain", "X_plate"};
   for (int armour = 0; armour < 4; ++armour) {
@@ -30,15 +31,17 @@ TEST_F(CharacterModelFactoryTest, AnArmouredRowMakesFourModelsOneArmourStepApart
 
 // Class 6, profession 4, a child, male, chain armour: four keys, the fullest first.
 TEST_F(CharacterModelFactoryTest, ALookupTriesItsFourKeysInOrder) {
-  int const keys[] = {(1 + (2 * 256 + 4) * 8) * 64 + 6 + 65536, (1 + 4 * 8) * 64 + 6 + 65536, 1 * 64 + 6 + 65536,
-                      1 * 64 + 65536};
+  int const keys[] = {(1 + (2 * 256 + 4) * 8) * 64 + 6 + 65536, (1 + 4 * 8) * 64 + 6 + 65536,
+                      1 * 64 + 6 + 65536, 1 * 64 + 65536};
   // Rows for the last keys only: the first key that has one wins.
+  // clang-format off
   char const* rows[] = {
       "INSERT INTO CharModels VALUES (%d, 'k0', 1, 6, 1, 4, NULL, NULL, NULL, NULL, NULL, 1);",  // k0 is k1's chain
       "INSERT INTO CharModels VALUES (%d, 'k1', 1, 6, 1, 4, NULL, NULL, NULL, NULL, NULL, 0);",
       "INSERT INTO CharModels VALUES (%d, 'k2', 1, 6, 1, 0, NULL, NULL, NULL, NULL, NULL, 0);",
       "INSERT INTO CharModels VALUES (%d, 'k3', 1, 0, 1, 0, NULL, NULL, NULL, NULL, NULL, 0);",
   };
+  // clang-format on
   for (int first = 0; first < 4; ++first) {
     SCOPED_TRACE(first);
     std::string sql;
@@ -55,7 +58,8 @@ TEST_F(CharacterModelFactoryTest, ALookupTriesItsFourKeysInOrder) {
   }
 }
 
-TEST_F(CharacterModelFactoryTest, OnlyClassSixLooksAtTheProfessionAndEmptyListsComeFromTheLastClassZeroRow) {
+TEST_F(CharacterModelFactoryTest,
+       OnlyClassSixLooksAtTheProfessionAndEmptyListsComeFromTheLastClassZeroRow) {
   cl_CharacterModelFactory& factory = Build(R"(
 INSERT INTO CharModels VALUES (0, 'first', 1, 0, 2, 0, '["a", 0]', NULL, NULL, NULL, NULL, 0);
 INSERT INTO CharModels VALUES (1, 'second', 1, 0, 2, 0, '["b", 1, "c", 0]', NULL, NULL, NULL, NULL, 0);
@@ -65,7 +69,8 @@ INSERT INTO CharModels VALUES (3, 'smith', 1, 2, 2, 5, '[]', NULL, NULL, NULL, N
   // Class 2 with profession 5 looks for class 2 without it, then class 0.
   st_CharModelDesc const* found = factory.GetModelDesc(2, 5, 2, true, 0, false);
   ASSERT_NE(found, nullptr);
-  EXPECT_STREQ(found->m_Name.GetBuffer(), "first") << "two class-0 rows of one key: the first made wins";
+  EXPECT_STREQ(found->m_Name.GetBuffer(), "first")
+      << "two class-0 rows of one key: the first made wins";
   cl_CharacterDesc desc;
   desc.m_Class = 2;
   desc.m_Profession = 5;
@@ -101,7 +106,8 @@ INSERT INTO CharModels VALUES (2, 'ok', 1, 6, 2, 63, '["../hair", 1, "fine", 0]'
   st_CharModelDesc const* ok = factory.GetModelDesc((2 + 63 * 8) * 64 + 6 + 65536);
   ASSERT_NE(ok, nullptr);
   ASSERT_EQ(ok->m_Hairs.size(), 2u);
-  EXPECT_STREQ(ok->m_Hairs[0].GetBuffer(), "-") << "a bad entry stands for nothing and keeps its place";
+  EXPECT_STREQ(ok->m_Hairs[0].GetBuffer(), "-")
+      << "a bad entry stands for nothing and keeps its place";
   EXPECT_EQ(ok->m_HairHatBits, (std::vector<int32_t>{1, 0}));
   EXPECT_TRUE(moduletest::Logged(log, "row 0 refused"));
   EXPECT_TRUE(moduletest::Logged(log, "row 1 refused"));
@@ -126,7 +132,8 @@ TEST_F(CharacterModelFactoryTest, AReturnToAPoolOf257EvictsTheOldestStampFirst) 
   EXPECT_EQ(factory.GetLRU(), 258u);
 }
 
-TEST_F(CharacterModelFactoryTest, AReturnedHatCloneIsHandedOutAgainAndRenderDataPreloadsOneModelEach) {
+TEST_F(CharacterModelFactoryTest,
+       AReturnedHatCloneIsHandedOutAgainAndRenderDataPreloadsOneModelEach) {
   UseRenderer();
   CopyPackCharacters();
   cl_CharacterModelFactory::DestroyInstance();
@@ -142,13 +149,15 @@ TEST_F(CharacterModelFactoryTest, AReturnedHatCloneIsHandedOutAgainAndRenderData
   // four keys each.
   EXPECT_EQ(factory.GetPooledRenderModelCount(), 18u);
 
-  cl_SmartPointer<drawcore::i_Object3D> hat = factory.GetModelLibraryModel(EN_LIBRARY_HAT, "hat_cap");
+  cl_SmartPointer<drawcore::i_Object3D> hat =
+      factory.GetModelLibraryModel(EN_LIBRARY_HAT, "hat_cap");
   ASSERT_NE(hat, nullptr);
   EXPECT_STREQ(hat->GetName(), "hat_cap");
   EXPECT_NE(hat.Get(), factory.GetModelLibrary(EN_LIBRARY_HAT)->FindChild("hat_cap")) << "a clone";
   factory.FreeModelLibraryModel(hat, EN_LIBRARY_HAT);
   EXPECT_EQ(factory.GetModelLibraryModel(EN_LIBRARY_HAT, "hat_cap").Get(), hat.Get());
-  EXPECT_NE(factory.GetModelLibraryModel(EN_LIBRARY_HAT, "hat_cap").Get(), hat.Get()) << "the pool is empty again";
+  EXPECT_NE(factory.GetModelLibraryModel(EN_LIBRARY_HAT, "hat_cap").Get(), hat.Get())
+      << "the pool is empty again";
   EXPECT_EQ(factory.GetModelLibraryModel(EN_LIBRARY_HAT, "no_such_hat"), nullptr);
   EXPECT_EQ(factory.GetModelLibraryModel(static_cast<en_ModelLibraryType>(3), "hat_cap"), nullptr);
 }
@@ -222,7 +231,8 @@ INSERT INTO FacialExpressions VALUES (3, 'blink', '["Lid", 9, 0, 0, 0, 0, 0, 1, 
   EXPECT_EQ(jaw.m_Scale, services::cl_Vector3(7, 8, 9));
   st_FacialExpression const* blink = factory.GetFacialExpression("blink");
   ASSERT_NE(blink, nullptr);
-  EXPECT_EQ(blink->m_BonePoses[0]->m_BoneID, smile->m_BonePoses[1]->m_BoneID) << "one ID per bone name";
+  EXPECT_EQ(blink->m_BonePoses[0]->m_BoneID, smile->m_BonePoses[1]->m_BoneID)
+      << "one ID per bone name";
   EXPECT_EQ(factory.GetFacialBoneCnt(), 3u) << "Jaw, Lid and Brow; not the broken group's bone";
   EXPECT_EQ(factory.GetFacialExpression("frown"), nullptr);
   EXPECT_EQ(factory.GetFacialExpression(nullptr), nullptr);

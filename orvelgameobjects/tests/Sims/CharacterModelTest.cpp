@@ -43,7 +43,8 @@ class CharacterModelTest : public SimFixture {
          objtest::ReadData("db/FacialExpressions.sql") + "\n" + kTestExpressions);
     // The data pack's character model, with the facial bones the expressions move.
     WriteData("characters/sim.model.json", objtest::ReadData("characters/sim.model.json"));
-    WriteData("characters/CharacterAnimation.model.json", objtest::ReadData("characters/CharacterAnimation.model.json"));
+    WriteData("characters/CharacterAnimation.model.json",
+              objtest::ReadData("characters/CharacterAnimation.model.json"));
     StartRenderer();
     m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
@@ -84,7 +85,8 @@ class CharacterModelTest : public SimFixture {
   static cl_Matrix3x4 Bone(cl_CharacterModel& model, char const* bone) {
     cl_Matrix3x4 matrix;
     EXPECT_NE(model.GetRenderModel(), nullptr);
-    if (model.GetRenderModel()) model.GetRenderModel()->GetAnimatedObject3D()->GetBoneMatrix(bone, matrix);
+    if (model.GetRenderModel())
+      model.GetRenderModel()->GetAnimatedObject3D()->GetBoneMatrix(bone, matrix);
     return matrix;
   }
   // Runs physics frames of `step` seconds for `seconds`.
@@ -215,7 +217,8 @@ TEST_F(CharacterModelTest, ExpressionsFadeByTheirKind) {
   struct {
     float until;
     float weight;
-  } const steps[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {2.0f, 1.0f}, {2.5f, 0.5f}, {2.875f, 0.125f}};
+  } const steps[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {1.5f, 1.0f},
+                     {2.0f, 1.0f}, {2.5f, 0.5f}, {2.875f, 0.125f}};
   float now = 0.0f;
   for (auto const& s : steps) {
     SCOPED_TRACE(s.until);
@@ -256,7 +259,9 @@ TEST_F(CharacterModelTest, BoneWeightsAreCompletedByTheRestPoseOrScaledBack) {
   cl_SmartPointer<cl_CharacterModel> model = NewModel();
   model->SetVisible(true);
   cl_Vector3 const rest(0.0f, -4.0f, 5.0f);  // the jaw in the data pack's model
-  EXPECT_EQ(model->GetRenderModel()->GetOriginalFacialBoneTranslate(Factory().GetFacialBoneID("Game_Jaw")), rest);
+  EXPECT_EQ(model->GetRenderModel()->GetOriginalFacialBoneTranslate(
+                Factory().GetFacialBoneID("Game_Jaw")),
+            rest);
   struct {
     char const* what;
     float lift, liftToo;
@@ -339,11 +344,13 @@ TEST_F(CharacterModelTest, TheRecordRoundTripsAndLoadsHidden) {
   EXPECT_STREQ(loaded->GetDesc().m_HandModel[1].GetBuffer(), "Handheld_Device/ANIM_torch.nif");
   EXPECT_EQ(recordtest::Savegame(*loaded), bytes);
 
-  recordtest::t_Bytes const record = recordtest::Written([&](kernel::cl_SerializeStream& s) { model->Save(s); });
+  recordtest::t_Bytes const record =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { model->Save(s); });
   for (std::size_t cut = 0; cut < record.size(); cut += 7) {
     recordtest::t_Bytes const part(record.begin(), record.begin() + static_cast<long>(cut));
     cl_SmartPointer<cl_CharacterModel> fresh = NewModel(5);
-    bool const read = recordtest::ReadFrom(part, [&](kernel::cl_SerializeStream& s) { return fresh->Load(s); });
+    bool const read =
+        recordtest::ReadFrom(part, [&](kernel::cl_SerializeStream& s) { return fresh->Load(s); });
     EXPECT_FALSE(read) << cut;
     EXPECT_EQ(fresh->GetSimID(), 5) << cut;
     EXPECT_EQ(fresh->GetPosition(), cl_Vector3(100.0f, 0.0f, 200.0f)) << cut;

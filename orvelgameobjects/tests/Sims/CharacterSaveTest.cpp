@@ -25,7 +25,13 @@ class cl_OldCharacter : public cl_CharacterSystem {
   YARVO_DECLARE_CLASS()
 
  public:
-  enum en_Damage { EN_NONE, EN_SKILL_BLOCK_87, EN_SKILL_BLOCK_89, EN_NEGATIVE_MAP_COUNT, EN_MAP_PAST_THE_END };
+  enum en_Damage {
+    EN_NONE,
+    EN_SKILL_BLOCK_87,
+    EN_SKILL_BLOCK_89,
+    EN_NEGATIVE_MAP_COUNT,
+    EN_MAP_PAST_THE_END
+  };
   char const* NameOfClass() const override { return "cl_OldCharacter"; }
   char const* NameOfBaseClass() const override { return "cl_CharacterSystem"; }
 
@@ -38,17 +44,23 @@ class cl_OldCharacter : public cl_CharacterSystem {
   bool Save(kernel::cl_SerializeStream& stream) override {
     if (!cl_CoreNode::Save(stream)) return false;
     unsigned const v = ms_Version;
-    stream << true << int32_t{1380} << int32_t{70} << int32_t{5000} << 300.0f << 40.0f << int32_t{3} << int32_t{60};
-    stream << false << int32_t{80} << int32_t{-1} << false << int32_t{4} << int32_t{30} << true << true;
+    stream << true << int32_t{1380} << int32_t{70} << int32_t{5000} << 300.0f << 40.0f << int32_t{3}
+           << int32_t{60};
+    stream << false << int32_t{80} << int32_t{-1} << false << int32_t{4} << int32_t{30} << true
+           << true;
     if (v >= 7) stream << 12.5f;
     stream << int32_t{2} << int32_t{1} << int32_t{0} << int32_t{2} << int32_t{0};
     if (v < 5) stream << int32_t{999};
-    int const length = ms_Damage == EN_SKILL_BLOCK_87 ? 87 : ms_Damage == EN_SKILL_BLOCK_89 ? 89 : 88;
+    int const length = ms_Damage == EN_SKILL_BLOCK_87   ? 87
+                       : ms_Damage == EN_SKILL_BLOCK_89 ? 89
+                                                        : 88;
     stream << int32_t{length};
     std::vector<unsigned char> skills(static_cast<size_t>(length), 0);
     for (int i = 0; i < 11 && i * 8 + 8 <= length; ++i) {
-      yarvo::platform::os::PutLE16(&skills[static_cast<size_t>(i * 8)], static_cast<uint16_t>(i == 0 ? 1 : i % 4 + 1));
-      yarvo::platform::os::PutLE16(&skills[static_cast<size_t>(i * 8 + 2)], static_cast<uint16_t>(i == kCraftsmanship));
+      yarvo::platform::os::PutLE16(&skills[static_cast<size_t>(i * 8)],
+                                   static_cast<uint16_t>(i == 0 ? 1 : i % 4 + 1));
+      yarvo::platform::os::PutLE16(&skills[static_cast<size_t>(i * 8 + 2)],
+                                   static_cast<uint16_t>(i == kCraftsmanship));
       yarvo::platform::os::PutLE32(&skills[static_cast<size_t>(i * 8 + 4)], 1);
     }
     stream.WriteBuffer(skills.data(), length);
@@ -83,7 +95,8 @@ class CharacterSaveTest : public SimFixture {
   }
 
   // An old character of `version` saved alone and loaded again; null when the load failed.
-  static cl_SmartPointer<cl_CharacterSystem> LoadOld(unsigned version, cl_OldCharacter::en_Damage damage) {
+  static cl_SmartPointer<cl_CharacterSystem> LoadOld(unsigned version,
+                                                     cl_OldCharacter::en_Damage damage) {
     cl_OldCharacter::ms_Version = version;
     cl_OldCharacter::ms_Damage = damage;
     cl_SmartPointer<cl_OldCharacter> old = new cl_OldCharacter();
@@ -95,7 +108,8 @@ class CharacterSaveTest : public SimFixture {
     kernel::cl_SerializeStream in;
     bool const loaded = in.Load(source);
     for (int i = 0; loaded && i < in.GetSerializeableCnt(); ++i) {
-      if (auto* character = DynamicCast<cl_CharacterSystem>(in.GetSerializeable(i))) return character;
+      if (auto* character = DynamicCast<cl_CharacterSystem>(in.GetSerializeable(i)))
+        return character;
     }
     return nullptr;
   }
@@ -122,7 +136,8 @@ TEST_F(CharacterSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   std::vector<unsigned char> const second = worldsave::SaveWorld(*fresh, kPlain);
   ASSERT_EQ(second.size(), first.size());
   auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  EXPECT_EQ(differs.first, first.end())
+      << "first difference at byte " << (differs.first - first.begin());
 
   auto* copy = DynamicCast<cl_Sim>(static_cast<cl_Root*>(fresh->GetObjectByID(sim->GetID())));
   ASSERT_NE(copy, nullptr);
@@ -139,11 +154,13 @@ TEST_F(CharacterSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   EXPECT_TRUE(read->IsDoctor());
   EXPECT_EQ(read->GetDayOfDeath(), character->GetDayOfDeath());
   EXPECT_EQ(read->GetBirthdayYear(), character->GetBirthdayYear());
-  for (int skill = 0; skill <= 10; ++skill) EXPECT_EQ(read->GetSkillValue(skill), character->GetSkillValue(skill));
+  for (int skill = 0; skill <= 10; ++skill)
+    EXPECT_EQ(read->GetSkillValue(skill), character->GetSkillValue(skill));
   ASSERT_NE(read->GetMemory(), nullptr);
   EXPECT_EQ(read->GetMemory()->GetOwnerID(), copy->GetID()) << "the memory's owner comes back";
   int zodiacEntries = 0;
-  for (cl_GImpact const& entry : copy->GetImpactHolder().GetImpactVector()) zodiacEntries += entry.GetSource() == 42;
+  for (cl_GImpact const& entry : copy->GetImpactHolder().GetImpactVector())
+    zodiacEntries += entry.GetSource() == 42;
   EXPECT_EQ(zodiacEntries, 1) << "loading does not lay the sign a second time";
   fresh->Exit();
 }
@@ -175,8 +192,9 @@ TEST_F(CharacterSaveTest, OlderRecordsLoadAsTheirVersionsWrote) {
 }
 
 TEST_F(CharacterSaveTest, ADamagedRecordFailsWhole) {
-  for (auto damage : {cl_OldCharacter::EN_SKILL_BLOCK_87, cl_OldCharacter::EN_SKILL_BLOCK_89,
-                      cl_OldCharacter::EN_NEGATIVE_MAP_COUNT, cl_OldCharacter::EN_MAP_PAST_THE_END}) {
+  for (auto damage :
+       {cl_OldCharacter::EN_SKILL_BLOCK_87, cl_OldCharacter::EN_SKILL_BLOCK_89,
+        cl_OldCharacter::EN_NEGATIVE_MAP_COUNT, cl_OldCharacter::EN_MAP_PAST_THE_END}) {
     SCOPED_TRACE(damage);
     EXPECT_EQ(LoadOld(7, damage), nullptr);
   }
@@ -187,7 +205,8 @@ TEST_F(CharacterSaveTest, ADamagedRecordFailsWhole) {
     cl_OldCharacter::Raw(s, 5);
     cl_OldCharacter::Raw(s, 60);
   });
-  EXPECT_FALSE(recordtest::ReadFrom(negative, [&](kernel::cl_SerializeStream& s) { return character->LoadFavors(s); }));
+  EXPECT_FALSE(recordtest::ReadFrom(
+      negative, [&](kernel::cl_SerializeStream& s) { return character->LoadFavors(s); }));
   EXPECT_TRUE(character->GetFavors().empty());
 }
 

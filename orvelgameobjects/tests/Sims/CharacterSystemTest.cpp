@@ -21,7 +21,8 @@ TEST_F(CharacterSystemTest, ANewCharacterStartsAtOneWithAgeAndLifetimeInRange) {
   for (int i = 0; i < 20; ++i) {
     cl_Sim* sim = NewSim();
     cl_CharacterSystem* character = sim->GetCharacterSystem();
-    for (int skill = 1; skill <= 10; ++skill) EXPECT_EQ(character->GetUnmodifiedSkillValue(skill), 1) << skill;
+    for (int skill = 1; skill <= 10; ++skill)
+      EXPECT_EQ(character->GetUnmodifiedSkillValue(skill), 1) << skill;
     EXPECT_EQ(character->GetLevel(), 1);
     EXPECT_GE(character->GetAge(), 16);
     EXPECT_LE(character->GetAge(), 75);
@@ -63,7 +64,8 @@ TEST_F(CharacterSystemTest, IncrementSkillKeepsThePaidSteps) {
   character->SetXP(35.0f);
   character->SetXPPoints(35.0f);
   EXPECT_FALSE(character->IncrementSkill(kConstitution, 3));
-  EXPECT_EQ(character->GetUnmodifiedSkillValue(kConstitution), 3) << "the two affordable steps stay paid";
+  EXPECT_EQ(character->GetUnmodifiedSkillValue(kConstitution), 3)
+      << "the two affordable steps stay paid";
   EXPECT_FLOAT_EQ(character->GetXPPoints(), 5.0f);
   EXPECT_EQ(character->Skills2XP(), 30);
   EXPECT_EQ(character->DecrementSkill(kConstitution, 1), 2);
@@ -127,7 +129,8 @@ TEST_F(CharacterSystemTest, RankOfADynastySimFollowsCapitalAndOffice) {
     float money;
     int office;
     int rank;
-  } const cases[] = {{2500.0f, 0, 1}, {2501.0f, 0, 2}, {0.0f, 5, 4}, {60000.0f, 0, 4}, {125001.0f, 0, 5}};
+  } const cases[] = {
+      {2500.0f, 0, 1}, {2501.0f, 0, 2}, {0.0f, 5, 4}, {60000.0f, 0, 4}, {125001.0f, 0, 5}};
   float held = dynasty->GetMoney();
   for (auto const& c : cases) {
     SCOPED_TRACE(c.money);
@@ -184,7 +187,8 @@ TEST_F(CharacterSystemTest, OversizedTablesAreLoggedAndIgnored) {
   std::string extra;
   for (int row = 10; row < 14; ++row)
     extra += "INSERT INTO SkillXpCost VALUES (" + std::to_string(row) + ", 99, 7, 7, 7);\n";
-  for (int row = 11; row < 15; ++row) extra += "INSERT INTO Skills VALUES (" + std::to_string(row) + ", 'extra');\n";
+  for (int row = 11; row < 15; ++row)
+    extra += "INSERT INTO Skills VALUES (" + std::to_string(row) + ", 'extra');\n";
   Open(CharacterTablesSql(extra));
   services::cl_LogCapture log;
   services::cl_LogSystem::GetInstance()->Attach(&log);
@@ -236,7 +240,8 @@ TEST_F(CharacterSystemTest, UserSettingsRoundTripAndAFailingLoadKeepsTheCharacte
   kernel::cl_UnicodeString const name = kept->GetFirstName();
   kept->LoadIni();
   services::cl_LogSystem::GetInstance()->Detach(&log);
-  EXPECT_TRUE(moduletest::Logged(log, "@Init invalid user description found - using default values"));
+  EXPECT_TRUE(
+      moduletest::Logged(log, "@Init invalid user description found - using default values"));
   EXPECT_EQ(Utf8(kept->GetFirstName()), Utf8(name));
   ASSERT_TRUE(m_GameNode.Register(*m_spGame));
 }

@@ -13,8 +13,8 @@ using yarvo::orvelgameobjects::cl_PlayerCharacterDesc;
 using yarvo::services::cl_MemStream;
 
 TEST(PlayerCharacterDescTest, TheRegistryMakesItAsACoreNode) {
-  cl_SmartPointer<cl_PlayerCharacterDesc> made =
-      yarvo::DynamicCast<cl_PlayerCharacterDesc>(yarvo::cl_ClassRegistrar::CreateObject("cl_PlayerCharacterDesc"));
+  cl_SmartPointer<cl_PlayerCharacterDesc> made = yarvo::DynamicCast<cl_PlayerCharacterDesc>(
+      yarvo::cl_ClassRegistrar::CreateObject("cl_PlayerCharacterDesc"));
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->NameOfBaseClass(), "cl_CoreNode");
   EXPECT_EQ(made->m_spCharacterData, nullptr);

@@ -19,7 +19,8 @@ constexpr int kRecorders = 6;
 constexpr int kTurnsPerMinute = 10;  // frames of 0.1 s; a game minute lasts a second
 constexpr int kMinutes = 24 * 60;
 
-cl_SmartPointer<yarvo::playcore::cl_SimCommand> Command(int target, char const* action, char const* name) {
+cl_SmartPointer<yarvo::playcore::cl_SimCommand> Command(int target, char const* action,
+                                                        char const* name) {
   cl_SmartPointer<yarvo::playcore::cl_SimCommand> command = new yarvo::playcore::cl_SimCommand();
   command->SetTarget(target);
   command->SetValueString("Action", action);
@@ -28,7 +29,8 @@ cl_SmartPointer<yarvo::playcore::cl_SimCommand> Command(int target, char const* 
 }
 
 // The commands of a minute, sent in one of its turns: which and for whom follow the minute.
-void SendMinuteCommands(cl_SimulationController& controller, std::vector<int> const& ids, int minute) {
+void SendMinuteCommands(cl_SimulationController& controller, std::vector<int> const& ids,
+                        int minute) {
   int const target = ids[static_cast<size_t>(minute % kRecorders)];
   if (minute % 7 == 0) {
     std::string const name = "e" + std::to_string(minute % 50);
@@ -48,7 +50,8 @@ void SendMinuteCommands(cl_SimulationController& controller, std::vector<int> co
     controller.ProcessCommand(*wait);
   }
   if (minute % 20 == 9) {
-    cl_SmartPointer<yarvo::playcore::cl_SimCommand> ring = Command(ids[static_cast<size_t>((minute / 20) % kRecorders)], "Trigger", "");
+    cl_SmartPointer<yarvo::playcore::cl_SimCommand> ring =
+        Command(ids[static_cast<size_t>((minute / 20) % kRecorders)], "Trigger", "");
     ring->SetValueString("Trigger", "bell");
     controller.ProcessCommand(*ring);
   }

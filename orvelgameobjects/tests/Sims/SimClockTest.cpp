@@ -36,7 +36,8 @@ class SimClockTest : public SimClockFixture {
 class SimNeedsTest : public SimClockTest {
  protected:
   std::string NeedsSql() const override {
-    return "CREATE TABLE Needs (id INTEGER PRIMARY KEY, name TEXT, useneedobject INTEGER, growth REAL);"
+    return "CREATE TABLE Needs (id INTEGER PRIMARY KEY, name TEXT, useneedobject INTEGER, growth "
+           "REAL);"
            "INSERT INTO Needs VALUES (0, 'Hunger', 1, 0.6);"
            "INSERT INTO Needs VALUES (1, 'Sleep', 2, 0.5);"
            "INSERT INTO Needs VALUES (2, 'Social', 0, 0.0);"
@@ -72,7 +73,8 @@ TEST_F(SimNeedsTest, NeedsGrowByTheWorldsDrawsInIndexOrderAndANeedWithoutGrowthD
   for (int need = 0; need < cl_Sim::kNeedCount; ++need) {
     SCOPED_TRACE(need);
     float const growth = cl_Sim::GetNeedGrowth(need);
-    float const expected = growth > 0.0f ? before[need] + m_spWorld->WorldRandf(growth, "test", 0) : before[need];
+    float const expected =
+        growth > 0.0f ? before[need] + m_spWorld->WorldRandf(growth, "test", 0) : before[need];
     EXPECT_EQ(sim->GetNeedValue(need), expected);
   }
 }
@@ -110,7 +112,8 @@ TEST_F(SimClockTest, AChildOfSixteenGrowsUpInTheNextHour) {
     sim->SetState(STATE_CHILD, true);
     sim->PingHour();
     EXPECT_EQ(sim->GetState(STATE_CHILD), c.childAfter);
-    EXPECT_EQ(sim->GetCharacterSystem()->GetAge(), c.age) << "the age values are refreshed, not changed";
+    EXPECT_EQ(sim->GetCharacterSystem()->GetAge(), c.age)
+        << "the age values are refreshed, not changed";
   }
 }
 
@@ -135,7 +138,8 @@ TEST_F(SimClockTest, TheHourClearsFinishedEventsFromTheSimsMemory) {
   }
   sim->PingHour();
   std::vector<int> left;
-  for (auto const& [actor, entry] : memory->GetMemoryEventContainer()) left.push_back(entry.m_spEvent->m_ID);
+  for (auto const& [actor, entry] : memory->GetMemoryEventContainer())
+    left.push_back(entry.m_spEvent->m_ID);
   std::vector<int> expected;
   for (size_t i = 0; i < ids.size(); ++i) {
     if (events[i].kept) expected.push_back(ids[i]);
@@ -158,7 +162,8 @@ TEST_F(SimClockTest, TheHourDropsDatebookEntriesThatLieBeforeNow) {
   sim->PingHour();
   std::vector<int32_t> left;
   for (t_DatebookEntry const& entry : sim->GetDatebook()) left.push_back(entry.m_Time.GetTotal());
-  EXPECT_EQ(left, (std::vector<int32_t>{now.GetTotal(), after.GetTotal()})) << "an entry due now stays";
+  EXPECT_EQ(left, (std::vector<int32_t>{now.GetTotal(), after.GetTotal()}))
+      << "an entry due now stays";
 }
 
 TEST_F(SimClockTest, ACourtshipWithoutActionLosesAStepEverySixHours) {
@@ -172,7 +177,8 @@ TEST_F(SimClockTest, ACourtshipWithoutActionLosesAStepEverySixHours) {
   EXPECT_EQ(courter->GetCourtingCooldown(), 1);
   courter->Ping5Minutes();
   EXPECT_EQ(courting->GetCurrentProgress(), cl_SimCourting::kStartProgress - 1);
-  EXPECT_EQ(courter->GetCourtingCooldown(), cl_Sim::kCourtingPeriods) << "the countdown starts again";
+  EXPECT_EQ(courter->GetCourtingCooldown(), cl_Sim::kCourtingPeriods)
+      << "the countdown starts again";
   EXPECT_EQ(NewsCount("PREMARRIAGE_PROGRESS_LOSS"), 1);
 
   // Time spent fighting does not count.
@@ -230,10 +236,13 @@ TEST_F(SimClockTest, ALiaisonsFallingFavourWarnsFromSeventyAndEndsBelow) {
       {71, 1, false, true, nullptr},
   };
   for (auto const& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.favor << " gender " << c.gender << " local " << c.localPlayer);
+    SCOPED_TRACE(testing::Message()
+                 << c.favor << " gender " << c.gender << " local " << c.localPlayer);
     cl_Dynasty* dynasty = NewDynasty(true);
-    if (c.localPlayer) m_spWorld->SetLocalPlayerDynastyId(dynasty->GetID());
-    else m_spWorld->SetLocalPlayerDynastyId(-1);
+    if (c.localPlayer)
+      m_spWorld->SetLocalPlayerDynastyId(dynasty->GetID());
+    else
+      m_spWorld->SetLocalPlayerDynastyId(-1);
     cl_Sim* sim = Person(30, c.gender);
     ASSERT_TRUE(dynasty->AddMember(*sim));
     cl_Sim* partner = Person(30, 1 - c.gender);
@@ -252,7 +261,9 @@ TEST_F(SimClockTest, ALiaisonsFallingFavourWarnsFromSeventyAndEndsBelow) {
     int shown = 0;
     for (size_t i = before; i < m_Hud->m_Events.size(); ++i) {
       auto* news = DynamicCast<cl_HUDNewsEvent>(m_Hud->m_Events[i].Get());
-      if (news && c.news && (Shows(news->m_spHeaderText, c.news) || Shows(news->m_spBodyText, c.news))) ++shown;
+      if (news && c.news &&
+          (Shows(news->m_spHeaderText, c.news) || Shows(news->m_spBodyText, c.news)))
+        ++shown;
     }
     EXPECT_EQ(m_Hud->m_Events.size() > before, c.news != nullptr);
     if (c.news) {

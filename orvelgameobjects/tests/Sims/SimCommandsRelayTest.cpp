@@ -19,7 +19,8 @@ class cl_CommandedSim : public cl_Sim {
   char const* NameOfBaseClass() const override { return "cl_Sim"; }
   bool ProcessCommand(playcore::cl_SimCommand& command) override {
     if (auto* order = yarvo::DynamicCast<cl_SimGameCommand>(&command)) {
-      m_Seen.push_back("code " + std::to_string(order->m_Code) + " parameter " + std::to_string(order->m_Parameter));
+      m_Seen.push_back("code " + std::to_string(order->m_Code) + " parameter " +
+                       std::to_string(order->m_Parameter));
     } else if (auto* rename = yarvo::DynamicCast<cl_SimChangeNameCommand>(&command)) {
       m_Seen.push_back(std::string("rename ") + rename->GetNewName().ToUtf8().GetBuffer());
     }
@@ -55,8 +56,10 @@ TEST_F(GameLockstepTest, ASimsGameCommandAndRenameTravelThroughTheRelayAndRunInT
   cl_SmartPointer<cl_SimChangeNameCommand> rename = new cl_SimChangeNameCommand();
   rename->SetTarget(sim->GetID());
   rename->SetNewName(u"Walburga");
-  for (cl_SimCommand* command : {static_cast<cl_SimCommand*>(order), static_cast<cl_SimCommand*>(rename)}) {
-    EXPECT_EQ(controller->ProcessCommand(static_cast<cl_Command&>(*command)), COMMAND_CONSUMED) << command->NameOfClass();
+  for (cl_SimCommand* command :
+       {static_cast<cl_SimCommand*>(order), static_cast<cl_SimCommand*>(rename)}) {
+    EXPECT_EQ(controller->ProcessCommand(static_cast<cl_Command&>(*command)), COMMAND_CONSUMED)
+        << command->NameOfClass();
   }
   // Nothing runs before its frame.
   EXPECT_TRUE(sim->m_Seen.empty());

@@ -165,8 +165,9 @@ class SimCommands : public SimFixture {
   void SetUp() override {
     SimFixture::SetUp();
     std::string sql = CharacterTablesSql();
-    for (char const* table : {"Measures", "Items", "Weapons", "Models", "Buildings", "BuildingTypes", "BuildingUpgrades",
-                              "MemoryEvent", "MemoryInfoQuality"}) {
+    for (char const* table :
+         {"Measures", "Items", "Weapons", "Models", "Buildings", "BuildingTypes",
+          "BuildingUpgrades", "MemoryEvent", "MemoryInfoQuality"}) {
       sql += objtest::ReadData((std::string("db/") + table + ".sql").c_str());
       sql += "\n";
     }
@@ -204,10 +205,12 @@ TEST_F(SimCommands, AGameCommandChangesTheCharacterByItsCodeAndCode5OnlyAsksTheG
   EXPECT_EQ(sim->ProcessCommand(*raise), objectsAnswer);
   EXPECT_EQ(character->GetUnmodifiedSkillValue(kSkill), 4);
   EXPECT_LT(character->GetXPPoints(), 10000.0f);
-  sim->ProcessCommand(*GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_DECREMENT_SKILL, kSkill));
+  sim->ProcessCommand(
+      *GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_DECREMENT_SKILL, kSkill));
   EXPECT_EQ(character->GetUnmodifiedSkillValue(kSkill), 3);
   // A skill that does not exist is the character's refusal: the command still completes.
-  EXPECT_EQ(sim->ProcessCommand(*GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_INCREMENT_SKILL, 999)),
+  EXPECT_EQ(sim->ProcessCommand(
+                *GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_INCREMENT_SKILL, 999)),
             objectsAnswer);
 
   // Code 3 forgets the event with that ID.
@@ -217,7 +220,8 @@ TEST_F(SimCommands, AGameCommandChangesTheCharacterByItsCodeAndCode5OnlyAsksTheG
   ASSERT_TRUE(event->Init(1, 4711, sim->GetID(), -1, 0));
   ASSERT_TRUE(memory->AddMemoryEvent(event, 7, 0));
   ASSERT_NE(memory->GetEventById(event->m_ID, 0), nullptr);
-  sim->ProcessCommand(*GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_REMOVE_MEMORY_EVENT, event->m_ID));
+  sim->ProcessCommand(
+      *GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_REMOVE_MEMORY_EVENT, event->m_ID));
   EXPECT_EQ(memory->GetEventById(event->m_ID, 0), nullptr);
 
   // Code 5 changes nothing and answers as the game object does.
@@ -229,10 +233,12 @@ TEST_F(SimCommands, AGameCommandChangesTheCharacterByItsCodeAndCode5OnlyAsksTheG
 
 TEST_F(SimCommands, CancelLeavesTheProductionRenamingAnswersTrueAndADoneScheduleCommandIsRefused) {
   cl_Sim* sim = NewSim();
-  cl_Building* shop = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
+  cl_Building* shop = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
   ASSERT_NE(shop, nullptr);
   sim->SetProduceItemID(shop->GetID(), 3, 77);
-  cl_SmartPointer<playcore::cl_SimCancelMeasureCommand> cancel = new playcore::cl_SimCancelMeasureCommand();
+  cl_SmartPointer<playcore::cl_SimCancelMeasureCommand> cancel =
+      new playcore::cl_SimCancelMeasureCommand();
   cancel->SetTarget(sim->GetID());
   sim->ProcessCommand(*cancel);
   EXPECT_EQ(sim->GetCurrentWorkingPlaceId(), 0);
@@ -273,7 +279,8 @@ TEST_F(SimCommands, AnIdleMeasureIsOneOfStatusIdleForProfession2WhateverTheSim) 
 
 TEST_F(SimCommands, TheLongestWaitOfTheSimOrItsWorkplaceWinsWithItsTotal) {
   cl_Sim* sim = NewSim();
-  auto* shop = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
+  auto* shop = yarvo::DynamicCast<cl_Building>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
   ASSERT_NE(shop, nullptr);
   sim->SetWorkingPlace(shop);
   ASSERT_TRUE(sim->SetRepeatTimer("_MRT_7", 30));
@@ -317,7 +324,8 @@ TEST_F(SimCommands, OnlyTheSimsDynastySteersItAsPartyMemberOrWorkerUnlessThePlay
       {"an employee off work", worker, mine, false},
       {"an employee at work", working, mine, true},
   };
-  for (st_Case const& c : cases) EXPECT_EQ(c.sim->CanBeControlled(c.dynasty), c.controlled) << c.what;
+  for (st_Case const& c : cases)
+    EXPECT_EQ(c.sim->CanBeControlled(c.dynasty), c.controlled) << c.what;
   // In a cutscene a "no_control" sim goes on; a worker still needs its working hours.
   blocked->SetState(STATE_CUTSCENE, true);
   EXPECT_TRUE(blocked->CanBeControlledInCutscene(mine));
@@ -429,7 +437,8 @@ TEST_F(SimCommands, HandObjectsNeedAModelAndMarkItForRebuilding) {
   sim->SetHandObject(false, nullptr);
   EXPECT_STREQ(sim->GetHandObject(true).GetBuffer(), "Handheld_Device/ANIM_torch.nif");
   EXPECT_STREQ(sim->GetHandObject(false).GetBuffer(), "");
-  EXPECT_STREQ(model->GetDesc().m_HandModel[1].GetBuffer(), "Handheld_Device/ANIM_torch.nif") << "1 is the right";
+  EXPECT_STREQ(model->GetDesc().m_HandModel[1].GetBuffer(), "Handheld_Device/ANIM_torch.nif")
+      << "1 is the right";
   EXPECT_TRUE(model->GetDesc().m_Changed);
 }
 
@@ -444,8 +453,10 @@ TEST_F(SimCommands, OnlyThePlayerWhoseDynastyTheSimBelongsToMayTrainOrRenameIt) 
     bool const allowed = sim == own;
     auto const train = GameCommand(sim->GetID(), cl_SimGameCommand::EN_CODE_INCREMENT_SKILL, 1);
     auto const rename = Rename(sim->GetID(), u"Kunz");
-    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *train), allowed) << sim->GetID();
-    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *rename), allowed) << sim->GetID();
+    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *train), allowed)
+        << sim->GetID();
+    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *rename), allowed)
+        << sim->GetID();
   }
 }
 

@@ -119,19 +119,20 @@ TEST_F(SimCourtingTest, ThePsychogramFollowsTheCourtedSimsClassAlongTheProgress)
     int progress;
     float values[3];
   } const cases[] = {
-      {1, 5, {3.9f, 2.1f, 2.05f}},     // Patron
-      {2, 5, {4.8f, 2.15f, 3.0f}},     // Artisan
-      {3, 100, {3.0f, 4.0f, 1.0f}},    // Scholar at the end of its trends
-      {4, 50, {4.0f, 2.5f, 3.0f}},     // Fighter half way
-      {5, 5, {3.0f, 3.1f, 0.05f}},     // Tradesman
-      {7, 5, {0.0f, 0.0f, 0.0f}},      // another class: nothing to court by
+      {1, 5, {3.9f, 2.1f, 2.05f}},   // Patron
+      {2, 5, {4.8f, 2.15f, 3.0f}},   // Artisan
+      {3, 100, {3.0f, 4.0f, 1.0f}},  // Scholar at the end of its trends
+      {4, 50, {4.0f, 2.5f, 3.0f}},   // Fighter half way
+      {5, 5, {3.0f, 3.1f, 0.05f}},   // Tradesman
+      {7, 5, {0.0f, 0.0f, 0.0f}},    // another class: nothing to court by
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.cls);
     cl_SimCourting* courting = Courting(c.cls);
     ASSERT_NE(courting, nullptr);
     ASSERT_TRUE(courting->SetProgress(c.progress, true));
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(courting->GetCurrentValue(i), c.values[i]) << "value " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FLOAT_EQ(courting->GetCurrentValue(i), c.values[i]) << "value " << i;
     ASSERT_TRUE(m_Courter->ReleaseCurrentCourtLover(true, true));
   }
 }
@@ -178,7 +179,8 @@ TEST_F(SimCourtingTest, RepeatingCostsAndVaryingEarnsByTheVarietyValue) {
     int action;
     float bonus;
   } const cases[] = {{4, -8.0f}, {5, -4.0f}, {6, -2.0f}, {0, 4.0f}};
-  for (auto const& c : cases) EXPECT_FLOAT_EQ(courting->CalcVariationBonus(c.action), c.bonus) << c.action;
+  for (auto const& c : cases)
+    EXPECT_FLOAT_EQ(courting->CalcVariationBonus(c.action), c.bonus) << c.action;
   Access::SetValues(*courting, 2.0f, 2.0f, 0.0f);
   EXPECT_FLOAT_EQ(courting->CalcVariationBonus(0), 0.0f) << "no variety value, no bonus";
   Access::SetValues(*courting, 2.0f, 2.0f, -1.0f);
@@ -309,7 +311,8 @@ TEST_F(SimCourtingTest, TheSimForwardsToItsCourtshipAndReleasesTheLoverWhenItEnd
   for (int ping = 0; ping < 10; ++ping) m_Courter->Ping5Minutes();
   ASSERT_EQ(m_Courter->GetCourtingCooldown(), cl_Sim::kCourtingPeriods - 10);
   EXPECT_TRUE(m_Courter->DoCourtingAction(kFlirt, change, 0));
-  EXPECT_EQ(m_Courter->GetCourtingCooldown(), cl_Sim::kCourtingPeriods) << "an action starts the countdown again";
+  EXPECT_EQ(m_Courter->GetCourtingCooldown(), cl_Sim::kCourtingPeriods)
+      << "an action starts the countdown again";
   EXPECT_TRUE(m_Courter->GetFavourableCourtingAction(values));
   EXPECT_EQ(values[kPresent], -1);
   EXPECT_TRUE(m_Courter->CalcCourtingProgress());
@@ -427,10 +430,10 @@ TEST_F(SimCourtingTest, TheRecordWritesItsFieldsInTheirOrder) {
   };
   std::vector<unsigned char> expected;
   // Artisan at progress 5: value 1 = 2.15, flirt 3 + trunc(9.1) = 12, less 5 = 7, variety 6.5 - 5.
-  for (int32_t field : {kFlirt, -1, -1,  // the last three actions
-                        5 + 8,           // progress
-                        change,          // pending: of action 5
-                        5,               // the last action given
+  for (int32_t field : {kFlirt, -1, -1,     // the last three actions
+                        5 + 8,              // progress
+                        change,             // pending: of action 5
+                        5,                  // the last action given
                         5, 1, 2, 5, 3, 3})  // trends: start, end of values 0, 1, 2
     put(expected, static_cast<uint32_t>(field));
   for (float slope : {-0.04f, 0.03f, 0.0f}) putFloat(expected, slope);
@@ -560,20 +563,30 @@ TEST_F(SimCourtingTest, CanBeCourtedRefusesInItsOrderWithEachRulesText) {
          ASSERT_NE(cart, nullptr);
          m_Courted->SetVehicle(cart);
        }},
-      {"@L_FILTER_LAST_PARTY_MEMBER_+0@TLetztes Mitglied einer Dynasty", [&] { m_Courted->SetPartyMember(true); }},
-      {"@L_FILTER_CUTSCENE_+0@TZurzeit beschäftig", [&] { Access::SetCutscene(*m_Courted, cutscene); }},
-      {"@L_FILTER_BUILDING_NPC_+0@Tkann nicht umworben werden", [&] { m_Courted->SetValueInt("BUILDING_NPC", 1); }},
-      {"@L_FILTER_NO_WORKER_+0@Tkeine Arbeiter", [&] {
-         m_Courter->SetWorkingPlace(
-             DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr))));
+      {"@L_FILTER_LAST_PARTY_MEMBER_+0@TLetztes Mitglied einer Dynasty",
+       [&] { m_Courted->SetPartyMember(true); }},
+      {"@L_FILTER_CUTSCENE_+0@TZurzeit beschäftig",
+       [&] { Access::SetCutscene(*m_Courted, cutscene); }},
+      {"@L_FILTER_BUILDING_NPC_+0@Tkann nicht umworben werden",
+       [&] { m_Courted->SetValueInt("BUILDING_NPC", 1); }},
+      {"@L_FILTER_NO_WORKER_+0@Tkeine Arbeiter",
+       [&] {
+         m_Courter->SetWorkingPlace(DynamicCast<cl_OrvelObject>(
+             static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr))));
        }},
       {"@L_FILTER_SAME_DYNASTY_+0@Tgleiche Dynasty", [&] { m_Courter->SetDynasty(own); }},
-      {"@L_FILTER_HAS_LIASON_+0@That eine Liebschaft", [&] { m_Courter->SetLiaisonSimDirect(m_Courted); }},
-      {"@L_FILTER_IS_COURTED_+0@Twird bereits umworben", [&] { Access::SetCourtLoverID(*m_Courted, other->GetID()); }},
+      {"@L_FILTER_HAS_LIASON_+0@That eine Liebschaft",
+       [&] { m_Courter->SetLiaisonSimDirect(m_Courted); }},
+      {"@L_FILTER_IS_COURTED_+0@Twird bereits umworben",
+       [&] { Access::SetCourtLoverID(*m_Courted, other->GetID()); }},
       {"@L_FILTER_MARRIED_+0@Tverheiratet", [&] { Marry(*m_Courted, *other); }},
       {"_ONSCREENHELP_9_ACTION_IMPACT_InMourning_TOOLTIP_+0",
-       [&] { m_Courter->GetImpactHolder().AddImpact(cl_GImpact(kMourning, 1.0f, cl_GImpact::EN_TIME_LASTING, -1.0f)); }},
-      {"@L_FILTER_WRONG_GENDER_+0@Tfalsches Geschlecht", [&] { m_Courted->GetCharacterSystem()->SetGender(1); }},
+       [&] {
+         m_Courter->GetImpactHolder().AddImpact(
+             cl_GImpact(kMourning, 1.0f, cl_GImpact::EN_TIME_LASTING, -1.0f));
+       }},
+      {"@L_FILTER_WRONG_GENDER_+0@Tfalsches Geschlecht",
+       [&] { m_Courted->GetCharacterSystem()->SetGender(1); }},
       {"@L_FILTER_WRONG_CITY_+0@Tfalsche Stadt", [&] { m_Courter->SetSettlement(nullptr); }},
       {"@L_FILTER_TOO_YOUNG_+0@Tzu jung",
        [&] { m_Courted->GetCharacterSystem()->SetYearOfBirth(m_spWorld->Year() - 16); }},
@@ -587,7 +600,8 @@ TEST_F(SimCourtingTest, CanBeCourtedRefusesInItsOrderWithEachRulesText) {
   }
   playcore::cl_FilterManager::SetErrorMessage("");
   EXPECT_FALSE(m_Courted->CanBeCourted(nullptr));
-  EXPECT_STREQ(playcore::cl_FilterManager::GetErrorMessage().GetBuffer(), "") << "no courter, no text";
+  EXPECT_STREQ(playcore::cl_FilterManager::GetErrorMessage().GetBuffer(), "")
+      << "no courter, no text";
   Access::SetCutscene(*m_Courted, nullptr);
   m_Courted->SetOffice(nullptr, true);
 }
@@ -701,7 +715,8 @@ TEST_F(SimCourtingTest, ALiaisonBeginsAtFullFavourWithTheNewsOfTheBeginnersGende
     ASSERT_EQ(m_Hud->m_Events.size(), before + 1);
     auto* news = DynamicCast<cl_HUDNewsEvent>(m_Hud->m_Events.back().Get());
     ASSERT_NE(news, nullptr);
-    EXPECT_TRUE(Shows(news->m_spBodyText, gender == 1 ? "LIAISON_BEGIN_WITH_FEMALE" : "LIAISON_BEGIN_WITH_MALE"));
+    EXPECT_TRUE(Shows(news->m_spBodyText,
+                      gender == 1 ? "LIAISON_BEGIN_WITH_FEMALE" : "LIAISON_BEGIN_WITH_MALE"));
     EXPECT_FALSE(sim->SetLiaisonSim(courted)) << "one liaison at a time";
   }
 }

@@ -126,10 +126,8 @@ TEST_F(SimDeathTest, AHereditaryOfficePassesToTheOldestLivingChildOfSixteen) {
     std::vector<int> ages;  // of the children, by index; negative: dead
     int heir;               // index of the child that takes the office, -1 none
   } const cases[] = {
-      {"the oldest", {18, 25, 20}, 1},
-      {"the first of equals", {22, 22}, 0},
-      {"not a dead one", {-40, 30}, 1},
-      {"no child of sixteen", {15, 10}, -1},
+      {"the oldest", {18, 25, 20}, 1},  {"the first of equals", {22, 22}, 0},
+      {"not a dead one", {-40, 30}, 1}, {"no child of sixteen", {15, 10}, -1},
       {"exactly sixteen", {16}, 0},
   };
   for (auto const& c : cases) {
@@ -190,7 +188,8 @@ TEST_F(SimDeathTest, TheBodyStaysAsLongAsAMemoryTellsOfTheSim) {
     EXPECT_TRUE(sim->InternalDie());
     EXPECT_EQ(sim->GetDeadTimeOut(), c.hours);
     ASSERT_EQ(m_spWorld->GetDeadMen().count(sim->GetID()), 1u);
-    EXPECT_FLOAT_EQ(sim->GetValueFloat("Dead_TimeOut"), static_cast<float>(c.hours) + m_spWorld->GetGametime());
+    EXPECT_FLOAT_EQ(sim->GetValueFloat("Dead_TimeOut"),
+                    static_cast<float>(c.hours) + m_spWorld->GetGametime());
   }
 }
 

@@ -42,8 +42,12 @@ class SimFamilyTest : public SimClockFixture {
     }
     return building;
   }
-  static bool IsCitizen(cl_Settlement& town, cl_Sim& sim) { return town.GetCitizenNode()->IsLink(sim); }
-  static std::string Utf8(kernel::cl_UnicodeString const& text) { return text.ToUtf8().GetBuffer(); }
+  static bool IsCitizen(cl_Settlement& town, cl_Sim& sim) {
+    return town.GetCitizenNode()->IsLink(sim);
+  }
+  static std::string Utf8(kernel::cl_UnicodeString const& text) {
+    return text.ToUtf8().GetBuffer();
+  }
   static bool InFamily(cl_Dynasty& dynasty, cl_Sim& sim) {
     auto const& family = dynasty.GetFamilyNode();
     return std::find(family.begin(), family.end(), &sim) != family.end();
@@ -127,10 +131,8 @@ TEST_F(SimFamilyTest, MarriageIsRefusedWithoutPartnerOrDynastyAndToTheMarried) {
     cl_Sim* groom;
     cl_Sim* bride;
   } const cases[] = {
-      {"nobody to marry", single, nullptr},
-      {"itself", single, single},
-      {"a married bride", single, wife},
-      {"a married groom", husband, free},
+      {"nobody to marry", single, nullptr},        {"itself", single, single},
+      {"a married bride", single, wife},           {"a married groom", husband, free},
       {"a groom without dynasty", homeless, free},
   };
   for (auto const& c : cases) {
@@ -154,7 +156,9 @@ TEST_F(SimFamilyTest, MarriageIsRefusedWithoutPartnerOrDynastyAndToTheMarried) {
 TEST_F(SimFamilyTest, DivorceRestoresTheLastDynastysNameOrTheMaidenName) {
   enum { kNone, kLiving, kDead };
   for (int const origin : {kLiving, kNone, kDead}) {
-    SCOPED_TRACE(origin == kLiving ? "from a dynasty" : origin == kNone ? "from no dynasty" : "from a dead dynasty");
+    SCOPED_TRACE(origin == kLiving ? "from a dynasty"
+                 : origin == kNone ? "from no dynasty"
+                                   : "from a dead dynasty");
     bool const hadDynasty = origin != kNone;
     cl_Dynasty* dynasty = NewDynasty();
     cl_Sim* groom = Named("Weber", 1);
@@ -303,7 +307,8 @@ TEST_F(SimFamilyTest, AHomeInAnotherTownMovesCitizenshipAndAFaithlessNewcomerDra
   EXPECT_TRUE(sim->SetHome(hut));
   EXPECT_TRUE(IsCitizen(*first, *sim));
   int const faith = sim->GetCharacterSystem()->GetReligion();
-  EXPECT_TRUE(faith == cl_CharacterSystem::kReligionCatholic || faith == cl_CharacterSystem::kReligionEvangelic);
+  EXPECT_TRUE(faith == cl_CharacterSystem::kReligionCatholic ||
+              faith == cl_CharacterSystem::kReligionEvangelic);
 
   EXPECT_TRUE(sim->SetHome(neighbour));
   EXPECT_TRUE(IsCitizen(*first, *sim)) << "the same town";
@@ -411,10 +416,8 @@ TEST_F(SimFamilyTest, TitleLabelRankAndWealthComeFromTheDynasty) {
     char const* label;
   } const labels[] = {
       {lord, -1, "@L_CHARACTERS_3_TITLES_NAME_+7"},  // 1 + 2 x 4 - 2
-      {lord, 3, "@L_CHARACTERS_3_TITLES_NAME_+5"},
-      {maid, -1, "@L_CHARACTERS_3_TITLES_NAME_+0"},
-      {maid, 2, "@L_CHARACTERS_3_TITLES_NAME_+2"},
-      {lost, -1, "@L_CHARACTERS_3_TITLES_NAME_+-1"},
+      {lord, 3, "@L_CHARACTERS_3_TITLES_NAME_+5"},  {maid, -1, "@L_CHARACTERS_3_TITLES_NAME_+0"},
+      {maid, 2, "@L_CHARACTERS_3_TITLES_NAME_+2"},  {lost, -1, "@L_CHARACTERS_3_TITLES_NAME_+-1"},
   };
   for (auto const& c : labels) {
     kernel::cl_String label;
@@ -475,9 +478,12 @@ TEST_F(SimFamilyTest, TheFamilyComesBackFromASavegameByteForByte) {
   std::vector<unsigned char> const second = worldsave::SaveWorld(*fresh, kPlain);
   ASSERT_EQ(second.size(), first.size());
   auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  EXPECT_EQ(differs.first, first.end())
+      << "first difference at byte " << (differs.first - first.begin());
 
-  auto find = [&fresh](int id) { return DynamicCast<cl_Sim>(static_cast<cl_Root*>(fresh->GetObjectByID(id))); };
+  auto find = [&fresh](int id) {
+    return DynamicCast<cl_Sim>(static_cast<cl_Root*>(fresh->GetObjectByID(id)));
+  };
   cl_Sim* groomCopy = find(groom->GetID());
   cl_Sim* brideCopy = find(bride->GetID());
   ASSERT_NE(groomCopy, nullptr);

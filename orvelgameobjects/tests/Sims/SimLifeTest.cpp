@@ -81,12 +81,14 @@ constexpr int kSeen = 0, kTold = 1, kWorthless = 4;
 
 bool Logged(services::cl_LogCapture const& log, std::string const& text) {
   int count = 0;
-  for (auto const& record : log.GetRecords()) count += record.m_Text.find(text) != std::string::npos;
+  for (auto const& record : log.GetRecords())
+    count += record.m_Text.find(text) != std::string::npos;
   return count > 0;
 }
 int CountLogged(services::cl_LogCapture const& log, std::string const& text) {
   int count = 0;
-  for (auto const& record : log.GetRecords()) count += record.m_Text.find(text) != std::string::npos;
+  for (auto const& record : log.GetRecords())
+    count += record.m_Text.find(text) != std::string::npos;
   return count;
 }
 
@@ -104,11 +106,12 @@ class SimLifeTest : public DynastyFixture {
     cl_SimMemory::CleanUpLookUps();
     // The database is in memory: the data root becomes the repository's data pack, whose
     // measure scripts the sims run.
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-simlife-" + std::to_string(getpid()));
+    m_User =
+        std::filesystem::temp_directory_path() / ("orvelii-simlife-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                            ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     shellkit::cl_LuaScriptMgr::GetInstance();
   }
@@ -213,8 +216,8 @@ TEST_F(SimLifeTest, AnUnknownBehaviourIsLoggedAtEveryIdleCheckAndStartsNothing) 
   services::cl_LogCapture log;
   sim->CheckIdle();
   sim->CheckIdle();
-  std::string const line = std::string("#E @BEHAVIOR Illegal behavior on sim '") + (sim->GetName() ? sim->GetName() : "") +
-                           "' : NoSuchBehaviour";
+  std::string const line = std::string("#E @BEHAVIOR Illegal behavior on sim '") +
+                           (sim->GetName() ? sim->GetName() : "") + "' : NoSuchBehaviour";
   EXPECT_EQ(CountLogged(log, line), 2);
   EXPECT_EQ(sim->GetCurrentMeasure(), nullptr);
 
@@ -323,8 +326,7 @@ TEST_F(SimLifeTest, GoodsComeFromTheFirstFreeSlotOfTheKindAndPayTheOwner) {
       {1, true, 5, 1, 1, 25.0f},   // the locked bread is passed by
       {2, true, 5, 0, 1, 50.0f},   // the only beer
       {2, false, 5, 0, 1, 50.0f},  // no beer left
-      {1, true, 5, 0, 0, 75.0f},
-      {1, false, 5, 0, 0, 75.0f},
+      {1, true, 5, 0, 0, 75.0f},  {1, false, 5, 0, 0, 75.0f},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -351,7 +353,7 @@ TEST_F(SimLifeTest, TheDatebookKeepsOneEntryPerTimeAndRemovesByTextAndBuilding) 
   cl_OrvelTime nine(2, 9, 0), ten(2, 10, 0);
   kernel::cl_UnicodeString const mass("Mass"), wedding("Wedding"), note("note");
   sim->AddDatebookEntry(nine, mass, note, church);
-  sim->AddDatebookEntry(nine, mass, note, church);  // replaces itself
+  sim->AddDatebookEntry(nine, mass, note, church);     // replaces itself
   sim->AddDatebookEntry(nine, wedding, note, church);  // the time is taken
   sim->AddDatebookEntry(ten, wedding, note, nullptr);
   ASSERT_EQ(sim->GetDatebook().size(), 2u);
@@ -404,7 +406,8 @@ TEST_F(SimLifeTest, TalkHearsOutsidersDeedsFromTheOtherOneHopFurther) {
   EXPECT_EQ(listener->Talk(speaker, true), 1) << "evidence only: the theft";
   EXPECT_EQ(listener->Talk(speaker, false), 1) << "then the gift; the theft is known already";
   std::vector<st_MemoryEntry> known;
-  for (auto const& [actor, entry] : listener->GetMemory()->GetMemoryEventContainer()) known.push_back(entry);
+  for (auto const& [actor, entry] : listener->GetMemory()->GetMemoryEventContainer())
+    known.push_back(entry);
   ASSERT_EQ(known.size(), 2u);
   for (st_MemoryEntry const& entry : known) {
     EXPECT_EQ(entry.m_SourceID, speaker->GetID());
@@ -440,7 +443,8 @@ TEST_F(SimLifeTest, QuestTalkTriggersForAnyPlayersSimAlikeOnEveryPeer) {
   cl_SmartPointer<cl_QuestSystem> quests = new cl_QuestSystem();
   quests->Init("Sample", "Campaign/Sample/");
   auto* core = kernel::cl_Core::GetInstance();
-  if (!core->FindNode("\\ScriptMgr")) core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  if (!core->FindNode("\\ScriptMgr"))
+    core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
   cl_Sim* hero = Member(NewDynasty(true));
   cl_Sim* rival = Member(NewDynasty(true));
   cl_Sim* other = Member(NewDynasty(false));
@@ -457,7 +461,8 @@ TEST_F(SimLifeTest, QuestTalkTriggersForAnyPlayersSimAlikeOnEveryPeer) {
   EXPECT_TRUE(rival->QuestTalk(giver));
   std::vector<std::string> running;
   for (auto const& quest : quests->GetRunningQuestList()) {
-    running.push_back(std::string(quest->GetQuestName().GetBuffer()) + "/" + std::to_string(quest->GetActorID()) + "/" +
+    running.push_back(std::string(quest->GetQuestName().GetBuffer()) + "/" +
+                      std::to_string(quest->GetActorID()) + "/" +
                       std::to_string(quest->GetSourceID()));
   }
   auto const call = [&](cl_Sim* actor) {

@@ -46,8 +46,8 @@ class cl_OldMemoryEvent : public cl_SimMemoryEvent {
     if (!cl_CoreNode::Save(stream)) return false;
     unsigned const v = ms_Version;
     if (v == 0) return true;
-    stream << int32_t{77} << int32_t{kAssault} << int32_t{9} << int32_t{-20} << int32_t{-10} << int32_t{80}
-           << int32_t{3} << int32_t{2} << 4.5f << true;
+    stream << int32_t{77} << int32_t{kAssault} << int32_t{9} << int32_t{-20} << int32_t{-10}
+           << int32_t{80} << int32_t{3} << int32_t{2} << 4.5f << true;
     if (v < 4) {
       stream << true;  // the flag that stood where the used-up mark is now
     } else {
@@ -122,7 +122,8 @@ class SimMemoryTest : public SimFixture {
   }
   static std::vector<int> EventIDs(cl_SimMemory& memory) {
     std::vector<int> out;
-    for (auto const& [actor, entry] : memory.GetMemoryEventContainer()) out.push_back(entry.m_spEvent->m_ID);
+    for (auto const& [actor, entry] : memory.GetMemoryEventContainer())
+      out.push_back(entry.m_spEvent->m_ID);
     return out;
   }
   static std::vector<int> Owners(cl_SimMemoryEvent const& event) {
@@ -179,17 +180,19 @@ TEST_F(SimMemoryTest, TheSameEventIsKnownOnceAndBetterKnowledgeReplacesTheWorse)
   EXPECT_EQ(entry.m_SourceID, 9);
   EXPECT_EQ(entry.m_Quality, 75);
   EXPECT_EQ(entry.m_InfoType, kTold);
-  EXPECT_EQ(Owners(*theft), std::vector<int>{owner->GetID()}) << "the owner is noted when the event is first added";
+  EXPECT_EQ(Owners(*theft), std::vector<int>{owner->GetID()})
+      << "the owner is noted when the event is first added";
   EXPECT_EQ(memory->GetMemoryEventSource(&entry), nullptr) << "no sim 9";
   EXPECT_STREQ(memory->GetMemoryEventTypeName(&entry), "Theft");
 }
 
 TEST_F(SimMemoryTest, EntriesOfOneActorKeepTheirOrderAndAreFoundByActorVictimAndID) {
   cl_SmartPointer<cl_SimMemory> memory = Memory();
-  cl_SmartPointer<cl_SimMemoryEvent> events[] = {Event(kGift, 20, 3), Event(kTheft, 10, 3), Event(kSlander, 20, 4),
-                                                 Event(kAssault, 20, 3)};
+  cl_SmartPointer<cl_SimMemoryEvent> events[] = {Event(kGift, 20, 3), Event(kTheft, 10, 3),
+                                                 Event(kSlander, 20, 4), Event(kAssault, 20, 3)};
   for (auto const& event : events) ASSERT_TRUE(memory->AddMemoryEvent(event, 1, kSeen));
-  EXPECT_EQ(EventIDs(*memory), (std::vector<int>{events[1]->m_ID, events[0]->m_ID, events[2]->m_ID, events[3]->m_ID}));
+  EXPECT_EQ(EventIDs(*memory),
+            (std::vector<int>{events[1]->m_ID, events[0]->m_ID, events[2]->m_ID, events[3]->m_ID}));
 
   std::vector<st_MemoryEntry*> found;
   memory->GetMemoryEventsByActor(20, found, false);
@@ -221,14 +224,16 @@ TEST_F(SimMemoryTest, AKilledEventIsGoneAndRemovalsTakeWhatTheyName) {
   cl_SmartPointer<cl_SimMemoryEvent> slander = Event(kSlander, 10);
   cl_SmartPointer<cl_SimMemoryEvent> murder = Event(kMurder, 10);
   cl_SmartPointer<cl_SimMemoryEvent> other = Event(kTheft, 11);
-  for (auto const& event : {theft, gift, slander, murder, other}) ASSERT_TRUE(memory->AddMemoryEvent(event, 1, kSeen));
+  for (auto const& event : {theft, gift, slander, murder, other})
+    ASSERT_TRUE(memory->AddMemoryEvent(event, 1, kSeen));
 
   EXPECT_FALSE(memory->KillMemoryEvent(999));
   EXPECT_TRUE(memory->KillMemoryEvent(theft->m_ID));
   EXPECT_EQ(theft->m_Lifetime, 0.0f);
   EXPECT_EQ(memory->GetEventById(theft->m_ID, 0), nullptr);
   EXPECT_FALSE(memory->KillMemoryEvent(theft->m_ID)) << "expired already";
-  EXPECT_EQ(memory->GetMemoryEventContainer().size(), 5u) << "a killed event stays until finished ones are cleared";
+  EXPECT_EQ(memory->GetMemoryEventContainer().size(), 5u)
+      << "a killed event stays until finished ones are cleared";
 
   // The actor's evidence goes; what is no evidence stays, and other actors are untouched.
   EXPECT_TRUE(memory->RemoveMemoryEventsByActor(10, true));
@@ -256,11 +261,13 @@ TEST_F(SimMemoryTest, ALifetimeOfThreeSurvivesTwoRoundEndsOfTheWorldAndGoesAtThe
   m_spWorld->PingDay();
   EXPECT_FLOAT_EQ(theft->m_Lifetime, 1.0f);
   EXPECT_NE(world->GetEventById(theft->m_ID, 0), nullptr);
-  EXPECT_EQ(witness->GetMemory()->GetMemoryEventContainer().size(), 1u) << "sims' memories do not age themselves";
+  EXPECT_EQ(witness->GetMemory()->GetMemoryEventContainer().size(), 1u)
+      << "sims' memories do not age themselves";
   m_spWorld->PingDay();
   EXPECT_EQ(theft->m_Lifetime, -1.0f);
   EXPECT_TRUE(world->GetMemoryEventContainer().empty());
-  EXPECT_TRUE(witness->GetMemory()->GetMemoryEventContainer().empty()) << "the owner forgets it with the world";
+  EXPECT_TRUE(witness->GetMemory()->GetMemoryEventContainer().empty())
+      << "the owner forgets it with the world";
 }
 
 TEST_F(SimMemoryTest, ADeadActorsEventsLeaveEveryMemoryAtTheNextRoundEnd) {
@@ -371,7 +378,8 @@ TEST_F(SimMemoryTest, TheCrimeSceneIsOneDrawOfTheWorldsGeneratorOverThePlacesWei
     cl_OrvelObject* chosen = memory->GetCrimeLocation(town);
     ASSERT_NE(chosen, nullptr) << "seed " << seed;
     EXPECT_EQ(chosen->GetID(), expected) << "seed " << seed;
-    EXPECT_EQ(m_spWorld->WorldRand(1000, "next", 1), twin->WorldRand(1000, "next", 1)) << "one draw, seed " << seed;
+    EXPECT_EQ(m_spWorld->WorldRand(1000, "next", 1), twin->WorldRand(1000, "next", 1))
+        << "one draw, seed " << seed;
     twin->Exit();
   }
   // Without a settlement every scene of evidence with a victim counts.
@@ -396,13 +404,15 @@ TEST_F(SimMemoryTest, TheWorldsMemoryRoundTripsAndTheCounterPassesTheLoadedIDs) 
   std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, kPlain);
   cl_SimMemoryEvent::ResetMemoryEventID();  // as a fresh process starts
   bool loadedAll = false;
-  cl_SmartPointer<cl_OrvelWorld> fresh = DynamicCast<cl_OrvelWorld>(worldsave::LoadWorld(first, &loadedAll).Get());
+  cl_SmartPointer<cl_OrvelWorld> fresh =
+      DynamicCast<cl_OrvelWorld>(worldsave::LoadWorld(first, &loadedAll).Get());
   ASSERT_TRUE(loadedAll);
   ASSERT_NE(fresh, nullptr);
   std::vector<unsigned char> const second = worldsave::SaveWorld(*fresh, kPlain);
   ASSERT_EQ(second.size(), first.size());
   auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  EXPECT_EQ(differs.first, first.end())
+      << "first difference at byte " << (differs.first - first.begin());
 
   cl_SimMemory* loaded = fresh->GetMemory();
   ASSERT_NE(loaded, nullptr);
@@ -425,7 +435,8 @@ TEST_F(SimMemoryTest, TheWorldsMemoryRoundTripsAndTheCounterPassesTheLoadedIDs) 
   ASSERT_NE(sim->GetMemory(), nullptr);
   EXPECT_EQ(sim->GetMemory()->GetOwnerID(), sim->GetID()) << "the owner comes back from the sim";
   ASSERT_NE(sim->GetMemory()->GetEventById(theft->m_ID, 0), nullptr);
-  EXPECT_EQ(sim->GetMemory()->GetEventById(theft->m_ID, 0)->m_spEvent, entry->m_spEvent) << "one event, shared";
+  EXPECT_EQ(sim->GetMemory()->GetEventById(theft->m_ID, 0)->m_spEvent, entry->m_spEvent)
+      << "one event, shared";
 
   cl_SmartPointer<cl_SimMemoryEvent> next = new cl_SimMemoryEvent();
   EXPECT_EQ(next->m_ID, std::max(gift->m_ID, theft->m_ID) + 1);
@@ -448,7 +459,8 @@ TEST_F(SimMemoryTest, AMemoryObservesItsWorldWithoutHoldingIt) {
 TEST_F(SimMemoryTest, AMemoryOfVersionTwoKeepsItsFirst33Entries) {
   for (unsigned version : {2u, 3u}) {
     cl_SmartPointer<cl_SimMemory> memory = Memory();
-    for (int actor = 40; actor >= 1; --actor) ASSERT_TRUE(memory->AddMemoryEvent(Event(kGift, actor), 1, kSeen));
+    for (int actor = 40; actor >= 1; --actor)
+      ASSERT_TRUE(memory->AddMemoryEvent(Event(kGift, actor), 1, kSeen));
     unsigned const current = cl_SimMemory::m_cs.m_ClassVersion;
     cl_SimMemory::m_cs.m_ClassVersion = version;
     recordtest::t_Bytes const bytes = recordtest::Savegame(*memory);
@@ -538,7 +550,8 @@ TEST_F(SimMemoryTest, ADamagedRecordFailsWhole) {
   cl_SmartPointer<cl_SimMemory> undamaged = recordtest::LoadedFrom<cl_SimMemory>(plain);
   ASSERT_NE(undamaged, nullptr);
   ASSERT_EQ(undamaged->GetMemoryEventContainer().size(), 1u);
-  EXPECT_EQ(Owners(*undamaged->GetMemoryEventContainer().begin()->second.m_spEvent), std::vector<int>{77});
+  EXPECT_EQ(Owners(*undamaged->GetMemoryEventContainer().begin()->second.m_spEvent),
+            std::vector<int>{77});
   // The entry: count 1, then key, source 1 and quality 100.
   unsigned char const entry[16] = {1, 0, 0, 0, 0x01, 0x01, 0x5A, 0x5A, 1, 0, 0, 0, 100, 0, 0, 0};
   unsigned char const name[8] = {7, 0, 0, 0, 'A', 's', 's', 'a'};  // the event's name
@@ -550,7 +563,9 @@ TEST_F(SimMemoryTest, ADamagedRecordFailsWhole) {
       EXPECT_NE(at, bytes.end()) << c.m_What;
       return at;
     };
-    auto at = c.m_Where == EN_COUNT ? find(entry, 16) : c.m_Where == EN_NAME ? find(name, 8) : find(minute, 4) + 4;
+    auto at = c.m_Where == EN_COUNT  ? find(entry, 16)
+              : c.m_Where == EN_NAME ? find(name, 8)
+                                     : find(minute, 4) + 4;
     Put(at, c.m_Put);
     cl_SmartPointer<cl_SimMemory> loaded = recordtest::LoadedFrom<cl_SimMemory>(bytes);
     bool const whole = loaded && loaded->GetMemoryEventContainer().size() == 1 &&

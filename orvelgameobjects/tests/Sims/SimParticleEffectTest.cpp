@@ -38,8 +38,9 @@ class SimParticleEffectTest : public SimClockFixture {
     std::filesystem::path const data = m_Root / "data";
     std::filesystem::create_directories(data / "characters");
     for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
-      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
-                                 data / "characters" / model);
+      std::filesystem::copy_file(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+          data / "characters" / model);
     }
     // The terrain's height image: 2 × 2 flat cells (an uncompressed 24-bit TGA).
     std::filesystem::create_directories(data / "textures");

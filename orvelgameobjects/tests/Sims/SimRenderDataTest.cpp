@@ -32,7 +32,8 @@ class SimRenderDataTest : public SimFixture {
     cl_CharacterModel::FreeStaticData();
     Open(CharacterTablesSql() + objtest::ReadData("db/CharModels.sql") + "\n" +
          objtest::ReadData("db/FacialExpressions.sql") + "\n");
-    for (char const* file : {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
+    for (char const* file :
+         {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
       std::filesystem::path const target = m_Root / "data" / file;
       std::filesystem::create_directories(target.parent_path());
       std::ofstream(target) << objtest::ReadData(file);
@@ -132,9 +133,11 @@ class SimRidingTest : public VehicleFixture {
     DropDatabase();
     MakeDatabase(std::string(terraintest::kTerrainTables) +
                  simfixture::CharacterTablesSql(objtest::ReadData("db/CharModels.sql") + "\n" +
-                                                objtest::ReadData("db/FacialExpressions.sql") + "\n") +
+                                                objtest::ReadData("db/FacialExpressions.sql") +
+                                                "\n") +
                  objtest::ReadData("db/DynastyColors.sql"));
-    for (char const* file : {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
+    for (char const* file :
+         {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
       std::ofstream(m_Root / "data" / file) << objtest::ReadData(file);
     }
     cl_CharacterModelFactory::GetInstance()->Init(m_spWorld);

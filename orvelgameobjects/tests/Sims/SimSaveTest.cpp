@@ -32,7 +32,9 @@ class cl_OldSim : public cl_Sim {
     yarvo::platform::os::PutLE32(bytes, static_cast<uint32_t>(value));
     stream.WriteBuffer(bytes, 4);
   }
-  static void Wide(kernel::cl_SerializeStream& stream, char const* text) { stream << kernel::cl_UnicodeString(text); }
+  static void Wide(kernel::cl_SerializeStream& stream, char const* text) {
+    stream << kernel::cl_UnicodeString(text);
+  }
 
   bool Save(kernel::cl_SerializeStream& stream) override {
     if (!cl_MovingSimObject::Save(stream)) return false;
@@ -152,13 +154,16 @@ class SimSaveTest : public SimFixture {
   static constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
 
   // The world saved with one old sim of `version`, loaded into a fresh world; the sim's ID in `id`.
-  cl_SmartPointer<playcore::cl_SimWorld> SaveOld(unsigned version, cl_OldSim::en_Damage damage, int simType,
-                                                 int& id, bool* loaded = nullptr, bool inVehicle = false) {
-    auto* old = DynamicCast<cl_OldSim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldSim", nullptr)));
+  cl_SmartPointer<playcore::cl_SimWorld> SaveOld(unsigned version, cl_OldSim::en_Damage damage,
+                                                 int simType, int& id, bool* loaded = nullptr,
+                                                 bool inVehicle = false) {
+    auto* old = DynamicCast<cl_OldSim>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldSim", nullptr)));
     EXPECT_NE(old, nullptr);
     id = old->GetID();
     if (inVehicle) {
-      auto* vehicle = DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Vehicle", nullptr)));
+      auto* vehicle = DynamicCast<cl_MovingSimObject>(
+          static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Vehicle", nullptr)));
       EXPECT_NE(vehicle, nullptr);
       old->SetVehicle(vehicle);
     }
@@ -175,14 +180,17 @@ class SimSaveTest : public SimFixture {
   static cl_Sim* Find(playcore::cl_SimWorld& world, int id) {
     return DynamicCast<cl_Sim>(static_cast<cl_Root*>(world.GetObjectByID(id)));
   }
-  static std::vector<unsigned char> Resave(playcore::cl_SimWorld& world) { return worldsave::SaveWorld(world, kPlain); }
+  static std::vector<unsigned char> Resave(playcore::cl_SimWorld& world) {
+    return worldsave::SaveWorld(world, kPlain);
+  }
 };
 
 TEST_F(SimSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   cl_Sim* sim = NewSim(2, 1, 5, 0);
   NewSim(-1, 0);
   int id = 0;
-  cl_SmartPointer<playcore::cl_SimWorld> current = SaveOld(cl_Sim::kRecordVersion, cl_OldSim::EN_NONE, 1, id);
+  cl_SmartPointer<playcore::cl_SimWorld> current =
+      SaveOld(cl_Sim::kRecordVersion, cl_OldSim::EN_NONE, 1, id);
   ASSERT_NE(current, nullptr);
   std::vector<unsigned char> const first = Resave(*current);
   bool loaded = false;
@@ -191,7 +199,8 @@ TEST_F(SimSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   std::vector<unsigned char> const second = Resave(*again);
   ASSERT_EQ(second.size(), first.size());
   auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  EXPECT_EQ(differs.first, first.end())
+      << "first difference at byte " << (differs.first - first.begin());
 
   cl_Sim* copy = Find(*again, sim->GetID());
   ASSERT_NE(copy, nullptr);
@@ -229,15 +238,19 @@ TEST_F(SimSaveTest, OlderRecordsLoadAsTheirVersionsWrote) {
     bool producing;
     int children;
   } const cases[] = {
-      {3, 1, nullptr, nullptr, 96, true, 2},  {9, 1, "old savegame", "", 96, true, 2},
-      {9, 0, "old savegame", "", 3, true, 2}, {15, 0, "old savegame", "", 3, true, 2},
-      {16, 0, "", "", 3, true, 2},            {18, 1, "Market", "bring bread", 96, true, 2},
+      {3, 1, nullptr, nullptr, 96, true, 2},
+      {9, 1, "old savegame", "", 96, true, 2},
+      {9, 0, "old savegame", "", 3, true, 2},
+      {15, 0, "old savegame", "", 3, true, 2},
+      {16, 0, "", "", 3, true, 2},
+      {18, 1, "Market", "bring bread", 96, true, 2},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version));
     int id = 0;
     bool loaded = false;
-    cl_SmartPointer<playcore::cl_SimWorld> world = SaveOld(c.version, cl_OldSim::EN_NONE, c.simType, id, &loaded);
+    cl_SmartPointer<playcore::cl_SimWorld> world =
+        SaveOld(c.version, cl_OldSim::EN_NONE, c.simType, id, &loaded);
     ASSERT_NE(world, nullptr);
     EXPECT_TRUE(loaded);
     cl_Sim* sim = Find(*world, id);
@@ -268,7 +281,8 @@ TEST_F(SimSaveTest, ADamagedRecordFailsWhole) {
     SCOPED_TRACE(damage);
     int id = 0;
     bool loaded = true;
-    cl_SmartPointer<playcore::cl_SimWorld> world = SaveOld(cl_Sim::kRecordVersion, damage, 0, id, &loaded);
+    cl_SmartPointer<playcore::cl_SimWorld> world =
+        SaveOld(cl_Sim::kRecordVersion, damage, 0, id, &loaded);
     EXPECT_FALSE(loaded);
     cl_Sim* sim = world ? Find(*world, id) : nullptr;
     if (sim) {
@@ -285,7 +299,8 @@ TEST_F(SimSaveTest, AnOlderSimSittingInAVehicleDrivesIt) {
     unsigned version;
     bool inVehicle;
     bool driver;
-  } const cases[] = {{9, true, true}, {18, true, true}, {18, false, false}, {cl_Sim::kRecordVersion, false, true}};
+  } const cases[] = {
+      {9, true, true}, {18, true, true}, {18, false, false}, {cl_Sim::kRecordVersion, false, true}};
   for (auto const& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version) + (c.inVehicle ? " in a vehicle" : ""));
     int id = 0;

@@ -68,7 +68,8 @@ void Put16(t_Bytes& bytes, int value) {
   bytes.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
 }
 void Put32(t_Bytes& bytes, int64_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
 }
 void PutText(t_Bytes& bytes, std::string const& text) {
   Put32(bytes, static_cast<int64_t>(text.size()));
@@ -87,7 +88,9 @@ class SimScheduleTest : public worldtest::OrvelWorldFixture {
     m_spWorld->SetClock(time);
     Schedule().PingMinute();
   }
-  cl_ScheduleRecorder* Recorder(int id) { return Enter(cl_SmartPointer<cl_ScheduleRecorder>(new cl_ScheduleRecorder()), id); }
+  cl_ScheduleRecorder* Recorder(int id) {
+    return Enter(cl_SmartPointer<cl_ScheduleRecorder>(new cl_ScheduleRecorder()), id);
+  }
   void Remove(playcore::cl_SimObject* object) {
     m_spWorld->DetachObject(*object);
     m_spWorld->RemoveObjects();
@@ -103,11 +106,13 @@ TEST_F(SimScheduleTest, EntriesOfOneMinuteRunAtTheNextMinuteInTheOrderTheyWereFi
   StartAt(T(2, 9, 0));
   cl_ScheduleRecorder* target = Recorder(11);
   for (char const* name : {"first", "second", "third"}) {
-    ASSERT_TRUE(Schedule().AddEvent(name, target, T(2, 10, 0), EN_SCHEDULE_ONCE, 1, nullptr, nullptr));
+    ASSERT_TRUE(
+        Schedule().AddEvent(name, target, T(2, 10, 0), EN_SCHEDULE_ONCE, 1, nullptr, nullptr));
   }
   // A one-shot entry in the past stays there and runs at the next ping.
   cl_OrvelTime when;
-  ASSERT_TRUE(Schedule().AddEvent("late", target, T(1, 20, 0), EN_SCHEDULE_ONCE, 2, nullptr, &when));
+  ASSERT_TRUE(
+      Schedule().AddEvent("late", target, T(1, 20, 0), EN_SCHEDULE_ONCE, 2, nullptr, &when));
   EXPECT_EQ(when, T(1, 20, 0));
 
   PingAt(T(2, 10, 0));  // 10:00 is not before 10:00
@@ -124,30 +129,52 @@ TEST_F(SimScheduleTest, RepeatingEntriesComeBackAtTheirNextOccurrence) {
   struct st_Case {
     char const* m_What;
     int m_Type;
-    cl_OrvelTime m_Now;      // when the entry is filed
-    cl_OrvelTime m_Asked;    // the time it is filed for
-    cl_OrvelTime m_Filed;    // the time it gets
-    cl_OrvelTime m_Ping;     // the ping that runs it
-    bool m_Again;            // whether it comes back
-    cl_OrvelTime m_Next;     // and when
-    bool m_Answer = true;    // what the target answers
+    cl_OrvelTime m_Now;    // when the entry is filed
+    cl_OrvelTime m_Asked;  // the time it is filed for
+    cl_OrvelTime m_Filed;  // the time it gets
+    cl_OrvelTime m_Ping;   // the ping that runs it
+    bool m_Again;          // whether it comes back
+    cl_OrvelTime m_Next;   // and when
+    bool m_Answer = true;  // what the target answers
   } const cases[] = {
-      {"daily 10:00 runs at 10:01, back at 10:00 of the next round", EN_SCHEDULE_ROUNDLY, T(2, 9, 0), T(2, 10, 0),
-       T(2, 10, 0), T(2, 10, 1), true, T(3, 10, 0)},
-      {"hourly", EN_SCHEDULE_HOURLY, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1), true, T(2, 11, 0)},
-      {"every four rounds", EN_SCHEDULE_YEARLY, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1), true, T(6, 10, 0)},
-      {"a past daily entry moves on before it is filed", EN_SCHEDULE_ROUNDLY, T(5, 12, 0), T(2, 8, 0), T(6, 8, 0),
-       T(6, 8, 1), true, T(7, 8, 0)},
-      {"a past hourly entry keeps its minute", EN_SCHEDULE_HOURLY, T(5, 12, 30), T(1, 3, 15), T(5, 13, 15),
-       T(5, 13, 16), true, T(5, 14, 15)},
-      {"a daily entry later today stays today", EN_SCHEDULE_ROUNDLY, T(5, 12, 0), T(1, 18, 0), T(5, 18, 0),
-       T(5, 18, 1), true, T(6, 18, 0)},
+      {"daily 10:00 runs at 10:01, back at 10:00 of the next round", EN_SCHEDULE_ROUNDLY,
+       T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1), true, T(3, 10, 0)},
+      {"hourly", EN_SCHEDULE_HOURLY, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1), true,
+       T(2, 11, 0)},
+      {"every four rounds", EN_SCHEDULE_YEARLY, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1),
+       true, T(6, 10, 0)},
+      {"a past daily entry moves on before it is filed", EN_SCHEDULE_ROUNDLY, T(5, 12, 0),
+       T(2, 8, 0), T(6, 8, 0), T(6, 8, 1), true, T(7, 8, 0)},
+      {"a past hourly entry keeps its minute", EN_SCHEDULE_HOURLY, T(5, 12, 30), T(1, 3, 15),
+       T(5, 13, 15), T(5, 13, 16), true, T(5, 14, 15)},
+      {"a daily entry later today stays today", EN_SCHEDULE_ROUNDLY, T(5, 12, 0), T(1, 18, 0),
+       T(5, 18, 0), T(5, 18, 1), true, T(6, 18, 0)},
       {"once", EN_SCHEDULE_ONCE, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1), false, {}},
-      {"a type outside 0..3 runs once", 7, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1), false, {}},
-      {"a type outside 0..3 in the past is not moved", -2, T(5, 12, 0), T(2, 8, 0), T(2, 8, 0), T(5, 12, 1), false,
+      {"a type outside 0..3 runs once",
+       7,
+       T(2, 9, 0),
+       T(2, 10, 0),
+       T(2, 10, 0),
+       T(2, 10, 1),
+       false,
        {}},
-      {"a daily entry its target refuses", EN_SCHEDULE_ROUNDLY, T(2, 9, 0), T(2, 10, 0), T(2, 10, 0), T(2, 10, 1),
-       false, {}, false},
+      {"a type outside 0..3 in the past is not moved",
+       -2,
+       T(5, 12, 0),
+       T(2, 8, 0),
+       T(2, 8, 0),
+       T(5, 12, 1),
+       false,
+       {}},
+      {"a daily entry its target refuses",
+       EN_SCHEDULE_ROUNDLY,
+       T(2, 9, 0),
+       T(2, 10, 0),
+       T(2, 10, 0),
+       T(2, 10, 1),
+       false,
+       {},
+       false},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_What);
@@ -156,8 +183,8 @@ TEST_F(SimScheduleTest, RepeatingEntriesComeBackAtTheirNextOccurrence) {
     target->m_bAnswer = c.m_Answer;
     StartAt(c.m_Now);
     cl_OrvelTime when;
-    ASSERT_TRUE(Schedule().AddEvent("entry", target, c.m_Asked, static_cast<en_ScheduleType>(c.m_Type), 3, nullptr,
-                                    &when));
+    ASSERT_TRUE(Schedule().AddEvent("entry", target, c.m_Asked,
+                                    static_cast<en_ScheduleType>(c.m_Type), 3, nullptr, &when));
     EXPECT_EQ(when, c.m_Filed);
     ASSERT_EQ(Schedule().GetEventCount(), 1);
     EXPECT_EQ(Schedule().GetEvent(0)->m_Time, c.m_Filed);
@@ -182,8 +209,10 @@ TEST_F(SimScheduleTest, RepeatingEntriesComeBackAtTheirNextOccurrence) {
 TEST_F(SimScheduleTest, AnEntryWithoutTargetRunsItsEventObjectAndOneWithNeitherIsDropped) {
   StartAt(T(2, 9, 0));
   cl_SmartPointer<cl_CountingEvent> event = new cl_CountingEvent();
-  ASSERT_TRUE(Schedule().AddEvent("call", nullptr, T(2, 10, 0), EN_SCHEDULE_ROUNDLY, -1, event, nullptr));
-  ASSERT_TRUE(Schedule().AddEvent("empty", nullptr, T(2, 10, 0), EN_SCHEDULE_ROUNDLY, -1, nullptr, nullptr));
+  ASSERT_TRUE(
+      Schedule().AddEvent("call", nullptr, T(2, 10, 0), EN_SCHEDULE_ROUNDLY, -1, event, nullptr));
+  ASSERT_TRUE(Schedule().AddEvent("empty", nullptr, T(2, 10, 0), EN_SCHEDULE_ROUNDLY, -1, nullptr,
+                                  nullptr));
   EXPECT_EQ(Schedule().GetEvent(0)->m_ObjectID, -1);
   PingAt(T(2, 10, 1));
   EXPECT_EQ(event->m_Runs, 1);
@@ -202,7 +231,8 @@ TEST_F(SimScheduleTest, TheWorldRunsItsScheduleInTheFirstTickOfEveryMinute) {
   EXPECT_EQ(unbound->GetEventCount(), 1);
 
   StartAt(T(1, 7, 0));
-  ASSERT_TRUE(Schedule().AddEvent("GOTO_WORK", target, T(1, 8, 0), EN_SCHEDULE_ROUNDLY, 4, nullptr, nullptr));
+  ASSERT_TRUE(Schedule().AddEvent("GOTO_WORK", target, T(1, 8, 0), EN_SCHEDULE_ROUNDLY, 4, nullptr,
+                                  nullptr));
   m_spWorld->SetClock(T(1, 8, 1));
   for (int tick = 1; tick < cl_OrvelWorld::kTicksPerMinute; ++tick) m_spWorld->TimeCheck(tick);
   EXPECT_TRUE(target->m_Heard.empty());
@@ -234,7 +264,8 @@ TEST_F(SimScheduleTest, TriggersRunTheEntryAtTheLastOneAndAGoneTargetsEntryIsDro
 
   // A gone target: its triggered-out entry still leaves; its timed entry is dropped unrun.
   ASSERT_TRUE(Schedule().AddEventWithTrigger("door", gone, T(9, 0, 0), "knock", 1));
-  ASSERT_TRUE(Schedule().AddEvent("GOTO_WORK", gone, T(2, 10, 0), EN_SCHEDULE_ROUNDLY, 1, nullptr, nullptr));
+  ASSERT_TRUE(Schedule().AddEvent("GOTO_WORK", gone, T(2, 10, 0), EN_SCHEDULE_ROUNDLY, 1, nullptr,
+                                  nullptr));
   Remove(gone);
   EXPECT_TRUE(Schedule().TriggerEvent(gone, "knock"));
   EXPECT_EQ(Schedule().GetEventCount(), 1);
@@ -285,17 +316,17 @@ TEST_F(SimScheduleTest, EntriesAreFoundAndRemovedByNameAndTarget) {
 // triggers.
 t_Bytes OneEntryRecord() {
   t_Bytes bytes;
-  Put32(bytes, 1);            // flags
-  Put32(bytes, 1);            // entries
-  Put32(bytes, 21);           // target
-  Put16(bytes, 3);            // round
-  Put16(bytes, 10);           // hour
-  Put16(bytes, 0);            // minute
+  Put32(bytes, 1);              // flags
+  Put32(bytes, 1);              // entries
+  Put32(bytes, 21);             // target
+  Put16(bytes, 3);              // round
+  Put16(bytes, 10);             // hour
+  Put16(bytes, 0);              // minute
   PutText(bytes, "GOTO_WORK");  // name
-  Put32(bytes, 2);            // type: daily
-  Put32(bytes, 21);           // object
-  Put32(bytes, 7);            // param
-  Put32(bytes, 0);            // trigger count
+  Put32(bytes, 2);              // type: daily
+  Put32(bytes, 21);             // object
+  Put32(bytes, 7);              // param
+  Put32(bytes, 0);              // trigger count
   return bytes;
 }
 
@@ -306,7 +337,8 @@ TEST_F(SimScheduleTest, TheRecordHasItsLayoutAndRoundTripsWithItsEventObjects) {
   EXPECT_EQ(Saved(Schedule()), OneEntryRecord());
 
   Schedule().AddEventWithTrigger("door", target, T(4, 6, 5), "knock", 2);
-  cl_ScriptCallEvent* call = new cl_ScriptCallEvent(*m_spWorld, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
+  cl_ScriptCallEvent* call =
+      new cl_ScriptCallEvent(*m_spWorld, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
   call->m_Script = "Test/ScriptCall.lua";
   call->m_Function = "Record";
   call->m_iOwnerID = 21;
@@ -339,12 +371,15 @@ TEST_F(SimScheduleTest, TheRecordHasItsLayoutAndRoundTripsWithItsEventObjects) {
   // keeps what it held.
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     t_Bytes const shorter(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    EXPECT_FALSE(recordtest::ReadFrom(shorter, [&](auto& stream) { return loaded->Load(stream, 42); })) << cut;
+    EXPECT_FALSE(recordtest::ReadFrom(shorter, [&](auto& stream) {
+      return loaded->Load(stream, 42);
+    })) << cut;
   }
   EXPECT_EQ(Saved(*loaded), bytes);
   t_Bytes negative = OneEntryRecord();
   negative[4] = negative[5] = negative[6] = negative[7] = 0xFF;  // count -1
-  EXPECT_FALSE(recordtest::ReadFrom(negative, [&](auto& stream) { return loaded->Load(stream, 42); }));
+  EXPECT_FALSE(
+      recordtest::ReadFrom(negative, [&](auto& stream) { return loaded->Load(stream, 42); }));
   EXPECT_EQ(Saved(*loaded), bytes);
 }
 
@@ -419,7 +454,8 @@ TEST_F(SimScheduleTest, OlderRecordsLoadByTheWorldsVersion) {
   beyond.erase(beyond.begin() + 12, beyond.begin() + 14);
   beyond.insert(beyond.begin() + 12, yearAndSeason.begin(), yearAndSeason.end());
   cl_SmartPointer<cl_SimSchedule> schedule = new cl_SimSchedule();
-  EXPECT_FALSE(recordtest::ReadFrom(beyond, [&](auto& stream) { return schedule->Load(stream, 42); }));
+  EXPECT_FALSE(
+      recordtest::ReadFrom(beyond, [&](auto& stream) { return schedule->Load(stream, 42); }));
   EXPECT_EQ(schedule->GetEventCount(), 0);
 }
 
@@ -448,7 +484,8 @@ TEST_F(SimScheduleTest, TheLoaderMakesOnlyScheduleEvents) {
     SCOPED_TRACE(className);
     cl_CountedRoot::ms_Made = 0;
     cl_SmartPointer<cl_SimSchedule> schedule = new cl_SimSchedule();
-    ASSERT_TRUE(recordtest::ReadFrom(record(className), [&](auto& stream) { return schedule->Load(stream, 42); }));
+    ASSERT_TRUE(recordtest::ReadFrom(record(className),
+                                     [&](auto& stream) { return schedule->Load(stream, 42); }));
     ASSERT_EQ(schedule->GetEventCount(), 2);
     EXPECT_EQ(schedule->GetEvent(0)->m_spEvent.Get(), nullptr);
     EXPECT_EQ(schedule->GetEvent(1)->m_Time, T(1, 2, 1));
@@ -459,11 +496,13 @@ TEST_F(SimScheduleTest, TheLoaderMakesOnlyScheduleEvents) {
 // The world keeps its schedule in its record and binds the loaded one to itself.
 TEST_F(SimScheduleTest, TheWorldRecordKeepsTheScheduleAndBindsItOnLoading) {
   StartAt(T(1, 7, 59));
-  auto* target = yarvo::DynamicCast<cl_ScheduleRecorder>(m_spWorld->CreateNewObject("cl_ScheduleRecorder", nullptr));
+  auto* target = yarvo::DynamicCast<cl_ScheduleRecorder>(
+      m_spWorld->CreateNewObject("cl_ScheduleRecorder", nullptr));
   ASSERT_NE(target, nullptr);
   int const id = target->GetID();
   Schedule().AddEvent("GOTO_WORK", target, T(1, 8, 0), EN_SCHEDULE_ROUNDLY, 4, nullptr, nullptr);
-  Schedule().AddEvent("call", nullptr, T(2, 0, 0), EN_SCHEDULE_ONCE, -1, new cl_CountingEvent(), nullptr);
+  Schedule().AddEvent("call", nullptr, T(2, 0, 0), EN_SCHEDULE_ONCE, -1, new cl_CountingEvent(),
+                      nullptr);
   m_spWorld->SetClock(T(1, 8, 1));
   t_Bytes const bytes = worldsave::SaveWorld(*m_spWorld, kPlain);
 

@@ -34,9 +34,10 @@ using services::cl_LocalRand;
 // The sound system, noting the one-shot samples it is asked to play.
 class cl_ShotSounds : public sounddouble::cl_SoundSystemDouble {
  public:
-  bool DoSingleShotSample(char const* file, float volume, unsigned int loops, char const* channel) override {
-    m_Played.push_back(std::string(file) + " " + std::to_string(volume) + " " + std::to_string(loops) + " " +
-                       (channel ? channel : ""));
+  bool DoSingleShotSample(char const* file, float volume, unsigned int loops,
+                          char const* channel) override {
+    m_Played.push_back(std::string(file) + " " + std::to_string(volume) + " " +
+                       std::to_string(loops) + " " + (channel ? channel : ""));
     return true;
   }
   std::vector<std::string> m_Played;
@@ -54,15 +55,18 @@ class SimSpeechTest : public SimClockFixture {
     cl_CharacterModel::FreeStaticData();
     std::filesystem::path const data = m_Root / "data";
     std::filesystem::create_directories(data / "scripts" / "Library");
-    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / "Emotes.lua",
-                               data / "scripts" / "Library" / "Emotes.lua");
+    std::filesystem::copy_file(
+        std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / "Emotes.lua",
+        data / "scripts" / "Library" / "Emotes.lua");
     std::filesystem::create_directories(data / "characters");
     for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
-      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
-                                 data / "characters" / model);
+      std::filesystem::copy_file(
+          std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+          data / "characters" / model);
     }
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(),
+                                                 "\\ScriptMgr");
     m_spSounds = new cl_ShotSounds();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
     StartRenderer();
@@ -145,15 +149,19 @@ class SimSpeechTest : public SimClockFixture {
 TEST_F(SimSpeechTest, AnOrderedWorkerSpeaksByVoiceClassAndFavourBand) {
   cl_Sim* worker = Worker(30, 1, 2, 2);
   // No easter egg (25 of 50), then variant 3 of 8.
-  uint32_t const seed = SeedWhere([] { return cl_LocalRand::Rand() % 50 != 25 && cl_LocalRand::Rand() % 8 == 3; });
+  uint32_t const seed =
+      SeedWhere([] { return cl_LocalRand::Rand() % 50 != 25 && cl_LocalRand::Rand() % 8 == 3; });
   std::size_t const favours = worker->GetCharacterSystem()->GetFavors().size();
-  EXPECT_EQ(Says(*worker, false, 0, seed), "speech/M2/_SIM_COMMENTS_WORKER_ORDER_ARTISAN_NORMAL_FAVOR_+3.ogg");
-  EXPECT_EQ(worker->GetCharacterSystem()->GetFavors().size(), favours) << "the query stores nothing";
+  EXPECT_EQ(Says(*worker, false, 0, seed),
+            "speech/M2/_SIM_COMMENTS_WORKER_ORDER_ARTISAN_NORMAL_FAVOR_+3.ogg");
+  EXPECT_EQ(worker->GetCharacterSystem()->GetFavors().size(), favours)
+      << "the query stores nothing";
 
   struct {
     int favor;
     char const* band;
-  } const bands[] = {{32, "_BAD_FAVOR"}, {33, "_NORMAL_FAVOR"}, {65, "_NORMAL_FAVOR"}, {66, "_GOOD_FAVOR"}};
+  } const bands[] = {
+      {32, "_BAD_FAVOR"}, {33, "_NORMAL_FAVOR"}, {65, "_NORMAL_FAVOR"}, {66, "_GOOD_FAVOR"}};
   for (auto const& b : bands) {
     SCOPED_TRACE(b.favor);
     worker->GetCharacterSystem()->SetFavor(*m_pHead, b.favor);
@@ -171,7 +179,8 @@ TEST_F(SimSpeechTest, CommentsFollowAgeGenderKindAndSimType) {
   cl_Sim* woman = Worker(30, 0, 4, 1);
   // The first draw alone decides a child's variant; a cart's too.
   uint32_t const first7 = SeedWhere([] { return cl_LocalRand::Rand() % 10 == 7; });
-  EXPECT_EQ(Says(*boy, false, 0, first7), "speech/B1/_SIM_COMMENTS_WORKER_ORDER_CHILD_NORMAL_FAVOR_+7.ogg");
+  EXPECT_EQ(Says(*boy, false, 0, first7),
+            "speech/B1/_SIM_COMMENTS_WORKER_ORDER_CHILD_NORMAL_FAVOR_+7.ogg");
   EXPECT_EQ(Says(*girl, true, 0, first7), "speech/G1/_SIM_COMMENTS_WORKER_CLICK_CHILD_+7.ogg");
   uint32_t const cart5 = SeedWhere([] { return cl_LocalRand::Rand() % 8 == 5; });
   EXPECT_EQ(Says(*woman, false, 1, cart5), "speech/F1/_SIM_COMMENTS_WORKER_ORDER_CART_+5.ogg");
@@ -185,8 +194,10 @@ TEST_F(SimSpeechTest, CommentsFollowAgeGenderKindAndSimType) {
   // The dynasty's own sim: five variants, no favour part.
   m_pHead->SetCharacterClass(1);
   m_pHead->GetCharModel()->GetDesc().m_VoiceID = 3;
-  uint32_t const own = SeedWhere([] { return cl_LocalRand::Rand() % 50 != 25 && cl_LocalRand::Rand() % 5 == 4; });
-  EXPECT_EQ(Says(*m_pHead, false, 0, own), "speech/M3/_SIM_COMMENTS_OWN_DYNASTY_ORDER_PATRON_+4.ogg");
+  uint32_t const own =
+      SeedWhere([] { return cl_LocalRand::Rand() % 50 != 25 && cl_LocalRand::Rand() % 5 == 4; });
+  EXPECT_EQ(Says(*m_pHead, false, 0, own),
+            "speech/M3/_SIM_COMMENTS_OWN_DYNASTY_ORDER_PATRON_+4.ogg");
 }
 
 // Only the local player's sims speak, and only while the player's dynasty has a head.
@@ -220,7 +231,8 @@ TEST_F(SimSpeechTest, ALevelUpSetsHitPointsTellsTheNewsAndPlaysForTheOwner) {
   m_spSounds->m_Played.clear();
   auto newsCount = [&] {
     int count = 0;
-    for (auto const& event : m_Hud->m_Events) count += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    for (auto const& event : m_Hud->m_Events)
+      count += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
     return count;
   };
   int const before = newsCount();
@@ -265,7 +277,8 @@ TEST_F(SimSpeechTest, TextsPlayTheirEmotesOrTalkUntilTheyEnd) {
     float step;
     int index;
     float next;
-  } const steps[] = {{0.25f, -1, 0.5f}, {0.25f, 0, 1.0f}, {0.25f, 0, 1.0f}, {0.25f, 1, -1.0f}, {1.0f, 1, -1.0f}};
+  } const steps[] = {
+      {0.25f, -1, 0.5f}, {0.25f, 0, 1.0f}, {0.25f, 0, 1.0f}, {0.25f, 1, -1.0f}, {1.0f, 1, -1.0f}};
   for (auto const& s : steps) {
     sim->ProcessEmotes(s.step);
     EXPECT_EQ(sim->GetTextEmoteIndex(), s.index);
@@ -385,7 +398,8 @@ std::vector<unsigned char> RunFrames(playcore::cl_SimWorld& world, float seconds
   sync->SetActive(true);
   for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f) {
     world.ProcessUpdate(0.0f, 0.1f);
-    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, 0.1f);
+    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_RENDERFRAME,
+                                                    0.1f);
   }
   services::cl_MemStream bytes;
   sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
@@ -394,15 +408,17 @@ std::vector<unsigned char> RunFrames(playcore::cl_SimWorld& world, float seconds
 
 // The savegame without compression, so that a difference shows where it lies.
 std::vector<unsigned char> Uncompressed(playcore::cl_SimWorld& world) {
-  return worldsave::SaveWorld(world, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+  return worldsave::SaveWorld(world,
+                              kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
 }
 
 // Where two savegames part, with the bytes around it.
-std::string FirstDifference(std::vector<unsigned char> const& a, std::vector<unsigned char> const& b) {
+std::string FirstDifference(std::vector<unsigned char> const& a,
+                            std::vector<unsigned char> const& b) {
   size_t at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  std::string text = "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ", first difference at " +
-                     std::to_string(at) + ":";
+  std::string text = "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
+                     ", first difference at " + std::to_string(at) + ":";
   char hex[8];
   for (size_t i = at >= 16 ? at - 16 : 0; i < at + 16 && i < a.size() && i < b.size(); ++i) {
     std::snprintf(hex, sizeof hex, " %02x/%02x", a[i], b[i]);
@@ -433,7 +449,8 @@ TEST_F(SimSpeechTest, AWorldSavedMidEmoteAndMidFadeRunsOnAsTheWorldNeverSaved) {
   cl_Sim* ended = Worker(30, 1, 2, 1);
   ended->StartEmote("NOD", -1.0f);
   scripts->Frame(shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, 1.1f);
-  ASSERT_EQ(ended->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_STOPPED) << "its function returned";
+  ASSERT_EQ(ended->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_STOPPED)
+      << "its function returned";
   cl_Sim* timed = Worker(30, 1, 2, 2);
   cl_Sim* endless = Worker(30, 0, 2, 1);
   cl_Sim* ending = Worker(30, 0, 2, 1);
@@ -447,7 +464,8 @@ TEST_F(SimSpeechTest, AWorldSavedMidEmoteAndMidFadeRunsOnAsTheWorldNeverSaved) {
   (void)RunFrames(*m_spWorld, 0.3f);
   ASSERT_NE(timed->GetEmoteScript(), nullptr);
   ASSERT_GT(timed->GetEmoteTimeLeft(), 0.0f);
-  ASSERT_EQ(ending->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_SLEEPING) << "mid-emote";
+  ASSERT_EQ(ending->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_SLEEPING)
+      << "mid-emote";
   ASSERT_GT(face->GetExpressionCnt(), 0) << "mid-fade";
   std::vector<unsigned char> const midway = Uncompressed(*m_spWorld);
   float const leftAtSave = timed->GetEmoteTimeLeft();
@@ -519,7 +537,8 @@ TEST_F(SimSpeechTest, AReloadedEmoteEndsWithItsTextAndAScriptsEmoteOutlivesIt) {
   texts.clear();  // the texts end; a loaded world has no speaker that holds them
   std::vector<unsigned char> const straightLog = RunFrames(*m_spWorld, 0.5f);
   std::vector<unsigned char> const straightSave = Uncompressed(*m_spWorld);
-  for (size_t i = 0; i < sims.size(); ++i) EXPECT_EQ(sims[i]->GetEmoteScript() != nullptr, cases[i].outlives) << i;
+  for (size_t i = 0; i < sims.size(); ++i)
+    EXPECT_EQ(sims[i]->GetEmoteScript() != nullptr, cases[i].outlives) << i;
 
   cl_SmartPointer<playcore::cl_SimWorld> again = LoadInFreshScripts(midway);
   ASSERT_NE(again, nullptr);

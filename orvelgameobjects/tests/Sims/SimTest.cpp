@@ -76,16 +76,19 @@ TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
   expected.push_back(static_cast<int>(replay.Randf(1.0f) * 1000.0f));
   expected.push_back(replay.Rand(3));
   for (int max : {24, 60, 20, 20, 24, 60}) expected.push_back(replay.Rand(max));
-  for (int max : {12, 51, 2}) expected.push_back(replay.Rand(max));  // template 42: zodiac, faith, religion
-  expected.push_back(replay.Rand(100));                              // gender
+  for (int max : {12, 51, 2})
+    expected.push_back(replay.Rand(max));  // template 42: zodiac, faith, religion
+  expected.push_back(replay.Rand(100));    // gender
   expected.push_back(static_cast<int>(replay.Randf(100.0f) * 1000.0f));  // rank
   int const firstName = replay.Rand(sim->IsMale() ? 7 : 6);
   expected.push_back(firstName);
   expected.push_back(replay.Rand(6));  // surname
   ASSERT_EQ(draws.size(), expected.size());
-  for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(draws[i].m_Value, expected[i]) << "draw " << i;
+  for (size_t i = 0; i < draws.size(); ++i)
+    EXPECT_EQ(draws[i].m_Value, expected[i]) << "draw " << i;
   EXPECT_NE(draws[9].m_File.find("CharacterSystem"), std::string::npos);
-  for (size_t i = 10; i < 21; ++i) EXPECT_NE(draws[i].m_File.find("CHARACTERDESC"), std::string::npos) << i;
+  for (size_t i = 10; i < 21; ++i)
+    EXPECT_NE(draws[i].m_File.find("CHARACTERDESC"), std::string::npos) << i;
   EXPECT_NE(draws[21].m_File.find("CharacterSystem"), std::string::npos);
   first->Exit();
   second->Exit();
@@ -115,7 +118,9 @@ TEST_F(SimTest, NamesComeOnceFromTheLanguagesTableWithACapitalFirstLetter) {
     std::string const last = Utf8(sim->GetLastName());
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first[0] >= 'A' && first[0] <= 'Z') << first;
-    EXPECT_TRUE(std::all_of(first.begin() + 1, first.end(), [](char c) { return c < 'A' || c > 'Z'; })) << first;
+    EXPECT_TRUE(std::all_of(first.begin() + 1, first.end(), [](char c) {
+      return c < 'A' || c > 'Z';
+    })) << first;
     EXPECT_TRUE(last[0] >= 'A' && last[0] <= 'Z') << last;
     EXPECT_EQ(std::string(sim->GetName()), first + " " + last);
   }
@@ -174,7 +179,8 @@ TEST_F(SimTest, ASiblingsNameIsDrawnAgainUpToTenTimes) {
     daughter->FamilySetMother(mum);
     mum->FamilyAddChild(*daughter);
     daughter->CreateFirstname(m_spWorld);
-    for (cl_Sim* sister : daughters) EXPECT_NE(Utf8(sister->GetFirstName()), Utf8(daughter->GetFirstName()));
+    for (cl_Sim* sister : daughters)
+      EXPECT_NE(Utf8(sister->GetFirstName()), Utf8(daughter->GetFirstName()));
     daughters.push_back(daughter);
   }
 }
@@ -188,7 +194,8 @@ INSERT INTO CharPropertyTemplates VALUES (63, 'Unknown', '[99, 1, 0]');
 )"));
   cl_Sim* sim = NewSim();
   ASSERT_TRUE(sim->AssignPropertyTemplate(60));
-  EXPECT_EQ(sim->GetCharacterSystem()->GetUnmodifiedSkillValue(1), 7) << "type 8: maximum 0 gives the minimum";
+  EXPECT_EQ(sim->GetCharacterSystem()->GetUnmodifiedSkillValue(1), 7)
+      << "type 8: maximum 0 gives the minimum";
   int wealth = 0;
   EXPECT_TRUE(sim->GetValueInt("Wealth", wealth));
   EXPECT_EQ(wealth, 3) << "any other type: a property of the sim";

@@ -117,18 +117,23 @@ TEST_F(Decoration, TheModelFileKeepsOrCutsItsEnding) {
     char const* m_Filename;  // GetFilename
     char const* m_Loaded;    // the model file the scene shows; empty: none
   } const cases[] = {
-      {30, "objects/decorations/Haystack", "objects/decorations/Haystack.nif"},  // no dot: ".nif" added, cut again
-      {31, "objects/decorations/Signpost", "objects/decorations/Signpost.nif"},  // ".nif" cut and added again
-      {32, "objects/decorations/Bush.spt", "objects/decorations/Bush.spt"},      // a tree keeps its ending
-      {36, "", ""},                                                              // no name
-      {99, "", ""},                                                              // no row
+      {30, "objects/decorations/Haystack",
+       "objects/decorations/Haystack.nif"},  // no dot: ".nif" added, cut again
+      {31, "objects/decorations/Signpost",
+       "objects/decorations/Signpost.nif"},  // ".nif" cut and added again
+      {32, "objects/decorations/Bush.spt",
+       "objects/decorations/Bush.spt"},  // a tree keeps its ending
+      {36, "", ""},                      // no name
+      {99, "", ""},                      // no row
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE("model " + std::to_string(c.m_Model));
     cl_SimDecorator* decoration = Place(c.m_Model);
     ASSERT_NE(decoration, nullptr);
-    EXPECT_EQ(std::string(decoration->GetFilename().GetBuffer() ? decoration->GetFilename().GetBuffer() : ""),
-              c.m_Filename);
+    EXPECT_EQ(
+        std::string(decoration->GetFilename().GetBuffer() ? decoration->GetFilename().GetBuffer()
+                                                          : ""),
+        c.m_Filename);
     yarvo::drawcore::i_Object3D* model = decoration->GetDecoratorObject();
     EXPECT_EQ(std::string(model ? model->GetModelName() : ""), c.m_Loaded);
     if (!model) continue;
@@ -160,7 +165,8 @@ TEST_F(Decoration, AMissingOrEscapingModelFileIsLoggedAndBuildsNothing) {
   EXPECT_EQ(outside->GetLocator("entry1"), nullptr);
   yarvo::services::cl_LogSystem::GetInstance()->Detach(&log);
   EXPECT_EQ(outside->GetLocatorCarrier(), nullptr);
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "locator file ../Outside.cmf leaves the data folder"));
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                           "locator file ../Outside.cmf leaves the data folder"));
 }
 
 // Without "Model" or without a world the decoration takes itself out of the world.
@@ -245,7 +251,8 @@ TEST_F(Decoration, AMatrixRotationGivesWayToTheNextVectorRotation) {
   cl_SimDecorator* decoration = Place(30, {100, 0, 100}, {0, 30, 0});
   ASSERT_NE(decoration, nullptr);
   yarvo::services::cl_Matrix3x4 turn;
-  turn.SetEntry(0, 0, 0.0f), turn.SetEntry(0, 2, 1.0f), turn.SetEntry(2, 0, -1.0f), turn.SetEntry(2, 2, 0.0f);
+  turn.SetEntry(0, 0, 0.0f), turn.SetEntry(0, 2, 1.0f), turn.SetEntry(2, 0, -1.0f),
+      turn.SetEntry(2, 2, 0.0f);
   EXPECT_TRUE(decoration->SetRotation(turn));
   yarvo::services::cl_Matrix3x4 shown;
   decoration->GetDecoratorObject()->GetRotationMatrix(shown);
@@ -304,7 +311,8 @@ TEST_F(Decoration, LocatorsAreLookedForOnceAndAMissingFileIsNeverRetried) {
   EXPECT_EQ(decoration->GetLocatorCarrier(), nullptr);
   // The file appearing later changes nothing: the look-up is not repeated.
   std::filesystem::create_directories(m_User / "Objects/objects/decorations");
-  std::ofstream(m_User / "Objects/objects/decorations/Haystack.cmf", std::ios::binary) << "not a collision map";
+  std::ofstream(m_User / "Objects/objects/decorations/Haystack.cmf", std::ios::binary)
+      << "not a collision map";
   EXPECT_EQ(decoration->GetLocator("entry1"), nullptr);
   EXPECT_EQ(decoration->GetLocatorCarrier(), nullptr);
 }
@@ -341,7 +349,8 @@ class DecorationSetting : public OrvelWorldFixture {};
 // Whether decorations build models is this peer's presentation: a world load takes it from the
 // setting GFX "ShowTrees" (256 without it).
 TEST_F(DecorationSetting, AWorldLoadTakesShowTreesFromThePeersSettings) {
-  std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME);
+  std::vector<unsigned char> const bytes =
+      worldsave::SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME);
   for (int setting : {0, 5}) {
     m_spGame->SetSettingInt("GFX", "ShowTrees", setting);
     yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);

@@ -46,7 +46,8 @@ class FenceTest : public PlacementFixture {
     return model;
   }
   // A fence of the world, or of the editor's objects (whose ends snap to one another).
-  cl_Fence* NewFence(kernel::cl_CoreNode* model, cl_Vector3 const& start, cl_Vector3 const& end, bool editor = false) {
+  cl_Fence* NewFence(kernel::cl_CoreNode* model, cl_Vector3 const& start, cl_Vector3 const& end,
+                     bool editor = false) {
     cl_SmartPointer<cl_Fence> fence = new cl_Fence(model, start, end, m_spWorld);
     (editor ? *m_spEditorObjects : static_cast<kernel::cl_CoreNode&>(*m_spWorld)).AddChild(*fence);
     m_Fences.push_back(fence);
@@ -55,13 +56,15 @@ class FenceTest : public PlacementFixture {
   static std::vector<float> Xs(cl_Fence const& fence) {
     std::vector<float> xs;
     for (int i = 0; i < fence.GetElementCount(); ++i)
-      if (auto* element = yarvo::DynamicCast<cl_SimDecorator>(fence.GetElement(i))) xs.push_back(element->GetPosition().x);
+      if (auto* element = yarvo::DynamicCast<cl_SimDecorator>(fence.GetElement(i)))
+        xs.push_back(element->GetPosition().x);
     return xs;
   }
   static std::vector<int> Models(cl_Fence const& fence) {
     std::vector<int> models;
     for (int i = 0; i < fence.GetElementCount(); ++i)
-      if (kernel::cl_CoreNode* element = fence.GetElement(i)) models.push_back(element->GetValueInt("Model"));
+      if (kernel::cl_CoreNode* element = fence.GetElement(i))
+        models.push_back(element->GetValueInt("Model"));
     return models;
   }
 
@@ -78,14 +81,15 @@ TEST_F(FenceTest, TheNearestWholeNumberOfElementsIsLaidCentredOnTheirShares) {
     std::vector<float> xs;
   } const cases[] = {
       {1000.0f, {125.0f, 375.0f, 625.0f, 875.0f}},  // 3.64 + 0.5: 4 of 250
-      {100.0f, {}},                                  // less than half an element
-      {137.5f, {68.75f}},                            // exactly half an element: one
+      {100.0f, {}},                                 // less than half an element
+      {137.5f, {68.75f}},                           // exactly half an element: one
       {1100.0f, {137.5f, 412.5f, 687.5f, 962.5f}},
   };
   for (st_Case const& c : cases) {
     cl_Fence* fence = NewFence(model, {0, 0, 0}, {c.endX, 0, 0});
     ASSERT_EQ(Xs(*fence).size(), c.xs.size()) << c.endX;
-    for (size_t i = 0; i < c.xs.size(); ++i) EXPECT_NEAR(Xs(*fence)[i], c.xs[i], 0.01f) << c.endX << " #" << i;
+    for (size_t i = 0; i < c.xs.size(); ++i)
+      EXPECT_NEAR(Xs(*fence)[i], c.xs[i], 0.01f) << c.endX << " #" << i;
     for (int i = 0; i < fence->GetElementCount(); ++i) {
       kernel::cl_CoreNode* element = fence->GetElement(i);
       EXPECT_STREQ(element->GetName(), "FenceElement");
@@ -110,8 +114,12 @@ TEST_F(FenceTest, TheNearestWholeNumberOfElementsIsLaidCentredOnTheirShares) {
 }
 
 TEST_F(FenceTest, ElementModelsFollowOneAnotherByNumberThenStartAgainAt00) {
-  for (auto [name, proto] : std::vector<std::pair<char const*, int>>{
-           {"Plank00", 600}, {"Plank01", 601}, {"Plank07", 607}, {"Plank08", 608}, {"Plank09", 609}, {"Plank10", 610}}) {
+  for (auto [name, proto] : std::vector<std::pair<char const*, int>>{{"Plank00", 600},
+                                                                     {"Plank01", 601},
+                                                                     {"Plank07", 607},
+                                                                     {"Plank08", 608},
+                                                                     {"Plank09", 609},
+                                                                     {"Plank10", 610}}) {
     Model(name, proto);
   }
   cl_Fence* fence = NewFence(m_spOutdoor->FindChild("Plank07"), {0, 0, 0}, {275.0f * 7, 0, 0});
@@ -237,7 +245,8 @@ TEST_F(FenceTest, TheRecordRoundTripsAndAnElementRemovedFromOutsideIsANullLink) 
   gone = nullptr;
   EXPECT_EQ(fence->GetElement(1), nullptr);
   bool reloaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> later = worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &reloaded);
+  cl_SmartPointer<playcore::cl_SimWorld> later =
+      worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &reloaded);
   ASSERT_TRUE(reloaded);
   auto* shorter = yarvo::DynamicCast<cl_Fence>(later->FindChild("EditorObjects")->GetChildAt(0));
   ASSERT_NE(shorter, nullptr);

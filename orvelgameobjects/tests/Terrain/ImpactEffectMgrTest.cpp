@@ -37,10 +37,12 @@ class ImpactEffectMgrTest : public objtest::ObjectWorldFixture {
   void SetUp() override {
     Open(objtest::ReadData("db/State.sql") + objtest::ReadData("db/Impacts.sql") +
          objtest::ReadData("db/AnimationEffects.sql") +
-         "INSERT INTO AnimationEffects (id, name, filename, behaviour) VALUES (9001, 'NoFile', NULL, 0);\n"
+         "INSERT INTO AnimationEffects (id, name, filename, behaviour) VALUES (9001, 'NoFile', "
+         "NULL, 0);\n"
          "INSERT INTO AnimationEffects (id, name, filename, behaviour) VALUES "
          "(9002, 'Escaping', '../outside/Spot.nif', 0);\n"
-         "INSERT INTO AnimationEffects (id, name, filename, behaviour) VALUES (9003, 'Third', 'Spot.nif', 0);\n");
+         "INSERT INTO AnimationEffects (id, name, filename, behaviour) VALUES (9003, 'Third', "
+         "'Spot.nif', 0);\n");
     UseDataPackScripts();  // the effect models' descriptions
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
     m_spScene = m_World3D->AddScene("Terrain");
@@ -62,7 +64,8 @@ class ImpactEffectMgrTest : public objtest::ObjectWorldFixture {
   // Effect index and offset of every entry, in list order.
   static std::vector<std::pair<uint32_t, float>> Entries(cl_ImpactEffectMgr const& manager) {
     std::vector<std::pair<uint32_t, float>> entries;
-    for (t_Effect const* effect : manager.GetEffects()) entries.emplace_back(effect->m_EffectIdx, effect->m_fOffset);
+    for (t_Effect const* effect : manager.GetEffects())
+      entries.emplace_back(effect->m_EffectIdx, effect->m_fOffset);
     return entries;
   }
   static int Models(cl_ImpactEffectMgr const& manager) {
@@ -96,7 +99,8 @@ TEST_F(ImpactEffectMgrTest, EffectsStackAndTheLastTakesTheRemovedOnesPlace) {
   manager->SetEffectValue(kThird, -1.0f);   // C
   manager->SetEffectValue(kBlessed, 5.0f);  // B again: updated, not stacked twice
   using t_Entries = std::vector<std::pair<uint32_t, float>>;
-  EXPECT_EQ(Entries(*manager), (t_Entries{{kSick, 0.0f}, {kBlessed, kSpacing}, {kThird, 2 * kSpacing}}));
+  EXPECT_EQ(Entries(*manager),
+            (t_Entries{{kSick, 0.0f}, {kBlessed, kSpacing}, {kThird, 2 * kSpacing}}));
   EXPECT_EQ(manager->GetNextOffset(), 3 * kSpacing);
   ASSERT_EQ(Models(*manager), 3);
   for (t_Effect const* effect : manager->GetEffects()) {
@@ -110,7 +114,8 @@ TEST_F(ImpactEffectMgrTest, EffectsStackAndTheLastTakesTheRemovedOnesPlace) {
   EXPECT_EQ(Entries(*manager), (t_Entries{{kThird, 0.0f}, {kBlessed, kSpacing}}));
   EXPECT_EQ(manager->GetNextOffset(), 2 * kSpacing);
   EXPECT_EQ(thirdModel->GetScene(), m_spScene.Get());
-  EXPECT_EQ(PositionOf(*manager->GetEffects()[0]), Above(2 * kSpacing)) << "moves at the next placing only";
+  EXPECT_EQ(PositionOf(*manager->GetEffects()[0]), Above(2 * kSpacing))
+      << "moves at the next placing only";
   manager->SetEffectValue(kSick, 3.0f);  // D
   EXPECT_EQ(Entries(*manager).back(), std::make_pair(kSick, 2 * kSpacing));
 
@@ -143,8 +148,8 @@ TEST_F(ImpactEffectMgrTest, BehavioursDecideFromTheLocalPlayersFlag) {
   };
   auto const check = [&](char const* mode) {
     for (auto const& c : cases) {
-      SCOPED_TRACE(std::string(mode) + ": " + std::to_string(c.effect) + " flag " + std::to_string(c.flag) +
-                   " value " + std::to_string(c.value));
+      SCOPED_TRACE(std::string(mode) + ": " + std::to_string(c.effect) + " flag " +
+                   std::to_string(c.flag) + " value " + std::to_string(c.value));
       cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(c.flag);
       cl_SmartPointer<cl_ImpactEffectMgr> manager = Placed();
       manager->SetEffectValue(c.effect, c.value);
@@ -191,7 +196,8 @@ TEST_F(ImpactEffectMgrTest, AHiddenManagerKeepsItsEntriesWithoutModelsUntilShown
   EXPECT_TRUE(manager->IsShown());
   ASSERT_EQ(Models(*manager), 2) << "no model without a file, nor for one outside the data folder";
   EXPECT_STREQ(manager->GetEffects()[0]->m_spObject->GetModelName(), "objects/effects/Sick.nif");
-  EXPECT_EQ(manager->GetEffects()[3]->m_fOffset, 3 * kSpacing) << "a modelless entry keeps its place";
+  EXPECT_EQ(manager->GetEffects()[3]->m_fOffset, 3 * kSpacing)
+      << "a modelless entry keeps its place";
 
   cl_SmartPointer<drawcore::i_Object3D> const shown = manager->GetEffects()[1]->m_spObject;
   manager->Hide();
@@ -254,7 +260,8 @@ TEST_F(ImpactEffectMgrTest, ModelStatsAndPlacingShowOnlyAtTheNextShowOrUpdate) {
 
 // The object feeds its manager: an impact whose row names an effect shows it.
 TEST_F(ImpactEffectMgrTest, AnObjectsImpactShowsItsEffect) {
-  auto* sim = DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  auto* sim =
+      DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
   ASSERT_NE(sim, nullptr);
   cl_ImpactEffectMgr* manager = sim->GetImpactEffectMgr();
   ASSERT_NE(manager, nullptr);
@@ -288,12 +295,16 @@ void ExpectSameRecord(cl_ImpactEffectMgr const& a, cl_ImpactEffectMgr const& b) 
 
 TEST_F(ImpactEffectMgrTest, TheRecordRoundTripsThroughAFreshWorldAndLoadsHidden) {
   cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(4);
-  auto* sim = DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  auto* sim =
+      DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
   ASSERT_NE(sim, nullptr);
   cl_ImpactEffectMgr* manager = sim->GetImpactEffectMgr();
   manager->Show();
-  for (auto [effect, value] : std::vector<std::pair<uint32_t, float>>{
-           {kSick, 1.0f}, {kWatched, 4.5f}, {kPrivileged, std::bit_cast<float>(0x10u)}, {kThird, 2.0f}}) {
+  for (auto [effect, value] :
+       std::vector<std::pair<uint32_t, float>>{{kSick, 1.0f},
+                                               {kWatched, 4.5f},
+                                               {kPrivileged, std::bit_cast<float>(0x10u)},
+                                               {kThird, 2.0f}}) {
     manager->SetEffectValue(effect, value);
   }
   manager->SetEffectValue(kSick, 0.0f);  // the order after a removal is kept as it is
@@ -364,12 +375,14 @@ TEST_F(ImpactEffectMgrTest, ADamagedRecordFailsWhole) {
   cl_SmartPointer<cl_ImpactEffectMgr> source = Placed();
   source->SetEffectValue(kSick, 1.0f);
   source->SetEffectValue(kBlessed, 1.0f);
-  t_Bytes const bytes = recordtest::Written([&](kernel::cl_SerializeStream& s) { return source->Save(s); });
+  t_Bytes const bytes =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { return source->Save(s); });
   constexpr size_t kCountAt = 12;  // after next offset, spacing and scale
   ASSERT_EQ(bytes.size(), kCountAt + 4 + 2 * 10);
 
   auto load = [](t_Bytes const& record, cl_ImpactEffectMgr& into) {
-    return recordtest::ReadFrom(record, [&](kernel::cl_SerializeStream& s) { return into.Load(s); });
+    return recordtest::ReadFrom(record,
+                                [&](kernel::cl_SerializeStream& s) { return into.Load(s); });
   };
   cl_SmartPointer<cl_ImpactEffectMgr> whole = new cl_ImpactEffectMgr();
   ASSERT_TRUE(load(bytes, *whole));
@@ -377,7 +390,8 @@ TEST_F(ImpactEffectMgrTest, ADamagedRecordFailsWhole) {
 
   auto withCount = [&](int32_t count) {
     t_Bytes changed = bytes;
-    for (int i = 0; i < 4; ++i) changed[kCountAt + i] = static_cast<unsigned char>(static_cast<uint32_t>(count) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      changed[kCountAt + i] = static_cast<unsigned char>(static_cast<uint32_t>(count) >> (8 * i));
     return changed;
   };
   std::vector<std::pair<char const*, t_Bytes>> const damaged = {

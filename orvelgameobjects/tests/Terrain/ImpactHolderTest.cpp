@@ -16,7 +16,9 @@ namespace objtest {
 // An object that keeps every value its impact holder reports.
 class cl_ImpactWatcher : public cl_OrvelObject {
  public:
-  void ProcessImpactEffect(int impactID, float value) override { m_Reports.emplace_back(impactID, value); }
+  void ProcessImpactEffect(int impactID, float value) override {
+    m_Reports.emplace_back(impactID, value);
+  }
   std::vector<std::pair<int, float>> m_Reports;
 };
 
@@ -48,9 +50,9 @@ struct st_ImpactCase {
   char const* m_Name;
   std::function<void(i_GLImpactHolder&)> m_Steps;
   uint32_t m_ID;
-  float m_Value;      // GetImpactValue afterwards, compared bit for bit
-  int m_Count;        // entries of the id left
-  bool m_HasRecord;   // a value record is kept
+  float m_Value;     // GetImpactValue afterwards, compared bit for bit
+  int m_Count;       // entries of the id left
+  bool m_HasRecord;  // a value record is kept
   t_Reports m_Reports;
 };
 
@@ -70,7 +72,11 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
          EXPECT_EQ(h.GetImpactValue(1), 4.0f);
          h.RemoveImpact(1, 8);
        },
-       1, 1.0f, 0, false, {{1, 6.0f}, {1, 9.0f}, {1, 4.0f}, {1, 1.0f}}},
+       1,
+       1.0f,
+       0,
+       false,
+       {{1, 6.0f}, {1, 9.0f}, {1, 4.0f}, {1, 1.0f}}},
       {"an upper limit below the value, removed again: the other limit is found again",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(2, 12.0f, 1));
@@ -78,14 +84,22 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
          EXPECT_EQ(h.GetImpactValue(2), 10.0f);
          h.RemoveImpact(2, 2);
        },
-       2, 12.0f, 1, true, {{2, 12.0f}, {2, 10.0f}, {2, 12.0f}}},
+       2,
+       12.0f,
+       1,
+       true,
+       {{2, 12.0f}, {2, 10.0f}, {2, 12.0f}}},
       {"a limit that is not in force goes without a report",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(2, 12.0f, 1));
          h.AddImpact(Entry(2, 14.0f, 2));
          h.RemoveImpact(2, 2);
        },
-       2, 12.0f, 1, true, {{2, 12.0f}}},
+       2,
+       12.0f,
+       1,
+       true,
+       {{2, 12.0f}}},
       {"a timed entry of 2 minutes lives through two minute pings and ends at the third",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(5, 4.0f, 0, 2.0f));
@@ -95,32 +109,52 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
          EXPECT_EQ(h.GetMaxTimeleft(5), 0.0f);
          h.GetOwner()->PingMinute();
        },
-       5, 0.0f, 0, false, {{5, 4.0f}, {5, 0.0f}}},
+       5,
+       0.0f,
+       0,
+       false,
+       {{5, 4.0f}, {5, 0.0f}}},
       {"bits 3 and 35 are the same bit",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(3, 3.0f, 1));
          h.AddImpact(Entry(3, 35.0f, 2));
        },
-       3, Bits(1u << 3), 2, true, {{3, Bits(1u << 3)}, {3, Bits(1u << 3)}}},
+       3,
+       Bits(1u << 3),
+       2,
+       true,
+       {{3, Bits(1u << 3)}, {3, Bits(1u << 3)}}},
       {"a factor of 0 changes nothing, added or removed",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(4, 3.0f, 1));
          h.AddImpact(Entry(4, 0.0f, 2));
          h.RemoveImpact(4, 2);
        },
-       4, 6.0f, 1, true, {{4, 6.0f}, {4, 6.0f}, {4, 6.0f}}},
+       4,
+       6.0f,
+       1,
+       true,
+       {{4, 6.0f}, {4, 6.0f}, {4, 6.0f}}},
       {"removing an impact without entries drops its stale value record",
        [](i_GLImpactHolder& h) {
          h.GetImpactData(1, true)->m_fValue = 40.0f;
          h.RemoveImpact(1, 0);
        },
-       1, 1.0f, 0, false, {}},
+       1,
+       1.0f,
+       0,
+       false,
+       {}},
       {"destroying every impact reports nothing",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(1, 5.0f));
          h.DestroyAllImpacts();
        },
-       1, 1.0f, 0, false, {{1, 6.0f}}},
+       1,
+       1.0f,
+       0,
+       false,
+       {{1, 6.0f}}},
       {"entries of an object go when the object does, those of others stay",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(1, 5.0f, 30));
@@ -128,14 +162,19 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
          h.AddImpact(Entry(1, 2.0f, 31));
          h.RemoveAllObjectDependendImpacts(30);
        },
-       1, 3.0f, 1, true, {{1, 6.0f}, {4, 6.0f}, {1, 8.0f}, {1, 3.0f}, {4, 2.0f}}},
+       1,
+       3.0f,
+       1,
+       true,
+       {{1, 6.0f}, {4, 6.0f}, {1, 8.0f}, {1, 3.0f}, {4, 2.0f}}},
   };
   for (st_ImpactCase const& c : cases) {
     SCOPED_TRACE(c.m_Name);
     cl_SmartPointer<cl_ImpactWatcher> watcher = new cl_ImpactWatcher();
     i_GLImpactHolder& holder = watcher->GetImpactHolder();
     c.m_Steps(holder);
-    EXPECT_EQ(std::bit_cast<uint32_t>(holder.GetImpactValue(c.m_ID)), std::bit_cast<uint32_t>(c.m_Value));
+    EXPECT_EQ(std::bit_cast<uint32_t>(holder.GetImpactValue(c.m_ID)),
+              std::bit_cast<uint32_t>(c.m_Value));
     EXPECT_EQ(holder.GetImpactCount(c.m_ID), c.m_Count);
     EXPECT_EQ(holder.GetImpactData(c.m_ID) != nullptr, c.m_HasRecord);
     EXPECT_EQ(watcher->m_Reports, c.m_Reports);
@@ -156,7 +195,8 @@ TEST_F(ImpactHolderTest, DefaultsComeFromTheTableAndEntriesTakeTheirTypesFromIt)
 
 TEST_F(ImpactHolderTest, MoreImpactTypesThanTheLookupHoldsAreLoggedAndCut) {
   DropDatabase();
-  MakeDatabase(std::string(kImpactSql) + "INSERT INTO Impacts VALUES (5000, 'Far', 1, 1, 9.0, 2);\n");
+  MakeDatabase(std::string(kImpactSql) +
+               "INSERT INTO Impacts VALUES (5000, 'Far', 1, 1, 9.0, 2);\n");
   i_GLImpactHolder::ResetDefaultLookup();
   yarvo::services::cl_LogCapture log;
   EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 2.0f);
@@ -198,7 +238,8 @@ TEST_F(ImpactHolderTest, TheRecordRoundTripsThroughAWorld) {
   ASSERT_TRUE(loaded);
   ASSERT_NE(yarvo::DynamicCast<cl_OrvelWorld>(static_cast<yarvo::cl_Root*>(again.Get())), nullptr);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);
-  auto* copy = yarvo::DynamicCast<cl_OrvelObject>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(carrier->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_OrvelObject>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(carrier->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetImpactHolder().GetImpactVector().size(), holder.GetImpactVector().size());
   EXPECT_EQ(copy->GetImpactHolder().GetImpactValue(1), 6.0f);

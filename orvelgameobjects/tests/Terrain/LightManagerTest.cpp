@@ -61,7 +61,8 @@ TEST(LightManager, TheDayScheduleBlendsTheSetsOfTheMoment) {
       // Midday: entry 4 begins above 0.501, so set 3 alone.
       {14, 0.5f, set(3), 2, 0, 0.0f},
       // Sunset: sets 5 and 6 at 0.05 / 0.075.
-      {22, 1.0f, blend((1.0f - 0.95f) / (1.025f - 0.95f), set(5), set(6)), 4, 0, (1.0f - 0.975f) / (1.025f - 0.975f)},
+      {22, 1.0f, blend((1.0f - 0.95f) / (1.025f - 0.95f), set(5), set(6)), 4, 0,
+       (1.0f - 0.975f) / (1.025f - 0.975f)},
       // An hour after sunset only the night entry covers the day.
       {23, 1.0625f, set(0), 0, 0, 0.0f},
   };
@@ -98,7 +99,11 @@ TEST(LightManager, TheWeatherBlendChoosesFineBadOrTheirMean) {
     float m_Weather;
     int m_AmbientR;
     float m_SunSlope;
-  } const cases[] = {{0.0f, 35, 25.0f}, {0.005f, 35, 25.0f}, {0.5f, 85, 50.0f}, {0.995f, 135, 75.0f}, {1.0f, 135, 75.0f}};
+  } const cases[] = {{0.0f, 35, 25.0f},
+                     {0.005f, 35, 25.0f},
+                     {0.5f, 85, 50.0f},
+                     {0.995f, 135, 75.0f},
+                     {1.0f, 135, 75.0f}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Weather);
     st_ResultLight result;
@@ -119,7 +124,7 @@ TEST(LightManager, AnglesBlendTheShortWayRound) {
       {350.0f, 10.0f, 0.5f, 360.0f},  // 10 is raised to 370; exactly 360 stays
       {10.0f, 350.0f, 0.25f, 5.0f},   // 10 is raised to 370; 365 is lowered
       {100.0f, 200.0f, 0.5f, 150.0f},
-      {0.0f, 180.0f, 0.5f, 90.0f},    // exactly 180 apart: the plain way
+      {0.0f, 180.0f, 0.5f, 90.0f},  // exactly 180 apart: the plain way
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(std::to_string(c.m_From) + " to " + std::to_string(c.m_To));
@@ -141,12 +146,12 @@ TEST(LightManager, AnglesBlendTheShortWayRound) {
 TEST(LightManager, TheLightDialogEditsOneValueByItsPropertyNumber) {
   struct st_Case {
     int m_Property;
-    int m_Field;        // -1: both angles
+    int m_Field;  // -1: both angles
     bool m_Float;
   } const cases[] = {
-      {2, 0, false},  {7, 5, false},   {8, -1, true},   {9, 7, true},    {10, 8, false}, {13, -1, true},
-      {14, 12, true}, {15, 13, false}, {18, 16, true},  {19, 17, true},  {20, 18, false}, {22, 20, false},
-      {23, 21, false}, {24, 23, false}, {26, 25, false},
+      {2, 0, false},   {7, 5, false},   {8, -1, true},   {9, 7, true},    {10, 8, false},
+      {13, -1, true},  {14, 12, true},  {15, 13, false}, {18, 16, true},  {19, 17, true},
+      {20, 18, false}, {22, 20, false}, {23, 21, false}, {24, 23, false}, {26, 25, false},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE("property " + std::to_string(c.m_Property));
@@ -204,7 +209,11 @@ TEST(LightManager, EqualSunriseAndSunsetMakeADayWithoutNight) {
   struct st_Case {
     int m_Hour, m_Minute;
     float m_Day;
-  } const cases[] = {{6, 0, 0.0f}, {18, 0, 0.5f}, {5, 0, 23.0f / 24.0f}, {0, 30, 18.5f / 24.0f}, {23, 59, 1079.0f / 1440.0f}};
+  } const cases[] = {{6, 0, 0.0f},
+                     {18, 0, 0.5f},
+                     {5, 0, 23.0f / 24.0f},
+                     {0, 30, 18.5f / 24.0f},
+                     {23, 59, 1079.0f / 1440.0f}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(std::to_string(c.m_Hour) + ":" + std::to_string(c.m_Minute));
     float const day = lights.GetSunFactor(EN_SEASON_WINTER, c.m_Hour, c.m_Minute);
@@ -260,7 +269,8 @@ namespace {
 // The core node's part of a record, as a default light manager writes it.
 t_Bytes BasePart() {
   cl_SmartPointer<cl_LightManager> node = new cl_LightManager();
-  return recordtest::Written([&](kernel::cl_SerializeStream& out) { node->kernel::cl_CoreNode::Save(out); });
+  return recordtest::Written(
+      [&](kernel::cl_SerializeStream& out) { node->kernel::cl_CoreNode::Save(out); });
 }
 
 t_Bytes SaveRecord(cl_LightManager& lights) {
@@ -268,7 +278,9 @@ t_Bytes SaveRecord(cl_LightManager& lights) {
 }
 
 void PutInt(std::vector<int32_t>& words, int32_t value) { words.push_back(value); }
-void PutFloat(std::vector<int32_t>& words, float value) { words.push_back(std::bit_cast<int32_t>(value)); }
+void PutFloat(std::vector<int32_t>& words, float value) {
+  words.push_back(std::bit_cast<int32_t>(value));
+}
 
 TEST(LightManagerRecord, VersionFiveWritesEachSetInItsOwnFieldOrder) {
   cl_SmartPointer<cl_LightManager> lights = new cl_LightManager();
@@ -306,7 +318,8 @@ TEST(LightManagerRecord, VersionFiveWritesEachSetInItsOwnFieldOrder) {
       0x00, 0x00, 0x00, 0x00,  // field 24
       0x00, 0x00, 0x00, 0x00,  // field 25
   };
-  ASSERT_TRUE(std::equal(golden.begin(), golden.end(), bytes.begin() + static_cast<long>(base.size())));
+  ASSERT_TRUE(
+      std::equal(golden.begin(), golden.end(), bytes.begin() + static_cast<long>(base.size())));
   // The range of sight closes the record.
   t_Bytes const tail(bytes.end() - 4, bytes.end());
   EXPECT_EQ(tail, (t_Bytes{0x14, 0x00, 0x00, 0x00}));
@@ -338,26 +351,26 @@ std::vector<int32_t> OldRecord(unsigned v, int sets, int landscapePercent) {
     PutInt(bytes, 7);
     PutInt(bytes, 20);
     for (int set = 0; set < sets; ++set) {
-      for (int value : {40, 50, 60, 1, 2, 3}) PutInt(bytes, value);    // fields 0-2, 18-20
+      for (int value : {40, 50, 60, 1, 2, 3}) PutInt(bytes, value);  // fields 0-2, 18-20
       if (v < 4)
-        PutFloat(bytes, 0.29f);                                        // field 21 as a fraction
+        PutFloat(bytes, 0.29f);  // field 21 as a fraction
       else
         PutInt(bytes, 29);
-      for (int value : {4, 5, 6}) PutInt(bytes, value);                // fields 3-5
+      for (int value : {4, 5, 6}) PutInt(bytes, value);  // fields 3-5
       auto angle = [&](int degrees) {
         if (v < 2)
           PutInt(bytes, degrees);
         else
           PutFloat(bytes, static_cast<float>(degrees) + 0.5f);
       };
-      angle(300), angle(30);                                           // fields 6, 7
-      for (int value : {7, 8, 9}) PutInt(bytes, value);                // fields 8-10
-      angle(310), angle(31);                                           // fields 11, 12
-      for (int value : {10, 11, 12}) PutInt(bytes, value);             // fields 13-15
-      angle(320), angle(32);                                           // fields 16, 17
+      angle(300), angle(30);                                // fields 6, 7
+      for (int value : {7, 8, 9}) PutInt(bytes, value);     // fields 8-10
+      angle(310), angle(31);                                // fields 11, 12
+      for (int value : {10, 11, 12}) PutInt(bytes, value);  // fields 13-15
+      angle(320), angle(32);                                // fields 16, 17
       if (v == 3) PutInt(bytes, landscapePercent);
       if (v >= 4)
-        for (int value : {13, 14, 15}) PutInt(bytes, value);           // fields 23-25
+        for (int value : {13, 14, 15}) PutInt(bytes, value);  // fields 23-25
     }
   }
   if (v >= 4) PutInt(bytes, 44);
@@ -368,15 +381,13 @@ TEST(LightManagerRecord, OlderLayoutsLoadWithWhatTheyLackAtItsDefault) {
   struct st_Case {
     unsigned m_Version;
     int m_Sets;
-    float m_Angle;        // field 6
-    int m_Landscape[3];   // fields 23-25
+    float m_Angle;       // field 6
+    int m_Landscape[3];  // fields 23-25
     int m_Range;
   } const cases[] = {
-      {1, 7, 300.0f, {0, 0, 0}, 20},
-      {2, 7, 300.5f, {0, 0, 0}, 20},
+      {1, 7, 300.0f, {0, 0, 0}, 20},    {2, 7, 300.5f, {0, 0, 0}, 20},
       {3, 7, 300.5f, {30, 37, 45}, 20},  // 75 percent of 40, 50, 60, cut toward zero
-      {4, 7, 300.5f, {13, 14, 15}, 44},
-      {5, 14, 300.5f, {13, 14, 15}, 44},
+      {4, 7, 300.5f, {13, 14, 15}, 44}, {5, 14, 300.5f, {13, 14, 15}, 44},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.m_Version));

@@ -42,13 +42,15 @@ INSERT INTO Buildings VALUES (5903, 'Road3', 1, 1, 3, 0, 0, 0, 0, 500, 100, 1, 1
 INSERT INTO Buildings VALUES (5904, 'Road4', 1, 1, 4, 0, 0, 0, 0, 500, 100, 1, 10, 1, NULL);
 )";
 
-constexpr int kCells = 96;         // cells a side
-constexpr int kGround = 1;         // the ground material of every cell at first
-constexpr unsigned char kOpen = 5; // the terrain type of every cell at first
-constexpr int kBlocked = 7;        // a material above 5: no search node
+constexpr int kCells = 96;          // cells a side
+constexpr int kGround = 1;          // the ground material of every cell at first
+constexpr unsigned char kOpen = 5;  // the terrain type of every cell at first
+constexpr int kBlocked = 7;         // a material above 5: no search node
 
 // The core cells of a stamp centred at `c`.
-std::set<std::pair<int, int>> CoreOf(Cell c) { return {{c.x - 1, c.z}, {c.x, c.z}, {c.x, c.z + 1}}; }
+std::set<std::pair<int, int>> CoreOf(Cell c) {
+  return {{c.x - 1, c.z}, {c.x, c.z}, {c.x, c.z + 1}};
+}
 
 class RoadPainterTest : public BuildingFixture {
  protected:
@@ -59,10 +61,12 @@ class RoadPainterTest : public BuildingFixture {
     StartRenderer();
     m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
     std::vector<unsigned char> const flat(static_cast<size_t>((kCells + 1) * (kCells + 1)), 0);
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(kCells + 1, kCells + 1, flat);
+    std::vector<unsigned char> const bytes =
+        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(kCells + 1, kCells + 1, flat);
     std::filesystem::create_directories(m_Root / "data" / "textures");
     std::ofstream(m_Root / "data" / "textures" / "roadhigh.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     NewScene();
   }
   void TearDown() override {
@@ -94,7 +98,8 @@ class RoadPainterTest : public BuildingFixture {
     m_pFinder->InformAboutTerrain(m_spScene, m_spWorld);
     ASSERT_NE(m_pFinder->CreateTerrainTypeInfo("TERRAIN", m_pTerrain->GetID()), nullptr);
     playcore::cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(0);
-    for (unsigned char material = 0; material <= 5; ++material) pattern->SetFactor(material, material == 3 ? 4.0f : 1.0f);
+    for (unsigned char material = 0; material <= 5; ++material)
+      pattern->SetFactor(material, material == 3 ? 4.0f : 1.0f);
     record::ClearCalls();
   }
 
@@ -118,7 +123,9 @@ class RoadPainterTest : public BuildingFixture {
     NewScene();
   }
 
-  cl_Vector3 At(Cell c) { return {m_pGround->MaterialMapToWorldX(c.x), 0.0f, m_pGround->MaterialMapToWorldY(c.z)}; }
+  cl_Vector3 At(Cell c) {
+    return {m_pGround->MaterialMapToWorldX(c.x), 0.0f, m_pGround->MaterialMapToWorldY(c.z)};
+  }
   // A building of the prototype at the cell and the settlement it belongs to at another.
   std::pair<cl_Building*, cl_Settlement*> Pair(int proto, Cell building, Cell settlement) {
     cl_Settlement* town = NewSettlement(At(settlement));
@@ -145,7 +152,8 @@ class RoadPainterTest : public BuildingFixture {
   std::vector<cl_HUDGameEvent*> RoadEvents() {
     std::vector<cl_HUDGameEvent*> out;
     for (auto const& event : m_Hud->m_Events)
-      if (event->m_Type >= cl_HUDGameEvent::EN_TYPE_ROAD_START && event->m_Type <= cl_HUDGameEvent::EN_TYPE_ROAD_CELL)
+      if (event->m_Type >= cl_HUDGameEvent::EN_TYPE_ROAD_START &&
+          event->m_Type <= cl_HUDGameEvent::EN_TYPE_ROAD_CELL)
         out.push_back(event.Get());
     return out;
   }
@@ -153,7 +161,8 @@ class RoadPainterTest : public BuildingFixture {
   static std::vector<record::en_Call> Refreshes() {
     std::vector<record::en_Call> out;
     for (record::st_Call const& call : record::Calls())
-      if (call.m_Kind == record::EN_CALL_UPDATE_MATERIALS || call.m_Kind == record::EN_CALL_UPDATE_TERRAIN_TYPES)
+      if (call.m_Kind == record::EN_CALL_UPDATE_MATERIALS ||
+          call.m_Kind == record::EN_CALL_UPDATE_TERRAIN_TYPES)
         out.push_back(call.m_Kind);
     return out;
   }
@@ -223,8 +232,9 @@ TEST_F(RoadPainterTest, ARoadRunsToTheSettlementAndOnlyLowersCells) {
   // The path's ground refresh and the path finder's (handed to the terrain's type refresh), then
   // the access line's two refreshes.
   using record::EN_CALL_UPDATE_MATERIALS, record::EN_CALL_UPDATE_TERRAIN_TYPES;
-  EXPECT_EQ(Refreshes(), (std::vector<record::en_Call>{EN_CALL_UPDATE_MATERIALS, EN_CALL_UPDATE_TERRAIN_TYPES,
-                                                       EN_CALL_UPDATE_MATERIALS, EN_CALL_UPDATE_TERRAIN_TYPES}));
+  EXPECT_EQ(Refreshes(),
+            (std::vector<record::en_Call>{EN_CALL_UPDATE_MATERIALS, EN_CALL_UPDATE_TERRAIN_TYPES,
+                                          EN_CALL_UPDATE_MATERIALS, EN_CALL_UPDATE_TERRAIN_TYPES}));
 }
 
 TEST_F(RoadPainterTest, LevelsOneToThreeGetTheSameRoadAndLevelFourNone) {
@@ -322,7 +332,8 @@ TEST_F(RoadPainterTest, ShortPathsStampExactlyTheirPoints) {
 // ends there, although a neighbour that already has its cost would give the goal a cheaper one
 // (taking the goal from the open list first would have found it).
 TEST_F(RoadPainterTest, TheSearchStopsWhenTheGoalGetsACost) {
-  for (auto [x, z] : {std::pair{23, 30}, {24, 30}, {23, 31}, {24, 31}}) m_pGround->SetGridHeight(x, z, -20.0f);
+  for (auto [x, z] : {std::pair{23, 30}, {24, 30}, {23, 31}, {24, 31}})
+    m_pGround->SetGridHeight(x, z, -20.0f);
   Cell const goal{24, 30};
   auto [building, town] = Pair(kLevel1, {20, 30}, goal);
   cl_PathPatternPainter painter;
@@ -337,7 +348,8 @@ TEST_F(RoadPainterTest, TheSearchStopsWhenTheGoalGetsACost) {
       t_PathPatternNode const* n = painter.FindNode({goal.x + dx, goal.z + dz});
       if ((dx == 0 && dz == 0) || !n || n->g == -1.0f) continue;
       float const step = dx != 0 && dz != 0 ? 1.41f : 1.0f;
-      float const cost = (std::min(cap, (n->costFactor + g->costFactor) * 0.5f) + std::fabs(n->height - g->height)) *
+      float const cost = (std::min(cap, (n->costFactor + g->costFactor) * 0.5f) +
+                          std::fabs(n->height - g->height)) *
                          (1.0f + 0.2f * static_cast<float>(g->variant)) * step;
       cheapest = std::min(cheapest, n->g + cost);
     }
@@ -362,14 +374,18 @@ TEST_F(RoadPainterTest, MaterialsAreDrawnFromTheWorldGeneratorInStampOrder) {
       char const ch = stamp.At(0, c, r);
       if (ch == ' ') continue;
       float const draw = m_spWorld->WorldRandf(100.0f, "test", 0);
-      int const material = ch == '1' ? (draw < 50.0f ? 13 : 16) : (draw < 10.0f ? 14 : draw < 20.0f ? 2 : -1);
+      int const material = ch == '1' ? (draw < 50.0f ? 13 : 16)
+                                     : (draw < 10.0f   ? 14
+                                        : draw < 20.0f ? 2
+                                                       : -1);
       cells.emplace_back(30 + c - 5, 30 + r - 5);
       expected.push_back(material);
     }
   ASSERT_EQ(cells.size(), 15u);
   std::vector<std::pair<int, int>> announced;
   for (cl_HUDGameEvent* event : RoadEvents())
-    if (event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_CELL) announced.emplace_back(event->m_Value1, event->m_Value2);
+    if (event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_CELL)
+      announced.emplace_back(event->m_Value1, event->m_Value2);
   std::vector<std::pair<int, int>> picked;
   for (size_t i = 0; i < cells.size(); ++i) {
     auto [x, z] = cells[i];
@@ -393,7 +409,8 @@ TEST_F(RoadPainterTest, TheSameRoadInTwoWorldsOfOneSeed) {
     cl_PathPatternPainter painter;
     EXPECT_TRUE(painter.ConnectObjects(building, town));
     std::vector<std::pair<int, int>> layers = Layers();
-    layers.emplace_back(m_spWorld->WorldRand(1 << 30, "test", 0), static_cast<int>(RoadEvents().size()));
+    layers.emplace_back(m_spWorld->WorldRand(1 << 30, "test", 0),
+                        static_cast<int>(RoadEvents().size()));
     return layers;
   };
   std::vector<std::pair<int, int>> const first = paint(21);

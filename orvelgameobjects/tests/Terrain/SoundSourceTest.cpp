@@ -72,9 +72,11 @@ class cl_OldSoundSource : public cl_SoundSource {
   bool Save(kernel::cl_SerializeStream& stream) override {
     if (!cl_OrvelObject::Save(stream)) return false;
     st_Fields const& f = m_Fields;
-    if (m_Version < 2) stream << kernel::cl_String("ambient/old.wav") << kernel::cl_String("c9") << 0.5f << 9.0f << 300.0f;
-    stream << kernel::cl_String(f.sample.c_str()) << kernel::cl_String(f.channel.c_str()) << f.season << f.daytime
-           << f.radius << f.volume;
+    if (m_Version < 2)
+      stream << kernel::cl_String("ambient/old.wav") << kernel::cl_String("c9") << 0.5f << 9.0f
+             << 300.0f;
+    stream << kernel::cl_String(f.sample.c_str()) << kernel::cl_String(f.channel.c_str())
+           << f.season << f.daytime << f.radius << f.volume;
     if (m_Version > 2) stream << f.interval << f.initialised;
     if (m_Version > 3) stream << f.area;
     if (m_Version > 5) stream << f.consider;
@@ -97,7 +99,8 @@ class SoundSourceTest : public OrvelWorldFixture {
     ASSERT_TRUE(core->RegisterNode(*m_spWorld, "\\World"));
     kernel::cl_PropertyHolder properties;
     properties.SetValueString("Name", "Terrain");
-    m_pTerrain = yarvo::DynamicCast<cl_Terrain>(m_spWorld->CreateNewObject("cl_Terrain", &properties));
+    m_pTerrain =
+        yarvo::DynamicCast<cl_Terrain>(m_spWorld->CreateNewObject("cl_Terrain", &properties));
     ASSERT_NE(m_pTerrain, nullptr);
     m_spNode = new kernel::cl_CoreNode("SoundSources");
     m_pTerrain->AddChild(*m_spNode);
@@ -113,7 +116,8 @@ class SoundSourceTest : public OrvelWorldFixture {
 
   // A source of the row made by the world beneath the terrain's "SoundSources", with the
   // properties the world data gives it; "AreaID" when `area` is not 0.
-  cl_SoundSource* Source(int row, int area = 0, services::cl_Vector3 position = {10.0f, 0.0f, 20.0f}) {
+  cl_SoundSource* Source(int row, int area = 0,
+                         services::cl_Vector3 position = {10.0f, 0.0f, 20.0f}) {
     auto* source = yarvo::DynamicCast<cl_SoundSource>(
         static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_SoundSource", nullptr)));
     EXPECT_NE(source, nullptr);
@@ -133,7 +137,9 @@ class SoundSourceTest : public OrvelWorldFixture {
   static cl_NotingSample& SampleOf(cl_SoundSource* source) {
     return *static_cast<cl_NotingSample*>(source->GetSample());
   }
-  static bool Sounds(cl_SoundSource* source) { return source->GetSample() && SampleOf(source).m_Playing; }
+  static bool Sounds(cl_SoundSource* source) {
+    return source->GetSample() && SampleOf(source).m_Playing;
+  }
 
   cl_SmartPointer<cl_SoundSystemDouble> m_spSounds;
   cl_Terrain* m_pTerrain = nullptr;
@@ -167,7 +173,10 @@ TEST_F(SoundSourceTest, TheRowGivesTheSettingsAndTheSoundSystemTheSample) {
   struct st_Case {
     int row;  // 0: no "dbid"
     char const* logged;
-  } const failing[] = {{0, nullptr}, {99, nullptr}, {6, nullptr}, {5, "the sample ../music/theme.ogg of row 5 leaves"}};
+  } const failing[] = {{0, nullptr},
+                       {99, nullptr},
+                       {6, nullptr},
+                       {5, "the sample ../music/theme.ogg of row 5 leaves"}};
   for (st_Case const& c : failing) {
     SCOPED_TRACE(c.row);
     services::cl_LogCapture log;
@@ -181,7 +190,8 @@ TEST_F(SoundSourceTest, TheRowGivesTheSettingsAndTheSoundSystemTheSample) {
     }
     // The sample is still asked for by the names it has (none): never outside the folder.
     EXPECT_FALSE(bad->InitSample());
-    for (std::string const& asked : m_spSounds->m_Asked) EXPECT_EQ(asked.find(".."), std::string::npos);
+    for (std::string const& asked : m_spSounds->m_Asked)
+      EXPECT_EQ(asked.find(".."), std::string::npos);
   }
   // A name the sound system has no sample for leaves the source without one.
   m_spSounds->m_Asked.clear();
@@ -199,7 +209,8 @@ TEST_F(SoundSourceTest, ASourceSoundsOnlyInTheAreaTheCameraShows) {
   struct st_Case {
     int area;
     bool outdoor, indoor;
-  } const cases[] = {{0, true, false}, {12, false, true}, {-1, true, false}, {5, false, false}, {12, false, true}};
+  } const cases[] = {
+      {0, true, false}, {12, false, true}, {-1, true, false}, {5, false, false}, {12, false, true}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.area);
     outdoor->Update(c.area);
@@ -241,10 +252,12 @@ TEST_F(SoundSourceTest, AnIntervalSourcePlaysOnceEveryIntervalAndNotWhenTheGameR
   for (int update = 0; update < 12; ++update) {
     size_t const plays = SampleOf(bell).m_Calls.size();
     bell->Update(0);
-    played.push_back(SampleOf(bell).m_Calls.size() > plays && SampleOf(bell).m_Calls.back() == "play restart");
+    played.push_back(SampleOf(bell).m_Calls.size() > plays &&
+                     SampleOf(bell).m_Calls.back() == "play restart");
     countdowns.push_back(bell->GetCountdown());
   }
-  EXPECT_EQ(played, (std::vector<bool>{true, false, false, false, false, false, true, false, false, false, false, false}));
+  EXPECT_EQ(played, (std::vector<bool>{true, false, false, false, false, false, true, false, false,
+                                       false, false, false}));
   EXPECT_EQ(countdowns, (std::vector<int>{30, 25, 20, 15, 10, 5, 30, 25, 20, 15, 10, 5}));
   EXPECT_EQ(SampleOf(bell).m_Loops, 1u);
 
@@ -267,7 +280,8 @@ TEST_F(SoundSourceTest, SeasonAndTimeOfDayDecide) {
   struct st_Season {
     int row;
     char const* plays;  // spring, summer, autumn, winter
-  } const seasons[] = {{10, "1111"}, {11, "1000"}, {12, "0001"}, {13, "0111"}, {14, "1110"}, {15, "1111"}};
+  } const seasons[] = {{10, "1111"}, {11, "1000"}, {12, "0001"},
+                       {13, "0111"}, {14, "1110"}, {15, "1111"}};
   for (st_Season const& c : seasons) {
     cl_SoundSource* source = Ready(c.row);
     std::string plays;
@@ -302,7 +316,8 @@ TEST_F(SoundSourceTest, SeasonAndTimeOfDayDecide) {
 // A name without ".wav" or ".ogg" is a variation: no sample, one shot at "Pos" on every update
 // that passes the tests. Its interval countdown starts at a draw of the presentation generator,
 // never the world's.
-TEST_F(SoundSourceTest, AVariationPlaysOneShotsAtItsPlaceAndItsCountdownComesFromTheLocalGenerator) {
+TEST_F(SoundSourceTest,
+       AVariationPlaysOneShotsAtItsPlaceAndItsCountdownComesFromTheLocalGenerator) {
   cl_SoundSource* birds = Source(3);
   ASSERT_TRUE(birds->InitSample());
   EXPECT_TRUE(birds->IsVariation());
@@ -349,11 +364,14 @@ TEST_F(SoundSourceTest, AttachingToAModelAndItsErrors) {
       {true, "", "c2", false, false,
        "#E @cl_SoundSource : Empty sample name given. Sample initialization failed !"},
       {false, "ambient/mill.wav", "c2", false, false,
-       "#E @cl_SoundSource : No object given where the sample ambient/mill.wav could be attached to"},
-      {true, "missing.wav", "c2", false, true, "#E @cl_SoundSource : Could not initialize sample missing.wav"},
+       "#E @cl_SoundSource : No object given where the sample ambient/mill.wav could be attached "
+       "to"},
+      {true, "missing.wav", "c2", false, true,
+       "#E @cl_SoundSource : Could not initialize sample missing.wav"},
       {true, "../mill.wav", "c2", false, false, "the sample ../mill.wav leaves the sample folder"},
       {true, "ambient/mill.wav", "", true, true,
-       "#E @cl_SoundSource : No channel name given for sample ambient/mill.wav. Using default channel."},
+       "#E @cl_SoundSource : No channel name given for sample ambient/mill.wav. Using default "
+       "channel."},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.sample);
@@ -382,7 +400,8 @@ TEST_F(SoundSourceTest, AttachingToAModelAndItsErrors) {
     source->Ping5Minutes();
     EXPECT_EQ(sample.m_Calls.back(), "play restart");
     ASSERT_TRUE(source->CleanUp());
-    EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"attach", "play restart", "stop", "detach"}));
+    EXPECT_EQ(sample.m_Calls,
+              (std::vector<std::string>{"attach", "play restart", "stop", "detach"}));
     EXPECT_EQ(m_spSounds->m_Freed, (std::vector<sounddouble::i_Sample*>{&sample}));
     EXPECT_EQ(source->GetSample(), nullptr);
     EXPECT_FALSE(source->IsInitialised());
@@ -438,8 +457,8 @@ TEST_F(SoundSourceTest, TheRecordRoundTripsAndDamagedOnesFail) {
 
   // Cut anywhere, the savegame loads no source or the whole one.
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    cl_SmartPointer<cl_SoundSource> partial =
-        recordtest::LoadedFrom<cl_SoundSource>(t_Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    cl_SmartPointer<cl_SoundSource> partial = recordtest::LoadedFrom<cl_SoundSource>(
+        t_Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
     if (!partial) continue;
     EXPECT_EQ(recordtest::Savegame(*partial), bytes) << cut;
     partial->CleanUp();
@@ -461,8 +480,9 @@ TEST_F(SoundSourceTest, OlderRecordsLoad) {
     int interval, area;
     bool consider, fromDatabase;
     int lastArea;
-  } const cases[] = {{1, 0, 0, true, false, -1}, {2, 0, 0, true, false, -1},  {3, 30, 0, true, false, -1},
-                     {4, 30, 12, true, false, -1}, {5, 30, 12, true, false, -1}, {6, 30, 12, false, false, -1},
+  } const cases[] = {{1, 0, 0, true, false, -1},   {2, 0, 0, true, false, -1},
+                     {3, 30, 0, true, false, -1},  {4, 30, 12, true, false, -1},
+                     {5, 30, 12, true, false, -1}, {6, 30, 12, false, false, -1},
                      {7, 30, 12, false, true, 5}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.version);
@@ -488,7 +508,8 @@ TEST_F(SoundSourceTest, OlderRecordsLoad) {
     // Set up again after the load, whatever the record said.
     EXPECT_TRUE(loaded->IsInitialised());
     // Saved again, it is a version-7 record that loads to the same source.
-    cl_SmartPointer<cl_SoundSource> again = recordtest::LoadedFrom<cl_SoundSource>(recordtest::Savegame(*loaded));
+    cl_SmartPointer<cl_SoundSource> again =
+        recordtest::LoadedFrom<cl_SoundSource>(recordtest::Savegame(*loaded));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(recordtest::Savegame(*again), recordtest::Savegame(*loaded));
     again->CleanUp();
@@ -501,7 +522,9 @@ TEST_F(SoundSourceTest, OlderRecordsLoad) {
 TEST_F(SoundSourceTest, PeersSavesDifferOnlyInTheMaskedLastArea) {
   cl_SoundSource* source = Ready(2);
   source->Update(0);
-  auto masked = [&] { return viewmask::WithViewMasked(*m_spWorld, [&] { return recordtest::Savegame(*source); }); };
+  auto masked = [&] {
+    return viewmask::WithViewMasked(*m_spWorld, [&] { return recordtest::Savegame(*source); });
+  };
   t_Bytes const here = masked();
   t_Bytes const unmaskedHere = recordtest::Savegame(*source);
   source->Update(12);
@@ -516,14 +539,16 @@ TEST_F(SoundSourceTest, PeersSavesDifferOnlyInTheMaskedLastArea) {
 TEST_F(SoundSourceTest, APeerWithoutASoundDeviceSavesItsSourcesAlike) {
   struct st_Case {
     int row, area;
-  } const cases[] = {{1, 0}, {2, 12}, {3, 0}, {10, 12}};  // looped, interval indoors, variation, indoors
+  } const cases[] = {
+      {1, 0}, {2, 12}, {3, 0}, {10, 12}};  // looped, interval indoors, variation, indoors
   // The source of the case set up and updated outdoors on this peer; its record and whether it
   // got a sample.
   auto peer = [](st_Case const& c, bool& sampled) {
     cl_SmartPointer<cl_SoundSource> source = new cl_SoundSource();
     source->SetValueInt("dbid", c.row);
     if (c.area != 0) source->SetValueInt("AreaID", c.area);
-    drawcore::cl_VectorProperty::SetValueVector(*source, "Pos", services::cl_Vector3(10.0f, 0.0f, 20.0f));
+    drawcore::cl_VectorProperty::SetValueVector(*source, "Pos",
+                                                services::cl_Vector3(10.0f, 0.0f, 20.0f));
     sampled = source->InitSample();
     EXPECT_TRUE(source->IsInitialised());
     EXPECT_EQ(source->GetArea(), c.area);
@@ -589,8 +614,8 @@ constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
 constexpr int kHours = 24;
 
 struct st_Run {
-  int bellPlays = 0;   // starts of the sample world's church bell (every 30 minutes)
-  int lakePlays = 0;   // starts of the looped lake
+  int bellPlays = 0;  // starts of the sample world's church bell (every 30 minutes)
+  int lakePlays = 0;  // starts of the looped lake
   bool lakeSounds = false;
   t_Bytes masked;
   t_Bytes unmasked;
@@ -604,8 +629,8 @@ class SampleDaySounds : public DataPackDayTest {
   st_Run Run(bool indoorsAtNoon, bool device = true) {
     st_Run run;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     cl_SmartPointer<cl_SoundSystemDouble> sounds = new cl_SoundSystemDouble();
     if (device) {
@@ -624,9 +649,11 @@ class SampleDaySounds : public DataPackDayTest {
     world->SetRandomSeed(5);
     EXPECT_TRUE(world->GameStart());
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
-      if (indoorsAtNoon && turn == 12 * kTurnsPerHour) huddouble::ArriveIn(*camera, room->GetID(), room->GetID());
+      if (indoorsAtNoon && turn == 12 * kTurnsPerHour)
+        huddouble::ArriveIn(*camera, room->GetID(), room->GetID());
       game.Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     for (auto const& sample : sounds->m_Samples) {
       int starts = 0;
@@ -659,14 +686,15 @@ TEST_F(SampleDaySounds, TheSourcesFollowTheCameraAndPeersSaveAlikeMasked) {
   EXPECT_LE(indoors.bellPlays, 25);
   EXPECT_FALSE(indoors.lakeSounds);
   ASSERT_FALSE(outdoors.masked.empty());
-  EXPECT_TRUE(indoors.masked == outdoors.masked) << "differ first at "
-                                                 << FirstDifference(outdoors.masked, indoors.masked);
+  EXPECT_TRUE(indoors.masked == outdoors.masked)
+      << "differ first at " << FirstDifference(outdoors.masked, indoors.masked);
   EXPECT_FALSE(indoors.unmasked == outdoors.unmasked);
 
   // A peer without a sound device hears nothing and saves as the one with a device.
   st_Run const silent = Run(false, false);
   EXPECT_EQ(silent.bellPlays + silent.lakePlays, 0);
-  EXPECT_TRUE(silent.masked == outdoors.masked) << "differ first at " << FirstDifference(outdoors.masked, silent.masked);
+  EXPECT_TRUE(silent.masked == outdoors.masked)
+      << "differ first at " << FirstDifference(outdoors.masked, silent.masked);
   EXPECT_TRUE(silent.unmasked == outdoors.unmasked);
 }
 

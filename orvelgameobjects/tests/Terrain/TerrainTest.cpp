@@ -80,7 +80,8 @@ TEST_F(TerrainTest, WithoutA3DWorldOnlyTheGroundAndItsPathMapAreMade) {
   ASSERT_NE(finder, nullptr);
   ASSERT_NE(finder->GetMap(m_pTerrain->GetID()), nullptr);
   // The same heights as the shown scene's (red 17 x (x + 4 y) of 255, scaled to 10000).
-  EXPECT_NEAR(finder->GetTerrainScene()->GetTerrain()->GetGridHeight(3, 2), 11.0f * 17.0f / 255.0f * 10000.0f, 0.5f);
+  EXPECT_NEAR(finder->GetTerrainScene()->GetTerrain()->GetGridHeight(3, 2),
+              11.0f * 17.0f / 255.0f * 10000.0f, 0.5f);
   ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
 }
 
@@ -107,19 +108,25 @@ TEST_F(TerrainTest, MaterialsDecoratorsAndTreesComeFromTheData) {
   ASSERT_TRUE(m_pTerrain->InitRenderData());
   // Seasons above 0 only; a texture that would leave the data folders is skipped.
   EXPECT_EQ(NamesOf(record::EN_CALL_ADD_MATERIAL),
-            (std::vector<std::string>{"terrain/meadow_s.dds", "terrain/road.dds", "terrain/meadow_w.dds"}));
+            (std::vector<std::string>{"terrain/meadow_s.dds", "terrain/road.dds",
+                                      "terrain/meadow_w.dds"}));
   auto const materials = CallsOf(record::EN_CALL_ADD_MATERIAL);
-  EXPECT_EQ(materials[1].m_Args, (std::vector<double>{1, 2, 7}));  // season, material, blend priority
+  EXPECT_EQ(materials[1].m_Args,
+            (std::vector<double>{1, 2, 7}));  // season, material, blend priority
   auto const alphas = CallsOf(record::EN_CALL_SET_MATERIAL_ALPHAS);
   ASSERT_EQ(alphas.size(), 3u);
-  EXPECT_EQ(alphas[0].m_Args, (std::vector<double>{1, 1, 255, 200, 160, 120, 100, 80, 60, 40}));  // eight kept
+  EXPECT_EQ(alphas[0].m_Args,
+            (std::vector<double>{1, 1, 255, 200, 160, 120, 100, 80, 60, 40}));  // eight kept
   EXPECT_EQ(alphas[1].m_Args, (std::vector<double>{1, 2, 9}));
   // Path + name + ".nif"; a missing model and one outside the data folders are skipped.
-  EXPECT_EQ(NamesOf(record::EN_CALL_ADD_DECORATOR_TYPE), (std::vector<std::string>{"objects/Crate.nif", "Spot.nif"}));
-  EXPECT_EQ(CallsOf(record::EN_CALL_ADD_DECORATOR_TYPE)[0].m_Args, (std::vector<double>{1, 10, 3000, 0}));
+  EXPECT_EQ(NamesOf(record::EN_CALL_ADD_DECORATOR_TYPE),
+            (std::vector<std::string>{"objects/Crate.nif", "Spot.nif"}));
+  EXPECT_EQ(CallsOf(record::EN_CALL_ADD_DECORATOR_TYPE)[0].m_Args,
+            (std::vector<double>{1, 10, 3000, 0}));
   EXPECT_EQ(NamesOf(record::EN_CALL_ADD_TREE_TYPE).size(), 6u);
   EXPECT_EQ(NamesOf(record::EN_CALL_SET_MATERIAL_COLLECTION),
-            (std::vector<std::string>{"textures/terrain/TerrainCollection2.dds", "textures/terrain/TerrainCollection4.dds"}));
+            (std::vector<std::string>{"textures/terrain/TerrainCollection2.dds",
+                                      "textures/terrain/TerrainCollection4.dds"}));
   EXPECT_EQ(ShaderValue("SnowValue"), 0.0f);
 }
 
@@ -227,7 +234,8 @@ TEST_F(TerrainTest, WithoutDayNightCycleTheLightIsNoonWithoutWeather) {
     services::cl_Vector3 glow;
     ASSERT_TRUE(drawcore::cl_VectorProperty::GetValueVector(*sky, "Emissive", glow));
     EXPECT_FLOAT_EQ(glow.x, static_cast<float>(c.emissive));
-    EXPECT_FLOAT_EQ(glow.y, c.noCycle ? 1.0f : 0.9f);  // white; at 0 the cycle's sun is (1, 0.9, 0.8)
+    EXPECT_FLOAT_EQ(glow.y,
+                    c.noCycle ? 1.0f : 0.9f);  // white; at 0 the cycle's sun is (1, 0.9, 0.8)
   }
 }
 
@@ -239,14 +247,18 @@ TEST_F(TerrainTest, ParticlesFollowTheWeatherAndAreSentOnChange) {
     float particles;
     en_Season season;
     int type;
-  } const cases[] = {{0.1f, EN_SEASON_SUMMER, 0}, {0.11f, EN_SEASON_SUMMER, 1}, {0.11f, EN_SEASON_WINTER, 2},
+  } const cases[] = {{0.1f, EN_SEASON_SUMMER, 0},
+                     {0.11f, EN_SEASON_SUMMER, 1},
+                     {0.11f, EN_SEASON_WINTER, 2},
                      {0.0f, EN_SEASON_WINTER, 0}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.particles);
-    std::string const name = "Rain" + std::to_string(static_cast<int>(c.particles * 100)) + "s" + std::to_string(c.season);
+    std::string const name = "Rain" + std::to_string(static_cast<int>(c.particles * 100)) + "s" +
+                             std::to_string(c.season);
     WriteWeather(name, {c.particles, 0.0f, 0.0f, 0.3f});
     m_pTerrain->SetWeather(name.c_str(), 0.0f);
-    m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);  // the old weathers are gone, the new one is steady
+    m_pTerrain->ProcessPhysicsEvent(0.0f,
+                                    0.1f);  // the old weathers are gone, the new one is steady
     m_spWorld->SetTime(c.season, 1400, 12, 0);
     m_pTerrain->SetupRenderData(0.0f, 0.1f);
     EXPECT_EQ(m_pTerrain->GetParticleType(), c.type);
@@ -254,7 +266,7 @@ TEST_F(TerrainTest, ParticlesFollowTheWeatherAndAreSentOnChange) {
   auto const wind = CallsOf(record::EN_CALL_SET_WIND);
   ASSERT_EQ(wind.size(), 4u);
   EXPECT_FLOAT_EQ(static_cast<float>(wind[0].m_Args[0]), 0.707f);
-  EXPECT_FLOAT_EQ(static_cast<float>(wind[0].m_Args[3]), 0.8f);  // the weather's wind + 0.5
+  EXPECT_FLOAT_EQ(static_cast<float>(wind[0].m_Args[3]), 0.8f);      // the weather's wind + 0.5
   EXPECT_EQ(CallsOf(record::EN_CALL_SET_PARTICLE_TYPE).size(), 3u);  // 1, 2, 0
 
   record::ClearCalls();
@@ -280,9 +292,10 @@ TEST_F(TerrainTest, FogShortensTheViewRange) {
     int density;
     float rangeOfSight;
     float range;
-  } const cases[] = {{50, 40000.0f, 40000.0f},    {100, 40000.0f, 40000.0f}, {150, 40000.0f, 30000.0f},
-                     {150, 12000.0f, 10000.0f},   {150, 10012.0f, 10000.0f},
-                     {150, 10008.0f, 10008.0f}};  // 10000 is only 8 away: kept
+  } const cases[] = {
+      {50, 40000.0f, 40000.0f},  {100, 40000.0f, 40000.0f},
+      {150, 40000.0f, 30000.0f}, {150, 12000.0f, 10000.0f},
+      {150, 10012.0f, 10000.0f}, {150, 10008.0f, 10008.0f}};  // 10000 is only 8 away: kept
   SetUpTerrain();
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.density);
@@ -346,7 +359,8 @@ TEST_F(TerrainTest, TheSkyBlendIsSentOnlyOnChange) {
   }
   EXPECT_TRUE(m_pTerrain->GetNextSkyBox() == "Skybox_rain_01.dds");
   std::vector<std::string> const constants = NamesOf(record::EN_CALL_SET_SHADER_CONSTANT);
-  int const blends = static_cast<int>(std::count(constants.begin(), constants.end(), "BlendFactor"));
+  int const blends =
+      static_cast<int>(std::count(constants.begin(), constants.end(), "BlendFactor"));
   // 0.1 s of 15.01 is a step of 0.0067: every second frame moves the blend far enough.
   EXPECT_GE(blends, frames / 2 - 1);
   EXPECT_LE(blends, frames / 2 + 1);
@@ -493,7 +507,8 @@ TEST_F(TerrainTest, TheLightDialogsEditsReachTheTerrain) {
 // object is only filed in the spatial index.
 TEST_F(TerrainTest, MoversAreAdoptedAndOtherObjectsOnlyIndexed) {
   auto hud = huddouble::cl_HudDouble::Attach(*m_spGame);
-  auto* plain = yarvo::DynamicCast<cl_OrvelObject>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr));
+  auto* plain =
+      yarvo::DynamicCast<cl_OrvelObject>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr));
   cl_OrvelObject* mover = MakeMover(*m_spWorld);
   ASSERT_TRUE(plain && mover);
   ASSERT_TRUE(plain->SetMoveArea(m_pTerrain, true));

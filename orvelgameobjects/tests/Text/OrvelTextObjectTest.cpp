@@ -47,10 +47,12 @@ void WriteTga(std::filesystem::path const& path, int width, int height) {
 class TextObjectLabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Root = std::filesystem::temp_directory_path() / ("orvelii-textobject-" + std::to_string(::getpid()));
+    m_Root = std::filesystem::temp_directory_path() /
+             ("orvelii-textobject-" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_Root);
     WriteTga(m_Root / "textures/Hud/Note.tga", 256, 64);
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str()));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                             m_Root.c_str()));
     ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false));
     platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     m_pRenderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
@@ -208,7 +210,8 @@ TEST(TextObjectRecord, CountsBeyondTheBytesLeftFailTheRecordWhole) {
   // Without colours and emotes the record ends: colour count, fade-out time, flag, emote count.
   cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
   recordtest::t_Bytes const bytes = Bare(*text);
-  std::size_t const flagSize = recordtest::Written([](kernel::cl_SerializeStream& s) { s << true; }).size();
+  std::size_t const flagSize =
+      recordtest::Written([](kernel::cl_SerializeStream& s) { s << true; }).size();
   std::size_t const emoteCountAt = bytes.size() - 4;
   std::size_t const colourCountAt = emoteCountAt - flagSize - 4 - 4;
   for (std::size_t at : {colourCountAt, emoteCountAt}) {

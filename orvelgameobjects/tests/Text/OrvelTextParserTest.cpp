@@ -68,8 +68,8 @@ template <class t_Base>
 class TextParserFixture : public t_Base {
  protected:
   std::string MoreSql() const override {
-    return t_Base::MoreSql() + "\n" + objtest::ReadData("db/Text.sql") + "\n" + objtest::ReadData("db/Sound.sql") +
-           "\n" + kTestLabels;
+    return t_Base::MoreSql() + "\n" + objtest::ReadData("db/Text.sql") + "\n" +
+           objtest::ReadData("db/Sound.sql") + "\n" + kTestLabels;
   }
   void SetUp() override {
     t_Base::SetUp();
@@ -98,14 +98,16 @@ class TextParserFixture : public t_Base {
     services::cl_ResourceManager::GetInstance()->SetLanguage(language);
     playcore::cl_TextSystem::ReleaseInstance();
     ASSERT_TRUE(playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser()));
-    m_pParser = DynamicCast<cl_OrvelTextParser>(playcore::cl_TextSystem::GetInstance()->GetParser());
+    m_pParser =
+        DynamicCast<cl_OrvelTextParser>(playcore::cl_TextSystem::GetInstance()->GetParser());
   }
 
   // The parsed text; `object` gets the text object (null when the parse failed).
-  std::string Parse(char const* source, t_Params params = {}, bool format = true, bool direct = true,
-                    cl_SmartPointer<cl_OrvelTextObject>* object = nullptr) {
+  std::string Parse(char const* source, t_Params params = {}, bool format = true,
+                    bool direct = true, cl_SmartPointer<cl_OrvelTextObject>* object = nullptr) {
     cl_UnicodeString text = Wide(source);
-    cl_SmartPointer<playcore::i_TextObject> made = m_pParser->ParseText(text, true, format, direct, params);
+    cl_SmartPointer<playcore::i_TextObject> made =
+        m_pParser->ParseText(text, true, format, direct, params);
     if (object) *object = DynamicCast<cl_OrvelTextObject>(made.Get());
     if (made) {
       EXPECT_EQ(Utf8(made->GetLocalizedText()), Utf8(text));
@@ -136,7 +138,8 @@ TEST_F(TextParserTest, SubstitutionsGiveTheirTexts) {
   cl_OrvelTime date;
   date = 3 * 60 + 7;
   char const* const seasons[] = {"Spring", "Summer", "Autumn", "Winter"};
-  std::string const day = std::string(seasons[m_spWorld->Season(date)]) + " " + std::to_string(m_spWorld->Year(date));
+  std::string const day =
+      std::string(seasons[m_spWorld->Season(date)]) + " " + std::to_string(m_spWorld->Year(date));
   int const level = m_Sim->GetLevel() < 1 ? 1 : m_Sim->GetLevel();
   struct st_Case {
     char const* m_Source;
@@ -247,15 +250,9 @@ TEST_F(TextParserTest, SimpleSubstitutionBeforeTheWalk) {
     std::string m_Expected;
   };
   st_Case const cases[] = {
-      {">Hello<", "“Hello”"},
-      {"a$Nb", "a\nb"},
-      {"$[x$]", Unit(2008) + "x" + Unit(2009)},
-      {"#SP+a#SP-b", "ab"},
-      {"x@Nnote@y", "x@y"},
-      {"x@T[default]y", "xy"},
-      {"x@T[open", "x@T[open"},
-      {"%$N", "\n"},
-      {"", ""},
+      {">Hello<", "“Hello”"},   {"a$Nb", "a\nb"},     {"$[x$]", Unit(2008) + "x" + Unit(2009)},
+      {"#SP+a#SP-b", "ab"},     {"x@Nnote@y", "x@y"}, {"x@T[default]y", "xy"},
+      {"x@T[open", "x@T[open"}, {"%$N", "\n"},        {"", ""},
   };
   for (st_Case const& c : cases) EXPECT_EQ(Parse(c.m_Source), c.m_Expected) << c.m_Source;
 }
@@ -328,7 +325,8 @@ TEST_F(TextParserTest, ColoursStartWhereTheirCommandStood) {
 TEST_F(TextParserTest, DirectCommandsAddEmotesAndTheFadeOut) {
   cl_SmartPointer<cl_OrvelTextObject> object;
   std::string const forty(40, 'x');
-  EXPECT_EQ(Parse((forty + "#E[laugh]!#E[nod,1.5]#T[4]").c_str(), {}, true, true, &object), forty + "!");
+  EXPECT_EQ(Parse((forty + "#E[laugh]!#E[nod,1.5]#T[4]").c_str(), {}, true, true, &object),
+            forty + "!");
   std::vector<st_Emotions> const& emotes = *object->GetEmotions();
   ASSERT_EQ(emotes.size(), 2u);
   EXPECT_EQ(Utf8(emotes[0].m_Name), "laugh");
@@ -347,7 +345,8 @@ TEST_F(TextParserTest, DirectCommandsAddEmotesAndTheFadeOut) {
 
 TEST_F(TextParserTest, EmoteTimesUseTheSessionsDialogSpeed) {
   // Sims stop for their emotes: the session's speed, not this peer's, times them.
-  m_spWorld->SetValueFloat(playcore::cl_SimulationController::SessionPropertyName("GUI", "DialogSpeed").c_str(), 0.1f);
+  m_spWorld->SetValueFloat(
+      playcore::cl_SimulationController::SessionPropertyName("GUI", "DialogSpeed").c_str(), 0.1f);
   cl_SmartPointer<cl_OrvelTextObject> object;
   Parse("0123456789#E[laugh]", {}, true, true, &object);
   ASSERT_EQ(object->GetEmotions()->size(), 1u);
@@ -368,17 +367,23 @@ TEST_F(TextParserTest, Comments) {
 TEST_F(TextParserTest, AFailingSubstitutionStaysAndLogsBothLines) {
   EXPECT_EQ(Parse("Hi %1SN!", {services::cl_Variant(int32_t{987654})}), "Hi %1SN!");
   ASSERT_EQ(m_Log.m_Lines.size(), 2u);
-  EXPECT_EQ(m_Log.m_Lines[0], "@Textsystem Error at Substitutioncommand %1SN, false ObjectID or Sim does not exist");
-  EXPECT_EQ(m_Log.m_Lines[1], "@TextSystem Error at Substitution Hi %1SN!, %1SN!\n-----------------------------------");
+  EXPECT_EQ(m_Log.m_Lines[0],
+            "@Textsystem Error at Substitutioncommand %1SN, false ObjectID or Sim does not exist");
+  EXPECT_EQ(
+      m_Log.m_Lines[1],
+      "@TextSystem Error at Substitution Hi %1SN!, %1SN!\n-----------------------------------");
 
   m_Log.m_Lines.clear();
   EXPECT_EQ(Parse("%1SN", {services::cl_Variant("Hans")}), "%1SN");
   ASSERT_EQ(m_Log.m_Lines.size(), 3u);
-  EXPECT_EQ(m_Log.m_Lines[0], "@Textsystem Error at Substitutioncommand %1SN, false Parameter at Idx 1. ObjectID needed.");
+  EXPECT_EQ(
+      m_Log.m_Lines[0],
+      "@Textsystem Error at Substitutioncommand %1SN, false Parameter at Idx 1. ObjectID needed.");
 
   m_Log.m_Lines.clear();
   EXPECT_EQ(Parse("%1n"), "%1n");
-  EXPECT_EQ(m_Log.m_Lines.at(0), "@Textsystem Error at Substitutioncommand %1n, false Parameter at Idx 1. int32 needed");
+  EXPECT_EQ(m_Log.m_Lines.at(0),
+            "@Textsystem Error at Substitutioncommand %1n, false Parameter at Idx 1. int32 needed");
   EXPECT_EQ(Parse("100 %"), "100 %");
   EXPECT_TRUE(Logged("@TextSystem Error at Substitution 100 %, %"));
   EXPECT_EQ(Parse("%1q"), "%1q");
@@ -415,12 +420,15 @@ TEST_F(TextParserTest, SamplesFollowTheSpeakersVoice) {
     std::string m_Voice;  // empty: no sample
   };
   st_Case const cases[] = {
-      {1, nullptr, "N1"},          {2, m_Sim, voice("M", m_Sim)},  {2, woman, ""},
-      {3, woman, voice("F", woman)}, {3, m_Sim, ""},                 {4, woman, voice("F", woman)},
-      {4, m_Bakery, ""},           {5, nullptr, "B1"},             {6, nullptr, "G1"},
-      {7, m_Sim, "B1"},            {7, woman, "G1"},               {7, nullptr, ""},
-      {8, girl, "G1"},             {8, m_Sim, voice("M", m_Sim)},  {8, nullptr, ""},
-      {9, nullptr, "T1"},          {13, nullptr, "Z1"},            {21, nullptr, "P1"},
+      {1, nullptr, "N1"},  {2, m_Sim, voice("M", m_Sim)},
+      {2, woman, ""},      {3, woman, voice("F", woman)},
+      {3, m_Sim, ""},      {4, woman, voice("F", woman)},
+      {4, m_Bakery, ""},   {5, nullptr, "B1"},
+      {6, nullptr, "G1"},  {7, m_Sim, "B1"},
+      {7, woman, "G1"},    {7, nullptr, ""},
+      {8, girl, "G1"},     {8, m_Sim, voice("M", m_Sim)},
+      {8, nullptr, ""},    {9, nullptr, "T1"},
+      {13, nullptr, "Z1"}, {21, nullptr, "P1"},
   };
   for (st_Case const& c : cases) {
     char label[32];
@@ -429,7 +437,8 @@ TEST_F(TextParserTest, SamplesFollowTheSpeakersVoice) {
     bool const found = cl_OrvelTextParser::GetSample(label, sample, c.m_Speaker);
     EXPECT_EQ(found, !c.m_Voice.empty()) << c.m_Type;
     if (found) {
-      EXPECT_EQ(std::string(sample.GetBuffer()), "speech/" + c.m_Voice + "/" + label + ".ogg") << c.m_Type;
+      EXPECT_EQ(std::string(sample.GetBuffer()), "speech/" + c.m_Voice + "/" + label + ".ogg")
+          << c.m_Type;
     }
   }
   // A model with a voice of its own speaks with it, whatever its identifier says.
@@ -445,21 +454,25 @@ TEST_F(TextParserTest, SamplesFollowTheSpeakersVoice) {
     bool const found = cl_OrvelTextParser::GetSample(label, sample, c.m_Speaker);
     EXPECT_EQ(found, !c.m_Voice.empty()) << c.m_Type;
     if (found) {
-      EXPECT_EQ(std::string(sample.GetBuffer()), "speech/" + c.m_Voice + "/" + label + ".ogg") << c.m_Type;
+      EXPECT_EQ(std::string(sample.GetBuffer()), "speech/" + c.m_Voice + "/" + label + ".ogg")
+          << c.m_Type;
     }
   }
   kernel::cl_String folder;
   EXPECT_TRUE(cl_OrvelTextParser::GetMaleVoice(m_Sim, folder));
   EXPECT_STREQ(folder.GetBuffer(), "M7");
-  EXPECT_TRUE(cl_OrvelTextParser::GetVoice(m_Bakery, "F", 3, folder)) << "no sim: by its identifier";
+  EXPECT_TRUE(cl_OrvelTextParser::GetVoice(m_Bakery, "F", 3, folder))
+      << "no sim: by its identifier";
   EXPECT_EQ(std::string(folder.GetBuffer()), "F" + std::to_string(m_Bakery->GetID() % 3 + 1));
   EXPECT_FALSE(cl_OrvelTextParser::GetVoice(nullptr, "F", 3, folder));
   EXPECT_FALSE(cl_OrvelTextParser::GetVoice(m_Sim, nullptr, 3, folder));
 
   kernel::cl_String sample;
-  EXPECT_TRUE(cl_OrvelTextParser::ParseSoundLabel("_speech_speaker_01_+0", sample, nullptr));  // any case
+  EXPECT_TRUE(
+      cl_OrvelTextParser::ParseSoundLabel("_speech_speaker_01_+0", sample, nullptr));  // any case
   EXPECT_FALSE(cl_OrvelTextParser::GetSample("_SPEECH_NOBODY", sample, m_Sim));
-  EXPECT_FALSE(cl_OrvelTextParser::ParseSoundLabel(static_cast<char const*>(nullptr), sample, m_Sim));
+  EXPECT_FALSE(
+      cl_OrvelTextParser::ParseSoundLabel(static_cast<char const*>(nullptr), sample, m_Sim));
 
   // The name stays within its 128 characters.
   std::string const longLabel(300, 'a');
@@ -470,20 +483,23 @@ TEST_F(TextParserTest, SamplesFollowTheSpeakersVoice) {
 
 TEST_F(TextParserTest, TheTextSystemMakesSpokenTextsThroughTheParser) {
   cl_SmartPointer<playcore::i_TextObject> text = playcore::cl_TextSystem::GetInstance()->MakeText(
-      "@L_SPEECH_SPEAKER_02@T>Hello %1SV<", nullptr, services::cl_Variant(static_cast<int32_t>(m_Sim->GetID())));
+      "@L_SPEECH_SPEAKER_02@T>Hello %1SV<", nullptr,
+      services::cl_Variant(static_cast<int32_t>(m_Sim->GetID())));
   ASSERT_TRUE(text);
   EXPECT_TRUE(DynamicCast<cl_OrvelTextObject>(text.Get()));
   EXPECT_TRUE(cl_OrvelTextParser::ParseSoundLabel(text, m_Sim));
   EXPECT_EQ(std::string(text->GetSoundSample().GetBuffer()),
-            "speech/M" + std::to_string(m_Sim->GetID() % 3 + 1) + "/" + text->GetSoundLabel().GetBuffer() + ".ogg");
-  EXPECT_FALSE(cl_OrvelTextParser::ParseSoundLabel(static_cast<playcore::i_TextObject*>(nullptr), m_Sim));
+            "speech/M" + std::to_string(m_Sim->GetID() % 3 + 1) + "/" +
+                text->GetSoundLabel().GetBuffer() + ".ogg");
+  EXPECT_FALSE(
+      cl_OrvelTextParser::ParseSoundLabel(static_cast<playcore::i_TextObject*>(nullptr), m_Sim));
 }
 
 TEST_F(TextParserTest, NewsCarryTheirFormattedTexts) {
-  ASSERT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(nullptr, nullptr, nullptr, "default", 1.0f, "@LSpring",
-                                                "@L_NEWS_ARRIVAL_BODY", static_cast<int32_t>(m_Sim->GetID()),
-                                                cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument(),
-                                                cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument()));
+  ASSERT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(
+      nullptr, nullptr, nullptr, "default", 1.0f, "@LSpring", "@L_NEWS_ARRIVAL_BODY",
+      static_cast<int32_t>(m_Sim->GetID()), cl_OrvelWorld::t_Argument(),
+      cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument()));
   ASSERT_TRUE(m_Hud->LastNews());
   auto* body = DynamicCast<cl_OrvelTextObject>(m_Hud->LastNews()->m_spBodyText.Get());
   ASSERT_TRUE(body);

@@ -64,16 +64,11 @@ struct st_Deed {
 
 std::vector<st_Deed> DayDeeds() {
   return {
-      {1, 0, en_Kind::COMMIT, 0, 3, "theft"},
-      {1, 30, en_Kind::COMMIT, 1, -2, "theft"},
-      {2, 0, en_Kind::COMMIT, 0, 1, "attack"},
-      {2, 0, en_Kind::LOCK, 0, 0, "attack"},
-      {3, 15, en_Kind::COMMIT, 1, 4, "gift"},
-      {4, 0, en_Kind::ORDER, 0, 0, nullptr},
-      {5, 0, en_Kind::STOP, 0, 0, "attack"},
-      {6, 0, en_Kind::COMMIT, 1, 0, "attackcivilian"},
-      {9, 0, en_Kind::COMMIT, 0, 5, "murder"},
-      {12, 0, en_Kind::STOP, 0, 0, "murder"},
+      {1, 0, en_Kind::COMMIT, 0, 3, "theft"},  {1, 30, en_Kind::COMMIT, 1, -2, "theft"},
+      {2, 0, en_Kind::COMMIT, 0, 1, "attack"}, {2, 0, en_Kind::LOCK, 0, 0, "attack"},
+      {3, 15, en_Kind::COMMIT, 1, 4, "gift"},  {4, 0, en_Kind::ORDER, 0, 0, nullptr},
+      {5, 0, en_Kind::STOP, 0, 0, "attack"},   {6, 0, en_Kind::COMMIT, 1, 0, "attackcivilian"},
+      {9, 0, en_Kind::COMMIT, 0, 5, "murder"}, {12, 0, en_Kind::STOP, 0, 0, "murder"},
       {20, 0, en_Kind::COMMIT, 5, 6, "theft"},
   };
 }
@@ -120,7 +115,8 @@ class ActionDay : public DataPackDayTest {
       dynasties.push_back(cl_Dynasty::Create(&world, -1, true, false));
       EXPECT_NE(dynasties.back(), nullptr);
       if (!dynasties.back()) return day;
-      homes.push_back(cl_Building::Create({600.0f + 300.0f * d, 0, 300}, {0, 0, 0}, &world, town, kResidence));
+      homes.push_back(
+          cl_Building::Create({600.0f + 300.0f * d, 0, 300}, {0, 0, 0}, &world, town, kResidence));
       EXPECT_NE(homes.back(), nullptr);
       if (!homes.back()) return day;
       dynasties.back()->AddBuilding(*homes.back());
@@ -149,7 +145,8 @@ class ActionDay : public DataPackDayTest {
     }
     // Everybody stands within a fight's reach of everybody else.
     for (std::size_t i = 0; i < sims.size(); ++i) {
-      sims[i]->SetPosition({60.0f * static_cast<float>(i % 4), 0, 60.0f * static_cast<float>(i / 4)});
+      sims[i]->SetPosition(
+          {60.0f * static_cast<float>(i % 4), 0, 60.0f * static_cast<float>(i / 4)});
     }
 
     StartSyncLog();
@@ -208,7 +205,9 @@ class ActionDay : public DataPackDayTest {
     day.running = static_cast<int>(actions->GetRunningActions().size());
     for (int head = 0; head < 2; ++head) {
       cl_Sim* sim = sims[static_cast<std::size_t>(head)];
-      day.headsMayRest += sim->IsValidMeasure(kRest, dynasties[static_cast<std::size_t>(head)], nullptr, 100) ? 1 : 0;
+      day.headsMayRest +=
+          sim->IsValidMeasure(kRest, dynasties[static_cast<std::size_t>(head)], nullptr, 100) ? 1
+                                                                                              : 0;
     }
     day.save = Uncompressed(world);
     controller->Exit();
@@ -237,8 +236,9 @@ TEST_F(ActionDay, TwoWorldsFedTheSameDeedsEndTheDayInTheSameSave) {
 
   st_Day const second = RunDay(63, deeds);
   EXPECT_EQ(second.syncLog, first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "saves of " << first.save.size() << " and " << second.save.size()
-                                         << " bytes differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "saves of " << first.save.size() << " and " << second.save.size()
+      << " bytes differ first at " << FirstDifference(first.save, second.save);
 
   // One deed changed late in the day: another save.
   std::vector<st_Deed> changed = deeds;

@@ -29,21 +29,24 @@ class ActionRecord : public DynastyFixture {
 
 // The fields a record holds, as one comparable line.
 std::string Fields(cl_ActionData const& action) {
-  std::string line = std::to_string(action.m_ID) + " " + action.m_Name.GetBuffer() + " actor " +
-                     std::to_string(action.m_ActorID) + " measure " + std::to_string(action.m_MeasureID) +
-                     " victim " + std::to_string(action.m_VictimID) + "/" + std::to_string(action.m_VictimObjectID) +
-                     " event " + std::to_string(action.m_MemoryEventID) + " reserved " +
-                     std::to_string(action.m_Reserved) + " lock " + std::to_string(action.m_Lock) + " left " +
-                     std::to_string(action.m_TimeLeft) + (action.m_Flag ? " flag" : "") +
-                     (action.m_Stopped ? " stopped" : "") + " observers";
+  std::string line =
+      std::to_string(action.m_ID) + " " + action.m_Name.GetBuffer() + " actor " +
+      std::to_string(action.m_ActorID) + " measure " + std::to_string(action.m_MeasureID) +
+      " victim " + std::to_string(action.m_VictimID) + "/" +
+      std::to_string(action.m_VictimObjectID) + " event " + std::to_string(action.m_MemoryEventID) +
+      " reserved " + std::to_string(action.m_Reserved) + " lock " + std::to_string(action.m_Lock) +
+      " left " + std::to_string(action.m_TimeLeft) + (action.m_Flag ? " flag" : "") +
+      (action.m_Stopped ? " stopped" : "") + " observers";
   for (int32_t id : action.m_Observers) line += " " + std::to_string(id);
-  for (auto const& [name, value] : action.m_Values) line += std::string(" ") + name.GetBuffer() + "=" + std::to_string(value);
+  for (auto const& [name, value] : action.m_Values)
+    line += std::string(" ") + name.GetBuffer() + "=" + std::to_string(value);
   return line;
 }
 
 TEST_F(ActionRecord, RunningActionsAndTheBattlesDeedRoundTripWithTheWorld) {
   auto object = [&] {
-    return DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr)));
+    return DynamicCast<cl_OrvelObject>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr)));
   };
   cl_OrvelObject* attacker = object();
   cl_OrvelObject* victim = object();
@@ -73,13 +76,15 @@ TEST_F(ActionRecord, RunningActionsAndTheBattlesDeedRoundTripWithTheWorld) {
   std::vector<unsigned char> const second = worldsave::SaveWorld(*world, kPlain);
   ASSERT_EQ(second.size(), first.size());
   auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  EXPECT_EQ(differs.first, first.end())
+      << "first difference at byte " << (differs.first - first.begin());
 
   cl_Action* read = world->GetActionClass();
   ASSERT_EQ(read->GetRunningActions().size(), 2u);
   EXPECT_EQ(Fields(*read->GetRunningActions()[0]), Fields(*theft));
   EXPECT_EQ(Fields(*read->GetRunningActions()[1]), Fields(*deed));
-  EXPECT_EQ(read->GetRunningActions()[0]->m_wpPlace.Get(), world->GetOrvelObjectByID(attacker->GetID()));
+  EXPECT_EQ(read->GetRunningActions()[0]->m_wpPlace.Get(),
+            world->GetOrvelObjectByID(attacker->GetID()));
   EXPECT_EQ(world->GetBattleCtrl()->GetAction(battle), read->GetRunningActions()[1].Get());
   // The next deed takes the identifier after the last one loaded.
   EXPECT_EQ(read->GetNextActionID(), 3);
@@ -96,16 +101,17 @@ void WriteOldRecord(kernel::cl_SerializeStream& stream, int version, bool victim
     cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode();
     node->Save(stream);
   }
-  stream << int32_t{77} << int32_t{5} << int32_t{9} << int32_t{12} << int32_t{4} << int32_t{0};  // actor .. reserved
+  stream << int32_t{77} << int32_t{5} << int32_t{9} << int32_t{12} << int32_t{4}
+         << int32_t{0};  // actor .. reserved
   stream << true << kernel::cl_String("theft");
   if (version >= 1) stream << int32_t{2} << (version == 1);  // lock, stopped
-  if (version >= 2) stream << int32_t{500};                   // time left
-  stream << int32_t{2} << int32_t{3} << int32_t{8};            // observers
+  if (version >= 2) stream << int32_t{500};                  // time left
+  stream << int32_t{2} << int32_t{3} << int32_t{8};          // observers
   stream._LocalMapSaveSize(1);
   stream << kernel::cl_String("Gold");
   unsigned char const value[4] = {0x28, 0, 0, 0};  // 40, four raw bytes
   stream.WriteBuffer(const_cast<unsigned char*>(value), 4);
-  if (victimObject) stream << int32_t{13};  // the object acted upon
+  if (victimObject) stream << int32_t{13};        // the object acted upon
   if (version >= 3) stream.WriteLinkID(nullptr);  // no place
 }
 
@@ -133,9 +139,15 @@ TEST_F(ActionRecord, OlderRecordsLoad) {
     int version;
     char const* fields;
   } const cases[] = {
-      {0, "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 0 left 360 flag observers 3 8 Gold=40"},
-      {1, "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 60 flag stopped observers 3 8 Gold=40"},
-      {2, "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 500 flag observers 3 8 Gold=40"},
+      {0,
+       "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 0 left 360 flag observers "
+       "3 8 Gold=40"},
+      {1,
+       "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 60 flag stopped "
+       "observers 3 8 Gold=40"},
+      {2,
+       "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 500 flag observers "
+       "3 8 Gold=40"},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.version);
@@ -160,9 +172,15 @@ TEST_F(ActionRecord, RecordsOfAWorldBeforeVersion24HoldNoObjectActedUpon) {
     int record;
     char const* fields;
   } const cases[] = {
-      {23, 3, "9 theft actor 77 measure 5 victim 12/0 event 4 reserved 0 lock 2 left 500 flag observers 3 8 Gold=40"},
-      {23, 0, "9 theft actor 77 measure 5 victim 12/0 event 4 reserved 0 lock 0 left 360 flag observers 3 8 Gold=40"},
-      {24, 3, "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 500 flag observers 3 8 Gold=40"},
+      {23, 3,
+       "9 theft actor 77 measure 5 victim 12/0 event 4 reserved 0 lock 2 left 500 flag observers 3 "
+       "8 Gold=40"},
+      {23, 0,
+       "9 theft actor 77 measure 5 victim 12/0 event 4 reserved 0 lock 0 left 360 flag observers 3 "
+       "8 Gold=40"},
+      {24, 3,
+       "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 500 flag observers "
+       "3 8 Gold=40"},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE("world " + std::to_string(c.world) + ", record " + std::to_string(c.record));
@@ -179,7 +197,8 @@ TEST_F(ActionRecord, RecordsOfAWorldBeforeVersion24HoldNoObjectActedUpon) {
     EXPECT_EQ(in.GetLastError(error), kernel::EN_STREAMERR_POSITION);
     EXPECT_EQ(error.GetBuffer() ? std::string(error.GetBuffer()) : std::string(), "");
     cl_ActionData const* action = nullptr;
-    for (int i = 0; i < in.GetSerializeableCnt() && !action; ++i) action = DynamicCast<cl_ActionData>(in.GetSerializeable(i));
+    for (int i = 0; i < in.GetSerializeableCnt() && !action; ++i)
+      action = DynamicCast<cl_ActionData>(in.GetSerializeable(i));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(Fields(*action), c.fields);
   }
@@ -192,18 +211,18 @@ TEST_F(ActionRecord, ADamagedRecordFailsWholeAndChangesNothing) {
   written->m_ActorID = 31;
   written->m_Observers = {1, 2};
   written->m_Values[kernel::cl_String("Count")] = 3;
-  recordtest::t_Bytes const bytes =
-      recordtest::Written([&](kernel::cl_SerializeStream& stream) {
-        stream.SetSerializeFlags(0);
-        written->Save(stream);
-      });
+  recordtest::t_Bytes const bytes = recordtest::Written([&](kernel::cl_SerializeStream& stream) {
+    stream.SetSerializeFlags(0);
+    written->Save(stream);
+  });
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     SCOPED_TRACE(size);
     recordtest::t_Bytes const cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     cl_SmartPointer<cl_ActionData> action = new cl_ActionData();
     action->m_Name = "before";
     std::string const before = Fields(*action);
-    EXPECT_FALSE(recordtest::ReadFrom(cut, [&](kernel::cl_SerializeStream& stream) { return action->Load(stream); }));
+    EXPECT_FALSE(recordtest::ReadFrom(
+        cut, [&](kernel::cl_SerializeStream& stream) { return action->Load(stream); }));
     EXPECT_EQ(Fields(*action), before);
   }
   // Counts beyond the bytes left. From the end: the place's link, the object acted upon, the
@@ -224,11 +243,13 @@ TEST_F(ActionRecord, ADamagedRecordFailsWholeAndChangesNothing) {
     std::size_t const at = bytes.size() - c.fromEnd;
     for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<unsigned char>(c.value >> (8 * i));
     cl_SmartPointer<cl_ActionData> action = new cl_ActionData();
-    EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](kernel::cl_SerializeStream& stream) { return action->Load(stream); }));
+    EXPECT_FALSE(recordtest::ReadFrom(
+        damaged, [&](kernel::cl_SerializeStream& stream) { return action->Load(stream); }));
     EXPECT_TRUE(action->m_Observers.empty());
   }
   cl_SmartPointer<cl_ActionData> whole = new cl_ActionData();
-  EXPECT_TRUE(recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& stream) { return whole->Load(stream); }));
+  EXPECT_TRUE(recordtest::ReadFrom(
+      bytes, [&](kernel::cl_SerializeStream& stream) { return whole->Load(stream); }));
   EXPECT_EQ(Fields(*whole), Fields(*written));
 }
 

@@ -90,9 +90,12 @@ class Action : public DynastyFixture {
     std::filesystem::path const scripts = m_Root / "data" / "scripts";
     std::filesystem::create_directories(scripts / "Measures" / "Behaviour");
     std::ofstream(scripts / "Measures" / "Behaviour" / "Counted.lua") << kCounted;
-    std::ofstream(scripts / "Measures" / "Behaviour" / "Stare5.lua") << "function Run() return 'StareAt' end\n";
-    std::ofstream(scripts / "Measures" / "Behaviour" / "Stare6.lua") << "function Run() return 'GapeAt' end\n";
-    std::ofstream(scripts / "Measures" / "Behaviour" / "Watch.lua") << "function Run() return 'WatchCrime' end\n";
+    std::ofstream(scripts / "Measures" / "Behaviour" / "Stare5.lua")
+        << "function Run() return 'StareAt' end\n";
+    std::ofstream(scripts / "Measures" / "Behaviour" / "Stare6.lua")
+        << "function Run() return 'GapeAt' end\n";
+    std::ofstream(scripts / "Measures" / "Behaviour" / "Watch.lua")
+        << "function Run() return 'WatchCrime' end\n";
     std::ofstream(scripts / "Measures" / "Escape.lua") << kEscape;
     std::ofstream(scripts / "Measures" / "Trail.lua") << kTrail;
     std::ofstream(scripts / "Measures" / "ms_Flee.lua") << "function Run() Sleep(5.0) end\n";
@@ -134,7 +137,9 @@ class Action : public DynastyFixture {
     result.GetString(text);
     return text.GetBuffer();
   }
-  int WorldEvents() { return static_cast<int>(m_spWorld->GetMemory()->GetMemoryEventContainer().size()); }
+  int WorldEvents() {
+    return static_cast<int>(m_spWorld->GetMemory()->GetMemoryEventContainer().size());
+  }
   static bool Knows(cl_Sim* sim, int eventID) {
     cl_SimMemory* memory = sim->GetMemory();
     return memory && memory->GetEventById(eventID, 0) != nullptr;
@@ -198,7 +203,8 @@ TEST_F(Action, VictimsAndActorsStandInForWhatTheyOwnOrServe) {
   ASSERT_NE(theft, nullptr);
   EXPECT_EQ(theft->m_VictimID, owner->GetID());
   EXPECT_EQ(theft->m_VictimObjectID, shop->GetID());
-  cl_SimMemoryEvent* event = m_spWorld->GetMemory()->GetEventById(theft->m_MemoryEventID, 0)->m_spEvent;
+  cl_SimMemoryEvent* event =
+      m_spWorld->GetMemory()->GetEventById(theft->m_MemoryEventID, 0)->m_spEvent;
   EXPECT_EQ(event->m_VictimID, owner->GetID());
   EXPECT_EQ(event->m_CrimeSceneID, shop->GetID());
 
@@ -332,7 +338,8 @@ TEST_F(Action, AnObserverMeasureGivesWayOnlyToAHigherInterruptValue) {
   EXPECT_EQ(data->GetAlias("Actor"), static_cast<kernel::cl_Serializeable*>(actor));
   EXPECT_EQ(data->GetAlias("Owner"), static_cast<kernel::cl_Serializeable*>(witness));
   EXPECT_STREQ(data->GetDataString("Action_Name"), "stare6");
-  EXPECT_EQ(static_cast<int>(data->GetDataFloat("Action_ID")), Actions().FindAction(actor, "stare6")->m_ID);
+  EXPECT_EQ(static_cast<int>(data->GetDataFloat("Action_ID")),
+            Actions().FindAction(actor, "stare6")->m_ID);
 }
 
 // With "observerskill" 0 everything near passes, objects too; only sims react. With a skill, only
@@ -351,7 +358,9 @@ TEST_F(Action, WhoNoticesADeed) {
   ASSERT_NE(brawl, nullptr);
   std::vector<playcore::cl_SimObject*> found;
   Actions().FindObservers(found, *brawl, actor, actor, victim);
-  auto has = [&](playcore::cl_SimObject* object) { return std::count(found.begin(), found.end(), object) == 1; };
+  auto has = [&](playcore::cl_SimObject* object) {
+    return std::count(found.begin(), found.end(), object) == 1;
+  };
   EXPECT_TRUE(has(crate));
   EXPECT_TRUE(has(bystander));
   EXPECT_TRUE(has(victim));
@@ -376,15 +385,16 @@ TEST_F(Action, ADynastylessWatchmanReportsToTheVictimAndTheMonitor) {
   // A town stands on a terrain; everybody here stands on it too.
   kernel::cl_PropertyHolder ground;
   ground.SetValueString("Name", "Terrain");
-  auto* terrain =
-      DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Terrain", &ground)));
+  auto* terrain = DynamicCast<playcore::cl_SimObject>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Terrain", &ground)));
   ASSERT_NE(terrain, nullptr);
-  auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+  auto* town = DynamicCast<cl_Settlement>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
   ASSERT_NE(town, nullptr);
   kernel::cl_PropertyHolder properties;
   properties.SetValueInt("Settlement", town->GetID());
-  town->SetOfficeTree(
-      DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+  town->SetOfficeTree(DynamicCast<cl_OfficeTree>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
   ASSERT_NE(town->GetOfficeTree(), nullptr);
   cl_Office* bailiff = town->GetOfficeTree()->GetOffice(0, 1);
   ASSERT_NE(bailiff, nullptr);

@@ -70,7 +70,8 @@ class CameraObject : public ObjectWorldFixture {
 };
 
 TEST_F(CameraObject, OnlyTheExactPositionCommandMovesItAndTheAnswerIsAlwaysFalse) {
-  cl_SmartPointer<yarvo::playcore::cl_SetPositionCommand> move = new yarvo::playcore::cl_SetPositionCommand();
+  cl_SmartPointer<yarvo::playcore::cl_SetPositionCommand> move =
+      new yarvo::playcore::cl_SetPositionCommand();
   cl_VectorProperty::SetValueVector(*move, "Pos", cl_Vector3(10, 2, 30));
   EXPECT_FALSE(m_pCamera->ProcessCommand(*move));
   EXPECT_EQ(m_pCamera->GetPosition(), cl_Vector3(10, 2, 30));
@@ -80,7 +81,8 @@ TEST_F(CameraObject, OnlyTheExactPositionCommandMovesItAndTheAnswerIsAlwaysFalse
   EXPECT_FALSE(m_pCamera->ProcessCommand(*nudge));
   EXPECT_EQ(m_pCamera->GetPosition(), cl_Vector3(10, 2, 30));
 
-  cl_SmartPointer<yarvo::playcore::cl_SetPositionCommand> empty = new yarvo::playcore::cl_SetPositionCommand();
+  cl_SmartPointer<yarvo::playcore::cl_SetPositionCommand> empty =
+      new yarvo::playcore::cl_SetPositionCommand();
   EXPECT_FALSE(m_pCamera->ProcessCommand(*empty));
   EXPECT_EQ(m_pCamera->GetPosition(), cl_Vector3(10, 2, 30));
 }
@@ -123,7 +125,8 @@ TEST_F(CameraObject, AMissingMarkerIsLoggedAndTheObjectLivesOn) {
   std::filesystem::path const empty = m_User / "empty";
   std::filesystem::create_directories(empty);
   yarvo::services::cl_FileSystem::DestroyInstance();
-  ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(empty.c_str(), m_User.c_str(), empty.c_str()));
+  ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(empty.c_str(), m_User.c_str(),
+                                                                  empty.c_str()));
   m_pTerrain->AddChild(*m_pCamera);
   yarvo::services::cl_LogCapture log;
   yarvo::services::cl_LogSystem::GetInstance()->Attach(&log);

@@ -51,7 +51,8 @@ class CommandAuthority : public DynastyFixture {
 
   template <class T>
   T* Make(char const* className) {
-    auto* object = DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    auto* object =
+        DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
     EXPECT_NE(object, nullptr) << className;
     return object;
   }
@@ -103,12 +104,13 @@ TEST_F(CommandAuthority, EveryCommandClassRefusesAnotherDynastysObject) {
     t_Make make;
     bool own, theirs, none;
   } const rows[] = {
-      {"dynasty command", [](st_Subjects const& s) { return Targeting(new cl_DynastyCommand(), IdOf(s.dynasty)); },
+      {"dynasty command",
+       [](st_Subjects const& s) { return Targeting(new cl_DynastyCommand(), IdOf(s.dynasty)); },
        true, false, false},
       {"trade",
        [stall](st_Subjects const& s) {
-         return Targeting(new cl_SimTradeCommand(kBread, 1, stall->GetID(), INVENTORY_STD, stall->GetID(),
-                                                 INVENTORY_STD, true),
+         return Targeting(new cl_SimTradeCommand(kBread, 1, stall->GetID(), INVENTORY_STD,
+                                                 stall->GetID(), INVENTORY_STD, true),
                           IdOf(s.dynasty));
        },
        true, false, false},
@@ -155,11 +157,15 @@ TEST_F(CommandAuthority, EveryCommandClassRefusesAnotherDynastysObject) {
          return Targeting(command, court->GetID());
        },
        true, false, false},
-      {"production", [](st_Subjects const& s) { return Targeting(new cl_SimProductionCommand(kBread, 1), IdOf(s.sim)); },
+      {"production",
+       [](st_Subjects const& s) {
+         return Targeting(new cl_SimProductionCommand(kBread, 1), IdOf(s.sim));
+       },
        true, false, false},
       {"removal of items",
        [](st_Subjects const& s) {
-         return Targeting(new cl_SimInventoryRemoveItemCommand(kBread, 1, INVENTORY_STD), IdOf(s.ship));
+         return Targeting(new cl_SimInventoryRemoveItemCommand(kBread, 1, INVENTORY_STD),
+                          IdOf(s.ship));
        },
        true, false, false},
       {"sim's game command",
@@ -178,9 +184,10 @@ TEST_F(CommandAuthority, EveryCommandClassRefusesAnotherDynastysObject) {
        },
        true, false, false},
       {"building: looking in", building(cl_BuildingCommand::EN_CODE_VIEW_OPEN), true, false, true},
-      {"building: computer player's setting", building(cl_BuildingCommand::EN_CODE_AI_SETTING, 0x0E05), true, false,
+      {"building: computer player's setting",
+       building(cl_BuildingCommand::EN_CODE_AI_SETTING, 0x0E05), true, false, false},
+      {"building: escort", building(cl_BuildingCommand::EN_CODE_ESCORT_SIZE, 1), true, false,
        false},
-      {"building: escort", building(cl_BuildingCommand::EN_CODE_ESCORT_SIZE, 1), true, false, false},
       {"building: credit for a sim",
        [stall](st_Subjects const& s) {
          cl_SmartPointer<cl_BuildingCommand> command = new cl_BuildingCommand();
@@ -190,10 +197,14 @@ TEST_F(CommandAuthority, EveryCommandClassRefusesAnotherDynastysObject) {
          return Targeting(command, stall->GetID());
        },
        true, false, false},
-      {"upgrade", [](st_Subjects const& s) { return Targeting(new cl_SetImpactCommand(kSpeed, 1.5f, 100.0f, 1), IdOf(s.ship)); },
+      {"upgrade",
+       [](st_Subjects const& s) {
+         return Targeting(new cl_SetImpactCommand(kSpeed, 1.5f, 100.0f, 1), IdOf(s.ship));
+       },
        true, false, false},
-      {"ship's crew", [](st_Subjects const& s) { return t_Command(cl_ShipCommand::MakeCrew(IdOf(s.ship), 3)); }, true,
-       false, false},
+      {"ship's crew",
+       [](st_Subjects const& s) { return t_Command(cl_ShipCommand::MakeCrew(IdOf(s.ship), 3)); },
+       true, false, false},
       // Commands that no class of their own restricts: only whose object they touch counts.
       {"building a building",
        [](st_Subjects const& s) {
@@ -202,10 +213,14 @@ TEST_F(CommandAuthority, EveryCommandClassRefusesAnotherDynastysObject) {
          return t_Command(command);
        },
        true, false, true},
-      {"remote key", [](st_Subjects const& s) { return Targeting(new cl_RemoteKeyCommand(), IdOf(s.ship)); }, true,
-       false, true},
-      {"move", [](st_Subjects const& s) { return Targeting(new playcore::cl_SimMoveCommand(), IdOf(s.sim)); }, true,
-       false, true},
+      {"remote key",
+       [](st_Subjects const& s) { return Targeting(new cl_RemoteKeyCommand(), IdOf(s.ship)); },
+       true, false, true},
+      {"move",
+       [](st_Subjects const& s) {
+         return Targeting(new playcore::cl_SimMoveCommand(), IdOf(s.sim));
+       },
+       true, false, true},
   };
   int const me = m_pMine->GetID();
   st_Subjects const own = Of(m_pMine);
@@ -213,12 +228,15 @@ TEST_F(CommandAuthority, EveryCommandClassRefusesAnotherDynastysObject) {
   st_Subjects const none = Of(nullptr);
   for (st_Row const& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, me, *row.make(own)), row.own) << "own";
+    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, me, *row.make(own)), row.own)
+        << "own";
     EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, me, *row.make(theirs)), row.theirs)
         << "another dynasty's";
-    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, me, *row.make(none)), row.none) << "none";
+    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, me, *row.make(none)), row.none)
+        << "none";
     // A client that plays no dynasty owns nothing.
-    EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, 999, *row.make(own))) << "unbound";
+    EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, 999, *row.make(own)))
+        << "unbound";
   }
 }
 

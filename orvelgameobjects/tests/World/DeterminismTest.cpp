@@ -48,7 +48,8 @@ void SendTurnCommands(cl_SimulationController& controller, int turn) {
 
 // The whole sync log of a game run on a fresh world: objects made by command, key commands and
 // moves on the way.
-std::vector<unsigned char> RunGame(GameLockstepTest& test, std::vector<std::unique_ptr<int[]>>& ballast) {
+std::vector<unsigned char> RunGame(GameLockstepTest& test,
+                                   std::vector<std::unique_ptr<int[]>>& ballast) {
   cl_BareGame& game = test.MakeGame();
   auto controller = test.StartGame(game, 1234);
   GameLockstepTest::StartSyncLog();
@@ -82,7 +83,6 @@ TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsForThreeGameHoursWriteEqualS
   EXPECT_EQ(first, second);
 }
 
-
 // ---- saves compared
 
 // The world's save with one player's view put aside (viewmask::WithViewMasked).
@@ -91,10 +91,10 @@ std::vector<unsigned char> MaskedSave(cl_OrvelWorld& world) {
 }
 
 struct st_SavedRun {
-  std::vector<size_t> m_TurnSaves;  // a hash of the masked save after each turn
-  std::vector<int> m_TurnFrames;    // the last frame each turn ran
-  int m_CommandFrame = -1;          // the frame the relay put the extra object's command in
-  std::vector<unsigned char> m_Last;    // the last masked save
+  std::vector<size_t> m_TurnSaves;    // a hash of the masked save after each turn
+  std::vector<int> m_TurnFrames;      // the last frame each turn ran
+  int m_CommandFrame = -1;            // the frame the relay put the extra object's command in
+  std::vector<unsigned char> m_Last;  // the last masked save
   std::vector<unsigned char> m_LastUnmasked;
 };
 
@@ -106,7 +106,8 @@ st_SavedRun RunGameSaves(GameLockstepTest& test, char const* extraName, int view
   cl_BareGame& game = test.MakeGame();
   auto controller = test.StartGame(game, 1234);
   cl_OrvelWorld& world = GameLockstepTest::WorldOf(*controller);
-  world.GetJumpPosition(view)->m_Position = yarvo::services::cl_Vector3(1.0f * static_cast<float>(view), 2.0f, 3.0f);
+  world.GetJumpPosition(view)->m_Position =
+      yarvo::services::cl_Vector3(1.0f * static_cast<float>(view), 2.0f, 3.0f);
   world.GetJumpPosition(view)->m_bStored = true;
   yarvo::services::cl_Vector3 camera(static_cast<float>(view), 0.0f, 0.0f);
   world.MemorizeTerrainCamera(camera, 0.5f * static_cast<float>(view), 1.0f);
@@ -141,7 +142,8 @@ st_SavedRun RunGameSaves(GameLockstepTest& test, char const* extraName, int view
 // Two worlds fed the same commands through the local relay for three game hours end with the
 // same save, whatever each peer's own view; one command that differs shows in the save of the
 // frame that executes it, and not before.
-TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsEndWithTheSameSaveAndADifferentCommandShowsAtItsFrame) {
+TEST_F(GameLockstepTest,
+       TwoWorldsFedTheSameCommandsEndWithTheSameSaveAndADifferentCommandShowsAtItsFrame) {
   st_SavedRun const first = RunGameSaves(*this, "extra", 3);
   st_SavedRun const second = RunGameSaves(*this, "extra", 17);
   EXPECT_EQ(first.m_Last, second.m_Last);
@@ -150,7 +152,9 @@ TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsEndWithTheSameSaveAndADiffer
 
   st_SavedRun const perturbed = RunGameSaves(*this, "other", 3);
   size_t differs = 0;
-  while (differs < first.m_TurnSaves.size() && first.m_TurnSaves[differs] == perturbed.m_TurnSaves[differs]) ++differs;
+  while (differs < first.m_TurnSaves.size() &&
+         first.m_TurnSaves[differs] == perturbed.m_TurnSaves[differs])
+    ++differs;
   // The local relay puts a command into the frame it has open, and the turn that issued it runs
   // that frame: the saves part exactly after the frame that holds the command, and that frame is
   // the one the command's turn ran (a turn runs one frame of the turn's length).

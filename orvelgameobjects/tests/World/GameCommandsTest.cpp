@@ -23,13 +23,13 @@
 namespace yarvo::orvelgameobjects {
 namespace {
 
-using playcore::cl_CommandDispatcher;
-using playcore::cl_SimCommand;
 using commandbytes::NetBytes;
 using commandbytes::NetRead;
 using commandbytes::PutFloat;
 using commandbytes::PutLE32;
 using commandbytes::t_Bytes;
+using playcore::cl_CommandDispatcher;
+using playcore::cl_SimCommand;
 
 // The classes in the order of the network format, from index 6.
 constexpr char const* kOrder[] = {
@@ -100,18 +100,26 @@ TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOt
 TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
   // Classes with fields of their own: the key and build commands below, the economy's and the
   // sim's and the ship's in their own tests.
-  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_BuildBuildingCommand", "cl_BuildingCommand",
+  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand",
+                                         "cl_BuildBuildingCommand",
+                                         "cl_BuildingCommand",
                                          "cl_SimTradeCommand",
-                                         "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
-                                         "cl_SimProductionCommand", "cl_SetImpactCommand",
-                                         "cl_SimGameCommand", "cl_SimChangeNameCommand", "cl_OfficeCommand",
-                                         "cl_CourtCommand", "cl_ShipCommand"};
+                                         "cl_SimInventoryRemoveItemCommand",
+                                         "cl_DynastyCommand",
+                                         "cl_SimProductionCommand",
+                                         "cl_SetImpactCommand",
+                                         "cl_SimGameCommand",
+                                         "cl_SimChangeNameCommand",
+                                         "cl_OfficeCommand",
+                                         "cl_CourtCommand",
+                                         "cl_ShipCommand"};
   for (char const* name : kOrder) {
     if (std::any_of(std::begin(kOwnRecords), std::end(kOwnRecords),
                     [name](char const* own) { return std::strcmp(name, own) == 0; })) {
       continue;
     }
-    cl_SmartPointer<cl_SimCommand> command = yarvo::DynamicCast<cl_SimCommand>(cl_ClassRegistrar::CreateObject(name));
+    cl_SmartPointer<cl_SimCommand> command =
+        yarvo::DynamicCast<cl_SimCommand>(cl_ClassRegistrar::CreateObject(name));
     ASSERT_NE(command, nullptr) << name;
     command->SetTarget(0x01020304);
     command->SetValueInt("Local", 9);  // properties stay on the peer that made the command
@@ -140,15 +148,15 @@ TEST_F(GameCommands, RemoteKeyCommandSendsFourKeysAndTheVectorButNotTheExtra) {
   key.m_aiKeyValues[3] = 3;
   key.m_iKeyExtra = 99;
   key.m_KeyVector = services::cl_Vector3(1.5f, -2.0f, 0.25f);
-  t_Bytes golden{18};         // net class index
-  PutLE32(golden, 0);         // target
-  PutLE32(golden, 12);        // key value 1
+  t_Bytes golden{18};           // net class index
+  PutLE32(golden, 0);           // target
+  PutLE32(golden, 12);          // key value 1
   PutLE32(golden, 0xFFFFFFFF);  // key value 2
   PutLE32(golden, 0x7FFFFFFF);  // key value 3
-  PutLE32(golden, 3);         // key value 4
-  PutFloat(golden, 1.5f);     // vector x
-  PutFloat(golden, -2.0f);    // vector y
-  PutFloat(golden, 0.25f);    // vector z
+  PutLE32(golden, 3);           // key value 4
+  PutFloat(golden, 1.5f);       // vector x
+  PutFloat(golden, -2.0f);      // vector y
+  PutFloat(golden, 0.25f);      // vector z
   EXPECT_EQ(NetBytes(key), golden);
 
   auto read = NetRead(golden);
@@ -174,10 +182,10 @@ TEST_F(GameCommands, BuildBuildingCommandSendsTheOrderAndTheWholePlace) {
   build.SetAreaID(200);
   build.SetPosition({1.5f, -2.0f, 3.0f});
   build.SetRotation({0.0f, 90.0f, -0.5f});
-  t_Bytes golden{13};         // net class index
-  PutLE32(golden, 0);         // target
-  PutLE32(golden, 0xFFFFFFFF);  // owner
-  PutLE32(golden, 7);         // town
+  t_Bytes golden{13};                              // net class index
+  PutLE32(golden, 0);                              // target
+  PutLE32(golden, 0xFFFFFFFF);                     // owner
+  PutLE32(golden, 7);                              // town
   golden.insert(golden.end(), {0xFE, 0xFF, 200});  // prototype, area
   for (float value : {1.5f, -2.0f, 3.0f, 0.0f, 90.0f, -0.5f}) PutFloat(golden, value);
   EXPECT_EQ(NetBytes(build), golden);
@@ -234,7 +242,9 @@ TEST_F(GameCommands, TheHostOfAGameIsTheGamesServer) {
   auto host = playcore::cl_CommandServer::CreateHost();
   EXPECT_NE(yarvo::DynamicCast<cl_OrvelCommandServer>(host.Get()), nullptr);
   ExitLib();
-  EXPECT_EQ(yarvo::DynamicCast<cl_OrvelCommandServer>(playcore::cl_CommandServer::CreateHost().Get()), nullptr);
+  EXPECT_EQ(
+      yarvo::DynamicCast<cl_OrvelCommandServer>(playcore::cl_CommandServer::CreateHost().Get()),
+      nullptr);
 }
 
 }  // namespace

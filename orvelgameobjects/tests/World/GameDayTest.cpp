@@ -48,25 +48,25 @@ using yarvo::services::cl_Vector3;
 
 // Rows of the data pack.
 enum : int {
-  kResidence = 2,   // "Residence1"
-  kBakery = 9,      // "Bakery1": bakers make bread
-  kSmithy = 13,     // "Smithy1": blacksmiths make swords
-  kMine = 17,       // "Mine1": miners dig ore; its script counts the hours in "PingHour"
-  kTownhall = 22,   // the town's own building
-  kHut = 1,         // a cheap house to order
+  kResidence = 2,  // "Residence1"
+  kBakery = 9,     // "Bakery1": bakers make bread
+  kSmithy = 13,    // "Smithy1": blacksmiths make swords
+  kMine = 17,      // "Mine1": miners dig ore; its script counts the hours in "PingHour"
+  kTownhall = 22,  // the town's own building
+  kHut = 1,        // a cheap house to order
   kWheat = 1,
-  kFlour = 2,       // made of wheat at the bakery's millstone, and bread is made of it
+  kFlour = 2,  // made of wheat at the bakery's millstone, and bread is made of it
   kBread = 3,
   kIronOre = 8,
   kSword = 11,
   kBaker = 4,
   kBlacksmith = 5,
   kMiner = 13,
-  kWatchman = 61,   // works 24 hours
+  kWatchman = 61,  // works 24 hours
   kBaseProduce = 290,
-  kMillstone = 5,   // the bakery's upgrades that make flour and bread
+  kMillstone = 5,  // the bakery's upgrades that make flour and bread
   kOven = 6,
-  kShelves = 42,    // the bakery's four slots hold 20 pieces each
+  kShelves = 42,  // the bakery's four slots hold 20 pieces each
 };
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
@@ -96,10 +96,12 @@ enum class en_Order {
   PRODUCE,     // a cl_SimProductionCommand: sim `target` makes item `a` at its workplace
   HIRE,        // sim `target` is hired by building `a`
   ADD_MEMBER,  // a cl_DynastyCommand: dynasty `a` takes sim `target`
-  SELL,        // a cl_SimTradeCommand: workshop `target` sells `b` pieces of item `a` to its town's market
-  BUY,         // a cl_SimTradeCommand: workshop `target` buys `b` pieces of item `a` from its town's market
+  SELL,        // a cl_SimTradeCommand: workshop `target` sells `b` pieces of item `a` to its town's
+               // market
+  BUY,  // a cl_SimTradeCommand: workshop `target` buys `b` pieces of item `a` from its town's
+        // market
   BUY_BUILDING,  // head `target` buys building `a` for its dynasty
-  WORK,        // sim `target` starts producing at its workplace
+  WORK,          // sim `target` starts producing at its workplace
 };
 struct st_Order {
   int hour, minute;
@@ -137,18 +139,22 @@ std::vector<st_Order> DayOrders() {
   return orders;
 }
 
-// The trade of a day: the bakery buys wheat at the market, builds its millstone, oven and shelves, grinds
-// the wheat to flour and bakes the flour to bread (a product whose material is itself made), and
-// sells bread all afternoon; the mine sells its ore in the other town, the smithy buys some; the
-// first dynasty's head buys the mine that stands for sale.
+// The trade of a day: the bakery buys wheat at the market, builds its millstone, oven and shelves,
+// grinds the wheat to flour and bakes the flour to bread (a product whose material is itself made),
+// and sells bread all afternoon; the mine sells its ore in the other town, the smithy buys some;
+// the first dynasty's head buys the mine that stands for sale.
 std::vector<st_Order> TradeOrders() {
   std::vector<st_Order> orders;
   for (int shop = 0; shop < 3; ++shop) {
-    for (int w = 0; w < kWorkersPerShop; ++w) orders.push_back({1, 10 + w, en_Order::HIRE, 3 + shop * kWorkersPerShop + w, shop, 0});
+    for (int w = 0; w < kWorkersPerShop; ++w)
+      orders.push_back({1, 10 + w, en_Order::HIRE, 3 + shop * kWorkersPerShop + w, shop, 0});
   }
-  orders.push_back({1, 30, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_BUILD_UPGRADE, kMillstone});
-  orders.push_back({1, 31, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_BUILD_UPGRADE, kOven});
-  orders.push_back({1, 32, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_BUILD_UPGRADE, kShelves});
+  orders.push_back(
+      {1, 30, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_BUILD_UPGRADE, kMillstone});
+  orders.push_back(
+      {1, 31, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_BUILD_UPGRADE, kOven});
+  orders.push_back(
+      {1, 32, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_BUILD_UPGRADE, kShelves});
   orders.push_back({2, 0, en_Order::BUY, 0, kWheat, 16});
   constexpr st_Order kProduce[] = {{2, 5, en_Order::PRODUCE, 3, kFlour, 0},
                                    {2, 6, en_Order::PRODUCE, 4, kBread, 0},
@@ -232,11 +238,13 @@ class GameDay : public DataPackDayTest {
     }
     auto building = [&](int proto, int town, float x) {
       cl_Vector3 const at = kTowns[town] + cl_Vector3(x, 0, 300);
-      cl_Building* made = cl_Building::Create(at, {0, 0, 0}, &world, towns[static_cast<size_t>(town)], proto);
+      cl_Building* made =
+          cl_Building::Create(at, {0, 0, 0}, &world, towns[static_cast<size_t>(town)], proto);
       EXPECT_NE(made, nullptr) << proto;
       buildings.push_back(made);
     };
-    for (int shop = 0; shop < 3; ++shop) building(kWorkshops[shop].proto, kWorkshops[shop].town, -600.0f + 400.0f * shop);
+    for (int shop = 0; shop < 3; ++shop)
+      building(kWorkshops[shop].proto, kWorkshops[shop].town, -600.0f + 400.0f * shop);
     for (int d = 0; d < 3; ++d) building(kResidence, d % 2, 600.0f + 300.0f * d);
     building(kTownhall, 0, 0.0f);
     building(kMine, 0, -1000.0f);
@@ -274,7 +282,8 @@ class GameDay : public DataPackDayTest {
           << command->NameOfClass();
     };
     auto give = [&](st_Order const& order) {
-      cl_Sim* who = order.kind == en_Order::BUILDING ? nullptr : sims[static_cast<size_t>(order.target)];
+      cl_Sim* who =
+          order.kind == en_Order::BUILDING ? nullptr : sims[static_cast<size_t>(order.target)];
       switch (order.kind) {
         case en_Order::BUILDING: {
           auto* command = new cl_BuildingCommand();
@@ -315,8 +324,8 @@ class GameDay : public DataPackDayTest {
           bool const sell = order.kind == en_Order::SELL;
           cl_OrvelObject* source = sell ? static_cast<cl_OrvelObject*>(shop) : market;
           cl_OrvelObject* dest = sell ? static_cast<cl_OrvelObject*>(market) : shop;
-          send(new cl_SimTradeCommand(order.a, static_cast<int>(order.b), source->GetID(), INVENTORY_STD,
-                                      dest->GetID(), INVENTORY_STD, false),
+          send(new cl_SimTradeCommand(order.a, static_cast<int>(order.b), source->GetID(),
+                                      INVENTORY_STD, dest->GetID(), INVENTORY_STD, false),
                shop->GetDynastyId());
           break;
         }
@@ -342,7 +351,8 @@ class GameDay : public DataPackDayTest {
       game.Turn(*controller, 0.1f);
       // The game's script module resumes the scheduled scripts (the measures', a purchase's
       // "Run") once a simulation frame.
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     EXPECT_NEAR(world.GetTime().GetTotal(), kHours * 60, 1);
 
@@ -384,8 +394,9 @@ TEST_F(GameDay, TwoWorldsFedTheSameOrdersEndTheDayInTheSameSave) {
 
   st_Day const second = RunDay(61, orders);
   EXPECT_EQ(second.syncLog, first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "saves of " << first.save.size() << " and " << second.save.size()
-                                         << " bytes differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "saves of " << first.save.size() << " and " << second.save.size()
+      << " bytes differ first at " << FirstDifference(first.save, second.save);
 
   // One order to a building changed late in the table: another save.
   std::vector<st_Order> changed = orders;
@@ -410,8 +421,9 @@ TEST_F(GameDay, TwoWorldsFedTheSameTradeEndTheDayInTheSameSave) {
 
   st_Day const second = RunDay(62, orders);
   EXPECT_EQ(second.syncLog, first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "saves of " << first.save.size() << " and " << second.save.size()
-                                         << " bytes differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "saves of " << first.save.size() << " and " << second.save.size()
+      << " bytes differ first at " << FirstDifference(first.save, second.save);
 
   // One piece of wheat less bought in the morning: another save, and the piece is missing.
   std::vector<st_Order> changed = orders;
@@ -444,7 +456,9 @@ TEST_F(GameDay, TheDataPackHasTheGoodsAndWorkshopsOfTheTrade) {
       EXPECT_EQ(info->components.Amount(good.material), good.amount) << good.item;
     }
     if (good.producer) {
-      EXPECT_NE(std::count(std::begin(info->producerIds), std::end(info->producerIds), good.producer), 0) << good.item;
+      EXPECT_NE(
+          std::count(std::begin(info->producerIds), std::end(info->producerIds), good.producer), 0)
+          << good.item;
     }
   }
   struct st_Type {
@@ -475,7 +489,7 @@ TEST_F(GameDay, TheDataPackHasTheMeasuresProfessionsAndScriptsOfTheClock) {
     char const* name;
     int id, type;
   } const measures[] = {
-      {"Idle", 0, 13}, {"DoNothing", 5, 13}, {"BaseProduce", kBaseProduce, 14},
+      {"Idle", 0, 13},           {"DoNothing", 5, 13},        {"BaseProduce", kBaseProduce, 14},
       {"RallyWorkers", 291, 14}, {"RepairBuilding", 740, 14},
   };
   yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
@@ -494,7 +508,8 @@ TEST_F(GameDay, TheDataPackHasTheMeasuresProfessionsAndScriptsOfTheClock) {
 // Each kind of object is of its own row of "MeasureObjects", below the last row, which stands for
 // any object: an object of a type without a row would get no offers at all.
 TEST_F(GameDay, EveryKindOfObjectHasItsRowOfTheMeasureObjects) {
-  yarvo::services::cl_Table const* objects = yarvo::services::cl_Database::GetInstance()->GetTable("MeasureObjects");
+  yarvo::services::cl_Table const* objects =
+      yarvo::services::cl_Database::GetInstance()->GetTable("MeasureObjects");
   ASSERT_NE(objects, nullptr);
   int const any = objects->GetMaxRecordID();
   ASSERT_NE(objects->GetRecord(any), nullptr);

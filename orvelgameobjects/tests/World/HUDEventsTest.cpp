@@ -22,7 +22,8 @@ cl_OrvelTextObject* Text(char const* text) {
 }
 
 TEST_F(HUDEventsTest, ACopyKeepsTextsSubjectAndPropertiesAfterTheOriginalGoes) {
-  std::unique_ptr<cl_HUDNewsEvent> original = std::make_unique<cl_HUDNewsEvent>(cl_HUDGameEvent::EN_TYPE_NEWS);
+  std::unique_ptr<cl_HUDNewsEvent> original =
+      std::make_unique<cl_HUDNewsEvent>(cl_HUDGameEvent::EN_TYPE_NEWS);
   original->m_spBodyText = Text("body");
   original->m_spHeaderText = Text("head");
   original->m_spObject = Text("payload");
@@ -41,10 +42,12 @@ TEST_F(HUDEventsTest, ACopyKeepsTextsSubjectAndPropertiesAfterTheOriginalGoes) {
   original.reset();
 
   for (cl_HUDNewsEvent* kept : {&copy, &assigned}) {
-    ASSERT_TRUE(kept->m_spBodyText && kept->m_spHeaderText && kept->m_spObject && kept->m_spSubject);
+    ASSERT_TRUE(kept->m_spBodyText && kept->m_spHeaderText && kept->m_spObject &&
+                kept->m_spSubject);
     EXPECT_TRUE(kept->m_spBodyText->GetLocalizedText() == "body");
     EXPECT_TRUE(kept->m_spHeaderText->GetLocalizedText() == "head");
-    EXPECT_TRUE(DynamicCast<cl_OrvelTextObject>(kept->m_spObject.Get())->GetLocalizedText() == "payload");
+    EXPECT_TRUE(DynamicCast<cl_OrvelTextObject>(kept->m_spObject.Get())->GetLocalizedText() ==
+                "payload");
     EXPECT_STREQ(kept->m_spSubject->GetName(), "subject");
     EXPECT_STREQ(kept->m_String1.GetBuffer(), "politics");
     EXPECT_EQ(kept->m_Type, cl_HUDGameEvent::EN_TYPE_NEWS);
@@ -66,7 +69,8 @@ TEST_F(HUDEventsTest, MadeByNameWithTheirDefaults) {
   EXPECT_EQ(news->m_Value1, 0);
   EXPECT_EQ(news->m_fDisplayTime, -1.0f);
   EXPECT_FALSE(news->m_bWaitForAnswer || news->m_bDialog || news->m_bFlag1);
-  EXPECT_FALSE(news->m_spBodyText || news->m_spSubject || news->m_pSpeaker || news->m_pEventReceiver);
+  EXPECT_FALSE(news->m_spBodyText || news->m_spSubject || news->m_pSpeaker ||
+               news->m_pEventReceiver);
   cl_SmartPointer<cl_HUDGameEvent> plain =
       DynamicCast<cl_HUDGameEvent>(cl_ClassRegistrar::CreateObject("cl_HUDGameEvent"));
   ASSERT_TRUE(plain);

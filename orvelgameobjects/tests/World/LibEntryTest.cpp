@@ -13,8 +13,8 @@ namespace {
 // object by class name.
 TEST(GameObjectsLib, MakesTheWorldAndTheObjectBaseByName) {
   ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
-  for (char const* name :
-       {"cl_OrvelWorld", "cl_OrvelObject", "cl_Dynasty", "cl_Settlement", "cl_Market", "cl_Inventory"}) {
+  for (char const* name : {"cl_OrvelWorld", "cl_OrvelObject", "cl_Dynasty", "cl_Settlement",
+                           "cl_Market", "cl_Inventory"}) {
     cl_Root* made = cl_ClassRegistrar::CreateObject(name);
     ASSERT_NE(made, nullptr) << name;
     EXPECT_STREQ(made->NameOfClass(), name);

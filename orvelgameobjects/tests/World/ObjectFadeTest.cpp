@@ -262,7 +262,9 @@ TEST(ObjectAlphaTranslators, EveryCombinationOfSwitchesIsRecordedAndRestored) {
     EXPECT_TRUE(transparent->Translate(&material));
     material.m_iValue |= 0x100;  // only the low byte is the record
     EXPECT_TRUE(opaque->Translate(&material));
-    EXPECT_EQ(material.m_Features[0] + 2 * material.m_Features[1] + 4 * material.m_Features[2], bits) << bits;
+    EXPECT_EQ(material.m_Features[0] + 2 * material.m_Features[1] + 4 * material.m_Features[2],
+              bits)
+        << bits;
     EXPECT_EQ(material.m_fAlpha, 1.0f);
   }
 }

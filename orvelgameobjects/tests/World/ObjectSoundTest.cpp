@@ -113,7 +113,8 @@ TEST_F(ObjectSoundTest, SoundsThatCannotBeHadAreLoggedFailures) {
   services::cl_LogCapture log;
   object->Say("../music/theme.ogg", 1.0f);
   object->SayVariation("..", 1.0f);
-  EXPECT_TRUE(moduletest::Logged(log, "cl_OrvelObject::Say : the sample ../music/theme.ogg leaves the sample folder"));
+  EXPECT_TRUE(moduletest::Logged(
+      log, "cl_OrvelObject::Say : the sample ../music/theme.ogg leaves the sample folder"));
   EXPECT_TRUE(moduletest::Logged(log, "cl_OrvelObject::SayVariation"));
 
   // A sample that does not start stays with the object (it loops when it plays), but is not

@@ -37,7 +37,8 @@ INSERT INTO State VALUES (64, 'beyond', NULL);
 // A state-change call that notes, when it runs, whether its object was in the state then.
 class cl_NotingCall : public cl_ScriptCallEvent {
  public:
-  cl_NotingCall(cl_OrvelObject& object, int stateID) : cl_ScriptCallEvent(EN_KIND_STATE_CHANGE), m_Object(object) {
+  cl_NotingCall(cl_OrvelObject& object, int stateID)
+      : cl_ScriptCallEvent(EN_KIND_STATE_CHANGE), m_Object(object) {
     SetIntParam(stateID);
   }
   bool Execute(yarvo::playcore::cl_SimWorld* /*world*/) override {
@@ -50,11 +51,12 @@ class cl_NotingCall : public cl_ScriptCallEvent {
 
 std::string StateTrace() {
   auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-  auto script = mgr->StartStringScript("function probe_statetrace() return statetrace or '' end", "probe_statetrace",
-                                       nullptr, nullptr);
+  auto script = mgr->StartStringScript("function probe_statetrace() return statetrace or '' end",
+                                       "probe_statetrace", nullptr, nullptr);
   yarvo::services::cl_Variant value;
   yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+    return "";
   return text.GetBuffer();
 }
 
@@ -131,7 +133,8 @@ TEST_F(ObjectStatesTest, StateChangeCallsRunBeforeTheMaskChangesAndOnlyOnAChange
   cl_OrvelObject* object = Make();
   cl_SmartPointer<cl_NotingCall> sick = new cl_NotingCall(*object, 3);
   cl_SmartPointer<cl_NotingCall> working = new cl_NotingCall(*object, 4);
-  cl_SmartPointer<cl_ScriptCallEvent> delayed = new cl_ScriptCallEvent(cl_ScriptCallEvent::EN_KIND_DELAYED);
+  cl_SmartPointer<cl_ScriptCallEvent> delayed =
+      new cl_ScriptCallEvent(cl_ScriptCallEvent::EN_KIND_DELAYED);
   delayed->SetIntParam(4);
   object->AddScriptCallback(sick);
   object->AddScriptCallback(working);
@@ -178,7 +181,8 @@ TEST_F(ObjectStatesTest, TheStateScriptRunsAsATaskWhileTheStateLasts) {
   ASSERT_NE(scriptTask->GetRunningScript(), nullptr);
   EXPECT_EQ(StateTrace(), "Sick.Init;");
   // "Run" goes on with the physics frames.
-  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+      yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   EXPECT_EQ(StateTrace(), "Sick.Init;Sick.Run;");
 
   object->SetStateImpact(STATE_SICK, "no_measure_start");
@@ -200,7 +204,8 @@ TEST_F(ObjectStatesTest, AnEndedStateScriptClearsItsState) {
   UseDataPackScripts();
   cl_OrvelObject* object = Make();
   object->SetState(STATE_DEAD, true);
-  auto* task = yarvo::DynamicCast<cl_ScriptTask>(static_cast<yarvo::cl_Root*>(object->GetTaskManager()->GetTask("dead")));
+  auto* task = yarvo::DynamicCast<cl_ScriptTask>(
+      static_cast<yarvo::cl_Root*>(object->GetTaskManager()->GetTask("dead")));
   ASSERT_NE(task, nullptr);
   cl_SmartPointer<cl_ScriptTask> held = task;
   held->GetRunningScript()->Stop();
@@ -209,7 +214,8 @@ TEST_F(ObjectStatesTest, AnEndedStateScriptClearsItsState) {
   EXPECT_TRUE(object->GetState(STATE_DEAD));  // dead cannot be cleared, not even by its task
 
   object->SetState(STATE_SICK, true);
-  auto* sick = yarvo::DynamicCast<cl_ScriptTask>(static_cast<yarvo::cl_Root*>(object->GetTaskManager()->GetTask("sick")));
+  auto* sick = yarvo::DynamicCast<cl_ScriptTask>(
+      static_cast<yarvo::cl_Root*>(object->GetTaskManager()->GetTask("sick")));
   ASSERT_NE(sick, nullptr);
   cl_SmartPointer<cl_ScriptTask> heldSick = sick;
   heldSick->GetRunningScript()->Stop();
@@ -235,12 +241,14 @@ TEST(SampleWorld, NamesEveryStateAndItsImpacts) {
   ASSERT_TRUE(database->Import("db/tables.dbt"));
   cl_OrvelObject::InitState();
   i_GLImpactHolder::ResetDefaultLookup();
-  for (uint64_t mask : {STATE_IDLE, STATE_BUILDING, STATE_REPAIRING, STATE_LEVELINGUP, STATE_DEAD, STATE_DYING,
-                        STATE_UNCONSCIOUS, STATE_FIGHTING, STATE_CUTSCENE, STATE_MONITORDAMAGE, STATE_PREGNANT,
-                        STATE_WORKING, STATE_HIJACKED, STATE_CAPTURED, STATE_IMPRISONED, STATE_CHILD,
-                        STATE_ROBBERGUARD, STATE_DRIVERATTACKED, STATE_HIDDEN, STATE_NPCFIGHTER, STATE_EXPEL,
-                        STATE_BURNING, STATE_ACTIVE_ESCORT, STATE_SCANNING, STATE_TOWNNPC, STATE_SICK,
-                        STATE_LOCKEDALT}) {
+  for (uint64_t mask :
+       {STATE_IDLE,        STATE_BUILDING,       STATE_REPAIRING,     STATE_LEVELINGUP,
+        STATE_DEAD,        STATE_DYING,          STATE_UNCONSCIOUS,   STATE_FIGHTING,
+        STATE_CUTSCENE,    STATE_MONITORDAMAGE,  STATE_PREGNANT,      STATE_WORKING,
+        STATE_HIJACKED,    STATE_CAPTURED,       STATE_IMPRISONED,    STATE_CHILD,
+        STATE_ROBBERGUARD, STATE_DRIVERATTACKED, STATE_HIDDEN,        STATE_NPCFIGHTER,
+        STATE_EXPEL,       STATE_BURNING,        STATE_ACTIVE_ESCORT, STATE_SCANNING,
+        STATE_TOWNNPC,     STATE_SICK,           STATE_LOCKEDALT}) {
     EXPECT_EQ(std::popcount(mask), 1) << std::hex << mask;
   }
   for (auto const& [mask, info] : cl_OrvelObject::GetStateMap()) {
@@ -284,7 +292,8 @@ TEST_F(ObjectStatesTest, DeathStopsTheObjectsMeasures) {
   m_spWorld->AttachObject(*worker);
   cl_SmartPointer<yarvo::playcore::cl_Measure> work = new yarvo::playcore::cl_Measure();
   ASSERT_TRUE(work->InitByDatabaseID(1));
-  ASSERT_TRUE(worker->StartMeasure(*work, nullptr, 1, yarvo::playcore::EN_MEASURE_DRIVER_AI, nullptr, false));
+  ASSERT_TRUE(worker->StartMeasure(*work, nullptr, 1, yarvo::playcore::EN_MEASURE_DRIVER_AI,
+                                   nullptr, false));
   ASSERT_EQ(worker->GetCurrentMeasure(), work.Get());
   worker->SetState(STATE_DEAD, true);
   EXPECT_EQ(worker->GetCurrentMeasure(), nullptr);

@@ -45,8 +45,8 @@ using services::cl_Vector3;
 constexpr int kThief = 21;
 
 // Prototypes the battle rows add to the dynasty tables.
-constexpr int kFort = 13;         // public building of type 25, which can be destroyed
-constexpr int kHarbour = 14;      // workshop of type 36
+constexpr int kFort = 13;     // public building of type 25, which can be destroyed
+constexpr int kHarbour = 14;  // workshop of type 36
 
 // A fight control whose losses and stops a test reads, with a weapon it is given.
 class cl_FightCtrlDouble : public cl_FightCtrl {
@@ -78,7 +78,9 @@ class cl_Fighter : public cl_OrvelObject {
     control->GetSelectedWeapon()->m_fDamage = damage;
     m_spFightCtrl = control;
   }
-  cl_FightCtrlDouble* Control() const { return static_cast<cl_FightCtrlDouble*>(m_spFightCtrl.Get()); }
+  cl_FightCtrlDouble* Control() const {
+    return static_cast<cl_FightCtrlDouble*>(m_spFightCtrl.Get());
+  }
   // Within loading distance: the objects a test puts in reach.
   bool IsInLoadingDistance(cl_OrvelObject* other) override {
     return std::find(m_Reach.begin(), m_Reach.end(), other) != m_Reach.end();
@@ -91,9 +93,10 @@ class cl_Fighter : public cl_OrvelObject {
 // The sound system, noting the sounds played without a place.
 class cl_HornDouble : public drawcore::cl_SoundEngine {
  public:
-  bool DoSingleShotSample(char const* file, float volume, unsigned int loops, char const* channel) override {
-    m_Played.push_back(std::string(file) + " " + std::to_string(volume) + " " + std::to_string(loops) + " @" +
-                       channel);
+  bool DoSingleShotSample(char const* file, float volume, unsigned int loops,
+                          char const* channel) override {
+    m_Played.push_back(std::string(file) + " " + std::to_string(volume) + " " +
+                       std::to_string(loops) + " @" + channel);
     return true;
   }
   std::vector<std::string> m_Played;
@@ -123,8 +126,9 @@ ALTER TABLE Measures ADD COLUMN script TEXT;
 INSERT INTO Measures VALUES (3800, 'SquadGather', 0, 'SquadGather.lua');
 INSERT INTO Measures VALUES (3801, 'SquadRaid', 0, 'SquadGather.lua');
 INSERT INTO Measures VALUES (3802, 'SquadEscort', 0, 'SquadGather.lua');
-)" + objtest::ReadData("db/Weapons.sql") + objtest::ReadData("db/Action.sql") +
-           objtest::ReadData("db/MemoryEvent.sql") + objtest::ReadData("db/MemoryInfoQuality.sql");
+)" + objtest::ReadData("db/Weapons.sql") +
+           objtest::ReadData("db/Action.sql") + objtest::ReadData("db/MemoryEvent.sql") +
+           objtest::ReadData("db/MemoryInfoQuality.sql");
   }
   void SetUp() override {
     playcore::lookup::ClearGameLookups();
@@ -199,11 +203,8 @@ TEST_F(OrvelObjectBattle, ASymbolShowsAWholePointOrMore) {
     bool show;
     char const* label;  // null: no symbol
   } const cases[] = {
-      {-0.5f, true, nullptr},
-      {-1.0f, true, "_HP_DEC"},
-      {0.9f, true, nullptr},
-      {1.0f, true, "_HP_INC"},
-      {-5.0f, false, nullptr},
+      {-0.5f, true, nullptr},  {-1.0f, true, "_HP_DEC"}, {0.9f, true, nullptr},
+      {1.0f, true, "_HP_INC"}, {-5.0f, false, nullptr},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.amount);
@@ -255,7 +256,8 @@ TEST_F(OrvelObjectBattle, KillLosesTheFightStopsTheActionsAndIsLogged) {
 TEST_F(OrvelObjectBattle, UnconsciousAndTheInternalDeath) {
   cl_Fighter* object = NewFighter();
   object->Arm(1.0f);
-  cl_ActionData* deed = m_spWorld->GetActionClass()->CommitAction(object, object, nullptr, nullptr, "attack");
+  cl_ActionData* deed =
+      m_spWorld->GetActionClass()->CommitAction(object, object, nullptr, nullptr, "attack");
   object->Unconscious();
   EXPECT_TRUE(object->GetState(STATE_UNCONSCIOUS));
   EXPECT_FALSE(object->GetState(STATE_DEAD));
@@ -505,13 +507,16 @@ TEST_F(OrvelObjectBattle, RefusalsOfAnAttackOneRowPerReason) {
       {"not attackable", attacker, marked, -1, "@L_FILTER_NOT_ATTACKABLE_+0@Tnicht angreifbar"},
       {"peaceful target", attacker, peaceful, -1, "@L_FILTER_PEACEFUL_+0@TFriedvoll"},
       {"peaceful attacker", peaceful, attacker, -1, "@L_FILTER_PEACEFUL_+0@TFriedvoll"},
-      {"inside a whole house", attacker, indoors, -1, "@L_FILTER_NO_FIGHTING_INSIDE_+0@Tkein Kampf in Gebäuden"},
+      {"inside a whole house", attacker, indoors, -1,
+       "@L_FILTER_NO_FIGHTING_INSIDE_+0@Tkein Kampf in Gebäuden"},
       {"ship against a house", ship, bakery, -1,
        "@L_FILTER_NO_MILITARY_UNIT_+0@Tnicht vom Wasser angreifbar"},
       {"ship against a tower", ship, tower, -1, ""},
       {"ship against a harbour", ship, harbour, -1, ""},
-      {"town hall", attacker, townHall, -1, "@L_FILTER_NO_PUBLIC_BUILDING_+0@Tkeine öffentlichen Gebäude"},
-      {"market stand", attacker, stand, -1, "@L_FILTER_NO_PUBLIC_BUILDING_+0@Tkeine öffentlichen Gebäude"},
+      {"town hall", attacker, townHall, -1,
+       "@L_FILTER_NO_PUBLIC_BUILDING_+0@Tkeine öffentlichen Gebäude"},
+      {"market stand", attacker, stand, -1,
+       "@L_FILTER_NO_PUBLIC_BUILDING_+0@Tkeine öffentlichen Gebäude"},
       {"a whole fort", attacker, fort, 1, ""},
       {"a ruined fort", attacker, ruin, -1, "@L_FILTER_NO_DESTROY_+0@TKann nicht zerstört werden"},
       {"ship against a sim", ship, stranger, -1,
@@ -521,7 +526,8 @@ TEST_F(OrvelObjectBattle, RefusalsOfAnAttackOneRowPerReason) {
       {"a building's NPC", attacker, npc, -1, "@L_FILTER_NO_BUILDING_NPC_+0@Tnicht angreifbar"},
       {"ship against a cart", ship, cart, -1,
        "@L_FILTER_CANT_ATTACK_LANDUNITS_+0@Tkann keine Landeinheiten angreifen"},
-      {"ship without cannons", ship, Made<cl_Ship>("cl_Ship"), -1, "@L_FILTER_NO_CANNONS_+0@Tnicht angreifbar"},
+      {"ship without cannons", ship, Made<cl_Ship>("cl_Ship"), -1,
+       "@L_FILTER_NO_CANNONS_+0@Tnicht angreifbar"},
       {"ship with cannons", armedShip, Made<cl_Ship>("cl_Ship"), 1, ""},
       {"sim against a ship", attacker, Made<cl_Ship>("cl_Ship"), -1,
        "@L_FILTER_CANT_ATTACK_WATERUNITS_+0@Tkann keine Wassereinheiten angreifen"},
@@ -569,7 +575,8 @@ TEST_F(OrvelObjectBattle, RefusalsInsideBattles) {
       {"my own side", attacker, helper, -1, "@L_FILTER_ALLIANCE_+0@TAlliert"},
       {"another battle", attacker, y, -1, "@L_FILTER_CANT_ATTACK_+0@Tnicht angreifbar"},
       {"someone outside it", attacker, outsider, 1, ""},
-      {"nobody at a dynasty's object", nobodyInBattle, outsider, -1, "@L_FILTER_NO_DYNASTY_+0@Tkeine arbeitslosen"},
+      {"nobody at a dynasty's object", nobodyInBattle, outsider, -1,
+       "@L_FILTER_NO_DYNASTY_+0@Tkeine arbeitslosen"},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -758,10 +765,10 @@ TEST_F(OrvelObjectBattle, EnemiesInRangeAreThoseThreateningAboveAHundred) {
   cl_Fighter* me = place(a, -1.0f, {0, 0, 0}, 1);
   cl_Fighter* dangerous = place(b, 50.0f, {100, 0, 0}, 1);  // 10 + 2 x 50
   cl_Fighter* tower = place(b, 50.0f, {0, 0, -100}, 2);
-  place(b, 40.0f, {0, 0, 100}, 1);                           // 90: not enough
+  place(b, 40.0f, {0, 0, 100}, 1);  // 90: not enough
   cl_Fighter* far = place(b, 50.0f, {2500, 0, 0}, 1);
-  place(a, 50.0f, {10, 0, 0}, 1);                            // allied
-  place(b, 50.0f, {20, 0, 0}, 0);                            // neither a moving object nor a building
+  place(a, 50.0f, {10, 0, 0}, 1);  // allied
+  place(b, 50.0f, {20, 0, 0}, 0);  // neither a moving object nor a building
 
   std::vector<cl_OrvelObject*> list{me};
   EXPECT_EQ(me->GetEnemiesInRange(1000.0f, list), 2);
@@ -777,7 +784,6 @@ TEST_F(OrvelObjectBattle, EnemiesInRangeAreThoseThreateningAboveAHundred) {
   EXPECT_TRUE(list.empty());
 }
 
-
 TEST_F(OrvelObjectBattle, ArmedWarshipsAndCorsairsAttackedAtSeaAreNoDeed) {
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();
@@ -786,11 +792,8 @@ TEST_F(OrvelObjectBattle, ArmedWarshipsAndCorsairsAttackedAtSeaAreNoDeed) {
     float cannons;
     char const* deed;  // the battle's action after the ship is attacked; null: the one before
   } const cases[] = {
-      {7, 2.0f, nullptr},
-      {8, 1.0f, nullptr},
-      {7, 0.0f, "attackship"},
-      {5, 4.0f, "attackship"},
-      {6, 0.0f, "attackship"},
+      {7, 2.0f, nullptr},      {8, 1.0f, nullptr},      {7, 0.0f, "attackship"},
+      {5, 4.0f, "attackship"}, {6, 0.0f, "attackship"},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.type);
@@ -955,7 +958,8 @@ TEST_F(OrvelObjectBattle, SidesTakenByHomeWorkOrDiplomacy) {
   };
   cl_Building* victimsHouse = inBattle(victims, false);
   cl_Building* aggressorsShop = inBattle(aggressors, true);
-  cl_Building* turncoatHouse = inBattle(aggressors, false);  // on the victims' side, its dynasty not
+  cl_Building* turncoatHouse =
+      inBattle(aggressors, false);  // on the victims' side, its dynasty not
   cl_Building* quietHouse = House(kBakery, victims);
 
   auto resident = [&](cl_Building* home, cl_Building* work) {
@@ -1007,7 +1011,7 @@ TEST_F(OrvelObjectBattle, ProjectilesOfTwoKindsOnly) {
     int type;
     char const* made;  // null: none
   } const cases[] = {
-      {2, "cl_Cannonball"}, {4, "cl_ThrownObject"}, {0, nullptr}, {1, nullptr},
+      {2, "cl_Cannonball"}, {4, "cl_ThrownObject"}, {0, nullptr},  {1, nullptr},
       {3, nullptr},         {5, nullptr},           {-1, nullptr},
   };
   for (auto const& c : cases) {
@@ -1029,17 +1033,15 @@ TEST_F(OrvelObjectBattle, ProjectilesOfTwoKindsOnly) {
     char const* made;
     float flight;  // 1800 units at 1800 or 600 a second
   } const throws[] = {
-      {"Cannon", "cl_Cannonball", 1.0f},
-      {"ship_CANNONBALL", "cl_Cannonball", 1.0f},
-      {"cannon", "cl_Cannonball", 1.0f},
-      {"stone", "cl_ThrownObject", 3.0f},
-      {"canon", "cl_ThrownObject", 3.0f},
-      {"", "cl_ThrownObject", 3.0f},
+      {"Cannon", "cl_Cannonball", 1.0f},  {"ship_CANNONBALL", "cl_Cannonball", 1.0f},
+      {"cannon", "cl_Cannonball", 1.0f},  {"stone", "cl_ThrownObject", 3.0f},
+      {"canon", "cl_ThrownObject", 3.0f}, {"", "cl_ThrownObject", 3.0f},
   };
   for (auto const& t : throws) {
     SCOPED_TRACE(t.name);
     float flight = -1.0f;
-    i_Projectile* projectile = shooter->ThrowObject(target, t.name, flight, 0.5f, cl_Vector3(0, 100, 0));
+    i_Projectile* projectile =
+        shooter->ThrowObject(target, t.name, flight, 0.5f, cl_Vector3(0, 100, 0));
     ASSERT_NE(projectile, nullptr);
     EXPECT_STREQ(projectile->GetCreateStruct()->m_ClassName, t.made);
     EXPECT_FLOAT_EQ(flight, t.flight);
@@ -1052,7 +1054,8 @@ TEST_F(OrvelObjectBattle, ASquadIsLedByItsMakerAndEndsWithIt) {
   // The squads' measures wait in their script until the squad wakes them.
   std::filesystem::path const scripts = m_Root / "data" / "scripts" / "Measures";
   std::filesystem::create_directories(scripts);
-  std::ofstream(scripts / "SquadGather.lua") << "function Run() WaitForMessage('WaitForSquad') end\n";
+  std::ofstream(scripts / "SquadGather.lua")
+      << "function Run() WaitForMessage('WaitForSquad') end\n";
   shellkit::cl_LuaScriptMgr::DestroyInstance();
   shellkit::cl_LuaScriptMgr* manager = shellkit::cl_LuaScriptMgr::GetInstance();
   manager->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
@@ -1060,7 +1063,8 @@ TEST_F(OrvelObjectBattle, ASquadIsLedByItsMakerAndEndsWithIt) {
 
   cl_Fighter* leader = NewFighter();
   cl_Fighter* follower = NewFighter();
-  EXPECT_EQ(leader->SquadCreate(-1, nullptr, "lead", "follow"), nullptr) << "a squad that does not run";
+  EXPECT_EQ(leader->SquadCreate(-1, nullptr, "lead", "follow"), nullptr)
+      << "a squad that does not run";
   EXPECT_EQ(leader->SquadGet(), nullptr);
   // The squad's measure must start: one the database does not know leaves no squad behind.
   EXPECT_EQ(leader->SquadCreate(7, nullptr, "lead", "follow"), nullptr);
@@ -1088,7 +1092,8 @@ TEST_F(OrvelObjectBattle, ASquadIsLedByItsMakerAndEndsWithIt) {
   cl_SmartPointer<cl_AISquad> other = NewFighter()->SquadCreate(3801, nullptr, "", "");
   ASSERT_NE(other, nullptr);
   follower->SquadSet(other);
-  for (int place = 0; place < first->GetMemberCount(); ++place) EXPECT_NE(first->GetMember(place), follower);
+  for (int place = 0; place < first->GetMemberCount(); ++place)
+    EXPECT_NE(first->GetMember(place), follower);
 
   // A new squad of the leader ends the one it led, and its measure with it.
   cl_SmartPointer<cl_AISquad> second = leader->SquadCreate(3802, nullptr, "lead", "follow");
@@ -1115,8 +1120,8 @@ TEST_F(OrvelObjectBattle, CartsInLoadingRange) {
   };
   cl_Cart* own = cart(mine, 1000.0f, true);
   cl_Cart* foreign = cart(theirs, -1000.0f, true);
-  cart(mine, 500.0f, false);    // not within its own loading distance
-  cart(mine, 5200.0f, true);    // beyond the search
+  cart(mine, 500.0f, false);  // not within its own loading distance
+  cart(mine, 5200.0f, true);  // beyond the search
   struct st_Case {
     char const* name;
     bool sameDynastyOnly;

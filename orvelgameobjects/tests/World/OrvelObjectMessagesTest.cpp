@@ -46,7 +46,9 @@ class RepeatMessageTest : public OrvelWorldFixture {
   }
   // The label and arguments of the last message the HUD got.
   std::string Last() {
-    auto* text = m_Hud->Last() ? DynamicCast<playcore::i_TextObject>(m_Hud->Last()->m_spObject.Get()) : nullptr;
+    auto* text = m_Hud->Last()
+                     ? DynamicCast<playcore::i_TextObject>(m_Hud->Last()->m_spObject.Get())
+                     : nullptr;
     if (!text || m_Hud->Last()->m_Type != cl_HUDGameEvent::EN_TYPE_QUICKMESSAGE) return "(none)";
     std::string out;
     for (services::cl_Variant const& argument : text->GetParams()) {

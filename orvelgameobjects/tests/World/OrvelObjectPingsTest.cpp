@@ -34,7 +34,9 @@ using yarvo::services::cl_Variant;
 
 bool Logged(cl_LogCapture const& log, std::string const& channel, std::string const& part) {
   for (auto const& record : log.GetRecords()) {
-    if ((channel.empty() || record.m_Channel == channel) && record.m_Text.find(part) != std::string::npos) return true;
+    if ((channel.empty() || record.m_Channel == channel) &&
+        record.m_Text.find(part) != std::string::npos)
+      return true;
   }
   return false;
 }
@@ -360,7 +362,8 @@ TEST_F(ObjectPingsTest, AtMostTwoProjectilesGoAFrameAndAHitCarriesItsPayload) {
   cl_SmartPointer<i_Projectile> flying = launched(new cl_Cannonball(), 5.0f);
   hit->Impact();
   thrown->Impact();
-  for (i_Projectile* p : {unlaunched.Get(), hit.Get(), thrown.Get(), flying.Get()}) shooter->AddProjectile(p);
+  for (i_Projectile* p : {unlaunched.Get(), hit.Get(), thrown.Get(), flying.Get()})
+    shooter->AddProjectile(p);
 
   shooter->ProcessPhysicsEvent(0.0f, 0.1f);
   EXPECT_EQ(shooter->GetProjectiles().size(), 2u);
@@ -508,12 +511,14 @@ TEST_F(ObjectScriptsTest, RunningAScriptReportsWhatHappenedAndLogsEveryFailure) 
     char const* logged;
   } const cases[] = {
       {"a result", "Test/Object.lua", "Answer", true, "", ""},
-      {"a missing function", "Test/Object.lua", "Absent", false, "cl_OrvelObject::RunScriptUnscheduled",
+      {"a missing function", "Test/Object.lua", "Absent", false,
+       "cl_OrvelObject::RunScriptUnscheduled",
        "failed Calling Absent in scriptfile Test/Object.lua"},
-      {"an error in the script", "Test/Object.lua", "Fail", false, "Orvel-cl_OrvelObject::RunScriptUnscheduled",
-       "Error executing function Fail"},
+      {"an error in the script", "Test/Object.lua", "Fail", false,
+       "Orvel-cl_OrvelObject::RunScriptUnscheduled", "Error executing function Fail"},
       {"a file outside the scripts folder", "../db/Object.lua", "Answer", false,
-       "cl_OrvelObject::RunScriptUnscheduled", "the script file ../db/Object.lua leaves the scripts folder"},
+       "cl_OrvelObject::RunScriptUnscheduled",
+       "the script file ../db/Object.lua leaves the scripts folder"},
       {"no file", "", "Answer", false, "", ""},
       {"no function", "Test/Object.lua", "", false, "", ""},
   };
@@ -537,8 +542,9 @@ TEST_F(ObjectScriptsTest, RunningAScriptReportsWhatHappenedAndLogsEveryFailure) 
 
   // The scheduled form gives the script itself; its failures log on its own channels.
   cl_Variant text;
-  cl_SmartPointer<yarvo::shellkit::cl_LuaScript> script = object->RunScriptScheduled(
-      "Test/Object.lua", "Greeting", nullptr, &text, yarvo::shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED);
+  cl_SmartPointer<yarvo::shellkit::cl_LuaScript> script =
+      object->RunScriptScheduled("Test/Object.lua", "Greeting", nullptr, &text,
+                                 yarvo::shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED);
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(script->GetThis(), object->GetScriptContext());
   yarvo::kernel::cl_String greeting;
@@ -548,11 +554,13 @@ TEST_F(ObjectScriptsTest, RunningAScriptReportsWhatHappenedAndLogsEveryFailure) 
   EXPECT_EQ(object->RunScriptScheduled("Test/Object.lua", "Absent", nullptr, nullptr,
                                        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME),
             nullptr);
-  EXPECT_TRUE(Logged(log, "cl_OrvelObject::RunScriptScheduled", "failed calling Absent in scriptfile Test/Object.lua"));
+  EXPECT_TRUE(Logged(log, "cl_OrvelObject::RunScriptScheduled",
+                     "failed calling Absent in scriptfile Test/Object.lua"));
   EXPECT_EQ(object->RunScriptScheduled("Test/Object.lua", "Fail", nullptr, nullptr,
                                        yarvo::shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED),
             nullptr);
-  EXPECT_TRUE(Logged(log, "Orvel-cl_OrvelObject::RunScriptScheduled", "Error executing function Fail"));
+  EXPECT_TRUE(
+      Logged(log, "Orvel-cl_OrvelObject::RunScriptScheduled", "Error executing function Fail"));
 }
 
 TEST_F(ObjectScriptsTest, AScriptThatCannotBeStartedIsAFailure) {
@@ -562,7 +570,8 @@ TEST_F(ObjectScriptsTest, AScriptThatCannotBeStartedIsAFailure) {
   Use(stalled);
   cl_LogCapture log;
   EXPECT_FALSE(object->RunScriptUnscheduled("Test/Object.lua", "Answer", nullptr, nullptr));
-  EXPECT_TRUE(Logged(log, "cl_OrvelObject::RunScriptUnscheduled", "Unable to start function Answer"));
+  EXPECT_TRUE(
+      Logged(log, "cl_OrvelObject::RunScriptUnscheduled", "Unable to start function Answer"));
   EXPECT_EQ(object->RunScriptScheduled("Test/Object.lua", "Answer", nullptr, nullptr,
                                        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME),
             nullptr);

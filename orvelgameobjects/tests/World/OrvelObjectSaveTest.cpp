@@ -39,11 +39,15 @@ class cl_RecordProbe : public cl_OrvelObject {
     m_iHomeID = home;
   }
   void SetQuestName(char const* name) { m_Quest = name; }
-  std::vector<cl_SmartPointer<cl_ScriptCallEvent>> const& Callbacks() const { return m_ScriptCallbacks; }
+  std::vector<cl_SmartPointer<cl_ScriptCallEvent>> const& Callbacks() const {
+    return m_ScriptCallbacks;
+  }
   void AddNullCallback() { m_ScriptCallbacks.emplace_back(nullptr); }
   // The script context holds its alias holder weakly: without the object's hold it goes.
   void DropAliasHolder() { m_spAliasDataHolder = nullptr; }
-  std::map<int32_t, cl_SmartPointer<cl_Inventory>> const& Inventories() const { return m_Inventories; }
+  std::map<int32_t, cl_SmartPointer<cl_Inventory>> const& Inventories() const {
+    return m_Inventories;
+  }
 };
 YARVO_IMPLEMENT_CLASS(cl_RecordProbe, cl_OrvelObject, 0)
 
@@ -102,7 +106,8 @@ struct st_Writer {
   }
   // `size` bytes of the mask, the bytes beyond the eighth 0xEE.
   st_Writer& Mask(uint64_t mask, int size) {
-    for (int i = 0; i < size; ++i) m_Out << static_cast<unsigned char>(i < 8 ? (mask >> (8 * i)) & 0xFF : 0xEE);
+    for (int i = 0; i < size; ++i)
+      m_Out << static_cast<unsigned char>(i < 8 ? (mask >> (8 * i)) & 0xFF : 0xEE);
     return *this;
   }
 };
@@ -221,8 +226,8 @@ class OrvelObjectSave : public ObjectWorldFixture {
   // `storedVersion`, the same by default), loaded: the object, null when it failed to load.
   // `clean` tells whether the load recorded no fault at all, not even a record that ended
   // elsewhere than its size says.
-  static cl_SmartPointer<cl_RecordProbe> Reload(unsigned version, st_OldRecord const& with, bool& clean,
-                                                unsigned storedVersion = 0) {
+  static cl_SmartPointer<cl_RecordProbe> Reload(unsigned version, st_OldRecord const& with,
+                                                bool& clean, unsigned storedVersion = 0) {
     cl_SmartPointer<cl_HandMadeRecord> writer = new cl_HandMadeRecord();
     writer->m_Version = version;
     writer->m_With = with;
@@ -274,7 +279,8 @@ TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
   object->SetObjectName(yarvo::kernel::cl_UnicodeString(u"Gr\u00e4fin"));
   object->GetImpactHolder().AddImpact(cl_GImpact(1, 5.0f, -1.0f));
   object->GetImpactHolder().AddImpact(cl_GImpact(5, 2.0f, 30.0f));
-  cl_SmartPointer<cl_ScriptCallEvent> call = new cl_ScriptCallEvent(*m_spWorld, "OnState", cl_ScriptCallEvent::EN_KIND_STATE_CHANGE);
+  cl_SmartPointer<cl_ScriptCallEvent> call =
+      new cl_ScriptCallEvent(*m_spWorld, "OnState", cl_ScriptCallEvent::EN_KIND_STATE_CHANGE);
   call->m_Script = "States/Sick.lua";
   call->m_Function = "Wake";
   call->SetIntParam(1);  // on "dead", which nothing here sets or clears
@@ -293,8 +299,8 @@ TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
 
   t_Bytes const first = worldsave::SaveWorld(*m_spWorld);
   // The timers in ascending name order: "a" before "b".
-  t_Bytes const plain =
-      worldsave::SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  t_Bytes const plain = worldsave::SaveWorld(
+      *m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
   std::string const text(plain.begin(), plain.end());
   ASSERT_NE(text.find("_MRT_a"), std::string::npos);
   EXPECT_LT(text.find("_MRT_a"), text.find("_MRT_b"));
@@ -304,7 +310,8 @@ TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
   ASSERT_TRUE(loaded);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);
-  auto* copy = yarvo::DynamicCast<cl_RecordProbe>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(object->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_RecordProbe>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(object->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetDynastyId(), 4);
   EXPECT_EQ(copy->GetHomeId(), 17);
@@ -352,8 +359,8 @@ TEST_F(OrvelObjectSave, TheRecordLayout) {
   object->SetStateImpact(1u << 2, "x");
   object->SetMask(0x0102);
   object->AddNullCallback();
-  t_Bytes const base =
-      recordtest::Written([&](auto& out) { object->yarvo::playcore::cl_MeasureSimObject::Save(out); });
+  t_Bytes const base = recordtest::Written(
+      [&](auto& out) { object->yarvo::playcore::cl_MeasureSimObject::Save(out); });
   t_Bytes const bytes = recordtest::Written([&](auto& out) { EXPECT_TRUE(object->Save(out)); });
   ASSERT_GT(bytes.size(), base.size());
   ASSERT_TRUE(std::equal(base.begin(), base.end(), bytes.begin()));
@@ -372,14 +379,14 @@ TEST_F(OrvelObjectSave, TheRecordLayout) {
       0x0F, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00,  //   15 of 15 minutes
       0x01, 0x00, 0x00, 0xCA,                          // 10 one state impact
       0x01, 0x00, 0x00, 0x00, 'x',                     //   "x"
-      0x04, 0, 0, 0, 0, 0, 0, 0,                       //   states 1 << 2
+      0x04, 0,    0,    0,    0,    0,    0,    0,     //   states 1 << 2
       0xFF, 0xFF, 0xFF, 0xFF,                          // 11 battle -1
       0xFF, 0xFF, 0xFF, 0xFF,                          // 12 battle target -1
       0xFF, 0xFF, 0xFF, 0xFF,                          // 13 animation -1
       0x00, 0x00, 0x00, 0x00,                          // 14 animation time 0.0
       0x00, 0x00, 0x00, 0x00,                          // 15 fight control: none
       0x08, 0x00, 0x00, 0x00,                          // 16 mask size 8
-      0x02, 0x01, 0, 0, 0, 0, 0, 0,                    // 17 mask 0x0102
+      0x02, 0x01, 0,    0,    0,    0,    0,    0,     // 17 mask 0x0102
       0x00, 0x00, 0x00, 0x00,                          // 18 name ""
       0x00, 0x00, 0x00, 0xCA, 0x00, 0x00, 0x00, 0xCA,  // 19 impacts: no values, no entries
       0x01, 0x00, 0x00, 0xCA,                          // 20 one script-call slot
@@ -433,7 +440,8 @@ TEST_F(OrvelObjectSave, OldVersionsLoad) {
       {23, {}, 40.0f, 20, kMask, 12, 3, true, 6.0f, 2, false, 0.25f, true},
   };
   for (st_Case const& c : cases) {
-    SCOPED_TRACE("version " + std::to_string(c.m_Version) + ", mask size " + std::to_string(c.m_With.m_MaskSize));
+    SCOPED_TRACE("version " + std::to_string(c.m_Version) + ", mask size " +
+                 std::to_string(c.m_With.m_MaskSize));
     bool clean = false;
     cl_SmartPointer<cl_RecordProbe> object = Reload(c.m_Version, c.m_With, clean);
     ASSERT_NE(object, nullptr);
@@ -512,9 +520,11 @@ TEST_F(OrvelObjectSave, AScriptContextWithoutItsHolderIsMadeAfresh) {
   ASSERT_NE(object->GetScriptContext(), nullptr);
   object->DropAliasHolder();
   bool loaded = false;
-  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &loaded);
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again =
+      worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &loaded);
   ASSERT_TRUE(loaded);
-  auto* copy = yarvo::DynamicCast<cl_RecordProbe>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(object->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_RecordProbe>(
+      static_cast<yarvo::cl_Root*>(again->GetObjectByID(object->GetID())));
   ASSERT_NE(copy, nullptr);
   yarvo::playcore::cl_AliasDataHolder* holder = copy->GetAliasDataHolder();
   ASSERT_NE(holder, nullptr);

@@ -216,8 +216,9 @@ TEST_F(OrvelObjectTest, OutdoorsIsTheTerrain) {
   EXPECT_FALSE(object->GetWorldPosition(at));
   EXPECT_TRUE(object->UseSpacialObjectIndex());  // no terrain: the area -1 is outdoors
 
-  cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
-      yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+          yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
   ASSERT_TRUE(terrain);
   terrain->SetName("Terrain");
   terrain->SetID(m_spWorld->GetNextObjectID());
@@ -239,7 +240,8 @@ TEST_F(OrvelObjectTest, OutdoorsIsTheTerrain) {
 TEST_F(OrvelObjectTest, MarketsOfTheSettlements) {
   // Towns stand on the terrain.
   cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
-      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+          yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
   ASSERT_NE(terrain, nullptr);
   terrain->SetName("Terrain");
   terrain->SetID(m_spWorld->GetNextObjectID());

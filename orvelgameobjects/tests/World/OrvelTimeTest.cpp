@@ -101,7 +101,8 @@ TEST(OrvelTime, RecordIsRoundHourMinuteAndReadsTheOlderLayout) {
   ExpectFields(fromOld, {14, 6, 45}, "older layout");
 
   // A record cut short is not read at all.
-  for (t_Bytes cut : {t_Bytes(bytes.begin(), bytes.end() - 1), t_Bytes(old.begin(), old.end() - 2)}) {
+  for (t_Bytes cut :
+       {t_Bytes(bytes.begin(), bytes.end() - 1), t_Bytes(old.begin(), old.end() - 2)}) {
     cl_OrvelTime kept(1, 2, 3);
     EXPECT_FALSE(recordtest::ReadFrom(cut, [&](auto& stream) { return kept.Load(stream); }));
     ExpectFields(kept, {1, 2, 3}, "cut record");

@@ -73,12 +73,14 @@ class MessagesTest : public OrvelWorldFixture {
   }
   cl_SmartPointer<cl_OrvelTextObject> Text(int length, char const* sample = nullptr) {
     cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
-    text->SetLocalizedText(kernel::cl_UnicodeString(std::string(static_cast<size_t>(length), 'x').c_str()));
+    text->SetLocalizedText(
+        kernel::cl_UnicodeString(std::string(static_cast<size_t>(length), 'x').c_str()));
     text->SetSoundSample(sample);
     return text;
   }
   static std::string TextOf(playcore::i_TextObject const* text) {
-    return text ? std::string(text->GetLocalizedText().ToUtf8().GetBuffer()) : std::string("(none)");
+    return text ? std::string(text->GetLocalizedText().ToUtf8().GetBuffer())
+                : std::string("(none)");
   }
 
   cl_Dynasty* m_Player = nullptr;
@@ -99,8 +101,8 @@ TEST_F(MessagesTest, NewsCarriesItsTextsAndTurnsGameHoursIntoSeconds) {
     SCOPED_TRACE(c.m_Given);
     t_Args args;
     cl_SmartPointer<kernel::cl_CoreNode> subject = new kernel::cl_CoreNode();
-    ASSERT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(m_Mine, subject, "panel", "production", c.m_Given, "@LHEAD",
-                                                  "@LBODY", args));
+    ASSERT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(m_Mine, subject, "panel", "production", c.m_Given,
+                                                  "@LHEAD", "@LBODY", args));
     cl_HUDNewsEvent* news = m_Hud->LastNews();
     ASSERT_TRUE(news);
     EXPECT_EQ(news->m_Type, cl_HUDGameEvent::EN_TYPE_NEWS);
@@ -128,7 +130,7 @@ TEST_F(MessagesTest, WhoIsShownWhichMessage) {
   struct st_Case {
     char const* m_Name;
     cl_OrvelObject* m_Object;
-    bool m_News;  // news also refuses what serves a dynasty
+    bool m_News;    // news also refuses what serves a dynasty
     bool m_Others;  // quest, message box, quick and system messages
   };
   std::vector<st_Case> const cases = {
@@ -144,23 +146,26 @@ TEST_F(MessagesTest, WhoIsShownWhichMessage) {
     SCOPED_TRACE(c.m_Name);
     t_Args args;
     m_Hud->m_Events.clear();
-    EXPECT_EQ(cl_OrvelWorld::ShowHudNewsMessage(c.m_Object, nullptr, nullptr, nullptr, -1.0f, "@LH", "@LB", args),
+    EXPECT_EQ(cl_OrvelWorld::ShowHudNewsMessage(c.m_Object, nullptr, nullptr, nullptr, -1.0f, "@LH",
+                                                "@LB", args),
               c.m_News);
-    EXPECT_EQ(cl_OrvelWorld::ShowHudQuestMessageScript(nullptr, c.m_Object, nullptr, nullptr, false, nullptr, 1.0f,
-                                                       5, "@LH", "@LB", args),
+    EXPECT_EQ(cl_OrvelWorld::ShowHudQuestMessageScript(nullptr, c.m_Object, nullptr, nullptr, false,
+                                                       nullptr, 1.0f, 5, "@LH", "@LB", args),
               c.m_Others);
-    EXPECT_EQ(cl_OrvelWorld::ShowHudMessageBox(c.m_Object, nullptr, nullptr, "@LH", "@LB", args), c.m_Others);
+    EXPECT_EQ(cl_OrvelWorld::ShowHudMessageBox(c.m_Object, nullptr, nullptr, "@LH", "@LB", args),
+              c.m_Others);
     EXPECT_EQ(cl_OrvelWorld::ShowHudQuickMessage(c.m_Object, "@LQ", args), c.m_Others);
     EXPECT_EQ(cl_OrvelWorld::ShowHudSystemMessage(c.m_Object, "@LS", args), c.m_Others);
-    EXPECT_EQ(m_Hud->m_Events.size(), static_cast<size_t>(c.m_News) + 4 * static_cast<size_t>(c.m_Others));
+    EXPECT_EQ(m_Hud->m_Events.size(),
+              static_cast<size_t>(c.m_News) + 4 * static_cast<size_t>(c.m_Others));
   }
 
   // What reached the HUD for the player's own object, in order.
   m_Hud->m_Events.clear();
   t_Args args;
   std::string const body = Label(40);
-  cl_OrvelWorld::ShowHudQuestMessageScript(m_Mine, m_Mine, nullptr, "p", true, "military", 99.0f, 5, "@LH",
-                                           body.c_str(), args);
+  cl_OrvelWorld::ShowHudQuestMessageScript(m_Mine, m_Mine, nullptr, "p", true, "military", 99.0f, 5,
+                                           "@LH", body.c_str(), args);
   cl_OrvelWorld::ShowHudMessageBoxScript(m_Mine, m_Mine, nullptr, "p", true, 6, "@LH", "@LB", args);
   cl_OrvelWorld::ShowHudQuickMessage(m_Mine, "@LQUICK", args);
   ASSERT_EQ(m_Hud->m_Events.size(), 3u);
@@ -180,7 +185,8 @@ TEST_F(MessagesTest, WhoIsShownWhichMessage) {
   EXPECT_EQ(box->m_AnswerID, 6u);
   EXPECT_FALSE(DynamicCast<cl_HUDNewsEvent>(m_Hud->m_Events[2].Get()));
   EXPECT_EQ(m_Hud->m_Events[2]->m_Type, cl_HUDGameEvent::EN_TYPE_QUICKMESSAGE);
-  EXPECT_EQ(TextOf(DynamicCast<playcore::i_TextObject>(m_Hud->m_Events[2]->m_spObject.Get())), "QUICK");
+  EXPECT_EQ(TextOf(DynamicCast<playcore::i_TextObject>(m_Hud->m_Events[2]->m_spObject.Get())),
+            "QUICK");
 }
 
 TEST_F(MessagesTest, DialogFadeoutTimes) {
@@ -208,25 +214,31 @@ TEST_F(MessagesTest, DialogFadeoutTimes) {
       {"own time without a world", own, false, false, false, 0.5f, 0.5f},
       {"a negative own time counts the characters", ownNegative, false, true, false, 2.0f, 8.0f},
       {"single player, the sample used", Text(40, kThreeSeconds), false, true, true, 5.0f, 5.0f},
-      {"single player, the sample as the least", Text(40, kThreeSeconds), false, true, false, 5.0f, 8.0f},
+      {"single player, the sample as the least", Text(40, kThreeSeconds), false, true, false, 5.0f,
+       8.0f},
       // A sample the data does not know is no sample, not one of -1 ms.
       {"unknown sample", Text(40, "speech/Nobody_Says_This.wav"), false, true, true, 2.0f, 8.0f},
       // A name that leaves the sample folder is refused as a sample.
-      {"sample outside the folder", Text(40, "../speech/Dialog_Greeting_M1.wav"), true, true, false, 5.0f, 10.0f},
+      {"sample outside the folder", Text(40, "../speech/Dialog_Greeting_M1.wav"), true, true, false,
+       5.0f, 10.0f},
       {"no text", nullptr, false, true, false, -1.0f, -1.0f},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
     m_spWorld->SetSinglePlayer(!c.m_Multiplayer);
     cl_OrvelWorld* world = c.m_World ? m_spWorld.Get() : nullptr;
-    EXPECT_FLOAT_EQ(cl_OrvelWorld::CalcDialogFadeoutTime(c.m_Text, false, world, m_spGame, c.m_UseSample), c.m_Plain);
-    EXPECT_FLOAT_EQ(cl_OrvelWorld::CalcDialogFadeoutTime(c.m_Text, true, world, m_spGame, c.m_UseSample),
-                    c.m_Interactive);
+    EXPECT_FLOAT_EQ(
+        cl_OrvelWorld::CalcDialogFadeoutTime(c.m_Text, false, world, m_spGame, c.m_UseSample),
+        c.m_Plain);
+    EXPECT_FLOAT_EQ(
+        cl_OrvelWorld::CalcDialogFadeoutTime(c.m_Text, true, world, m_spGame, c.m_UseSample),
+        c.m_Interactive);
   }
   m_spWorld->SetSinglePlayer(true);
   // Without the game or its sound module, no sample is asked for.
   cl_SmartPointer<cl_OrvelTextObject> spoken = Text(40, kThreeSeconds);
-  EXPECT_FLOAT_EQ(cl_OrvelWorld::CalcDialogFadeoutTime(spoken, false, m_spWorld, nullptr, true), 2.0f);
+  EXPECT_FLOAT_EQ(cl_OrvelWorld::CalcDialogFadeoutTime(spoken, false, m_spWorld, nullptr, true),
+                  2.0f);
 }
 
 // A dialog line, the player's sim spoken to and asked to answer, wherever the camera looks.
@@ -242,8 +254,8 @@ TEST_F(MessagesTest, ADialogTheCameraDoesNotSeeBecomesNews) {
 
   struct st_Case {
     char const* m_Name;
-    cl_OrvelObject* m_SimIn;      // null: outdoors
-    cl_OrvelObject* m_CameraIn;   // null: outdoors
+    cl_OrvelObject* m_SimIn;     // null: outdoors
+    cl_OrvelObject* m_CameraIn;  // null: outdoors
     bool m_Camera;
     bool m_News;
   };
@@ -257,16 +269,19 @@ TEST_F(MessagesTest, ADialogTheCameraDoesNotSeeBecomesNews) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
     sim->SetMoveArea(c.m_SimIn, false);
-    if (c.m_CameraIn) huddouble::ArriveIn(*camera, c.m_CameraIn->GetID(), c.m_CameraIn->GetID());
-    else camera->EnterTerrain();
+    if (c.m_CameraIn)
+      huddouble::ArriveIn(*camera, c.m_CameraIn->GetID(), c.m_CameraIn->GetID());
+    else
+      camera->EnterTerrain();
     if (!c.m_Camera) m_spGame->DetachModule("CameraCtrl");
     m_Hud->m_Events.clear();
     t_Args args;
     int textIndex = -1;
     float fadeTime = 99.0f;
     cl_SmartPointer<kernel::cl_CoreNode> subject = new kernel::cl_CoreNode();
-    ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(speaker, sim, speaker, nullptr, subject, "panel", true, 9,
-                                                          textIndex, fadeTime, line.c_str(), args));
+    ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(speaker, sim, speaker, nullptr, subject,
+                                                          "panel", true, 9, textIndex, fadeTime,
+                                                          line.c_str(), args));
     EXPECT_EQ(fadeTime, 0.0f);  // the caller waits for the answer
     cl_HUDNewsEvent* news = m_Hud->LastNews();
     ASSERT_TRUE(news);
@@ -357,8 +372,9 @@ TEST_F(MessagesTest, DialogLinesAndTheirRefusals) {
   int textIndex = -1;
   float fadeTime = -1.0f;
   // Told, not asked: the caller waits as long as the line shows.
-  ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, m_Foreign, nullptr, nullptr, nullptr, false,
-                                                        3, textIndex, fadeTime, line.c_str(), args));
+  ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, m_Foreign, nullptr, nullptr,
+                                                        nullptr, false, 3, textIndex, fadeTime,
+                                                        line.c_str(), args));
   EXPECT_FLOAT_EQ(fadeTime, 2.0f);
   ASSERT_TRUE(m_Hud->LastNews());
   EXPECT_FLOAT_EQ(m_Hud->LastNews()->m_fDisplayTime, 2.0f);
@@ -366,21 +382,23 @@ TEST_F(MessagesTest, DialogLinesAndTheirRefusals) {
 
   // Spoken to another player's object: the times are reported, nothing is shown.
   fadeTime = -1.0f;
-  EXPECT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Foreign, m_Foreign, m_Mine, nullptr, nullptr, nullptr,
-                                                        false, 3, textIndex, fadeTime, line.c_str(), args));
+  EXPECT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Foreign, m_Foreign, m_Mine, nullptr,
+                                                        nullptr, nullptr, false, 3, textIndex,
+                                                        fadeTime, line.c_str(), args));
   EXPECT_FLOAT_EQ(fadeTime, 2.0f);
   EXPECT_EQ(m_Hud->m_Events.size(), 1u);
 
   // Nobody speaks.
-  EXPECT_FALSE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, nullptr, nullptr, nullptr, nullptr, false,
-                                                         3, textIndex, fadeTime, line.c_str(), args));
+  EXPECT_FALSE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, nullptr, nullptr, nullptr,
+                                                         nullptr, false, 3, textIndex, fadeTime,
+                                                         line.c_str(), args));
   EXPECT_EQ(fadeTime, 0.0f);
   EXPECT_EQ(m_Hud->m_Events.size(), 1u);
 
   // The short form: the speaker receives, nobody waits.
-  EXPECT_TRUE(cl_OrvelWorld::ShowHudDialogMessage(m_Mine, m_Foreign, nullptr, "p", textIndex, line.c_str(),
-                                                  t_Argument(), t_Argument(), t_Argument(), t_Argument(),
-                                                  t_Argument()));
+  EXPECT_TRUE(cl_OrvelWorld::ShowHudDialogMessage(m_Mine, m_Foreign, nullptr, "p", textIndex,
+                                                  line.c_str(), t_Argument(), t_Argument(),
+                                                  t_Argument(), t_Argument(), t_Argument()));
   ASSERT_EQ(m_Hud->m_Events.size(), 2u);
   EXPECT_EQ(m_Hud->LastNews()->m_pEventReceiver, m_Foreign);
   EXPECT_EQ(m_Hud->LastNews()->m_AnswerID, cl_HUDNewsEvent::kNoAnswer);
@@ -389,12 +407,19 @@ TEST_F(MessagesTest, DialogLinesAndTheirRefusals) {
 
 TEST_F(MessagesTest, OverheadSymbolsAreNumberedAndRemoved) {
   t_Args args;
-  int const first = cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 4, "@LSYMBOL", true, false, false, args);
+  int const first =
+      cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 4, "@LSYMBOL", true, false, false, args);
   // Refused for another dynasty's object: no number is used up.
-  EXPECT_EQ(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Foreign, 4, "@LSYMBOL", false, false, false, args), -1);
-  EXPECT_EQ(cl_OrvelWorld::ShowOverheadSymbol(nullptr, nullptr, 4, "@LSYMBOL", false, false, true, args), -1);
-  EXPECT_EQ(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 4, nullptr, false, false, true, args), -1);
-  int const second = cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Foreign, 5, "@LSYMBOL", false, true, true, args);
+  EXPECT_EQ(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Foreign, 4, "@LSYMBOL", false, false,
+                                              false, args),
+            -1);
+  EXPECT_EQ(
+      cl_OrvelWorld::ShowOverheadSymbol(nullptr, nullptr, 4, "@LSYMBOL", false, false, true, args),
+      -1);
+  EXPECT_EQ(
+      cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 4, nullptr, false, false, true, args), -1);
+  int const second =
+      cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Foreign, 5, "@LSYMBOL", false, true, true, args);
   EXPECT_GE(first, 0);
   EXPECT_EQ(second, first + 1);
 
@@ -430,7 +455,9 @@ TEST_F(MessagesTest, ACausingMeasureOfThePlayerShowsSymbolsOverOthers) {
   measure->Start(*m_Mine, nullptr, playcore::EN_MEASURE_DRIVER_AI, "NoSuchFunction");
   ASSERT_EQ(measure->GetOwner(), m_Mine);
   t_Args args;
-  EXPECT_GE(cl_OrvelWorld::ShowOverheadSymbol(measure, m_Foreign, 1, "@LS", false, false, false, args), 0);
+  EXPECT_GE(
+      cl_OrvelWorld::ShowOverheadSymbol(measure, m_Foreign, 1, "@LS", false, false, false, args),
+      0);
   EXPECT_TRUE(cl_OrvelWorld::IsPlayerMessage(m_Foreign, measure));
   EXPECT_FALSE(cl_OrvelWorld::IsPlayerMessage(m_Foreign, nullptr));
 
@@ -450,11 +477,14 @@ TEST_F(MessagesTest, WithoutHudOrWorld) {
   float fadeTime = 0.0f;
   // No HUD: built and dropped, reported as shown; only the removals of dialogs and the map
   // highlight need the HUD to say yes.
-  EXPECT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(m_Mine, nullptr, nullptr, "default", 1.0f, "@LH", "@LB", args));
+  EXPECT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(m_Mine, nullptr, nullptr, "default", 1.0f, "@LH",
+                                                "@LB", args));
   EXPECT_TRUE(cl_OrvelWorld::ShowHudQuickMessage(m_Mine, "@LQ", args));
-  EXPECT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, m_Foreign, nullptr, nullptr, nullptr, false, 1,
-                                                        textIndex, fadeTime, "@LLINE", args));
-  EXPECT_GE(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 1, "@LS", false, false, false, args), 0);
+  EXPECT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, m_Foreign, nullptr, nullptr,
+                                                        nullptr, false, 1, textIndex, fadeTime,
+                                                        "@LLINE", args));
+  EXPECT_GE(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 1, "@LS", false, false, false, args),
+            0);
   EXPECT_TRUE(cl_OrvelWorld::RemoveOverheadSymbol(3));
   EXPECT_FALSE(cl_OrvelWorld::RemoveDialogBoxBySpeaker(m_Mine));
   EXPECT_FALSE(cl_OrvelWorld::RemoveDialogBoxByEventReceiver(m_Mine));
@@ -480,14 +510,17 @@ TEST_F(MessagesTest, WithoutHudOrWorld) {
   // No world root: nothing is shown, and a symbol gets 0.
   kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
   size_t const before = m_Hud->m_Events.size();
-  EXPECT_FALSE(cl_OrvelWorld::ShowHudNewsMessage(m_Mine, nullptr, nullptr, "default", 1.0f, "@LH", "@LB", args));
-  EXPECT_FALSE(cl_OrvelWorld::ShowHudQuestMessageScript(nullptr, m_Mine, nullptr, nullptr, false, nullptr, 1.0f, 0,
-                                                        "@LH", "@LB", args));
+  EXPECT_FALSE(cl_OrvelWorld::ShowHudNewsMessage(m_Mine, nullptr, nullptr, "default", 1.0f, "@LH",
+                                                 "@LB", args));
+  EXPECT_FALSE(cl_OrvelWorld::ShowHudQuestMessageScript(nullptr, m_Mine, nullptr, nullptr, false,
+                                                        nullptr, 1.0f, 0, "@LH", "@LB", args));
   EXPECT_FALSE(cl_OrvelWorld::ShowHudMessageBox(m_Mine, nullptr, nullptr, "@LH", "@LB", args));
   EXPECT_FALSE(cl_OrvelWorld::ShowHudSystemMessage(m_Mine, "@LS", args));
-  EXPECT_FALSE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, m_Foreign, nullptr, nullptr, nullptr, false,
-                                                         1, textIndex, fadeTime, "@LLINE", args));
-  EXPECT_EQ(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 1, "@LS", false, false, true, args), 0);
+  EXPECT_FALSE(cl_OrvelWorld::ShowHudDialogMessageScript(m_Mine, m_Mine, m_Foreign, nullptr,
+                                                         nullptr, nullptr, false, 1, textIndex,
+                                                         fadeTime, "@LLINE", args));
+  EXPECT_EQ(cl_OrvelWorld::ShowOverheadSymbol(nullptr, m_Mine, 1, "@LS", false, false, true, args),
+            0);
   EXPECT_EQ(m_Hud->m_Events.size(), before);
   ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
 }

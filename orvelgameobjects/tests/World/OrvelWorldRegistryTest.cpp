@@ -27,13 +27,13 @@ st_ObjectCreateStruct g_TownCS("cl_TownDouble", &MakeTown, &cl_Settlement::m_cs,
 st_ObjectCreateStruct* cl_TownDouble::GetCreateStruct() const { return &g_TownCS; }
 
 // Game-object classes whose create structs lie in memory in another order than their handles.
-#define ORDER_DOUBLE(name)                                                                        \
-  class name : public cl_OrvelObject {                                                            \
-   public:                                                                                        \
-    st_ObjectCreateStruct* GetCreateStruct() const override;                                      \
-  };                                                                                              \
-  cl_Root* Make##name() { return new name(); }                                                    \
-  st_ObjectCreateStruct g_##name##CS(#name, &Make##name, &cl_OrvelObject::m_cs, 0);               \
+#define ORDER_DOUBLE(name)                                                          \
+  class name : public cl_OrvelObject {                                              \
+   public:                                                                          \
+    st_ObjectCreateStruct* GetCreateStruct() const override;                        \
+  };                                                                                \
+  cl_Root* Make##name() { return new name(); }                                      \
+  st_ObjectCreateStruct g_##name##CS(#name, &Make##name, &cl_OrvelObject::m_cs, 0); \
   st_ObjectCreateStruct* name::GetCreateStruct() const { return &g_##name##CS; }
 ORDER_DOUBLE(cl_OrderAlpha)
 ORDER_DOUBLE(cl_OrderBravo)
@@ -65,7 +65,9 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
          std::string out = std::to_string(w.CountOrvelObjectsExact(&cl_Market::m_cs));
          out += w.Detach(a) ? " detached" : " kept";
          out += " " + std::to_string(w.CountOrvelObjectsExact(static_cast<int>(cl_Market::m_cs)));
-         out += " " + std::to_string(w.GetOrvelObjectsExact(static_cast<int>(cl_Market::m_cs))->front()->GetID());
+         out +=
+             " " + std::to_string(
+                       w.GetOrvelObjectsExact(static_cast<int>(cl_Market::m_cs))->front()->GetID());
          out += w.Detach(a) ? " again" : " not again";
          w.Detach(b);
          return out;
@@ -92,11 +94,12 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
            w.Attach(o);
          std::vector<cl_OrvelObject*> out = {d};
          w.GetOrvelObjects(static_cast<int>(cl_Settlement::m_cs), &out);
-         std::string text = std::to_string(w.CountOrvelObjects(static_cast<int>(cl_Settlement::m_cs))) + " " +
-                            std::to_string(out.size()) + " " +
-                            std::to_string(w.CountOrvelObjects(static_cast<int>(cl_OrvelObject::m_cs))) + " " +
-                            std::to_string(w.CountOrvelObjects(12345)) + " " +
-                            std::to_string(w.GetSettlementCount());
+         std::string text =
+             std::to_string(w.CountOrvelObjects(static_cast<int>(cl_Settlement::m_cs))) + " " +
+             std::to_string(out.size()) + " " +
+             std::to_string(w.CountOrvelObjects(static_cast<int>(cl_OrvelObject::m_cs))) + " " +
+             std::to_string(w.CountOrvelObjects(12345)) + " " +
+             std::to_string(w.GetSettlementCount());
          w.Detach(s);
          w.Detach(t);
          w.Detach(d);
@@ -129,7 +132,8 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
          cl_SmartPointer<playcore::cl_Position> at = new playcore::cl_Position();
          std::string out = std::to_string(w.GetNearestSettlement(cl_Vector3{0, 0, 0})->GetID());
          out += " " + std::to_string(w.GetNearestSettlement(at.Get())->GetID());
-         out += w.GetNearestSettlement(static_cast<kernel::cl_CoreNode*>(nullptr)) ? " origin" : " none";
+         out += w.GetNearestSettlement(static_cast<kernel::cl_CoreNode*>(nullptr)) ? " origin"
+                                                                                   : " none";
          out += w.GetSettlement(-1) ? " -1" : " -";
          out += w.GetSettlement(w.GetSettlementCount()) ? " count" : " -";
          out += " " + std::to_string(w.GetSettlement(0)->GetID());
@@ -177,7 +181,8 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
          out += " " + std::to_string(w.GetDynastyByFlagID(4)->GetID());
          out += w.GetDynastyByNumber(7) ? " 7" : " -";
          out += w.GetSimByID(300, false) ? " sim" : " -";
-         out += " " + std::to_string(w.GetSimByID(300, true) ? w.GetSimByID(300, true)->GetID() : -1);
+         out +=
+             " " + std::to_string(w.GetSimByID(300, true) ? w.GetSimByID(300, true)->GetID() : -1);
          out += w.GetDynastyByID(102) ? " town as dynasty" : " -";
          out += " " + std::to_string(w.GetImperialCapitalId());
          w.SetImperialCapital(town);
@@ -218,7 +223,8 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
          out += " " + std::to_string(w.GetTerrainID());
          out += w.GetResourceNode() == resources ? " resources" : " -";
          out += w.GetTerrain3D() ? " 3D" : " -";
-         out += cl_OrvelWorld::GetScene3D(nullptr) || cl_OrvelWorld::GetWorld3D(nullptr) ? " scene" : " -";
+         out += cl_OrvelWorld::GetScene3D(nullptr) || cl_OrvelWorld::GetWorld3D(nullptr) ? " scene"
+                                                                                         : " -";
          return out;
        },
        "- -1 120 resources - -"},
@@ -236,8 +242,10 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
          out += w.GetWorldPos(cl_Vector3{1, 2, 3}, town, world) ? " room" : " -";
          out += w.CheckLoadingDistance(town, target) ? " in reach" : " -";
          out += " " + std::to_string(cl_OrvelWorld::GetTerrainType(nullptr, cl_Vector3{}, 0));
-         out += " " + std::to_string(static_cast<int>(cl_OrvelWorld::GetOutdoorSimMoveWeight(nullptr, cl_Vector3{}, 0)));
-         out += " " + std::to_string(static_cast<int>(cl_OrvelWorld::GetOutdoorSimMoveWeight(nullptr, 0, 3)));
+         out += " " + std::to_string(static_cast<int>(
+                          cl_OrvelWorld::GetOutdoorSimMoveWeight(nullptr, cl_Vector3{}, 0)));
+         out += " " + std::to_string(
+                          static_cast<int>(cl_OrvelWorld::GetOutdoorSimMoveWeight(nullptr, 0, 3)));
          return out;
        },
        "- at the town placed - - 0 -1 -1"},
@@ -258,14 +266,17 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
 // Every peer walks the registry in one order: by class handle, which is the same in every
 // process, never by where the classes happen to lie in memory.
 TEST_F(OrvelWorldRegistryTest, ClassesAreOrderedByHandleNotByAddress) {
-  std::vector<st_ObjectCreateStruct*> classes = {&g_cl_OrderAlphaCS, &g_cl_OrderBravoCS, &g_cl_OrderCharlieCS,
-                                                 &g_cl_OrderDeltaCS};
+  std::vector<st_ObjectCreateStruct*> classes = {&g_cl_OrderAlphaCS, &g_cl_OrderBravoCS,
+                                                 &g_cl_OrderCharlieCS, &g_cl_OrderDeltaCS};
   auto byAddress = classes;
   std::sort(byAddress.begin(), byAddress.end(), std::less<st_ObjectCreateStruct*>());
   auto byHandle = classes;
   std::sort(byHandle.begin(), byHandle.end(),
-            [](st_ObjectCreateStruct* a, st_ObjectCreateStruct* b) { return static_cast<int>(*a) < static_cast<int>(*b); });
-  ASSERT_NE(byAddress, byHandle) << "the fixture must lay its classes out against their handle order";
+            [](st_ObjectCreateStruct* a, st_ObjectCreateStruct* b) {
+              return static_cast<int>(*a) < static_cast<int>(*b);
+            });
+  ASSERT_NE(byAddress, byHandle)
+      << "the fixture must lay its classes out against their handle order";
 
   std::vector<cl_SmartPointer<cl_OrvelObject>> objects;
   for (st_ObjectCreateStruct* cs : classes) {

@@ -44,13 +44,13 @@ class cl_PrepareDouble : public cl_WorldPrepare {
     Steps().push_back("prepare");
     return g_PrepareResult;
   }
-  bool RunScript(char const* function, std::vector<services::cl_Variant> const&, char const*) override {
+  bool RunScript(char const* function, std::vector<services::cl_Variant> const&,
+                 char const*) override {
     Steps().push_back(std::string("script ") + function);
     return true;
   }
 };
 cl_Root* MakePrepareDouble() { return new cl_PrepareDouble(); }
-
 
 class OrvelWorldTest : public OrvelWorldFixture {
  protected:
@@ -102,7 +102,15 @@ TEST_F(OrvelWorldTest, GameStartOfLoadedEditorAndNewWorlds) {
       // The editor makes its node and touches no difficulty.
       {"editor", false, true, true, true, 2, {}, {}, 1},
       // A new game: prepared, then every object's start, then the campaign's "GameStart".
-      {"new", false, false, true, true, 3, {"3@252"}, {"init", "prepare", "object 7", "object 8", "script GameStart"}, 0},
+      {"new",
+       false,
+       false,
+       true,
+       true,
+       3,
+       {"3@252"},
+       {"init", "prepare", "object 7", "object 8", "script GameStart"},
+       0},
       {"prepare fails", false, false, false, false, 3, {"3@252"}, {"init", "prepare"}, 0},
   };
   m_spGame->SetSettingInt("OPTIONS", "OpponentDifficulty", 3);
@@ -136,7 +144,8 @@ TEST_F(OrvelWorldTest, GameStartOfLoadedEditorAndNewWorlds) {
     int editorObjects = 0;
     for (int i = 0; i < world->GetChildCnt(); ++i) {
       kernel::cl_CoreNode* child = world->GetChildAt(i);
-      editorObjects += child && child->GetName() && std::string(child->GetName()) == "EditorObjects";
+      editorObjects +=
+          child && child->GetName() && std::string(child->GetName()) == "EditorObjects";
     }
     EXPECT_EQ(editorObjects, c.m_EditorObjects);
     world->Detach(first);

@@ -42,7 +42,9 @@ cl_SmartPointer<cl_SimCommand> Targeting(cl_SimCommand* command, int target) {
 }
 
 TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
-  auto move = [](int target) { return Targeting(new yarvo::playcore::cl_SimMoveCommand(), target); };
+  auto move = [](int target) {
+    return Targeting(new yarvo::playcore::cl_SimMoveCommand(), target);
+  };
   auto dynastyCommand = [](int target) { return Targeting(new cl_DynastyCommand(), target); };
   auto build = [](int sim) {
     cl_SmartPointer<cl_BuildBuildingCommand> command = new cl_BuildBuildingCommand();
@@ -103,11 +105,14 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
       {"setting of an own building", mine, setting(m_pMyObject->GetID()), true},
       {"setting of another's building", mine, setting(m_pTheirObject->GetID()), false},
       {"credit for an own sim", mine, credit(m_pMyObject->GetID(), m_pMyObject->GetID()), true},
-      {"credit for another's sim", mine, credit(m_pMyObject->GetID(), m_pTheirObject->GetID()), false},
+      {"credit for another's sim", mine, credit(m_pMyObject->GetID(), m_pTheirObject->GetID()),
+       false},
       {"credit for nobody's sim", mine, credit(m_pMyObject->GetID(), m_pFree->GetID()), false},
-      {"credit at nobody's bank for an own sim", mine, credit(m_pFree->GetID(), m_pMyObject->GetID()), true},
+      {"credit at nobody's bank for an own sim", mine,
+       credit(m_pFree->GetID(), m_pMyObject->GetID()), true},
       {"credit without a sim", mine, credit(m_pMyObject->GetID(), 0), true},
-      {"unbound: credit for nobody's sim", unbound, credit(m_pFree->GetID(), m_pFree->GetID()), false},
+      {"unbound: credit for nobody's sim", unbound, credit(m_pFree->GetID(), m_pFree->GetID()),
+       false},
       {"escort of an own cart", mine, escort(myCart->GetID()), true},
       {"escort of another's cart", mine, escort(theirCart->GetID()), false},
       {"escort of nobody's cart", mine, escort(freeCart->GetID()), false},
@@ -120,7 +125,8 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
       {"unbound: a key command", unbound, Targeting(new cl_RemoteKeyCommand(), 0), true},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, c.player, *c.command), c.allowed) << c.what;
+    EXPECT_EQ(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, c.player, *c.command), c.allowed)
+        << c.what;
   }
 }
 

@@ -22,7 +22,8 @@ namespace {
 using recordtest::t_Bytes;
 using services::cl_Vector3;
 
-constexpr unsigned kPlain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+constexpr unsigned kPlain =
+    yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
 
 // What `write` puts into a stream without member tables, as a world's record embeds it in a
 // stream that has none (a bare stream reads the node's members unsized, whatever its flags).
@@ -83,7 +84,8 @@ t_Bytes const kCacheSaved = {
 };
 
 bool LoadInto(cl_PathtimeCalculator& calculator, t_Bytes const& bytes) {
-  return recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return calculator.Load(s); });
+  return recordtest::ReadFrom(bytes,
+                              [&](kernel::cl_SerializeStream& s) { return calculator.Load(s); });
 }
 
 class PathtimeCalculatorTest : public OrvelWorldFixture {
@@ -159,11 +161,16 @@ TEST_F(PathtimeCalculatorTest, AMoverInsideABuildingTakesAQuarterHourToLeave) {
   int const terrain = m_pTerrain->GetID();
   float const speed = mover->GetMoveSpeed(EN_SIMMOVESPEED_WALK, terrain);
   ASSERT_GT(speed, 0.0f);
-  auto line = [&](cl_Vector3 const& from) { return cl_PathtimeCalculator::EstimateTravelTime(speed, from, work); };
-  auto plusQuarter = [](float hours) { return static_cast<float>(static_cast<double>(hours) + 0.25); };
+  auto line = [&](cl_Vector3 const& from) {
+    return cl_PathtimeCalculator::EstimateTravelTime(speed, from, work);
+  };
+  auto plusQuarter = [](float hours) {
+    return static_cast<float>(static_cast<double>(hours) + 0.25);
+  };
 
   ASSERT_TRUE(mover->SetMoveArea(m_pTerrain, true));
-  EXPECT_EQ(calculator.EstimateTravelTime(mover, work, 1), line(mover->GetPosition())) << "outdoors";
+  EXPECT_EQ(calculator.EstimateTravelTime(mover, work, 1), line(mover->GetPosition()))
+      << "outdoors";
 
   ASSERT_TRUE(mover->SetMoveArea(home, true));
   EXPECT_EQ(calculator.EstimateTravelTime(mover, work, 2), plusQuarter(line(mover->GetPosition())))
@@ -171,7 +178,8 @@ TEST_F(PathtimeCalculatorTest, AMoverInsideABuildingTakesAQuarterHourToLeave) {
   mover->SetAssignedArea(home);
   EXPECT_EQ(calculator.EstimateTravelTime(mover, work, 1), plusQuarter(line(home->GetPosition())))
       << "inside its assigned building: nothing cached after the world's making";
-  EXPECT_EQ(calculator.EstimateTravelTime(mover, nullptr, 1), -0.75f) << "no target, still the quarter hour";
+  EXPECT_EQ(calculator.EstimateTravelTime(mover, nullptr, 1), -0.75f)
+      << "no target, still the quarter hour";
   EXPECT_EQ(calculator.EstimateTravelTime(nullptr, work, 1), -1.0f);
 
   // A mover without a controller has no speed.
@@ -198,8 +206,14 @@ TEST_F(PathtimeCalculatorTest, TheCacheAveragesTheTimesOfAPairInEitherOrder) {
     cl_Building* b;
     float hours;
   } const cases[] = {
-      {b9, b12, 1.5f},  {b12, b9, 1.5f}, {b5, b9, 6.0f} /* the later times */, {b5, b5, 0.0f},
-      {b5, b7, -1.0f} /* no time counted */, {b5, b12, -1.0f}, {b5, nullptr, -1.0f}, {nullptr, b5, -1.0f},
+      {b9, b12, 1.5f},
+      {b12, b9, 1.5f},
+      {b5, b9, 6.0f} /* the later times */,
+      {b5, b5, 0.0f},
+      {b5, b7, -1.0f} /* no time counted */,
+      {b5, b12, -1.0f},
+      {b5, nullptr, -1.0f},
+      {nullptr, b5, -1.0f},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.a ? c.a->GetID() : 0) << "-" << (c.b ? c.b->GetID() : 0));
@@ -212,9 +226,11 @@ TEST_F(PathtimeCalculatorTest, TheCacheAveragesTheTimesOfAPairInEitherOrder) {
   EXPECT_EQ(calculator->EstimateTravelTime(mover, b9, 1), 6.25f);
   float const speed = mover->GetMoveSpeed(EN_SIMMOVESPEED_WALK, -1);
   EXPECT_EQ(calculator->EstimateTravelTime(mover, b12, 1),
-            static_cast<float>(cl_PathtimeCalculator::EstimateTravelTime(speed, b5->GetPosition(), b12) + 0.25));
+            static_cast<float>(
+                cl_PathtimeCalculator::EstimateTravelTime(speed, b5->GetPosition(), b12) + 0.25));
 
-  EXPECT_EQ(Unsized([&](kernel::cl_SerializeStream& s) { calculator->Save(s); }), Concat(NodeRecord(), kCacheSaved));
+  EXPECT_EQ(Unsized([&](kernel::cl_SerializeStream& s) { calculator->Save(s); }),
+            Concat(NodeRecord(), kCacheSaved));
 }
 
 TEST_F(PathtimeCalculatorTest, WorldsBeforeVersionSevenKeepTheCacheWithoutTheNodesRecord) {
@@ -244,8 +260,10 @@ TEST_F(PathtimeCalculatorTest, ADamagedRecordFailsAndLeavesTheCacheEmpty) {
   services::cl_LogCapture log;
   t_Bytes const good = Concat(NodeRecord(), kCacheBytes);
   t_Bytes cut(good.begin(), good.end() - 4);
-  t_Bytes innerBeyond = Concat(NodeRecord(), {0x01, 0, 0, 0, 0x05, 0, 0, 0, 0x40, 0x42, 0x0F, 0x00});
-  t_Bytes outerBeyond = Concat(NodeRecord(), {0xFF, 0xFF, 0xFF, 0x7F, 0x05, 0, 0, 0, 0x00, 0, 0, 0});
+  t_Bytes innerBeyond =
+      Concat(NodeRecord(), {0x01, 0, 0, 0, 0x05, 0, 0, 0, 0x40, 0x42, 0x0F, 0x00});
+  t_Bytes outerBeyond =
+      Concat(NodeRecord(), {0xFF, 0xFF, 0xFF, 0x7F, 0x05, 0, 0, 0, 0x00, 0, 0, 0});
   t_Bytes noNode = {0x02, 0x00};
   for (t_Bytes const* bytes : {&cut, &innerBeyond, &outerBeyond, &noNode}) {
     SCOPED_TRACE(bytes - &cut);
@@ -273,7 +291,8 @@ TEST_F(PathtimeCalculatorTest, ALoadedWorldEstimatesByStraightLinesOnly) {
   ASSERT_TRUE(LoadInto(*own, Concat(NodeRecord(), kCacheBytes)));
 
   t_Bytes const saved = worldsave::SaveWorld(*m_spWorld, kPlain);
-  EXPECT_NE(std::search(saved.begin(), saved.end(), kCacheSaved.begin(), kCacheSaved.end()), saved.end())
+  EXPECT_NE(std::search(saved.begin(), saved.end(), kCacheSaved.begin(), kCacheSaved.end()),
+            saved.end())
       << "the record carries the cache";
   yarvo::services::cl_MemStream source(saved.data(), static_cast<int>(saved.size()), false);
   cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);

@@ -43,31 +43,35 @@ constexpr int kSwitches = 9;   // every switch set: owner needed, "can_change" 3
 
 std::string Type(int item, int capacity, char const* rate, int proto, int animal = 0) {
   std::string const r = rate;
-  return std::to_string(item) + ", " + std::to_string(capacity) + ", " + r + ", " + r + ", " + r + ", " + r + ", " +
-         std::to_string(proto) + ", \"Gather\", " + std::to_string(animal);
+  return std::to_string(item) + ", " + std::to_string(capacity) + ", " + r + ", " + r + ", " + r +
+         ", " + r + ", " + std::to_string(proto) + ", \"Gather\", " + std::to_string(animal);
 }
 
-std::string Row(int id, char const* name, int defaultProto, int ownership, int canChange, int hidden,
-                std::string const& entries) {
+std::string Row(int id, char const* name, int defaultProto, int ownership, int canChange,
+                int hidden, std::string const& entries) {
   return "INSERT INTO OrvelResource VALUES (" + std::to_string(id) + ", '" + name + "', " +
-         std::to_string(defaultProto) + ", 1, " + std::to_string(ownership) + ", " + std::to_string(canChange) +
-         ", " + std::to_string(hidden) + ", '[" + entries + "]');\n";
+         std::to_string(defaultProto) + ", 1, " + std::to_string(ownership) + ", " +
+         std::to_string(canChange) + ", " + std::to_string(hidden) + ", '[" + entries + "]');\n";
 }
 
 std::string ResourceSql() {
   int const f = kFieldBuilding;
   return "INSERT INTO State VALUES (12, 'burning', NULL);\n"
-         "CREATE TABLE OrvelResource (id INTEGER PRIMARY KEY, name TEXT, default_proto INTEGER, resetonwinter "
+         "CREATE TABLE OrvelResource (id INTEGER PRIMARY KEY, name TEXT, default_proto INTEGER, "
+         "resetonwinter "
          "INTEGER, needownership INTEGER, can_change INTEGER, hidden INTEGER, entries LIST);\n" +
          Row(kField, "Field", f, 0, 0, 0, Type(kGrain, 20, "6.0", f)) +
-         Row(kPair, "Pair", f, 0, 1, 0, Type(kGrain, 20, "1.0", f) + ", " + Type(kGrain, 10, "1.0", kFeedlot, 3)) +
+         Row(kPair, "Pair", f, 0, 1, 0,
+             Type(kGrain, 20, "1.0", f) + ", " + Type(kGrain, 10, "1.0", kFeedlot, 3)) +
          Row(kShrinking, "Shrinking", f, 0, 0, 0, Type(kGrain, 20, "-12.0", f)) +
          Row(kHerd, "Herd", kFeedlot, 0, 0, 0, Type(kGrain, 8, "1.0", kFeedlot, 2)) +
          Row(kQuarryRes, "QuarryGround", kQuarry, 1, 0, 0, Type(kGrain, 10, "1.0", kQuarry)) +
          Row(kHidden, "Hidden", f, 0, 0, 1, Type(kGrain, 20, "1.0", f)) +
          Row(kShort, "Short", f, 0, 0, 0, Type(kGrain, 20, "1.0", f) + ", 7") +
-         Row(kSeasons, "Seasons", f, 0, 0, 0, "1, 40, 1.0, 2.0, 3.0, 4.0, " + std::to_string(f) + ", \"\", 0") +
-         Row(kSwitches, "Switches", f, 1, 3, 1, Type(kGrain, 20, "1.0", f) + ", " + Type(kGrain, 10, "6.0", kFeedlot, 3));
+         Row(kSeasons, "Seasons", f, 0, 0, 0,
+             "1, 40, 1.0, 2.0, 3.0, 4.0, " + std::to_string(f) + ", \"\", 0") +
+         Row(kSwitches, "Switches", f, 1, 3, 1,
+             Type(kGrain, 20, "1.0", f) + ", " + Type(kGrain, 10, "6.0", kFeedlot, 3));
 }
 
 class ResourceTest : public PlacementFixture {
@@ -91,7 +95,9 @@ class ResourceTest : public PlacementFixture {
     EXPECT_NE(resource, nullptr) << proto;
     return resource;
   }
-  static cl_Inventory& Stock(cl_OrvelResource& resource) { return *resource.GetInventory(INVENTORY_STD); }
+  static cl_Inventory& Stock(cl_OrvelResource& resource) {
+    return *resource.GetInventory(INVENTORY_STD);
+  }
   static void Fill(cl_OrvelResource& resource, int count) {
     EXPECT_EQ(Stock(resource).AddItems(resource.GetItemID(), count, 0.0f), count);
   }
@@ -111,7 +117,8 @@ class ResourceTest : public PlacementFixture {
   }
   cl_GroundAnimalFlock* FlockChild(cl_OrvelResource& resource) {
     for (int i = 0; i < resource.GetChildCnt(); ++i)
-      if (auto* flock = yarvo::DynamicCast<cl_GroundAnimalFlock>(resource.GetChildAt(i))) return flock;
+      if (auto* flock = yarvo::DynamicCast<cl_GroundAnimalFlock>(resource.GetChildAt(i)))
+        return flock;
     return nullptr;
   }
 };
@@ -133,7 +140,8 @@ TEST_F(ResourceTest, APrototypeOfOneTypeSelectsItAndOneOfMoreWaitsForSetType) {
     EXPECT_EQ(resource->GetItemID(), c.item) << c.proto;
     EXPECT_EQ(resource->GetProto(), c.buildingProto) << c.proto;
     EXPECT_EQ(resource->GetScriptFunction() != nullptr, c.selected >= 0) << c.proto;
-    EXPECT_EQ(resource->GetLevel(), c.selected >= 0 ? 0 : 1) << "without a type the level is 1: " << c.proto;
+    EXPECT_EQ(resource->GetLevel(), c.selected >= 0 ? 0 : 1)
+        << "without a type the level is 1: " << c.proto;
   }
 
   // The second type: its building, its capacity, the item kept by the empty slot, its name.
@@ -333,7 +341,8 @@ TEST_F(ResourceTest, AResourcesFlockStaysInSightWhileTheAnimalsAreSwitchedOff) {
   // With no renderer registered, the camera's path makes a plain "\Renderer" node: it goes with
   // the camera, or a renderer registered by a later test would hang under it, out of sight.
   bool const pathMade = core->FindNode("\\Renderer") == nullptr;
-  cl_SmartPointer<drawcore::i_Camera3D> camera = drawcore::i_Renderer3D::GetInstance()->CreateCamera();
+  cl_SmartPointer<drawcore::i_Camera3D> camera =
+      drawcore::i_Renderer3D::GetInstance()->CreateCamera();
   ASSERT_TRUE(core->RegisterNode(*camera, "\\Renderer\\MainCam"));
   cl_OrvelResource* herd = NewResource(kHerd, {300, 0, 400});
   cl_GroundAnimalFlock* flock = herd->GetFlock();
@@ -352,10 +361,13 @@ TEST_F(ResourceTest, AResourcesFlockStaysInSightWhileTheAnimalsAreSwitchedOff) {
 }
 
 TEST_F(ResourceTest, ResourcesAreFoundByTheirItemAndMadeWhereANodeStands) {
-  EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(kGrain), kFieldBuilding);  // the first row offering it
-  EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(7), kFieldBuilding);       // in the short row's second type
+  EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(kGrain),
+            kFieldBuilding);  // the first row offering it
+  EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(7),
+            kFieldBuilding);  // in the short row's second type
   EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(0), -1);
-  EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(20), -1);  // an animal prototype, not an item position
+  EXPECT_EQ(cl_OrvelResource::FindResourceProtoByItemID(20),
+            -1);  // an animal prototype, not an item position
 
   cl_SmartPointer<playcore::cl_Position> locator = new playcore::cl_Position("Spot");
   locator->SetPosition(cl_Vector3(100, 0, 200));
@@ -379,11 +391,13 @@ TEST_F(ResourceTest, BuildingABuildableResourceMakesTheResourceWithoutConstructi
   cl_Settlement* town = NewSettlement({0, 0, 0});
   // A box beside it shows a preset, which the new resource's clearing takes and gives back.
   PlainPreset("Box");
-  cl_Building* box = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {1500, 0, 500}, {}, false);
+  cl_Building* box =
+      m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {1500, 0, 500}, {}, false);
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(m_pPresets->GetCurrentPresetNumber(box->GetID()), 1);
   m_pPresets->CreatePreset(box->GetID(), 0, false);
-  cl_Building* built = m_spWorld->BuildNewBuilding(kQuarry, town, nullptr, builder, {500, 7, 500}, {}, true);
+  cl_Building* built =
+      m_spWorld->BuildNewBuilding(kQuarry, town, nullptr, builder, {500, 7, 500}, {}, true);
   auto* resource = yarvo::DynamicCast<cl_OrvelResource>(built);
   ASSERT_NE(resource, nullptr);
   EXPECT_EQ(resource->GetResourceProto(), kQuarryRes);
@@ -399,7 +413,8 @@ TEST_F(ResourceTest, BuildingABuildableResourceMakesTheResourceWithoutConstructi
   EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(box->GetID()), 1);
 
   // Without a builder it waits for a buyer; a building prototype no resource stands for is none.
-  cl_Building* unowned = m_spWorld->BuildNewBuilding(kQuarry, nullptr, nullptr, nullptr, {-500, 0, 500}, {}, false);
+  cl_Building* unowned =
+      m_spWorld->BuildNewBuilding(kQuarry, nullptr, nullptr, nullptr, {-500, 0, 500}, {}, false);
   ASSERT_NE(unowned, nullptr);
   EXPECT_TRUE(unowned->GetForSale());
   EXPECT_EQ(cl_OrvelResource::Create({0, 0, 0}, {}, m_spWorld, nullptr, kHouse), nullptr);
@@ -470,7 +485,8 @@ TEST_F(ResourceRecord, OlderLayoutsLoadAsTheyWereWritten) {
   };
   for (st_Case const& c : cases) {
     recordtest::t_Bytes bytes;
-    simtest::WithVersion(cl_OrvelResource::m_cs, c.version, [&] { bytes = recordtest::Savegame(*source); });
+    simtest::WithVersion(cl_OrvelResource::m_cs, c.version,
+                         [&] { bytes = recordtest::Savegame(*source); });
     cl_SmartPointer<cl_OrvelResource> read = recordtest::LoadedFrom<cl_OrvelResource>(bytes);
     ASSERT_NE(read, nullptr) << c.version;
     EXPECT_EQ(read->GetResourceProto(), kSwitches) << c.version;
@@ -512,7 +528,8 @@ TEST_F(ResourceRecord, AnEditorWrittenResourceGetsItsTypesAndARandomStock) {
     for (int entry = sync->GetFirstHeldID(); entry <= sync->GetLastID(); ++entry) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (sync->GetLog(entry, type, value, file, line) && type == 1 && std::string(file ? file : "") == "OrvelResource.cpp")
+      if (sync->GetLog(entry, type, value, file, line) && type == 1 &&
+          std::string(file ? file : "") == "OrvelResource.cpp")
         draws.emplace_back(line, value);
     }
     synclogtest::Stop();

@@ -227,14 +227,16 @@ TEST_F(ServicesAsUsed, ValuesFilesStreamsAndTheClock) {
 // matrix operations of placement and models with their records.
 TEST_F(ServicesAsUsed, WhatSimsAndBuildingsRelyOn) {
   cl_LogCapture log;
-  cl_LogSystem::GetInstance()->LogMessage("SUBSYSTEM", EN_LOG_MESSAGE_ERROR, "error writing %s to mem",
-                                          "cl_CharacterSystem");
+  cl_LogSystem::GetInstance()->LogMessage("SUBSYSTEM", EN_LOG_MESSAGE_ERROR,
+                                          "error writing %s to mem", "cl_CharacterSystem");
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "error writing cl_CharacterSystem to mem"));
 
   cl_Database* database = MakeDatabase(kSeasons);
   EXPECT_FLOAT_EQ(database->GetRecordFloat("Seasons", 0, "light"), 0.8f);
-  EXPECT_EQ(database->GetRecordInt("Seasons", 1, "id", -7), -7) << "a missing record keeps the default";
-  EXPECT_EQ(database->GetTable("Seasons")->GetNextRecord(0)->GetID(), 3) << "records in ascending index";
+  EXPECT_EQ(database->GetRecordInt("Seasons", 1, "id", -7), -7)
+      << "a missing record keeps the default";
+  EXPECT_EQ(database->GetTable("Seasons")->GetNextRecord(0)->GetID(), 3)
+      << "records in ascending index";
 
   cl_Matrix3x4 x, z, xyz;
   x.RotateX(90.0f);

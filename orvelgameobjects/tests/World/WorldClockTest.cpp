@@ -109,7 +109,8 @@ TEST_F(WorldClock, FramesBecomeTicksMinutesAndSlots) {
     EXPECT_NEAR(m_spWorld->GetTickTime(), c.endTickTime, 1e-6) << c.what;
     EXPECT_EQ(m_spWorld->GetAISlot(), c.endSlot) << c.what;
     EXPECT_NEAR(m_spWorld->GetAITime(), c.endAITime, 1e-6) << c.what;
-    EXPECT_EQ(m_spWorld->GetTime().GetTotal(), cl_OrvelTime(0, 10, 7).GetTotal() + c.minutes) << c.what;
+    EXPECT_EQ(m_spWorld->GetTime().GetTotal(), cl_OrvelTime(0, 10, 7).GetTotal() + c.minutes)
+        << c.what;
     // The game time is the clock's before the frame's ticks.
     EXPECT_FLOAT_EQ(m_spWorld->GetGametime(), 10.0f + 7 * 0.0166666f) << c.what;
   }
@@ -120,7 +121,8 @@ TEST_F(WorldClock, FramesBecomeTicksMinutesAndSlots) {
   std::vector<std::string> expected;
   for (int k = 0; k < 16; ++k) {
     for (auto* probe : probes) {
-      if ((probe->GetID() & 15) == k) expected.push_back(std::to_string(probe->GetID()) + " minute");
+      if ((probe->GetID() & 15) == k)
+        expected.push_back(std::to_string(probe->GetID()) + " minute");
     }
   }
   EXPECT_EQ(Pings(), expected);
@@ -187,7 +189,8 @@ TEST_F(WorldClock, ADeadManGoesAtTheFirstHourChangePastItsTimeOut) {
   sim = nullptr;
   EXPECT_NE(m_spWorld->GetObjectByID(id), nullptr);  // still found by its identifier
   // Whole minutes until it goes: it outlives 11:00 and 12:00 and goes at 13:00.
-  while (m_spWorld->GetDeadMen().count(id) && m_spWorld->GetTime().Hour() < 20) m_spWorld->ProcessUpdate(0.0f, 1.0f);
+  while (m_spWorld->GetDeadMen().count(id) && m_spWorld->GetTime().Hour() < 20)
+    m_spWorld->ProcessUpdate(0.0f, 1.0f);
   EXPECT_EQ(m_spWorld->GetTime().Hour(), 13);
   EXPECT_EQ(m_spWorld->GetTime().Minute(), 1);
   EXPECT_EQ(std::count(Pings().begin(), Pings().end(), "sim released"), 1);
@@ -229,7 +232,8 @@ TEST_F(WorldClock, TheSyncLogGetsTheFrameLengthAroundTheTicksAndTheFiveMinuteMar
     entries.emplace_back(type, value);
   }
   int const length = std::bit_cast<int>(0.125f);
-  EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{23, length}, {129, 456}, {129, 456}, {23, length}}));
+  EXPECT_EQ(entries,
+            (std::vector<std::pair<int, int>>{{23, length}, {129, 456}, {129, 456}, {23, length}}));
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class cl_RecordingInput : public cl_GameModule {
  public:
   CommandReturnType ProcessCommand(cl_Command& command) override {
     if (auto* key = yarvo::DynamicCast<cl_RemoteKeyCommand>(&command)) {
-      m_Keys.push_back({key->m_aiKeyValues[0], key->m_aiKeyValues[3], key->m_KeyVector.z, key->GetSenderPeer()});
+      m_Keys.push_back(
+          {key->m_aiKeyValues[0], key->m_aiKeyValues[3], key->m_KeyVector.z, key->GetSenderPeer()});
     }
     return COMMAND_CONSUMED;
   }
@@ -172,11 +173,13 @@ struct ScriptCalls : GameLockstepTest {
     GameLockstepTest::TearDown();
   }
   std::string Trace() {
-    auto script = m_pScripts->StartStringScript("function probe_calltrace() return calltrace or '' end",
-                                                "probe_calltrace", nullptr, nullptr);
+    auto script =
+        m_pScripts->StartStringScript("function probe_calltrace() return calltrace or '' end",
+                                      "probe_calltrace", nullptr, nullptr);
     yarvo::services::cl_Variant value;
     yarvo::kernel::cl_String text;
-    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+      return "";
     return text.GetBuffer();
   }
   yarvo::shellkit::cl_LuaScriptMgr* m_pScripts = nullptr;
@@ -187,9 +190,12 @@ TEST_F(ScriptCalls, ExecuteRunsTheFunctionWithTheAliasesThereAre) {
   auto controller = StartGame(game);
   cl_OrvelWorld& world = WorldOf(*controller);
   auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(world.CreateNewObject("cl_Dynasty", nullptr));
-  auto* owned = yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
-  auto* loner = yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
-  auto* removed = yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
+  auto* owned =
+      yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
+  auto* loner =
+      yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
+  auto* removed =
+      yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
   ASSERT_TRUE(dynasty && owned && loner && removed);
   owned->SetDynasty(dynasty);
   int const removedID = removed->GetID();
@@ -204,9 +210,11 @@ TEST_F(ScriptCalls, ExecuteRunsTheFunctionWithTheAliasesThereAre) {
     char const* trace;   // what the script noted
     char const* logged;  // the error line, empty for none
   } const cases[] = {
-      {"owner with dynasty, destination", "Record", owned->GetID(), loner->GetID(), true, "a 1 D=true d=true;", ""},
+      {"owner with dynasty, destination", "Record", owned->GetID(), loner->GetID(), true,
+       "a 1 D=true d=true;", ""},
       {"no destination", "Record", owned->GetID(), -1, true, "a 1 D=false d=true;", ""},
-      {"owner without dynasty", "Record", loner->GetID(), owned->GetID(), true, "a 1 D=true d=false;", ""},
+      {"owner without dynasty", "Record", loner->GetID(), owned->GetID(), true,
+       "a 1 D=true d=false;", ""},
       {"missing function", "Absent", owned->GetID(), -1, false, "",
        "cl_ScriptCallEvent : Script or function does not exists Test/ScriptCall.lua_Absent"},
       {"removed owner", "Record", removedID, -1, false, "",
@@ -215,9 +223,10 @@ TEST_F(ScriptCalls, ExecuteRunsTheFunctionWithTheAliasesThereAre) {
        "cl_OrvelObject::RunScriptUnscheduled Error while executing Test/ScriptCall.lua_Fail"},
   };
   for (auto const& c : cases) {
-    m_pScripts->StartStringScript("function reset_calltrace() calltrace = nil end", "reset_calltrace", nullptr,
-                                  nullptr);
-    cl_SmartPointer<cl_ScriptCallEvent> call = new cl_ScriptCallEvent(world, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
+    m_pScripts->StartStringScript("function reset_calltrace() calltrace = nil end",
+                                  "reset_calltrace", nullptr, nullptr);
+    cl_SmartPointer<cl_ScriptCallEvent> call =
+        new cl_ScriptCallEvent(world, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
     call->m_Script = "Test/ScriptCall.lua";
     call->m_Function = c.function;
     call->m_StringParam = "a";
@@ -228,7 +237,8 @@ TEST_F(ScriptCalls, ExecuteRunsTheFunctionWithTheAliasesThereAre) {
     EXPECT_EQ(call->Execute(&world), c.result) << c.what;
     EXPECT_EQ(Trace(), c.trace) << c.what;
     bool found = !*c.logged;
-    for (auto const& record : log.GetRecords()) found = found || record.m_Text.find(c.logged) != std::string::npos;
+    for (auto const& record : log.GetRecords())
+      found = found || record.m_Text.find(c.logged) != std::string::npos;
     EXPECT_TRUE(found) << c.what;
   }
 }
@@ -237,7 +247,8 @@ TEST_F(ScriptCalls, AScriptThatCannotBeStartedIsAFailure) {
   cl_BareGame& game = MakeGame();
   auto controller = StartGame(game);
   cl_OrvelWorld& world = WorldOf(*controller);
-  auto* owner = yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
+  auto* owner =
+      yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
   ASSERT_NE(owner, nullptr);
   cl_SmartPointer<cl_StalledScriptMgr> stalled = new cl_StalledScriptMgr();
   ASSERT_TRUE(stalled->Init());
@@ -246,7 +257,8 @@ TEST_F(ScriptCalls, AScriptThatCannotBeStartedIsAFailure) {
   core->UnregisterNode("\\ScriptMgr");
   core->RegisterNode(*stalled, "\\ScriptMgr");
 
-  cl_SmartPointer<cl_ScriptCallEvent> call = new cl_ScriptCallEvent(world, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
+  cl_SmartPointer<cl_ScriptCallEvent> call =
+      new cl_ScriptCallEvent(world, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
   call->m_Script = "Test/ScriptCall.lua";
   call->m_Function = "Record";
   call->m_iOwnerID = owner->GetID();
@@ -254,7 +266,8 @@ TEST_F(ScriptCalls, AScriptThatCannotBeStartedIsAFailure) {
   EXPECT_FALSE(call->Execute(&world));
   bool found = false;
   for (auto const& record : log.GetRecords()) {
-    found = found || record.m_Text.find("Unable to start function Test/ScriptCall.lua_Record") != std::string::npos;
+    found = found || record.m_Text.find("Unable to start function Test/ScriptCall.lua_Record") !=
+                         std::string::npos;
   }
   EXPECT_TRUE(found);
   core->UnregisterNode("\\ScriptMgr");
@@ -277,8 +290,8 @@ TEST_F(GameLockstepTest, ScheduleEventRecordsRoundTripAndAFailedRecordChangesNot
   recordtest::t_Bytes const bytes = recordtest::Written([&](auto& stream) { call.Save(stream); });
 
   // An event made by its create function is empty until its record is read.
-  cl_SmartPointer<cl_ScriptCallEvent> loaded =
-      yarvo::DynamicCast<cl_ScriptCallEvent>(yarvo::cl_ClassRegistrar::CreateObject("cl_ScriptCallEvent"));
+  cl_SmartPointer<cl_ScriptCallEvent> loaded = yarvo::DynamicCast<cl_ScriptCallEvent>(
+      yarvo::cl_ClassRegistrar::CreateObject("cl_ScriptCallEvent"));
   ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(loaded->m_Script.IsEmpty());
   EXPECT_EQ(loaded->m_iOwnerID, -1);
@@ -295,7 +308,8 @@ TEST_F(GameLockstepTest, ScheduleEventRecordsRoundTripAndAFailedRecordChangesNot
   };
   for (size_t cut = 0; cut < bytes.size(); cut += 3) {
     recordtest::t_Bytes shorter(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    EXPECT_FALSE(recordtest::ReadFrom(shorter, [&](auto& stream) { return loaded->Load(stream); })) << cut;
+    EXPECT_FALSE(recordtest::ReadFrom(shorter, [&](auto& stream) { return loaded->Load(stream); }))
+        << cut;
     EXPECT_TRUE(untouched(*loaded)) << cut;
   }
   recordtest::t_Bytes huge = bytes;
@@ -303,7 +317,8 @@ TEST_F(GameLockstepTest, ScheduleEventRecordsRoundTripAndAFailedRecordChangesNot
   EXPECT_FALSE(recordtest::ReadFrom(huge, [&](auto& stream) { return loaded->Load(stream); }));
   cl_ScriptCallEvent outside(world, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
   outside.m_Script = "../../etc/passwd";
-  recordtest::t_Bytes const escaping = recordtest::Written([&](auto& stream) { outside.Save(stream); });
+  recordtest::t_Bytes const escaping =
+      recordtest::Written([&](auto& stream) { outside.Save(stream); });
   EXPECT_FALSE(recordtest::ReadFrom(escaping, [&](auto& stream) { return loaded->Load(stream); }));
   EXPECT_TRUE(untouched(*loaded));
 }

@@ -55,9 +55,12 @@ TEST_F(IndoorMapSwitches, TheTwoMapsExcludeEachOther) {
     void (*toggle)();
     bool material, height;
   } const steps[] = {
-      {&cl_OrvelWorld::ShowIndoorMaterialMap, true, false}, {&cl_OrvelWorld::ShowIndoorHeightMap, false, true},
-      {&cl_OrvelWorld::ShowIndoorHeightMap, false, false},  {&cl_OrvelWorld::ShowIndoorHeightMap, false, true},
-      {&cl_OrvelWorld::ShowIndoorMaterialMap, true, false}, {&cl_OrvelWorld::ShowIndoorMaterialMap, false, false},
+      {&cl_OrvelWorld::ShowIndoorMaterialMap, true, false},
+      {&cl_OrvelWorld::ShowIndoorHeightMap, false, true},
+      {&cl_OrvelWorld::ShowIndoorHeightMap, false, false},
+      {&cl_OrvelWorld::ShowIndoorHeightMap, false, true},
+      {&cl_OrvelWorld::ShowIndoorMaterialMap, true, false},
+      {&cl_OrvelWorld::ShowIndoorMaterialMap, false, false},
   };
   int step = 0;
   for (st_Step const& s : steps) {
@@ -131,14 +134,16 @@ class WorldDebugView : public OrvelWorldFixture {
   std::vector<cl_SimDecorator*> Markers() const {
     std::vector<cl_SimDecorator*> markers;
     for (int id : m_spWorld->GetLocatorMarkers())
-      markers.push_back(yarvo::DynamicCast<cl_SimDecorator>(kernel::cl_Core::GetInstance()->GetNodeByID(id)));
+      markers.push_back(
+          yarvo::DynamicCast<cl_SimDecorator>(kernel::cl_Core::GetInstance()->GetNodeByID(id)));
     return markers;
   }
   // The overhead-symbol events the HUD got with that "Mode" (0 shown, 2 removed by object).
   std::vector<cl_HUDGameEvent*> Symbols(int mode) const {
     std::vector<cl_HUDGameEvent*> found;
     for (auto const& event : m_spHud->m_Events)
-      if (event->m_Type == cl_HUDGameEvent::EN_TYPE_OVERHEADSYMBOL && event->GetValueInt("Mode") == mode)
+      if (event->m_Type == cl_HUDGameEvent::EN_TYPE_OVERHEADSYMBOL &&
+          event->GetValueInt("Mode") == mode)
         found.push_back(event);
     return found;
   }
@@ -273,7 +278,9 @@ TEST_F(WorldDebugView, TheCellGridIsMarkedEvery5000ThroughTheIllustrator) {
   ASSERT_NE(index, nullptr);
   int firstX = 0, firstZ = 0, lastX = 0, lastZ = 0;
   index->GetDimensions(firstX, firstZ, lastX, lastZ);
-  auto const spots = [](int first, int last) { return last > first ? (last - first + 4999) / 5000 : 0; };
+  auto const spots = [](int first, int last) {
+    return last > first ? (last - first + 4999) / 5000 : 0;
+  };
   int const expected = spots(firstX, lastX) * spots(firstZ, lastZ);
   ASSERT_GT(expected, 0);
   m_spWorld->ShowCellGrid();

@@ -30,7 +30,8 @@ using t_Bytes = std::vector<unsigned char>;
 namespace {
 
 // A savegame as the game writes it, uncompressed so that a test finds the record's bytes.
-constexpr unsigned kPlain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+constexpr unsigned kPlain =
+    yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
 
 cl_SmartPointer<cl_OrvelWorld> Load(t_Bytes const& bytes) {
   yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
@@ -48,7 +49,8 @@ bool Contains(t_Bytes const& bytes, t_Bytes const& part) {
 }
 
 void Put32(t_Bytes& bytes, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<unsigned char>(value >> shift));
 }
 
 // A world whose record is written by the test: the stream names it cl_OrvelWorld, so it loads as
@@ -122,7 +124,8 @@ class WorldSavegameTest : public OrvelWorldFixture {
 
   // The bytes of a world whose record `write` puts down, saved as class version `version`.
   // A world that is not initialised has no properties yet.
-  t_Bytes HandWritten(unsigned version, std::function<bool(cl_HandWrittenWorld&, cl_SerializeStream&)> write,
+  t_Bytes HandWritten(unsigned version,
+                      std::function<bool(cl_HandWrittenWorld&, cl_SerializeStream&)> write,
                       bool init = true, unsigned flags = kPlain,
                       std::function<void(cl_OrvelWorld&)> const& prepare = {}) {
     cl_SmartPointer<cl_HandWrittenWorld> world = new cl_HandWrittenWorld();
@@ -235,7 +238,8 @@ TEST_F(WorldSavegameTest, TheBattleControlComesBackWithItsWorld) {
 // an editor's world file goes on with the start year.
 TEST_F(WorldSavegameTest, OnlyASavegameNamesItsMapType) {
   playcore::cl_DualMap::GetInstance()->SetMapType(7);
-  t_Bytes savegame = {0x2A, 0, 0, 0, /* editor */ 0, /* map type */ 7, 0, 0, 0, /* 1400 */ 0x78, 0x05, 0, 0};
+  t_Bytes savegame = {0x2A, 0, 0, 0, /* editor */ 0, /* map type */ 7, 0, 0, 0, /* 1400 */ 0x78,
+                      0x05, 0, 0};
   EXPECT_TRUE(Contains(worldsave::SaveWorld(*m_spWorld, kPlain), savegame));
   EXPECT_FALSE(m_spWorld->IsLoadedFromEditor());
 
@@ -381,7 +385,8 @@ bool WriteOldRecord(cl_HandWrittenWorld& world, cl_SerializeStream& s, st_OldLay
   if (v >= 40) {
     s << layout.m_KontorBlock;
     std::vector<unsigned char> block(static_cast<size_t>(layout.m_KontorBlock), 0);
-    for (int i = 0; i < layout.m_KontorBlock / 20; ++i) block[static_cast<size_t>(i) * 20] = static_cast<unsigned char>(100 + i);
+    for (int i = 0; i < layout.m_KontorBlock / 20; ++i)
+      block[static_cast<size_t>(i) * 20] = static_cast<unsigned char>(100 + i);
     s.WriteBuffer(block.data(), layout.m_KontorBlock);
   }
   if (v >= 41) shellkit::cl_LuaScriptMgr::GetInstance()->Save(s);
@@ -389,23 +394,28 @@ bool WriteOldRecord(cl_HandWrittenWorld& world, cl_SerializeStream& s, st_OldLay
 }
 
 TEST_F(WorldSavegameTest, OldLayoutsLoadTheFieldsTheirVersionHad) {
-  st_OldLayout const layouts[] = {{3},  {5},  {29}, {30}, {31}, {32}, {35}, {36},
-                                  {37}, {38}, {39}, {40}, {40, 12}, {41}};
+  st_OldLayout const layouts[] = {{3},  {5},  {29}, {30}, {31}, {32},     {35},
+                                  {36}, {37}, {38}, {39}, {40}, {40, 12}, {41}};
   for (st_OldLayout const& layout : layouts) {
     unsigned const v = layout.m_Version;
     SCOPED_TRACE(testing::Message() << "version " << v << ", block " << layout.m_KontorBlock);
     cl_SmartPointer<cl_OrvelWorld> world =
-        Load(HandWritten(v, [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) { return WriteOldRecord(w, s, layout); }));
+        Load(HandWritten(v, [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) {
+          return WriteOldRecord(w, s, layout);
+        }));
     ASSERT_TRUE(world);
     EXPECT_TRUE(world->IsLoadedFromEditor());  // every layout before section 42
     EXPECT_EQ(world->GetStartYear(), v >= 14 ? 1450 : 1400);
     EXPECT_EQ(world->GetPathtimeCalculator()->GetWorld(), world.Get());
     // Ten jump positions before version 33; the others keep what they held.
     EXPECT_EQ(world->GetJumpPosition(9)->m_Position, cl_Vector3(10.0f, 2.0f, 3.0f));
-    EXPECT_EQ(world->GetJumpPosition(21)->m_Position, v >= 33 ? cl_Vector3(22.0f, 2.0f, 3.0f) : cl_Vector3());
-    EXPECT_EQ(world->GetJumpPosition(9)->m_ObjectIDs, v >= 4 ? std::vector<int32_t>{509} : std::vector<int32_t>{});
+    EXPECT_EQ(world->GetJumpPosition(21)->m_Position,
+              v >= 33 ? cl_Vector3(22.0f, 2.0f, 3.0f) : cl_Vector3());
+    EXPECT_EQ(world->GetJumpPosition(9)->m_ObjectIDs,
+              v >= 4 ? std::vector<int32_t>{509} : std::vector<int32_t>{});
     EXPECT_EQ(world->GetJumpPosition(9)->m_fZoom, v >= 38 ? 1.5f : 0.0f);
-    EXPECT_EQ(world->GetJumpPosition(9)->m_Rotation, v >= 38 ? cl_Vector3(0.0f, 9.0f, 0.0f) : cl_Vector3());
+    EXPECT_EQ(world->GetJumpPosition(9)->m_Rotation,
+              v >= 38 ? cl_Vector3(0.0f, 9.0f, 0.0f) : cl_Vector3());
     EXPECT_EQ(world->GetJumpPosition(9)->m_bStored, v >= 38);
     EXPECT_EQ(world->GetTime(), v >= 6 ? cl_OrvelTime(3, 7, 20) : cl_OrvelTime());
     EXPECT_EQ(world->IsWorldPrepared(), v >= 8);
@@ -453,16 +463,25 @@ TEST_F(WorldSavegameTest, AFirstValueBelowTwoIsTheFrameworkPartAlone) {
 // this peer's settings), drops what was to be deleted and keeps the computer players' node of the
 // layouts that had it.
 TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerPlayers) {
-  MakeDatabase("CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);\n"
-               "INSERT INTO State VALUES (3, 'sick', '');\n");
+  MakeDatabase(
+      "CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);\n"
+      "INSERT INTO State VALUES (3, 'sick', '');\n");
   auto nodes = [](cl_OrvelWorld& world) {
     for (char const* name : {"AIDelete", "AI", "AIDelete"}) {
       cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode(name);
       world.AddChild(*node);
     }
-    world.SetValueInt(playcore::cl_SimulationController::SessionPropertyName("GAME", "CollisionAvoidance").c_str(), 0);
-    world.SetValueInt(playcore::cl_SimulationController::SessionPropertyName("DEBUG", "InstantOfficeDates").c_str(), 1);
-    world.SetValueInt(playcore::cl_SimulationController::SessionPropertyName("GAME", "ShortCreditTime").c_str(), 1);
+    world.SetValueInt(
+        playcore::cl_SimulationController::SessionPropertyName("GAME", "CollisionAvoidance")
+            .c_str(),
+        0);
+    world.SetValueInt(
+        playcore::cl_SimulationController::SessionPropertyName("DEBUG", "InstantOfficeDates")
+            .c_str(),
+        1);
+    world.SetValueInt(
+        playcore::cl_SimulationController::SessionPropertyName("GAME", "ShortCreditTime").c_str(),
+        1);
   };
   nodes(*m_spWorld);
   m_spGame->SetSettingInt("GAME", "CollisionAvoidance", 1);
@@ -480,8 +499,9 @@ TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerP
   // Before version 9 the node "AI" was of an older kind and goes.
   st_OldLayout const layout{5};
   loaded = Load(HandWritten(
-      5, [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) { return WriteOldRecord(w, s, layout); }, true, kPlain,
-      nodes));
+      5,
+      [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) { return WriteOldRecord(w, s, layout); },
+      true, kPlain, nodes));
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded->FindChild("AI"));
   EXPECT_FALSE(loaded->FindChild("AIDelete"));
@@ -504,10 +524,16 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
   auto const upToDeadMen = WriteUpToDeadMen;
   auto const tail = WriteTail;
   st_Case const cases[] = {
-      {"a newer section", 42, [](cl_HandWrittenWorld&, cl_SerializeStream& s) { s << 43 << true; return true; },
+      {"a newer section", 42,
+       [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
+         s << 43 << true;
+         return true;
+       },
        "newer than this build reads"},
       {"dead men beyond the bytes", 42,
-       [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) { return upToDeadMen(w, s, 1000) && (s << 5, true); },
+       [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) {
+         return upToDeadMen(w, s, 1000) && (s << 5, true);
+       },
        "at its dead men"},
       {"a trading-post block beyond the bytes", 42,
        [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) {
@@ -542,7 +568,8 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
          s << 42 << true << 1400 << 0 << 1u << 0;
          SaveEstimate(s);
-         for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
+         for (int i = 0; i < 22; ++i)
+           s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 0 << 0;
          return true;
        },
@@ -575,7 +602,8 @@ TEST_F(WorldSavegameTest, ASavegameMakesOnlyWorldClasses) {
   ASSERT_TRUE(withFog);
   // Not even its name is kept: it is one child of its class among the world's.
   int fogs = 0;
-  for (int i = 0; i < withFog->GetChildCnt(); ++i) fogs += yarvo::DynamicCast<cl_FogOfWar>(withFog->GetChildAt(i)) ? 1 : 0;
+  for (int i = 0; i < withFog->GetChildCnt(); ++i)
+    fogs += yarvo::DynamicCast<cl_FogOfWar>(withFog->GetChildAt(i)) ? 1 : 0;
   EXPECT_EQ(fogs, 1);
   withFog->Exit();
 
@@ -593,7 +621,8 @@ TEST_F(WorldSavegameTest, ASavegameMakesOnlyWorldClasses) {
 TEST_F(WorldSavegameTest, OnlyAWholeLoadResetsTheScriptsAndTakesTheSavedChunksAndNumbering) {
   using shellkit::cl_LuaScriptMgr;
   auto addChunk = [](char const* file, char const* source) {
-    shellkit::cl_ScriptVersion* chunk = cl_LuaScriptMgr::GetInstance()->GetScriptVersion(file, true);
+    shellkit::cl_ScriptVersion* chunk =
+        cl_LuaScriptMgr::GetInstance()->GetScriptVersion(file, true);
     chunk->m_File = file;
     chunk->m_Source = source;
   };
@@ -627,7 +656,8 @@ TEST_F(WorldSavegameTest, OnlyAWholeLoadResetsTheScriptsAndTakesTheSavedChunksAn
 TEST(FogOfWar, WritesAndReadsNothing) {
   cl_SmartPointer<cl_FogOfWar> fog = new cl_FogOfWar();
   fog->SetName("Fog");
-  EXPECT_TRUE(recordtest::Written([&](cl_SerializeStream& s) { EXPECT_TRUE(fog->Save(s)); }).empty());
+  EXPECT_TRUE(
+      recordtest::Written([&](cl_SerializeStream& s) { EXPECT_TRUE(fog->Save(s)); }).empty());
   EXPECT_TRUE(recordtest::ReadFrom({1, 2, 3, 4}, [&](cl_SerializeStream& s) {
     return fog->Load(s) && fog->PostLoadObjects(s) && s.BytesLeft() == 4;
   }));

@@ -22,7 +22,8 @@ namespace {
 class AIPlanningAllocTest : public DynastyFixture {
  protected:
   std::string MoreSql() const override {
-    return "CREATE TABLE AICharacterType (id INTEGER PRIMARY KEY, name TEXT, is_fixed_value INTEGER, "
+    return "CREATE TABLE AICharacterType (id INTEGER PRIMARY KEY, name TEXT, is_fixed_value "
+           "INTEGER, "
            "fixed_value REAL);\n"
            "INSERT INTO AICharacterType VALUES (0, 'Steady', 1, 1.0);\n";
   }
@@ -30,9 +31,10 @@ class AIPlanningAllocTest : public DynastyFixture {
     DynastyFixture::SetUp();
     // The game's two plans at the root, each with a scripted child that only a chosen father
     // would reach.
-    for (char const* path : {"scripts/ai/BaseTree/checkdynasty.lua", "scripts/ai/BaseTree/checkmyrmidon.lua",
-                             "scripts/ai/BaseTree/checkdynasty/Rest.lua",
-                             "scripts/ai/BaseTree/checkmyrmidon/Guard.lua"}) {
+    for (char const* path :
+         {"scripts/ai/BaseTree/checkdynasty.lua", "scripts/ai/BaseTree/checkmyrmidon.lua",
+          "scripts/ai/BaseTree/checkdynasty/Rest.lua",
+          "scripts/ai/BaseTree/checkmyrmidon/Guard.lua"}) {
       std::filesystem::path const file = m_Root / "data" / path;
       std::filesystem::create_directories(file.parent_path());
       std::ofstream(file) << "function Weight() return 1 end\nfunction Execute() return true end\n";

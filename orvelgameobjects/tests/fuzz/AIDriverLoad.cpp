@@ -29,6 +29,6 @@ void Exercise(cl_AI& driver) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   return gamefuzz::LoadGameRecord<cl_AI>(
       data, size, cl_AI::m_cs, cl_AI::m_cs.m_ClassVersion + 1, {{&cl_AI::m_cs, false}},
-      [](cl_AI& /*driver*/) {}, [](cl_AI& driver) { return !driver.IsPaused() && driver.GetPlanCounter() == 0; },
-      Exercise);
+      [](cl_AI& /*driver*/) {},
+      [](cl_AI& driver) { return !driver.IsPaused() && driver.GetPlanCounter() == 0; }, Exercise);
 }

@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   cl_AILabor::m_cs.m_ClassVersion = kept;
   if (!loaded) {
     auto const& statistics = labor->GetStatistics();
-    if (statistics.size() != 1 || statistics.at(0).m_PriceIndex != std::vector<float>{0.5f}) std::abort();
+    if (statistics.size() != 1 || statistics.at(0).m_PriceIndex != std::vector<float>{0.5f})
+      std::abort();
     return 0;
   }
   std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*labor);
   yarvo::cl_SmartPointer<cl_AILabor> again = new cl_AILabor();
-  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) {
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) ||
+      gamefuzz::SavedBareRecord(*again) != first) {
     std::abort();
   }
   // Without a world every building's trip is the default.

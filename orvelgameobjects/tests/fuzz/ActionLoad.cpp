@@ -17,8 +17,9 @@ using yarvo::orvelgameobjects::cl_ActionData;
 namespace {
 
 bool Untouched(cl_ActionData const& action) {
-  return action.m_ID == 0 && action.m_ActorID == 0 && action.m_Name.IsEmpty() && action.m_Observers.empty() &&
-         action.m_Values.empty() && action.m_TimeLeft == cl_ActionData::kLifetime;
+  return action.m_ID == 0 && action.m_ActorID == 0 && action.m_Name.IsEmpty() &&
+         action.m_Observers.empty() && action.m_Values.empty() &&
+         action.m_TimeLeft == cl_ActionData::kLifetime;
 }
 
 // Loads, saves, loads the save into a fresh object and saves it again: the same bytes.
@@ -31,7 +32,9 @@ void RoundTrip(uint8_t const* data, std::size_t size, Check untouched) {
   }
   std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*object);
   yarvo::cl_SmartPointer<T> again = new T();
-  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) std::abort();
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) ||
+      gamefuzz::SavedBareRecord(*again) != first)
+    std::abort();
 }
 }  // namespace
 
@@ -41,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (data[0] % 2 == 0) {
     RoundTrip<cl_ActionData>(data + 1, size - 1, Untouched);
   } else {
-    RoundTrip<cl_Action>(data + 1, size - 1,
-                         [](cl_Action const& registry) { return registry.GetRunningActions().empty(); });
+    RoundTrip<cl_Action>(data + 1, size - 1, [](cl_Action const& registry) {
+      return registry.GetRunningActions().empty();
+    });
   }
   return 0;
 }

@@ -35,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
        {&cl_MovementCtrl::m_cs, false},
        {&cl_AvoidanceCtrl::m_cs, false}},
       [&](cl_Animal& animal) { animal.SetColorPart("kept"); },
-      [&](cl_Animal& animal) { return std::strcmp(animal.GetColorPart().GetBuffer(), "kept") == 0; }, Exercise);
+      [&](cl_Animal& animal) {
+        return std::strcmp(animal.GetColorPart().GetBuffer(), "kept") == 0;
+      },
+      Exercise);
 }

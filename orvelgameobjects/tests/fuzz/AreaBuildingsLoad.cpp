@@ -22,7 +22,8 @@ namespace {
 void Exercise(cl_AreaBuildings& area) {
   unsigned sum = 0;
   for (st_SideBlock const& block : area.GetSideBlocks()) {
-    if (block.wallPoint) sum += block.wallPoint->value;  // a dangling point is found by the sanitizer
+    if (block.wallPoint)
+      sum += block.wallPoint->value;  // a dangling point is found by the sanitizer
     (void)block.occupant.Get();
   }
   (void)sum;

@@ -20,7 +20,8 @@ namespace {
 void Exercise(cl_AreaCityWalls& wall) {
   unsigned sum = 0;
   for (st_SideBlock const& block : wall.GetSideBlocks()) {
-    if (block.wallPoint) sum += block.wallPoint->value;  // a dangling point is found by the sanitizer
+    if (block.wallPoint)
+      sum += block.wallPoint->value;  // a dangling point is found by the sanitizer
     (void)block.occupant.Get();
   }
   for (auto const& point : wall.GetWallPoints()) sum += point->value;

@@ -20,19 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   gamefuzz::StartLibraries();
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
-  gamefuzz::LoadEachAndSave<cl_Area>(data + 1, size - 1, {{cl_Area::m_cs, data[0] % (cl_Area::m_cs.m_ClassVersion + 1)}},
-                                     {{&cl_Area::m_cs, false},
-                                      {&yarvo::playcore::cl_SimObject::m_cs, false},
-                                      {&yarvo::kernel::cl_CoreNode::m_cs, false},
-                                      {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                      {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                      {&yarvo::kernel::cl_Property::m_cs, true}},
-                                     [](cl_Area& area) {
-                                       // No world: no markers; the points answer alone.
-                                       (void)area.PointInArea(yarvo::services::cl_Vector3(1, 0, 1));
-                                       (void)area.GetPosition();
-                                       (void)area.Update();
-                                     });
+  gamefuzz::LoadEachAndSave<cl_Area>(
+      data + 1, size - 1, {{cl_Area::m_cs, data[0] % (cl_Area::m_cs.m_ClassVersion + 1)}},
+      {{&cl_Area::m_cs, false},
+       {&yarvo::playcore::cl_SimObject::m_cs, false},
+       {&yarvo::kernel::cl_CoreNode::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      [](cl_Area& area) {
+        // No world: no markers; the points answer alone.
+        (void)area.PointInArea(yarvo::services::cl_Vector3(1, 0, 1));
+        (void)area.GetPosition();
+        (void)area.Update();
+      });
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

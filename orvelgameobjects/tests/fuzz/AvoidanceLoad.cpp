@@ -24,18 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     unsigned const version = data[0] % (cl_AvoidanceCtrl::kRecordVersion + 2);
     std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> const allowed = {
         {&cl_AvoidanceCtrl::m_cs, false}, {&cl_AvoidanceGroup::m_cs, false}};
-    gamefuzz::LoadEachAndSave<cl_AvoidanceCtrl>(data + 1, size - 1, {{cl_AvoidanceCtrl::m_cs, version}}, allowed,
-                                                [](cl_AvoidanceCtrl& avoidance) {
-                                                  yarvo::services::tc_Vector2<float> step(1.0f, 2.0f);
-                                                  (void)avoidance.ProcessAvoidance(step, {0.0f, 0.0f}, 0.1f);
-                                                  (void)avoidance.GetCurrentSize();
-                                                  (void)avoidance.IsIndoor();
-                                                  avoidance.Reset();
-                                                });
-    gamefuzz::LoadEachAndSave<cl_AvoidanceGroup>(data + 1, size - 1, {}, allowed, [](cl_AvoidanceGroup& group) {
-      group.CalcRegion();
-      (void)group.GetLeader();
-    });
+    gamefuzz::LoadEachAndSave<cl_AvoidanceCtrl>(
+        data + 1, size - 1, {{cl_AvoidanceCtrl::m_cs, version}}, allowed,
+        [](cl_AvoidanceCtrl& avoidance) {
+          yarvo::services::tc_Vector2<float> step(1.0f, 2.0f);
+          (void)avoidance.ProcessAvoidance(step, {0.0f, 0.0f}, 0.1f);
+          (void)avoidance.GetCurrentSize();
+          (void)avoidance.IsIndoor();
+          avoidance.Reset();
+        });
+    gamefuzz::LoadEachAndSave<cl_AvoidanceGroup>(data + 1, size - 1, {}, allowed,
+                                                 [](cl_AvoidanceGroup& group) {
+                                                   group.CalcRegion();
+                                                   (void)group.GetLeader();
+                                                 });
   }
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -23,7 +23,8 @@ bool Untouched(cl_BattleCtrl const& control) {
   cl_BattleCtrl::st_BattleStatistic statistic;
   cl_BattleCtrl::st_BattleInfo battle;
   for (int id = -4; id < 64; ++id) {
-    if (control.GetBattleStatistic(id, statistic) || control.GetBattleInfo(id, battle)) return false;
+    if (control.GetBattleStatistic(id, statistic) || control.GetBattleInfo(id, battle))
+      return false;
   }
   return true;
 }
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   }
   std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*control);
   yarvo::cl_SmartPointer<cl_BattleCtrl> again = new cl_BattleCtrl();
-  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) std::abort();
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) ||
+      gamefuzz::SavedBareRecord(*again) != first)
+    std::abort();
   // Every query stands what loaded.
   for (int id = -1; id <= control->GetLastBattleID() + 1 && id < 64; ++id) {
     cl_BattleCtrl::st_BattleStatistic statistic;
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     (void)control->IsValidBattle(id);
     (void)control->GetAction(id);
     // Unbound, the control writes no lines; terminated, a battle leaves nothing behind.
-    if (control->LogBattleInfo(id, nullptr) || control->LogBattleStatistic(id, nullptr)) std::abort();
+    if (control->LogBattleInfo(id, nullptr) || control->LogBattleStatistic(id, nullptr))
+      std::abort();
     control->TerminateBattle(id);
     if (control->IsValidBattle(id) || control->GetBattleStatistic(id, statistic)) std::abort();
   }

@@ -41,7 +41,8 @@ std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> Allowed() {
 // The command alone as a savegame stream, as the simulation state writes a pending one.
 t_Bytes Saved(cl_SimCommand& command) {
   yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                        ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
   out.AddSerializeable(command);
   yarvo::services::cl_MemStream memory;
   if (!out.Save(memory)) std::abort();
@@ -64,7 +65,8 @@ void RoundTrip(cl_SimCommand& command) {
   in.LimitClasses(Allowed());
   if (!in.Load(source)) std::abort();
   cl_SimCommand* again = FirstCommand(in);
-  if (!again || again->GetCreateStruct() != command.GetCreateStruct() || Saved(*again) != first) std::abort();
+  if (!again || again->GetCreateStruct() != command.GetCreateStruct() || Saved(*again) != first)
+    std::abort();
 }
 
 }  // namespace
@@ -90,13 +92,14 @@ int main(int argc, char** argv) {
   // member tables, read as the older versions.
   auto write = [&](std::string const& name, cl_SimCommand& command) {
     for (unsigned flags : {0u, static_cast<unsigned>(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
-                                                      ~yarvo::kernel::EN_SERIALIZE_COMPRESS)}) {
+                                                     ~yarvo::kernel::EN_SERIALIZE_COMPRESS)}) {
       yarvo::kernel::cl_SerializeStream out;
       out.SetSerializeFlags(flags);
       out.AddSerializeable(command);
       yarvo::services::cl_MemStream memory;
       if (!out.Save(memory)) return;
-      std::ofstream file(std::string(argv[1]) + "/" + name + (flags ? "-savegame" : "-plain"), std::ios::binary);
+      std::ofstream file(std::string(argv[1]) + "/" + name + (flags ? "-savegame" : "-plain"),
+                         std::ios::binary);
       file.put(static_cast<char>(flags ? 3 : 0));
       file.write(reinterpret_cast<char const*>(memory.GetData()), memory.GetSize());
     }

@@ -46,15 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   // Streams without member tables read the building as the first byte's version; its stock and
   // what its core nodes carry may come with it.
-  gamefuzz::LoadEachAndSave<cl_Building>(data + 1, size - 1,
-                                         {{cl_Building::m_cs, 1u + data[0] % (cl_Building::kRecordVersion + 1u)}},
-                                         {{&cl_Building::m_cs, false},
-                                          {&cl_Cutscene::m_cs, false},
-                                          {&cl_Inventory::m_cs, false},
-                                          {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                          {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                          {&yarvo::kernel::cl_Property::m_cs, true}},
-                                         Exercise);
+  gamefuzz::LoadEachAndSave<cl_Building>(
+      data + 1, size - 1, {{cl_Building::m_cs, 1u + data[0] % (cl_Building::kRecordVersion + 1u)}},
+      {{&cl_Building::m_cs, false},
+       {&cl_Cutscene::m_cs, false},
+       {&cl_Inventory::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -32,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   return gamefuzz::LoadGameRecord<cl_Cart>(
       data, size, cl_Cart::m_cs, cl_Cart::kRecordVersion + 2, {{&cl_Cart::m_cs, true}},
       [](cl_Cart& cart) { cart.SetCartType(EN_CT_HORSE); },
-      [](cl_Cart& cart) { return cart.GetType() == EN_CT_HORSE && cart.GetEscortIDs().empty(); }, Exercise);
+      [](cl_Cart& cart) { return cart.GetType() == EN_CT_HORSE && cart.GetEscortIDs().empty(); },
+      Exercise);
 }

@@ -32,7 +32,8 @@ bool LoadRecord(cl_CharacterModel& model, uint8_t const* data, std::size_t size)
 void Exercise(cl_CharacterModel& model) {
   if (model.GetVisible() || model.GetRenderModel()) std::abort();
   model.SetupRenderData(0.0f, 0.1f);
-  model.SetFacialExpression("smile", 1.0f, yarvo::orvelgameobjects::EN_EXPRESSION_FADE_SET, 0.0f, 0);
+  model.SetFacialExpression("smile", 1.0f, yarvo::orvelgameobjects::EN_EXPRESSION_FADE_SET, 0.0f,
+                            0);
   model.SetVisible(true);
   if (model.GetRenderModel() || model.GetExpressionCnt() != 0) std::abort();
 }
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   gamefuzz::StartLibraries();
   if (data[0] % 2 == 0) {
-    gamefuzz::LoadEachAndSave<cl_CharacterModel>(data + 1, size - 1, {}, {{&cl_CharacterModel::m_cs, false}},
-                                                 Exercise);
+    gamefuzz::LoadEachAndSave<cl_CharacterModel>(data + 1, size - 1, {},
+                                                 {{&cl_CharacterModel::m_cs, false}}, Exercise);
     return 0;
   }
   yarvo::cl_SmartPointer<cl_CharacterModel> model = new cl_CharacterModel();
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   Exercise(*model);
   std::vector<unsigned char> const saved = gamefuzz::SavedRecord(*model);
   yarvo::cl_SmartPointer<cl_CharacterModel> again = new cl_CharacterModel();
-  if (!LoadRecord(*again, saved.data(), saved.size()) || gamefuzz::SavedRecord(*again) != saved) std::abort();
+  if (!LoadRecord(*again, saved.data(), saved.size()) || gamefuzz::SavedRecord(*again) != saved)
+    std::abort();
   return 0;
 }

@@ -54,11 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   if (form == 2) {
     std::vector<gamefuzz::ReadAs> const versions = {{cl_CourtCommand::m_cs, (choice >> 2) & 1u}};
-    gamefuzz::LoadEachAndSave<cl_CourtCommand>(data + 1, size - 1, versions, cl_OrvelWorld::SavegameClasses(),
-                                               [](cl_CourtCommand& command) { (void)command.GetActingSimID(); });
+    gamefuzz::LoadEachAndSave<cl_CourtCommand>(
+        data + 1, size - 1, versions, cl_OrvelWorld::SavegameClasses(),
+        [](cl_CourtCommand& command) { (void)command.GetActingSimID(); });
   } else {
-    gamefuzz::LoadEachAndSave<yarvo::kernel::cl_Serializeable>(data + 1, size - 1, {},
-                                                               cl_OrvelWorld::SavegameClasses(), Exercise);
+    gamefuzz::LoadEachAndSave<yarvo::kernel::cl_Serializeable>(
+        data + 1, size - 1, {}, cl_OrvelWorld::SavegameClasses(), Exercise);
   }
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -21,7 +21,8 @@ namespace {
 void Exercise(cl_SimCourting& courting, uint8_t choice) {
   int values[cl_SimCourting::kActionCount];
   courting.GetFavourableAction(values);
-  for (int action = -1; action <= cl_SimCourting::kActionCount; ++action) (void)courting.CalcVariationBonus(action);
+  for (int action = -1; action <= cl_SimCourting::kActionCount; ++action)
+    (void)courting.CalcVariationBonus(action);
   int change = choice;
   (void)courting.DoAction(choice % (cl_SimCourting::kActionCount + 2) - 1, change, choice / 4);
   (void)courting.LetLastActionTakeEffect();
@@ -39,15 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   std::vector<yarvo::cl_SmartPointer<cl_OrvelWorld>> worlds;
   // The first byte chooses the action the loaded courtships perform.
   uint8_t const choice = data[0];
-  gamefuzz::LoadEachAndSave<cl_SimCourting>(data + 1, size - 1, {}, cl_OrvelWorld::SavegameClasses(),
-                                            [&](cl_SimCourting& courting) {
-                                              for (cl_Sim* sim : {courting.GetCourter(), courting.GetCourtedSim()}) {
-                                                cl_OrvelWorld* world = sim ? sim->GetOrvelWorld() : nullptr;
-                                                if (world && std::find(worlds.begin(), worlds.end(), world) == worlds.end())
-                                                  worlds.emplace_back(world);
-                                              }
-                                              Exercise(courting, choice);
-                                            });
+  gamefuzz::LoadEachAndSave<cl_SimCourting>(
+      data + 1, size - 1, {}, cl_OrvelWorld::SavegameClasses(), [&](cl_SimCourting& courting) {
+        for (cl_Sim* sim : {courting.GetCourter(), courting.GetCourtedSim()}) {
+          cl_OrvelWorld* world = sim ? sim->GetOrvelWorld() : nullptr;
+          if (world && std::find(worlds.begin(), worlds.end(), world) == worlds.end())
+            worlds.emplace_back(world);
+        }
+        Exercise(courting, choice);
+      });
   for (auto& world : worlds) world->Exit();
   worlds.clear();
   gamefuzz::BreakNodeLoops(core, firstID);

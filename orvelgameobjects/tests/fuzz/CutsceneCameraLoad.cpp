@@ -39,7 +39,8 @@ void Exercise(cl_CutsceneCamera& camera) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   return gamefuzz::LoadGameRecord<cl_CutsceneCamera>(
       data, size, cl_CutsceneCamera::m_cs, cl_CutsceneCamera::kRecordVersion + 1,
-      {{&cl_CutsceneCamera::m_cs, false}, {&yarvo::kernel::cl_CoreNode::m_cs, false}}, Prepare, Kept, Exercise);
+      {{&cl_CutsceneCamera::m_cs, false}, {&yarvo::kernel::cl_CoreNode::m_cs, false}}, Prepare,
+      Kept, Exercise);
 }
 
 #ifdef ORVELII_FUZZ_WRITE_SEEDS
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   gamefuzz::StartLibraries();
   auto put = [&](std::string const& name, unsigned char version, cl_CutsceneCamera& camera) {
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(camera);
     yarvo::services::cl_MemStream memory;
     if (!out.Save(memory)) std::abort();

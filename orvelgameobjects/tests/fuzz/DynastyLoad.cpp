@@ -29,7 +29,8 @@ namespace {
 void Exercise(cl_Dynasty& dynasty) {
   for (int i = -1; i <= cl_Dynasty::kMaxMembers; ++i) (void)dynasty.GetMember(i);
   (void)dynasty.GetMemberCount();
-  for (int i = 0; i < dynasty.GetFamilyMemberCount() && i < 64; ++i) (void)dynasty.GetFamilyMember(i);
+  for (int i = 0; i < dynasty.GetFamilyMemberCount() && i < 64; ++i)
+    (void)dynasty.GetFamilyMember(i);
   (void)dynasty.GetMaxWorkshopCount();
   (void)dynasty.GetMaxCredits();
   (void)dynasty.CreditGetRunningCount();
@@ -50,17 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   // Streams without member tables are read as the registered version says. Dynasties and what
   // their records name: members and family, memory, credits, child nodes, and what the nodes
   // carry.
-  gamefuzz::LoadEachAndSave<cl_Dynasty>(data + 1, size - 1,
-                                        {{cl_Dynasty::m_cs, data[0] % (cl_Dynasty::m_cs.m_ClassVersion + 1)}},
-                                        {{&cl_Dynasty::m_cs, false},
-                                         {&cl_Sim::m_cs, false},
-                                         {&cl_SimMemory::m_cs, false},
-                                         {&cl_Credit::m_cs, false},
-                                         {&yarvo::kernel::cl_CoreNode::m_cs, false},
-                                         {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                         {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                         {&yarvo::kernel::cl_Property::m_cs, true}},
-                                        Exercise);
+  gamefuzz::LoadEachAndSave<cl_Dynasty>(
+      data + 1, size - 1, {{cl_Dynasty::m_cs, data[0] % (cl_Dynasty::m_cs.m_ClassVersion + 1)}},
+      {{&cl_Dynasty::m_cs, false},
+       {&cl_Sim::m_cs, false},
+       {&cl_SimMemory::m_cs, false},
+       {&cl_Credit::m_cs, false},
+       {&yarvo::kernel::cl_CoreNode::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      Exercise);
   // Links between loaded nodes may close loops that counted references never free. A dynasty's
   // strategy and its computer player's part are nodes held by value: only its dynasty frees them.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {

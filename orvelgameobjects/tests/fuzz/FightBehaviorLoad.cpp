@@ -63,7 +63,8 @@ void RoundTrip(unsigned char const* data, int size, Make make) {
   }
   std::vector<unsigned char> const bytes = Saved(*record);
   auto again = make();
-  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes) std::abort();
+  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes)
+    std::abort();
 }
 
 }  // namespace

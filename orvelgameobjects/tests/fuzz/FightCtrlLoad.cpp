@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   {
     unsigned const version = 1 + data[0] % 3;
-    std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> const allowed = {{&cl_FightCtrl::m_cs, false}};
-    gamefuzz::LoadEachAndSave<cl_FightCtrl>(data + 1, size - 1, {{cl_FightCtrl::m_cs, version}}, allowed,
-                                            [](cl_FightCtrl& control) {
+    std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> const allowed = {
+        {&cl_FightCtrl::m_cs, false}};
+    gamefuzz::LoadEachAndSave<cl_FightCtrl>(data + 1, size - 1, {{cl_FightCtrl::m_cs, version}},
+                                            allowed, [](cl_FightCtrl& control) {
                                               (void)control.ProcessUpdate(0.1f);
                                               (void)control.CheckWinConditions();
                                               (void)control.IsPositionedToStrike();

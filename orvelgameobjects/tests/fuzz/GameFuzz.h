@@ -82,7 +82,8 @@ struct ReadAs {
 // else runs). Each loaded object of class T is given to `use`, then all of them save again.
 template <class T, class Use>
 void LoadEachAndSave(uint8_t const* data, std::size_t size, std::vector<ReadAs> const& versions,
-                     std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> allowed, Use use) {
+                     std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> allowed,
+                     Use use) {
   std::vector<uint32_t> registered;
   for (ReadAs const& read : versions) {
     registered.push_back(read.m_Class.m_ClassVersion);
@@ -92,7 +93,8 @@ void LoadEachAndSave(uint8_t const* data, std::size_t size, std::vector<ReadAs> 
   yarvo::kernel::cl_SerializeStream in;
   in.LimitClasses(std::move(allowed));
   in.Load(source);
-  for (std::size_t i = 0; i < versions.size(); ++i) versions[i].m_Class.m_ClassVersion = registered[i];
+  for (std::size_t i = 0; i < versions.size(); ++i)
+    versions[i].m_Class.m_ClassVersion = registered[i];
   yarvo::kernel::cl_SerializeStream out;
   for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
     T* loaded = yarvo::DynamicCast<T>(in.GetSerializeable(i));
@@ -105,7 +107,8 @@ void LoadEachAndSave(uint8_t const* data, std::size_t size, std::vector<ReadAs> 
 }
 
 // Breaks the loops that links between the nodes loaded since `firstID` may close, which counted
-// references never free. A dynasty's strategy and its computer player's part are nodes held by value: only its dynasty frees it.
+// references never free. A dynasty's strategy and its computer player's part are nodes held by
+// value: only its dynasty frees it.
 inline void BreakNodeLoops(yarvo::kernel::cl_Core& core, int firstID) {
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
     return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr ||
@@ -122,7 +125,8 @@ inline void BreakNodeLoops(yarvo::kernel::cl_Core& core, int firstID) {
 // broken last.
 template <class T, class Prepare, class Kept, class Use>
 int LoadGameRecord(uint8_t const* data, std::size_t size, yarvo::st_ObjectCreateStruct& versioned,
-                   unsigned versionCount, std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> own,
+                   unsigned versionCount,
+                   std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> own,
                    Prepare prepare, Kept kept, Use use) {
   if (size < 1 || size > (1u << 20)) return 0;
   StartLibraries();
@@ -163,14 +167,16 @@ inline std::vector<unsigned char> Sent(yarvo::playcore::cl_SimCommand& command) 
 
 // A command read from a peer's bytes sends bytes that read back whole, by the class they name,
 // as a command that sends the same bytes again.
-inline void NetRoundTrip(yarvo::playcore::cl_SimCommand& command, uint8_t const* data, std::size_t size) {
+inline void NetRoundTrip(yarvo::playcore::cl_SimCommand& command, uint8_t const* data,
+                         std::size_t size) {
   yarvo::services::cl_MemStream in(data, static_cast<int>(size), false);
   if (!command.NetLoad(in)) return;
   std::vector<unsigned char> const first = Sent(command);
   yarvo::services::cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
-  yarvo::cl_SmartPointer<yarvo::playcore::cl_SimCommand> copy = yarvo::playcore::cl_SimCommand::NetLoadObject(again);
-  if (!copy || std::strcmp(copy->NameOfClass(), command.NameOfClass()) != 0 || again.Tell() != again.GetSize() ||
-      Sent(*copy) != first)
+  yarvo::cl_SmartPointer<yarvo::playcore::cl_SimCommand> copy =
+      yarvo::playcore::cl_SimCommand::NetLoadObject(again);
+  if (!copy || std::strcmp(copy->NameOfClass(), command.NameOfClass()) != 0 ||
+      again.Tell() != again.GetSize() || Sent(*copy) != first)
     std::abort();
 }
 

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     default: {
       cl_OrvelTime const untouched(3, 4, 5);
       cl_OrvelTime time = untouched;
-      ReadRecord(in, time, untouched, [](auto const& a, auto const& b) { return a == b && a.Hour() == b.Hour(); });
+      ReadRecord(in, time, untouched,
+                 [](auto const& a, auto const& b) { return a == b && a.Hour() == b.Hour(); });
       break;
     }
   }

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       for (float weather : {0.0f, 0.5f, 1.0f}) {
         st_ResultLight result;
         lights->GetLightSetForThisTime(static_cast<en_Season>(season), hour, 30, weather, result);
-        if (result.m_FirstSky < 0 || result.m_FirstSky > 4 || result.m_SecondSky < 0 || result.m_SecondSky > 4)
+        if (result.m_FirstSky < 0 || result.m_FirstSky > 4 || result.m_SecondSky < 0 ||
+            result.m_SecondSky > 4)
           std::abort();
       }
       (void)lights->GetSunFactor(static_cast<en_Season>(season), hour, 30);

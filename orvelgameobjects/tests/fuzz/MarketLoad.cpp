@@ -48,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   // Streams without member tables are read as the registered versions say. Markets, their
   // stands and stock, and what their core nodes carry.
   uint32_t const world = (data[0] & 0x80) ? 22u : cl_OrvelWorld::m_cs.m_ClassVersion;
-  gamefuzz::LoadEachAndSave<cl_Market>(data + 1, size - 1,
-                                       {{cl_Market::m_cs, 4u + data[0] % 5u}, {cl_OrvelWorld::m_cs, world}},
-                                       {{&cl_Market::m_cs, false},
-                                        {&cl_Building::m_cs, false},
-                                        {&cl_Inventory::m_cs, false},
-                                        {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                        {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                        {&yarvo::kernel::cl_Property::m_cs, true}},
-                                       Exercise);
+  gamefuzz::LoadEachAndSave<cl_Market>(
+      data + 1, size - 1, {{cl_Market::m_cs, 4u + data[0] % 5u}, {cl_OrvelWorld::m_cs, world}},
+      {{&cl_Market::m_cs, false},
+       {&cl_Building::m_cs, false},
+       {&cl_Inventory::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -17,14 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   std::vector<unsigned char> const bytes(data, data + size);
   std::size_t const maxRecords = size > 0 ? data[size - 1] : 0;
   st_MarketDefinition read;
-  if (!yarvo::orvelgameobjects::ReadMarketDefinition(bytes.data(), bytes.size(), maxRecords, read)) return 0;
+  if (!yarvo::orvelgameobjects::ReadMarketDefinition(bytes.data(), bytes.size(), maxRecords, read))
+    return 0;
   if (read.items.size() > maxRecords) std::abort();
   std::vector<unsigned char> const written = yarvo::orvelgameobjects::WriteMarketDefinition(read);
-  if (written.size() != st_MarketDefinition::kHeaderBytes + read.items.size() * st_MarketDefinition::kRecordBytes ||
+  if (written.size() != st_MarketDefinition::kHeaderBytes +
+                            read.items.size() * st_MarketDefinition::kRecordBytes ||
       written.size() > size || std::memcmp(written.data(), data, written.size()) != 0)
     std::abort();
   st_MarketDefinition again;
-  if (!yarvo::orvelgameobjects::ReadMarketDefinition(written.data(), written.size(), maxRecords, again) ||
+  if (!yarvo::orvelgameobjects::ReadMarketDefinition(written.data(), written.size(), maxRecords,
+                                                     again) ||
       again.items.size() != read.items.size())
     std::abort();
   return 0;

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
 
   std::vector<unsigned char> const bytes = Saved(*behavior);
   cl_SmartPointer<cl_SimMoveBehavior> again = new cl_SimMoveBehavior();
-  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes) std::abort();
+  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes)
+    std::abort();
 
   // Without owner or controller every choice still answers.
   (void)behavior->GetMoveSpeed();

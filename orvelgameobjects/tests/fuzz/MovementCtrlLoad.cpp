@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     // What was written is read back whole as the current version.
     i_MovementBehavior::m_cs.m_ClassVersion = registered;
     cl_MovementCtrl::m_cs.m_ClassVersion = own;
-    if (!LoadFrom(first.data(), static_cast<int>(first.size()), *again) || Saved(*again) != first) std::abort();
+    if (!LoadFrom(first.data(), static_cast<int>(first.size()), *again) || Saved(*again) != first)
+      std::abort();
   }
   i_MovementBehavior::m_cs.m_ClassVersion = registered;
   cl_MovementCtrl::m_cs.m_ClassVersion = own;

@@ -27,7 +27,8 @@ void Exercise(cl_OrvelObject& object) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   // Game objects and what their records link to and carry.
   return gamefuzz::LoadGameRecord<cl_OrvelObject>(
-      data, size, cl_OrvelObject::m_cs, cl_OrvelObject::kRecordVersion + 2, {{&cl_OrvelObject::m_cs, true}},
+      data, size, cl_OrvelObject::m_cs, cl_OrvelObject::kRecordVersion + 2,
+      {{&cl_OrvelObject::m_cs, true}},
       [](cl_OrvelObject& object) {
         object.SetRepeatTimer("kept", 40);
         object.SetMeasureIcon("Kept");

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   std::vector<gamefuzz::ReadAs> const versions = {{cl_OfficeTree::m_cs, (choice >> 1) & 1u},
                                                   {cl_Office::m_cs, 1u + ((choice >> 2) & 3u)}};
-  gamefuzz::LoadEachAndSave<cl_OfficeTree>(data + 1, size - 1, versions, cl_OrvelWorld::SavegameClasses(), Exercise);
+  gamefuzz::LoadEachAndSave<cl_OfficeTree>(data + 1, size - 1, versions,
+                                           cl_OrvelWorld::SavegameClasses(), Exercise);
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

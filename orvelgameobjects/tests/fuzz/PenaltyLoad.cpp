@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> classes = calendarfuzz::Classes();
-  for (yarvo::st_ObjectCreateStruct* penalty : {&cl_PenaltyPrison::m_cs, &cl_PenaltyMoney::m_cs, &cl_PenaltyDeath::m_cs,
-                                                &cl_PenaltyTitle::m_cs, &cl_PenaltyFugitive::m_cs})
+  for (yarvo::st_ObjectCreateStruct* penalty :
+       {&cl_PenaltyPrison::m_cs, &cl_PenaltyMoney::m_cs, &cl_PenaltyDeath::m_cs,
+        &cl_PenaltyTitle::m_cs, &cl_PenaltyFugitive::m_cs})
     classes.push_back({penalty, false});
   gamefuzz::LoadEachAndSave<cl_Penalty>(data, size, {}, classes, [](cl_Penalty& penalty) {
     (void)penalty.GetOffenderID();
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const end = core.GetNextUniqueID();
   for (int id = firstID; id < end; ++id) {
     auto* town = yarvo::DynamicCast<cl_Settlement>(core.GetNodeByID(id));
-    if (cl_SettlementSchedule* schedule = town ? town->GetSchedule() : nullptr) schedule->SetSettlement(nullptr);
+    if (cl_SettlementSchedule* schedule = town ? town->GetSchedule() : nullptr)
+      schedule->SetSettlement(nullptr);
   }
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

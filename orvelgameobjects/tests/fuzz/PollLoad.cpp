@@ -34,7 +34,8 @@ void Exercise(cl_PollController& poll, uint8_t choice) {
     poll.ProcessCommand(*command);
   }
   for (int v = -1; v <= poll.GetVoterCnt(); ++v)
-    for (int r = -1; r <= poll.GetResultCnt(); ++r) (void)poll.GetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r));
+    for (int r = -1; r <= poll.GetResultCnt(); ++r)
+      (void)poll.GetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r));
   poll.ProcessPhysicsEvent(0.0f, 30.0f);
   (void)poll.GetWinner();
   if (poll.GetFinished()) poll.EndEvent();
@@ -56,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   if (form == 2) {
     std::vector<gamefuzz::ReadAs> const versions = {{cl_EventCommand::m_cs, (choice >> 2) & 1u}};
-    gamefuzz::LoadEachAndSave<cl_EventCommand>(data + 1, size - 1, versions, cl_OrvelWorld::SavegameClasses(),
-                                               [](cl_EventCommand& command) { (void)command.GetActingSimID(); });
+    gamefuzz::LoadEachAndSave<cl_EventCommand>(
+        data + 1, size - 1, versions, cl_OrvelWorld::SavegameClasses(),
+        [](cl_EventCommand& command) { (void)command.GetActingSimID(); });
   } else {
-    gamefuzz::LoadEachAndSave<cl_PollController>(data + 1, size - 1, {}, cl_OrvelWorld::SavegameClasses(),
-                                                 [choice](cl_PollController& poll) { Exercise(poll, choice); });
+    gamefuzz::LoadEachAndSave<cl_PollController>(
+        data + 1, size - 1, {}, cl_OrvelWorld::SavegameClasses(),
+        [choice](cl_PollController& poll) { Exercise(poll, choice); });
   }
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

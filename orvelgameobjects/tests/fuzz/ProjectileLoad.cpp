@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (!loaded) return 0;
   std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*projectile);
   yarvo::cl_SmartPointer<i_Projectile> again = Make(cannonball);
-  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) std::abort();
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) ||
+      gamefuzz::SavedBareRecord(*again) != first)
+    std::abort();
   // Without shooter and world a loaded projectile stands still, whatever its flags say.
   if (projectile->ProcessPhysicsEvent(0.0f, 0.1f) && !projectile->GetShooter()) std::abort();
   (void)projectile->IsInvalid();

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   gamefuzz::LoadEachAndSave<cl_OrvelResource>(
-      data + 1, size - 1, {{cl_OrvelResource::m_cs, 1u + data[0] % (cl_OrvelResource::kRecordVersion + 1u)}},
+      data + 1, size - 1,
+      {{cl_OrvelResource::m_cs, 1u + data[0] % (cl_OrvelResource::kRecordVersion + 1u)}},
       {{&cl_OrvelResource::m_cs, false},
        {&cl_GroundAnimalFlock::m_cs, false},
        {&cl_Cutscene::m_cs, false},
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     unsigned const current = cl_GroundAnimalFlock::m_cs.m_ClassVersion;
     cl_GroundAnimalFlock::m_cs.m_ClassVersion = version;
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(flock);
     yarvo::services::cl_MemStream memory;
     bool const saved = out.Save(memory);

@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   return gamefuzz::LoadGameRecord<cl_Room>(
       data, size, cl_Room::m_cs, cl_Room::kRecordVersion + 1, {{&cl_Room::m_cs, false}},
       [](cl_Room& room) { room.SetSceneID(9); },
-      [](cl_Room& room) { return room.GetSceneID() == 9 && !room.IsInitialised() && room.GetAnimationEntries().empty(); },
+      [](cl_Room& room) {
+        return room.GetSceneID() == 9 && !room.IsInitialised() &&
+               room.GetAnimationEntries().empty();
+      },
       Exercise);
 }
 
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   gamefuzz::StartLibraries();
   auto put = [&](std::string const& name, cl_Room& room) {
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(room);
     yarvo::services::cl_MemStream memory;
     if (!out.Save(memory)) std::abort();

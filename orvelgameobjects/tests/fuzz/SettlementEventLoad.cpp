@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   gamefuzz::LoadEachAndSave<cl_SettlementEvent>(
-      data + 1, size - 1, {{cl_SettlementEvent::m_cs, data[0] % (cl_SettlementEvent::m_cs.m_ClassVersion + 1)}},
+      data + 1, size - 1,
+      {{cl_SettlementEvent::m_cs, data[0] % (cl_SettlementEvent::m_cs.m_ClassVersion + 1)}},
       calendarfuzz::Classes(), [](cl_SettlementEvent& event) {
         (void)event.GetDate().GetTotal();
         (void)event.GetText();
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const end = core.GetNextUniqueID();
   for (int id = firstID; id < end; ++id) {
     auto* town = yarvo::DynamicCast<cl_Settlement>(core.GetNodeByID(id));
-    if (cl_SettlementSchedule* schedule = town ? town->GetSchedule() : nullptr) schedule->SetSettlement(nullptr);
+    if (cl_SettlementSchedule* schedule = town ? town->GetSchedule() : nullptr)
+      schedule->SetSettlement(nullptr);
   }
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -49,21 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   // Streams without member tables are read as the registered version says. Settlements with
   // what they hold and link, and what their core nodes carry.
-  gamefuzz::LoadEachAndSave<cl_Settlement>(data + 1, size - 1,
-                                           {{cl_Settlement::m_cs, data[0] % (cl_Settlement::m_cs.m_ClassVersion + 1)}},
-                                           {{&cl_Settlement::m_cs, false},
-                                            {&cl_Court::m_cs, false},
-                                            {&cl_OfficeTree::m_cs, false},
-                                            {&cl_SettlementSchedule::m_cs, false},
-                                            {&cl_SettlementEvent::m_cs, false},
-                                            {&cl_Building::m_cs, false},
-                                            {&cl_Inventory::m_cs, false},
-                                            {&yarvo::playcore::cl_SimObject::m_cs, false},
-                                            {&yarvo::kernel::cl_CoreNode::m_cs, false},
-                                            {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                            {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                            {&yarvo::kernel::cl_Property::m_cs, true}},
-                                           Exercise);
+  gamefuzz::LoadEachAndSave<cl_Settlement>(
+      data + 1, size - 1,
+      {{cl_Settlement::m_cs, data[0] % (cl_Settlement::m_cs.m_ClassVersion + 1)}},
+      {{&cl_Settlement::m_cs, false},
+       {&cl_Court::m_cs, false},
+       {&cl_OfficeTree::m_cs, false},
+       {&cl_SettlementSchedule::m_cs, false},
+       {&cl_SettlementEvent::m_cs, false},
+       {&cl_Building::m_cs, false},
+       {&cl_Inventory::m_cs, false},
+       {&yarvo::playcore::cl_SimObject::m_cs, false},
+       {&yarvo::kernel::cl_CoreNode::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
 
   std::vector<unsigned char> const bytes = Saved(*behavior);
   cl_SmartPointer<i_MovementBehavior> again = Make(ship);
-  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes) std::abort();
+  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes)
+    std::abort();
 
   // Without owner or controller every operation still answers.
   (void)behavior->GetAnimationLoopByState();
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   cl_Vector3 position;
   cl_Vector3 limits(0.0f, 360.0f, 0.0f);
   behavior->Rotate(-1.0f, rotation, cl_Vector3(0.0f, 10.0f, 0.0f), limits);
-  behavior->Move(0.1f, cl_Vector3(100.0f, 0.0f, 100.0f), 200.0f, 200.0f, position, rotation, limits);
+  behavior->Move(0.1f, cl_Vector3(100.0f, 0.0f, 100.0f), 200.0f, 200.0f, position, rotation,
+                 limits);
   behavior->Move(0.1f, position, 200.0f, 0.0f, position, rotation, limits);
   behavior->RunAnims(position, cl_Vector3(), 200.0f, 0.1f);
   behavior->InitRenderData();

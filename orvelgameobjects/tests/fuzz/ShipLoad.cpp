@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       data, size, cl_Ship::m_cs, cl_Ship::kRecordVersion + 2, {{&cl_Ship::m_cs, true}},
       [](cl_Ship& ship) { ship.Fire(nullptr, kAim); },
       [](cl_Ship& ship) {
-        return ship.GetBankState(1) == cl_Ship::EN_BANK_FIRING && ship.GetBankState(0) == cl_Ship::EN_BANK_READY &&
-               ship.GetBankShotCount(1) == 0;
+        return ship.GetBankState(1) == cl_Ship::EN_BANK_FIRING &&
+               ship.GetBankState(0) == cl_Ship::EN_BANK_READY && ship.GetBankShotCount(1) == 0;
       },
       Exercise);
 }

@@ -54,7 +54,8 @@ void NetForm(bool rename, uint8_t const* data, std::size_t size) {
 
 t_Bytes Saved(cl_SimCommand& command) {
   yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                        ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
   out.AddSerializeable(command);
   cl_MemStream memory;
   if (!out.Save(memory)) std::abort();
@@ -72,7 +73,8 @@ void RoundTrip(cl_SimCommand& command) {
   for (int i = 0; i < in.GetSerializeableCnt() && !again; ++i) {
     again = yarvo::DynamicCast<cl_SimCommand>(in.GetSerializeable(i));
   }
-  if (!again || again->GetCreateStruct() != command.GetCreateStruct() || Saved(*again) != first) std::abort();
+  if (!again || again->GetCreateStruct() != command.GetCreateStruct() || Saved(*again) != first)
+    std::abort();
 }
 
 }  // namespace
@@ -99,10 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   gamefuzz::StartLibraries();
-  auto put = [&](std::string const& name, unsigned char choice, t_Bytes const& bytes, std::size_t skip) {
+  auto put = [&](std::string const& name, unsigned char choice, t_Bytes const& bytes,
+                 std::size_t skip) {
     std::ofstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
     file.put(static_cast<char>(choice));
-    file.write(reinterpret_cast<char const*>(bytes.data() + skip), static_cast<std::streamsize>(bytes.size() - skip));
+    file.write(reinterpret_cast<char const*>(bytes.data() + skip),
+               static_cast<std::streamsize>(bytes.size() - skip));
   };
   cl_SmartPointer<cl_SimGameCommand> game = new cl_SimGameCommand();
   game->SetTarget(0x0102);

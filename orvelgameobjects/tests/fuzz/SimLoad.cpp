@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   // Sims and what their records name: the character system and its memory, the character model,
   // the courtship, inventories, child nodes and what the nodes carry.
-  gamefuzz::LoadEachAndSave<cl_Sim>(data + 1, size - 1, {{cl_Sim::m_cs, data[0] % (cl_Sim::m_cs.m_ClassVersion + 1)}},
+  gamefuzz::LoadEachAndSave<cl_Sim>(data + 1, size - 1,
+                                    {{cl_Sim::m_cs, data[0] % (cl_Sim::m_cs.m_ClassVersion + 1)}},
                                     {{&cl_Sim::m_cs, false},
                                      {&cl_CharacterSystem::m_cs, false},
                                      {&cl_CharacterModel::m_cs, false},

@@ -25,23 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   std::vector<yarvo::cl_SmartPointer<cl_SimMemory>> memories;
   std::vector<yarvo::cl_SmartPointer<cl_OrvelWorld>> worlds;
   unsigned const version = data[0] % (cl_SimMemory::m_cs.m_ClassVersion + 1);
-  gamefuzz::LoadEachAndSave<cl_SimMemory>(data + 1, size - 1, {{cl_SimMemory::m_cs, version}},
-                                          cl_OrvelWorld::SavegameClasses(), [&](cl_SimMemory& memory) {
-                                            cl_OrvelWorld* world = memory.GetWorld();
-                                            if (world && std::find(worlds.begin(), worlds.end(), world) == worlds.end())
-                                              worlds.emplace_back(world);
-                                            memories.emplace_back(&memory);
-                                            for (auto const& [actor, entry] : memory.GetMemoryEventContainer()) {
-                                              (void)memory.GetMemoryEventActor(&entry);
-                                              (void)memory.GetMemoryEventTypeName(&entry);
-                                            }
-                                            (void)memory.CountUnusedEvidencesAgainst(1);
-                                            yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> crimes =
-                                                new yarvo::kernel::cl_CoreNode();
-                                            memory.AddCrimes(1, crimes);
-                                            (void)memory.GetCrimeLocation(nullptr);
-                                            memory.NotifyRoundEnd();
-                                          });
+  gamefuzz::LoadEachAndSave<cl_SimMemory>(
+      data + 1, size - 1, {{cl_SimMemory::m_cs, version}}, cl_OrvelWorld::SavegameClasses(),
+      [&](cl_SimMemory& memory) {
+        cl_OrvelWorld* world = memory.GetWorld();
+        if (world && std::find(worlds.begin(), worlds.end(), world) == worlds.end())
+          worlds.emplace_back(world);
+        memories.emplace_back(&memory);
+        for (auto const& [actor, entry] : memory.GetMemoryEventContainer()) {
+          (void)memory.GetMemoryEventActor(&entry);
+          (void)memory.GetMemoryEventTypeName(&entry);
+        }
+        (void)memory.CountUnusedEvidencesAgainst(1);
+        yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> crimes =
+            new yarvo::kernel::cl_CoreNode();
+        memory.AddCrimes(1, crimes);
+        (void)memory.GetCrimeLocation(nullptr);
+        memory.NotifyRoundEnd();
+      });
   for (auto& world : worlds) world->Exit();
   worlds.clear();
   gamefuzz::BreakNodeLoops(core, firstID);

@@ -18,7 +18,8 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-bool LoadFrom(cl_SimSchedule& schedule, uint8_t const* data, std::size_t size, bool firstLayout, int version) {
+bool LoadFrom(cl_SimSchedule& schedule, uint8_t const* data, std::size_t size, bool firstLayout,
+              int version) {
   yarvo::services::cl_MemStream source(data, static_cast<int>(size), false);
   yarvo::kernel::cl_SerializeStream in;
   in.SetStream(&source);
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (static_cast<int>(all.size()) != count) __builtin_trap();
   for (int i = 0; i < 8 && schedule->GetEventCount() > 0; ++i) {
     t_ScheduleEvent const entry = *schedule->GetEvent(0);
-    yarvo::cl_SmartPointer<yarvo::playcore::cl_SimObject> object = new yarvo::playcore::cl_SimObject();
+    yarvo::cl_SmartPointer<yarvo::playcore::cl_SimObject> object =
+        new yarvo::playcore::cl_SimObject();
     object->SetID(entry.m_ObjectID);
     (void)schedule->TriggerEvent(object, entry.m_TriggerName.GetBuffer());
     schedule->RemoveEventsByName(i % 2 ? object.Get() : nullptr, entry.m_Name.GetBuffer());

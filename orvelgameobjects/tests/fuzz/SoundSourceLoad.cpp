@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
   gamefuzz::StartLibraries();
   auto put = [&](std::string const& name, unsigned char version, cl_SoundSource& source) {
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(source);
     yarvo::services::cl_MemStream memory;
     if (!out.Save(memory)) std::abort();

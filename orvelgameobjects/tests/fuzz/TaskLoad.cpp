@@ -23,12 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   {
     std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> const allowed = {
-        {&cl_MoveTask::m_cs, false}, {&cl_FightTask::m_cs, false}, {&cl_StrollTask::m_cs, false},
+        {&cl_MoveTask::m_cs, false},
+        {&cl_FightTask::m_cs, false},
+        {&cl_StrollTask::m_cs, false},
         {&cl_ScriptTask::m_cs, false}};
-    gamefuzz::LoadEachAndSave<yarvo::playcore::i_Task>(data, size, {}, allowed, [](yarvo::playcore::i_Task& task) {
-      (void)task.GetState();
-      (void)task.IsFinalized();
-    });
+    gamefuzz::LoadEachAndSave<yarvo::playcore::i_Task>(data, size, {}, allowed,
+                                                       [](yarvo::playcore::i_Task& task) {
+                                                         (void)task.GetState();
+                                                         (void)task.IsFinalized();
+                                                       });
   }
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -23,14 +23,20 @@ namespace {
 void Exercise(cl_TerrainDecorator& decorator, cl_OrvelWorld* world) {
   if (world) decorator.InsertElements(world);
   yarvo::drawcore::i_Object3D* near[16] = {};
-  float const odd[] = {0.0f, 4999.0f, -1.0e30f, 3.0e38f, std::numeric_limits<float>::quiet_NaN(),
+  float const odd[] = {0.0f,
+                       4999.0f,
+                       -1.0e30f,
+                       3.0e38f,
+                       std::numeric_limits<float>::quiet_NaN(),
                        std::numeric_limits<float>::infinity()};
   for (float at : odd) {
     for (float radius : {1.0f, 1.0e6f, 1.0e30f}) {
-      if (decorator.GetNearElements(world, {at, 0.0f, -at}, radius, near, 16) != 0) std::abort();  // nothing shown
+      if (decorator.GetNearElements(world, {at, 0.0f, -at}, radius, near, 16) != 0)
+        std::abort();  // nothing shown
     }
   }
-  for (int i = 0; i < decorator.GetElementCount() && i < 64; ++i) (void)decorator.GetElement(i).m_Position;
+  for (int i = 0; i < decorator.GetElementCount() && i < 64; ++i)
+    (void)decorator.GetElement(i).m_Position;
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ void Start() {
 }
 
 void Exercise(cl_Terrain& terrain) {
-  for (int index = 0; index < cl_Weather::EN_VALUE_COUNT; ++index) (void)terrain.GetWeatherValue(index);
+  for (int index = 0; index < cl_Weather::EN_VALUE_COUNT; ++index)
+    (void)terrain.GetWeatherValue(index);
   (void)terrain.GetOutdoorLocator("Gate");
 }
 
@@ -48,16 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   // Streams without member tables read the terrain as the first byte's version; the scene, the
   // light manager, the weathers and what their core nodes carry may come with it.
-  gamefuzz::LoadEachAndSave<cl_Terrain>(data + 1, size - 1,
-                                        {{cl_Terrain::m_cs, data[0] % (cl_Terrain::kRecordVersion + 2u)}},
-                                        {{&cl_Terrain::m_cs, false},
-                                         {&yarvo::drawcore::i_Scene3D::m_cs, true},
-                                         {&cl_LightManager::m_cs, false},
-                                         {&cl_Weather::m_cs, false},
-                                         {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                         {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                         {&yarvo::kernel::cl_Property::m_cs, true}},
-                                        Exercise);
+  gamefuzz::LoadEachAndSave<cl_Terrain>(
+      data + 1, size - 1, {{cl_Terrain::m_cs, data[0] % (cl_Terrain::kRecordVersion + 2u)}},
+      {{&cl_Terrain::m_cs, false},
+       {&yarvo::drawcore::i_Scene3D::m_cs, true},
+       {&cl_LightManager::m_cs, false},
+       {&cl_Weather::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   gamefuzz::BreakNodeLoops(core, firstID);
   return 0;

@@ -28,13 +28,15 @@ void Exercise(cl_Vehicle& vehicle) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   yarvo::services::cl_Vector3 const attach(1.0f, 2.0f, 3.0f);
   return gamefuzz::LoadGameRecord<cl_Vehicle>(
-      data, size, cl_MovingSimObject::m_cs, cl_MovingSimObject::kRecordVersion + 2, {{&cl_Vehicle::m_cs, true}},
+      data, size, cl_MovingSimObject::m_cs, cl_MovingSimObject::kRecordVersion + 2,
+      {{&cl_Vehicle::m_cs, true}},
       [&](cl_Vehicle& vehicle) {
         vehicle.SetModelName("kept");
         vehicle.SetAttachedPosition(attach);
       },
       [&](cl_Vehicle& vehicle) {
-        return std::strcmp(vehicle.GetModelName().GetBuffer(), "kept") == 0 && vehicle.GetAttachedPosition() == attach;
+        return std::strcmp(vehicle.GetModelName().GetBuffer(), "kept") == 0 &&
+               vehicle.GetAttachedPosition() == attach;
       },
       Exercise);
 }

@@ -20,7 +20,8 @@ namespace {
 
 void Read(cl_OrvelWorld& world) {
   for (int i = -1; i <= cl_OrvelWorld::kJumpPositionCount; ++i) {
-    if (cl_OrvelWorld::t_JumpPosition const* jump = world.GetJumpPosition(i)) (void)jump->m_ObjectIDs.size();
+    if (cl_OrvelWorld::t_JumpPosition const* jump = world.GetJumpPosition(i))
+      (void)jump->m_ObjectIDs.size();
   }
   for (int i = 0; i < cl_OrvelWorld::kKontorGoodCount; ++i) (void)world.GetKontorGoodInfo(i)->item;
   for (auto const& [id, dead] : world.GetDeadMen()) (void)(dead ? dead->GetID() : id);

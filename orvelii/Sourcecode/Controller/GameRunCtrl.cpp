@@ -26,7 +26,8 @@ namespace yarvo::orvelii {
 
 YARVO_IMPLEMENT_CLASS(cl_GameRunController, playcore::cl_GameModule, 0)
 
-cl_GameRunController::en_Outcome cl_GameRunController::ms_Outcome = cl_GameRunController::EN_RUN_NOT_STARTED;
+cl_GameRunController::en_Outcome cl_GameRunController::ms_Outcome =
+    cl_GameRunController::EN_RUN_NOT_STARTED;
 
 namespace {
 
@@ -43,11 +44,16 @@ char const* TextOf(cl_String const& text) { return text.GetBuffer() ? text.GetBu
 
 char const* SeasonName(orvelgameobjects::en_Season season) {
   switch (season) {
-    case orvelgameobjects::EN_SEASON_SPRING: return "spring";
-    case orvelgameobjects::EN_SEASON_SUMMER: return "summer";
-    case orvelgameobjects::EN_SEASON_AUTUMN: return "autumn";
-    case orvelgameobjects::EN_SEASON_WINTER: return "winter";
-    default: return "no season";
+    case orvelgameobjects::EN_SEASON_SPRING:
+      return "spring";
+    case orvelgameobjects::EN_SEASON_SUMMER:
+      return "summer";
+    case orvelgameobjects::EN_SEASON_AUTUMN:
+      return "autumn";
+    case orvelgameobjects::EN_SEASON_WINTER:
+      return "winter";
+    default:
+      return "no season";
   }
 }
 
@@ -72,7 +78,8 @@ cl_OrvelWorld* CurrentWorld() {
 std::string WriteRootFile(char const* name) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   cl_String path;
-  if (files->ResolvePath(name, path, services::cl_FileSystem::EN_LOCATION_WRITE, true)) return TextOf(path);
+  if (files->ResolvePath(name, path, services::cl_FileSystem::EN_LOCATION_WRITE, true))
+    return TextOf(path);
   return std::string(files->GetWriteRootPath()) + "/" + name;
 }
 
@@ -80,7 +87,8 @@ std::string WriteRootFile(char const* name) {
 
 // ---- switches and outcome
 
-void cl_GameRunController::ReadSwitches(playcore::i_Game& game, shellkit::cl_CommandLineInfo& line) {
+void cl_GameRunController::ReadSwitches(playcore::i_Game& game,
+                                        shellkit::cl_CommandLineInfo& line) {
   cl_String parameter;
   for (bool more = line.FirstParam(parameter); more; more = line.NextParam(parameter)) {
     cl_String name;
@@ -101,18 +109,22 @@ void cl_GameRunController::ReadSwitches(playcore::i_Game& game, shellkit::cl_Com
 
 int cl_GameRunController::ExitCode(bool headless) {
   switch (ms_Outcome) {
-    case EN_RUN_DONE: return 0;
+    case EN_RUN_DONE:
+      return 0;
     // Closing the window ends a game at any time; without a window only the last day does.
-    case EN_RUN_GOING: return headless ? 1 : 0;
-    default: return 1;
+    case EN_RUN_GOING:
+      return headless ? 1 : 0;
+    default:
+      return 1;
   }
 }
 
 // ---- lines
 
 std::string cl_GameRunController::DayLine(cl_OrvelWorld& world, int day, double framesPerSecond) {
-  std::string line = "day " + std::to_string(day) + " (round " + std::to_string(world.Round()) + "), " +
-                     SeasonName(world.Season()) + ", year " + std::to_string(world.GetExactYear());
+  std::string line = "day " + std::to_string(day) + " (round " + std::to_string(world.Round()) +
+                     "), " + SeasonName(world.Season()) + ", year " +
+                     std::to_string(world.GetExactYear());
   int shadows = 0;
   if (kernel::cl_CoreNode* dynasties = world.GetDynastyNode()) {
     for (int i = 0; i < dynasties->GetChildCnt(); ++i) {
@@ -122,7 +134,8 @@ std::string cl_GameRunController::DayLine(cl_OrvelWorld& world, int day, double 
         ++shadows;
         continue;
       }
-      line += std::string(" | ") + (dynasty->IsPlayer() ? "player " : "computer ") + DynastyName(*dynasty) +
+      line += std::string(" | ") + (dynasty->IsPlayer() ? "player " : "computer ") +
+              DynastyName(*dynasty) +
               Printed(": money %.0f", static_cast<double>(dynasty->GetMoney())) + ", members " +
               std::to_string(dynasty->GetMemberCount()) + (dynasty->IsDead() ? " (dead)" : "");
     }
@@ -205,9 +218,10 @@ void cl_GameRunController::Start(cl_OrvelWorld& world) {
   world.GetValueString("File Location", location);
   cl_String campaign = world.GetCampaignName();
   Say("OrvelII: " + platform::window::GetRunModeText() + " | campaign " +
-      (campaign.IsEmpty() ? std::string("none") : std::string(TextOf(campaign))) + " | world " + TextOf(location) +
-      " | seed " + std::to_string(seed) + " | days " + (m_Days > 0 ? std::to_string(m_Days) : std::string("no end")) +
-      " | log " + WriteRootFile("logfile.log"));
+      (campaign.IsEmpty() ? std::string("none") : std::string(TextOf(campaign))) + " | world " +
+      TextOf(location) + " | seed " + std::to_string(seed) + " | days " +
+      (m_Days > 0 ? std::to_string(m_Days) : std::string("no end")) + " | log " +
+      WriteRootFile("logfile.log"));
   m_DayStart = std::chrono::steady_clock::now();
   m_FramesAtDay = m_Turn;
 }
@@ -216,7 +230,8 @@ void cl_GameRunController::Finish(cl_OrvelWorld& world) {
   m_Finished = true;
   ms_Outcome = EN_RUN_FAILED;
   playcore::i_Game* game = GetGame();
-  auto* controller = ::yarvo::DynamicCast<playcore::cl_SimulationController>(game->GetModuleByName("SimulationController"));
+  auto* controller = ::yarvo::DynamicCast<playcore::cl_SimulationController>(
+      game->GetModuleByName("SimulationController"));
   cl_SmartPointer<playcore::cl_SaveGameEvent> save = new playcore::cl_SaveGameEvent();
   save->m_FileName = kRunSave;
   save->m_Error = "no simulation controller";

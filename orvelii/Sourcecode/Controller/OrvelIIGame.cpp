@@ -67,7 +67,8 @@ bool cl_OrvelIIGame::InitConfig(bool full) {
   // follows the settings read here.
   platform::glrenderer::InitLib(*kernel::cl_Core::GetInstance());
   // Only the framework's files are read yet, so the switch must stand in one of them.
-  char const* name = GetSettingInt("GAME", "MeasureRendering", 0) > 0 ? kMeasureConfig : kUserConfig;
+  char const* name =
+      GetSettingInt("GAME", "MeasureRendering", 0) > 0 ? kMeasureConfig : kUserConfig;
   services::cl_IniFile file;
   if (file.Load(name)) {
     if (kernel::cl_CoreNode* settings = GetSettingsNode()) file.MakeProperties(*settings);
@@ -137,7 +138,8 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   // The identifier as text: an address in an int would not survive a 64-bit process.
   SetValueString("AppGUID", AppGUIDText().c_str());
 
-  if (auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core.FindNode("\\ScriptMgr"))) {
+  if (auto* scripts =
+          ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core.FindNode("\\ScriptMgr"))) {
     testing::TraceStep("Binding orvelgameobjects");
     scripts->RegisterBinding("orvelgameobjects", &orvelgameobjects::OrvelGameObjects_ScriptBinding);
     testing::TraceStep("Binding OrvelII");
@@ -150,7 +152,8 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   orvelgameobjects::cl_Building::ms_OutdoorLightProb = GetSettingInt("GFX", "OutdoorLights", 50);
   orvelgameobjects::cl_Building::ms_SkipBuildingLOD =
       static_cast<unsigned>(GetSettingInt("GFX", "SkipBuildingLOD", 0));
-  orvelgameobjects::cl_GroundAnimalFlock::ms_ShowAnimals = GetSettingInt("GFX", "ShowAnimals", 1) > 0;
+  orvelgameobjects::cl_GroundAnimalFlock::ms_ShowAnimals =
+      GetSettingInt("GFX", "ShowAnimals", 1) > 0;
 
   // Drives the run's days and ends it; idle until a world runs.
   AttachModule(cl_GameRunController::kModuleName, "cl_GameRunController");

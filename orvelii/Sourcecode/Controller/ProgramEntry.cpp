@@ -21,7 +21,9 @@ namespace yarvo::orvelii {
 namespace {
 
 // The window layer's message box: a dialog with a display, a log line and stderr without.
-void WindowMessageBox(char const* caption, char const* text) { platform::window::ShowMessageBox(caption, text); }
+void WindowMessageBox(char const* caption, char const* text) {
+  platform::window::ShowMessageBox(caption, text);
+}
 
 std::string Folder(std::string const& path) {
   std::string::size_type const slash = path.find_last_of('/');
@@ -31,8 +33,10 @@ std::string Folder(std::string const& path) {
 // The user's own data folder: the game's files are written there, never into the data tree.
 std::string UserFolder() {
   if (char const* user = std::getenv("ORVELII_USER_DIR"); user && *user) return user;
-  if (char const* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/orvelii";
-  if (char const* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/orvelii";
+  if (char const* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/orvelii";
+  if (char const* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/orvelii";
   return "";
 }
 
@@ -40,7 +44,8 @@ std::string UserFolder() {
 
 bool HasEnoughMemory(cl_MemDump::st_MemoryStats const& stats) {
   // Summed as 64-bit numbers: each may alone be beyond 32 bits.
-  return static_cast<uint64_t>(stats.m_AvailPhys) + static_cast<uint64_t>(stats.m_AvailPageFile) >= kMinFreeMemory;
+  return static_cast<uint64_t>(stats.m_AvailPhys) + static_cast<uint64_t>(stats.m_AvailPageFile) >=
+         kMinFreeMemory;
 }
 
 std::string SplashName(std::string_view languageFile) {
@@ -59,8 +64,9 @@ std::string ReadSplashName() {
   std::vector<unsigned char> bytes;
   if (size < 0) return SplashName({});
   if (size > kMaxLanguageFile) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@subsystem #W OrvelII: %s is larger than %d bytes; not read",
-                                                      kLanguageFile, kMaxLanguageFile);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@subsystem #W OrvelII: %s is larger than %d bytes; not read", kLanguageFile,
+        kMaxLanguageFile);
     return SplashName({});
   }
   if (!files->ReadFile(kLanguageFile, bytes)) return SplashName({});
@@ -109,13 +115,14 @@ int ProgramEntry(char const* commandLine, st_EntryHooks const& hooks) {
   {
     cl_SmartPointer<shellkit::cl_WinBitmapWindow> splash = new shellkit::cl_WinBitmapWindow();
     splash->Open(nullptr, kProductTitle, splashName.c_str());
-    shellkit::cl_WinApplication::StartUp(1, 0, commandLine ? commandLine : "", 0, "cl_OrvelIIGame", true, splash);
+    shellkit::cl_WinApplication::StartUp(1, 0, commandLine ? commandLine : "", 0, "cl_OrvelIIGame",
+                                         true, splash);
     splash->Close();
     shellkit::cl_WinApplication::ShutDown();
   }
   bool const headless = platform::window::GetRunMode() == platform::window::en_RunMode::Headless;
   int const code = cl_OrvelIIGame::WasProgramStarted() ? cl_GameRunController::ExitCode(headless)
-                                                        : static_cast<int>(EN_EXIT_START_FAILED);
+                                                       : static_cast<int>(EN_EXIT_START_FAILED);
 
   // Once for GetMutex's initial ownership and once for the wait.
   mutex->Unlock();

@@ -11,7 +11,6 @@ namespace yarvo::platform::audio {
 
 using namespace detail;
 
-
 // --- System
 
 bool Open(int rate, int voices, char const* output) {
@@ -46,8 +45,7 @@ bool Open(int rate, int voices, char const* output) {
     if (wanted == en_Output::WAVE) {
       Log('I', "output wave (file '%s', %d Hz, %d voices)", waveFile.c_str(), g.rate, voices);
     } else {
-      Log('I', "output openal (device '%s', %d Hz, %d voices)", g.al.name.c_str(), g.rate,
-          voices);
+      Log('I', "output openal (device '%s', %d Hz, %d voices)", g.al.name.c_str(), g.rate, voices);
     }
   } else {
     g.output = en_Output::NULLOUT;
@@ -88,10 +86,14 @@ en_Output GetOutput() { return g.output; }
 
 char const* GetOutputName() {
   switch (g.output) {
-    case en_Output::DEVICE: return "openal";
-    case en_Output::WAVE: return "wave";
-    case en_Output::NULLOUT: return "null";
-    case en_Output::NONE: break;
+    case en_Output::DEVICE:
+      return "openal";
+    case en_Output::WAVE:
+      return "wave";
+    case en_Output::NULLOUT:
+      return "null";
+    case en_Output::NONE:
+      break;
   }
   return "none";
 }
@@ -102,15 +104,24 @@ en_Error GetLastError() { return g.lastError; }
 
 char const* GetErrorText(en_Error error) {
   switch (error) {
-    case en_Error::NONE: return "no error";
-    case en_Error::NOT_OPEN: return "the sound layer is not open";
-    case en_Error::BAD_HANDLE: return "no such sample, stream or voice";
-    case en_Error::BAD_ARGUMENT: return "value out of range";
-    case en_Error::NO_FREE_VOICE: return "no free voice";
-    case en_Error::BAD_FILE: return "file cannot be read";
-    case en_Error::BAD_DATA: return "not a playable WAV or Ogg Vorbis sound";
-    case en_Error::TOO_LARGE: return "sample too long to decode at once";
-    case en_Error::DEVICE: return "OpenAL refused";
+    case en_Error::NONE:
+      return "no error";
+    case en_Error::NOT_OPEN:
+      return "the sound layer is not open";
+    case en_Error::BAD_HANDLE:
+      return "no such sample, stream or voice";
+    case en_Error::BAD_ARGUMENT:
+      return "value out of range";
+    case en_Error::NO_FREE_VOICE:
+      return "no free voice";
+    case en_Error::BAD_FILE:
+      return "file cannot be read";
+    case en_Error::BAD_DATA:
+      return "not a playable WAV or Ogg Vorbis sound";
+    case en_Error::TOO_LARGE:
+      return "sample too long to decode at once";
+    case en_Error::DEVICE:
+      return "OpenAL refused";
   }
   return "unknown error";
 }
@@ -273,8 +284,7 @@ std::int64_t GetSampleLength(int id) {
 bool SetSampleMinMaxDistance(int id, float minimum, float maximum) {
   st_Sample* sample = FindSample(id);
   if (!sample) return Fail(en_Error::BAD_HANDLE);
-  if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum <= 0.0f ||
-      maximum < minimum) {
+  if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum <= 0.0f || maximum < minimum) {
     return Fail(en_Error::BAD_ARGUMENT);
   }
   sample->minDistance = minimum;
@@ -414,7 +424,8 @@ bool SetPosition(int handle, std::int64_t frame) {
   SyncNull();
   if (voice->kind == en_Kind::STREAM) {
     st_Stream const* stream = FindStream(voice->sound);
-    if (!stream || stream->pcm || frame < 0 || static_cast<std::uint64_t>(frame) > stream->format.frames) {
+    if (!stream || stream->pcm || frame < 0 ||
+        static_cast<std::uint64_t>(frame) > stream->format.frames) {
       return Fail(en_Error::BAD_ARGUMENT);
     }
     SeekStream(*FindStream(voice->sound), static_cast<std::uint64_t>(frame));
@@ -442,4 +453,3 @@ bool Set3D(int handle, st_Vec3 const& position, st_Vec3 const& velocity) {
 }
 
 }  // namespace yarvo::platform::audio
-

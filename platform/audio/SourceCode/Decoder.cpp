@@ -5,11 +5,9 @@
 
 namespace yarvo::platform::audio {
 
-std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<os::i_Reader> source,
-                                       std::string* error) {
+std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<os::i_Reader> source, std::string* error) {
   unsigned char magic[12] = {};
-  if (!source->Seek(0) || source->Read(magic, sizeof magic) != sizeof magic ||
-      !source->Seek(0)) {
+  if (!source->Seek(0) || source->Read(magic, sizeof magic) != sizeof magic || !source->Seek(0)) {
     *error = "too short for a sound file";
     return nullptr;
   }

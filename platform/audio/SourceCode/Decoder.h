@@ -71,8 +71,7 @@ class cl_PcmQueue : public i_Decoder {
 // sound this layer plays or their header is damaged.
 std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<os::i_Reader> source, std::string* error);
 
-std::unique_ptr<i_Decoder> OpenWavDecoder(std::unique_ptr<os::i_Reader> source,
-                                          std::string* error);
+std::unique_ptr<i_Decoder> OpenWavDecoder(std::unique_ptr<os::i_Reader> source, std::string* error);
 std::unique_ptr<i_Decoder> OpenVorbisDecoder(std::unique_ptr<os::i_Reader> source,
                                              std::string* error);
 

@@ -53,10 +53,13 @@ std::string WriteWaveConfig(std::string const& waveFile, int rate, std::string* 
     *why = "cannot write OpenAL's configuration in " + path;
     return {};
   }
-  std::string const text = "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
-                           "frequency = " + std::to_string(rate) +
-                           "\noutput-limiter = false\ndither = false\nhrtf = false\n"
-                           "[wave]\nfile = " + waveFile + "\n";
+  std::string const text =
+      "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+      "frequency = " +
+      std::to_string(rate) +
+      "\noutput-limiter = false\ndither = false\nhrtf = false\n"
+      "[wave]\nfile = " +
+      waveFile + "\n";
   bool const ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   if (!ok) {
@@ -111,8 +114,8 @@ bool OpenAlDevice(en_Output kind, std::string const& waveFile, int rate, int voi
     *why = "OpenAL found only its silent output";
     return false;
   }
-  ALCint const attributes[] = {ALC_FREQUENCY, rate,   ALC_MONO_SOURCES, voices,
-                               ALC_STEREO_SOURCES, voices, 0};
+  ALCint const attributes[] = {ALC_FREQUENCY, rate, ALC_MONO_SOURCES, voices, ALC_STEREO_SOURCES,
+                               voices,        0};
   ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);

@@ -32,9 +32,8 @@ int FramesToMs(std::uint64_t frames, int rate) {
 // Gives the stream its buffers and a number; -1 when OpenAL refuses the buffers.
 int AddStream(st_Stream&& stream, char const* what) {
   stream.format = stream.decoder->GetFormat();
-  std::uint64_t const frames =
-      static_cast<std::uint64_t>(stream.format.rate) * static_cast<unsigned>(g.streamBufferMs) /
-      (1000u * kStreamBuffers);
+  std::uint64_t const frames = static_cast<std::uint64_t>(stream.format.rate) *
+                               static_cast<unsigned>(g.streamBufferMs) / (1000u * kStreamBuffers);
   stream.bufferFrames = static_cast<std::uint32_t>(frames > 0 ? frames : 1);
   if (UsesAl()) {
     stream.buffers.resize(kStreamBuffers);

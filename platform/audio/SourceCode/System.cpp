@@ -44,8 +44,8 @@ float Clamp01(float value, float ifNan) {
 }
 
 int VoiceHandle(int index) {
-  return index | static_cast<int>(g.voices[static_cast<std::size_t>(index)].generation
-                                   << kVoiceIndexBits);
+  return index |
+         static_cast<int>(g.voices[static_cast<std::size_t>(index)].generation << kVoiceIndexBits);
 }
 
 st_Voice* FindVoice(int handle) {
@@ -161,7 +161,7 @@ ALenum AlFormat(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FOR
 void ReturnQueuedBuffers(st_Stream& stream, ALuint source) {
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, 0);  // a stopped source gives back its whole queue
-  alSourceRewind(source);  // buffers queued on a stopped source would count as played
+  alSourceRewind(source);           // buffers queued on a stopped source would count as played
   for (st_Queued const& queued : stream.queue) stream.freeBuffers.push_back(queued.buffer);
   stream.queue.clear();
 }
@@ -261,8 +261,8 @@ void ServiceStream(st_Stream& stream, st_Voice& voice) {
   }
   // A source that ran dry has stopped; buffers queued on it would count as played at once.
   if (stream.queue.empty()) alSourceRewind(voice.source);
-  if (stream.pcm) stream.pcm->Release(stream.queue.empty() ? stream.readFrame
-                                                           : stream.queue.front().start);
+  if (stream.pcm)
+    stream.pcm->Release(stream.queue.empty() ? stream.readFrame : stream.queue.front().start);
   FillStream(stream, voice);
   if (stream.queue.empty()) {
     // Pushed sound that has not ended waits for more; the voice stays with it.

@@ -15,7 +15,6 @@
 
 namespace yarvo::platform::audio::detail {
 
-
 constexpr int kMaxVoices = 256;
 constexpr int kVoiceIndexBits = 11;
 constexpr std::uint32_t kMaxGeneration = 0x7FFFFFFF >> kVoiceIndexBits;
@@ -45,7 +44,7 @@ struct st_Stream {
   st_SoundFormat format;
   std::uint64_t fileBytes = 0;
   unsigned plays = 1;
-  unsigned passesDone = 0;  // runs through the file finished in this play (decoded, on OpenAL)
+  unsigned passesDone = 0;     // runs through the file finished in this play (decoded, on OpenAL)
   std::uint64_t position = 0;  // where it stands while no OpenAL voice plays it
   bool finished = false;       // played to its end: the next play starts from the beginning
   int voice = -1;              // voice index while a voice plays it

@@ -21,10 +21,17 @@ int SeekCallback(void* data, ogg_int64_t offset, int whence) {
   auto* source = static_cast<os::i_Reader*>(data);
   std::int64_t base = 0;
   switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<std::int64_t>(source->Tell()); break;
-    case SEEK_END: base = static_cast<std::int64_t>(source->Size()); break;
-    default: return -1;
+    case SEEK_SET:
+      base = 0;
+      break;
+    case SEEK_CUR:
+      base = static_cast<std::int64_t>(source->Tell());
+      break;
+    case SEEK_END:
+      base = static_cast<std::int64_t>(source->Size());
+      break;
+    default:
+      return -1;
   }
   if ((offset < 0 && base < -offset) ||
       (offset > 0 && static_cast<std::uint64_t>(offset) > source->Size())) {
@@ -40,8 +47,7 @@ long TellCallback(void* source) {
 
 class cl_VorbisDecoder : public i_Decoder {
  public:
-  explicit cl_VorbisDecoder(std::unique_ptr<os::i_Reader> source)
-      : m_pSource(std::move(source)) {}
+  explicit cl_VorbisDecoder(std::unique_ptr<os::i_Reader> source) : m_pSource(std::move(source)) {}
 
   ~cl_VorbisDecoder() override {
     if (m_Opened) ov_clear(&m_File);

@@ -61,8 +61,11 @@ TEST_F(NullOutput, OpensAsAskedAndSaysSo) {
     int voices;
     char const* output;
   };
-  st_Case const bad[] = {{44100, 4, "speakers"}, {44100, 4, "wave:"}, {4000, 4, "null"},
-                         {44100, 0, "null"},     {44100, 257, "null"}};
+  st_Case const bad[] = {{44100, 4, "speakers"},
+                         {44100, 4, "wave:"},
+                         {4000, 4, "null"},
+                         {44100, 0, "null"},
+                         {44100, 257, "null"}};
   for (st_Case const& c : bad) {
     SCOPED_TRACE(c.output);
     audio_test::Lines().clear();

@@ -103,8 +103,8 @@ TEST_F(PcmStream, RefusesWhatItCannotDo) {
     int rate;
     int channels;
   };
-  for (st_Case const c : {st_Case{4000, 1}, st_Case{96001, 1}, st_Case{kRate, 0},
-                          st_Case{kRate, 3}}) {
+  for (st_Case const c :
+       {st_Case{4000, 1}, st_Case{96001, 1}, st_Case{kRate, 0}, st_Case{kRate, 3}}) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
     audio_test::Lines().clear();
     EXPECT_EQ(audio::OpenPcmStream(c.rate, c.channels), -1);

@@ -50,8 +50,7 @@ fx::Bytes Fmt(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits
 }
 
 // The extensible form: cbSize 22, valid bits, channel mask, sub-format GUID.
-fx::Bytes FmtExtensible(unsigned channels, std::uint32_t rate, unsigned bits,
-                        unsigned subFormat) {
+fx::Bytes FmtExtensible(unsigned channels, std::uint32_t rate, unsigned bits, unsigned subFormat) {
   fx::Bytes out = Fmt(0xFFFE, channels, rate, bits);
   os::AppendLE16(out, 22);
   os::AppendLE16(out, bits);
@@ -83,20 +82,31 @@ TEST_F(WavReader, ReadsThePcmLayoutsItPlays) {
     std::vector<std::int16_t> pcm;
   };
   st_Case const cases[] = {
-      {"16-bit stereo", Riff({Chunk("fmt ", Fmt(1, 2, 44100, 16)), Chunk("data", stereo)}), 2,
-       44100, {100, -100, 32767, -32768, 5, 6}},
-      {"8-bit mono is unsigned", Riff({Chunk("fmt ", Fmt(1, 1, 22050, 8)),
-                                      Chunk("data", {0x80, 0xFF, 0x00})}),
-       1, 22050, {0, 127 * 256, -128 * 256}},
-      {"extensible PCM", Riff({Chunk("fmt ", FmtExtensible(2, 48000, 16, 1)),
-                               Chunk("data", stereo)}),
-       2, 48000, {100, -100, 32767, -32768, 5, 6}},
+      {"16-bit stereo",
+       Riff({Chunk("fmt ", Fmt(1, 2, 44100, 16)), Chunk("data", stereo)}),
+       2,
+       44100,
+       {100, -100, 32767, -32768, 5, 6}},
+      {"8-bit mono is unsigned",
+       Riff({Chunk("fmt ", Fmt(1, 1, 22050, 8)), Chunk("data", {0x80, 0xFF, 0x00})}),
+       1,
+       22050,
+       {0, 127 * 256, -128 * 256}},
+      {"extensible PCM",
+       Riff({Chunk("fmt ", FmtExtensible(2, 48000, 16, 1)), Chunk("data", stereo)}),
+       2,
+       48000,
+       {100, -100, 32767, -32768, 5, 6}},
       {"unknown odd chunk before, data before fmt",
        Riff({Chunk("LIST", {1, 2, 3}), Chunk("data", Pcm16({7, 8})),
              Chunk("fmt ", Fmt(1, 1, 8000, 16))}),
-       1, 8000, {7, 8}},
+       1,
+       8000,
+       {7, 8}},
       {"a trailing half frame is dropped",
-       Riff({Chunk("fmt ", Fmt(1, 2, 96000, 16)), Chunk("data", Pcm16({1, 2, 3}))}), 2, 96000,
+       Riff({Chunk("fmt ", Fmt(1, 2, 96000, 16)), Chunk("data", Pcm16({1, 2, 3}))}),
+       2,
+       96000,
        {1, 2}},
   };
   for (st_Case const& c : cases) {
@@ -138,15 +148,16 @@ TEST_F(WavReader, RefusesWhatItCannotPlayWithALogLine) {
   };
   st_Case const cases[] = {
       {"empty", {}, audio::en_Error::BAD_DATA},
-      {"shorter than a header", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'},
+      {"shorter than a header",
+       {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'},
        audio::en_Error::BAD_DATA},
       {"text", fx::Bytes(40, 'x'), audio::en_Error::BAD_DATA},
       {"no format chunk", Riff({data}), audio::en_Error::BAD_DATA},
       {"no data chunk", Riff({fmt}), audio::en_Error::BAD_DATA},
       {"no frames", Riff({fmt, Chunk("data", {})}), audio::en_Error::BAD_DATA},
       {"data cut short", truncated, audio::en_Error::BAD_DATA},
-      {"chunk size beyond 4 GiB of file",
-       Riff({fmt, Chunk("data", Pcm16({1, 2}), 0xFFFFFFFFu)}), audio::en_Error::BAD_DATA},
+      {"chunk size beyond 4 GiB of file", Riff({fmt, Chunk("data", Pcm16({1, 2}), 0xFFFFFFFFu)}),
+       audio::en_Error::BAD_DATA},
       {"format chunk too short", Riff({Chunk("fmt ", fx::Bytes(14, 0)), data}),
        audio::en_Error::BAD_DATA},
       {"float samples", Riff({Chunk("fmt ", Fmt(3, 2, 44100, 32)), data}),
@@ -154,8 +165,7 @@ TEST_F(WavReader, RefusesWhatItCannotPlayWithALogLine) {
       {"24-bit", Riff({Chunk("fmt ", Fmt(1, 2, 44100, 24)), data}), audio::en_Error::BAD_DATA},
       {"three channels", Riff({Chunk("fmt ", Fmt(1, 3, 44100, 16)), data}),
        audio::en_Error::BAD_DATA},
-      {"rate too low", Riff({Chunk("fmt ", Fmt(1, 2, 4000, 16)), data}),
-       audio::en_Error::BAD_DATA},
+      {"rate too low", Riff({Chunk("fmt ", Fmt(1, 2, 4000, 16)), data}), audio::en_Error::BAD_DATA},
       {"rate too high", Riff({Chunk("fmt ", Fmt(1, 2, 192000, 16)), data}),
        audio::en_Error::BAD_DATA},
       {"block size wrong", Riff({Chunk("fmt ", Fmt(1, 2, 44100, 16, 3)), data}),

@@ -146,9 +146,9 @@ TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
 }
 
 TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
-  int const stream = audio::OpenStream(
-      std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(2, kRate, fx::Sine(2, kRate, 0.8, 440.0, 0.5))),
-      "stream.ogg");
+  int const stream = audio::OpenStream(std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(
+                                           2, kRate, fx::Sine(2, kRate, 0.8, 440.0, 0.5))),
+                                       "stream.ogg");
   ASSERT_GE(stream, 0);
   EXPECT_EQ(audio::GetStreamLengthMs(stream), 800);
   int const voice = audio::PlayStream(stream, true);

@@ -12,7 +12,6 @@
 
 namespace yarvo::platform::input {
 
-
 namespace {
 
 // Records kept at most per device, whatever size is asked: rings stay bounded.
@@ -25,9 +24,9 @@ constexpr int kAxisOffsets[kMaxAxes] = {kOffsetAxis,
                                         kOffsetAxis + 5 * kOffsetStep,
                                         kOffsetSlider,
                                         kOffsetSlider + kOffsetStep};
-constexpr en_ObjectType kAxisTypes[kMaxAxes] = {EN_OBJECT_XAXIS,  EN_OBJECT_YAXIS,  EN_OBJECT_ZAXIS,
-                                                EN_OBJECT_RXAXIS, EN_OBJECT_RYAXIS, EN_OBJECT_RZAXIS,
-                                                EN_OBJECT_SLIDER, EN_OBJECT_SLIDER};
+constexpr en_ObjectType kAxisTypes[kMaxAxes] = {
+    EN_OBJECT_XAXIS,  EN_OBJECT_YAXIS,  EN_OBJECT_ZAXIS,  EN_OBJECT_RXAXIS,
+    EN_OBJECT_RYAXIS, EN_OBJECT_RZAXIS, EN_OBJECT_SLIDER, EN_OBJECT_SLIDER};
 constexpr char const* kAxisNames[kMaxAxes] = {"X Axis",     "Y Axis",     "Z Axis",   "X Rotation",
                                               "Y Rotation", "Z Rotation", "Slider 1", "Slider 2"};
 
@@ -39,7 +38,8 @@ int AxisIndexOfOffset(st_DeviceData const& device, int offset) {
   for (int i = 0; i < kMaxAxes; ++i)
     if (kAxisOffsets[i] == offset) {
       for (st_ObjectInfo const& object : device.m_Info.m_Objects)
-        if (object.m_Offset == offset && object.m_Type != EN_OBJECT_BUTTON && object.m_Type != EN_OBJECT_POV)
+        if (object.m_Offset == offset && object.m_Type != EN_OBJECT_BUTTON &&
+            object.m_Type != EN_OBJECT_POV)
           return i;
     }
   return -1;
@@ -48,7 +48,8 @@ int AxisIndexOfOffset(st_DeviceData const& device, int offset) {
 // raw -32768 .. 32767 onto minimum .. maximum, rounded to the nearest.
 int32_t Scale(int32_t raw, int32_t minimum, int32_t maximum) {
   int64_t span = static_cast<int64_t>(maximum) - minimum;
-  return static_cast<int32_t>(minimum + ((static_cast<int64_t>(raw) + 32768) * span + 32767) / 65535);
+  return static_cast<int32_t>(minimum +
+                              ((static_cast<int64_t>(raw) + 32768) * span + 32767) / 65535);
 }
 
 st_DeviceData* FindLocked(st_InputState& state, uint32_t id) {
@@ -57,7 +58,8 @@ st_DeviceData* FindLocked(st_InputState& state, uint32_t id) {
 }
 
 // A change of an input: a record when the device buffers, and a notification, while acquired.
-void ChangeLocked(st_InputState& state, st_DeviceData& device, int offset, uint32_t data, st_Pending& pending) {
+void ChangeLocked(st_InputState& state, st_DeviceData& device, int offset, uint32_t data,
+                  st_Pending& pending) {
   if (!device.m_Acquired) return;
   if (device.m_BufferSize > 0) {
     device.m_Ring.push_back({static_cast<uint32_t>(offset), data, NowMs(), ++state.m_Sequence});
@@ -68,7 +70,8 @@ void ChangeLocked(st_InputState& state, st_DeviceData& device, int offset, uint3
   }
   if (device.m_Notify) {
     std::pair<fn_Notify, void*> notify{device.m_Notify, device.m_NotifyContext};
-    if (std::find(pending.m_Notifies.begin(), pending.m_Notifies.end(), notify) == pending.m_Notifies.end())
+    if (std::find(pending.m_Notifies.begin(), pending.m_Notifies.end(), notify) ==
+        pending.m_Notifies.end())
       pending.m_Notifies.push_back(notify);
   }
 }
@@ -85,8 +88,10 @@ void AddStandardDevicesLocked(st_InputState& state) {
   mouse.m_Info.m_Objects = {{EN_OBJECT_XAXIS, kOffsetMouseX, "X-axis"},
                             {EN_OBJECT_YAXIS, kOffsetMouseY, "Y-axis"},
                             {EN_OBJECT_ZAXIS, kOffsetMouseWheel, "Wheel"}};
-  char const* buttonNames[kMouseButtons] = {"Left Button", "Right Button", "Middle Button", "Button 4", "Button 5"};
-  for (int i = 0; i < kMouseButtons; ++i) mouse.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, kOffsetMouseButton + i, buttonNames[i]});
+  char const* buttonNames[kMouseButtons] = {"Left Button", "Right Button", "Middle Button",
+                                            "Button 4", "Button 5"};
+  for (int i = 0; i < kMouseButtons; ++i)
+    mouse.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, kOffsetMouseButton + i, buttonNames[i]});
   state.m_Devices.emplace(kMouseId, mouse);
 
   st_DeviceData keyboard;
@@ -212,7 +217,8 @@ en_Result cl_Device::SetCooperation(st_Cooperation const& cooperation) {
   if (!device) return EN_INPUT_LOST;
   // The desktop keeps the keyboard and the pointer for itself while we are in the background.
   if (!IsJoystick(*device) && !cooperation.m_Foreground && cooperation.m_Exclusive) {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "input: background exclusive access refused for %s", device->m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: background exclusive access refused for %s",
+            device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
   device->m_Cooperation = cooperation;
@@ -225,7 +231,8 @@ en_Result cl_Device::SetBufferSize(int records) {
   st_DeviceData* device = FindLocked(state, m_Id);
   if (!device) return EN_INPUT_LOST;
   if (records < 0 || records > kMaxBufferSize) {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "input: buffer size %d refused for %s", records, device->m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: buffer size %d refused for %s", records,
+            device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
   device->m_BufferSize = static_cast<size_t>(records);
@@ -240,8 +247,8 @@ en_Result cl_Device::SetAxisRange(int offset, int minimum, int maximum) {
   if (!device) return EN_INPUT_LOST;
   int axis = offset == -1 ? -1 : AxisIndexOfOffset(*device, offset);
   if (!IsJoystick(*device) || minimum >= maximum || (offset != -1 && axis < 0)) {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "input: range %d .. %d of axis %d refused for %s", minimum, maximum, offset,
-        device->m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: range %d .. %d of axis %d refused for %s",
+            minimum, maximum, offset, device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
   for (int i = 0; i < kMaxAxes; ++i) {
@@ -356,8 +363,8 @@ void cl_Device::SetNotify(fn_Notify notify, void* context) {
   }
 }
 
-uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& name, int axes, int buttons, int povs,
-                           std::vector<int> const& axisOffsets) {
+uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& name, int axes,
+                           int buttons, int povs, std::vector<int> const& axisOffsets) {
   st_DeviceData device;
   uint32_t id = state.m_NextId++;
   device.m_Info = {id, kind, 0, name, {}};
@@ -371,14 +378,17 @@ uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& na
   // Axes are listed by their place in the state; a controller names which ones it has.
   for (int i = 0; i < kMaxAxes; ++i) {
     bool has = axisOffsets.empty() ? i < device.m_NumAxes
-                                   : std::find(axisOffsets.begin(), axisOffsets.end(), kAxisOffsets[i]) != axisOffsets.end();
+                                   : std::find(axisOffsets.begin(), axisOffsets.end(),
+                                               kAxisOffsets[i]) != axisOffsets.end();
     if (has) device.m_Info.m_Objects.push_back({kAxisTypes[i], kAxisOffsets[i], kAxisNames[i]});
   }
   if (!axisOffsets.empty()) device.m_NumAxes = kMaxAxes;
   for (int i = 0; i < device.m_NumPovs; ++i)
-    device.m_Info.m_Objects.push_back({EN_OBJECT_POV, kOffsetPov + kOffsetStep * i, "Hat Switch " + std::to_string(i + 1)});
+    device.m_Info.m_Objects.push_back(
+        {EN_OBJECT_POV, kOffsetPov + kOffsetStep * i, "Hat Switch " + std::to_string(i + 1)});
   for (int i = 0; i < device.m_NumButtons; ++i)
-    device.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, kOffsetButton + i, "Button " + std::to_string(i + 1)});
+    device.m_Info.m_Objects.push_back(
+        {EN_OBJECT_BUTTON, kOffsetButton + i, "Button " + std::to_string(i + 1)});
   state.m_Devices.emplace(id, std::move(device));
   return id;
 }
@@ -437,8 +447,8 @@ void FeedMouseButton(int button, bool down) {
     if (!mouse || bool(mouse->m_MouseButtons[button] & 0x80) == down) return;
     mouse->m_MouseButtons[button] = down ? 0x80 : 0;
     ChangeLocked(state, *mouse, kOffsetMouseButton + button, down ? 0x80 : 0, pending);
-    pending.m_Messages.push_back(
-        {down ? EN_INPUT_BUTTONDOWN : EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
+    pending.m_Messages.push_back({down ? EN_INPUT_BUTTONDOWN : EN_INPUT_BUTTONUP, button, 0,
+                                  state.m_PointerX, state.m_PointerY});
   }
   pending.Run();
 }
@@ -530,7 +540,8 @@ void FeedFocus(bool focus) {
           if (!(mouse->m_MouseButtons[button] & 0x80)) continue;
           mouse->m_MouseButtons[button] = 0;
           ChangeLocked(state, *mouse, kOffsetMouseButton + button, 0, pending);
-          pending.m_Messages.push_back({EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
+          pending.m_Messages.push_back(
+              {EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
         }
       }
       for (auto& [id, device] : state.m_Devices) {
@@ -587,9 +598,9 @@ bool AddMessageListener(fn_InputMessage listener, void* context) {
 bool RemoveMessageListener(fn_InputMessage listener, void* context) {
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
-  auto it = std::find_if(state.m_Listeners.begin(), state.m_Listeners.end(), [&](auto const& entry) {
-    return entry.m_Fn == listener && entry.m_Context == context;
-  });
+  auto it = std::find_if(
+      state.m_Listeners.begin(), state.m_Listeners.end(),
+      [&](auto const& entry) { return entry.m_Fn == listener && entry.m_Context == context; });
   if (it == state.m_Listeners.end()) return false;
   state.m_Listeners.erase(it);
   return true;

@@ -65,7 +65,7 @@ struct st_DeviceData {
   int32_t m_RangeMax[kMaxAxes];
   uint32_t m_Pov[kMaxPovs] = {kPovCentred, kPovCentred, kPovCentred, kPovCentred};
   uint8_t m_Buttons[kMaxButtons] = {};
-  uint8_t m_DpadBits = 0;  // controllers: up 1, right 2, down 4, left 8
+  uint8_t m_DpadBits = 0;          // controllers: up 1, right 2, down 4, left 8
   int32_t m_Triggers[2] = {0, 0};  // controllers: left and right trigger, 0 .. 32767
 
   // Backend (null for the mouse, the keyboard and test gamepads).
@@ -127,8 +127,8 @@ void FeedPov(uint32_t id, int pov, uint32_t value);
 void FeedFocus(bool focus);
 
 // Adds a gamepad or joystick description (under the lock) and returns its id.
-uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& name, int axes, int buttons,
-                           int povs, std::vector<int> const& axisOffsets);
+uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& name, int axes,
+                           int buttons, int povs, std::vector<int> const& axisOffsets);
 
 // Backend (SDL) side, in Sdl.cpp.
 bool OpenBackend();

@@ -12,7 +12,6 @@
 
 namespace yarvo::platform::input {
 
-
 namespace {
 
 bool g_SdlJoysticks = false;
@@ -22,61 +21,99 @@ bool g_SdlHaptics = false;
 // Back, Start, stick buttons, then the rest. The D-pad is the first point of view.
 int ButtonOfControllerButton(int button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return 0;
-    case SDL_CONTROLLER_BUTTON_B: return 1;
-    case SDL_CONTROLLER_BUTTON_X: return 2;
-    case SDL_CONTROLLER_BUTTON_Y: return 3;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 4;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 5;
-    case SDL_CONTROLLER_BUTTON_BACK: return 6;
-    case SDL_CONTROLLER_BUTTON_START: return 7;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 8;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 9;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return 10;
-    case SDL_CONTROLLER_BUTTON_MISC1: return 11;
-    case SDL_CONTROLLER_BUTTON_PADDLE1: return 12;
-    case SDL_CONTROLLER_BUTTON_PADDLE2: return 13;
-    case SDL_CONTROLLER_BUTTON_PADDLE3: return 14;
-    case SDL_CONTROLLER_BUTTON_PADDLE4: return 15;
-    case SDL_CONTROLLER_BUTTON_TOUCHPAD: return 16;
-    default: return -1;
+    case SDL_CONTROLLER_BUTTON_A:
+      return 0;
+    case SDL_CONTROLLER_BUTTON_B:
+      return 1;
+    case SDL_CONTROLLER_BUTTON_X:
+      return 2;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return 3;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return 4;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return 5;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return 6;
+    case SDL_CONTROLLER_BUTTON_START:
+      return 7;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return 8;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return 9;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return 10;
+    case SDL_CONTROLLER_BUTTON_MISC1:
+      return 11;
+    case SDL_CONTROLLER_BUTTON_PADDLE1:
+      return 12;
+    case SDL_CONTROLLER_BUTTON_PADDLE2:
+      return 13;
+    case SDL_CONTROLLER_BUTTON_PADDLE3:
+      return 14;
+    case SDL_CONTROLLER_BUTTON_PADDLE4:
+      return 15;
+    case SDL_CONTROLLER_BUTTON_TOUCHPAD:
+      return 16;
+    default:
+      return -1;
   }
 }
 constexpr int kControllerButtons = 17;
 
 uint8_t DpadBitOf(int button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return 1;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 2;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 4;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 8;
-    default: return 0;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return 1;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return 2;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return 4;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return 8;
+    default:
+      return 0;
   }
 }
 
 // Hat bits (up 1, right 2, down 4, left 8, as SDL's) to hundredths of degrees clockwise from up.
 uint32_t PovOfHat(unsigned bits) {
   switch (bits) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return kPovCentred;  // centred, or opposite directions at once
+    case SDL_HAT_UP:
+      return 0;
+    case SDL_HAT_RIGHTUP:
+      return 4500;
+    case SDL_HAT_RIGHT:
+      return 9000;
+    case SDL_HAT_RIGHTDOWN:
+      return 13500;
+    case SDL_HAT_DOWN:
+      return 18000;
+    case SDL_HAT_LEFTDOWN:
+      return 22500;
+    case SDL_HAT_LEFT:
+      return 27000;
+    case SDL_HAT_LEFTUP:
+      return 31500;
+    default:
+      return kPovCentred;  // centred, or opposite directions at once
   }
 }
 
 int MouseButtonOf(int sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    case SDL_BUTTON_X1:
+      return 3;
+    case SDL_BUTTON_X2:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -107,21 +144,26 @@ void AddSdlJoystick(int index) {
     joystick = SDL_JoystickOpen(index);
   }
   if (!joystick) {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "input: joystick %d could not be opened: %s", index, SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: joystick %d could not be opened: %s", index,
+            SDL_GetError());
     return;
   }
   SDL_Haptic* haptic = nullptr;
-  if (g_SdlHaptics && SDL_JoystickIsHaptic(joystick) == SDL_TRUE) haptic = SDL_HapticOpenFromJoystick(joystick);
+  if (g_SdlHaptics && SDL_JoystickIsHaptic(joystick) == SDL_TRUE)
+    haptic = SDL_HapticOpenFromJoystick(joystick);
 
   char const* name = pad ? SDL_GameControllerName(pad) : SDL_JoystickName(joystick);
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
   // A controller has X and Y (left stick), Z (the triggers), Rx and Ry (right stick).
-  uint32_t id = pad ? AddJoystickLocked(state, kKindGamepad, name ? name : "Gamepad", 0, kControllerButtons, 1,
-                                        {kOffsetAxis, kOffsetAxis + kOffsetStep, kOffsetAxis + 2 * kOffsetStep,
-                                         kOffsetAxis + 3 * kOffsetStep, kOffsetAxis + 4 * kOffsetStep})
-                    : AddJoystickLocked(state, kKindJoystick, name ? name : "Joystick", SDL_JoystickNumAxes(joystick),
-                                        SDL_JoystickNumButtons(joystick), SDL_JoystickNumHats(joystick), {});
+  uint32_t id =
+      pad ? AddJoystickLocked(
+                state, kKindGamepad, name ? name : "Gamepad", 0, kControllerButtons, 1,
+                {kOffsetAxis, kOffsetAxis + kOffsetStep, kOffsetAxis + 2 * kOffsetStep,
+                 kOffsetAxis + 3 * kOffsetStep, kOffsetAxis + 4 * kOffsetStep})
+          : AddJoystickLocked(state, kKindJoystick, name ? name : "Joystick",
+                              SDL_JoystickNumAxes(joystick), SDL_JoystickNumButtons(joystick),
+                              SDL_JoystickNumHats(joystick), {});
   st_DeviceData& device = state.m_Devices.at(id);
   device.m_pController = pad;
   device.m_pJoystick = joystick;
@@ -150,10 +192,18 @@ void ControllerAxis(SDL_ControllerAxisEvent const& event) {
   uint32_t id = FindByInstance(event.which, controller);
   if (!id || !controller) return;
   switch (event.axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: FeedAxis(id, 0, event.value); break;
-    case SDL_CONTROLLER_AXIS_LEFTY: FeedAxis(id, 1, event.value); break;
-    case SDL_CONTROLLER_AXIS_RIGHTX: FeedAxis(id, 3, event.value); break;
-    case SDL_CONTROLLER_AXIS_RIGHTY: FeedAxis(id, 4, event.value); break;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      FeedAxis(id, 0, event.value);
+      break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      FeedAxis(id, 1, event.value);
+      break;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      FeedAxis(id, 3, event.value);
+      break;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      FeedAxis(id, 4, event.value);
+      break;
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
       // Both triggers share the Z axis: the left one pushes it up, the right one down.
@@ -168,7 +218,8 @@ void ControllerAxis(SDL_ControllerAxisEvent const& event) {
       FeedAxis(id, 2, z);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -210,7 +261,8 @@ void Tap(void const* native, void*) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      FeedKey(ScanCodeOfScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN, event.key.repeat != 0);
+      FeedKey(ScanCodeOfScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+              event.key.repeat != 0);
       break;
     case SDL_MOUSEMOTION:
       MouseMotion(event.motion);
@@ -268,9 +320,13 @@ bool OpenBackend() {
     window::AddNativeTap(&Tap, nullptr);
     window::AddPumpHook(&PumpHook, nullptr);
     g_SdlJoysticks = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!g_SdlJoysticks) os::Log(os::EN_LOG_WARNING, "subsystem", "input: game controllers unavailable: %s", SDL_GetError());
+    if (!g_SdlJoysticks)
+      os::Log(os::EN_LOG_WARNING, "subsystem", "input: game controllers unavailable: %s",
+              SDL_GetError());
     g_SdlHaptics = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    if (!g_SdlHaptics) os::Log(os::EN_LOG_WARNING, "subsystem", "input: force feedback unavailable: %s", SDL_GetError());
+    if (!g_SdlHaptics)
+      os::Log(os::EN_LOG_WARNING, "subsystem", "input: force feedback unavailable: %s",
+              SDL_GetError());
     // Devices attached now are there for the first enumeration; later ones come as events.
     if (g_SdlJoysticks)
       for (int i = 0; i < SDL_NumJoysticks(); ++i) AddSdlJoystick(i);
@@ -333,7 +389,8 @@ void ApplyPointerModes() {
   }
   SDL_Window* window = static_cast<SDL_Window*>(window::GetNativeWindow());
   if (window) {
-    if (relative != state.m_AppliedRelative) SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    if (relative != state.m_AppliedRelative)
+      SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     if (grab != state.m_AppliedGrab) SDL_SetWindowMouseGrab(window, grab ? SDL_TRUE : SDL_FALSE);
     if (warp) {
       {

@@ -105,7 +105,8 @@ TEST_F(InputTest, MouseRecordsCarryTimeAndSequenceAndOverflowDropsTheOldest) {
   ASSERT_EQ(count, 4);
   struct st_Expected {
     uint32_t m_Offset, m_Data, m_Time;
-  } const expected[] = {{0, 3, 1000}, {4, uint32_t(-2), 1000}, {12, 0x80, 1010}, {8, uint32_t(-120), 1010}};
+  } const expected[] = {
+      {0, 3, 1000}, {4, uint32_t(-2), 1000}, {12, 0x80, 1010}, {8, uint32_t(-120), 1010}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(records[i].m_Offset, expected[i].m_Offset) << i;
     EXPECT_EQ(records[i].m_Data, expected[i].m_Data) << i;
@@ -242,7 +243,8 @@ TEST_F(InputTest, ReaderThreadSeesEveryRecordInOrder) {
   for (int i = 0; i < kChanges; ++i) {
     input::testing::Key(16 + (i / 2) % 10, i % 2 == 0);
     // Keep within the ring: wait for the reader now and then (bounded).
-    while (i - seenCount > 900 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (i - seenCount > 900 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
   }
   reader.join();
   EXPECT_FALSE(overflow);

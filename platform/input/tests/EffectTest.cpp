@@ -16,7 +16,8 @@ input::st_Effect Sine() {
 
 std::vector<std::string> Operations() {
   std::vector<std::string> operations;
-  for (auto const& call : input::testing::GetRecordedEffects()) operations.push_back(call.m_Operation);
+  for (auto const& call : input::testing::GetRecordedEffects())
+    operations.push_back(call.m_Operation);
   return operations;
 }
 
@@ -36,7 +37,8 @@ TEST_F(InputTest, EffectCallsReachTheDevice) {
   EXPECT_EQ(effect->Unload(), input::EN_OK);
   EXPECT_EQ(effect->Download(), input::EN_OK);
   effect->Destroy();
-  EXPECT_EQ(Operations(), (std::vector<std::string>{"create", "start", "update", "stop", "unload", "download", "destroy"}));
+  EXPECT_EQ(Operations(), (std::vector<std::string>{"create", "start", "update", "stop", "unload",
+                                                    "download", "destroy"}));
   auto calls = input::testing::GetRecordedEffects();
   EXPECT_EQ(calls[1].m_Iterations, 3u);
   EXPECT_TRUE(calls[1].m_Flag);
@@ -58,16 +60,31 @@ TEST_F(InputTest, EffectsOutOfRangeAreRefusedWithALogLine) {
     char const* m_Why;
     void (*m_Spoil)(input::st_Effect&);
   } const cases[] = {
-      {"more axes than the device has", [](input::st_Effect& e) { e.m_AxisOffsets = {0, 4, 8}; e.m_Directions = {0, 0, 0}; }},
+      {"more axes than the device has",
+       [](input::st_Effect& e) {
+         e.m_AxisOffsets = {0, 4, 8};
+         e.m_Directions = {0, 0, 0};
+       }},
       {"axes and directions differ", [](input::st_Effect& e) { e.m_Directions = {0}; }},
-      {"an axis the device does not have", [](input::st_Effect& e) { e.m_AxisOffsets = {0, 48}; }},
-      {"direction out of range", [](input::st_Effect& e) { e.m_Directions = {36000, 0}; }},
+      {"an axis the device does not have",
+       [](input::st_Effect& e) {
+         e.m_AxisOffsets = {0, 48};
+       }},
+      {"direction out of range",
+       [](input::st_Effect& e) {
+         e.m_Directions = {36000, 0};
+       }},
       {"gain out of range", [](input::st_Effect& e) { e.m_Gain = 10001; }},
       {"periodic values out of range", [](input::st_Effect& e) { e.m_PeriodUs = 70000000; }},
       {"duration out of range", [](input::st_Effect& e) { e.m_DurationUs = -2; }},
-      {"envelope out of range", [](input::st_Effect& e) { e.m_HasEnvelope = true; e.m_FadeLevel = -1; }},
+      {"envelope out of range",
+       [](input::st_Effect& e) {
+         e.m_HasEnvelope = true;
+         e.m_FadeLevel = -1;
+       }},
       {"trigger button out of range", [](input::st_Effect& e) { e.m_TriggerButton = 32; }},
-      {"unknown effect type", [](input::st_Effect& e) { e.m_Type = static_cast<input::en_EffectType>(99); }},
+      {"unknown effect type",
+       [](input::st_Effect& e) { e.m_Type = static_cast<input::en_EffectType>(99); }},
   };
   for (st_Case const& c : cases) {
     input::st_Effect effect = Sine();

@@ -42,7 +42,9 @@ enum class en_Packet { PACKET, WAIT, END };
 struct st_Source {
   std::unique_ptr<os::i_Reader> reader;
 
-  std::size_t Read(char* into, std::size_t wanted) { return reader ? reader->Read(into, wanted) : 0; }
+  std::size_t Read(char* into, std::size_t wanted) {
+    return reader ? reader->Read(into, wanted) : 0;
+  }
   bool Rewind() { return reader && reader->Seek(0); }
 };
 
@@ -58,8 +60,8 @@ struct st_SoundTrack {
   vorbis_dsp_state dsp{};
   vorbis_block block{};
   bool endOfData = false;
-  std::int64_t frame = 0;       // frames decoded from the track's start
-  std::int64_t dropBefore = 0;  // decoded frames before this one are thrown away (a seek)
+  std::int64_t frame = 0;             // frames decoded from the track's start
+  std::int64_t dropBefore = 0;        // decoded frames before this one are thrown away (a seek)
   std::vector<std::int16_t> pending;  // interleaved frames decoded and not yet taken
   std::int64_t pendingFrame = 0;      // the frame pending starts with
 
@@ -122,9 +124,9 @@ struct cl_Movie::st_Impl {
   st_Frame frame;
 
   en_State state = en_State::STOPPED;
-  std::int64_t positionNs = 0;   // position when the clock below was read
-  std::int64_t clockAt = 0;      // process clock at positionNs (while running)
-  std::int64_t stopNs = -1;      // -1: the movie's end
+  std::int64_t positionNs = 0;  // position when the clock below was read
+  std::int64_t clockAt = 0;     // process clock at positionNs (while running)
+  std::int64_t stopNs = -1;     // -1: the movie's end
   bool completed = false;
 
   st_SoundTrack sound;
@@ -202,8 +204,7 @@ struct cl_Movie::st_Impl {
     if (sound.info.channels < 1 || sound.info.channels > kMaxSoundChannels ||
         sound.info.rate < kMinSoundRate || sound.info.rate > kMaxSoundRate) {
       char why[80];
-      std::snprintf(why, sizeof why, "%d channels at %ld Hz", sound.info.channels,
-                    sound.info.rate);
+      std::snprintf(why, sizeof why, "%d channels at %ld Hz", sound.info.channels, sound.info.rate);
       DropSound(why);
       return;
     }
@@ -312,8 +313,10 @@ struct cl_Movie::st_Impl {
       return false;
     }
     if (info.fps_numerator == 0 || info.fps_denominator == 0 ||
-        info.fps_numerator > static_cast<ogg_uint32_t>(kMaxFramesPerSecond) * info.fps_denominator ||
-        info.fps_denominator > static_cast<ogg_uint32_t>(kMaxFramesPerSecond) * info.fps_numerator) {
+        info.fps_numerator >
+            static_cast<ogg_uint32_t>(kMaxFramesPerSecond) * info.fps_denominator ||
+        info.fps_denominator >
+            static_cast<ogg_uint32_t>(kMaxFramesPerSecond) * info.fps_numerator) {
       why = "frame rate out of range";
       return false;
     }
@@ -423,9 +426,9 @@ struct cl_Movie::st_Impl {
   void DropLateSound(std::int64_t now) {
     std::int64_t const late = std::min(now - sound.pendingFrame, sound.PendingFrames());
     if (late <= 0) return;
-    sound.pending.erase(sound.pending.begin(),
-                        sound.pending.begin() + static_cast<std::ptrdiff_t>(late) *
-                                                    sound.info.channels);
+    sound.pending.erase(
+        sound.pending.begin(),
+        sound.pending.begin() + static_cast<std::ptrdiff_t>(late) * sound.info.channels);
     sound.pendingFrame += late;
   }
 
@@ -469,7 +472,8 @@ struct cl_Movie::st_Impl {
     std::uint8_t* out = frame.rgba.data();
     for (int y = 0; y < height; ++y) {
       int const py = y + static_cast<int>(info.pic_y);
-      unsigned char const* rowY = planes[0].data + static_cast<std::ptrdiff_t>(py) * planes[0].stride;
+      unsigned char const* rowY =
+          planes[0].data + static_cast<std::ptrdiff_t>(py) * planes[0].stride;
       unsigned char const* rowU =
           planes[1].data + static_cast<std::ptrdiff_t>(py >> cy) * planes[1].stride;
       unsigned char const* rowV =
@@ -530,8 +534,7 @@ struct cl_Movie::st_Impl {
     target = std::clamp<std::int64_t>(target, 0, DurationNs());
     // Going back restarts the decoder: Theora decodes forward from the file's start. Sound
     // decoded ahead of the target is gone once taken, so it too restarts the decoders.
-    bool const soundBehind =
-        sound.ready && SoundFrameAt(static_cast<double>(target)) < sound.frame;
+    bool const soundBehind = sound.ready && SoundFrameAt(static_cast<double>(target)) < sound.frame;
     if (target / frameNs < nextFrame - 1 || endOfData || soundBehind) {
       std::string why;
       if (!Restart(why)) {
@@ -548,7 +551,6 @@ struct cl_Movie::st_Impl {
     return true;
   }
 };
-
 
 cl_Movie::cl_Movie(std::unique_ptr<st_Impl> impl) : m_Impl(std::move(impl)) {}
 cl_Movie::~cl_Movie() = default;
@@ -618,9 +620,9 @@ int cl_Movie::SoundChannels() const {
 
 std::size_t cl_Movie::TakeSound(std::vector<std::int16_t>& out, std::size_t maxFrames) {
   st_SoundTrack& sound = m_Impl->sound;
-  std::size_t const frames =
-      std::min(maxFrames, static_cast<std::size_t>(sound.PendingFrames()));
-  std::size_t const values = frames * static_cast<std::size_t>(sound.ready ? sound.info.channels : 0);
+  std::size_t const frames = std::min(maxFrames, static_cast<std::size_t>(sound.PendingFrames()));
+  std::size_t const values =
+      frames * static_cast<std::size_t>(sound.ready ? sound.info.channels : 0);
   out.assign(sound.pending.begin(), sound.pending.begin() + static_cast<std::ptrdiff_t>(values));
   sound.pending.erase(sound.pending.begin(),
                       sound.pending.begin() + static_cast<std::ptrdiff_t>(values));

@@ -152,7 +152,9 @@ TEST_F(MovieTest, SoundTrackDecodesInStepWithThePicture) {
       taken.From(*movie);
       std::int64_t const now = static_cast<std::int64_t>(movie->Position() * tone.rate);
       EXPECT_LE(static_cast<std::int64_t>(taken.frames), now + tone.rate / 2 + packet) << step;
-      EXPECT_GE(static_cast<std::int64_t>(taken.frames), std::min<std::int64_t>(now, tone.rate - packet)) << step;
+      EXPECT_GE(static_cast<std::int64_t>(taken.frames),
+                std::min<std::int64_t>(now, tone.rate - packet))
+          << step;
     }
     EXPECT_TRUE(complete);
     EXPECT_TRUE(movie->SoundEnded());
@@ -214,7 +216,8 @@ TEST_F(MovieTest, ASoundTrackItCannotPlayLeavesTheMovieSilent) {
   std::string const marker = "\x03vorbis";
   auto const at = std::search(damaged.begin(), damaged.end(), marker.begin(), marker.end());
   ASSERT_NE(at, damaged.end());
-  ASSERT_TRUE(fixtures::PatchClip(damaged, static_cast<std::size_t>(at - damaged.begin()) + 6, 'z'));
+  ASSERT_TRUE(
+      fixtures::PatchClip(damaged, static_cast<std::size_t>(at - damaged.begin()) + 6, 'z'));
   struct st_Case {
     char const* what;
     std::vector<std::uint8_t> bytes;

@@ -66,8 +66,8 @@ void LocateCode(uintptr_t address, st_CodeLocation& location) {
     if (segments[i].p_type != PT_LOAD) continue;
     ++number;
     uint64_t begin = segments[i].p_vaddr;
-    uint64_t size = segments[i].p_memsz > segments[i].p_filesz ? segments[i].p_memsz
-                                                                : segments[i].p_filesz;
+    uint64_t size =
+        segments[i].p_memsz > segments[i].p_filesz ? segments[i].p_memsz : segments[i].p_filesz;
     if (location.m_ModuleOffset >= begin && location.m_ModuleOffset <= begin + size) {
       location.m_Segment = number;
       location.m_SegmentOffset = location.m_ModuleOffset - begin;
@@ -174,9 +174,8 @@ struct st_SignalText {
   char const* m_Text;
 };
 st_SignalText const kSignalTexts[] = {
-    {SIGSEGV, "Segmentation fault"}, {SIGBUS, "Bus error"},
-    {SIGFPE, "Floating point exception"}, {SIGILL, "Illegal instruction"},
-    {SIGABRT, "Aborted"}, {SIGTRAP, "Trace/breakpoint trap"},
+    {SIGSEGV, "Segmentation fault"}, {SIGBUS, "Bus error"}, {SIGFPE, "Floating point exception"},
+    {SIGILL, "Illegal instruction"}, {SIGABRT, "Aborted"},  {SIGTRAP, "Trace/breakpoint trap"},
 };
 
 constexpr uint32_t kStackOverflowCode = 0xC00000FDu;
@@ -239,18 +238,22 @@ void WriteRegisters(cl_LineWriter& out, ucontext_t const* uc) {
     int m_Index;
   };
   static st_Named const kGeneral[] = {
-      {"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX},
-      {"RSI", REG_RSI}, {"RDI", REG_RDI}, {"R8", REG_R8},   {"R9", REG_R9},
-      {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13},
-      {"R14", REG_R14}, {"R15", REG_R15},
+      {"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
+      {"RDI", REG_RDI}, {"R8", REG_R8},   {"R9", REG_R9},   {"R10", REG_R10}, {"R11", REG_R11},
+      {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14}, {"R15", REG_R15},
   };
-  for (auto const& named : kGeneral) out.Text(named.m_Name).Text(":").Hex(reg(named.m_Index), 16).Text("\r\n");
+  for (auto const& named : kGeneral)
+    out.Text(named.m_Name).Text(":").Hex(reg(named.m_Index), 16).Text("\r\n");
   // CS, GS, FS and (on kernels that save it) SS share one 64-bit slot, 16 bits each.
   uint64_t segments = reg(REG_CSGSFS);
   out.Text("CS:RIP:").Hex(segments & 0xFFFF, 4).Text(":").Hex(reg(REG_RIP), 16).Text("\r\n");
   out.Text("SS:RSP:").Hex((segments >> 48) & 0xFFFF, 4).Text(":").Hex(reg(REG_RSP), 16);
   out.Text("  RBP:").Hex(reg(REG_RBP), 16).Text("\r\n");
-  out.Text("FS:").Hex((segments >> 32) & 0xFFFF, 4).Text("  GS:").Hex((segments >> 16) & 0xFFFF, 4).Text("\r\n");
+  out.Text("FS:")
+      .Hex((segments >> 32) & 0xFFFF, 4)
+      .Text("  GS:")
+      .Hex((segments >> 16) & 0xFFFF, 4)
+      .Text("\r\n");
   out.Text("Flags:").Hex(reg(REG_EFL) & 0xFFFFFFFFu, 8).Text("\r\n");
 #else
   (void)uc;
@@ -350,7 +353,8 @@ bool FindReadableMapping(size_t mapSize, uintptr_t address, uintptr_t& begin, ui
   char const* p = g_Maps;
   char const* last = g_Maps + mapSize;
   while (p < last) {
-    char const* lineEnd = static_cast<char const*>(std::memchr(p, '\n', static_cast<size_t>(last - p)));
+    char const* lineEnd =
+        static_cast<char const*>(std::memchr(p, '\n', static_cast<size_t>(last - p)));
     if (!lineEnd) lineEnd = last;
     char const* q = p;
     uint64_t from = ParseHex(q, lineEnd);
@@ -513,7 +517,7 @@ void RunSymbolProgram(int reportFd, int frameCount, uintptr_t faultPc) {
 void EndProcess(int signal) {
   // Default action, then the signal again: it is blocked while the handler runs and arrives as
   // soon as the handler returns (a real fault would also recur on the same instruction).
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
@@ -535,7 +539,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext) {
   }
 
   // A report that hangs (the fault may have left a lock held) still ends the process.
-  struct sigaction alarmAction{};
+  struct sigaction alarmAction {};
   alarmAction.sa_handler = SIG_DFL;
   sigemptyset(&alarmAction.sa_mask);
   sigaction(SIGALRM, &alarmAction, nullptr);
@@ -584,8 +588,8 @@ bool InstallCrashHandler() {
   return false;
 #endif
   if (g_Installed.exchange(true)) return true;
-  ssize_t length = readlink("/proc/self/exe", internal::g_ExecutablePath,
-                            sizeof internal::g_ExecutablePath - 1);
+  ssize_t length =
+      readlink("/proc/self/exe", internal::g_ExecutablePath, sizeof internal::g_ExecutablePath - 1);
   internal::g_ExecutablePath[length > 0 ? length : 0] = 0;
   // The first use of the unwinder and of dladdr may allocate and bind symbols: do it now, not
   // in the handler.
@@ -595,7 +599,7 @@ bool InstallCrashHandler() {
   FindSymbolsProgram();
   internal::InstallSignalStack();
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = &OnFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);

@@ -15,9 +15,12 @@ void* g_HookContext = nullptr;
 
 char LevelTag(en_LogLevel level) {
   switch (level) {
-    case EN_LOG_ERROR: return 'E';
-    case EN_LOG_WARNING: return 'W';
-    case EN_LOG_INFO: return 'I';
+    case EN_LOG_ERROR:
+      return 'E';
+    case EN_LOG_WARNING:
+      return 'W';
+    case EN_LOG_INFO:
+      return 'I';
   }
   return 'I';
 }

@@ -55,7 +55,8 @@ bool ReadMemInfo(MemoryStatus& status) {
     for (auto const& field : fields) {
       std::size_t length = std::strlen(field.key);
       unsigned long long kib = 0;
-      if (std::strncmp(line, field.key, length) == 0 && std::sscanf(line + length, "%llu", &kib) == 1) {
+      if (std::strncmp(line, field.key, length) == 0 &&
+          std::sscanf(line + length, "%llu", &kib) == 1) {
         *field.value = kib * 1024;
         ++found;
       }
@@ -96,7 +97,8 @@ bool GetMemoryStatus(MemoryStatus& status) {
     return false;
   }
   ApplyControlGroupLimit(status);
-  status.memoryLoad = static_cast<uint32_t>((status.totalPhys - status.availPhys) * 100 / status.totalPhys);
+  status.memoryLoad =
+      static_cast<uint32_t>((status.totalPhys - status.availPhys) * 100 / status.totalPhys);
 
   uint64_t pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
   uint64_t virtualPages = 0;
@@ -115,7 +117,8 @@ bool GetMemoryStatus(MemoryStatus& status) {
 
   rlimit limit{};
   status.totalVirtual = kUserAddressSpace;
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kUserAddressSpace) {
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < kUserAddressSpace) {
     status.totalVirtual = limit.rlim_cur;
   }
   uint64_t usedVirtual = virtualPages * pageSize;

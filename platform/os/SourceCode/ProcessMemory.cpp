@@ -14,7 +14,8 @@ bool ReadProcessMemoryCounters(st_ProcessMemoryCounters& counters) {
   char line[256];
   while (std::fgets(line, sizeof line, file)) {
     if (std::strncmp(line, "VmRSS:", 6) == 0) haveRss = std::sscanf(line + 6, "%llu", &rssKb) == 1;
-    if (std::strncmp(line, "VmHWM:", 6) == 0) havePeak = std::sscanf(line + 6, "%llu", &peakKb) == 1;
+    if (std::strncmp(line, "VmHWM:", 6) == 0)
+      havePeak = std::sscanf(line + 6, "%llu", &peakKb) == 1;
   }
   std::fclose(file);
   if (!haveRss) return false;

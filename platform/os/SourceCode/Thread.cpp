@@ -72,7 +72,8 @@ bool Thread::Start(fn_Body body, void* context, bool suspended, unsigned int sta
     long page = sysconf(_SC_PAGESIZE);
     if (page <= 0) page = 4096;
     size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;
-    size = (size + static_cast<size_t>(page) - 1) / static_cast<size_t>(page) * static_cast<size_t>(page);
+    size = (size + static_cast<size_t>(page) - 1) / static_cast<size_t>(page) *
+           static_cast<size_t>(page);
     ok = pthread_attr_setstacksize(&attributes, size) == 0;
   }
   auto* holder = new std::shared_ptr<st_Shared>(shared);

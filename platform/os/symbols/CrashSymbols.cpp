@@ -85,7 +85,8 @@ void WriteModuleLocation(cl_LineWriter& out, Dwfl_Module* module, Dwarf_Addr add
   GElf_Addr bias = 0;
   Elf* elf = module ? dwfl_module_getelf(module, &bias) : nullptr;
   if (module) {
-    char const* path = dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    char const* path =
+        dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     location.m_Module = path ? path : "";
   }
   size_t count = 0;
@@ -125,8 +126,8 @@ void WriteFrame(cl_LineWriter& out, Dwfl* dwfl, st_CrashFrame const& frame) {
   }
   Dwfl_Line* line = module ? dwfl_module_getsrc(module, lookup) : nullptr;
   int lineNumber = 0;
-  char const* file = line ? dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr)
-                          : nullptr;
+  char const* file =
+      line ? dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr) : nullptr;
   if (file) out.Text("  ").Text(file).Text(" line ").Dec(static_cast<unsigned int>(lineNumber));
   out.Text("\r\n");
   if (module) WriteVariables(out, module, lookup);
@@ -201,7 +202,7 @@ int main() {
   std::vector<st_CrashFrame> frames(request.m_Count);
   if (!ReadAll(0, frames.data(), sizeof(st_CrashFrame) * frames.size())) return 1;
   WriteSymbolisedSections(1, static_cast<pid_t>(request.m_Process), frames.data(),
-                          static_cast<int>(frames.size()), static_cast<uintptr_t>(request.m_FaultPc),
-                          request.m_Globals != 0);
+                          static_cast<int>(frames.size()),
+                          static_cast<uintptr_t>(request.m_FaultPc), request.m_Globals != 0);
   return 0;
 }

@@ -253,8 +253,8 @@ TEST_F(CrashReport, DumpHoldsExceptionRegistersMapStackAndFrames) {
   std::string dump = ReadFile(Path("callstack.dmp"));
   ASSERT_GE(dump.size(), 16u);
   EXPECT_EQ(dump.substr(0, 8), std::string("ORVDMP1\0", 8));
-  EXPECT_EQ(U32(dump, 8), 1u);   // version
-  EXPECT_EQ(U32(dump, 12), 62u); // x86-64
+  EXPECT_EQ(U32(dump, 8), 1u);    // version
+  EXPECT_EQ(U32(dump, 12), 62u);  // x86-64
 
   std::vector<uint32_t> types;
   uint64_t faultPc = 0;

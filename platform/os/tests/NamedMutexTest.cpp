@@ -62,7 +62,8 @@ TEST(NamedMutex, TimedLockGivesUpAfterItsTimeout) {
   std::thread other([&] {
     auto start = std::chrono::steady_clock::now();
     result = waiter->Lock(10);
-    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
   });
   other.join();
   EXPECT_FALSE(result);

@@ -76,7 +76,8 @@ bool CheckHostSettings(st_HostSettings const& settings) {
     return false;
   }
   if (settings.playersPerAddress < 1 || settings.joinsPerAddressPerMinute < 1) {
-    os::Log(os::EN_LOG_ERROR, "network", "peernet: joiners per address (%d at once, %d a minute) must be 1 or more",
+    os::Log(os::EN_LOG_ERROR, "network",
+            "peernet: joiners per address (%d at once, %d a minute) must be 1 or more",
             settings.playersPerAddress, settings.joinsPerAddressPerMinute);
     return false;
   }
@@ -85,14 +86,22 @@ bool CheckHostSettings(st_HostSettings const& settings) {
 
 char const* ConnectResultText(en_ConnectResult result) {
   switch (result) {
-    case en_ConnectResult::OK: return "joined";
-    case en_ConnectResult::REFUSED: return "refused";
-    case en_ConnectResult::TIMED_OUT: return "no answer";
-    case en_ConnectResult::CANCELLED: return "cancelled";
-    case en_ConnectResult::UNREACHABLE: return "unreachable";
-    case en_ConnectResult::WRONG_BUILD: return "another build";
-    case en_ConnectResult::BUSY: return "refused: busy";
-    case en_ConnectResult::BANNED: return "banned";
+    case en_ConnectResult::OK:
+      return "joined";
+    case en_ConnectResult::REFUSED:
+      return "refused";
+    case en_ConnectResult::TIMED_OUT:
+      return "no answer";
+    case en_ConnectResult::CANCELLED:
+      return "cancelled";
+    case en_ConnectResult::UNREACHABLE:
+      return "unreachable";
+    case en_ConnectResult::WRONG_BUILD:
+      return "another build";
+    case en_ConnectResult::BUSY:
+      return "refused: busy";
+    case en_ConnectResult::BANNED:
+      return "banned";
   }
   return "refused";
 }

@@ -95,14 +95,22 @@ std::vector<uint8_t> EncodeControl(st_Control const& message) {
       out.push_back(static_cast<uint8_t>(message.members.size()));
       for (auto const& member : message.members) PutEntry(out, member);
       break;
-    case en_Control::REFUSE: out.push_back(message.reason); break;
-    case en_Control::ADMIT: PutEntry(out, message.entry); break;
-    case en_Control::ACCEPT: os::AppendLE32(out, message.player); break;
+    case en_Control::REFUSE:
+      out.push_back(message.reason);
+      break;
+    case en_Control::ADMIT:
+      PutEntry(out, message.entry);
+      break;
+    case en_Control::ACCEPT:
+      os::AppendLE32(out, message.player);
+      break;
     case en_Control::KICK:
       os::AppendLE32(out, message.player);
       out.push_back(message.reason);
       break;
-    case en_Control::HOSTCLAIM: os::AppendLE32(out, message.epoch); break;
+    case en_Control::HOSTCLAIM:
+      os::AppendLE32(out, message.epoch);
+      break;
   }
   return out;
 }
@@ -137,7 +145,9 @@ bool ParseControl(uint8_t const* data, size_t size, st_Control& message) {
       if (parsed.maxPlayers < 1 || parsed.maxPlayers > kMaxPlayers) return false;
       break;
     }
-    case en_Control::REFUSE: parsed.reason = in.U8(); break;
+    case en_Control::REFUSE:
+      parsed.reason = in.U8();
+      break;
     case en_Control::ADMIT:
       if (!ReadEntry(in, parsed.entry)) return false;
       break;
@@ -147,7 +157,9 @@ bool ParseControl(uint8_t const* data, size_t size, st_Control& message) {
       if (parsed.player == 0) return false;
       if (parsed.kind == en_Control::KICK) parsed.reason = in.U8();
       break;
-    case en_Control::HOSTCLAIM: parsed.epoch = in.U32(); break;
+    case en_Control::HOSTCLAIM:
+      parsed.epoch = in.U32();
+      break;
   }
   if (!in.Whole()) return false;
   message = std::move(parsed);
@@ -202,10 +214,14 @@ bool ParseEnum(uint8_t const* data, size_t size, st_EnumMessage& message) {
 
 en_ConnectResult ConnectResultOf(uint8_t reason) {
   switch (static_cast<en_RefuseReason>(reason)) {
-    case en_RefuseReason::BUILD: return en_ConnectResult::WRONG_BUILD;
-    case en_RefuseReason::BANNED: return en_ConnectResult::BANNED;
-    case en_RefuseReason::BUSY: return en_ConnectResult::BUSY;
-    default: return en_ConnectResult::REFUSED;
+    case en_RefuseReason::BUILD:
+      return en_ConnectResult::WRONG_BUILD;
+    case en_RefuseReason::BANNED:
+      return en_ConnectResult::BANNED;
+    case en_RefuseReason::BUSY:
+      return en_ConnectResult::BUSY;
+    default:
+      return en_ConnectResult::REFUSED;
   }
 }
 

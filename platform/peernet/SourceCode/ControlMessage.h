@@ -29,13 +29,13 @@ namespace yarvo::platform::peernet {
 constexpr uint8_t kProtocolVersion = 3;
 
 enum class en_Control : uint8_t {
-  HELLO = 1,      // a joiner to the host (ticket 0) or to a member (the host's ticket)
-  WELCOME = 2,    // the host to an admitted joiner: the roster
-  REFUSE = 3,     // the host or a member turns a joiner away
-  ADMIT = 4,      // the host tells a member whom to let in
-  ACCEPT = 5,     // a member took the joiner's link
-  KICK = 6,       // the host removed a player
-  HOSTCLAIM = 7   // a new host announces itself
+  HELLO = 1,     // a joiner to the host (ticket 0) or to a member (the host's ticket)
+  WELCOME = 2,   // the host to an admitted joiner: the roster
+  REFUSE = 3,    // the host or a member turns a joiner away
+  ADMIT = 4,     // the host tells a member whom to let in
+  ACCEPT = 5,    // a member took the joiner's link
+  KICK = 6,      // the host removed a player
+  HOSTCLAIM = 7  // a new host announces itself
 };
 
 enum class en_RefuseReason : uint8_t {
@@ -43,11 +43,11 @@ enum class en_RefuseReason : uint8_t {
   APPLICATION = 2,
   CLOSED = 3,
   FULL = 4,
-  TICKET = 5,   // no ticket, or one the host did not announce
-  PLAYER = 6,   // a player ID of 0 or one already in the session
-  BUILD = 7,    // another build check: the joiner runs another build
-  BANNED = 8,   // joins from this address failed too often; later
-  BUSY = 9      // the host takes no more joiners from this address (or none at all) just now
+  TICKET = 5,  // no ticket, or one the host did not announce
+  PLAYER = 6,  // a player ID of 0 or one already in the session
+  BUILD = 7,   // another build check: the joiner runs another build
+  BANNED = 8,  // joins from this address failed too often; later
+  BUSY = 9     // the host takes no more joiners from this address (or none at all) just now
 };
 
 // What a joiner turned away with `reason` learns from its connect.
@@ -67,13 +67,13 @@ struct st_Control {
   uint8_t version = kProtocolVersion;
   t_Guid session{};
   t_Guid application{};
-  t_PlayerId player = 0;  // HELLO, ACCEPT, KICK
-  uint64_t ticket = 0;    // HELLO
-  uint64_t build = 0;     // HELLO: the sender's build check
-  uint32_t epoch = 0;     // WELCOME, HOSTCLAIM
-  uint8_t maxPlayers = 0; // WELCOME
-  uint8_t reason = 0;     // REFUSE, KICK
-  st_Entry entry;         // WELCOME (the joiner), ADMIT
+  t_PlayerId player = 0;          // HELLO, ACCEPT, KICK
+  uint64_t ticket = 0;            // HELLO
+  uint64_t build = 0;             // HELLO: the sender's build check
+  uint32_t epoch = 0;             // WELCOME, HOSTCLAIM
+  uint8_t maxPlayers = 0;         // WELCOME
+  uint8_t reason = 0;             // REFUSE, KICK
+  st_Entry entry;                 // WELCOME (the joiner), ADMIT
   std::vector<st_Entry> members;  // WELCOME
 };
 

@@ -106,7 +106,7 @@ struct st_Link {
   bool accepted = false;  // a member's link of ours that it accepted (while joining)
   uint64_t ticket = 0;    // the ticket we show (joining) or keep back (a HELLO waiting for ADMIT)
   bool helloWaiting = false;
-  st_Control hello;       // a joiner's HELLO that came before the host's ADMIT
+  st_Control hello;  // a joiner's HELLO that came before the host's ADMIT
   int64_t openedAt = 0;
   enet_uint32 lostSeen = 0;
   int64_t reliableBytes = 0;
@@ -146,7 +146,6 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     if (m_Started) ReleaseEnet();
   }
 
-
   bool Host(st_HostSettings const& settings) override {
     if (!CheckHostSettings(settings)) return false;
     Close();
@@ -170,14 +169,13 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     return true;
   }
 
-
   bool Connect(st_ConnectSettings const& settings) override {
     Close();
     ENetAddress address{};
     if (settings.hostPort < 1 || settings.hostPort > 65535 ||
         enet_address_set_host(&address, settings.hostAddress.c_str()) != 0) {
-      Say(os::EN_LOG_ERROR, "connect: no such host \"%s\" port %d",
-          settings.hostAddress.c_str(), settings.hostPort);
+      Say(os::EN_LOG_ERROR, "connect: no such host \"%s\" port %d", settings.hostAddress.c_str(),
+          settings.hostPort);
       return false;
     }
     address.port = static_cast<enet_uint16>(settings.hostPort);
@@ -262,7 +260,6 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     Service(0);
     CheckTimers();
   }
-
 
   bool Send(t_PlayerId to, void const* bytes, size_t size, unsigned flags) override {
     if (!CanSend(bytes, size)) return false;
@@ -392,8 +389,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       TakeAnswer(message, from);
       return 1;
     }
-    if (!IsHost() || m_Settings.noEnum || m_Settings.closed || message.version != kProtocolVersion ||
-        message.guid != m_AppGuid || !WithinRate(from.host))
+    if (!IsHost() || m_Settings.noEnum || m_Settings.closed ||
+        message.version != kProtocolVersion || message.guid != m_AppGuid || !WithinRate(from.host))
       return 1;
     st_EnumMessage answer;
     answer.answer = true;
@@ -414,7 +411,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     std::memcpy(&peerField, data, sizeof peerField);
     uint16_t const flags = static_cast<uint16_t>(ENET_NET_TO_HOST_16(peerField));
     if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return;
-    size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16);
+    size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                              : sizeof(enet_uint16);
     while (at + sizeof(ENetProtocolCommandHeader) <= size) {
       enet_uint8 const command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
       size_t const length = enet_protocol_command_size(command);
@@ -424,7 +422,9 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       at += length;
       size_t carried = 0;
       switch (command) {
-        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: carried = ENET_NET_TO_HOST_16(message.sendReliable.dataLength); break;
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+          carried = ENET_NET_TO_HOST_16(message.sendReliable.dataLength);
+          break;
         case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
           carried = ENET_NET_TO_HOST_16(message.sendUnreliable.dataLength);
           break;
@@ -435,11 +435,13 @@ class cl_EnetPeernet : public cl_PeernetEnd {
         case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
           carried = ENET_NET_TO_HOST_16(message.sendFragment.dataLength);
           size_t const total = ENET_NET_TO_HOST_32(message.sendFragment.totalLength);
-          if (ENET_NET_TO_HOST_32(message.sendFragment.fragmentNumber) == 0 && total > m_Host->maximumPacketSize)
+          if (ENET_NET_TO_HOST_32(message.sendFragment.fragmentNumber) == 0 &&
+              total > m_Host->maximumPacketSize)
             TellOversize(total, from);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       at += carried;
     }
@@ -452,9 +454,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       ++m_OversizeUnlogged;
       return;
     }
-    Say(os::EN_LOG_WARNING, "a message of %zu bytes from %s:%u is over the limit of %zu bytes; dropped (%lld more "
-        "since the last line)", total, AddressText(from).c_str(), static_cast<unsigned>(from.port),
-        kMaxMessageSize, static_cast<long long>(m_OversizeUnlogged));
+    Say(os::EN_LOG_WARNING,
+        "a message of %zu bytes from %s:%u is over the limit of %zu bytes; dropped (%lld more "
+        "since the last line)",
+        total, AddressText(from).c_str(), static_cast<unsigned>(from.port), kMaxMessageSize,
+        static_cast<long long>(m_OversizeUnlogged));
     m_OversizeLoggedAt = now;
     m_OversizeUnlogged = 0;
   }
@@ -511,7 +515,6 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   }
 
  private:
-
   t_PlayerId NewPlayerId() {
     t_PlayerId id = 0;
     while (id == 0) id = static_cast<t_PlayerId>(m_Random());
@@ -622,8 +625,10 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   void Disconnect(st_Link& link, bool gently) {
     if (!link.peer) return;
     link.peer->data = nullptr;
-    if (gently) enet_peer_disconnect_later(link.peer, 0);
-    else enet_peer_disconnect(link.peer, 0);
+    if (gently)
+      enet_peer_disconnect_later(link.peer, 0);
+    else
+      enet_peer_disconnect(link.peer, 0);
     for (auto& player : m_Players)
       if (player.link == &link) player.link = nullptr;
     link.peer = nullptr;
@@ -643,7 +648,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     };
     for (auto& link : m_Links)
       if (link->peer) enet_peer_disconnect_later(link->peer, 0);
-    int64_t const deadline = os::MonotonicNs() + std::min(m_Timeouts.linkSilenceMs, kDrainMs) * kNsPerMs;
+    int64_t const deadline =
+        os::MonotonicNs() + std::min(m_Timeouts.linkSilenceMs, kDrainMs) * kNsPerMs;
     ENetEvent event;
     while (draining() && os::MonotonicNs() < deadline) {
       // Whatever arrives meanwhile is not for this end any more.
@@ -680,7 +686,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
         if (link) Receive(*link, event.channelID, event.packet);
         enet_packet_destroy(event.packet);
         return;
-      case ENET_EVENT_TYPE_NONE: return;
+      case ENET_EVENT_TYPE_NONE:
+        return;
     }
   }
 
@@ -706,11 +713,13 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     std::erase_if(m_Links, [&link](auto const& own) { return own.get() == &link; });
     if (m_Connecting) {
       if (toHost) {
-        FinishConnect(m_RefusedWith != 0 ? ConnectResultOf(m_RefusedWith) : en_ConnectResult::UNREACHABLE);
+        FinishConnect(m_RefusedWith != 0 ? ConnectResultOf(m_RefusedWith)
+                                         : en_ConnectResult::UNREACHABLE);
         return;
       }
       // A member that cannot be reached while we join counts as gone.
-      if (player) std::erase_if(m_Players, [player](auto const& p) { return p.entry.player == player; });
+      if (player)
+        std::erase_if(m_Players, [player](auto const& p) { return p.entry.player == player; });
       CompleteIfLinked();
       return;
     }
@@ -745,8 +754,10 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     event.data.assign(packet->data, packet->data + packet->dataLength);
     // While we still join, what the host and members send waits behind our own join events;
     // what a claimant sends waits for its claim to be settled.
-    if (m_Connecting) m_Held.push_back(std::move(event));
-    else if (PassesClaim(event)) Queue(std::move(event));
+    if (m_Connecting)
+      m_Held.push_back(std::move(event));
+    else if (PassesClaim(event))
+      Queue(std::move(event));
   }
 
   // ---- control messages
@@ -762,14 +773,16 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     ++m_Counters.refused;
     // Only what the joiner sent counts against its address: a host that is closed, full or busy
     // turns away honest joiners too.
-    bool const joinersFault = reason == en_RefuseReason::VERSION || reason == en_RefuseReason::APPLICATION ||
+    bool const joinersFault = reason == en_RefuseReason::VERSION ||
+                              reason == en_RefuseReason::APPLICATION ||
                               reason == en_RefuseReason::BUILD || reason == en_RefuseReason::PLAYER;
     if (IsHost() && joinersFault) FailedJoin(link.peer->address.host);
     st_Control refuse;
     refuse.kind = en_Control::REFUSE;
     refuse.reason = static_cast<uint8_t>(reason);
     SendControl(link, refuse);
-    if (reason != en_RefuseReason::BUSY) Say(os::EN_LOG_INFO, "a joiner was refused (reason %d)", static_cast<int>(reason));
+    if (reason != en_RefuseReason::BUSY)
+      Say(os::EN_LOG_INFO, "a joiner was refused (reason %d)", static_cast<int>(reason));
     Disconnect(link, true);
   }
 
@@ -780,9 +793,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       ++m_BusyUnlogged;
       return;
     }
-    Say(os::EN_LOG_WARNING, "a joiner from %s is refused: busy (%d players from there, at most %d at once and %d a "
-        "minute; %lld more refused since the last line)", IPv4Text(address).c_str(), players,
-        m_Settings.playersPerAddress, m_Settings.joinsPerAddressPerMinute, static_cast<long long>(m_BusyUnlogged));
+    Say(os::EN_LOG_WARNING,
+        "a joiner from %s is refused: busy (%d players from there, at most %d at once and %d a "
+        "minute; %lld more refused since the last line)",
+        IPv4Text(address).c_str(), players, m_Settings.playersPerAddress,
+        m_Settings.joinsPerAddressPerMinute, static_cast<long long>(m_BusyUnlogged));
     m_BusyLoggedAt = now;
     m_BusyUnlogged = 0;
   }
@@ -791,32 +806,40 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   // its own failing).
   void FailedJoin(enet_uint32 address) {
     if (m_JoinFailures.Note(address, os::MonotonicNs(), m_Timeouts.joinBanMs))
-      Say(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones", IPv4Text(address).c_str(),
-          m_Timeouts.joinBanMs / 1000, kFailedJoinLimit);
+      Say(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones",
+          IPv4Text(address).c_str(), m_Timeouts.joinBanMs / 1000, kFailedJoinLimit);
   }
 
   // Host-only messages from anyone else are dropped and counted.
   bool FromHost(st_Link const& link) {
     if (link.player != 0 && link.player == m_HostId) return true;
     ++m_Counters.notFromHost;
-    NotePeer(link.player, os::EN_LOG_WARNING, "a host's control message from a player that is not the host");
+    NotePeer(link.player, os::EN_LOG_WARNING,
+             "a host's control message from a player that is not the host");
     return false;
   }
 
   void Control(st_Link& link, st_Control& message) {
     switch (message.kind) {
-      case en_Control::HELLO: return Hello(link, message);
-      case en_Control::WELCOME: return Welcome(link, message);
+      case en_Control::HELLO:
+        return Hello(link, message);
+      case en_Control::WELCOME:
+        return Welcome(link, message);
       case en_Control::REFUSE:
-        if (m_Connecting && link.toHost && message.reason == static_cast<uint8_t>(en_RefuseReason::BUILD)) {
-          Say(os::EN_LOG_ERROR, "the host runs another build of the program (its class table differs); "
-                                "refused");
+        if (m_Connecting && link.toHost &&
+            message.reason == static_cast<uint8_t>(en_RefuseReason::BUILD)) {
+          Say(os::EN_LOG_ERROR,
+              "the host runs another build of the program (its class table differs); "
+              "refused");
         }
         // The reason byte is the host's to choose; an unknown one is a plain refusal.
-        if (m_Connecting && link.toHost) m_RefusedWith = message.reason != 0 ? message.reason : 0xFF;
-        else if (m_Connecting && link.player) return LinkDown(link);
+        if (m_Connecting && link.toHost)
+          m_RefusedWith = message.reason != 0 ? message.reason : 0xFF;
+        else if (m_Connecting && link.player)
+          return LinkDown(link);
         return;
-      case en_Control::ADMIT: return Admit(link, message);
+      case en_Control::ADMIT:
+        return Admit(link, message);
       case en_Control::ACCEPT:
         if (m_Connecting && link.player == message.player && !link.toHost) {
           link.accepted = true;
@@ -847,7 +870,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
         return;
       }
       case en_Control::HOSTCLAIM:
-        if (link.player && FindPlayer(link.player)) HostClaim(link.player, message.epoch, ChoiceWithout(m_HostId));
+        if (link.player && FindPlayer(link.player))
+          HostClaim(link.player, message.epoch, ChoiceWithout(m_HostId));
         return;
     }
   }
@@ -857,8 +881,10 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     if (hello.version != kProtocolVersion) return Refuse(link, en_RefuseReason::VERSION);
     if (hello.application != m_AppGuid) return Refuse(link, en_RefuseReason::APPLICATION);
     if (hello.build != m_BuildCheck) {
-      Say(os::EN_LOG_WARNING, "a joiner runs another build of the program (build check %016llx, ours %016llx)",
-          static_cast<unsigned long long>(hello.build), static_cast<unsigned long long>(m_BuildCheck));
+      Say(os::EN_LOG_WARNING,
+          "a joiner runs another build of the program (build check %016llx, ours %016llx)",
+          static_cast<unsigned long long>(hello.build),
+          static_cast<unsigned long long>(m_BuildCheck));
       return Refuse(link, en_RefuseReason::BUILD);
     }
     if (!m_InSession && !m_Connecting) return Refuse(link, en_RefuseReason::CLOSED);
@@ -869,8 +895,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       // it while our own join is still linking up to the members; it is taken all the same.
       // Before the host's WELCOME the session is not known yet: the ADMIT checks it.
       bool const sessionKnown = m_HostId != 0;
-      if (sessionKnown && hello.session != m_Session)
-        return Refuse(link, en_RefuseReason::TICKET);
+      if (sessionKnown && hello.session != m_Session) return Refuse(link, en_RefuseReason::TICKET);
       for (auto it = m_Admissions.begin(); it != m_Admissions.end(); ++it) {
         if (it->entry.player == hello.player && it->entry.ticket == hello.ticket) {
           st_Entry entry = it->entry;
@@ -894,16 +919,18 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     // after joiner: the rest are turned away here, before the program hears of them.
     int fromAddress = 0;
     for (auto const& player : m_Players)
-      fromAddress += player.link && player.link->peer && player.link->peer->address.host == address ? 1 : 0;
-    if (fromAddress >= m_Settings.playersPerAddress || !m_JoinRate.Admit(address, now, m_Settings.joinsPerAddressPerMinute)) {
+      fromAddress +=
+          player.link && player.link->peer && player.link->peer->address.host == address ? 1 : 0;
+    if (fromAddress >= m_Settings.playersPerAddress ||
+        !m_JoinRate.Admit(address, now, m_Settings.joinsPerAddressPerMinute)) {
       NoteBusy(address, fromAddress);
       return Refuse(link, en_RefuseReason::BUSY);
     }
     st_Entry joiner;
     joiner.player = hello.player;
     joiner.joinNumber = m_NextJoin++;
-    joiner.seat = static_cast<uint8_t>(
-        FreeSeat(m_Players, [](st_Player const& p) { return p.entry.seat; }));
+    joiner.seat =
+        static_cast<uint8_t>(FreeSeat(m_Players, [](st_Player const& p) { return p.entry.seat; }));
     joiner.ipv4 = link.peer->address.host;
     joiner.port = link.peer->address.port;
     st_Control welcome;
@@ -1029,7 +1056,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   void FinishConnect(en_ConnectResult result) {
     m_Connecting = false;
     m_LastConnect = result;
-    st_Event event = MakeEvent(en_EventType::CONNECT_COMPLETE, result == en_ConnectResult::OK ? m_Local : 0);
+    st_Event event =
+        MakeEvent(en_EventType::CONNECT_COMPLETE, result == en_ConnectResult::OK ? m_Local : 0);
     event.result = result;
     Queue(std::move(event));
     if (result != en_ConnectResult::OK) {
@@ -1095,7 +1123,6 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     return nullptr;
   }
 
-
   void DropPlayer(t_PlayerId id) {
     auto it = std::find_if(m_Players.begin(), m_Players.end(),
                            [id](st_Player const& player) { return player.entry.player == id; });
@@ -1106,8 +1133,9 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   }
 
   t_PlayerId ChoiceWithout(t_PlayerId without) const {
-    return Oldest(m_Players, without, [](st_Player const& p) { return p.entry.player; },
-                  [](st_Player const& p) { return p.entry.joinNumber; });
+    return Oldest(
+        m_Players, without, [](st_Player const& p) { return p.entry.player; },
+        [](st_Player const& p) { return p.entry.joinNumber; });
   }
 
   // A player's link is gone: the player leaves; when it was the host, every remaining player
@@ -1190,8 +1218,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) == 0) {
       for (ifaddrs* it = interfaces; it; it = it->ifa_next) {
-        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || !(it->ifa_flags & IFF_BROADCAST) ||
-            !it->ifa_broadaddr)
+        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET ||
+            !(it->ifa_flags & IFF_BROADCAST) || !it->ifa_broadaddr)
           continue;
         ENetAddress address{};
         address.host = reinterpret_cast<sockaddr_in const*>(it->ifa_broadaddr)->sin_addr.s_addr;

@@ -20,14 +20,14 @@ namespace {
 constexpr int64_t kNsPerMs = 1000000;
 
 enum class en_Kind {
-  JOIN,      // joiner to host: app GUID, player ID
-  WELCOME,   // host to joiner: the roster, the joiner's join number and seat first
-  REFUSE,    // host to joiner
-  ADMIT,     // host to members: one new player
-  KICK,      // host to everybody: a player removed
-  LEAVE,     // a player closed its end
-  HOSTCLAIM, // a new host to everybody
-  DATA       // the caller's bytes
+  JOIN,       // joiner to host: app GUID, player ID
+  WELCOME,    // host to joiner: the roster, the joiner's join number and seat first
+  REFUSE,     // host to joiner
+  ADMIT,      // host to members: one new player
+  KICK,       // host to everybody: a player removed
+  LEAVE,      // a player closed its end
+  HOSTCLAIM,  // a new host to everybody
+  DATA        // the caller's bytes
 };
 
 struct st_Member {
@@ -99,7 +99,6 @@ class cl_Endpoint : public cl_PeernetEnd {
     m_Hub.DropPacketsTo(m_Index);
   }
 
-
   bool Host(st_HostSettings const& settings) override {
     if (m_Dead) return false;
     if (!CheckHostSettings(settings)) return false;
@@ -123,7 +122,6 @@ class cl_Endpoint : public cl_PeernetEnd {
     Queue(MakeEvent(en_EventType::PLAYER_CREATED, m_Local, true));
     return true;
   }
-
 
   bool Connect(st_ConnectSettings const& settings) override {
     if (m_Dead) return false;
@@ -223,8 +221,8 @@ class cl_Endpoint : public cl_PeernetEnd {
       for (auto const& member : m_Members) {
         cl_Endpoint* other = m_Hub.endpoints[member.endpoint];
         if (member.id != m_Local &&
-            (!other || (other->m_Dead &&
-                        now - other->m_DiedAt >= m_Timeouts.linkSilenceMs * kNsPerMs)))
+            (!other ||
+             (other->m_Dead && now - other->m_DiedAt >= m_Timeouts.linkSilenceMs * kNsPerMs)))
           silent.push_back(member.id);
       }
       for (t_PlayerId id : silent) LinkLost(id);
@@ -232,7 +230,6 @@ class cl_Endpoint : public cl_PeernetEnd {
     }
     if (m_Connecting && now >= m_ConnectDeadline) FinishConnect(en_ConnectResult::TIMED_OUT);
   }
-
 
   bool Send(t_PlayerId to, void const* bytes, size_t size, unsigned flags) override {
     if (!CanSend(bytes, size)) return false;
@@ -348,7 +345,6 @@ class cl_Endpoint : public cl_PeernetEnd {
     va_end(args);
   }
 
-
   void PumpEverything() {
     for (size_t i = 0; i < m_Hub.endpoints.size(); ++i)
       if (m_Hub.endpoints[i] && !m_Hub.endpoints[i]->m_Dead) m_Hub.endpoints[i]->Update();
@@ -406,15 +402,19 @@ class cl_Endpoint : public cl_PeernetEnd {
 
   void Handle(st_Packet& packet) {
     switch (packet.kind) {
-      case en_Kind::JOIN: return HandleJoin(packet);
-      case en_Kind::WELCOME: return HandleWelcome(packet);
+      case en_Kind::JOIN:
+        return HandleJoin(packet);
+      case en_Kind::WELCOME:
+        return HandleWelcome(packet);
       case en_Kind::REFUSE:
         if (m_Connecting && packet.reason == static_cast<uint8_t>(en_RefuseReason::BUILD)) {
-          Log(os::EN_LOG_ERROR, "the host runs another build of the program (its class table differs); refused");
+          Log(os::EN_LOG_ERROR,
+              "the host runs another build of the program (its class table differs); refused");
         }
         if (m_Connecting) FinishConnect(ConnectResultOf(packet.reason));
         return;
-      default: break;
+      default:
+        break;
     }
     if (!m_InSession) return;
     st_Member const* sender = MemberOfLink(packet.from);
@@ -450,8 +450,10 @@ class cl_Endpoint : public cl_PeernetEnd {
         }
         DropMember(packet.player);
         return;
-      case en_Kind::LEAVE: return LinkLost(senderId);
-      case en_Kind::HOSTCLAIM: return HostClaim(senderId, packet.epoch, ChoiceWithout(m_HostId));
+      case en_Kind::LEAVE:
+        return LinkLost(senderId);
+      case en_Kind::HOSTCLAIM:
+        return HostClaim(senderId, packet.epoch, ChoiceWithout(m_HostId));
       case en_Kind::DATA: {
         m_Traffic[senderId].in.Add(os::MonotonicNs(), static_cast<int64_t>(packet.data.size()));
         st_Event event = MakeEvent(en_EventType::RECEIVE, senderId);
@@ -461,14 +463,15 @@ class cl_Endpoint : public cl_PeernetEnd {
         if (PassesClaim(event)) Queue(std::move(event));
         return;
       }
-      default: return;
+      default:
+        return;
     }
   }
 
   void FailedJoin(std::string const& address) {
     if (m_JoinFailures.Note(address, os::MonotonicNs(), m_Timeouts.joinBanMs))
-      Log(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones", address.c_str(),
-          m_Timeouts.joinBanMs / 1000, kFailedJoinLimit);
+      Log(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones",
+          address.c_str(), m_Timeouts.joinBanMs / 1000, kFailedJoinLimit);
   }
 
   void HandleJoin(st_Packet& packet) {
@@ -486,13 +489,20 @@ class cl_Endpoint : public cl_PeernetEnd {
       fromAddress += member.id != m_Local && at && at->Address() == address ? 1 : 0;
     }
     en_RefuseReason reason = en_RefuseReason::CLOSED;
-    if (!IsHost()) why = "not hosting";
-    else if (m_JoinFailures.IsBanned(address, now)) why = "too many failed joins from its address", reason = en_RefuseReason::BANNED;
-    else if (packet.guid != m_Settings.appGuid) why = "another application", reason = en_RefuseReason::APPLICATION;
-    else if (packet.build != m_Settings.buildCheck) why = "another build of the program", reason = en_RefuseReason::BUILD;
-    else if (m_Settings.closed) why = "closed";
-    else if (static_cast<int>(m_Members.size()) >= m_Settings.maxPlayers) why = "full", reason = en_RefuseReason::FULL;
-    else if (FindMember(packet.player) || MemberOfLink(packet.from)) why = "already a member", reason = en_RefuseReason::PLAYER;
+    if (!IsHost())
+      why = "not hosting";
+    else if (m_JoinFailures.IsBanned(address, now))
+      why = "too many failed joins from its address", reason = en_RefuseReason::BANNED;
+    else if (packet.guid != m_Settings.appGuid)
+      why = "another application", reason = en_RefuseReason::APPLICATION;
+    else if (packet.build != m_Settings.buildCheck)
+      why = "another build of the program", reason = en_RefuseReason::BUILD;
+    else if (m_Settings.closed)
+      why = "closed";
+    else if (static_cast<int>(m_Members.size()) >= m_Settings.maxPlayers)
+      why = "full", reason = en_RefuseReason::FULL;
+    else if (FindMember(packet.player) || MemberOfLink(packet.from))
+      why = "already a member", reason = en_RefuseReason::PLAYER;
     else if (fromAddress >= m_Settings.playersPerAddress ||
              !m_JoinRate.Admit(address, now, m_Settings.joinsPerAddressPerMinute))
       why = "busy: its address has its share of joiners", reason = en_RefuseReason::BUSY;
@@ -501,7 +511,8 @@ class cl_Endpoint : public cl_PeernetEnd {
       ++m_Counters.refused;
       Log(os::EN_LOG_INFO, "joiner refused: %s", why);
       // Only what the joiner sent counts against its address.
-      bool const joinersFault = reason == en_RefuseReason::APPLICATION || reason == en_RefuseReason::BUILD ||
+      bool const joinersFault = reason == en_RefuseReason::APPLICATION ||
+                                reason == en_RefuseReason::BUILD ||
                                 reason == en_RefuseReason::PLAYER;
       if (IsHost() && joinersFault) FailedJoin(address);
       m_Hub.Post(std::move(answer), true, true);
@@ -542,7 +553,6 @@ class cl_Endpoint : public cl_PeernetEnd {
       if (member.id != m_Local) Queue(MakeEvent(en_EventType::PLAYER_CREATED, member.id));
   }
 
-
   void DropMember(t_PlayerId id) {
     auto it = std::find_if(m_Members.begin(), m_Members.end(),
                            [id](st_Member const& member) { return member.id == id; });
@@ -553,8 +563,9 @@ class cl_Endpoint : public cl_PeernetEnd {
   }
 
   t_PlayerId ChoiceWithout(t_PlayerId without) const {
-    return Oldest(m_Members, without, [](st_Member const& m) { return m.id; },
-                  [](st_Member const& m) { return m.joinNumber; });
+    return Oldest(
+        m_Members, without, [](st_Member const& m) { return m.id; },
+        [](st_Member const& m) { return m.joinNumber; });
   }
 
   // A link is gone: the player leaves; when it was the host, the oldest remaining player (the

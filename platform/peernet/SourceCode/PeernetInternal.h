@@ -142,13 +142,17 @@ class cl_PeernetEnd : public i_Peernet {
   void HostClaim(t_PlayerId sender, uint32_t epoch, t_PlayerId successor) {
     t_PlayerId const host = GetHostPlayer();
     if (sender == host) {
-      if (epoch == m_Epoch + 1) m_Epoch = epoch;
-      else NotePeer(sender, os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
+      if (epoch == m_Epoch + 1)
+        m_Epoch = epoch;
+      else
+        NotePeer(sender, os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender,
+                 epoch);
       return;
     }
     if (IsHost()) {
       ++m_Counters.notFromHost;
-      NotePeer(sender, os::EN_LOG_WARNING, "host claim of %08x refused: this end is the host and lives", sender);
+      NotePeer(sender, os::EN_LOG_WARNING,
+               "host claim of %08x refused: this end is the host and lives", sender);
       return;
     }
     if (sender != successor || m_Claim.claimant != 0) {
@@ -179,10 +183,12 @@ class cl_PeernetEnd : public i_Peernet {
   }
   // A claim still open after twice the link time-out: the host lives.
   void ExpireClaim(int64_t nowNs) {
-    if (m_Claim.claimant == 0 || nowNs - m_Claim.since < 2 * static_cast<int64_t>(m_Timeouts.linkSilenceMs) * 1000000)
+    if (m_Claim.claimant == 0 ||
+        nowNs - m_Claim.since < 2 * static_cast<int64_t>(m_Timeouts.linkSilenceMs) * 1000000)
       return;
     ++m_Counters.notFromHost;
-    Note(os::EN_LOG_WARNING, "host claim of %08x refused: the host is still linked", m_Claim.claimant);
+    Note(os::EN_LOG_WARNING, "host claim of %08x refused: the host is still linked",
+         m_Claim.claimant);
     SettleClaim(false);
   }
   // The player left (0: the session ended); its claim goes with it.
@@ -192,7 +198,8 @@ class cl_PeernetEnd : public i_Peernet {
   t_PlayerId Claimant() const { return m_Claim.claimant; }
 
   // A line of this back end's own.
-  void Note(os::en_LogLevel level, char const* format, ...) const __attribute__((format(printf, 3, 4))) {
+  void Note(os::en_LogLevel level, char const* format, ...) const
+      __attribute__((format(printf, 3, 4))) {
     va_list args;
     va_start(args, format);
     os::LogV(level, "network", m_LogPrefix, format, args);
@@ -202,7 +209,8 @@ class cl_PeernetEnd : public i_Peernet {
   // A line that a peer's message set off: a few of each kind a peer and second, so that a peer
   // sending message after bad message cannot fill the log; the lines held back are counted and
   // told before the next line of that kind.
-  void NotePeer(t_PlayerId sender, os::en_LogLevel level, char const* format, ...) __attribute__((format(printf, 4, 5))) {
+  void NotePeer(t_PlayerId sender, os::en_LogLevel level, char const* format, ...)
+      __attribute__((format(printf, 4, 5))) {
     constexpr int64_t kSecondNs = 1000000000;
     constexpr int kLinesPerSecond = 3;
     int64_t const now = os::MonotonicNs();

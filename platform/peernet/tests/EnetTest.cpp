@@ -90,7 +90,8 @@ class Enet : public ::testing::Test {
     return false;
   }
   // Starts joining and pumps everybody until the join completed; its result.
-  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app, uint64_t build = 0, std::string const& from = {}) {
+  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app, uint64_t build = 0,
+                        std::string const& from = {}) {
     st_ConnectSettings settings;
     settings.hostAddress = "127.0.0.1";
     settings.hostPort = host.Port();
@@ -99,7 +100,8 @@ class Enet : public ::testing::Test {
     settings.appGuid = app;
     settings.buildCheck = build;
     EXPECT_TRUE(joiner.net->Connect(settings));
-    EXPECT_TRUE(PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty(); }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty(); }));
     auto completions = joiner.Take(en_EventType::CONNECT_COMPLETE);
     return completions.empty() ? en_ConnectResult::TIMED_OUT : completions.front().result;
   }
@@ -201,7 +203,8 @@ TEST_F(Enet, APeerThatLeavesSendsWhatItQueuedBeforeItsLeave) {
   // The leaver closes on a thread of its own, as another process would, while the host goes on.
   std::thread leaving([&a] { a.net->Close(); });
   auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (OfType(host.events, en_EventType::PLAYER_DESTROYED).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (OfType(host.events, en_EventType::PLAYER_DESTROYED).empty() &&
+         std::chrono::steady_clock::now() < deadline) {
     host.Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -256,7 +259,8 @@ TEST_F(Enet, AJoinerAdmittedWhileAnEarlierOneStillLinksUpEntersTheWholeMesh) {
   // let in all the same.
   st_End& second = Make();
   ASSERT_TRUE(connect(second));
-  EXPECT_TRUE(pumpOnly({&host, &first, &second}, [&] { return first.net->GetPlayers().size() == 4; }));
+  EXPECT_TRUE(
+      pumpOnly({&host, &first, &second}, [&] { return first.net->GetPlayers().size() == 4; }));
   ASSERT_FALSE(first.net->InSession());
   ASSERT_TRUE(Meshed({&host, &member, &first, &second}));
   EXPECT_TRUE(first.net->InSession());
@@ -289,8 +293,9 @@ TEST_F(Enet, AnEndReportsTheAddressOthersReachItAt) {
   ifaddrs* interfaces = nullptr;
   if (getifaddrs(&interfaces) == 0) {
     for (ifaddrs* it = interfaces; it; it = it->ifa_next)
-      otherInterface = otherInterface || (it->ifa_addr && it->ifa_addr->sa_family == AF_INET &&
-                                          (it->ifa_flags & IFF_UP) && !(it->ifa_flags & IFF_LOOPBACK));
+      otherInterface =
+          otherInterface || (it->ifa_addr && it->ifa_addr->sa_family == AF_INET &&
+                             (it->ifa_flags & IFF_UP) && !(it->ifa_flags & IFF_LOOPBACK));
     freeifaddrs(interfaces);
   }
   if (otherInterface) {
@@ -330,7 +335,8 @@ TEST_F(Enet, NobodyEntersTheMeshWithoutTheHost) {
   toNobody.localPort = 0;
   toNobody.appGuid = m_App;
   ASSERT_TRUE(lost.net->Connect(toNobody));
-  ASSERT_TRUE(PumpUntil([&] { return !OfType(lost.events, en_EventType::CONNECT_COMPLETE).empty(); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return !OfType(lost.events, en_EventType::CONNECT_COMPLETE).empty(); }));
   EXPECT_EQ(lost.Take(en_EventType::CONNECT_COMPLETE)[0].result, en_ConnectResult::UNREACHABLE);
   EXPECT_FALSE(lost.net->InSession());
 
@@ -365,24 +371,27 @@ TEST_F(Enet, NobodyEntersTheMeshWithoutTheHost) {
   ENetPeer* peer = enet_host_connect(raw, &address, 3, 0);
   ASSERT_NE(peer, nullptr);
   bool sent = false, dropped = false;
-  PumpUntil([&] {
-    ENetEvent event;
-    while (enet_host_service(raw, &event, 0) > 0) {
-      if (event.type == ENET_EVENT_TYPE_CONNECT) {
-        st_Control hello;
-        hello.kind = en_Control::HELLO;
-        hello.application = m_App;
-        hello.player = 77;
-        hello.ticket = 0x1234567890;
-        auto bytes = EncodeControl(hello);
-        enet_peer_send(peer, 2, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        sent = true;
-      }
-      if (event.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
-      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-    }
-    return dropped;
-  }, 4000);
+  PumpUntil(
+      [&] {
+        ENetEvent event;
+        while (enet_host_service(raw, &event, 0) > 0) {
+          if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            st_Control hello;
+            hello.kind = en_Control::HELLO;
+            hello.application = m_App;
+            hello.player = 77;
+            hello.ticket = 0x1234567890;
+            auto bytes = EncodeControl(hello);
+            enet_peer_send(
+                peer, 2, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            sent = true;
+          }
+          if (event.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
+          if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+        return dropped;
+      },
+      4000);
   EXPECT_TRUE(sent);
   EXPECT_TRUE(dropped);
   EXPECT_EQ(a.net->GetJoinNumber(77), -1);
@@ -400,11 +409,13 @@ TEST_F(Enet, WhenTheHostsLinkDropsAllOthersElectTheSameNewHost) {
   for (st_End* end : {&a, &b, &c}) end->events.clear();
 
   ASSERT_TRUE(testing::CutOff(*host.net));
-  ASSERT_TRUE(PumpUntil([&] {
-    for (st_End* end : {&a, &b, &c})
-      if (OfType(end->events, en_EventType::HOST_MIGRATED).empty()) return false;
-    return true;
-  }, 6000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (st_End* end : {&a, &b, &c})
+          if (OfType(end->events, en_EventType::HOST_MIGRATED).empty()) return false;
+        return true;
+      },
+      6000));
   t_PlayerId newHost = a.net->GetLocalPlayer();
   for (st_End* end : {&a, &b, &c}) {
     auto gone = end->Take(en_EventType::PLAYER_DESTROYED);
@@ -428,7 +439,8 @@ TEST_F(Enet, WhenTheHostsLinkDropsAllOthersElectTheSameNewHost) {
   st_End& d = Make();
   ASSERT_EQ(Join(d, a), en_ConnectResult::OK);
   ASSERT_TRUE(Meshed({&a, &b, &c, &d}));
-  EXPECT_GT(c.net->GetJoinNumber(d.net->GetLocalPlayer()), c.net->GetJoinNumber(c.net->GetLocalPlayer()));
+  EXPECT_GT(c.net->GetJoinNumber(d.net->GetLocalPlayer()),
+            c.net->GetJoinNumber(c.net->GetLocalPlayer()));
   t_PlayerId removed = c.net->GetLocalPlayer();
   ASSERT_TRUE(a.net->Remove(removed));
   ASSERT_TRUE(PumpUntil([&] {
@@ -483,7 +495,8 @@ TEST_F(Enet, JoinsPerAddressAreBoundedAndOnlyTheAddressThatFailedIsBanned) {
     t_PlayerId const player = joiner.net->GetLocalPlayer();
     ASSERT_TRUE(PumpUntil([&] { return host.net->GetJoinNumber(player) >= 0; }));
     ASSERT_TRUE(host.net->Remove(player, c.why));
-    ASSERT_TRUE(PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_ABORTED).empty(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_ABORTED).empty(); }));
     EXPECT_EQ(joiner.Take(en_EventType::CONNECT_ABORTED)[0].result,
               c.why == en_Removal::BUSY ? en_ConnectResult::BUSY : en_ConnectResult::REFUSED);
   }
@@ -519,7 +532,8 @@ TEST_F(Enet, AJoinerRemovedWhileJoiningEndsItsConnectWithTheReason) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_NE(joined, 0u);
-  ASSERT_TRUE(OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty()) << "the join is still linking up";
+  ASSERT_TRUE(OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty())
+      << "the join is still linking up";
   ASSERT_TRUE(host.net->Remove(joined, en_Removal::BUSY));
   EXPECT_EQ(joiner.net->WaitForConnect(), en_ConnectResult::BUSY);
   EXPECT_FALSE(joiner.net->InSession());
@@ -532,16 +546,19 @@ TEST_F(Enet, LinesAPlayerSetsOffAreAFewASecondAndTheRestCounted) {
   st_End& member = Make();
   ASSERT_EQ(Join(member, host), en_ConnectResult::OK);
   std::vector<std::string> lines;
-  os::SetLogHook([](os::en_LogLevel, char const*, char const* text, void* context) {
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
-  }, &lines);
+  os::SetLogHook(
+      [](os::en_LogLevel, char const*, char const* text, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+      },
+      &lines);
   auto claims = [&](std::vector<std::string> const& seen, char const* text) {
     int count = 0;
     for (std::string const& line : seen) count += line.find(text) != std::string::npos ? 1 : 0;
     return count;
   };
   std::vector<uint8_t> const claim{static_cast<uint8_t>(en_Control::HOSTCLAIM), 1, 0, 0, 0};
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(testing::SendControl(*member.net, host.net->GetLocalPlayer(), claim));
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(testing::SendControl(*member.net, host.net->GetLocalPlayer(), claim));
   bool const all = PumpUntil([&] { return host.net->GetCounters().notFromHost >= 50; });
   // A second later the next one tells how many were held back.
   auto const later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
@@ -564,7 +581,8 @@ TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {
   address.port = static_cast<enet_uint16>(host.Port());
   ENetPeer* peer = enet_host_connect(raw, &address, 3, 0);
   auto send = [&](std::vector<uint8_t> const& bytes, enet_uint8 channel) {
-    enet_peer_send(peer, channel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_peer_send(peer, channel,
+                   enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(raw);
   };
   bool connected = false, dropped = false;
@@ -576,7 +594,10 @@ TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {
       if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
   };
-  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return connected; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    serviceRaw();
+    return connected;
+  }));
 
   // Bytes before any handshake are nobody's.
   send(Bytes("who am I"), 0);
@@ -586,12 +607,18 @@ TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {
   hello.application = m_App;
   hello.player = 4242;
   send(EncodeControl(hello), 2);
-  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return host.net->GetJoinNumber(4242) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    serviceRaw();
+    return host.net->GetJoinNumber(4242) == 1;
+  }));
   st_Control kick;
   kick.kind = en_Control::KICK;
   kick.player = host.net->GetLocalPlayer();
   send(EncodeControl(kick), 2);
-  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return host.net->GetCounters().notFromHost == 1; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    serviceRaw();
+    return host.net->GetCounters().notFromHost == 1;
+  }));
   EXPECT_TRUE(host.net->IsHost());
   EXPECT_EQ(host.net->GetCounters().unknownSender, 1);
 
@@ -599,7 +626,10 @@ TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {
   std::vector<uint8_t> damaged = EncodeControl(hello);
   damaged.pop_back();
   send(damaged, 2);
-  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return dropped; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    serviceRaw();
+    return dropped;
+  }));
   EXPECT_EQ(host.net->GetCounters().malformed, 1);
   EXPECT_EQ(host.net->GetJoinNumber(4242), -1);
   EXPECT_EQ(OfType(host.events, en_EventType::PLAYER_DESTROYED).size(), 1u);
@@ -617,7 +647,10 @@ TEST_F(Enet, EnumerationAndPingAnswerOncePerQueryWithinTheRate) {
   std::atomic<bool> stop{false};
   // Enumeration blocks its caller; the host is serviced in between by giving the seeker's wait
   // to a worker thread while this thread pumps the host (each end on one thread only).
-  std::thread worker([&] { seeker.net->Enumerate(query, found); stop = true; });
+  std::thread worker([&] {
+    seeker.net->Enumerate(query, found);
+    stop = true;
+  });
   for (int round = 0; round < 100000 && !stop; ++round) {
     host.Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -630,7 +663,10 @@ TEST_F(Enet, EnumerationAndPingAnswerOncePerQueryWithinTheRate) {
 
   int ping = st_Timeouts{}.pingMs;
   stop = false;
-  std::thread pinger([&] { ping = seeker.net->Ping("127.0.0.1", host.Port()); stop = true; });
+  std::thread pinger([&] {
+    ping = seeker.net->Ping("127.0.0.1", host.Port());
+    stop = true;
+  });
   for (int round = 0; round < 100000 && !stop; ++round) {
     host.Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -663,15 +699,17 @@ TEST_F(Enet, EnumerationAndPingAnswerOncePerQueryWithinTheRate) {
     enet_socket_send(socket, &to, &buffer, 1);
   }
   int answers = 0;
-  PumpUntil([&] {
-    uint8_t data[2048];
-    ENetBuffer buffer;
-    buffer.data = data;
-    buffer.dataLength = sizeof data;
-    ENetAddress from{};
-    while (enet_socket_receive(socket, &from, &buffer, 1) > 0) ++answers;
-    return false;
-  }, 300);
+  PumpUntil(
+      [&] {
+        uint8_t data[2048];
+        ENetBuffer buffer;
+        buffer.data = data;
+        buffer.dataLength = sizeof data;
+        ENetAddress from{};
+        while (enet_socket_receive(socket, &from, &buffer, 1) > 0) ++answers;
+        return false;
+      },
+      300);
   EXPECT_EQ(answers, 10);
   EXPECT_EQ(host.net->GetCounters().malformed, 1);
   enet_socket_destroy(socket);

@@ -145,8 +145,10 @@ TEST_F(InProcess, LossDropsOnlyUnguaranteedSendsAndDelaysGuaranteedOnesInOrder) 
   std::vector<std::string> guaranteed;
   int unguaranteed = 0;
   for (auto const& event : received) {
-    if (Text(event.data) == "x") ++unguaranteed;
-    else guaranteed.push_back(Text(event.data));
+    if (Text(event.data) == "x")
+      ++unguaranteed;
+    else
+      guaranteed.push_back(Text(event.data));
   }
   ASSERT_EQ(guaranteed.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(guaranteed[i], std::to_string(i));

@@ -36,7 +36,8 @@ constexpr int kEmptySize = 100;
 XImage* LoadImage(Display* display, char const* path, int& width, int& height) {
   SDL_Surface* loaded = SDL_LoadBMP(path);
   if (!loaded) {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash bitmap \"%s\" could not be read: %s", path, SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash bitmap \"%s\" could not be read: %s",
+            path, SDL_GetError());
     return nullptr;
   }
   SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
@@ -47,20 +48,22 @@ XImage* LoadImage(Display* display, char const* path, int& width, int& height) {
   Visual* visual = DefaultVisual(display, screen);
   int depth = DefaultDepth(display, screen);
   XImage* image = nullptr;
-  if (visual->c_class == TrueColor && (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
-      visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF) {
+  if (visual->c_class == TrueColor && (depth == 24 || depth == 32) &&
+      visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF) {
     size_t rowBytes = static_cast<size_t>(pixels->w) * 4;
     char* data = static_cast<char*>(std::malloc(rowBytes * pixels->h));
     if (data) {
       for (int y = 0; y < pixels->h; ++y)
-        std::memcpy(data + rowBytes * y, static_cast<char*>(pixels->pixels) + static_cast<size_t>(pixels->pitch) * y,
+        std::memcpy(data + rowBytes * y,
+                    static_cast<char*>(pixels->pixels) + static_cast<size_t>(pixels->pitch) * y,
                     rowBytes);
       image = XCreateImage(display, visual, depth, ZPixmap, 0, data, pixels->w, pixels->h, 32,
                            static_cast<int>(rowBytes));
       if (!image) std::free(data);
     }
   } else {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash needs a 24-bit TrueColor display; shown without image");
+    os::Log(os::EN_LOG_WARNING, "subsystem",
+            "platform: splash needs a 24-bit TrueColor display; shown without image");
   }
   if (image) {
     width = pixels->w;
@@ -96,7 +99,8 @@ bool cl_SplashWindow::Create(char const* title, char const* bitmapPath) {
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash window: no X11 display, nothing shown");
+    os::Log(os::EN_LOG_WARNING, "subsystem",
+            "platform: splash window: no X11 display, nothing shown");
     return true;
   }
   m_pX11 = new st_X11;
@@ -142,14 +146,16 @@ void cl_SplashWindow::RunUntilClosed() {
       XEvent event;
       XNextEvent(display, &event);
       if (event.type == Expose && event.xexpose.count == 0 && m_pX11->m_pImage)
-        XPutImage(display, m_pX11->m_Window, m_pX11->m_Gc, m_pX11->m_pImage, 0, 0, 0, 0, m_Width, m_Height);
+        XPutImage(display, m_pX11->m_Window, m_pX11->m_Gc, m_pX11->m_pImage, 0, 0, 0, 0, m_Width,
+                  m_Height);
     }
     if (display) XFlush(display);
     {
       std::lock_guard<std::mutex> lock(m_Mutex);
       if (m_CloseRequested) break;
     }
-    pollfd fds[2] = {{m_WakePipe[0], POLLIN, 0}, {display ? ConnectionNumber(display) : -1, POLLIN, 0}};
+    pollfd fds[2] = {{m_WakePipe[0], POLLIN, 0},
+                     {display ? ConnectionNumber(display) : -1, POLLIN, 0}};
     if (poll(fds, display ? 2 : 1, -1) < 0 && errno != EINTR) break;
     char drain[16];
     while (read(m_WakePipe[0], drain, sizeof drain) > 0) {
@@ -176,7 +182,8 @@ void cl_SplashWindow::Destroy() {
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_Looping) {
     // Only after a close that timed out: the loop still uses the connection.
-    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash window still running, not destroyed");
+    os::Log(os::EN_LOG_WARNING, "subsystem",
+            "platform: splash window still running, not destroyed");
     return;
   }
   if (m_pX11) {

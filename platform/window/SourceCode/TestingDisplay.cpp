@@ -50,8 +50,8 @@ bool StartVirtualDisplay(std::string& why) {
     // -noreset: by default the server resets whenever its last client leaves, and a client that
     // connects during the reset is refused. Tests open and close connections in turn, and a
     // loaded machine makes that reset slow enough to be hit.
-    execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -165,7 +165,8 @@ bool ReadShownWindow(char const* title, int& width, int& height, std::vector<std
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)
                       : nullptr;
   if (!image) {
-    why = best ? "the window's picture cannot be read" : std::string("no shown window \"") + title + "\"";
+    why = best ? "the window's picture cannot be read"
+               : std::string("no shown window \"") + title + "\"";
     XCloseDisplay(display);
     return false;
   }

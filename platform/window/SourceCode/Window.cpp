@@ -132,7 +132,8 @@ void Translate(SDL_Event const& event) {
       Deliver(EN_MSG_CLOSE);
       break;
     case SDL_MOUSEMOTION:
-      if (IsMainWindow(event.motion.windowID)) Deliver(EN_MSG_MOUSEMOVE, 0, event.motion.x, event.motion.y);
+      if (IsMainWindow(event.motion.windowID))
+        Deliver(EN_MSG_MOUSEMOVE, 0, event.motion.x, event.motion.y);
       break;
     case SDL_WINDOWEVENT:
       if (!IsMainWindow(event.window.windowID)) break;
@@ -198,7 +199,8 @@ en_RunMode Start(st_StartOptions const& options) {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0)
     s.m_SdlEvents = true;
   else
-    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: SDL events could not start: %s", SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: SDL events could not start: %s",
+            SDL_GetError());
 
   if (why.empty()) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -254,14 +256,24 @@ void Stop() {
   s.m_SdlEvents = false;
 }
 
-bool AddListener(fn_MessageHandler handler, void* context) { return g_State.m_Listeners.Add(handler, context); }
-bool RemoveListener(fn_MessageHandler handler, void* context) { return g_State.m_Listeners.Remove(handler, context); }
-void SetWindowProc(fn_MessageHandler handler, void* context) { g_State.m_Proc = {handler, context}; }
+bool AddListener(fn_MessageHandler handler, void* context) {
+  return g_State.m_Listeners.Add(handler, context);
+}
+bool RemoveListener(fn_MessageHandler handler, void* context) {
+  return g_State.m_Listeners.Remove(handler, context);
+}
+void SetWindowProc(fn_MessageHandler handler, void* context) {
+  g_State.m_Proc = {handler, context};
+}
 
 bool AddNativeTap(fn_NativeTap tap, void* context) { return g_State.m_Taps.Add(tap, context); }
-bool RemoveNativeTap(fn_NativeTap tap, void* context) { return g_State.m_Taps.Remove(tap, context); }
+bool RemoveNativeTap(fn_NativeTap tap, void* context) {
+  return g_State.m_Taps.Remove(tap, context);
+}
 bool AddPumpHook(fn_PumpHook hook, void* context) { return g_State.m_PumpHooks.Add(hook, context); }
-bool RemovePumpHook(fn_PumpHook hook, void* context) { return g_State.m_PumpHooks.Remove(hook, context); }
+bool RemovePumpHook(fn_PumpHook hook, void* context) {
+  return g_State.m_PumpHooks.Remove(hook, context);
+}
 void* GetNativeWindow() { return g_State.m_pSdlWindow; }
 bool HasNativeEvents() {
   EnsureStarted();
@@ -313,7 +325,8 @@ bool CreateMainWindow(char const* title, int width, int height, bool fullScreen,
     return false;
   }
   if (width <= 0 || height <= 0) {
-    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: main window size %d x %d refused", width, height);
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: main window size %d x %d refused", width,
+            height);
     return false;
   }
   if (s.m_Mode == en_RunMode::Windowed) {
@@ -321,7 +334,8 @@ bool CreateMainWindow(char const* title, int width, int height, bool fullScreen,
     if (IsGLWindowRequested()) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
     if (!window) {
-      os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window could not be created: %s", SDL_GetError());
+      os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window could not be created: %s",
+              SDL_GetError());
       return false;
     }
     s.m_pSdlWindow = window;
@@ -364,8 +378,8 @@ bool AdoptWindow(uint64_t nativeId, uint32_t& handle) {
       int format = 0;
       unsigned long count = 0, left = 0;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, target, property, 0, 1, False, AnyPropertyType, &type, &format,
-                             &count, &left, &data) == Success &&
+      if (XGetWindowProperty(display, target, property, 0, 1, False, AnyPropertyType, &type,
+                             &format, &count, &left, &data) == Success &&
           data) {
         if (format == 32 && count == 1) {
           unsigned long child = *reinterpret_cast<unsigned long*>(data);
@@ -376,9 +390,11 @@ bool AdoptWindow(uint64_t nativeId, uint32_t& handle) {
     }
     XCloseDisplay(display);
   }
-  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(target)));
+  SDL_Window* window =
+      SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(target)));
   if (!window) {
-    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the host window could not be adopted: %s", SDL_GetError());
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the host window could not be adopted: %s",
+            SDL_GetError());
     return false;
   }
   s.m_pSdlWindow = window;
@@ -414,9 +430,11 @@ void ShowMessageBox(char const* caption, char const* text) {
   if (!caption || !text) return;
   EnsureStarted();
   if (g_State.m_Mode == en_RunMode::Windowed && g_State.m_ShowsOnScreen) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, g_State.m_pSdlWindow) == 0)
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, g_State.m_pSdlWindow) ==
+        0)
       return;
-    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: the message box could not be shown: %s", SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: the message box could not be shown: %s",
+            SDL_GetError());
   }
   os::Log(os::EN_LOG_ERROR, "subsystem", "%s: %s", caption, text);
   std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -10,14 +10,22 @@ struct st_Seen {
   std::vector<std::string> m_Messages;
   static std::string Name(window::en_MessageType type) {
     switch (type) {
-      case window::EN_MSG_CREATE: return "create";
-      case window::EN_MSG_SETFOCUS: return "setfocus";
-      case window::EN_MSG_KILLFOCUS: return "killfocus";
-      case window::EN_MSG_CLOSE: return "close";
-      case window::EN_MSG_ACTIVATEAPP: return "activate";
-      case window::EN_MSG_SETCURSOR: return "setcursor";
-      case window::EN_MSG_MOUSEMOVE: return "mousemove";
-      case window::EN_MSG_MOUSELEAVE: return "mouseleave";
+      case window::EN_MSG_CREATE:
+        return "create";
+      case window::EN_MSG_SETFOCUS:
+        return "setfocus";
+      case window::EN_MSG_KILLFOCUS:
+        return "killfocus";
+      case window::EN_MSG_CLOSE:
+        return "close";
+      case window::EN_MSG_ACTIVATEAPP:
+        return "activate";
+      case window::EN_MSG_SETCURSOR:
+        return "setcursor";
+      case window::EN_MSG_MOUSEMOVE:
+        return "mousemove";
+      case window::EN_MSG_MOUSELEAVE:
+        return "mouseleave";
     }
     return "?";
   }
@@ -58,7 +66,8 @@ TEST_F(WindowTest, RunModeReasons) {
       {false, "1", "dummy", window::en_RunMode::Headless, "headless, ORVELII_HEADLESS=1"},
       {false, "0", nullptr, window::en_RunMode::Headless, "headless, no display"},
       {false, nullptr, "dummy", window::en_RunMode::Windowed, "windowed, video driver dummy"},
-      {false, nullptr, "no-such-driver", window::en_RunMode::Headless, "headless, no display (SDL video: "},
+      {false, nullptr, "no-such-driver", window::en_RunMode::Headless,
+       "headless, no display (SDL video: "},
   };
   for (st_Case const& c : cases) {
     window::testing::Reset();
@@ -149,7 +158,8 @@ TEST_F(WindowTest, SdlEventsBecomeMessages) {
   st_Seen seen;
   std::vector<Uint32> tapped;
   auto tap = [](void const* native, void* context) {
-    static_cast<std::vector<Uint32>*>(context)->push_back(static_cast<SDL_Event const*>(native)->type);
+    static_cast<std::vector<Uint32>*>(context)->push_back(
+        static_cast<SDL_Event const*>(native)->type);
   };
   ASSERT_TRUE(window::AddNativeTap(tap, &tapped));
   window::SetWindowProc(&FrameProc, &seen);
@@ -178,8 +188,8 @@ TEST_F(WindowTest, SdlEventsBecomeMessages) {
   pushWindowEvent(SDL_WINDOWEVENT_LEAVE);
   tapped.clear();
   EXPECT_FALSE(window::PumpOnce());
-  EXPECT_EQ(seen.m_Messages, (Strings{"activate:1", "setfocus:0", "setcursor:0", "killfocus:0", "activate:0",
-                                      "activate:0", "mouseleave:0"}));
+  EXPECT_EQ(seen.m_Messages, (Strings{"activate:1", "setfocus:0", "setcursor:0", "killfocus:0",
+                                      "activate:0", "activate:0", "mouseleave:0"}));
   EXPECT_EQ(tapped.size(), 5u);
 
   seen.m_Messages.clear();

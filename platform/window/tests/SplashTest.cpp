@@ -26,7 +26,8 @@ TEST_F(WindowTest, HeadlessSplashRunsUntilClosedOnItsThread) {
     std::atomic<int> created{-1};
     std::thread thread(RunSplash, &splash, "Resource/Startup_english.bmp", &created);
     // Creating clears an earlier close request, so the close is asked for once it exists.
-    for (int i = 0; i < 5000 && created < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && created < 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     splash.RequestClose();
     thread.join();
     EXPECT_EQ(created, 1);
@@ -45,9 +46,11 @@ TEST_F(WindowTest, SplashClosedBeforeItsLoopStartsDoesNotWait) {
 
 // Needs an X server (Xvfb in a manual check); CI has none and skips it.
 TEST_F(WindowTest, SplashShowsTheBitmapOnX11) {
-  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X11 display: the splash window is checked under Xvfb by hand";
+  if (!getenv("DISPLAY"))
+    GTEST_SKIP() << "no X11 display: the splash window is checked under Xvfb by hand";
   unsetenv("ORVELII_HEADLESS");
-  std::string bitmap = (std::filesystem::temp_directory_path() / ("splash-" + std::to_string(getpid()) + ".bmp"));
+  std::string bitmap =
+      (std::filesystem::temp_directory_path() / ("splash-" + std::to_string(getpid()) + ".bmp"));
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 24, SDL_PIXELFORMAT_RGB24);
   ASSERT_NE(surface, nullptr);
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 20, 20));
@@ -57,7 +60,8 @@ TEST_F(WindowTest, SplashShowsTheBitmapOnX11) {
   window::cl_SplashWindow splash;
   std::atomic<int> created{-1};
   std::thread thread(RunSplash, &splash, bitmap.c_str(), &created);
-  for (int i = 0; i < 1000 && (created < 0 || !splash.IsShown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 1000 && (created < 0 || !splash.IsShown()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(splash.IsShown());
   EXPECT_EQ(splash.GetWidth(), 40);
   EXPECT_EQ(splash.GetHeight(), 30);
@@ -68,7 +72,8 @@ TEST_F(WindowTest, SplashShowsTheBitmapOnX11) {
   // An unreadable bitmap still gives a window, without image.
   std::atomic<int> createdEmpty{-1};
   std::thread second(RunSplash, &splash, "/nonexistent.bmp", &createdEmpty);
-  for (int i = 0; i < 1000 && (createdEmpty < 0 || !splash.IsShown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 1000 && (createdEmpty < 0 || !splash.IsShown()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(splash.GetWidth(), 100);
   splash.RequestClose();
   second.join();

@@ -56,11 +56,12 @@ TEST_F(UserInfoTest, DocumentsFolderFromUserDirs) {
   for (st_Case const& c : cases) {
     fs::remove_all(m_Home / "Documents");
     if (c.m_DocumentsExists) fs::create_directories(m_Home / "Documents");
-    WriteUserDirs(m_Home / ".config", std::string("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.m_Line + "\n");
+    WriteUserDirs(m_Home / ".config",
+                  std::string("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.m_Line + "\n");
     std::string path;
     ASSERT_EQ(window::GetDocumentsDir(path), c.m_Found) << c.m_Line;
     if (!c.m_Found) continue;
-    std::string expected = c.m_Expected.empty()      ? m_Home.string()
+    std::string expected = c.m_Expected.empty()     ? m_Home.string()
                            : c.m_Expected[0] == '/' ? c.m_Expected
                                                     : (m_Home / c.m_Expected).string();
     EXPECT_EQ(path, expected) << c.m_Line;
@@ -86,6 +87,7 @@ TEST_F(UserInfoTest, UserNameIsPlainText) {
   ASSERT_TRUE(window::GetUserName(name));
   ASSERT_FALSE(name.empty());
   EXPECT_LT(name.size(), 255u);
-  EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-"),
-            std::string::npos);
+  EXPECT_EQ(
+      name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-"),
+      std::string::npos);
 }

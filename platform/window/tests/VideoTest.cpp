@@ -17,8 +17,8 @@
 namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;
-constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
-    kBlack{0, 0, 0, 255};
+constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
 // A 4 x 4 picture of four 2 x 2 quarters: red, green above; blue, white below.
 std::vector<std::uint8_t> Quarters() {
@@ -65,19 +65,28 @@ TEST_F(WindowTest, VideoBlitShowsTheSourcePartInTheDestination) {
     Pixel (*m_Expect)(int x, int y);
   };
   st_Case const cases[] = {
-      {"whole picture doubled", {0, 0, 4, 4}, {0, 0, 8, 8},
+      {"whole picture doubled",
+       {0, 0, 4, 4},
+       {0, 0, 8, 8},
        [](int x, int y) { return y < 4 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite); }},
-      {"green quarter into the middle", {2, 0, 2, 2}, {2, 2, 4, 4},
+      {"green quarter into the middle",
+       {2, 0, 2, 2},
+       {2, 2, 4, 4},
        [](int x, int y) { return x >= 2 && x < 6 && y >= 2 && y < 6 ? kGreen : kBlack; }},
-      {"lower half squeezed into a strip", {0, 2, 4, 2}, {0, 7, 8, 1},
+      {"lower half squeezed into a strip",
+       {0, 2, 4, 2},
+       {0, 7, 8, 1},
        [](int x, int y) { return y == 7 ? (x < 4 ? kBlue : kWhite) : kBlack; }},
-      {"destination partly off the window", {0, 0, 4, 4}, {6, 6, 4, 4},
+      {"destination partly off the window",
+       {0, 0, 4, 4},
+       {6, 6, 4, 4},
        [](int x, int y) { return x >= 6 && y >= 6 ? kRed : kBlack; }},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
     std::vector<std::uint8_t> target(8 * 8 * 4, 77);
-    ASSERT_TRUE(window::testing::BlitVideoFrame(Frame(picture, c.m_Source, c.m_Dest), target.data(), 8, 8));
+    ASSERT_TRUE(
+        window::testing::BlitVideoFrame(Frame(picture, c.m_Source, c.m_Dest), target.data(), 8, 8));
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) ASSERT_EQ(At(target, 8, x, y), c.m_Expect(x, y)) << x << "," << y;
   }
@@ -157,7 +166,8 @@ TEST_F(WindowTest, VideoIsDrawnIntoTheMainWindowSurface) {
   ASSERT_NE(surface, nullptr);
   auto read = [surface](int x, int y) {
     Uint32 value = 0;
-    std::memcpy(&value, static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    std::memcpy(&value, static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4,
+                4);
     Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(value, surface->format, &r, &g, &b);
     return Pixel{r, g, b, 255};

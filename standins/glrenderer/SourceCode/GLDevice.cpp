@@ -713,13 +713,12 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
     GLuint const program = m_Program3D[i];
     glUseProgram(program);
     glUniformMatrix4fv(Uniform(program, "uViewProjection"), 1, GL_TRUE, viewProjection);
-    glUniform3f(Uniform(program, "uSunDirection"), sunDirection.x, sunDirection.y,
-                sunDirection.z);
+    glUniform3f(Uniform(program, "uSunDirection"), sunDirection.x, sunDirection.y, sunDirection.z);
     glUniform3f(Uniform(program, "uSunColour"), sunColour.x, sunColour.y, sunColour.z);
     glUniform3f(Uniform(program, "uSceneAmbient"), ambient.x, ambient.y, ambient.z);
-    locations[i] = {Uniform(program, "uModel"),    Uniform(program, "uDiffuse"),
-                    Uniform(program, "uAmbient"),  Uniform(program, "uEmissive"),
-                    Uniform(program, "uAlpha"),    Uniform(program, "uLit")};
+    locations[i] = {Uniform(program, "uModel"),   Uniform(program, "uDiffuse"),
+                    Uniform(program, "uAmbient"), Uniform(program, "uEmissive"),
+                    Uniform(program, "uAlpha"),   Uniform(program, "uLit")};
   }
   GLuint current = m_Program3D[1];
   glActiveTexture(GL_TEXTURE0);
@@ -865,9 +864,8 @@ void cl_GLDevice::AddQuad(float const xy[8], float const uv[8], float const colo
   }
   static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
   for (int corner : kOrder) {
-    float const vertex[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
-                             uv[corner * 2 + 1], colour[0],          colour[1],
-                             colour[2],          colour[3]};
+    float const vertex[8] = {xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1],
+                             colour[0],      colour[1],          colour[2],      colour[3]};
     m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
   }
   ++m_QuadCount;
@@ -917,7 +915,8 @@ void cl_GLDevice::DrawQuads(i_Texture* texture, std::vector<st_Quad> const& quad
   if (!m_pCurrent || !texture || quads.empty()) return;
   GLuint const name = TextureOf(texture);
   Begin2D();
-  for (st_Quad const& quad : quads) AddQuad(quad.m_XY, quad.m_UV, quad.m_Colour, name, false, kNoMap);
+  for (st_Quad const& quad : quads)
+    AddQuad(quad.m_XY, quad.m_UV, quad.m_Colour, name, false, kNoMap);
   End2D();
 }
 

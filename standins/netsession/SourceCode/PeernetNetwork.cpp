@@ -64,12 +64,14 @@ services::i_Session* cl_PeernetNetwork::Host(kernel::cl_PropertyHolder& settings
   host.buildCheck = cl_ClassRegistrar::GetClassTableHash();
   // How many joiners one address may bring: at once, and in a minute.
   int perAddress = 0;
-  if (settings.GetValueInt("PlayersPerAddress", perAddress) && perAddress > 0) host.playersPerAddress = perAddress;
+  if (settings.GetValueInt("PlayersPerAddress", perAddress) && perAddress > 0)
+    host.playersPerAddress = perAddress;
   if (settings.GetValueInt("JoinsPerAddressPerMinute", perAddress) && perAddress > 0)
     host.joinsPerAddressPerMinute = perAddress;
   if (!ReadAppGuid(settings, host.appGuid))
-    Log()->LogError("@network #E cl_PeernetNetwork : Host session, no App GUID specified. "
-                    "(BlobProperty: 'AppGUID')");
+    Log()->LogError(
+        "@network #E cl_PeernetNetwork : Host session, no App GUID specified. "
+        "(BlobProperty: 'AppGUID')");
   if (!m_pNet->Host(host)) {
     Log()->LogError("@network #E cl_PeernetNetwork : Hosting session failed");
     return nullptr;
@@ -94,7 +96,8 @@ services::i_Session* cl_PeernetNetwork::Connect(kernel::cl_PropertyHolder& store
   join.localPort = LocalPort(storeOrSettings, peernet::kDefaultClientPort);
   // A machine of several addresses may join from a chosen one.
   kernel::cl_String local;
-  if (storeOrSettings.GetValueString("LocalAddress", local) && local.GetBuffer()) join.localAddress = local.GetBuffer();
+  if (storeOrSettings.GetValueString("LocalAddress", local) && local.GetBuffer())
+    join.localAddress = local.GetBuffer();
   ReadAppGuid(storeOrSettings, join.appGuid);
   join.buildCheck = cl_ClassRegistrar::GetClassTableHash();
   m_LeaveReason.clear();
@@ -168,7 +171,8 @@ void cl_PeernetNetwork::Pump() {
   cl_SmartPointer<cl_PeernetNetwork> self(GetRefCnt() > 0 ? this : nullptr);
   peernet::st_Event event;
   while (m_pNet && m_pNet->PollEvent(event)) {
-    if (event.type == peernet::en_EventType::CONNECT_ABORTED) m_LeaveReason = peernet::ConnectResultText(event.result);
+    if (event.type == peernet::en_EventType::CONNECT_ABORTED)
+      m_LeaveReason = peernet::ConnectResultText(event.result);
     cl_SmartPointer<cl_PeernetSession> session(m_spSession);
     if (session) session->OnEvent(event);
   }

@@ -29,8 +29,9 @@ bool SendBytes(peernet::i_Peernet* net, peernet::t_PlayerId to, services::cl_Net
   bool sent = to ? net->Send(to, msg.GetData(), static_cast<size_t>(msg.GetSize()), sendFlags)
                  : net->SendToAll(msg.GetData(), static_cast<size_t>(msg.GetSize()), sendFlags);
   // Messages that cannot be delivered are only logged: false means no network.
-  if (!sent) Log()->LogWarning("@network #W cl_PeernetSession: a message of type %i was not sent",
-                               static_cast<int>(msg.GetType()));
+  if (!sent)
+    Log()->LogWarning("@network #W cl_PeernetSession: a message of type %i was not sent",
+                      static_cast<int>(msg.GetType()));
   return true;
 }
 
@@ -79,7 +80,8 @@ double cl_PeernetPeer::GetStatistic(char const* name) {
   if (kernel::EqualsNoCase(name, "SBPS")) return static_cast<double>(statistics.sentPerSecond);
   if (kernel::EqualsNoCase(name, "BPS"))
     return static_cast<double>(statistics.receivedPerSecond + statistics.sentPerSecond);
-  if (kernel::EqualsNoCase(name, "BytesRetried")) return static_cast<double>(statistics.bytesRetried);
+  if (kernel::EqualsNoCase(name, "BytesRetried"))
+    return static_cast<double>(statistics.bytesRetried);
   return 0.0;
 }
 
@@ -160,13 +162,18 @@ void cl_PeernetSession::SetSessionFlags(int flags) {
 
 int cl_PeernetSession::GetSessionFlags() { return m_pNet && m_pNet->IsClosed() ? 1 : 0; }
 
-void cl_PeernetSession::DropPeer(services::i_Peer& peer) { Remove(peer, peernet::en_Removal::FAILED); }
+void cl_PeernetSession::DropPeer(services::i_Peer& peer) {
+  Remove(peer, peernet::en_Removal::FAILED);
+}
 
-void cl_PeernetSession::TurnAwayPeer(services::i_Peer& peer) { Remove(peer, peernet::en_Removal::BUSY); }
+void cl_PeernetSession::TurnAwayPeer(services::i_Peer& peer) {
+  Remove(peer, peernet::en_Removal::BUSY);
+}
 
 void cl_PeernetSession::Remove(services::i_Peer& peer, peernet::en_Removal why) {
   auto* own = yarvo::DynamicCast<cl_PeernetPeer>(&peer);
-  if (!m_pNet || !own || FindPeer(own->GetPlayer()) != own || !m_pNet->Remove(own->GetPlayer(), why))
+  if (!m_pNet || !own || FindPeer(own->GetPlayer()) != own ||
+      !m_pNet->Remove(own->GetPlayer(), why))
     Log()->LogWarning("@network #W cl_PeernetSession: peer %i cannot be dropped", peer.GetPeerID());
 }
 
@@ -188,7 +195,8 @@ void cl_PeernetSession::OnEvent(peernet::st_Event& event) {
       int seat = m_pNet ? m_pNet->GetSeat(event.player) : -1;
       if (seat < 0 || seat >= peernet::kMaxPlayers || FindPeer(event.player)) return;
       if (seat >= static_cast<int>(m_Peers.size())) m_Peers.resize(seat + 1);
-      cl_SmartPointer<cl_PeernetPeer> peer(new cl_PeernetPeer(this, event.player, seat, event.local));
+      cl_SmartPointer<cl_PeernetPeer> peer(
+          new cl_PeernetPeer(this, event.player, seat, event.local));
       if (m_Peers[seat]) m_Peers[seat]->Detach();
       m_Peers[seat] = peer;
       Log()->LogInfo("@network Add peer : ID: %i", seat);
@@ -230,7 +238,8 @@ void cl_PeernetSession::OnEvent(peernet::st_Event& event) {
       m_Received.emplace_back(sender, msg);
       return;
     }
-    case en_EventType::CONNECT_COMPLETE: return;
+    case en_EventType::CONNECT_COMPLETE:
+      return;
   }
 }
 

@@ -14,7 +14,7 @@ namespace os = platform::os;
 constexpr int64_t kMs = 1000000;
 
 struct st_Seen : public cl_RootRef {
-  std::vector<std::pair<int, int>> events;  // (event, peer ID)
+  std::vector<std::pair<int, int>> events;            // (event, peer ID)
   std::vector<std::pair<int, std::string>> messages;  // (sender ID, body text)
 
   static bool OnPeer(cl_RootRef& receiver, int event, services::i_Peer& peer) {
@@ -156,7 +156,8 @@ struct st_Owner : public st_Seen {
   cl_SmartPointer<cl_PeernetNetwork> network;
   bool dropOnMessage = false;
 
-  static bool OnMessage(cl_RootRef& receiver, services::i_Peer& sender, services::cl_NetMessage& msg) {
+  static bool OnMessage(cl_RootRef& receiver, services::i_Peer& sender,
+                        services::cl_NetMessage& msg) {
     auto& owner = static_cast<st_Owner&>(receiver);
     st_Seen::OnMessage(receiver, sender, msg);
     if (owner.dropOnMessage) {

@@ -171,7 +171,8 @@ bool cl_StandInCamera::SetClipRange(float nearDistance, float farDistance) {
     return false;
   }
   m_Near = nearDistance, m_Far = farDistance;
-  RecordCall(testing::EN_CALL_SET_CLIP_RANGE, GetName() ? GetName() : "", {double(nearDistance), double(farDistance)});
+  RecordCall(testing::EN_CALL_SET_CLIP_RANGE, GetName() ? GetName() : "",
+             {double(nearDistance), double(farDistance)});
   return true;
 }
 

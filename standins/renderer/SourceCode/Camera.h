@@ -52,8 +52,9 @@ class cl_StandInCamera : public tc_StandInObject<drawcore::i_Camera3D> {
   float GetAspectRatio() override { return m_Aspect; }
   drawcore::i_Renderer3D* GetRenderer() override;
   cl_SmartPointer<drawcore::i_ScreenText> CreateScreenText(int maxChars, int width, int height,
-                                                 int reserved) override;
-  cl_SmartPointer<drawcore::i_PostEffect> CreatePostEffect(char const* className, int reserved) override;
+                                                           int reserved) override;
+  cl_SmartPointer<drawcore::i_PostEffect> CreatePostEffect(char const* className,
+                                                           int reserved) override;
   unsigned int GetPostEffectCount() override { return static_cast<unsigned>(m_Effects.size()); }
   drawcore::i_PostEffect* GetPostEffect(unsigned int index) override;
   bool AddPostEffect(drawcore::i_PostEffect* effect, int reserved) override;

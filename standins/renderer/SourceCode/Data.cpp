@@ -27,7 +27,8 @@ std::mutex& CallsLock() {
 template <class T>
 void MakeRoom(std::vector<T>& record) {
   if (record.size() < testing::kRecordLimit) return;
-  record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(testing::kRecordLimit / 4));
+  record.erase(record.begin(),
+               record.begin() + static_cast<std::ptrdiff_t>(testing::kRecordLimit / 4));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ bool WriteDataFile(char const* name, std::vector<unsigned char> const& bytes);
 std::string ReplaceExtension(char const* name, char const* ending);
 
 // Adds an operation that only draws to the record (testing::Calls).
-void RecordCall(testing::en_Call kind, std::string name = {}, std::initializer_list<double> args = {});
+void RecordCall(testing::en_Call kind, std::string name = {},
+                std::initializer_list<double> args = {});
 void RecordCall(testing::en_Call kind, std::string name, std::vector<double> args);
 
 // Adds a made model to the record of loads (testing::ModelLoads).

@@ -1,6 +1,5 @@
 #include "Effects.h"
 
-
 #include "Data.h"
 #include "drawcore/RenderLog.h"
 

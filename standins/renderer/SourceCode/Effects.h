@@ -58,7 +58,7 @@ class cl_StandInLight : public drawcore::i_Light {
   cl_SmartPointer<cl_StandInObject> m_spNode;
 };
 
-#define STANDIN_EFFECT_BASE() \
+#define STANDIN_EFFECT_BASE()         \
   void EffectReserved01() override {} \
   void EffectReserved02() override {} \
   void EffectReserved03() override {}
@@ -116,12 +116,14 @@ class cl_StandInScreenText : public drawcore::i_ScreenText {
   void GetPosition(int& x, int& y) override { x = m_X, y = m_Y; }
   void SetVisible(bool visible) override { m_Visible = visible; }
   bool IsVisible() override { return m_Visible; }
-#define STANDIN_R(n) void Reserved##n() override {}
+#define STANDIN_R(n) \
+  void Reserved##n() override {}
+  // clang-format off
   STANDIN_R(07) STANDIN_R(08) STANDIN_R(09) STANDIN_R(10) STANDIN_R(11) STANDIN_R(12)
   STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16)
+      // clang-format on
 
- private:
-  std::string m_Text;
+      private : std::string m_Text;
   int m_X = 0, m_Y = 0;
   bool m_Visible = true;
 };
@@ -140,8 +142,12 @@ class cl_StandInTranslatedMaterial : public drawcore::i_TranslatedMaterial {
   int GetFeature3() override { return m_spMaterial->GetFeature(2) ? 1 : 0; }
   void SetAlpha(float alpha) override { m_spMaterial->SetAlpha(alpha); }
   float GetAlpha() override { return m_spMaterial->GetAlpha(); }
-  void SetNamedValue(char const* name, int value) override { m_spMaterial->SetNamedValue(name, value); }
-  bool GetNamedValue(char const* name, int& value) override { return m_spMaterial->GetNamedValue(name, value); }
+  void SetNamedValue(char const* name, int value) override {
+    m_spMaterial->SetNamedValue(name, value);
+  }
+  bool GetNamedValue(char const* name, int& value) override {
+    return m_spMaterial->GetNamedValue(name, value);
+  }
 
  private:
   cl_SmartPointer<cl_StandInMaterial> m_spMaterial;
@@ -150,9 +156,11 @@ class cl_StandInTranslatedMaterial : public drawcore::i_TranslatedMaterial {
 class cl_StandInTranslator : public drawcore::i_MaterialTranslator {
   YARVO_DECLARE_CLASS()
  public:
+  // clang-format off
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(06)
   STANDIN_R(07) STANDIN_R(08) STANDIN_R(09) STANDIN_R(10) STANDIN_R(11) STANDIN_R(12)
   STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16) STANDIN_R(17) STANDIN_R(18)
+  // clang-format on
 };
 
 class cl_StandInMesh : public drawcore::i_Mesh3D {
@@ -162,15 +170,19 @@ class cl_StandInMesh : public drawcore::i_Mesh3D {
   int GetPositions(float*) override { return 0; }
   int GetNormals(float*) override { return 0; }
   int GetIndices(int*) override { return 0; }
+  // clang-format off
   STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(07) STANDIN_R(08) STANDIN_R(09)
   STANDIN_R(11) STANDIN_R(12)
+  // clang-format on
 };
 
 class cl_StandInCollider : public drawcore::i_Collider {
   YARVO_DECLARE_CLASS()
  public:
+  // clang-format off
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(06)
   STANDIN_R(07)
+  // clang-format on
 };
 
 // Particle systems are saved as nodes of a serialise stream file; the stand-in keeps whether
@@ -181,11 +193,12 @@ class cl_StandInParticleSystem : public drawcore::i_ParticleSystem {
   bool IsAttached() const { return m_Attached; }
   void Detach() override { m_Attached = false; }
   void Attach() override { m_Attached = true; }
+  // clang-format off
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(06)
   STANDIN_R(07) STANDIN_R(10) STANDIN_R(11)
+      // clang-format on
 
- private:
-  bool m_Attached = false;
+      private : bool m_Attached = false;
 };
 
 class cl_StandInParticleFX : public drawcore::i_ParticleFX {
@@ -193,22 +206,24 @@ class cl_StandInParticleFX : public drawcore::i_ParticleFX {
  public:
   void Detach() override { m_Attached = false; }
   void Attach() override { m_Attached = true; }
+  // clang-format off
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(08)
   STANDIN_R(09) STANDIN_R(10)
+      // clang-format on
 
- private:
-  bool m_Attached = false;
+      private : bool m_Attached = false;
 };
 
 class cl_StandInParticleCtlr : public drawcore::i_ParticleCtlr {
   YARVO_DECLARE_CLASS()
  public:
   void Detach() override { m_Attached = false; }
+  // clang-format off
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(06)
   STANDIN_R(08)
+      // clang-format on
 
- private:
-  bool m_Attached = true;
+      private : bool m_Attached = true;
 };
 
 }  // namespace yarvo::platform::renderer

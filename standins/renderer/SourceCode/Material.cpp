@@ -98,7 +98,8 @@ int cl_StandInAnimation::GetAnimationCount() {
 int cl_StandInAnimation::GetAnimationID(char const* name) {
   if (!name || !m_spModel) return -1;
   for (std::size_t i = 0; i < m_spModel->animations.size(); ++i)
-    if (kernel::EqualsNoCase(m_spModel->animations[i].name.c_str(), name)) return static_cast<int>(i);
+    if (kernel::EqualsNoCase(m_spModel->animations[i].name.c_str(), name))
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -197,8 +198,12 @@ namespace {
 // peer, shown or not, so the set never depends on a registered 3D world.
 std::shared_ptr<st_ModelData const> AnimationSet(char const* name) {
   static std::mutex lock;
-  static std::map<std::string, std::pair<std::vector<unsigned char>, std::shared_ptr<st_ModelData const>>> sets;
-  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return nullptr;
+  static std::map<std::string,
+                  std::pair<std::vector<unsigned char>, std::shared_ptr<st_ModelData const>>>
+      sets;
+  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') ||
+      std::strstr(name, ".."))
+    return nullptr;
   std::string const file = std::string("characters/") + name + ".model.json";
   std::vector<unsigned char> bytes;
   if (!ReadDataFile(file.c_str(), bytes, 1 << 20)) return nullptr;
@@ -216,7 +221,8 @@ std::shared_ptr<st_ModelData const> AnimationSet(char const* name) {
 bool cl_StandInAnimation::SetAnimationSet(char const* name) {
   std::shared_ptr<st_ModelData const> set = AnimationSet(name);
   if (!set) {
-    RenderLog(EN_RENDER_WARNING, "SetAnimationSet: no animation set \"%s\"", name ? name : "(null)");
+    RenderLog(EN_RENDER_WARNING, "SetAnimationSet: no animation set \"%s\"",
+              name ? name : "(null)");
     return false;
   }
   SetModel(set);

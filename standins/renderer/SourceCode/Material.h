@@ -105,14 +105,16 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   float GetAnimationLength(int id) override;
   float GetPlaybackTime() override { return m_Time; }
   void ReturnToLibrary(int, int) override { StopAllAnimations(); }
-#define STANDIN_RESERVED(n) void Reserved##n() override {}
+#define STANDIN_RESERVED(n) \
+  void Reserved##n() override {}
+  // clang-format off
   STANDIN_RESERVED(25)
   STANDIN_RESERVED(26) STANDIN_RESERVED(27) STANDIN_RESERVED(28) STANDIN_RESERVED(29)
   STANDIN_RESERVED(30) STANDIN_RESERVED(31) STANDIN_RESERVED(32) STANDIN_RESERVED(33)
   STANDIN_RESERVED(34)
+      // clang-format on
 
- private:
-  st_AnimationData const* Find(int id) const;
+      private : st_AnimationData const* Find(int id) const;
   std::shared_ptr<st_ModelData const> m_spModel;
   drawcore::i_Object3D* m_pOwner = nullptr;  // the owner holds the animation
   // Bone transforms set by name; the others are the model's rest pose.

@@ -107,8 +107,8 @@ void tc_StandInObject<Base>::BuildFromModel(std::shared_ptr<st_ModelData const> 
       node->m_Materials.push_back(material);
     }
     kernel::cl_CoreNode* parent = data.parent >= 0 && data.parent < static_cast<int>(nodes.size())
-                              ? static_cast<kernel::cl_CoreNode*>(nodes[data.parent])
-                              : static_cast<kernel::cl_CoreNode*>(this);
+                                      ? static_cast<kernel::cl_CoreNode*>(nodes[data.parent])
+                                      : static_cast<kernel::cl_CoreNode*>(this);
     parent->AddChild(*node);
     nodes.push_back(node);
   }

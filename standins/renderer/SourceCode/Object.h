@@ -81,7 +81,9 @@ class tc_StandInObject : public Base {
   void Reserved35() override {}
   void SetRenderRotation(services::cl_Vector3 const& angles, float time) override;
   void Reserved37() override {}
-  drawcore::i_Object3D* FindChild(char const* name) override { return FindChildDepth(name, nullptr); }
+  drawcore::i_Object3D* FindChild(char const* name) override {
+    return FindChildDepth(name, nullptr);
+  }
   drawcore::i_Material3D* GetMaterial(char const* name) override;
   testing::st_RenderPlacement const& GetRenderPlacement() const { return m_RenderPlacement; }
   void Reserved40() override {}

@@ -55,16 +55,21 @@ cl_StandInRenderer::cl_StandInRenderer() {
   kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("PixelShader", g_PixelShader));
 }
 
-cl_StandInRenderer::~cl_StandInRenderer() { platform::window::RemoveVideoPresenter(&PresentVideo, this); }
+cl_StandInRenderer::~cl_StandInRenderer() {
+  platform::window::RemoveVideoPresenter(&PresentVideo, this);
+}
 
 bool cl_StandInRenderer::PresentVideo(platform::window::st_VideoFrame const& frame, void* context) {
   // A drawing back end shows the kept picture over its frame; the stand-in only keeps it.
   testing::st_KeptVideo& video = static_cast<cl_StandInRenderer*>(context)->m_Video;
   video.m_Width = frame.m_Width;
   video.m_Height = frame.m_Height;
-  video.m_Rgba.assign(frame.m_pRgba, frame.m_pRgba + static_cast<std::size_t>(frame.m_Width) * frame.m_Height * 4);
-  int const source[4] = {frame.m_Source.m_X, frame.m_Source.m_Y, frame.m_Source.m_Width, frame.m_Source.m_Height};
-  int const dest[4] = {frame.m_Dest.m_X, frame.m_Dest.m_Y, frame.m_Dest.m_Width, frame.m_Dest.m_Height};
+  video.m_Rgba.assign(frame.m_pRgba,
+                      frame.m_pRgba + static_cast<std::size_t>(frame.m_Width) * frame.m_Height * 4);
+  int const source[4] = {frame.m_Source.m_X, frame.m_Source.m_Y, frame.m_Source.m_Width,
+                         frame.m_Source.m_Height};
+  int const dest[4] = {frame.m_Dest.m_X, frame.m_Dest.m_Y, frame.m_Dest.m_Width,
+                       frame.m_Dest.m_Height};
   std::copy(source, source + 4, video.m_Source);
   std::copy(dest, dest + 4, video.m_Dest);
   return true;
@@ -83,8 +88,8 @@ bool cl_StandInRenderer::ChangeProperty(kernel::cl_Property const& property) {
 
 bool cl_StandInRenderer::Init(int width, int height, int colourFormat, bool fullscreen,
                               kernel::cl_String const&, int) {
-  bool refused = std::find(g_RefusedSizes.begin(), g_RefusedSizes.end(), std::make_pair(width, height)) !=
-                 g_RefusedSizes.end();
+  bool refused = std::find(g_RefusedSizes.begin(), g_RefusedSizes.end(),
+                           std::make_pair(width, height)) != g_RefusedSizes.end();
   if (refused || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     RenderLog(EN_RENDER_ERROR, "Init: no device of %d x %d", width, height);
     return false;
@@ -211,7 +216,8 @@ i_Texture* cl_StandInRenderer::CreateTexture(int width, int height, int format, 
   return result;
 }
 
-cl_SmartPointer<cl_RootRef> cl_StandInRenderer::GetInterface(st_ObjectCreateStruct const* cls, void*) {
+cl_SmartPointer<cl_RootRef> cl_StandInRenderer::GetInterface(st_ObjectCreateStruct const* cls,
+                                                             void*) {
   if (cls == &i_Tree3D::m_cs) {
     if (!m_spTrees) m_spTrees = new cl_StandInTree();
     return m_spTrees;
@@ -248,9 +254,11 @@ void cl_StandInRenderer::ComposeFrame(cl_StandInCamera& camera) {
   }
   // The camera's layers over its view, then the renderer's layers over everything.
   for (auto& layer : camera.GetLayers())
-    if (auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer.Get())) own->Compose(m_Frame, m_Width, m_Height);
+    if (auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer.Get()))
+      own->Compose(m_Frame, m_Width, m_Height);
   for (auto& layer : m_Layers)
-    if (auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer.Get())) own->Compose(m_Frame, m_Width, m_Height);
+    if (auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer.Get()))
+      own->Compose(m_Frame, m_Width, m_Height);
 }
 
 i_Texture* cl_StandInRenderer::CaptureScreen() {

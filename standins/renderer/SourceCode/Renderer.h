@@ -29,8 +29,8 @@ class cl_StandInRenderer : public drawcore::i_Renderer3D {
 
   // Refuses the device's own values ("VertexShader", "PixelShader"); the rest are kept.
   bool ChangeProperty(kernel::cl_Property const& property) override;
-  bool Init(int width, int height, int colourFormat, bool fullscreen, kernel::cl_String const& window,
-            int reserved) override;
+  bool Init(int width, int height, int colourFormat, bool fullscreen,
+            kernel::cl_String const& window, int reserved) override;
   drawcore::i_Layer2D* GetLayer2D() override { return m_spOwnLayer; }
   void GetScreenSize(unsigned& width, unsigned& height) override;
   void GetDisplayModes(std::vector<drawcore::st_DisplayMode>& modes) override;
@@ -45,7 +45,7 @@ class cl_StandInRenderer : public drawcore::i_Renderer3D {
   void PrepareForVideo() override;
   drawcore::i_Texture* LoadTexture(char const* fileName, int flags) override;
   drawcore::i_Texture* CreateTexture(int width, int height, int format, void const* data,
-                           int byteSize) override;
+                                     int byteSize) override;
   cl_SmartPointer<cl_RootRef> GetInterface(st_ObjectCreateStruct const* cls,
                                            void* parameter) override;
   void SetGlobalShaderValue(char const* name, int byteSize, void const* data) override;

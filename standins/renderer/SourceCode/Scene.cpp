@@ -245,7 +245,8 @@ i_Light* cl_StandInScene::CreateLight(int type, float const colour[4], cl_Vector
     return nullptr;
   }
   if (!colour || (type != 3 && !vector)) {
-    RenderLog(EN_RENDER_WARNING, "CreateLight: a light of type %d needs its colour and vector", type);
+    RenderLog(EN_RENDER_WARNING, "CreateLight: a light of type %d needs its colour and vector",
+              type);
     return nullptr;
   }
   cl_SmartPointer<cl_StandInLight> light = new cl_StandInLight();
@@ -284,7 +285,8 @@ void cl_StandInScene::SetBoneLODDistances(int count, float const* distances) {
   m_BoneLODs.assign(distances, distances + count);
 }
 
-int cl_StandInScene::AddDebugLine(cl_Vector3 const& start, cl_Vector3 const& end, float const colour[4]) {
+int cl_StandInScene::AddDebugLine(cl_Vector3 const& start, cl_Vector3 const& end,
+                                  float const colour[4]) {
   if (!colour || !std::isfinite(start.x + start.y + start.z + end.x + end.y + end.z)) {
     RenderLog(EN_RENDER_WARNING, "AddDebugLine: a line needs finite ends and a colour");
     return 0;

@@ -42,7 +42,9 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   bool AddSubScene(drawcore::i_Scene3D* scene) override;
   bool RemoveSubScene(drawcore::i_Scene3D* scene) override;
   // The linked sub-scenes, in the order they were linked.
-  std::vector<cl_SmartPointer<drawcore::i_Scene3D>> const& GetSubScenes() const { return m_SubScenes; }
+  std::vector<cl_SmartPointer<drawcore::i_Scene3D>> const& GetSubScenes() const {
+    return m_SubScenes;
+  }
   void Reserved07() override {}
   void Reserved08() override {}
   void Reserved09() override {}
@@ -52,22 +54,24 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   void Reserved13() override {}
   drawcore::i_Effect3D* CreateEffect(st_ObjectCreateStruct const* cls, int reserved) override;
   bool RemoveEffect(drawcore::i_Effect3D* effect) override;
-  bool Collide(services::cl_Vector3 const& origin, services::cl_Vector3 const& direction, int mask, int reserved,
-               drawcore::HitList& hits) override;
-  drawcore::i_Light* CreateLight(int type, float const colour[4], services::cl_Vector3 const* vector) override;
-  drawcore::i_Particle3D* StartParticle(char const* fileName, services::cl_Vector3 const& position, float, float, int,
-                              bool) override;
+  bool Collide(services::cl_Vector3 const& origin, services::cl_Vector3 const& direction, int mask,
+               int reserved, drawcore::HitList& hits) override;
+  drawcore::i_Light* CreateLight(int type, float const colour[4],
+                                 services::cl_Vector3 const* vector) override;
+  drawcore::i_Particle3D* StartParticle(char const* fileName, services::cl_Vector3 const& position,
+                                        float, float, int, bool) override;
   void SetFog(bool enable, float const colour[3], float start, float end, float density) override;
   drawcore::i_Terrain3D* GetTerrain() override { return m_spTerrain; }
   void SetBoneLODDistances(int count, float const* distances) override;
-  int AddDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end, float const colour[4]) override;
+  int AddDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end,
+                   float const colour[4]) override;
   bool RemoveDebugLine(int handle) override;
   void Reserved24() override {}
   void Reserved25() override {}
   void Reserved26() override {}
 
  protected:
-  drawcore::i_World3D* m_pWorld = nullptr;  // the world holds its scenes
+  drawcore::i_World3D* m_pWorld = nullptr;                       // the world holds its scenes
   std::vector<cl_SmartPointer<drawcore::i_Object3D>> m_Objects;  // in the order they were added
   std::vector<cl_SmartPointer<drawcore::i_Effect3D>> m_Effects;
   std::vector<cl_SmartPointer<drawcore::i_Particle3D>> m_Particles;

@@ -158,7 +158,8 @@ void cl_StandInScreenTexture::SetRect(float x, float y, float width, float heigh
   std::copy(corners, corners + 8, m_Corners);
 }
 
-void cl_StandInScreenTexture::SetPosition(float x, float y, float width, float height, float angle) {
+void cl_StandInScreenTexture::SetPosition(float x, float y, float width, float height,
+                                          float angle) {
   SetRect(x, y, width, height, angle);
 }
 
@@ -182,7 +183,8 @@ void cl_StandInScreenTexture::SetCorners(float x0, float y0, float x1, float y1,
 }
 
 // In the corner order of SetRect: top left, top right, bottom right, bottom left.
-void cl_StandInScreenTexture::SetTextureCoordinates(float left, float top, float right, float bottom) {
+void cl_StandInScreenTexture::SetTextureCoordinates(float left, float top, float right,
+                                                    float bottom) {
   float const corners[8] = {left, top, right, top, right, bottom, left, bottom};
   std::copy(corners, corners + 8, m_TextureCorners);
 }
@@ -224,7 +226,8 @@ bool cl_StandInScreenElementTexture::RemoveElement(int index) {
 
 bool cl_StandInScreenElementTexture::SetElementRect(int index, float x, float y, float width,
                                                     float height) {
-  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used) return false;
+  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used)
+    return false;
   float* r = m_Elements[index].rect;
   r[0] = x, r[1] = y, r[2] = width, r[3] = height;
   return true;
@@ -232,7 +235,8 @@ bool cl_StandInScreenElementTexture::SetElementRect(int index, float x, float y,
 
 bool cl_StandInScreenElementTexture::GetElementRect(int index, float& x, float& y, float& width,
                                                     float& height) {
-  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used) return false;
+  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used)
+    return false;
   float const* r = m_Elements[index].rect;
   x = r[0], y = r[1], width = r[2], height = r[3];
   return true;
@@ -247,7 +251,8 @@ int cl_StandInScreenElementTexture::GetElementCount() {
                                         [](st_Element const& e) { return e.used; }));
 }
 
-void cl_StandInScreenElementTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
+void cl_StandInScreenElementTexture::Compose(std::vector<unsigned char>& frame, int width,
+                                             int height) {
   ForEachQuad([&](float const xy[8], float const uv[8], float const colour[4]) {
     DrawQuad(frame, width, height, xy, uv, colour, m_spTexture);
   });

@@ -22,7 +22,7 @@ namespace {
 constexpr float kNoHeight = -1000000.0f;
 // The key of the ground-mark removal that takes every kind.
 constexpr int kEveryKind = 0xFFFF;
-}
+}  // namespace
 
 bool cl_StandInTerrain::Init(int width, int height, std::vector<float> heights, float quadSize) {
   if (width < 2 || height < 2 || heights.size() != static_cast<std::size_t>(width) * height ||
@@ -56,10 +56,18 @@ bool cl_StandInTerrain::SetLayer(int layer, int width, int height,
   return true;
 }
 
-float cl_StandInTerrain::GridToWorldX(float gridX) { return (gridX - 0.5f * (m_Width - 1)) * m_QuadSize; }
-float cl_StandInTerrain::GridToWorldY(float gridY) { return (gridY - 0.5f * (m_Height - 1)) * m_QuadSize; }
-float cl_StandInTerrain::WorldToGridX(float worldX) { return worldX / m_QuadSize + 0.5f * (m_Width - 1); }
-float cl_StandInTerrain::WorldToGridY(float worldY) { return worldY / m_QuadSize + 0.5f * (m_Height - 1); }
+float cl_StandInTerrain::GridToWorldX(float gridX) {
+  return (gridX - 0.5f * (m_Width - 1)) * m_QuadSize;
+}
+float cl_StandInTerrain::GridToWorldY(float gridY) {
+  return (gridY - 0.5f * (m_Height - 1)) * m_QuadSize;
+}
+float cl_StandInTerrain::WorldToGridX(float worldX) {
+  return worldX / m_QuadSize + 0.5f * (m_Width - 1);
+}
+float cl_StandInTerrain::WorldToGridY(float worldY) {
+  return worldY / m_QuadSize + 0.5f * (m_Height - 1);
+}
 
 float cl_StandInTerrain::GetHeightAt(float x, float y) {
   if (m_Heights.empty()) return 0.0f;
@@ -127,7 +135,8 @@ void cl_StandInTerrain::SetMaterialAt(int x, int y, int material) {
 }
 
 void cl_StandInTerrain::UpdateMaterials(int x0, int y0, int x1, int y1) {
-  RecordCall(testing::EN_CALL_UPDATE_MATERIALS, {}, {double(x0), double(y0), double(x1), double(y1)});
+  RecordCall(testing::EN_CALL_UPDATE_MATERIALS, {},
+             {double(x0), double(y0), double(x1), double(y1)});
 }
 
 void cl_StandInTerrain::SelectSeasonMaterials(int season, int, int) {
@@ -139,11 +148,14 @@ void cl_StandInTerrain::SetSeasonValue(int value) {
   RecordCall(testing::EN_CALL_SET_SEASON_VALUE, {}, {double(value)});
 }
 
-void cl_StandInTerrain::SetOceanShader(bool on) { RecordCall(testing::EN_CALL_SET_OCEAN_SHADER, {}, {double(on)}); }
+void cl_StandInTerrain::SetOceanShader(bool on) {
+  RecordCall(testing::EN_CALL_SET_OCEAN_SHADER, {}, {double(on)});
+}
 void cl_StandInTerrain::SetDrawValue(int) {}
 
 void cl_StandInTerrain::AddMaterial(int index, int material, char const* name, int blendPriority) {
-  RecordCall(testing::EN_CALL_ADD_MATERIAL, name ? name : "", {double(index), double(material), double(blendPriority)});
+  RecordCall(testing::EN_CALL_ADD_MATERIAL, name ? name : "",
+             {double(index), double(material), double(blendPriority)});
   if (index < 0 || index > 4096) return;
   if (m_MaterialNames.size() <= static_cast<std::size_t>(index)) m_MaterialNames.resize(index + 1);
   m_MaterialNames[index] = (name ? name : "") + std::string(":") + std::to_string(material);
@@ -154,7 +166,8 @@ void cl_StandInTerrain::SetMaterialCollection(int count, char const* fileName) {
 }
 void cl_StandInTerrain::SetTextureStats(int, int, int, int) {}
 void cl_StandInTerrain::SetAlphaCollection(char const*) {}
-void cl_StandInTerrain::SetMaterialAlphas(int index, int material, unsigned char const* values, int count) {
+void cl_StandInTerrain::SetMaterialAlphas(int index, int material, unsigned char const* values,
+                                          int count) {
   std::vector<double> args = {double(index), double(material)};
   for (int i = 0; values && i < count && i < 256; ++i) args.push_back(values[i]);
   RecordCall(testing::EN_CALL_SET_MATERIAL_ALPHAS, {}, std::move(args));
@@ -173,17 +186,20 @@ void cl_StandInTerrain::SetTerrainType(int x, int y, unsigned char type) {
 }
 
 void cl_StandInTerrain::UpdateTerrainTypes(int x0, int y0, int x1, int y1) {
-  RecordCall(testing::EN_CALL_UPDATE_TERRAIN_TYPES, {}, {double(x0), double(y0), double(x1), double(y1)});
+  RecordCall(testing::EN_CALL_UPDATE_TERRAIN_TYPES, {},
+             {double(x0), double(y0), double(x1), double(y1)});
 }
 
 int cl_StandInTerrain::WorldToGrassMapX(float x) { return WorldToMaterialMapX(x); }
 int cl_StandInTerrain::WorldToGrassMapY(float y) { return WorldToMaterialMapY(y); }
 
-void cl_StandInTerrain::ShowGrass(bool show) { RecordCall(testing::EN_CALL_SHOW_GRASS, {}, {double(show)}); }
+void cl_StandInTerrain::ShowGrass(bool show) {
+  RecordCall(testing::EN_CALL_SHOW_GRASS, {}, {double(show)});
+}
 
 void cl_StandInTerrain::ReplaceTexture(char const* oldFileName, char const* newFileName) {
-  RecordCall(testing::EN_CALL_REPLACE_TEXTURE, std::string(oldFileName ? oldFileName : "") + ">" +
-                                                   (newFileName ? newFileName : ""));
+  RecordCall(testing::EN_CALL_REPLACE_TEXTURE,
+             std::string(oldFileName ? oldFileName : "") + ">" + (newFileName ? newFileName : ""));
 }
 
 void cl_StandInTerrain::SetGrassAt(int x, int y, unsigned short value) {
@@ -242,8 +258,8 @@ void cl_StandInTerrain::SetParticleIntensity(float intensity) {
 }
 
 void cl_StandInTerrain::SetWind(cl_Vector3 const& direction, float strength) {
-  RecordCall(testing::EN_CALL_SET_WIND, {}, {double(direction.x), double(direction.y), double(direction.z),
-                                            double(strength)});
+  RecordCall(testing::EN_CALL_SET_WIND, {},
+             {double(direction.x), double(direction.y), double(direction.z), double(strength)});
 }
 int cl_StandInTerrain::WorldToWoodMapX(float x) { return WorldToMaterialMapX(x); }
 int cl_StandInTerrain::WorldToWoodMapY(float y) { return WorldToMaterialMapY(y); }
@@ -269,8 +285,8 @@ void cl_StandInTerrain::SetWoodVisible(int visible) {
   RecordCall(testing::EN_CALL_SET_WOOD_VISIBLE, {}, {double(visible)});
 }
 
-void cl_StandInTerrain::AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance,
-                                         int flags) {
+void cl_StandInTerrain::AddDecoratorType(int id, char const* modelFile, float minDistance,
+                                         float maxDistance, int flags) {
   m_DecoratorTypes[id] = modelFile ? modelFile : "";
   RecordCall(testing::EN_CALL_ADD_DECORATOR_TYPE, m_DecoratorTypes[id],
              {double(id), double(minDistance), double(maxDistance), double(flags)});
@@ -298,28 +314,33 @@ bool cl_StandInTerrain::MoveDecorator(int decorator, cl_Vector3 const& position)
 
 bool cl_StandInTerrain::RemoveDecorator(int decorator) { return m_Decorators.erase(decorator) > 0; }
 
-void cl_StandInTerrain::AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY,
-                                              int decoratorID, float scale, float slope) {
+void cl_StandInTerrain::AddDecorationInstance(float x, float y, float z, float rotationX,
+                                              float rotationY, int decoratorID, float scale,
+                                              float slope) {
   m_DecorationInstances.push_back({cl_Vector3(x, y, z), decoratorID});
-  RecordCall(testing::EN_CALL_ADD_DECORATION_INSTANCE, {},
-             {double(x), double(y), double(z), double(rotationX), double(rotationY), double(decoratorID),
-              double(scale), double(slope), double(m_DecorationInstances.size())});
+  RecordCall(
+      testing::EN_CALL_ADD_DECORATION_INSTANCE, {},
+      {double(x), double(y), double(z), double(rotationX), double(rotationY), double(decoratorID),
+       double(scale), double(slope), double(m_DecorationInstances.size())});
 }
 
-void cl_StandInTerrain::RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int first,
-                                                  int second) {
+void cl_StandInTerrain::RemoveDecorationInstances(float x, float z, float radius, int decoratorID,
+                                                  int first, int second) {
   std::size_t before = m_DecorationInstances.size();
   std::erase_if(m_DecorationInstances, [&](st_DecorationInstance const& instance) {
     float dx = instance.position.x - x, dz = instance.position.z - z;
-    return (decoratorID == kEveryKind || instance.decoratorID == decoratorID) && dx * dx + dz * dz <= radius * radius;
+    return (decoratorID == kEveryKind || instance.decoratorID == decoratorID) &&
+           dx * dx + dz * dz <= radius * radius;
   });
   RecordCall(testing::EN_CALL_REMOVE_DECORATION_INSTANCES, {},
-             {double(x), double(z), double(radius), double(decoratorID), double(first), double(second),
-              double(before - m_DecorationInstances.size())});
+             {double(x), double(z), double(radius), double(decoratorID), double(first),
+              double(second), double(before - m_DecorationInstances.size())});
 }
-int cl_StandInTerrain::AddBlobShadow(cl_Vector3 const& position, float width, float height, int kind) {
+int cl_StandInTerrain::AddBlobShadow(cl_Vector3 const& position, float width, float height,
+                                     int kind) {
   if (kind < 0 || !(width > 0.0f) || !(height > 0.0f)) {
-    RenderLog(EN_RENDER_WARNING, "AddBlobShadow: no shadow of kind %d, %g x %g", kind, width, height);
+    RenderLog(EN_RENDER_WARNING, "AddBlobShadow: no shadow of kind %d, %g x %g", kind, width,
+              height);
     return 0;
   }
   int id = m_NextBlobShadow++;
@@ -339,7 +360,8 @@ bool cl_StandInTerrain::RemoveBlobShadow(int shadow) { return m_BlobShadows.eras
 void cl_StandInTerrain::SetShadowTexture(char const*) {}
 void cl_StandInTerrain::SetLightDirection(cl_Vector3 const& direction) {
   m_LightDirection = direction;
-  RecordCall(testing::EN_CALL_SET_LIGHT_DIRECTION, {}, {double(direction.x), double(direction.y), double(direction.z)});
+  RecordCall(testing::EN_CALL_SET_LIGHT_DIRECTION, {},
+             {double(direction.x), double(direction.y), double(direction.z)});
 }
 void cl_StandInTerrain::SetupLighting(int, int) {}
 
@@ -359,7 +381,10 @@ bool cl_StandInTerrain::IntersectRay(cl_Vector3 const& origin, cl_Vector3 const&
       float lo = previous, hi = t;
       for (int i = 0; i < 8; ++i) {
         float mid = 0.5f * (lo + hi);
-        if (above(mid) > 0.0f) lo = mid; else hi = mid;
+        if (above(mid) > 0.0f)
+          lo = mid;
+        else
+          hi = mid;
       }
       distance = hi;
       return true;

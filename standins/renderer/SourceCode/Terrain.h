@@ -22,8 +22,8 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   // and a log line when the size is not the cell grid's.
   bool SetLayer(int layer, int width, int height, std::vector<unsigned char> const& values);
   // Where the ray (origin, unit direction) meets the ground within `maxDistance`.
-  bool IntersectRay(services::cl_Vector3 const& origin, services::cl_Vector3 const& direction, float maxDistance,
-                    float& distance);
+  bool IntersectRay(services::cl_Vector3 const& origin, services::cl_Vector3 const& direction,
+                    float maxDistance, float& distance);
   float GetQuadSize() const { return m_QuadSize; }
   // The colour image the scene names ("ColorMap"), which only the drawing reads; "" for none.
   void SetColourMap(std::string name) { m_ColourMap = std::move(name); }
@@ -119,13 +119,16 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void SetWoodVisible(int visible) override;
   void Reserved087() override {}
   void Reserved088() override {}
-  void AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance, int flags) override;
-  void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY, int decoratorID,
-                             float scale, float slope) override;
-  void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int, int) override;
+  void AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance,
+                        int flags) override;
+  void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY,
+                             int decoratorID, float scale, float slope) override;
+  void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int,
+                                 int) override;
   void SetDecoratorSeason(int season, int) override;
   void SetTreeSeason(int season) override;
-  int AddDecorator(int type, float rotation, services::cl_Vector3 const& position, float scale) override;
+  int AddDecorator(int type, float rotation, services::cl_Vector3 const& position,
+                   float scale) override;
   bool MoveDecorator(int decorator, services::cl_Vector3 const& position) override;
   bool RemoveDecorator(int decorator) override;
   void SetShadowTexture(char const* fileName) override;
@@ -134,7 +137,8 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void Reserved100() override {}
   void Reserved101() override {}
   void Reserved102() override {}
-  int AddBlobShadow(services::cl_Vector3 const& position, float width, float height, int kind) override;
+  int AddBlobShadow(services::cl_Vector3 const& position, float width, float height,
+                    int kind) override;
   bool MoveBlobShadow(int shadow, services::cl_Vector3 const& position) override;
   bool RemoveBlobShadow(int shadow) override;
 

@@ -31,7 +31,8 @@ std::string LowerExtension(char const* name) {
   return kernel::LowerAscii(std::string(kernel::FileExtension(name ? name : "")));
 }
 
-std::vector<unsigned char> EncodeBmp(int width, int height, std::vector<unsigned char> const& rgba) {
+std::vector<unsigned char> EncodeBmp(int width, int height,
+                                     std::vector<unsigned char> const& rgba) {
   int rowBytes = (width * 3 + 3) & ~3;
   uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * height;
   std::vector<unsigned char> out;
@@ -42,10 +43,10 @@ std::vector<unsigned char> EncodeBmp(int width, int height, std::vector<unsigned
   os::AppendLE32(out, 54);               // offset of the pixels
   os::AppendLE32(out, 40);               // info header size
   os::AppendLE32(out, width);
-  os::AppendLE32(out, height);           // positive: rows from the bottom
-  os::AppendLE16(out, 1);                // planes
-  os::AppendLE16(out, 24);               // bits per pixel
-  os::AppendLE32(out, 0);                // no compression
+  os::AppendLE32(out, height);  // positive: rows from the bottom
+  os::AppendLE16(out, 1);       // planes
+  os::AppendLE16(out, 24);      // bits per pixel
+  os::AppendLE32(out, 0);       // no compression
   os::AppendLE32(out, imageBytes);
   os::AppendLE32(out, 2835), os::AppendLE32(out, 2835);  // 72 dpi
   os::AppendLE32(out, 0), os::AppendLE32(out, 0);        // no palette
@@ -87,10 +88,11 @@ bool DecodeImageFile(char const* fileName, int& width, int& height,
   std::vector<unsigned char> bytes;
   if (!ReadDataFile(fileName, bytes, kMaxImageFileBytes)) return false;
   drawcore::cl_Image image;
-  bool ok = image.Init(LowerExtension(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
-            image.IsValid() && (!image.GotPalette() || image.PaletteToRaw()) &&
-            image.GetWidth() >= 1 && image.GetHeight() >= 1 && image.GetWidth() <= kMaxImageSide &&
-            image.GetHeight() <= kMaxImageSide;
+  bool ok =
+      image.Init(LowerExtension(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
+      image.IsValid() && (!image.GotPalette() || image.PaletteToRaw()) && image.GetWidth() >= 1 &&
+      image.GetHeight() >= 1 && image.GetWidth() <= kMaxImageSide &&
+      image.GetHeight() <= kMaxImageSide;
   if (ok) {
     width = static_cast<int>(image.GetWidth());
     height = static_cast<int>(image.GetHeight());
@@ -165,7 +167,8 @@ void cl_StandInTexture::FillColor(int red, int green, int blue, int alpha) {
                             static_cast<unsigned char>(blue), static_cast<unsigned char>(alpha)};
   if (m_Format == 5) std::swap(pixel[0], pixel[2]);
   ++m_Generation;
-  for (std::size_t i = 0; i + bpp <= m_Pixels.size(); i += bpp) std::memcpy(&m_Pixels[i], pixel, bpp);
+  for (std::size_t i = 0; i + bpp <= m_Pixels.size(); i += bpp)
+    std::memcpy(&m_Pixels[i], pixel, bpp);
 }
 
 unsigned char* cl_StandInTexture::GetPixels() {
@@ -195,7 +198,8 @@ void cl_StandInTexture::Commit() {
 bool cl_StandInTexture::SaveToFile(char const* fileName, int) {
   std::vector<unsigned char> rgba(static_cast<std::size_t>(m_Width) * m_Height * 4);
   for (int y = 0; y < m_Height; ++y)
-    for (int x = 0; x < m_Width; ++x) GetRGBA(x, y, &rgba[(static_cast<std::size_t>(y) * m_Width + x) * 4]);
+    for (int x = 0; x < m_Width; ++x)
+      GetRGBA(x, y, &rgba[(static_cast<std::size_t>(y) * m_Width + x) * 4]);
   return WriteImageFile(fileName, m_Width, m_Height, rgba);
 }
 

@@ -40,7 +40,8 @@ bool ReadVector(nlohmann::json const& value, cl_Vector3& out) {
 }
 
 // The red channel of an image file, row by row from the top.
-bool ReadRedChannel(char const* fileName, int& width, int& height, std::vector<unsigned char>& red) {
+bool ReadRedChannel(char const* fileName, int& width, int& height,
+                    std::vector<unsigned char>& red) {
   std::vector<unsigned char> rgba;
   if (!DecodeImageFile(fileName, width, height, rgba)) return false;
   red.resize(rgba.size() / 4);
@@ -74,15 +75,16 @@ cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& 
     if (!file) continue;
     int w = 0, h = 0;
     std::vector<unsigned char> values;
-    if (!ReadRedChannel(file, w, h, values) || !terrain->SetLayer(layer, w, h, values)) return nullptr;
+    if (!ReadRedChannel(file, w, h, values) || !terrain->SetLayer(layer, w, h, values))
+      return nullptr;
   }
   if (char const* colourMap = description.GetValueString("ColorMap"))
     terrain->SetColourMap(colourMap);
   float waterLevel = 0.0f;
-  if (description.GetValueFloat("WaterLevel", waterLevel)) terrain->SetWaterLevel(waterLevel, 0.0f, 0.0f);
+  if (description.GetValueFloat("WaterLevel", waterLevel))
+    terrain->SetWaterLevel(waterLevel, 0.0f, 0.0f);
   return terrain;
 }
-
 
 std::shared_ptr<st_ModelData const> ParseModel(char const* fileName,
                                                std::vector<unsigned char> const& bytes) {
@@ -309,7 +311,8 @@ i_Scene3D* cl_StandInWorld::LoadScene(char const* fileName, int, int) {
           if (l["colour"][i].is_number()) colour[i] = l["colour"][i].get<float>();
       cl_Vector3 vector;
       bool hasVector = l.contains("vector") && ReadVector(l["vector"], vector);
-      i_Light* light = scene->CreateLight(l["type"].get<int>(), colour, hasVector ? &vector : nullptr);
+      i_Light* light =
+          scene->CreateLight(l["type"].get<int>(), colour, hasVector ? &vector : nullptr);
       if (light && l.contains("name") && l["name"].is_string()) {
         light->SetName(l["name"].get<std::string>().c_str());
         scene->AddChild(*light);
@@ -338,10 +341,13 @@ i_Object3D* cl_StandInWorld::CreateObject(kernel::cl_PropertyHolder const& descr
       object->SetValueString("AnimCache", cache);
       // Characters share one animation set; a model without animations of its own plays it.
       auto* own = ::yarvo::DynamicCast<cl_StandInObject>(object);
-      std::shared_ptr<st_ModelData const> set = GetModelData(("characters/" + std::string(cache) + ".nif").c_str());
+      std::shared_ptr<st_ModelData const> set =
+          GetModelData(("characters/" + std::string(cache) + ".nif").c_str());
       if (own && set && own->GetModel() && own->GetModel()->animations.empty()) {
-        cl_SmartPointer<cl_RootRef> animated = own->GetInterface(&i_AnimatedObject3D::m_cs, nullptr);
-        if (auto* animation = ::yarvo::DynamicCast<cl_StandInAnimation>(animated.Get())) animation->SetModel(set);
+        cl_SmartPointer<cl_RootRef> animated =
+            own->GetInterface(&i_AnimatedObject3D::m_cs, nullptr);
+        if (auto* animation = ::yarvo::DynamicCast<cl_StandInAnimation>(animated.Get()))
+          animation->SetModel(set);
       }
     }
     object->SetValueInt("Animated", description.GetValueInt("Animated"));

@@ -21,7 +21,8 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
   cl_SmartPointer<i_Layer2D> layer = m_spRenderer->CreateLayer2D();
   cl_SmartPointer<i_Texture> texture = m_spRenderer->CreateTexture(4, 4, 2, nullptr, 0);
   WriteFile(m_Root / "Models" / "Broken.model.json", "{\"nodes\": [{\"name\": 5}]}");
-  WriteFile(m_Root / "Models" / "Endless.model.json", "{\"bounds\": {\"min\": [0, 0, 0], \"max\": [1e999, 0, 0]}}");
+  WriteFile(m_Root / "Models" / "Endless.model.json",
+            "{\"bounds\": {\"min\": [0, 0, 0], \"max\": [1e999, 0, 0]}}");
   WriteFile(m_Root / "secret.tga", "not inside the data folder");
   cl_SmartPointer<i_Object3D> other = m_spWorld->LoadModel("Models/Box.nif");
   cl_SmartPointer<i_Object2D> stray = layer->CreateScreenTexture();
@@ -41,36 +42,51 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
       {"attach to no parent", [&] { return !loose->AttachTo(nullptr, 0, nullptr); }},
       {"attach at a missing bone", [&] { return !loose->AttachTo(other, 0, "Tail"); }},
       {"unknown model", [&] { return m_spWorld->LoadModel("Models/Unknown.nif") == nullptr; }},
-      {"model with a bad descriptor", [&] { return m_spWorld->LoadModel("Models/Broken.nif") == nullptr; }},
-      {"model with a non-finite bound", [&] { return m_spWorld->LoadModel("Models/Endless.nif") == nullptr; }},
+      {"model with a bad descriptor",
+       [&] { return m_spWorld->LoadModel("Models/Broken.nif") == nullptr; }},
+      {"model with a non-finite bound",
+       [&] { return m_spWorld->LoadModel("Models/Endless.nif") == nullptr; }},
       {"object without a file name", [&] { return m_spWorld->CreateObject(noFile) == nullptr; }},
-      {"terrain without its height map", [&] { return m_spWorld->CreateScene(missingMap, 0, 0) == nullptr; }},
-      {"unknown scene file", [&] { return m_spWorld->LoadScene("RenderViewBG.nif", 0, 0) == nullptr; }},
+      {"terrain without its height map",
+       [&] { return m_spWorld->CreateScene(missingMap, 0, 0) == nullptr; }},
+      {"unknown scene file",
+       [&] { return m_spWorld->LoadScene("RenderViewBG.nif", 0, 0) == nullptr; }},
       {"unknown texture", [&] { return m_spRenderer->LoadTexture("Hud/none.tga", 0) == nullptr; }},
-      {"texture outside the data folder", [&] { return m_spRenderer->LoadTexture("../secret.tga", 0) == nullptr; }},
-      {"texture of an unknown format", [&] { return m_spRenderer->CreateTexture(4, 4, 7, nullptr, 0) == nullptr; }},
-      {"texture too large", [&] { return m_spRenderer->CreateTexture(9000, 4, 2, nullptr, 0) == nullptr; }},
-      {"texture data of the wrong size", [&] {
+      {"texture outside the data folder",
+       [&] { return m_spRenderer->LoadTexture("../secret.tga", 0) == nullptr; }},
+      {"texture of an unknown format",
+       [&] { return m_spRenderer->CreateTexture(4, 4, 7, nullptr, 0) == nullptr; }},
+      {"texture too large",
+       [&] { return m_spRenderer->CreateTexture(9000, 4, 2, nullptr, 0) == nullptr; }},
+      {"texture data of the wrong size",
+       [&] {
          unsigned char bytes[3] = {1, 2, 3};
          return m_spRenderer->CreateTexture(4, 4, 3, bytes, 3) == nullptr;
        }},
-      {"screenshot outside the data folder", [&] { return !m_spRenderer->SaveScreenShot("../shot.bmp"); }},
+      {"screenshot outside the data folder",
+       [&] { return !m_spRenderer->SaveScreenShot("../shot.bmp"); }},
       {"unknown post effect", [&] { return !m_spCamera->CreatePostEffect("cl_Sparkles", 0); }},
-      {"unknown renderer interface", [&] { return !m_spRenderer->GetInterface(&i_Light::m_cs, nullptr); }},
-      {"particle without a file", [&] { return scene->StartParticle(nullptr, {}, 1, 1, 1, true) == nullptr; }},
-      {"light of an unknown type", [&] { return scene->CreateLight(9, nullptr, nullptr) == nullptr; }},
+      {"unknown renderer interface",
+       [&] { return !m_spRenderer->GetInterface(&i_Light::m_cs, nullptr); }},
+      {"particle without a file",
+       [&] { return scene->StartParticle(nullptr, {}, 1, 1, 1, true) == nullptr; }},
+      {"light of an unknown type",
+       [&] { return scene->CreateLight(9, nullptr, nullptr) == nullptr; }},
       {"detach what is not attached", [&] { return !loose->Detach(); }},
       {"remove an object that is not in the scene", [&] { return !scene->RemoveObject(loose); }},
       {"remove a layer never added", [&] { return !m_spRenderer->RemoveLayer2D(layer); }},
-      {"remove a layer from a camera that lacks it", [&] { return !m_spCamera->RemoveLayer2D(layer); }},
+      {"remove a layer from a camera that lacks it",
+       [&] { return !m_spCamera->RemoveLayer2D(layer); }},
       {"remove an element never added", [&] { return !layer->RemoveObject(stray); }},
-      {"remove a scene not in the world", [&] { return !m_spWorld->RemoveScene(m_spWorld->LoadScene("none", 0, 0)); }},
+      {"remove a scene not in the world",
+       [&] { return !m_spWorld->RemoveScene(m_spWorld->LoadScene("none", 0, 0)); }},
       {"unlock a texture that is not locked", [&] { return !texture->Unlock(1); }},
       {"zero aspect ratio", [&] { return !m_spCamera->SetAspectRatio(0.0f); }},
       {"negative view width", [&] { return !m_spCamera->SetViewWidth(-1.0f); }},
       {"empty viewport", [&] { return !m_spCamera->SetViewport(0, 0, 0, 10); }},
       {"far before near", [&] { return !m_spCamera->SetClipRange(100.0f, 10.0f); }},
-      {"ray without a direction", [&] {
+      {"ray without a direction",
+       [&] {
          HitList hits;
          return !scene->Collide({0, 0, 0}, {0, 0, 0}, 3, 0, hits) && hits.GetSize() == 0;
        }},

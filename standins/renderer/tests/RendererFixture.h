@@ -43,12 +43,13 @@ inline void WriteRedBmp(std::filesystem::path const& path, int width, int height
   put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(24, 2);  // info header
   put(0, 4), put(row * height, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
   for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) out.push_back(0), out.push_back(0), out.push_back(red[y * width + x]);
+    for (int x = 0; x < width; ++x)
+      out.push_back(0), out.push_back(0), out.push_back(red[y * width + x]);
     for (int pad = width * 3; pad < row; ++pad) out.push_back(0);
   }
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(out.data()),
-                                               static_cast<std::streamsize>(out.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<char const*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 class RendererFixture : public ::testing::Test {
@@ -78,7 +79,7 @@ class RendererFixture : public ::testing::Test {
       for (int x = 0; x < 4; ++x) red.push_back(static_cast<uint8_t>(51 * x));
     WriteRedBmp(m_Root / "textures" / "High.bmp", 4, 4, red);
     ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
-                                                                     m_Root.c_str()));
+                                                                    m_Root.c_str()));
     yarvo::platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     yarvo::platform::renderer::testing::ClearCalls();
 

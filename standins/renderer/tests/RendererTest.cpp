@@ -29,8 +29,9 @@ void ExpectNear(cl_Vector3 const& a, cl_Vector3 const& b, float tolerance = 1e-3
 
 TEST(RendererEntry, CreatedByNameByNullAndInPlaceOfUnknownNames) {
   EXPECT_EQ(i_Renderer3D::GetInstance(), nullptr);
-  for (char const* name : {yarvo::platform::renderer::kRendererClassName, static_cast<char const*>(nullptr),
-                           "cl_NoSuchRenderer", "cl_StandInObject"}) {
+  for (char const* name :
+       {yarvo::platform::renderer::kRendererClassName, static_cast<char const*>(nullptr),
+        "cl_NoSuchRenderer", "cl_StandInObject"}) {
     i_Renderer3D* renderer = i_Renderer3D::CreateRenderer3D(name);
     ASSERT_NE(renderer, nullptr) << (name ? name : "null");
     EXPECT_STREQ(renderer->GetCreateStruct()->m_ClassName, "cl_StandInRenderer");
@@ -43,13 +44,32 @@ TEST(RendererEntry, CreatedByNameByNullAndInPlaceOfUnknownNames) {
 }
 
 TEST(RendererEntry, EveryInterfaceHasAStandInClass) {
-  char const* const interfaces[] = {
-      "i_Renderer3D", "i_World3D", "i_Scene3D", "i_Layer2D", "i_Object3D", "i_Camera3D",
-      "i_Terrain3D", "i_Texture", "i_Material3D", "i_Mesh3D", "i_AnimatedObject3D",
-      "i_Particle3D", "i_ParticleSystem", "i_ParticleFX", "i_ParticleCtlr", "i_Tree3D",
-      "i_ScreenText", "i_ScreenTexture", "i_ScreenElementTexture", "i_Collider",
-      "i_MaterialTranslator", "i_Light", "i_ProjectedShadowMap", "i_StencilShadow",
-      "i_ProjectedWaterPlane", "i_PostEffect"};
+  char const* const interfaces[] = {"i_Renderer3D",
+                                    "i_World3D",
+                                    "i_Scene3D",
+                                    "i_Layer2D",
+                                    "i_Object3D",
+                                    "i_Camera3D",
+                                    "i_Terrain3D",
+                                    "i_Texture",
+                                    "i_Material3D",
+                                    "i_Mesh3D",
+                                    "i_AnimatedObject3D",
+                                    "i_Particle3D",
+                                    "i_ParticleSystem",
+                                    "i_ParticleFX",
+                                    "i_ParticleCtlr",
+                                    "i_Tree3D",
+                                    "i_ScreenText",
+                                    "i_ScreenTexture",
+                                    "i_ScreenElementTexture",
+                                    "i_Collider",
+                                    "i_MaterialTranslator",
+                                    "i_Light",
+                                    "i_ProjectedShadowMap",
+                                    "i_StencilShadow",
+                                    "i_ProjectedWaterPlane",
+                                    "i_PostEffect"};
   for (char const* name : interfaces) {
     st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindInterfaceCreateStruct(name);
     ASSERT_NE(cs, nullptr) << name;
@@ -214,7 +234,8 @@ TEST_F(RendererFixture, TerrainHeightsAndLayersComeFromData) {
   EXPECT_EQ(terrain->GetHeightMapWidth(), 4);
   struct st_Case {
     float x, z, height;
-  } const cases[] = {{-150, 0, 0}, {-50, 0, 10}, {0, 0, 15}, {150, -150, 30}, {1000, 0, 30}, {-25, 40, 12.5f}};
+  } const cases[] = {{-150, 0, 0},    {-50, 0, 10},  {0, 0, 15},
+                     {150, -150, 30}, {1000, 0, 30}, {-25, 40, 12.5f}};
   for (auto const& c : cases) EXPECT_NEAR(terrain->GetHeightAt(c.x, c.z), c.height, 1e-4f) << c.x;
   EXPECT_EQ(terrain->GridToWorldX(0), -150.0f);
   EXPECT_EQ(terrain->WorldToGridX(-150.0f), 0.0f);
@@ -281,7 +302,9 @@ TEST_F(RendererFixture, MaterialAndTypeGridsComeFromImagesOfOnePixelPerQuad) {
   i_Terrain3D* terrain = scene->GetTerrain();
   EXPECT_EQ(terrain->GetMaterialAt(0, 0), 1);
   EXPECT_EQ(terrain->GetMaterialAt(2, 1), 6);  // row 1, column 2
-  EXPECT_EQ(terrain->GetTerrainType(terrain->WorldToMaterialMapX(0), terrain->WorldToMaterialMapY(0)), 200);
+  EXPECT_EQ(
+      terrain->GetTerrainType(terrain->WorldToMaterialMapX(0), terrain->WorldToMaterialMapY(0)),
+      200);
   description.SetValueString("TypeMap", "textures/TooSmall.bmp");
   EXPECT_EQ(m_spWorld->CreateScene(description, 0, 0), nullptr);
 }
@@ -396,11 +419,13 @@ TEST_F(RendererFixture, ATurnedPictureIsComposedTurnedAboutItsPivot) {
   // A 40 x 10 bar at (100, 100); a quarter turn stands it upright.
   struct st_Case {
     yarvo::drawcore::EN_2D_ROTATEMODE m_Mode;
-    int m_X, m_Y;  // a pixel the turned bar covers and the unturned one does not
+    int m_X, m_Y;        // a pixel the turned bar covers and the unturned one does not
     int m_OffX, m_OffY;  // a pixel the unturned bar covers and the turned one does not
   } const cases[] = {
-      {yarvo::drawcore::EN_2D_ROTATE_CENTRE, 120, 88, 102, 104},    // about (120, 105): x 115-125, y 85-125
-      {yarvo::drawcore::EN_2D_ROTATE_TOPLEFT, 95, 130, 120, 105},   // about (100, 100): x 90-100, y 100-140
+      {yarvo::drawcore::EN_2D_ROTATE_CENTRE, 120, 88, 102,
+       104},  // about (120, 105): x 115-125, y 85-125
+      {yarvo::drawcore::EN_2D_ROTATE_TOPLEFT, 95, 130, 120,
+       105},  // about (100, 100): x 90-100, y 100-140
   };
   for (auto const& c : cases) {
     bar->SetRotateMode(c.m_Mode);
@@ -495,7 +520,8 @@ TEST_F(RendererFixture, PicturesNeverWriteThroughALink) {
   std::filesystem::remove(outside);
   for (char const* name : names) {
     EXPECT_FALSE(std::filesystem::is_symlink(m_Root / "shots" / name)) << name;
-    cl_SmartPointer<i_Texture> reread = m_spRenderer->LoadTexture((std::string("shots/") + name).c_str(), 0);
+    cl_SmartPointer<i_Texture> reread =
+        m_spRenderer->LoadTexture((std::string("shots/") + name).c_str(), 0);
     ASSERT_TRUE(reread) << name;
     EXPECT_EQ(reread->GetWidth(), name[0] == 'S' ? 800 : 3) << name;
   }
@@ -518,7 +544,8 @@ TEST_F(RendererFixture, RenderTargetsAndPostEffects) {
   EXPECT_FALSE(m_spCamera->CreatePostEffect("cl_Sparkles", 0));
   m_spCamera->AddPostEffect(bloom, 0);
   EXPECT_EQ(m_spCamera->GetPostEffectCount(), 1u);
-  while (m_spCamera->GetPostEffectCount() > 0) m_spCamera->RemovePostEffect(m_spCamera->GetPostEffect(0));
+  while (m_spCamera->GetPostEffectCount() > 0)
+    m_spCamera->RemovePostEffect(m_spCamera->GetPostEffect(0));
   EXPECT_EQ(m_spCamera->GetPostEffect(0), nullptr);
 
   float snow = 0.75f, building[4] = {1, 2, 3, 4}, read[4] = {9, 9, 9, 9};
@@ -552,7 +579,8 @@ TEST_F(RendererFixture, LightsFogAndParticlesOfAScene) {
   EXPECT_EQ(scene->CreateLight(3, sun, nullptr)->GetLightType(), 3);
   EXPECT_EQ(scene->CreateLight(2, sun, nullptr), nullptr);
 
-  i_Particle3D* splash = scene->StartParticle("particles/water_splash.nif", {1, 2, 3}, 2.0f, -1.0f, 1, true);
+  i_Particle3D* splash =
+      scene->StartParticle("particles/water_splash.nif", {1, 2, 3}, 2.0f, -1.0f, 1, true);
   ASSERT_NE(splash, nullptr);
   cl_Vector3 at;
   splash->GetParticleObject()->GetPosition(at);
@@ -571,7 +599,8 @@ TEST_F(RendererFixture, TheRecordKeepsItsNewestCallsInOrder) {
   namespace record = yarvo::platform::renderer::testing;
   record::ClearCalls();
   size_t const total = 2 * record::kRecordLimit + 5;
-  for (size_t i = 0; i < total; ++i) ASSERT_TRUE(m_spCamera->SetClipRange(1.0f, 2.0f + static_cast<float>(i)));
+  for (size_t i = 0; i < total; ++i)
+    ASSERT_TRUE(m_spCamera->SetClipRange(1.0f, 2.0f + static_cast<float>(i)));
   auto const& calls = record::Calls();
   ASSERT_LE(calls.size(), record::kRecordLimit);
   ASSERT_GE(calls.size(), record::kRecordLimit / 2);

@@ -37,7 +37,8 @@ class RendererVideoTest : public RendererFixture {
 
 TEST_F(RendererVideoTest, TheRendererKeepsTheMoviePictureUntilRestored) {
   std::filesystem::create_directories(m_Root / "Movies");
-  ASSERT_TRUE(yarvo::platform::movie::fixtures::WriteClip((m_Root / "Movies" / "Intro.ogv").string(), 16, 8, 2, 2));
+  ASSERT_TRUE(yarvo::platform::movie::fixtures::WriteClip(
+      (m_Root / "Movies" / "Intro.ogv").string(), 16, 8, 2, 2));
   std::unique_ptr<cl_Root> object(cl_ClassRegistrar::CreateObject("cl_StdWinMoviePlayback"));
   auto* player = dynamic_cast<i_VideoPlayback*>(object.get());
   ASSERT_NE(player, nullptr);
@@ -57,7 +58,7 @@ TEST_F(RendererVideoTest, TheRendererKeepsTheMoviePictureUntilRestored) {
   EXPECT_NEAR(video.m_Rgba[0], level, 3);
   EXPECT_NEAR(video.m_Rgba[16 * 8 * 4 - 2], level, 3);
   EXPECT_EQ(video.m_Source[2], 16);
-  EXPECT_EQ(video.m_Dest[2], 16);  // no main window: the picture's own size
+  EXPECT_EQ(video.m_Dest[2], 16);                         // no main window: the picture's own size
   EXPECT_EQ(window::testing::PresentedVideoFrames(), 0);  // none went past the renderer
 
   player->Stop(i_Playback::EN_STOP_AND_LEAVE);
@@ -76,7 +77,8 @@ TEST_F(RendererVideoTest, TheWindowShowsPicturesAgainOnceTheRendererHasGone) {
   // A renderer replaced by another: the old one leaving keeps the new one's presenter.
   cl_WeakPointer<i_Renderer3D> first = m_spRenderer.Get();
   m_spCore = nullptr, m_spCamera = nullptr, m_spWorld = nullptr;
-  cl_SmartPointer<i_Renderer3D> second = i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+  cl_SmartPointer<i_Renderer3D> second =
+      i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
   ASSERT_TRUE(second);
   ASSERT_TRUE(second->Init(640, 480, 2, false, "1", 0));
   m_spRenderer = second;

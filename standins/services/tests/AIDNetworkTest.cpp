@@ -300,7 +300,11 @@ TEST(AIDFrame, ReaderTable) {
   std::string whole;
   WriteAIDFrame(whole, 2, "ab", "xyz", 3);
   // kind 2 | name length 2 | "ab" | size 3 | "xyz"
-  EXPECT_EQ(whole, std::string("\x02\x00\x02" "ab" "\x03\x00\x00\x00" "xyz", 12));
+  EXPECT_EQ(whole, std::string("\x02\x00\x02"
+                               "ab"
+                               "\x03\x00\x00\x00"
+                               "xyz",
+                               12));
   st_AIDFrame frame;
   auto const* bytes = reinterpret_cast<unsigned char const*>(whole.data());
   for (size_t cut = 0; cut < whole.size(); ++cut) EXPECT_EQ(ReadAIDFrame(bytes, cut, frame), 0);

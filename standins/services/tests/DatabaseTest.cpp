@@ -275,10 +275,14 @@ TEST(DatabaseEntry, Conversions) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.asString ? c.asString : std::to_string(c.asInt));
     EXPECT_EQ(c.entry.GetInt(), c.asInt);
-    if (std::isnan(c.asFloat)) EXPECT_TRUE(std::isnan(c.entry.GetFloat()));
-    else EXPECT_EQ(c.entry.GetFloat(), c.asFloat);
-    if (c.asString) EXPECT_STREQ(c.entry.GetString(), c.asString);
-    else EXPECT_EQ(c.entry.GetString(), nullptr);
+    if (std::isnan(c.asFloat))
+      EXPECT_TRUE(std::isnan(c.entry.GetFloat()));
+    else
+      EXPECT_EQ(c.entry.GetFloat(), c.asFloat);
+    if (c.asString)
+      EXPECT_STREQ(c.entry.GetString(), c.asString);
+    else
+      EXPECT_EQ(c.entry.GetString(), nullptr);
   }
   // Copies own their text.
   cl_Entry original("text");
@@ -341,33 +345,55 @@ TEST_F(Database, ImportIsAllOrNothing) {
   struct st_Case {
     char const* what;
     std::string sql;
-    std::string from, to;  // a same-length patch of the built file's bytes
+    std::string from, to;            // a same-length patch of the built file's bytes
     std::vector<char const*> named;  // what the one error line names
   };
   // Patching the schema text or a stored value makes files the builder would refuse.
   std::vector<st_Case> const cases = {
-      {"wrong application id", "CREATE TABLE Good (id INTEGER PRIMARY KEY);", "\x4F\x52\x56\x4C", "\x4F\x52\x56\x4D",
+      {"wrong application id",
+       "CREATE TABLE Good (id INTEGER PRIMARY KEY);",
+       "\x4F\x52\x56\x4C",
+       "\x4F\x52\x56\x4D",
        {"application_id"}},
       {"unknown column type",
-       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, weird REAL);",
-       "weird REAL", "weird JSON", {"Odd", "weird", "JSON"}},
+       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, "
+       "weird REAL);",
+       "weird REAL",
+       "weird JSON",
+       {"Odd", "weird", "JSON"}},
       {"text in an integer column",
-       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, big TEXT   );"
+       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, big "
+       "TEXT   );"
        "INSERT INTO Odd VALUES (3, 'abc');",
-       "big TEXT   ", "big INTEGER", {"Odd", "record 3", "big"}},
+       "big TEXT   ",
+       "big INTEGER",
+       {"Odd", "record 3", "big"}},
       {"invalid UTF-8",
-       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, label TEXT);"
+       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, "
+       "label TEXT);"
        "INSERT INTO Odd VALUES (12, 'MARKER');",
-       "MARKER", "MA\xFF\xFE" "ER", {"Odd", "record 12", "label"}},
+       "MARKER",
+       "MA\xFF\xFE"
+       "ER",
+       {"Odd", "record 12", "label"}},
       {"bad list cell",
-       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, targets LIST);"
+       "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Odd (id INTEGER PRIMARY KEY, "
+       "targets LIST);"
        "INSERT INTO Odd VALUES (1, '[1, 2]'), (5, '[1,2,3]');",
-       "[1,2,3]", "[1,[2]]", {"Odd", "record 5", "targets", "bad list"}},
+       "[1,2,3]",
+       "[1,[2]]",
+       {"Odd", "record 5", "targets", "bad list"}},
       {"duplicate table name",
        "CREATE TABLE Good (id INTEGER PRIMARY KEY); CREATE TABLE Dupa (id INTEGER PRIMARY KEY);"
        "CREATE TABLE DupB (id INTEGER PRIMARY KEY);",
-       "DupB", "DUPA", {}},
-      {"not a database", "CREATE TABLE Good (id INTEGER PRIMARY KEY);", "SQLite format 3", "SQLite format 4", {}},
+       "DupB",
+       "DUPA",
+       {}},
+      {"not a database",
+       "CREATE TABLE Good (id INTEGER PRIMARY KEY);",
+       "SQLite format 3",
+       "SQLite format 4",
+       {}},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,7 +407,8 @@ TEST_F(Database, ImportIsAllOrNothing) {
     EXPECT_EQ(db->GetTable("Good"), nullptr);
     EXPECT_EQ(db->GetChildCnt(), 0);
     ASSERT_EQ(capture.Count(EN_LOG_LEVEL_ERROR), 1);
-    for (char const* part : c.named) EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, part)) << part;
+    for (char const* part : c.named)
+      EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, part)) << part;
     cl_Database::DestroyInstance();
   }
 
@@ -411,9 +438,12 @@ TEST_F(Database, BuildChecksAndDumpsBack) {
   st_Case const refused[] = {
       {"CREATE TABLE T (id INTEGER PRIMARY KEY, x BLOB);", "unknown column type"},
       {"CREATE TABLE T (key TEXT PRIMARY KEY);", "column 0"},
-      {"CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER); INSERT INTO T VALUES (1, 5000000000);", "record 1"},
-      {"CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER); INSERT INTO T VALUES (-1, 0);", "record -1"},
-      {"CREATE TABLE T (id INTEGER PRIMARY KEY, n TEXT); INSERT INTO T VALUES (1, \"x\");", "no such column"},
+      {"CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER); INSERT INTO T VALUES (1, 5000000000);",
+       "record 1"},
+      {"CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER); INSERT INTO T VALUES (-1, 0);",
+       "record -1"},
+      {"CREATE TABLE T (id INTEGER PRIMARY KEY, n TEXT); INSERT INTO T VALUES (1, \"x\");",
+       "no such column"},
       {"ATTACH DATABASE 'other.db' AS other;", "not authorized"},
       {"PRAGMA user_version = 7;", "not authorized"},
       {"CREATE TABLE 'bad name' (id INTEGER PRIMARY KEY);", "bad name"},
@@ -427,12 +457,14 @@ TEST_F(Database, BuildChecksAndDumpsBack) {
   }
 
   // Dumping gives SQL that builds the same tables again, byte for byte in the dump.
-  std::string const sql = std::string(kFixture) +
-                          "CREATE TABLE Quotes (id INTEGER PRIMARY KEY, t TEXT, f REAL);"
-                          "INSERT INTO Quotes VALUES (1, 'it''s\ntwo lines', 0.1), (2, NULL, 1e30);";
+  std::string const sql =
+      std::string(kFixture) +
+      "CREATE TABLE Quotes (id INTEGER PRIMARY KEY, t TEXT, f REAL);"
+      "INSERT INTO Quotes VALUES (1, 'it''s\ntwo lines', 0.1), (2, NULL, 1e30);";
   std::string dumped, again;
   ASSERT_TRUE(DumpDatabaseFile(Build(sql), dumped));
-  EXPECT_NE(dumped.find("INSERT INTO Items VALUES(2, 'Pear', NULL, 2.0, "), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("INSERT INTO Items VALUES(2, 'Pear', NULL, 2.0, "), std::string::npos)
+      << dumped;
   EXPECT_EQ(dumped.find("_dbt_"), std::string::npos);
   ASSERT_TRUE(DumpDatabaseFile(Build(dumped), again));
   EXPECT_EQ(dumped, again);
@@ -444,10 +476,15 @@ TEST_F(Database, BuildChecksAndDumpsBack) {
 // the dump, which writes its CREATE statements from the columns and never copies the text.
 TEST_F(Database, SchemaTextIsCheckedAndNeverCopied) {
   std::string const padding = "/*" + std::string(60, '.') + "*/";
-  auto padded = [&](std::string text) { return text + std::string(padding.size() - text.size(), ' '); };
-  std::string const sql = "CREATE TABLE Good (id INTEGER PRIMARY KEY);"
-                          "CREATE TABLE Odd (id INTEGER PRIMARY KEY, t TEXT" + padding + ");"
-                          "INSERT INTO Odd VALUES (1, 'one'), (2, 'two');";
+  auto padded = [&](std::string text) {
+    return text + std::string(padding.size() - text.size(), ' ');
+  };
+  std::string const sql =
+      "CREATE TABLE Good (id INTEGER PRIMARY KEY);"
+      "CREATE TABLE Odd (id INTEGER PRIMARY KEY, t TEXT" +
+      padding +
+      ");"
+      "INSERT INTO Odd VALUES (1, 'one'), (2, 'two');";
   struct st_Case {
     char const* what;
     std::string patch;
@@ -517,22 +554,24 @@ TEST_F(Database, BuildStopsRunawaySql) {
   // Steps that each make a value of megabytes: a recursive query storing them fills the
   // database's bound, one only counting them runs into the build's time limit.
   cl_LogCapture capture;
-  EXPECT_FALSE(BuildDatabaseFile(
-      {{"growing.sql", "CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
-                       "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
-                       " INSERT INTO T SELECT n, zeroblob(n * 100000) FROM r;"}},
-      file));
+  EXPECT_FALSE(BuildDatabaseFile({{"growing.sql",
+                                   "CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
+                                   "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
+                                   " INSERT INTO T SELECT n, zeroblob(n * 100000) FROM r;"}},
+                                 file));
   EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "growing.sql: database or disk is full"));
   EXPECT_FALSE(BuildDatabaseFile(
-      {{"counting.sql", "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
-                        " SELECT count(*) FROM r WHERE length(printf('%.*c', n * 1000, 'x')) >= 0;"}},
+      {{"counting.sql",
+        "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
+        " SELECT count(*) FROM r WHERE length(printf('%.*c', n * 1000, 'x')) >= 0;"}},
       file, std::chrono::milliseconds(500)));
   EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "counting.sql: stopped after 500 ms"));
   // A big but finite statement is no runaway.
   EXPECT_TRUE(BuildDatabaseFile(
-      {{"big.sql", "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER);"
-                   "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 99999)"
-                   " INSERT INTO T SELECT n, n * 2 FROM r;"}},
+      {{"big.sql",
+        "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER);"
+        "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 99999)"
+        " INSERT INTO T SELECT n, n * 2 FROM r;"}},
       file));
 }
 
@@ -572,7 +611,8 @@ TEST_F(Database, RuntimeTables) {
   EXPECT_EQ(graph->AddColumn("parts", EN_COLUMN_LIST, 0, 0), 0);
   EXPECT_FLOAT_EQ(first->GetFloat("fps"), 2.5f);
   EXPECT_FLOAT_EQ(first->GetFloat(1), 2.5f);
-  EXPECT_TRUE(graph->SetRecordEntry(second, 3, cl_Entry("long enough to live on the heap, not inline")));
+  EXPECT_TRUE(
+      graph->SetRecordEntry(second, 3, cl_Entry("long enough to live on the heap, not inline")));
   EXPECT_TRUE(graph->SetRecordEntry(second, 0, cl_Entry("[1, \"a\"]")));
   EXPECT_FALSE(graph->SetRecordEntry(second, 0, cl_Entry("[1, [2]]")));
   char const* label = second->GetString("label");
@@ -610,7 +650,8 @@ TEST_F(Database, SqlAcceptedAndRefused) {
   std::vector<cl_Entry> out;
   EXPECT_TRUE(db->Query(
       "SELECT MeasureToObjects.id FROM MeasureToObjects WHERE MeasureToObjects.object = ? "
-      "ORDER BY MeasureToObjects.id", {cl_Entry(1)}, out));
+      "ORDER BY MeasureToObjects.id",
+      {cl_Entry(1)}, out));
   std::vector<int> ids;
   for (cl_Entry const& entry : out) ids.push_back(entry.GetInt());
   EXPECT_EQ(ids, (std::vector<int>{1, 4, 9}));
@@ -628,7 +669,10 @@ TEST_F(Database, SqlAcceptedAndRefused) {
       {"SELECT note FROM Items ORDER BY id", {}, {"-", "Grüße", "12.5"}},
       {"SELECT 1;  ", {}, {"1"}},
       {"SELECT 1 -- a comment", {}, {"1"}},
-      {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3) SELECT x FROM c", {}, {"1", "2", "3"}},
+      {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3) SELECT x FROM "
+       "c",
+       {},
+       {"1", "2", "3"}},
       {"SELECT ?", {cl_Entry()}, {"-"}},
   };
   for (st_Accepted const& c : accepted) {
@@ -637,12 +681,15 @@ TEST_F(Database, SqlAcceptedAndRefused) {
     std::vector<std::string> texts;
     for (cl_Entry const& entry : out) {
       char buffer[32];
-      if (entry.IsEmpty()) texts.emplace_back("-");
-      else if (entry.IsText()) texts.emplace_back(entry.GetString());
+      if (entry.IsEmpty())
+        texts.emplace_back("-");
+      else if (entry.IsText())
+        texts.emplace_back(entry.GetString());
       else if (entry.GetType() == cl_Entry::EN_ENTRY_FLOAT) {
         std::snprintf(buffer, sizeof buffer, "%g", entry.GetFloat());
         texts.emplace_back(buffer);
-      } else texts.push_back(std::to_string(entry.GetInt()));
+      } else
+        texts.push_back(std::to_string(entry.GetInt()));
     }
     EXPECT_EQ(texts, std::vector<std::string>(c.texts.begin(), c.texts.end()));
   }
@@ -706,7 +753,8 @@ TEST_F(Database, QueryNeedsAnImportAndLeavesTheDataFolderAlone) {
   fs::permissions(m_Top / "db", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_TRUE(db->Query("SELECT count(*) FROM Sparse", out));
   std::vector<std::string> names;
-  for (auto const& entry : fs::directory_iterator(m_Top / "db")) names.push_back(entry.path().filename());
+  for (auto const& entry : fs::directory_iterator(m_Top / "db"))
+    names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"tables.dbt"});
   fs::permissions(m_Top / "db", fs::perms::owner_all);
 }

@@ -65,14 +65,10 @@ long double RefExp(long double x) { return expl(x); }
 long double RefLog(long double x) { return logl(x); }
 
 st_Function const kFunctions[] = {
-    {"Sin", Sin, RefSin, SinF, -100.0, 100.0},
-    {"Sin (large)", Sin, RefSin, SinF, -1e7, 1e7},
-    {"Cos", Cos, RefCos, CosF, -100.0, 100.0},
-    {"Tan", Tan, RefTan, TanF, -10.0, 10.0},
-    {"ASin", ASin, RefASin, ASinF, -1.0, 1.0},
-    {"ACos", ACos, RefACos, ACosF, -1.0, 1.0},
-    {"ATan", ATan, RefATan, ATanF, -50.0, 50.0},
-    {"Exp", Exp, RefExp, ExpF, -80.0, 80.0},
+    {"Sin", Sin, RefSin, SinF, -100.0, 100.0},   {"Sin (large)", Sin, RefSin, SinF, -1e7, 1e7},
+    {"Cos", Cos, RefCos, CosF, -100.0, 100.0},   {"Tan", Tan, RefTan, TanF, -10.0, 10.0},
+    {"ASin", ASin, RefASin, ASinF, -1.0, 1.0},   {"ACos", ACos, RefACos, ACosF, -1.0, 1.0},
+    {"ATan", ATan, RefATan, ATanF, -50.0, 50.0}, {"Exp", Exp, RefExp, ExpF, -80.0, 80.0},
     {"Log", Log, RefLog, LogF, 1e-6, 1e6},
 };
 
@@ -89,8 +85,8 @@ TEST(DeterministicMaths, DoublesWithinTwoUlpFloatsWithinOne) {
       double error = UlpError(f.ours(x), f.reference(x));
       if (error > worst) worst = error, worstAt = x;
       float xf = static_cast<float>(x);
-      double errorFloat =
-          UlpErrorFloat(f.oursFloat(xf), static_cast<double>(f.reference(static_cast<long double>(xf))));
+      double errorFloat = UlpErrorFloat(
+          f.oursFloat(xf), static_cast<double>(f.reference(static_cast<long double>(xf))));
       worstFloat = std::max(worstFloat, errorFloat);
     }
     EXPECT_LE(worst, 2.0) << f.name << " at " << worstAt;

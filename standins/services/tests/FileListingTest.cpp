@@ -39,7 +39,8 @@ class FileListing : public ::testing::Test {
 
   // "name" for files, "name/" for folders.
   std::vector<std::string> List(char const* folder, int location = -1,
-                                int flags = cl_FileSystem::EN_FIND_FILES | cl_FileSystem::EN_FIND_DIRS) {
+                                int flags = cl_FileSystem::EN_FIND_FILES |
+                                            cl_FileSystem::EN_FIND_DIRS) {
     std::vector<std::string> names;
     cl_String name;
     int handle = m_Files->FindFirst(folder, name, location, flags);

@@ -80,7 +80,9 @@ TEST_F(FileSystem, NamesResolveInsideTheRootsOnly) {
       {"Savegames/Leak.wld", -1, true, ""},
       {"Savegames/Leak.wld", -1, false, ""},
       {"Twins/TWIN.TXT", -1, false, "data/Twins/Twin.txt"},
-      {"a\x01" "b", -1, false, ""},
+      {"a\x01"
+       "b",
+       -1, false, ""},
       {"", -1, false, ""},
       {longName, -1, false, ""},
       {"Savegames/NEW.wld", -1, true, "user/Savegames/NEW.wld"},
@@ -142,10 +144,9 @@ TEST_F(FileSystem, NonRegularFilesAreRefusedWithoutBlocking) {
         alarm(20);
         std::vector<unsigned char> bytes;
         cl_FileDataStream stream;
-        bool refused = m_Files->GetFileSize("pipe.ini") == -1 &&
-                       !m_Files->ReadFile("PIPE.INI", bytes) &&
-                       !stream.Open("hud/items/pipe.tga", 1) &&
-                       !m_Files->Copy("Pipe.ini", "Copied.ini");
+        bool refused =
+            m_Files->GetFileSize("pipe.ini") == -1 && !m_Files->ReadFile("PIPE.INI", bytes) &&
+            !stream.Open("hud/items/pipe.tga", 1) && !m_Files->Copy("Pipe.ini", "Copied.ini");
         std::exit(refused ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
@@ -189,7 +190,8 @@ TEST_F(FileSystem, WriteFileNeverFollowsALink) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(m_User / "Savegames/Game2.wld.tmp")));
 
   EXPECT_TRUE(m_Files->WriteFile("token.txt", "x", 1, cl_FileSystem::EN_WRITE_OWNER_ONLY));
-  EXPECT_EQ(fs::status(m_User / "token.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(m_User / "token.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(m_Files->WriteFile("Empty.txt", nullptr, 0));
   EXPECT_EQ(fs::file_size(m_User / "Empty.txt"), 0u);
 

@@ -106,7 +106,7 @@ TEST(LogLine, EscapesWhatWouldBreakTheLine) {
       {"del\x7f", "del\\x7F"},
       {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // valid UTF-8 stays
       {"bad \xff\xfe", "bad \\xFF\\xFE"},
-      {"cut \xe2\x82", "cut \\xE2\\x82"},         // a sequence that ends too early
+      {"cut \xe2\x82", "cut \\xE2\\x82"},  // a sequence that ends too early
       {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
       {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
   };
@@ -147,8 +147,11 @@ TEST(LogLine, RepeatsCollapseAndShowOnceASecond) {
   }
   lines.Flush();
   std::vector<std::string> const expected = {
-      "I [hud] same\n",   "I [hud] ... repeated 3 times\n", "I [hud] other\n",
-      "I [hud] same\n",   "I [hud] ... repeated 2 times\n",  // the repeat at 3.6 comes a second after the first
+      "I [hud] same\n",
+      "I [hud] ... repeated 3 times\n",
+      "I [hud] other\n",
+      "I [hud] same\n",
+      "I [hud] ... repeated 2 times\n",  // the repeat at 3.6 comes a second after the first
       "I [hud] ... repeated 1 times\n",
   };
   EXPECT_EQ(lines.m_Lines, expected);
@@ -176,7 +179,8 @@ TEST(Log2File, ThreadsWriteWholeLines) {
   std::ifstream in(dir / "logfile.log");
   std::string line;
   std::getline(in, line);
-  EXPECT_TRUE(std::regex_match(line, std::regex("# OrvelII log opened \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ pid \\d+")))
+  EXPECT_TRUE(std::regex_match(
+      line, std::regex("# OrvelII log opened \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ pid \\d+")))
       << line;
   std::regex shape(" *\\d+\\.\\d{3} I \\[work\\] thread [0-7] line \\d+");
   int count = 0;

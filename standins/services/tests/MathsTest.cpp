@@ -32,9 +32,8 @@ TEST(Maths, ElementaryRotationsFollowTheTable) {
     char axis;
     cl_Vector3 in, out;  // turned by 90 degrees
   } const cases[] = {
-      {'x', {0, 1, 0}, {0, 0, 1}}, {'x', {0, 0, 1}, {0, -1, 0}},
-      {'y', {1, 0, 0}, {0, 0, -1}}, {'y', {0, 0, 1}, {1, 0, 0}},
-      {'z', {1, 0, 0}, {0, 1, 0}}, {'z', {0, 1, 0}, {-1, 0, 0}},
+      {'x', {0, 1, 0}, {0, 0, 1}}, {'x', {0, 0, 1}, {0, -1, 0}}, {'y', {1, 0, 0}, {0, 0, -1}},
+      {'y', {0, 0, 1}, {1, 0, 0}}, {'z', {1, 0, 0}, {0, 1, 0}},  {'z', {0, 1, 0}, {-1, 0, 0}},
   };
   for (auto const& c : cases) {
     cl_Matrix3x4 m;
@@ -188,8 +187,11 @@ TEST(Maths, AreasOnTheGround) {
   struct st_Case {
     cl_Vector3 point;
     bool inside;
-  } const points[] = {{{5, 100, 5}, true},  {{10, 0, 5}, true},  {{0, 0, 0}, true},
-                      {{10.01f, 0, 5}, false}, {{-1, 0, -1}, false}};
+  } const points[] = {{{5, 100, 5}, true},
+                      {{10, 0, 5}, true},
+                      {{0, 0, 0}, true},
+                      {{10.01f, 0, 5}, false},
+                      {{-1, 0, -1}, false}};
   for (auto const& c : points) EXPECT_EQ(PointInArea(square, c.point), c.inside);
   EXPECT_FALSE(PointInArea({{0, 0, 0}, {1, 0, 1}}, {0, 0, 0}));
 

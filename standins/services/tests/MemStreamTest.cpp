@@ -36,8 +36,8 @@ TEST(MemStream, EveryOperatorRoundTripsItsExtremes) {
   cl_String longText(std::string(1000, 'z').c_str());
   cl_UnicodeString wide(u"\u00e9\u4e2d\xd83d\xde00");
   out << INT_MIN << INT_MAX << static_cast<short>(-32768) << static_cast<short>(32767)
-      << static_cast<unsigned char>(255) << static_cast<signed char>(-128) << true << false
-      << -0.0f << nanWithPayload << INFINITY << 1e-300 << -DBL_MAX << cl_String("") << longText
+      << static_cast<unsigned char>(255) << static_cast<signed char>(-128) << true << false << -0.0f
+      << nanWithPayload << INFINITY << 1e-300 << -DBL_MAX << cl_String("") << longText
       << static_cast<char const*>(nullptr) << "text" << wide << cl_UnicodeString();
 
   cl_MemStream in(out.GetData(), out.GetSize());
@@ -84,8 +84,8 @@ TEST(MemStream, GoldenBytes) {
       0xFE, 0xFF,                                      // short -2
       0x01,                                            // bool
       0x00, 0x00, 0x80, 0x3F,                          // float 1.0
-      0x02, 0x00, 0x00, 0x00, 'a', 'b',                // 8-bit string: byte count, bytes
-      0x01, 0x00, 0x00, 0x00, 'A', 0x00,               // 16-bit string: unit count, UTF-16LE
+      0x02, 0x00, 0x00, 0x00, 'a',  'b',               // 8-bit string: byte count, bytes
+      0x01, 0x00, 0x00, 0x00, 'A',  0x00,              // 16-bit string: unit count, UTF-16LE
       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,  // double 2.0
   };
   EXPECT_EQ(BytesOf(out), expected);
@@ -100,20 +100,67 @@ TEST(MemStream, ShortReadsFailWithoutMoving) {
     std::function<void(cl_MemStream&)> read;
   };
   std::vector<st_Case> const cases = {
-      {"int", {1, 2, 3}, [](cl_MemStream& s) { int v = 7; s >> v; EXPECT_EQ(v, 0); }},
-      {"short", {1}, [](cl_MemStream& s) { short v = 7; s >> v; EXPECT_EQ(v, 0); }},
-      {"double", {1, 2, 3, 4, 5, 6, 7}, [](cl_MemStream& s) { double v = 7; s >> v; EXPECT_EQ(v, 0); }},
-      {"bool", {}, [](cl_MemStream& s) { bool v = true; s >> v; EXPECT_FALSE(v); }},
-      {"string longer than the data", {5, 0, 0, 0, 'a', 'b'},
-       [](cl_MemStream& s) { cl_String v("old"); s >> v; EXPECT_EQ(v, ""); }},
-      {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'},
-       [](cl_MemStream& s) { cl_String v; s >> v; }},
-      {"length over 16 MiB", {0x01, 0x00, 0x00, 0x01},
-       [](cl_MemStream& s) { cl_String v; s >> v; }},
-      {"16-bit string of odd bytes", {2, 0, 0, 0, 'a', 0, 'b'},
-       [](cl_MemStream& s) { cl_UnicodeString v(u"old"); s >> v; EXPECT_EQ(v.GetLength(), 0); }},
-      {"into a char buffer", {1, 0, 0, 0, 'a'},
-       [](cl_MemStream& s) { char buffer[4] = "xyz"; s >> buffer; EXPECT_STREQ(buffer, "xyz"); }},
+      {"int",
+       {1, 2, 3},
+       [](cl_MemStream& s) {
+         int v = 7;
+         s >> v;
+         EXPECT_EQ(v, 0);
+       }},
+      {"short",
+       {1},
+       [](cl_MemStream& s) {
+         short v = 7;
+         s >> v;
+         EXPECT_EQ(v, 0);
+       }},
+      {"double",
+       {1, 2, 3, 4, 5, 6, 7},
+       [](cl_MemStream& s) {
+         double v = 7;
+         s >> v;
+         EXPECT_EQ(v, 0);
+       }},
+      {"bool",
+       {},
+       [](cl_MemStream& s) {
+         bool v = true;
+         s >> v;
+         EXPECT_FALSE(v);
+       }},
+      {"string longer than the data",
+       {5, 0, 0, 0, 'a', 'b'},
+       [](cl_MemStream& s) {
+         cl_String v("old");
+         s >> v;
+         EXPECT_EQ(v, "");
+       }},
+      {"negative length",
+       {0xFF, 0xFF, 0xFF, 0xFF, 'a'},
+       [](cl_MemStream& s) {
+         cl_String v;
+         s >> v;
+       }},
+      {"length over 16 MiB",
+       {0x01, 0x00, 0x00, 0x01},
+       [](cl_MemStream& s) {
+         cl_String v;
+         s >> v;
+       }},
+      {"16-bit string of odd bytes",
+       {2, 0, 0, 0, 'a', 0, 'b'},
+       [](cl_MemStream& s) {
+         cl_UnicodeString v(u"old");
+         s >> v;
+         EXPECT_EQ(v.GetLength(), 0);
+       }},
+      {"into a char buffer",
+       {1, 0, 0, 0, 'a'},
+       [](cl_MemStream& s) {
+         char buffer[4] = "xyz";
+         s >> buffer;
+         EXPECT_STREQ(buffer, "xyz");
+       }},
   };
   for (st_Case const& c : cases) {
     cl_MemStream stream(c.bytes.data(), static_cast<int>(c.bytes.size()));
@@ -129,7 +176,8 @@ TEST(MemStream, ShortReadsFailWithoutMoving) {
 
 TEST(MemStream, ReadStringCutsAndGivesTheFullLength) {
   cl_MemStream out;
-  out << "abcdef" << "x";
+  out << "abcdef"
+      << "x";
   cl_MemStream in(out.GetData(), out.GetSize());
   char buffer[4];
   EXPECT_EQ(in.ReadString(buffer, sizeof buffer), 6);

@@ -81,7 +81,8 @@ TEST_F(ResourceManager, OneObjectPerClassAndFile) {
   ASSERT_TRUE(m_Manager->RegisterResourceClass("cl_TestResource", "/sfx", true));
 
   cl_SmartPointer<i_Resource> a = m_Manager->CreateResource("cl_TestResource", "door.WAV", false);
-  cl_SmartPointer<i_Resource> b = m_Manager->CreateResource("cl_TestResource", "Sfx\\Door.wav", false);
+  cl_SmartPointer<i_Resource> b =
+      m_Manager->CreateResource("cl_TestResource", "Sfx\\Door.wav", false);
   ASSERT_TRUE(a);
   EXPECT_EQ(a.Get(), b.Get());
   EXPECT_FALSE(a->HasData()) << "not loaded until asked";
@@ -127,11 +128,13 @@ TEST_F(ResourceManager, LanguageFolderFirstAndExtensionFilters) {
   EXPECT_STREQ(m_Manager->GetRootDir(), m_Top.c_str());
 
   ASSERT_TRUE(m_Manager->RegisterResourceClass("cl_TestResource", ".txt", false));
-  cl_SmartPointer<i_Resource> menu = m_Manager->CreateResource("cl_TestResource", "text/menu.TXT", true);
+  cl_SmartPointer<i_Resource> menu =
+      m_Manager->CreateResource("cl_TestResource", "text/menu.TXT", true);
   ASSERT_TRUE(menu);
   EXPECT_EQ(AsTest(menu)->m_Name, "text/menu.TXT");
   EXPECT_FALSE(m_Manager->CreateResource("cl_TestResource", "sfx2/only.wav", false));
-  cl_SmartPointer<i_Resource> broken = m_Manager->CreateResource("cl_TestResource", "Text/Broken.txt", false);
+  cl_SmartPointer<i_Resource> broken =
+      m_Manager->CreateResource("cl_TestResource", "Text/Broken.txt", false);
   ASSERT_TRUE(broken);
   EXPECT_FALSE(broken->FillBuffer());
 }

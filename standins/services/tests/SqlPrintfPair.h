@@ -46,7 +46,8 @@ class cl_SqlPrintfPair {
   }
 
  private:
-  static st_SqlValue Value(sqlite3* db, std::string const& sql, std::function<void(sqlite3_stmt*)> const& bind) {
+  static st_SqlValue Value(sqlite3* db, std::string const& sql,
+                           std::function<void(sqlite3_stmt*)> const& bind) {
     st_SqlValue value;
     sqlite3_stmt* statement = nullptr;
     value.m_Code = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
@@ -56,7 +57,8 @@ class cl_SqlPrintfPair {
       value.m_Code = SQLITE_OK;
       value.m_Type = sqlite3_column_type(statement, 0);
       auto const* bytes = static_cast<char const*>(sqlite3_column_blob(statement, 0));
-      value.m_Bytes.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+      value.m_Bytes.assign(bytes ? bytes : "",
+                           static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
     } else {
       value.m_Error = sqlite3_errmsg(db);
     }

@@ -20,13 +20,15 @@ TEST(SqlPrintf, OrdinaryFormatsGiveSQLitesOwnValue) {
       "printf('%lld %ld %lu %llx', 9223372036854775807, -1, -1, -9223372036854775808)",
       "printf('%.3d|%8.3d|%-8.3d|%#x|%#o|%#X|%,d', 5, 5, 5, 255, 8, 0, -1234567890123)",
       // floating point
-      "printf('%f|%.2f|%10.3f|%-10.1f|%e|%E|%g|%G|%.0f', 3.14159, 3.14159, 3.14159, 3.14159, 12345.678, "
+      "printf('%f|%.2f|%10.3f|%-10.1f|%e|%E|%g|%G|%.0f', 3.14159, 3.14159, 3.14159, 3.14159, "
+      "12345.678, "
       "12345.678, 0.0001, 1e20, 2.5)",
       "printf('%!.20g|%#g|%+.3e|%015.4f|%,f|%.500f', 0.1, 1.5, -0.000123, -2.5, 1234567.5, 1.0/3)",
       "printf('%f %g %e', 1e308 * 10, -1e308 * 10, 0.0 / 0)",
       "printf('%.*g|%20.10000g', 3, 2.0/3, 1.25)",
       // texts
-      "printf('%s|%10s|%-10s|%.2s|%!.2s|%!5s|%5.1s', 'abc', 'abc', 'abc', 'abc', 'äöü', 'äö', 'xyz')",
+      "printf('%s|%10s|%-10s|%.2s|%!.2s|%!5s|%5.1s', 'abc', 'abc', 'abc', 'abc', 'äöü', 'äö', "
+      "'xyz')",
       "printf('%q|%Q|%w|%Q|%z|%.3q|%10Q', 'it''s', 'it''s', 'a\"b', NULL, 'zz', 'a''b''c', 'x')",
       "printf('%s|%s|%s|%d|%f', 3.5, x'41', NULL, '12abc', 'x')",
       // characters, with UTF-8 and repeated
@@ -36,7 +38,8 @@ TEST(SqlPrintf, OrdinaryFormatsGiveSQLitesOwnValue) {
       "printf('%c', x'C3')",
       "printf('%c', x'F8808080808041')",
       // '*' widths and precisions, negative ones too
-      "printf('%*d|%-*d|%*d|%.*f|%.*s|%*.*s', 6, 1, 6, 2, -6, 3, 2, 3.14159, -2, 'abcdef', -8, 3, 'abcdef')",
+      "printf('%*d|%-*d|%*d|%.*f|%.*s|%*.*s', 6, 1, 6, 2, -6, 3, 2, 3.14159, -2, 'abcdef', -8, 3, "
+      "'abcdef')",
       "printf('%.*d|%*c', -2147483648, 5, 4294967298, 'q')",
       // percent signs, %n, an unknown or internal letter ends the text
       "printf('%%|%5%|%-5%|%n|%*n|end', 9)",
@@ -79,18 +82,12 @@ TEST(SqlPrintf, OrdinaryFormatsGiveSQLitesOwnValue) {
 TEST(SqlPrintf, AWidthOrPrecisionPastTheLimitIsAnError) {
   cl_SqlPrintfPair pair(kLimit);
   char const* const calls[] = {
-      "printf('%.*c', 999999999, 'x')",
-      "format('%.*c', 999999999, 'x')",
-      "printf('%.*c', 400000, '€')",
-      "printf('%999999999d', 1)",
-      "printf('%*s', -2000000, 'x')",
-      "printf('%.*d', 2000000, 1)",
-      "printf('%.*f', 999999999, 1.0)",
-      "printf('%.2000000g', 1.0)",
-      "printf('%*%', 2000000)",
-      "printf('%.1048576c', 'x')",
-      "printf('%1048576d', 1)",
-      "printf('%.600000c%.600000c', 'x', 'y')",
+      "printf('%.*c', 999999999, 'x')", "format('%.*c', 999999999, 'x')",
+      "printf('%.*c', 400000, '€')",    "printf('%999999999d', 1)",
+      "printf('%*s', -2000000, 'x')",   "printf('%.*d', 2000000, 1)",
+      "printf('%.*f', 999999999, 1.0)", "printf('%.2000000g', 1.0)",
+      "printf('%*%', 2000000)",         "printf('%.1048576c', 'x')",
+      "printf('%1048576d', 1)",         "printf('%.600000c%.600000c', 'x', 'y')",
   };
   for (char const* call : calls) {
     st_SqlValue const ours = pair.Ours(std::string("SELECT ") + call);

@@ -72,8 +72,10 @@ TEST_F(SyncLogger, DifferencesAreFoundByChecksumAndByEntries) {
   };
   std::vector<st_Case> const cases = {
       {"same entries, other build folders",
-       {{1, 17, "D:/other/SimWorld.cpp", 40}, {23, 1001, "x/SimulationController.cpp", 7},
-        {1, 3, "SimWorld.cpp", 40}}, 0},
+       {{1, 17, "D:/other/SimWorld.cpp", 40},
+        {23, 1001, "x/SimulationController.cpp", 7},
+        {1, 3, "SimWorld.cpp", 40}},
+       0},
       {"one value changed", {m_Base[0], {23, 1002, "SimulationController.cpp", 7}, m_Base[2]}, 2},
       {"order swapped", {m_Base[0], m_Base[2], m_Base[1]}, 2},
       {"same value drawn elsewhere", {m_Base[0], m_Base[1], {1, 3, "SimWorld.cpp", 41}}, 3},
@@ -134,8 +136,8 @@ TEST_F(SyncLogger, DroppedEntriesRaiseNoFalseAlarm) {
 
 TEST_F(SyncLogger, MalformedLogBlocksAreRefused) {
   unsigned char const lyingCount[] = {0xFF, 0xFF, 0xFF, 0x7F};
-  unsigned char const cutEntry[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 40, 0, 0, 0,
-                                    9, 0, 0, 0, 'a'};
+  unsigned char const cutEntry[] = {1, 0, 0, 0,  1, 0, 0, 0, 1, 0, 0, 0,  5,
+                                    0, 0, 0, 40, 0, 0, 0, 9, 0, 0, 0, 'a'};
   cl_SyncLogger logger;
   Feed(logger, m_Base);
   cl_MemStream a(lyingCount, 4), b(cutEntry, sizeof cutEntry);

@@ -33,13 +33,27 @@ std::string Show(cl_Variant const& v, int getter) {
   cl_UnicodeString w("unchanged");
   char text[64];
   switch (getter) {
-    case 0: if (!v.GetInt32(i)) return i == -7 ? "-" : "changed"; snprintf(text, 64, "%d", i); break;
-    case 1: if (!v.GetFloat(f)) return f == -7 ? "-" : "changed"; snprintf(text, 64, "%g", f); break;
-    case 2: if (!v.GetDouble(d)) return d == -7 ? "-" : "changed"; snprintf(text, 64, "%.17g", d); break;
-    case 3: if (!v.GetBool(b)) return "-"; return b ? "true" : "false";
-    case 4: if (!v.GetString(s)) return s == "unchanged" ? "-" : "changed"; return std::string(s);
-    default: if (!v.GetUnicodeString(w)) return w == "unchanged" ? "-" : "changed";
-             return std::string(w.ToUtf8());
+    case 0:
+      if (!v.GetInt32(i)) return i == -7 ? "-" : "changed";
+      snprintf(text, 64, "%d", i);
+      break;
+    case 1:
+      if (!v.GetFloat(f)) return f == -7 ? "-" : "changed";
+      snprintf(text, 64, "%g", f);
+      break;
+    case 2:
+      if (!v.GetDouble(d)) return d == -7 ? "-" : "changed";
+      snprintf(text, 64, "%.17g", d);
+      break;
+    case 3:
+      if (!v.GetBool(b)) return "-";
+      return b ? "true" : "false";
+    case 4:
+      if (!v.GetString(s)) return s == "unchanged" ? "-" : "changed";
+      return std::string(s);
+    default:
+      if (!v.GetUnicodeString(w)) return w == "unchanged" ? "-" : "changed";
+      return std::string(w.ToUtf8());
   }
   return text;
 }
@@ -61,7 +75,7 @@ TEST(Variant, EveryTypeAgainstEveryGetter) {
   for (st_Row const& row : rows) {
     SCOPED_TRACE(row.type);
     EXPECT_EQ(row.value.GetType(), row.type);
-    char const* const expected[] = {row.asInt, row.asFloat, row.asDouble,
+    char const* const expected[] = {row.asInt,  row.asFloat,  row.asDouble,
                                     row.asBool, row.asString, row.asWide};
     for (int getter = 0; getter < 6; ++getter) {
       EXPECT_EQ(Show(row.value, getter), expected[getter]) << "getter " << getter;
@@ -86,9 +100,13 @@ TEST(Variant, SettersReplaceTypeAndValueAndEqualityNeedsBoth) {
 }
 
 TEST(Variant, SaveAndLoadRoundTripAndRefuseUnknownCodes) {
-  cl_Variant const values[] = {cl_Variant(), cl_Variant(int32_t{-2147483647 - 1}),
-                               cl_Variant(-0.0f), cl_Variant(1e300), cl_Variant(true),
-                               cl_Variant("abc"), cl_Variant(cl_UnicodeString(u"\u00e9"))};
+  cl_Variant const values[] = {cl_Variant(),
+                               cl_Variant(int32_t{-2147483647 - 1}),
+                               cl_Variant(-0.0f),
+                               cl_Variant(1e300),
+                               cl_Variant(true),
+                               cl_Variant("abc"),
+                               cl_Variant(cl_UnicodeString(u"\u00e9"))};
   cl_MemStream out;
   for (cl_Variant const& v : values) v.Save(out);
   // int32 code 13 then the string: count 3 and "abc".

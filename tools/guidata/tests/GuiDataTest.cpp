@@ -34,8 +34,9 @@ class GuiData : public ::testing::Test {
     std::ofstream(m_Top / "data/gui/textures.json") << description;
     std::ofstream(m_Top / "data/gui/styles.json") << R"({"styles": []})";
     if (!fonts.empty()) std::ofstream(m_Top / "data/gui/fonts.json") << fonts;
-    std::string const command = "'" + std::string(ORVELII_GUIDATA) + "' '" + (m_Top / "data").string() +
-                                "' '" + (m_Top / "out").string() + "' '" + ORVELII_OUTLINE_FONT + "' 2>/dev/null";
+    std::string const command = "'" + std::string(ORVELII_GUIDATA) + "' '" +
+                                (m_Top / "data").string() + "' '" + (m_Top / "out").string() +
+                                "' '" + ORVELII_OUTLINE_FONT + "' 2>/dev/null";
     int const status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -64,13 +65,15 @@ TEST_F(GuiData, DrawsSheetsTheirSetFileAndSingleFiles) {
        "draw": [{"checker": [[0, 0, 0, 255], [255, 255, 255, 255]], "cell": 2}]}]}],
     "files": [{"name": "Hud/One.tga", "format": "tga32", "width": 3, "height": 2, "draw": [{"fill": [1, 2, 3, 4]}]},
               {"name": "Hud/Flat.bmp", "format": "bmp24", "width": 5, "height": 3, "draw": [{"fill": [9, 8, 7, 255]}]}]
-  })"), 0);
+  })"),
+            0);
 
   std::vector<unsigned char> const setFile = Read("textures/hud/Sets.dat");
   std::vector<cl_TextureManager::st_TextureSet> sets;
   cl_TextureManager::TextureMap entries;
   std::string error;
-  ASSERT_TRUE(cl_TextureManager::ParseSetFile(setFile.data(), setFile.size(), sets, entries, error)) << error;
+  ASSERT_TRUE(cl_TextureManager::ParseSetFile(setFile.data(), setFile.size(), sets, entries, error))
+      << error;
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(sets[0].m_File, "hud/Main.png");
   ASSERT_EQ(entries.count("hud/a.tga"), 1u);
@@ -88,7 +91,8 @@ TEST_F(GuiData, DrawsSheetsTheirSetFileAndSingleFiles) {
   EXPECT_EQ(Pixel(sheet, 16, 8), (std::vector<int>{200, 0, 0, 255})) << "the frame";
   EXPECT_EQ(Pixel(sheet, 20, 12), (std::vector<int>{10, 20, 30, 255})) << "the fill";
   EXPECT_EQ(Pixel(sheet, 32, 0), (std::vector<int>{0, 0, 0, 255}));
-  EXPECT_EQ(Pixel(sheet, 34, 0), (std::vector<int>{255, 255, 255, 255})) << "the checker's next cell";
+  EXPECT_EQ(Pixel(sheet, 34, 0), (std::vector<int>{255, 255, 255, 255}))
+      << "the checker's next cell";
   EXPECT_EQ(Pixel(sheet, 0, 0)[3], 0) << "outside the pictures the sheet is clear";
   sheet.Dispose();
 
@@ -133,13 +137,14 @@ struct st_Glyph {
 };
 
 TEST_F(GuiData, DrawsGlyphSheetsForFontSets) {
-  ASSERT_EQ(Run(R"({"sheets": [{"name": "Main", "file": "Main.png", "width": 8, "height": 8, "pictures": [
+  ASSERT_EQ(
+      Run(R"({"sheets": [{"name": "Main", "file": "Main.png", "width": 8, "height": 8, "pictures": [
       {"name": "Hud/A.tga", "x": 0, "y": 0, "width": 8, "height": 8}]}]})",
-                R"({"swatches": [[10, 20, 30]],
+          R"({"swatches": [[10, 20, 30]],
                     "fonts": [{"name": "body_12", "pixels": 12, "colour": [250, 200, 100, 255],
                                "sets": [[10, 160], [2028, 2030]]},
                               {"name": "blocks", "cell": [8, 12], "sets": [[30, 40]]}]})"),
-            0);
+      0);
   for (char const* sheet : {"body_12_10-160.png", "body_12_2028-2030.png", "blocks_30-40.png"}) {
     EXPECT_TRUE(fs::exists(m_Top / "out/textures/hud/fonts" / sheet)) << sheet;
   }
@@ -147,7 +152,8 @@ TEST_F(GuiData, DrawsGlyphSheetsForFontSets) {
   std::vector<cl_TextureManager::st_TextureSet> sets;
   cl_TextureManager::TextureMap entries;
   std::string error;
-  ASSERT_TRUE(cl_TextureManager::ParseSetFile(setFile.data(), setFile.size(), sets, entries, error)) << error;
+  ASSERT_TRUE(cl_TextureManager::ParseSetFile(setFile.data(), setFile.size(), sets, entries, error))
+      << error;
   ASSERT_EQ(sets.size(), 4u) << "the texture sheets come first, then one set per font set";
   EXPECT_EQ(sets[1].m_File, "hud/fonts/body_12_10-160.png");
   auto glyph = [&](std::string const& name) -> st_Glyph {
@@ -167,8 +173,10 @@ TEST_F(GuiData, DrawsGlyphSheetsForFontSets) {
   EXPECT_EQ(a.height, lineEnd.height);
   EXPECT_EQ(quote.height, lineEnd.height);
   EXPECT_GT(a.width, i.width);
-  EXPECT_EQ(glyph("hud/fonts/body_12_10-160.png1").set, -1) << "control codes but the line ends have none";
-  EXPECT_EQ(glyph("hud/fonts/body_12_10-160.png119").set, -1) << "129 is no character of code page 1252";
+  EXPECT_EQ(glyph("hud/fonts/body_12_10-160.png1").set, -1)
+      << "control codes but the line ends have none";
+  EXPECT_EQ(glyph("hud/fonts/body_12_10-160.png119").set, -1)
+      << "129 is no character of code page 1252";
 
   // The test font: every code an 8 x 12 block, a blank cell for the space.
   st_Glyph const space = glyph("hud/fonts/blocks_30-40.png2");
@@ -197,7 +205,8 @@ TEST_F(GuiData, DrawsGlyphSheetsForFontSets) {
         EXPECT_EQ(Pixel(body, x, y)[2], 100);
       }
   EXPECT_GT(inked, 10) << "'A' is drawn in the font's colour";
-  for (int y = lineEnd.y; y < lineEnd.y + lineEnd.height; ++y) EXPECT_EQ(Pixel(body, lineEnd.x, y)[3], 0);
+  for (int y = lineEnd.y; y < lineEnd.y + lineEnd.height; ++y)
+    EXPECT_EQ(Pixel(body, lineEnd.x, y)[3], 0);
   body.Dispose();
 
   ASSERT_TRUE(decode("textures/hud/fonts/blocks_30-40.png", blocks));
@@ -230,15 +239,18 @@ TEST_F(GuiData, FaultyFontDescriptionsAreRefused) {
 // range is the font's own, and the default font covers the menus' symbol codes.
 TEST(GuiDataPack, EveryFontOfTheTableHasItsGlyphSheets) {
   using namespace yarvo::services;
-  fs::path const write = fs::temp_directory_path() / ("orvelii-guidata-pack-" + std::to_string(getpid()));
+  fs::path const write =
+      fs::temp_directory_path() / ("orvelii-guidata-pack-" + std::to_string(getpid()));
   fs::create_directories(write);
-  ASSERT_TRUE(cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK, write.c_str(), ORVELII_DATA_PACK));
+  ASSERT_TRUE(
+      cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK, write.c_str(), ORVELII_DATA_PACK));
   ASSERT_TRUE(cl_Database::Create()->Import("db/tables.dbt"));
   cl_Table const* fonts = cl_Database::GetInstance()->GetTable("Fonts");
   ASSERT_NE(fonts, nullptr);
   fs::path const folder = fs::path(ORVELII_DATA_PACK) / "textures/hud/fonts";
   int rows = 0;
-  for (cl_Record const* row = fonts->GetNextRecord(-1); row; row = fonts->GetNextRecord(row->GetID())) {
+  for (cl_Record const* row = fonts->GetNextRecord(-1); row;
+       row = fonts->GetNextRecord(row->GetID())) {
     ++rows;
     char const* const named = row->GetString("fontname");
     ASSERT_NE(named, nullptr) << row->GetID();

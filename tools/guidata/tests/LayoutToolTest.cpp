@@ -33,21 +33,26 @@ class LayoutTool : public ::testing::Test {
     fs::remove_all(m_Top);
   }
   int Run(std::string const& arguments) {
-    std::string const command = "ORVELII_LOG_STDERR=none '" + std::string(ORVELII_GUIDATA) + "' " + arguments;
+    std::string const command =
+        "ORVELII_LOG_STDERR=none '" + std::string(ORVELII_GUIDATA) + "' " + arguments;
     return std::system(command.c_str());
   }
   fs::path m_Top;
 };
 
 TEST_F(LayoutTool, ADescribedTreeLoadsInItsDescribedOrder) {
-  std::ofstream(m_Top / "box.json") << R"({"roots": [{"class": "cl_WinContainer", "name": "Box", "rect": [10, 10, 200, 100],
+  std::ofstream(m_Top / "box.json")
+      << R"({"roots": [{"class": "cl_WinContainer", "name": "Box", "rect": [10, 10, 200, 100],
     "children": [{"class": "cl_Window", "name": "A", "rect": [0, 0, 20, 20]},
                  {"class": "cl_Sprite", "name": "S", "rect": [5, 5, 5, 5]},
                  {"class": "cl_Window", "name": "B", "rect": [30, 0, 20, 20],
                   "properties": [{"name": "DRAGABLE", "int": 1}],
                   "border": {"width": 3, "height": 2, "colour": [10, 20, 30, 200]}}]}]})";
-  ASSERT_EQ(Run("layout '" + (m_Top / "box.json").string() + "' '" + (m_Top / "gui/box.gui").string() + "'"), 0);
-  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Top.c_str(), m_Top.c_str(), m_Top.c_str()));
+  ASSERT_EQ(Run("layout '" + (m_Top / "box.json").string() + "' '" +
+                (m_Top / "gui/box.gui").string() + "'"),
+            0);
+  ASSERT_TRUE(
+      services::cl_FileSystem::GetInstance()->Init(m_Top.c_str(), m_Top.c_str(), m_Top.c_str()));
   cl_SmartPointer<i_2DObject> loaded = cl_WindowManager::GetInstance()->LoadControl("gui/box.gui");
   auto* box = ::yarvo::DynamicCast<cl_WinContainer>(loaded.Get());
   ASSERT_TRUE(box);
@@ -69,16 +74,19 @@ TEST_F(LayoutTool, DescriptionsOfOtherClassesAreRefused) {
   struct st_Case {
     char const* json;
   };
-  for (st_Case const c : {st_Case{R"({"roots": [{"class": "cl_WindowManager"}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_PropertyHolder"}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Window", "children": []}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Window", "rect": [1, 2]}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Sprite", "border": {"width": 1, "height": 1}}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Window", "border": {"width": 1}}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Sprite", "font": "test8x12"}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Window", "font": 3}]})"}, st_Case{"[1, 2]"}}) {
+  for (st_Case const c :
+       {st_Case{R"({"roots": [{"class": "cl_WindowManager"}]})"},
+        st_Case{R"({"roots": [{"class": "cl_PropertyHolder"}]})"},
+        st_Case{R"({"roots": [{"class": "cl_Window", "children": []}]})"},
+        st_Case{R"({"roots": [{"class": "cl_Window", "rect": [1, 2]}]})"},
+        st_Case{R"({"roots": [{"class": "cl_Sprite", "border": {"width": 1, "height": 1}}]})"},
+        st_Case{R"({"roots": [{"class": "cl_Window", "border": {"width": 1}}]})"},
+        st_Case{R"({"roots": [{"class": "cl_Sprite", "font": "test8x12"}]})"},
+        st_Case{R"({"roots": [{"class": "cl_Window", "font": 3}]})"}, st_Case{"[1, 2]"}}) {
     std::ofstream(m_Top / "bad.json", std::ios::trunc) << c.json;
-    EXPECT_NE(Run("layout '" + (m_Top / "bad.json").string() + "' '" + (m_Top / "bad.gui").string() + "'"), 0)
+    EXPECT_NE(Run("layout '" + (m_Top / "bad.json").string() + "' '" +
+                  (m_Top / "bad.gui").string() + "'"),
+              0)
         << c.json;
   }
   EXPECT_NE(Run("dump '" + (m_Top / "missing.gui").string() + "' 2> /dev/null"), 0);

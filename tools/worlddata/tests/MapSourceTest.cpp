@@ -31,13 +31,16 @@ TEST(MapSource, EveryFaultIsNamedByItsPlace) {
       {Map("", R"(, "town": {})"), "the map: unknown key \"town\""},
       {R"({"terrain": {"points": 1, "spacing": 10, "heightScale": 255, "ground": {"height": 0, "material": 1, "type": 1}}})",
        "terrain.points: out of range"},
-      {Map(R"({"shape": "volcano"})"), "terrain.shapes[0].shape: expected \"hill\", \"lake\", \"flat\" or \"path\""},
+      {Map(R"({"shape": "volcano"})"),
+       "terrain.shapes[0].shape: expected \"hill\", \"lake\", \"flat\" or \"path\""},
       {Map(R"({"shape": "hill", "at": [0, 0], "height": 9, "runs": {"east": 1, "north": 1, "south": 1}})"),
        "terrain.shapes[0].runs: missing \"west\""},
       {Map(R"({"shape": "flat", "at": [0, 0], "height": 300, "radius": 5})"),
        "terrain.shapes[0]: higher than the height scale"},
-      {Map(R"({"shape": "path", "from": [0, 0], "to": [1], "width": 2})"), "terrain.shapes[0].to: expected [x, z]"},
-      {Map("", R"(, "settlements": [{"name": "A", "at": [0, 0], "buildings": [{"proto": "x", "at": [0, 0]}]}])"),
+      {Map(R"({"shape": "path", "from": [0, 0], "to": [1], "width": 2})"),
+       "terrain.shapes[0].to: expected [x, z]"},
+      {Map("",
+           R"(, "settlements": [{"name": "A", "at": [0, 0], "buildings": [{"proto": "x", "at": [0, 0]}]}])"),
        "settlements[0].buildings[0].proto: expected an integer"},
       {Map("", R"(, "settlements": [{"name": "A", "at": [0, 0], "properties": {"Bad": [1]}}])"),
        "settlements[0].properties.Bad: expected an integer, a number or a text"},
@@ -46,7 +49,8 @@ TEST(MapSource, EveryFaultIsNamedByItsPlace) {
       {Map("", R"(, "fences": [{"from": [0, 0], "to": [9, 0], "models": []}])"),
        "fences[0]: expected \"models\": a list of model rows"},
       {Map("", R"(, "sounds": [{"dbid": 0, "at": [0, 0]}])"), "sounds[0].dbid: out of range"},
-      {Map("", R"(, "locators": [{"name": "", "at": [0, 0]}])"), "locators[0].name: expected a text"},
+      {Map("", R"(, "locators": [{"name": "", "at": [0, 0]}])"),
+       "locators[0].name: expected a text"},
   };
   for (st_Case const& c : cases) {
     st_Map map;
@@ -57,8 +61,9 @@ TEST(MapSource, EveryFaultIsNamedByItsPlace) {
 }
 
 TEST(MapSource, AWholeMapReadsEveryPart) {
-  std::string const text = Map(R"({"shape": "flat", "at": [1, 2], "height": 4, "radius": 9, "note": "a comment"})",
-                               R"(, "properties": {"PlayerCnt": 1, "Scale": 0.5, "Title": "x"},
+  std::string const text =
+      Map(R"({"shape": "flat", "at": [1, 2], "height": 4, "radius": 9, "note": "a comment"})",
+          R"(, "properties": {"PlayerCnt": 1, "Scale": 0.5, "Title": "x"},
       "settlements": [{"name": "A", "at": [5, 6], "wall": [[0, 0], [1, 0], [1, 1]],
                        "buildings": [{"proto": 22, "at": [5, 6], "yaw": 90, "properties": {"NameLanguage": "english"},
                                       "storage": {"Need_3": 12}}]}],
@@ -77,7 +82,8 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
   EXPECT_EQ(map.settlements[0].wall.size(), 3u);
   ASSERT_EQ(map.settlements[0].buildings.size(), 1u);
   EXPECT_EQ(map.settlements[0].buildings[0].yaw, 90.0f);
-  EXPECT_EQ(std::get<std::string>(map.settlements[0].buildings[0].properties.at("NameLanguage")), "english");
+  EXPECT_EQ(std::get<std::string>(map.settlements[0].buildings[0].properties.at("NameLanguage")),
+            "english");
   EXPECT_EQ(std::get<int>(map.settlements[0].buildings[0].storage.at("Need_3")), 12);
   EXPECT_EQ(map.fences[0].models, (std::vector<int>{7, 8}));
   EXPECT_EQ(map.fences[0].length, 275.0f);
@@ -112,9 +118,10 @@ TEST(Ground, ShapesAreDrawnIntoHeightsAndLayers) {
   };
   // Points: the hill's top and halfway down its two runs east and west; the lake's bed and its
   // shore halfway up; the flat.
-  std::vector<st_Height> const heights = {{20, 20, 30}, {30, 20, 10}, {10, 20, 20}, {-30, -30, 0},
+  std::vector<st_Height> const heights = {{20, 20, 30},  {30, 20, 10},  {10, 20, 20}, {-30, -30, 0},
                                           {-30, -15, 5}, {20, -20, 12}, {-40, 40, 10}};
-  for (st_Height const& h : heights) EXPECT_FLOAT_EQ(ground.HeightAt(h.x, h.z), h.height) << h.x << ", " << h.z;
+  for (st_Height const& h : heights)
+    EXPECT_FLOAT_EQ(ground.HeightAt(h.x, h.z), h.height) << h.x << ", " << h.z;
   EXPECT_EQ(ground.HeightByte(6, 6), 30);
 
   // Cells by their centres: cell (i, j) centres on ((i - 3.5) 10, (j - 3.5) 10).
@@ -123,12 +130,12 @@ TEST(Ground, ShapesAreDrawnIntoHeightsAndLayers) {
     int material, type, water;
   };
   std::vector<st_Cell> const cells = {
-      {0, 0, 5, 5, 1},  // the lake's bed
-      {2, 0, 4, 4, 1},  // the shore under the water level
-      {7, 0, 1, 1, 0},  // meadow
-      {5, 1, 2, 1, 0},  // the flat's ground
-      {6, 5, 3, 1, 0},  // the hill
-      {0, 4, 1, 17, 0}, // the path
+      {0, 0, 5, 5, 1},   // the lake's bed
+      {2, 0, 4, 4, 1},   // the shore under the water level
+      {7, 0, 1, 1, 0},   // meadow
+      {5, 1, 2, 1, 0},   // the flat's ground
+      {6, 5, 3, 1, 0},   // the hill
+      {0, 4, 1, 17, 0},  // the path
   };
   for (st_Cell const& c : cells) {
     EXPECT_EQ(ground.Material(c.i, c.j), c.material) << c.i << ", " << c.j;
@@ -139,10 +146,10 @@ TEST(Ground, ShapesAreDrawnIntoHeightsAndLayers) {
   // The images: a TGA header of 18 bytes, then three grey bytes a value, rows from the top.
   std::vector<unsigned char> const image = ground.HeightImage();
   ASSERT_EQ(image.size(), 18u + 9u * 9u * 3u);
-  EXPECT_EQ(image[2], 2);     // uncompressed true colour
-  EXPECT_EQ(image[12], 9);    // width
-  EXPECT_EQ(image[16], 24);   // bits a pixel
-  EXPECT_EQ(image[17], 0x20); // rows from the top
+  EXPECT_EQ(image[2], 2);      // uncompressed true colour
+  EXPECT_EQ(image[12], 9);     // width
+  EXPECT_EQ(image[16], 24);    // bits a pixel
+  EXPECT_EQ(image[17], 0x20);  // rows from the top
   EXPECT_EQ(image[18 + (6 * 9 + 6) * 3], 30);
   EXPECT_EQ(ground.LayerImage(1).size(), 18u + 8u * 8u * 3u);
 }

@@ -20,15 +20,17 @@ class WorldDataTool : public ::testing::Test {
     m_Folder = fs::temp_directory_path() / ("orvelii-worlddata-" + std::to_string(getpid()));
     fs::remove_all(m_Folder);
     fs::create_directories(m_Folder / "pack" / "db");
-    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt", m_Folder / "pack" / "db" / "tables.dbt");
+    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt",
+                  m_Folder / "pack" / "db" / "tables.dbt");
   }
   void TearDown() override { fs::remove_all(m_Folder); }
 
   int Build(std::string const& map) {
     fs::path const source = m_Folder / "Small.json";
     std::ofstream(source) << map;
-    std::string const command = std::string("'") + ORVELII_WORLDDATA + "' build '" + source.string() + "' '" +
-                                (m_Folder / "pack").string() + "' >/dev/null 2>&1";
+    std::string const command = std::string("'") + ORVELII_WORLDDATA + "' build '" +
+                                source.string() + "' '" + (m_Folder / "pack").string() +
+                                "' >/dev/null 2>&1";
     int const status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -45,15 +47,17 @@ std::string SmallMap(int proto) {
 
 TEST_F(WorldDataTool, AMapBuildsItsWorldAndImages) {
   ASSERT_EQ(Build(SmallMap(22)), 0);
-  for (char const* file : {"Worlds/Small.wld", "textures/High_Ab.tga", "textures/Small_Materials.tga",
-                           "textures/Small_Types.tga", "textures/Small_Water.tga"})
+  for (char const* file :
+       {"Worlds/Small.wld", "textures/High_Ab.tga", "textures/Small_Materials.tga",
+        "textures/Small_Types.tga", "textures/Small_Water.tga"})
     EXPECT_TRUE(Made(file)) << file;
 }
 
 // A fence lays itself on a height image of the build's own, which is gone afterwards.
 TEST_F(WorldDataTool, AFenceIsLaidAndItsGroundImageRemoved) {
   std::string map = SmallMap(22);
-  map.insert(map.size() - 1, R"(, "fences": [{"from": [-30, 0], "to": [30, 0], "length": 30, "models": [1450]}])");
+  map.insert(map.size() - 1,
+             R"(, "fences": [{"from": [-30, 0], "to": [30, 0], "length": 30, "models": [1450]}])");
   ASSERT_EQ(Build(map), 0);
   EXPECT_TRUE(Made("Worlds/Small.wld"));
   EXPECT_FALSE(Made("Worlds/Small.heights.tga"));
@@ -76,8 +80,9 @@ TEST_F(WorldDataTool, PresetsAreWrittenOnlyWhenEveryOneNamesKnownRows) {
   fs::path const folder = m_Folder / "presets";
   fs::create_directories(folder);
   auto run = [&]() {
-    std::string const command = std::string("'") + ORVELII_WORLDDATA + "' presets '" + folder.string() + "' '" +
-                                (m_Folder / "pack").string() + "' >/dev/null 2>&1";
+    std::string const command = std::string("'") + ORVELII_WORLDDATA + "' presets '" +
+                                folder.string() + "' '" + (m_Folder / "pack").string() +
+                                "' >/dev/null 2>&1";
     int const status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
@@ -89,7 +94,8 @@ TEST_F(WorldDataTool, PresetsAreWrittenOnlyWhenEveryOneNamesKnownRows) {
   EXPECT_FALSE(Made("objects/Presets/Hut_preset1"));
   std::ofstream(folder / "Hut_preset2.json", std::ios::trunc)
       << R"({"min": [-50, 0, -50], "max": [50, 0, 50], "objects": [{"model": 4251, "pos": [0, 0, 90], "decoid": 4250}]})";
-  std::ofstream(folder / "Hut_extra.json") << R"({"min": [0, 0, 0], "max": [0, 0, 0], "objects": []})";
+  std::ofstream(folder / "Hut_extra.json")
+      << R"({"min": [0, 0, 0], "max": [0, 0, 0], "objects": []})";
   EXPECT_EQ(run(), 1) << "a file not named <model>_preset";
   fs::remove(folder / "Hut_extra.json");
   ASSERT_EQ(run(), 0);

@@ -1,4 +1,5 @@
-// Animation control of a model, obtained with the model's GetInterface. Lengths and events come from the model's data.
+// Animation control of a model, obtained with the model's GetInterface. Lengths and events come
+// from the model's data.
 #pragma once
 
 #include "kernel/RootRef.h"
@@ -45,7 +46,9 @@ class i_AnimatedObject3D : public cl_RootRef {
   virtual bool DetachObject(i_Object3D* /*object*/) { return false; }
   // 19. Sets a bone's transform relative to its parent (read back with 14.); false for an
   // unknown bone.
-  virtual bool SetBoneTransform(char const* /*bone*/, services::cl_Matrix3x4 const& /*matrix*/) { return false; }
+  virtual bool SetBoneTransform(char const* /*bone*/, services::cl_Matrix3x4 const& /*matrix*/) {
+    return false;
+  }
   // 20. Takes its animations from the named animation set ("CharacterAnimation").
   virtual bool SetAnimationSet(char const* /*name*/) { return false; }
   // 21. Plays on where another animated object is: its animation, loop and time.

@@ -69,8 +69,7 @@ class i_Camera3D : public i_Object3D {
   virtual cl_SmartPointer<i_ScreenText> CreateScreenText(int maxChars, int width, int height,
                                                          int reserved) = 0;
   // 28. A post effect of the renderer's class by name; null for an unknown class.
-  virtual cl_SmartPointer<i_PostEffect> CreatePostEffect(char const* className,
-                                                         int reserved) = 0;
+  virtual cl_SmartPointer<i_PostEffect> CreatePostEffect(char const* className, int reserved) = 0;
   // 29. to 32.
   virtual unsigned int GetPostEffectCount() = 0;
   virtual i_PostEffect* GetPostEffect(unsigned int index) = 0;

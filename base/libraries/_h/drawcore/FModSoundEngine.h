@@ -21,9 +21,9 @@ class cl_FModSample;
 struct st_FModSoundData {
   enum en_Kind { EN_EMPTY = 0, EN_SAMPLE = 1, EN_STREAM = 2 };
 
-  int m_Handle = -1;  // the layer's sample or stream; -1 while empty
-  int m_Users = 0;    // sounds made on this entry and not yet destroyed
-  kernel::cl_String m_Name;   // the file name as the caller gave it
+  int m_Handle = -1;         // the layer's sample or stream; -1 while empty
+  int m_Users = 0;           // sounds made on this entry and not yet destroyed
+  kernel::cl_String m_Name;  // the file name as the caller gave it
   int m_Kind = EN_EMPTY;
   cl_SmartPointer<services::i_Resource> m_spResource;  // the file's bytes (samples only)
   double m_LastRelease = 0.0;  // seconds of the process clock when a user last went away
@@ -117,7 +117,7 @@ class cl_FModSample : public i_Sample {
  private:
   bool StartChannel();
 
-  st_FModSoundData* m_pData = nullptr;  // not owned
+  st_FModSoundData* m_pData = nullptr;   // not owned
   i_SoundChannel* m_pChannel = nullptr;  // not owned
   int m_FModChannel = -1;
   unsigned int m_LoopCount = 1;
@@ -177,9 +177,9 @@ class cl_FMod3DSample : public i_3DSample {
  private:
   void GetSoundPosition(services::cl_Vector3& position, services::cl_Vector3* velocity);
 
-  cl_FModSample* m_pInner = nullptr;  // owned
+  cl_FModSample* m_pInner = nullptr;     // owned
   cl_WeakPointer<i_Object3D> m_pObject;  // cleared by itself when the object goes
-  bool m_HasObject = false;  // attached (to a null object too), until DetachFromObject
+  bool m_HasObject = false;              // attached (to a null object too), until DetachFromObject
   i_Object3D const* m_pListenerKey = nullptr;  // the object the listener was offered for
   cl_3DSoundObjectListener m_Listener;
   services::cl_Vector3 m_Position;
@@ -262,8 +262,9 @@ class cl_FModSoundEngine : public i_SoundEngine {
 
   // The window handle is not used by the sound layer. The output the layer opens is chosen by
   // the environment (ORVELII_AUDIO) or SetOutput.
-  bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder, kernel::cl_String const& streamFolder,
-            int mixingRate, int softwareChannels, float distanceFactor) override;
+  bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder,
+            kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
+            float distanceFactor) override;
   void EnableHW3DBuffers(bool enable) override { m_HW3DBuffers = enable; }
   bool GetHW3DBuffersEnabledState() override { return m_HW3DBuffers; }
   bool CreateSoundChannelCS(kernel::cl_String const& channel) override;
@@ -280,8 +281,10 @@ class cl_FModSoundEngine : public i_SoundEngine {
   void SetMasterVolume(float volume) override;
   float GetMasterVolume() const override;
   i_Sample* GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
-  i_3DSample* Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
-  i_SoundStream* GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
+  i_3DSample* Get3DSampleCS(kernel::cl_String const& file,
+                            kernel::cl_String const& channel) override;
+  i_SoundStream* GetStreamCS(kernel::cl_String const& file,
+                             kernel::cl_String const& channel) override;
   void FreeSample(i_Sample* sample) override;
   void FreeStream(i_SoundStream* stream) override;
   void FreeAllSamples() override;
@@ -318,7 +321,8 @@ class cl_FModSoundEngine : public i_SoundEngine {
   int GetSampleCount() const { return static_cast<int>(m_Samples.size()); }
   // A sample the engine holds, in creation order; null outside.
   i_Sample* GetSampleAt(int index) const {
-    return index >= 0 && index < GetSampleCount() ? m_Samples[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < GetSampleCount() ? m_Samples[static_cast<std::size_t>(index)]
+                                                  : nullptr;
   }
   int GetStreamCount() const { return static_cast<int>(m_Streams.size()); }
   int GetCacheSize() const { return static_cast<int>(m_Cache.size()); }
@@ -345,12 +349,12 @@ class cl_FModSoundEngine : public i_SoundEngine {
   bool m_Initialised = false;
   bool m_HW3DBuffers = true;
   float m_InverseDistanceFactor = 1.0f;
-  std::vector<i_Sample*> m_Samples;  // owned, in creation order
-  std::vector<st_FModSoundData*> m_Cache;  // owned
+  std::vector<i_Sample*> m_Samples;           // owned, in creation order
+  std::vector<st_FModSoundData*> m_Cache;     // owned
   std::vector<st_FModSoundData*> m_FreePool;  // owned
-  std::vector<i_SoundChannel*> m_Channels;  // owned, in creation order
-  std::vector<i_SoundStream*> m_Streams;  // owned
-  std::vector<i_Sample*> m_PlayQueue;  // members of m_Samples
+  std::vector<i_SoundChannel*> m_Channels;    // owned, in creation order
+  std::vector<i_SoundStream*> m_Streams;      // owned
+  std::vector<i_Sample*> m_PlayQueue;         // members of m_Samples
   float m_StandardMinDistance = 1.0f;
   float m_StandardMaxDistance = 1000000000.0f;
   static double ms_LastPurge;  // < 0 until the first frame update

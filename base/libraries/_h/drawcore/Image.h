@@ -84,7 +84,9 @@ class cl_Image : public cl_Root {
     height = GetHeight();
   }
   unsigned int GetBitsPerPixel() const { return m_pHolder ? m_pHolder->GetBitsPerPixel() : 0; }
-  unsigned int const* GetPixelBuffer() const { return m_pHolder ? m_pHolder->GetPixelBuffer() : nullptr; }
+  unsigned int const* GetPixelBuffer() const {
+    return m_pHolder ? m_pHolder->GetPixelBuffer() : nullptr;
+  }
   unsigned char const* GetPalettePixelBuffer() const {
     return m_pHolder ? m_pHolder->GetPalettePixelBuffer() : nullptr;
   }

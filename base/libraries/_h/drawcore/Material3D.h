@@ -1,4 +1,5 @@
-// A material of a model or screen element: technique, shader constants, textures per stage and colours.
+// A material of a model or screen element: technique, shader constants, textures per stage and
+// colours.
 #pragma once
 
 #include "drawcore/RenderForward.h"

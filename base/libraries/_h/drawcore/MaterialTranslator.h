@@ -1,4 +1,5 @@
-// Material translation: a model's GetInterface for i_MaterialTranslator with a callback object translates the model's materials during the call, handing each to the callback's Translate.
+// Material translation: a model's GetInterface for i_MaterialTranslator with a callback object
+// translates the model's materials during the call, handing each to the callback's Translate.
 #pragma once
 
 #include "kernel/CoreNode.h"

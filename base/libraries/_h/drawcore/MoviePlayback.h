@@ -34,8 +34,8 @@ class i_Playback : public cl_RootRef {
 
   // Playback flags.
   enum : unsigned {
-    EN_PLAYBACK_LOOP = 1,      // start over at the start time when the movie completes
-    EN_PLAYBACK_NO_WAIT = 2    // return from Playback at once, not when the movie has ended
+    EN_PLAYBACK_LOOP = 1,    // start over at the start time when the movie completes
+    EN_PLAYBACK_NO_WAIT = 2  // return from Playback at once, not when the movie has ended
   };
 
   i_Playback() = default;

@@ -1,4 +1,5 @@
-// Screen elements of a 2D layer: pictures and multi-quad texts. Colours are four floats red, green, blue, alpha 0..1; positions are screen pixels.
+// Screen elements of a 2D layer: pictures and multi-quad texts. Colours are four floats red, green,
+// blue, alpha 0..1; positions are screen pixels.
 #pragma once
 
 #include "kernel/CoreNode.h"
@@ -10,9 +11,15 @@ namespace yarvo::drawcore {
 // How a screen element turns about its pivot: the pivot is one of nine points of its rectangle,
 // row by row from the top left; the GUI's default is the centre.
 enum EN_2D_ROTATEMODE {
-  EN_2D_ROTATE_TOPLEFT = 0, EN_2D_ROTATE_TOP, EN_2D_ROTATE_TOPRIGHT,
-  EN_2D_ROTATE_LEFT, EN_2D_ROTATE_CENTRE, EN_2D_ROTATE_RIGHT,
-  EN_2D_ROTATE_BOTTOMLEFT, EN_2D_ROTATE_BOTTOM, EN_2D_ROTATE_BOTTOMRIGHT
+  EN_2D_ROTATE_TOPLEFT = 0,
+  EN_2D_ROTATE_TOP,
+  EN_2D_ROTATE_TOPRIGHT,
+  EN_2D_ROTATE_LEFT,
+  EN_2D_ROTATE_CENTRE,
+  EN_2D_ROTATE_RIGHT,
+  EN_2D_ROTATE_BOTTOMLEFT,
+  EN_2D_ROTATE_BOTTOM,
+  EN_2D_ROTATE_BOTTOMRIGHT
 };
 
 // The base of screen elements; a property holder, not a core node.
@@ -30,7 +37,8 @@ class i_Object2D : public kernel::cl_PropertyHolder {
   virtual float GetDepth() = 0;
   virtual bool IsShown() = 0;
   // 4. The element's implementation of another interface (its i_Material3D).
-  virtual cl_SmartPointer<cl_RootRef> GetInterface(st_ObjectCreateStruct const* cls, void* parameter) = 0;
+  virtual cl_SmartPointer<cl_RootRef> GetInterface(st_ObjectCreateStruct const* cls,
+                                                   void* parameter) = 0;
 };
 
 // A textured quad: the GUI's picture element.
@@ -83,7 +91,8 @@ class i_ScreenElementTexture : public i_Object2D {
 
   virtual void SetMode(int mode) = 0;
   // 2. Adds a quad and answers its index.
-  virtual int AddElement(float x, float y, float width, float height, float left, float top, float right, float bottom, float const colour[4]) = 0;
+  virtual int AddElement(float x, float y, float width, float height, float left, float top,
+                         float right, float bottom, float const colour[4]) = 0;
   virtual bool RemoveElement(int index) = 0;
   virtual bool SetElementRect(int index, float x, float y, float width, float height) = 0;
   virtual bool GetElementRect(int index, float& x, float& y, float& width, float& height) = 0;

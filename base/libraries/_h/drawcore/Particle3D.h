@@ -1,4 +1,5 @@
-// Particle effects: a started effect, and the particle systems that are core nodes below \\ParticleSystems.
+// Particle effects: a started effect, and the particle systems that are core nodes below
+// \\ParticleSystems.
 #pragma once
 
 #include "kernel/CoreNode.h"

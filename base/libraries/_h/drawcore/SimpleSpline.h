@@ -17,8 +17,8 @@ class SimpleSpline {
   class Matrix4 {
    public:
     Matrix4() = default;  // values undefined
-    Matrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
-            float m21, float m22, float m23, float m30, float m31, float m32, float m33);
+    Matrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+            float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33);
 
     float* operator[](int row) { return m[row]; }
     float const* operator[](int row) const { return m[row]; }

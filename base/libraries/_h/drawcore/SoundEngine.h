@@ -130,9 +130,12 @@ class i_SoundEngine : public kernel::cl_CoreNode {
   virtual void Close() = 0;
   virtual void SetMasterVolume(float volume) = 0;
   virtual float GetMasterVolume() const = 0;
-  virtual i_Sample* GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) = 0;
-  virtual i_3DSample* Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) = 0;
-  virtual i_SoundStream* GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) = 0;
+  virtual i_Sample* GetSampleCS(kernel::cl_String const& file,
+                                kernel::cl_String const& channel) = 0;
+  virtual i_3DSample* Get3DSampleCS(kernel::cl_String const& file,
+                                    kernel::cl_String const& channel) = 0;
+  virtual i_SoundStream* GetStreamCS(kernel::cl_String const& file,
+                                     kernel::cl_String const& channel) = 0;
   virtual i_3DSample* Get3DSample(char const*, char const*) { return nullptr; }
   virtual i_Sample* GetSample(char const*, char const*) { return nullptr; }
   virtual i_SoundStream* GetStream(char const*, char const*) { return nullptr; }
@@ -140,10 +143,12 @@ class i_SoundEngine : public kernel::cl_CoreNode {
   virtual void FreeStream(i_SoundStream* stream) = 0;
   virtual void FreeAllSamples() = 0;
   virtual void FreeAllStreams() = 0;
-  virtual bool DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
-                                      i_Object3D* object, kernel::cl_String const& channel) = 0;
-  virtual bool DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume, unsigned int loops,
-                                         cl_Vector3& position, kernel::cl_String const& channel) = 0;
+  virtual bool DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume,
+                                      unsigned int loops, i_Object3D* object,
+                                      kernel::cl_String const& channel) = 0;
+  virtual bool DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume,
+                                         unsigned int loops, cl_Vector3& position,
+                                         kernel::cl_String const& channel) = 0;
   virtual bool DoSingleShot3DSample(char const*, float, unsigned int, i_Object3D*, char const*) {
     return false;
   }
@@ -181,8 +186,9 @@ class cl_SoundEngine : public i_SoundEngine {
   // Made on the first call; the core node tree owns it once the game registered it.
   static cl_SoundEngine* GetInstance();
 
-  bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder, kernel::cl_String const& streamFolder,
-            int mixingRate, int softwareChannels, float distanceFactor) override;
+  bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder,
+            kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
+            float distanceFactor) override;
   void EnableHW3DBuffers(bool enable) override;
   bool GetHW3DBuffersEnabledState() override;
   bool CreateSoundChannelCS(kernel::cl_String const& channel) override;
@@ -202,8 +208,10 @@ class cl_SoundEngine : public i_SoundEngine {
   void SetMasterVolume(float volume) override;
   float GetMasterVolume() const override;
   i_Sample* GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
-  i_3DSample* Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
-  i_SoundStream* GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
+  i_3DSample* Get3DSampleCS(kernel::cl_String const& file,
+                            kernel::cl_String const& channel) override;
+  i_SoundStream* GetStreamCS(kernel::cl_String const& file,
+                             kernel::cl_String const& channel) override;
   i_3DSample* Get3DSample(char const* file, char const* channel) override;
   i_Sample* GetSample(char const* file, char const* channel) override;
   i_SoundStream* GetStream(char const* file, char const* channel) override;
@@ -215,8 +223,8 @@ class cl_SoundEngine : public i_SoundEngine {
                               i_Object3D* object, kernel::cl_String const& channel) override;
   bool DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume, unsigned int loops,
                                  cl_Vector3& position, kernel::cl_String const& channel) override;
-  bool DoSingleShot3DSample(char const* file, float volume, unsigned int loops,
-                            i_Object3D* object, char const* channel) override;
+  bool DoSingleShot3DSample(char const* file, float volume, unsigned int loops, i_Object3D* object,
+                            char const* channel) override;
   bool DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
                             kernel::cl_String const& channel) override;
   bool DoSingleShotSample(char const* file, float volume, unsigned int loops,

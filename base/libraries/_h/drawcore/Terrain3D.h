@@ -71,7 +71,8 @@ class i_Terrain3D : public cl_RootRef {
   // 42. Texture atlas sizes.
   virtual void SetTextureStats(int, int, int, int) = 0;
   virtual void SetAlphaCollection(char const* fileName) = 0;
-  virtual void SetMaterialAlphas(int index, int material, unsigned char const* values, int count) = 0;
+  virtual void SetMaterialAlphas(int index, int material, unsigned char const* values,
+                                 int count) = 0;
   virtual void Reserved045() = 0;
   virtual void Reserved046() = 0;
   virtual void Reserved047() = 0;
@@ -123,17 +124,20 @@ class i_Terrain3D : public cl_RootRef {
   virtual void SetWoodVisible(int visible) = 0;
   virtual void Reserved087() = 0;
   virtual void Reserved088() = 0;
-  virtual void AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance, int flags) = 0;
+  virtual void AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance,
+                                int flags) = 0;
   // 90. Adds an instance of a terrain decoration (rotations about x and y in degrees; the slope
   // tilts it along the ground). It stays until removed by its position and decorator ID.
-  virtual void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY, int decoratorID,
-                                     float scale, float slope) = 0;
+  virtual void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY,
+                                     int decoratorID, float scale, float slope) = 0;
   // 91. Removes the ground marks of a key (decorator ID) near (x, z); the key 0xFFFF: every kind.
-  virtual void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int, int) = 0;
+  virtual void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int,
+                                         int) = 0;
   virtual void SetDecoratorSeason(int season, int) = 0;
   virtual void SetTreeSeason(int season) = 0;
   // 94. A placed decoration: an id above 0, or 0 when the type is unknown.
-  virtual int AddDecorator(int type, float rotation, services::cl_Vector3 const& position, float scale) = 0;
+  virtual int AddDecorator(int type, float rotation, services::cl_Vector3 const& position,
+                           float scale) = 0;
   virtual bool MoveDecorator(int decorator, services::cl_Vector3 const& position) = 0;
   virtual bool RemoveDecorator(int decorator) = 0;
   virtual void SetShadowTexture(char const* fileName) = 0;
@@ -144,7 +148,8 @@ class i_Terrain3D : public cl_RootRef {
   virtual void Reserved102() = 0;
   // 103. A blob shadow of a kind on the ground under an object: an id above 0, 0 when none is
   // made; moved and removed by that id (false for an id that is not there).
-  virtual int AddBlobShadow(services::cl_Vector3 const& position, float width, float height, int kind) = 0;
+  virtual int AddBlobShadow(services::cl_Vector3 const& position, float width, float height,
+                            int kind) = 0;
   virtual bool MoveBlobShadow(int shadow, services::cl_Vector3 const& position) = 0;
   virtual bool RemoveBlobShadow(int shadow) = 0;
 };

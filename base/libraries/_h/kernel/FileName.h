@@ -39,7 +39,8 @@ constexpr bool IsPlainFileName(std::string_view name) {
 // A relative name that stays inside the folder it is read from: not empty, not absolute, no
 // drive colon, and no ".." component.
 constexpr bool IsConfinedPath(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
+  if (name.empty() || name.front() == '/' || name.front() == '\\' ||
+      name.find(':') != std::string_view::npos)
     return false;
   if (name.find('\0') != std::string_view::npos) return false;
   while (!name.empty()) {

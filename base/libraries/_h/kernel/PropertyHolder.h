@@ -177,23 +177,23 @@ class cl_PropTempHolder : public cl_PropertyHolder {
 // Change callbacks of a holder class: one static table per class, filled on the first
 // construction. The class's constructor calls InitCallbacks(); its CreateCallbacks calls the
 // base class's first, then registers its own entries (a base class's entry for a name stays).
-#define YARVO_DECLARE_PROPERTY_CALLBACKS()                                               \
- protected:                                                                              \
-  static ::yarvo::kernel::cl_PropertyHolder::t_CallbackMap ms_CallbackMap;               \
-  static bool ms_bCallbacksCreated;                                                      \
-                                                                                         \
- public:                                                                                 \
-  t_CallbackMap* GetCallbackMap() override { return &ms_CallbackMap; }                   \
-  void InitCallbacks() override;                                                         \
+#define YARVO_DECLARE_PROPERTY_CALLBACKS()                                 \
+ protected:                                                                \
+  static ::yarvo::kernel::cl_PropertyHolder::t_CallbackMap ms_CallbackMap; \
+  static bool ms_bCallbacksCreated;                                        \
+                                                                           \
+ public:                                                                   \
+  t_CallbackMap* GetCallbackMap() override { return &ms_CallbackMap; }     \
+  void InitCallbacks() override;                                           \
   void CreateCallbacks(t_CallbackMap& map) override;
 
-#define YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cls)                                          \
-  ::yarvo::kernel::cl_PropertyHolder::t_CallbackMap cls::ms_CallbackMap;                 \
-  bool cls::ms_bCallbacksCreated = false;                                                \
-  void cls::InitCallbacks() {                                                            \
-    m_bUseCallbacks = true;                                                              \
-    if (!ms_bCallbacksCreated) {                                                         \
-      CreateCallbacks(ms_CallbackMap);                                                   \
-      ms_bCallbacksCreated = true;                                                       \
-    }                                                                                    \
+#define YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cls)                          \
+  ::yarvo::kernel::cl_PropertyHolder::t_CallbackMap cls::ms_CallbackMap; \
+  bool cls::ms_bCallbacksCreated = false;                                \
+  void cls::InitCallbacks() {                                            \
+    m_bUseCallbacks = true;                                              \
+    if (!ms_bCallbacksCreated) {                                         \
+      CreateCallbacks(ms_CallbackMap);                                   \
+      ms_bCallbacksCreated = true;                                       \
+    }                                                                    \
   }

@@ -25,7 +25,8 @@ struct st_ObjectCreateStruct {
   fn_CreateInstance m_CreateFunc;
   st_ObjectCreateStruct* m_pBaseCS;
   uint32_t m_ClassVersion;
-  std::vector<kernel::cl_AutoSerialize*> m_AutoSerialize;  // owned; deleted by the registry's CleanUp
+  std::vector<kernel::cl_AutoSerialize*>
+      m_AutoSerialize;  // owned; deleted by the registry's CleanUp
   uint32_t m_RegIndex;
 
   st_ObjectCreateStruct(char const* className, fn_CreateInstance createFunc,
@@ -100,19 +101,19 @@ T const* DynamicCast(cl_Root const* object) {
 
 // The class pattern: a static CreateInstance, the static create struct m_cs and the virtual
 // GetCreateStruct. Interfaces that cannot be made use the INTERFACE forms.
-#define YARVO_DECLARE_INTERFACE()                                                        \
- public:                                                                                 \
-  static ::yarvo::st_ObjectCreateStruct m_cs;                                            \
+#define YARVO_DECLARE_INTERFACE()             \
+ public:                                      \
+  static ::yarvo::st_ObjectCreateStruct m_cs; \
   ::yarvo::st_ObjectCreateStruct* GetCreateStruct() const override { return &m_cs; }
 
-#define YARVO_DECLARE_CLASS()                                                            \
-  YARVO_DECLARE_INTERFACE()                                                              \
+#define YARVO_DECLARE_CLASS() \
+  YARVO_DECLARE_INTERFACE()   \
   static ::yarvo::cl_Root* CreateInstance();
 
 // Class names are registered without their namespace: use these inside the class's namespace.
-#define YARVO_IMPLEMENT_CLASS(cls, base, version)                                        \
-  ::yarvo::cl_Root* cls::CreateInstance() { return new (std::nothrow) cls(); }           \
+#define YARVO_IMPLEMENT_CLASS(cls, base, version)                              \
+  ::yarvo::cl_Root* cls::CreateInstance() { return new (std::nothrow) cls(); } \
   ::yarvo::st_ObjectCreateStruct cls::m_cs(#cls, &cls::CreateInstance, &base::m_cs, version);
 
-#define YARVO_IMPLEMENT_INTERFACE(cls, base, version)                                    \
+#define YARVO_IMPLEMENT_INTERFACE(cls, base, version) \
   ::yarvo::st_ObjectCreateStruct cls::m_cs(#cls, nullptr, &base::m_cs, version);

@@ -219,8 +219,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   bool SaveObject(cl_Serializeable& object);
   void SaveClassSerializeMembers(st_ObjectCreateStruct* cs);
   // The whole-stream Save and Load below sit beside the object's own, which they must not hide.
-  using cl_PropertyHolder::Save;
   using cl_PropertyHolder::Load;
+  using cl_PropertyHolder::Save;
   bool Save();
 
   // loading
@@ -305,8 +305,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   cl_WriteGather* m_pWriting = nullptr;        // the gather during a save into a data stream
   cl_String m_LastErrorText;
   en_StreamingError m_LastError = EN_STREAMERR_POSITION;
-  int m_ShownReports = 0;            // debug lines written since the save or load began
-  long long m_UnshownReports = 0;    // reports past that bound, not written
+  int m_ShownReports = 0;          // debug lines written since the save or load began
+  long long m_UnshownReports = 0;  // reports past that bound, not written
   std::vector<cl_SmartPointer<cl_Serializeable>> m_Serializeables;
 
   // loading: link IDs in the order ReadLinkID read them, and per loaded object where its own
@@ -398,17 +398,17 @@ class cl_SerializeStream : public cl_PropertyHolder {
   st_ObjectCreateStruct const* m_pLastMadeClass = nullptr;  // the class MakeObject last checked
 
   int16_t m_ClassCount = 0;
-  tc_PointerTable<int16_t> m_SavedClasses;                                  // saving
+  tc_PointerTable<int16_t> m_SavedClasses;                   // saving
   st_ObjectCreateStruct const* m_pLastSavedClass = nullptr;  // saving: CollectClass's last class
   int16_t m_LastSavedClassIndex = -1;                        // and its index
-  std::vector<st_ObjectCreateStruct*> m_SavedClassList;                     // saving, by index
+  std::vector<st_ObjectCreateStruct*> m_SavedClassList;      // saving, by index
   // loading: the classes by the stream's class index; 0..count-1, as streams number them, by
   // position, any other index aside
   std::vector<st_ObjectCreateStruct*> m_LoadedClassList;
   std::map<int16_t, st_ObjectCreateStruct*> m_LoadedClasses;
-  std::vector<st_ObjectCreateStruct*> m_MemberClassList;                    // saving
-  std::unordered_set<st_ObjectCreateStruct const*> m_MemberClassSet;        // saving
-  std::unordered_map<uint32_t, int32_t> m_MemberClasses;                    // loading: handle
+  std::vector<st_ObjectCreateStruct*> m_MemberClassList;              // saving
+  std::unordered_set<st_ObjectCreateStruct const*> m_MemberClassSet;  // saving
+  std::unordered_map<uint32_t, int32_t> m_MemberClasses;              // loading: handle
   std::vector<std::unique_ptr<st_ClassMembers>> m_ClassMembers;
   // loading: the answers of SerializedMembersOf so far, null for a class without a table
   mutable tc_PointerTable<st_ClassMembers const*> m_MembersByClass;
@@ -420,7 +420,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   bool m_ReadFailed = false;  // a structural field of the running load could not be read
   bool m_PeerStream = false;  // SetPeerStream
   long long m_InflateLimit = 0;
-  bool m_Refused = false;  // the running peer load stops before making anything
+  bool m_Refused = false;            // the running peer load stops before making anything
   bool m_DuplicateReported = false;  // a taken link ID was met again in the running load
   unsigned m_MetaDataSize = 0;
   std::unique_ptr<unsigned char[]> m_pMetaData;

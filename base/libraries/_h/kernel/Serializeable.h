@@ -75,7 +75,7 @@ class cl_Serializeable : public cl_RootRef {
 
   // A smart pointer to a class derived from cl_Serializeable: linked objects must be of it.
   template <class T>
-    requires std::is_base_of_v<cl_Serializeable, T>
+  requires std::is_base_of_v<cl_Serializeable, T>
   void RegisterAutoSerializeable(t_AutoSerializeList& list, cl_SmartPointer<T>* member,
                                  char const* name) {
     list.push_back(new cl_SerialPAutoSerialize(OffsetOf(member), name, &T::m_cs));
@@ -84,8 +84,10 @@ class cl_Serializeable : public cl_RootRef {
   // Any other member: a plain value moved as its bytes. Only types that are plain bytes
   // qualify; a pointer would be saved as an address that means nothing when loaded.
   template <class T>
-    requires(!std::is_base_of_v<cl_Serializeable, T> && !std::is_same_v<T, cl_String>)
-  void RegisterAutoSerializeable(t_AutoSerializeList& list, T* member, char const* name) {
+  requires(!std::is_base_of_v<cl_Serializeable, T> &&
+           !std::is_same_v<T, cl_String>) void RegisterAutoSerializeable(t_AutoSerializeList& list,
+                                                                         T* member,
+                                                                         char const* name) {
     static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>,
                   "a plain saved member must be trivially copyable and not a pointer");
     list.push_back(new cl_StdAutoSerialize(OffsetOf(member), static_cast<int32_t>(sizeof(T)), name,
@@ -103,44 +105,44 @@ class cl_Serializeable : public cl_RootRef {
 
 // The four Auto operations of a class with saved members: its base's first, then its own.
 // Declare in the class body; implement beside the class's InitAutoSerialize.
-#define YARVO_DECLARE_AUTOSERIALIZE()                                                \
- protected:                                                                          \
-  static uint32_t ms_AutoSerializeInit;                                              \
-  void InitAutoSerialize() override;                                                 \
-                                                                                     \
- public:                                                                             \
-  bool AutoCollectObjects(::yarvo::kernel::cl_SerializeStream& stream) override;     \
-  bool AutoSave(::yarvo::kernel::cl_SerializeStream& stream) override;               \
-  bool AutoLoad(::yarvo::kernel::cl_SerializeStream& stream) override;               \
+#define YARVO_DECLARE_AUTOSERIALIZE()                                            \
+ protected:                                                                      \
+  static uint32_t ms_AutoSerializeInit;                                          \
+  void InitAutoSerialize() override;                                             \
+                                                                                 \
+ public:                                                                         \
+  bool AutoCollectObjects(::yarvo::kernel::cl_SerializeStream& stream) override; \
+  bool AutoSave(::yarvo::kernel::cl_SerializeStream& stream) override;           \
+  bool AutoLoad(::yarvo::kernel::cl_SerializeStream& stream) override;           \
   bool AutoLinkObjects(::yarvo::kernel::cl_SerializeStream& stream) override;
 
-#define YARVO_IMPLEMENT_AUTOSERIALIZE(cls, base)                                     \
-  uint32_t cls::ms_AutoSerializeInit = 0;                                            \
-  bool cls::AutoCollectObjects(::yarvo::kernel::cl_SerializeStream& stream) {        \
-    base::AutoCollectObjects(stream);                                                \
-    DoAutoCollectObjects(stream, &cls::m_cs);                                        \
-    return true;                                                                     \
-  }                                                                                  \
-  bool cls::AutoSave(::yarvo::kernel::cl_SerializeStream& stream) {                  \
-    base::AutoSave(stream);                                                          \
-    DoAutoSave(stream, &cls::m_cs);                                                  \
-    return true;                                                                     \
-  }                                                                                  \
-  bool cls::AutoLoad(::yarvo::kernel::cl_SerializeStream& stream) {                  \
-    base::AutoLoad(stream);                                                          \
-    DoAutoLoad(stream, &cls::m_cs);                                                  \
-    return true;                                                                     \
-  }                                                                                  \
-  bool cls::AutoLinkObjects(::yarvo::kernel::cl_SerializeStream& stream) {           \
-    base::AutoLinkObjects(stream);                                                   \
-    DoAutoLinkObjects(stream, &cls::m_cs);                                           \
-    return true;                                                                     \
+#define YARVO_IMPLEMENT_AUTOSERIALIZE(cls, base)                              \
+  uint32_t cls::ms_AutoSerializeInit = 0;                                     \
+  bool cls::AutoCollectObjects(::yarvo::kernel::cl_SerializeStream& stream) { \
+    base::AutoCollectObjects(stream);                                         \
+    DoAutoCollectObjects(stream, &cls::m_cs);                                 \
+    return true;                                                              \
+  }                                                                           \
+  bool cls::AutoSave(::yarvo::kernel::cl_SerializeStream& stream) {           \
+    base::AutoSave(stream);                                                   \
+    DoAutoSave(stream, &cls::m_cs);                                           \
+    return true;                                                              \
+  }                                                                           \
+  bool cls::AutoLoad(::yarvo::kernel::cl_SerializeStream& stream) {           \
+    base::AutoLoad(stream);                                                   \
+    DoAutoLoad(stream, &cls::m_cs);                                           \
+    return true;                                                              \
+  }                                                                           \
+  bool cls::AutoLinkObjects(::yarvo::kernel::cl_SerializeStream& stream) {    \
+    base::AutoLinkObjects(stream);                                            \
+    DoAutoLinkObjects(stream, &cls::m_cs);                                    \
+    return true;                                                              \
   }
 
 // Opens a class's InitAutoSerialize: the list is filled once per registry life (the registry's
 // CleanUp frees the lists, so a later use fills them again), its base class's members first.
 // One YARVO_AUTOSERIALIZE_MEMBER line per saved member follows.
-#define YARVO_AUTOSERIALIZE_ONCE(base)                   \
+#define YARVO_AUTOSERIALIZE_ONCE(base)                       \
   if (!ClaimAutoSerializeFill(ms_AutoSerializeInit)) return; \
   base::InitAutoSerialize()
 

@@ -23,7 +23,9 @@ class cl_SmartPointer {
   cl_SmartPointer(cl_SmartPointer const& other) : m_pObject(other.m_pObject) { Acquire(m_pObject); }
   // A move hands the reference over: no count changes, and `other` is left null. Arrays and
   // vectors that grow move their slots this way.
-  cl_SmartPointer(cl_SmartPointer&& other) noexcept : m_pObject(other.m_pObject) { other.m_pObject = nullptr; }
+  cl_SmartPointer(cl_SmartPointer&& other) noexcept : m_pObject(other.m_pObject) {
+    other.m_pObject = nullptr;
+  }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   cl_SmartPointer(cl_SmartPointer<U> const& other) : m_pObject(other.Get()) {
     Acquire(m_pObject);

@@ -105,7 +105,7 @@ class cl_AI : public playcore::cl_AIBase {
   std::map<kernel::cl_String, cl_SmartPointer<playcore::cl_AITree>, st_NoCaseLess> m_Trees;
   cl_SmartPointer<playcore::cl_AIPlanExecute> m_spExecute;
   std::vector<cl_OrvelObject*> m_DynastyList;  // the room of Run's copy of the dynasty list
-  unsigned m_LoadVersion = 2;  // the class version Load found, for LinkObjects
+  unsigned m_LoadVersion = 2;                  // the class version Load found, for LinkObjects
 };
 
 }  // namespace yarvo::orvelgameobjects

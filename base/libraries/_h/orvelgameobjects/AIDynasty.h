@@ -61,7 +61,8 @@ class cl_AIDynasty : public playcore::cl_SimObject {
     float m_NiceFactor = 1.0f;
     float m_TopUp = 0.0f;  // credited as "IncomeOther"
   };
-  static st_BudgetShare ShareMoney(float money, int totalMust, int totalNice, int reserve, bool shadow);
+  static st_BudgetShare ShareMoney(float money, int totalMust, int totalNice, int reserve,
+                                   bool shadow);
   // What the dynasty keeps back: 2500 without a workshop, 1800 with one, else 250 for each of
   // its buildings and two more.
   static int Reserve(int workshops, int buildings);

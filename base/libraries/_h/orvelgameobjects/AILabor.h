@@ -24,7 +24,7 @@ class cl_PropertyID;
 namespace yarvo::playcore {
 class cl_AITree;
 class cl_Measure;
-}
+}  // namespace yarvo::playcore
 
 namespace yarvo::orvelgameobjects {
 
@@ -49,7 +49,7 @@ struct t_ProductionList {
   std::vector<int32_t> m_ProduceFirst;  // lacking ingredients the building makes itself
   std::vector<int32_t> m_BuyFirst;      // lacking ingredients it must buy
   float m_fRating = 0.0f;
-  float m_fTime = 0.0f;                 // production time of one batch
+  float m_fTime = 0.0f;  // production time of one batch
   float m_fNeedCapacity = 0.0f;
 };
 
@@ -148,11 +148,13 @@ class cl_AILabor : public playcore::cl_SimObject {
   int Fill(cl_Building* building, cl_Settlement* settlement);
   // Hires the town's first candidate: null with `reason` "NoWorker" when there is none; else
   // the candidate, with `reason` the hiring's refusal (empty when hired).
-  virtual cl_Sim* HireWorker(cl_OrvelObject* employer, cl_Settlement* settlement, int profession, bool payHandsel,
-                             playcore::cl_Measure* measure, kernel::cl_String& reason);
+  virtual cl_Sim* HireWorker(cl_OrvelObject* employer, cl_Settlement* settlement, int profession,
+                             bool payHandsel, playcore::cl_Measure* measure,
+                             kernel::cl_String& reason);
   // The same without a labour planner: the towns hire their servants so while a world has none.
-  static cl_Sim* HireFromTown(cl_OrvelObject* employer, cl_Settlement* settlement, int profession, bool payHandsel,
-                              playcore::cl_Measure* measure, kernel::cl_String& reason);
+  static cl_Sim* HireFromTown(cl_OrvelObject* employer, cl_Settlement* settlement, int profession,
+                              bool payHandsel, playcore::cl_Measure* measure,
+                              kernel::cl_String& reason);
   // Fires the worker with the smallest world draw; false when nobody works there.
   bool FireWorker(cl_Building* building);
   void ProcessWorker(cl_Building* building, t_AISettings const& settings);
@@ -192,7 +194,8 @@ class cl_AILabor : public playcore::cl_SimObject {
   float GetAveragePrice(cl_Building* building, cl_Settlement* settlement, int item, float& time,
                         std::vector<int32_t>& produceFirst, std::vector<int32_t>& buyFirst);
   // The local market's buy (or, with `sell`, sell) price for the count; -1 without a market.
-  float GetAveragePrice(playcore::cl_SimObject* object, cl_Settlement* settlement, int item, int count, bool sell);
+  float GetAveragePrice(playcore::cl_SimObject* object, cl_Settlement* settlement, int item,
+                        int count, bool sell);
   float GetTotalProductionTime(int item, int count);
   void CheckBuyList(cl_Building* building, cl_Recipe& list, bool checkAvailable);
   bool IsAvaiable(cl_Building* building, cl_Recipe const& list);
@@ -211,9 +214,10 @@ class cl_AILabor : public playcore::cl_SimObject {
   void ProcessCartMovement(cl_Building* building, t_AIItemInfo& info);
   bool CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item, int count);
   int CreateSellList(cl_Building* building, t_AIItemInfo& info);
-  bool _CreateSellList(cl_Building* building, cl_OrvelObject* source, cl_Settlement* town, float factor,
-                       t_AIItemInfo* info, float& profit);
-  cl_Settlement* FindSellCity(cl_Building* building, cl_OrvelObject* source, float factor, float& profit);
+  bool _CreateSellList(cl_Building* building, cl_OrvelObject* source, cl_Settlement* town,
+                       float factor, t_AIItemInfo* info, float& profit);
+  cl_Settlement* FindSellCity(cl_Building* building, cl_OrvelObject* source, float factor,
+                              float& profit);
   // The factor on sales prices: with "BuySell" and "Enable", "BuySell_PriceLevel" 0 to 4 gives
   // 0.5, 0.75, 1.0, 1.25 or 1.5 and any other 0.0; otherwise 1.0.
   static float GetSellFactor(t_AISettings const& settings);
@@ -250,8 +254,9 @@ class cl_AILabor : public playcore::cl_SimObject {
   playcore::cl_AITree* FindPlanningTree(kernel::cl_String const& name) const;
   // Runs the tree once for the owner with a fresh record and context whose aliases are
   // "dynasty" and `alias`; true when it ran to a leaf.
-  bool RunPlanningTree(playcore::cl_AITree& tree, playcore::cl_SimObject& owner, cl_Dynasty* dynasty, char const* alias,
-                       playcore::cl_SimObject* aliased, bool withStrategy);
+  bool RunPlanningTree(playcore::cl_AITree& tree, playcore::cl_SimObject& owner,
+                       cl_Dynasty* dynasty, char const* alias, playcore::cl_SimObject* aliased,
+                       bool withStrategy);
   float AveragePrice(cl_Building* building, cl_Settlement* settlement, int item, float& time,
                      std::vector<int32_t>& produceFirst, std::vector<int32_t>& buyFirst, int depth);
 

@@ -30,11 +30,13 @@ class cl_AIMeasure : public playcore::cl_MeasureInitCallback {
 
   // Starts the held measure (from the database by identifier) on the object; the measure is
   // dropped afterwards. True when nothing is held.
-  bool StartMeasure(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target, int measureID, bool force,
-                    playcore::cl_AliasDataHolder* holder, playcore::EN_MEASURE_DRIVER driver, char const* name);
+  bool StartMeasure(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target,
+                    int measureID, bool force, playcore::cl_AliasDataHolder* holder,
+                    playcore::EN_MEASURE_DRIVER driver, char const* name);
   // The same by measure name; false for a name the database does not know.
   bool StartMeasureByName(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target,
-                          char const* measureName, bool force, playcore::EN_MEASURE_DRIVER driver, char const* name);
+                          char const* measureName, bool force, playcore::EN_MEASURE_DRIVER driver,
+                          char const* name);
   // Gives the measure the alias "dynasty" (the holder's, else the object's own or served one)
   // and, when the holder has a plan number, "AIPlanUniqueNumber" and "AIPlanId". The dynasty's
   // identifier, or -1 without one.

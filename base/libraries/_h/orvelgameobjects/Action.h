@@ -117,8 +117,9 @@ class cl_Action : public kernel::cl_CoreNode {
   // The actor's running action of that name when there is one; else the deed is remembered and,
   // when tracked, a new running action is returned. Null without actor, name or definition, and
   // for deeds that are not tracked.
-  cl_ActionData* CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNode* place, cl_OrvelObject* victim,
-                              playcore::cl_SimObject* location, char const* name);
+  cl_ActionData* CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNode* place,
+                              cl_OrvelObject* victim, playcore::cl_SimObject* location,
+                              char const* name);
   void StopAction(cl_ActionData* action, en_ActionStopMode mode);
   // Every running action of that name and actor.
   void StopAction(cl_OrvelObject* actor, char const* name, en_ActionStopMode mode);
@@ -136,17 +137,20 @@ class cl_Action : public kernel::cl_CoreNode {
   // "Near <building> in <town>" for the sim's place; false (text unchanged) when no building of
   // a town stands near.
   static bool CreateLocationDescription(cl_Sim* sim, kernel::cl_UnicodeString& text);
-  cl_SmartPointer<cl_SimMemoryEvent> CreateMemoryEvent(int type, cl_Sim* actor, cl_OrvelObject* victim,
+  cl_SmartPointer<cl_SimMemoryEvent> CreateMemoryEvent(int type, cl_Sim* actor,
+                                                       cl_OrvelObject* victim,
                                                        playcore::cl_SimObject* location);
   // The objects near the place that notice the deed, in search order; their number.
-  int FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Action const& definition, cl_OrvelObject* actor,
-                    kernel::cl_CoreNode* place, cl_Sim* victim);
+  int FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Action const& definition,
+                    cl_OrvelObject* actor, kernel::cl_CoreNode* place, cl_Sim* victim);
   // False when the action can no longer be processed (definition, actor or place gone).
   bool DoObserverStuff(cl_ActionData& action);
-  void StartObserverMeasure(cl_MovingSimObject* observer, cl_OrvelObject* actor, st_Action const& definition,
-                            cl_ActionData& action);
+  void StartObserverMeasure(cl_MovingSimObject* observer, cl_OrvelObject* actor,
+                            st_Action const& definition, cl_ActionData& action);
 
-  std::vector<cl_SmartPointer<cl_ActionData>> const& GetRunningActions() const { return m_RunningActions; }
+  std::vector<cl_SmartPointer<cl_ActionData>> const& GetRunningActions() const {
+    return m_RunningActions;
+  }
   std::map<kernel::cl_String, st_Action> const& GetDefinitions() const { return m_Actions; }
   // The identifier the next committed action takes.
   int32_t GetNextActionID() const { return m_NextActionID; }

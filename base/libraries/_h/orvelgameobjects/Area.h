@@ -27,10 +27,10 @@ struct st_AreaWallPoint {
 // One block of an area's side (200 units on building plots, 100 on city walls).
 struct st_SideBlock {
   cl_WeakPointer<kernel::cl_CoreNode> occupant;  // what stands on the block; null when free
-  st_AreaWallPoint* wallPoint = nullptr;          // owned by the area
-  services::cl_Vector3 position;                  // the block's start, its height from the terrain
-  services::cl_Vector3 direction;                 // the side's direction on the ground, one block long
-  uint32_t side = 0;                              // side i runs from point i - 1 to point i
+  st_AreaWallPoint* wallPoint = nullptr;         // owned by the area
+  services::cl_Vector3 position;                 // the block's start, its height from the terrain
+  services::cl_Vector3 direction;  // the side's direction on the ground, one block long
+  uint32_t side = 0;               // side i runs from point i - 1 to point i
 };
 
 class cl_Area : public playcore::cl_SimObject {
@@ -75,7 +75,9 @@ class cl_Area : public playcore::cl_SimObject {
   bool IsInitialised() const { return m_bAreaInitialised; }
   std::vector<services::cl_Vector3> const& GetPoints() const { return m_Points; }
   std::vector<cl_SmartPointer<drawcore::i_Object3D>> const& GetEdges() const { return m_Edges; }
-  std::vector<cl_SmartPointer<drawcore::i_Object3D>> const& GetSideVisualisation() const { return m_SideBlocks; }
+  std::vector<cl_SmartPointer<drawcore::i_Object3D>> const& GetSideVisualisation() const {
+    return m_SideBlocks;
+  }
   services::cl_Vector3 GetSideVisualisationColor() const { return m_SideColor; }
 
  protected:

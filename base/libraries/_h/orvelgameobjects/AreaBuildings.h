@@ -74,8 +74,9 @@ class cl_AreaBuildings : public cl_Area {
   // degrees) are set; with a building its blocks are taken; with preview the block markers are
   // painted. False when no place is found (position and rotation are then the zero vector, at the
   // terrain's height).
-  bool PositionBuilding(int32_t prototype, services::cl_Vector3& position, services::cl_Vector3& rotation,
-                        int32_t index, cl_Building* building, bool preview);
+  bool PositionBuilding(int32_t prototype, services::cl_Vector3& position,
+                        services::cl_Vector3& rotation, int32_t index, cl_Building* building,
+                        bool preview);
   std::vector<cl_Building*> GetBuildings() const;
   void SetMinCityLevels(int32_t first, int32_t second, int32_t third);
   void GetMinCityLevels(int32_t& first, int32_t& second, int32_t& third) const;
@@ -117,7 +118,7 @@ class cl_AreaBuildings : public cl_Area {
     bool read = false;
   };
   st_PendingLinks m_Pending;
-  int32_t m_PresetLinks = 0;  // links of an old record's presets, passed over
+  int32_t m_PresetLinks = 0;         // links of an old record's presets, passed over
   bool m_bKeepLoadedBlocks = false;  // until the adjustment the load leaves pending
   mutable services::cl_Vector3 m_Centroid;
 };

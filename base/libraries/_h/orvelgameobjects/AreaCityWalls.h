@@ -84,7 +84,9 @@ class cl_AreaCityWalls : public cl_Area {
   bool IsRebuildPending() const { return m_bRebuildPending; }
   std::vector<st_SideBlock> const& GetSideBlocks() const { return m_SideBlocksVector; }
   std::vector<cl_SmartPointer<cl_SimDecorator>> const& GetWalls() const { return m_Walls; }
-  std::vector<std::unique_ptr<st_AreaWallPoint>> const& GetWallPoints() const { return m_WallPoints; }
+  std::vector<std::unique_ptr<st_AreaWallPoint>> const& GetWallPoints() const {
+    return m_WallPoints;
+  }
 
  protected:
   void ReadjustAreaEdge(int index) override;

@@ -68,7 +68,8 @@ class cl_BattleCtrl : public kernel::cl_CoreNode {
   // A new battle with the aggressor as its first member; -1 without both objects.
   virtual int CreateBattle(cl_OrvelObject* aggressor, cl_OrvelObject* victim);
   // The object joins a side; false for an unknown battle. It is set fighting.
-  virtual bool JoinBattle(int battleID, cl_OrvelObject* object, bool asAggressor, cl_OrvelObject* opponent);
+  virtual bool JoinBattle(int battleID, cl_OrvelObject* object, bool asAggressor,
+                          cl_OrvelObject* opponent);
   // The object leaves; the last member of a side decides the battle, the last of all ends it.
   virtual bool LeaveBattle(int battleID, cl_OrvelObject* object);
   // Whether the battle still goes on.

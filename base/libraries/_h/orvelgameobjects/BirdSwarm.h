@@ -37,12 +37,12 @@ class cl_BirdSwarm : public cl_OrvelObject {
 
   static constexpr unsigned kAnimalCount = 32;
   static constexpr float kModelScale = 0.5f;
-  static constexpr float kShowDistance = 9000.0f;    // a hidden bird nearer the camera is shown
-  static constexpr float kHideDistance = 10125.0f;   // a shown bird farther away is hidden
+  static constexpr float kShowDistance = 9000.0f;   // a hidden bird nearer the camera is shown
+  static constexpr float kHideDistance = 10125.0f;  // a shown bird farther away is hidden
   static constexpr float kNeighbourRadius = 3000.0f;
   static constexpr float kSpeed = 200.0f;
-  static constexpr float kMinHeight = 1000.0f;       // lifted to this above the ground
-  static constexpr float kClimbHeight = 2000.0f;     // below it the nose is pulled up
+  static constexpr float kMinHeight = 1000.0f;    // lifted to this above the ground
+  static constexpr float kClimbHeight = 2000.0f;  // below it the nose is pulled up
   static char const* const ms_Models[4];
 
   cl_BirdSwarm();
@@ -84,7 +84,8 @@ class cl_BirdSwarm : public cl_OrvelObject {
 
  protected:
   static void BlendAngle(float& current, float target, float weight);
-  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight);
+  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                         float weight);
 
  private:
   // The life cycle shared with the other swarms works on the members below.

@@ -19,7 +19,8 @@ inline void BlendAngle(float& current, float target, float weight) {
 }
 
 // The same for pitch, heading and roll with one weight.
-inline void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight) {
+inline void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                       float weight) {
   BlendAngle(current.x, target.x, weight);
   BlendAngle(current.y, target.y, weight);
   BlendAngle(current.z, target.z, weight);

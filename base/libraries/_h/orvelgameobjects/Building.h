@@ -48,10 +48,10 @@ using t_AISettings = std::array<uint8_t, 15>;
 // One running production.
 struct t_ProductionInfo {
   int32_t m_ItemID = 0;
-  int32_t m_Amount = 0;        // pieces per run: the item's "buildcount"
-  float m_fTotalTime = 0.0f;   // the item's build time
-  float m_fRemaining = 0.0f;   // work left
-  int32_t m_Steps = 0;         // steps in the current five-minute period
+  int32_t m_Amount = 0;       // pieces per run: the item's "buildcount"
+  float m_fTotalTime = 0.0f;  // the item's build time
+  float m_fRemaining = 0.0f;  // work left
+  int32_t m_Steps = 0;        // steps in the current five-minute period
   float m_fMaterialValue = 0.0f;
   float m_fWorkerMinutes = 0.0f;  // five per worker and step
 };
@@ -106,8 +106,9 @@ class cl_Building : public cl_OrvelObject {
   // ---- life cycle (creation, readiness, owner, death, record) ----
   // Creates, initialises and readies a building of the prototype at the place; with a settlement
   // the building joins its "Buildings". Null when the world cannot create it.
-  static cl_Building* Create(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
-                             cl_OrvelWorld* world, cl_Settlement* settlement, int proto);
+  static cl_Building* Create(services::cl_Vector3 const& position,
+                             services::cl_Vector3 const& rotation, cl_OrvelWorld* world,
+                             cl_Settlement* settlement, int proto);
   // Whether a building of the class and type needs an owner sim.
   static bool NeedOwner(int cls, int type);
   // False when already initialised, when the base refuses, when the world is no game world, or
@@ -191,7 +192,9 @@ class cl_Building : public cl_OrvelObject {
   void SetFunnel(bool show, bool onlyMove);
   bool IsFunnelShown() const { return m_bFunnelShown; }
   drawcore::i_Object3D* GetFunnel() const { return m_spFunnel; }
-  drawcore::i_Light* GetLight(int n) const { return n == 1 ? m_spLight1.Get() : n == 2 ? m_spLight2.Get() : nullptr; }
+  drawcore::i_Light* GetLight(int n) const {
+    return n == 1 ? m_spLight1.Get() : n == 2 ? m_spLight2.Get() : nullptr;
+  }
   void ShowWalledges();
   void HideWalledges();
   // The editor's marker of wall edge k (1 to 4); null when it is not shown.
@@ -226,13 +229,16 @@ class cl_Building : public cl_OrvelObject {
   bool InitPhysicsData(float time) override;
   // Cuts the footprint into the terrain's path grid and textures.
   bool SetupBasementMaterial();
-  services::cl_Vector3 GetMoveToVector(cl_MovingSimObject* mover, float radius, float angle) override;
+  services::cl_Vector3 GetMoveToVector(cl_MovingSimObject* mover, float radius,
+                                       float angle) override;
   bool IsInLoadingDistance(cl_OrvelObject* other) override;
   void SetWaterPosition(services::cl_Vector3 const& water, services::cl_Vector3 const& land);
-  services::cl_Vector3 const& GetWaterPosition(bool water) const { return water ? m_WaterPos : m_LandPos; }
+  services::cl_Vector3 const& GetWaterPosition(bool water) const {
+    return water ? m_WaterPos : m_LandPos;
+  }
   bool HasWaterPosition(bool water) const { return GetWaterPosition(water).y != kUnsetHeight; }
-  static bool FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* centre, playcore::cl_Position* start,
-                           services::cl_Vector3& out);
+  static bool FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* centre,
+                           playcore::cl_Position* start, services::cl_Vector3& out);
 
   // ---- what settlements ask (record, level, owner, sellers) ----
   // The prototype: a row of "Buildings", 0 for none, -1 for one the table does not know.
@@ -290,15 +296,15 @@ class cl_Building : public cl_OrvelObject {
   // One row of "BuildingUpgrades" as every building of its type sees it.
   struct st_UpgradeInfo {
     int32_t ID = 0;
-    uint32_t room = 0;       // an upgrade that must be owned first; 0 none
-    uint32_t level = 0;      // lowest building level that may have it
-    int32_t sublevel = 0;    // 0 any, else the building's sublevel must equal it
-    int32_t impact = 0;      // 0 none
-    int32_t indoorscene = 0; // non-zero: the upgrade adds a room of this scene
+    uint32_t room = 0;            // an upgrade that must be owned first; 0 none
+    uint32_t level = 0;           // lowest building level that may have it
+    int32_t sublevel = 0;         // 0 any, else the building's sublevel must equal it
+    int32_t impact = 0;           // 0 none
+    int32_t indoorscene = 0;      // non-zero: the upgrade adds a room of this scene
     int32_t impact_receiver = 0;  // en_UpgradeReceiver bits
     float impactvalue = 0.0f;
     float cost = 0.0f;
-    bool standard = false;   // given free to every qualifying building, never sold
+    bool standard = false;  // given free to every qualifying building, never sold
     char name[32] = {};
   };
   // Who an upgrade's impact reaches.
@@ -311,12 +317,12 @@ class cl_Building : public cl_OrvelObject {
   // The impacts a building itself answers to.
   enum en_UpgradeImpactType : int32_t {
     EN_UPGRADEIMPACT_MAXWORKERS = 1,
-    EN_UPGRADEIMPACT_SLOTS = 2,          // slots of the stock
-    EN_UPGRADEIMPACT_SLOTSIZE = 3,       // pieces a slot of the stock and the sale inventory holds
+    EN_UPGRADEIMPACT_SLOTS = 2,     // slots of the stock
+    EN_UPGRADEIMPACT_SLOTSIZE = 3,  // pieces a slot of the stock and the sale inventory holds
     EN_UPGRADEIMPACT_PRODUCTIVITY = 4,
-    EN_UPGRADEIMPACT_PRODUCT = 6,        // value: an item made (negative: no longer made)
-    EN_UPGRADEIMPACT_VALUES = 15,        // value: a number kept (negative: removed)
-    EN_UPGRADEIMPACT_SALEFREEZE = 32,    // a market stand's sales stop while above 0
+    EN_UPGRADEIMPACT_PRODUCT = 6,      // value: an item made (negative: no longer made)
+    EN_UPGRADEIMPACT_VALUES = 15,      // value: a number kept (negative: removed)
+    EN_UPGRADEIMPACT_SALEFREEZE = 32,  // a market stand's sales stop while above 0
   };
   using t_UpgradeLookup = std::map<unsigned int, std::unique_ptr<kernel::cl_Array<st_UpgradeInfo>>>;
 
@@ -471,7 +477,9 @@ class cl_Building : public cl_OrvelObject {
 
   // ---- purchase and what the world's construction asks ----
   // Workshops and market stands keep an inventory.
-  bool HasInventory() const { return GetClass() == EN_BUILDINGCLASS_WORKSHOP || GetClass() == EN_BUILDINGCLASS_MARKET; }
+  bool HasInventory() const {
+    return GetClass() == EN_BUILDINGCLASS_WORKSHOP || GetClass() == EN_BUILDINGCLASS_MARKET;
+  }
   // The buyer's dynasty takes the building: at its price in BM_NORMAL, for nothing otherwise;
   // the buyer becomes the owner sim. False without a dynasty buyer or when the dynasty cannot pay.
   bool Buy(cl_Sim* buyer, en_BuyMode mode);
@@ -492,9 +500,11 @@ class cl_Building : public cl_OrvelObject {
   static int GetAIPrice(int type, int level);
   // Taking goods: a stand asks its market; others are free for the own dynasty, sell their
   // sales shelf at the owner's price to dynasties not at war, refuse otherwise (-1).
-  int GetAccessPriceTake(int item, int count, cl_OrvelObject* taker, en_InventoryType type) const override;
+  int GetAccessPriceTake(int item, int count, cl_OrvelObject* taker,
+                         en_InventoryType type) const override;
   // Giving goods: a stand is paid by its market; only the own dynasty may put goods in (0).
-  int GetAccessPriceGive(int item, int count, cl_OrvelObject* giver, en_InventoryType type) const override;
+  int GetAccessPriceGive(int item, int count, cl_OrvelObject* giver,
+                         en_InventoryType type) const override;
   bool IsMarket() override { return GetClass() == EN_BUILDINGCLASS_MARKET; }
   // Sets (pay: the dynasty pays or gets the difference) or, with -1.0, removes the budget,
   // whose money goes back to the dynasty. False without dynasty, below -1.0, or when the
@@ -549,8 +559,8 @@ class cl_Building : public cl_OrvelObject {
   // Calls `fn` on the sims of the people node (`usePeople`) or of the sims node, in link order;
   // children only with `includeChildren`, only those assigned here with `onlyAssigned`, and
   // without the friendlier-than-neutral with `skipFriends`.
-  void ExecuteOnAllSims(t_SimFunction fn, void* data, bool usePeople, bool skipFriends, bool onlyAssigned,
-                        bool includeChildren);
+  void ExecuteOnAllSims(t_SimFunction fn, void* data, bool usePeople, bool skipFriends,
+                        bool onlyAssigned, bool includeChildren);
   // A living room lets go of the sim's link from its people.
   void RemoveSim(cl_Sim& sim);
   // Lets go of the people node's links when the building is sold: carts die, workers are

@@ -27,8 +27,8 @@ class cl_BuildingCommand : public playcore::cl_SimResultCommand, public i_GameCo
     EN_CODE_TAKE_CREDIT = 6,    // the properties "SimID" and "CreditNumber"
     EN_CODE_VIEW_OPEN = 7,      // the rooms' path data at full detail
     EN_CODE_VIEW_CLOSE = 8,
-    EN_CODE_AI_SETTING = 9,     // param: (index << 8) + value
-    EN_CODE_ESCORT_SIZE = 10,   // to a cart, not a building; param: the escorts to pay for
+    EN_CODE_AI_SETTING = 9,    // param: (index << 8) + value
+    EN_CODE_ESCORT_SIZE = 10,  // to a cart, not a building; param: the escorts to pay for
   };
   static constexpr char kSimID[] = "SimID";
   static constexpr char kCreditNumber[] = "CreditNumber";

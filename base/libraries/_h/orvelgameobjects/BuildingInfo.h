@@ -93,9 +93,9 @@ struct t_BuildingInfo {
   int32_t level = 0;
   int32_t sublevel = 0;
   int32_t basepopulation = 0;
-  int32_t model = 0;  // row of the model table; 0: no model, no locators
+  int32_t model = 0;   // row of the model table; 0: no model, no locators
   int32_t class_ = 0;  // en_BuildingClass ("class" itself is a keyword)
-  int32_t type = 0;     // en_BuildingType
+  int32_t type = 0;    // en_BuildingType
   kernel::cl_String name;
   kernel::cl_String modelPath;  // without extension; the locators are "Objects/<modelPath>.cmf"
   kernel::cl_String script;

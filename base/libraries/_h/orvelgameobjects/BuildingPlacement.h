@@ -17,7 +17,8 @@ struct t_CheckPosition {
   services::cl_Vector3 position;
   services::cl_Vector3 rotation;
   cl_Dynasty* dynasty = nullptr;
-  cl_AreaBuildings* area = nullptr;  // the building area whose plot takes the building; null: a free place
+  cl_AreaBuildings* area =
+      nullptr;  // the building area whose plot takes the building; null: a free place
   cl_Settlement* settlement = nullptr;
   services::cl_Vector3 placedPosition;
   services::cl_Vector3 placedRotation;

@@ -29,7 +29,7 @@ class cl_ButterflySwarm : public cl_OrvelObject {
     services::cl_Vector3 m_Pos;
     services::cl_Vector3 m_Rot;  // degrees: x pitch, y heading, z roll
     bool m_bVisible = false;
-    float m_fPhase = 0.0f;       // seconds of flutter, starting in [0, 1) in steps of 1/128
+    float m_fPhase = 0.0f;  // seconds of flutter, starting in [0, 1) in steps of 1/128
     cl_SmartPointer<drawcore::i_Object3D> m_spModel;
   };
   using t_Rand = std::function<int()>;
@@ -78,7 +78,8 @@ class cl_ButterflySwarm : public cl_OrvelObject {
 
  protected:
   static void BlendAngle(float& current, float target, float weight);
-  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight);
+  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                         float weight);
 
  private:
   // The life cycle shared with the other swarms works on the members below.

@@ -49,7 +49,9 @@ class cl_CharRenderModel : public cl_RootRef {
   drawcore::i_Object3D* GetHair() const { return m_spHair; }
   drawcore::i_Object3D* GetBeard() const { return m_spBeard; }
   drawcore::i_Object3D* GetHat() const { return m_spHat; }
-  drawcore::i_Object3D* GetHandObject(int hand) const { return hand == 0 || hand == 1 ? m_spHandObjects[hand] : nullptr; }
+  drawcore::i_Object3D* GetHandObject(int hand) const {
+    return hand == 0 || hand == 1 ? m_spHandObjects[hand] : nullptr;
+  }
   int32_t GetHairHatBits() const { return m_HairHatBits; }
 
   bool GetIsUsed() const { return m_IsUsed; }

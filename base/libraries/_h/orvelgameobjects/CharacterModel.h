@@ -123,7 +123,9 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   // A pose of the mood channel still fades.
   bool GetIsMoodFading() const;
   int GetExpressionCnt() const { return m_ExpressionCnt; }
-  std::vector<std::unique_ptr<st_FacialExpressionPose>> const& GetExpressionPoses() const { return m_ExpressionPoses; }
+  std::vector<std::unique_ptr<st_FacialExpressionPose>> const& GetExpressionPoses() const {
+    return m_ExpressionPoses;
+  }
 
   // ---- detail settings shared by every model ----
   static uint32_t GetDetailLevel() { return ms_CharacterModelDetailLevel; }
@@ -152,7 +154,8 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   services::cl_Vector3 m_Rotation;
   int32_t m_Reserved = 0;
   cl_CharacterDesc m_Desc;
-  drawcore::i_Scene3D* m_pScene = nullptr;  // not counted: the room or terrain holding it clears it first
+  drawcore::i_Scene3D* m_pScene =
+      nullptr;  // not counted: the room or terrain holding it clears it first
   cl_SmartPointer<drawcore::i_Object3D> m_spParentObject3D;
   int32_t m_SimID = -1;
   bool m_InTerrain = false;

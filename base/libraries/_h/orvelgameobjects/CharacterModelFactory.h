@@ -86,8 +86,8 @@ class cl_CharacterModelFactory : public cl_RootRef {
 
   // The description for these selectors: all of them, then without armour, without profession,
   // without class (only class 6 looks at the profession); null when none exists.
-  st_CharModelDesc const* GetModelDesc(int cls, int profession, en_AgeType ageType, bool male, int armor,
-                                       bool lowDetail) const;
+  st_CharModelDesc const* GetModelDesc(int cls, int profession, en_AgeType ageType, bool male,
+                                       int armor, bool lowDetail) const;
   // Exactly that key; the earliest of several made with it.
   st_CharModelDesc const* GetModelDesc(int key) const;
   // The key a row of these selectors gets.
@@ -109,7 +109,8 @@ class cl_CharacterModelFactory : public cl_RootRef {
   // ---- libraries of hair, beard and hat models ----
   drawcore::i_Object3D* GetModelLibrary(en_ModelLibraryType type) const;
   // A clone of the named model of a library, pooled or new; null when there is none.
-  cl_SmartPointer<drawcore::i_Object3D> GetModelLibraryModel(en_ModelLibraryType type, char const* name);
+  cl_SmartPointer<drawcore::i_Object3D> GetModelLibraryModel(en_ModelLibraryType type,
+                                                             char const* name);
   // Takes a clone back into its library's pool.
   void FreeModelLibraryModel(drawcore::i_Object3D* object, en_ModelLibraryType type);
 

@@ -211,7 +211,9 @@ class cl_CharacterSystem : public kernel::cl_CoreNode {
   std::vector<cl_SmartPointer<cl_QuestObject>>& GetQuests() { return m_Quests; }
   void AddQuest(cl_QuestObject* quest);
   void RemoveQuest(cl_QuestObject* quest);
-  int GetAbilityPoints(int tier) const { return tier >= 0 && tier < kAbilityTiers ? m_AbilityPoints[tier] : 0; }
+  int GetAbilityPoints(int tier) const {
+    return tier >= 0 && tier < kAbilityTiers ? m_AbilityPoints[tier] : 0;
+  }
 
   // ---- the shared tables ----
   static std::vector<st_Ability*> const& GetAbilityInfos() { return m_Abilitys; }

@@ -66,15 +66,19 @@ class cl_Cutscene : public cl_OrvelObject {
   // Runs the function of the cutscene's script at once: false when the run fails, a Boolean
   // result as it is, any other result true.
   bool CallUnscheduled(kernel::cl_String const& function);
-  bool CallUnscheduled(kernel::cl_String const& function, std::vector<services::cl_Variant> const& params);
+  bool CallUnscheduled(kernel::cl_String const& function,
+                       std::vector<services::cl_Variant> const& params);
   // Starts the function to run with the simulation; false when no script started.
   bool CallScheduled(kernel::cl_String const& function);
-  bool CallScheduled(kernel::cl_String const& function, std::vector<services::cl_Variant> const& params);
+  bool CallScheduled(kernel::cl_String const& function,
+                     std::vector<services::cl_Variant> const& params);
   // Starts the function in a script context of its own, lent to `object` (or kept by the
   // cutscene without one); false when the script has no such function.
   bool CallThread(kernel::cl_String const& function, cl_OrvelObject* object,
                   std::vector<services::cl_Variant> const& params);
-  std::vector<cl_SmartPointer<shellkit::cl_LuaScript>> const& GetStartedScripts() const { return m_StartedScripts; }
+  std::vector<cl_SmartPointer<shellkit::cl_LuaScript>> const& GetStartedScripts() const {
+    return m_StartedScripts;
+  }
 
   // With a camera the participants enter the cutscene; null gives the camera up.
   void SetCamera(cl_CutsceneCamera* camera);

@@ -39,7 +39,8 @@ class cl_CutsceneCamera : public kernel::cl_CoreNode {
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
   // The new pose: at once without a blend, else the running blend's target.
-  void Set(int areaID, services::cl_Vector3 position, services::cl_Vector3 rotation, services::cl_Vector3 focus);
+  void Set(int areaID, services::cl_Vector3 position, services::cl_Vector3 rotation,
+           services::cl_Vector3 focus);
   // Begins a blend of `seconds` from the current pose; the next Set gives it its target.
   void Blend(float seconds, int mode);
   // Advances the running blend.
@@ -114,7 +115,9 @@ class cl_CutsceneCameraMode : public cl_OrvelCameraMode {
   // it through their "OnCameraDisable" and "OnCameraEnable".
   void SetCutsceneCamera(cl_CutsceneCamera* camera);
   cl_CutsceneCamera* GetActiveCutsceneCamera() const { return m_ActiveCamera.Get(); }
-  std::list<cl_WeakPointer<cl_CutsceneCamera>> const& GetRegisteredCameras() const { return m_Cameras; }
+  std::list<cl_WeakPointer<cl_CutsceneCamera>> const& GetRegisteredCameras() const {
+    return m_Cameras;
+  }
 
  private:
   cl_WeakPointer<cl_CutsceneCamera> m_ActiveCamera;

@@ -168,7 +168,8 @@ class cl_Dynasty : public cl_OrvelObject {
   // The computer players' choice of where to gather the item near `position`: the resource that
   // is nearest for what it is expected to yield, or, when `convertible`, one without item yet
   // that may be turned to it. `count` gets the pieces expected there (0 when none is found).
-  cl_OrvelResource* ResourceFind(services::cl_Vector3 const& position, int item, bool convertible, int& count);
+  cl_OrvelResource* ResourceFind(services::cl_Vector3 const& position, int item, bool convertible,
+                                 int& count);
 
   // Credits: the children of node "Credits" by slot; a slot may be empty.
   // Starts the credit in the first empty slot below the limit where it starts.
@@ -182,7 +183,9 @@ class cl_Dynasty : public cl_OrvelObject {
   int GetMaxCredits() const;
 
   // Titles.
-  en_NobilityTitle GetNobilityTitle() const { return static_cast<en_NobilityTitle>(m_eNobilityTitle); }
+  en_NobilityTitle GetNobilityTitle() const {
+    return static_cast<en_NobilityTitle>(m_eNobilityTitle);
+  }
   // Not immediate: the title is granted at the twelfth following five-minute ping (false);
   // immediate: accepted at once.
   bool SetNobilityTitle(en_NobilityTitle title, bool immediate, int applicantID);
@@ -191,7 +194,9 @@ class cl_Dynasty : public cl_OrvelObject {
   bool AcceptNobilityTitle(en_NobilityTitle title);
   bool GrantInProgress() const { return m_iGrantCountdown > 0; }
   int GetGrantCountdown() const { return m_iGrantCountdown; }
-  en_NobilityTitle GetPendingTitle() const { return static_cast<en_NobilityTitle>(m_ePendingTitle); }
+  en_NobilityTitle GetPendingTitle() const {
+    return static_cast<en_NobilityTitle>(m_ePendingTitle);
+  }
   int GetTitleApplicantID() const { return m_iTitleApplicantID; }
   // "@L_CHARACTERS_3_TITLES_NAME_+%i" of title x 2 - 2 + gender (-1 for title -1).
   static void GetNobilityTitleLabel(kernel::cl_String& out, int title, int gender);

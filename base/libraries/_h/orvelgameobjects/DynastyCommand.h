@@ -14,9 +14,9 @@ class cl_DynastyCommand : public playcore::cl_SimResultCommand, public i_GameCom
 
  public:
   enum en_Action : int32_t {
-    EN_ACTION_CREDIT_STOP = 1,     // the credit in the slot of the property "CreditNumber"
-    EN_ACTION_ADD_MEMBER = 2,      // the sim m_iParam
-    EN_ACTION_REMOVE_MEMBER = 3,   // the sim m_iParam
+    EN_ACTION_CREDIT_STOP = 1,    // the credit in the slot of the property "CreditNumber"
+    EN_ACTION_ADD_MEMBER = 2,     // the sim m_iParam
+    EN_ACTION_REMOVE_MEMBER = 3,  // the sim m_iParam
   };
 
   cl_DynastyCommand() = default;

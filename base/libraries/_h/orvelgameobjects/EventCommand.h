@@ -16,7 +16,8 @@ class cl_EventCommand : public playcore::cl_SimCommand, public i_GameCommand {
  public:
   enum en_Type : int32_t { EN_BRIBE = 1, EN_RECOMPUTE = 2, EN_RECOMPUTE_TOO = 3, EN_FIX_VOTE = 4 };
   // The only properties the command carries, in their order on the wire.
-  static constexpr char const* kPropertyNames[] = {"TargetID", "InitiatorID", "VoterID", "ResultID"};
+  static constexpr char const* kPropertyNames[] = {"TargetID", "InitiatorID", "VoterID",
+                                                   "ResultID"};
   static constexpr int kPropertyCnt = 4;
 
   char const* NameOfClass() const override { return "cl_EventCommand"; }

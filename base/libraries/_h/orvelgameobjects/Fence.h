@@ -64,8 +64,8 @@ class cl_Fence : public kernel::cl_CoreNode {
   // An empty fence, waiting for its properties or its record.
   cl_Fence();
   // A fence of the element model between the points, laid at once.
-  cl_Fence(kernel::cl_CoreNode* elementModel, services::cl_Vector3 const& start, services::cl_Vector3 const& end,
-           playcore::cl_SimWorld* world);
+  cl_Fence(kernel::cl_CoreNode* elementModel, services::cl_Vector3 const& start,
+           services::cl_Vector3 const& end, playcore::cl_SimWorld* world);
   // Removes the elements and handles while the world lives.
   ~cl_Fence() override;
   char const* NameOfClass() const override { return "cl_Fence"; }
@@ -146,8 +146,9 @@ class cl_Fence : public kernel::cl_CoreNode {
   bool ChangePoint(kernel::cl_Property const& property, bool start);
   // The world: the one given, else the nearest simulated world above the fence.
   playcore::cl_SimWorld* World();
-  cl_SmartPointer<cl_FenceHandle> MakeHandle(playcore::cl_SimWorld& world, services::cl_Vector3 const& point,
-                                             char const* name, char const* role);
+  cl_SmartPointer<cl_FenceHandle> MakeHandle(playcore::cl_SimWorld& world,
+                                             services::cl_Vector3 const& point, char const* name,
+                                             char const* role);
 
   services::cl_Vector3 m_Start;
   services::cl_Vector3 m_End;

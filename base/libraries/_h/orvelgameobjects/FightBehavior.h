@@ -30,10 +30,10 @@ class i_Projectile;
 // Weapon IDs the behaviours use as fixed values; their values come from "Weapons" like any other.
 enum en_FixedWeapon : int32_t {
   EN_WEAPON_FISTS = 0,
-  EN_WEAPON_TORCH = 81,             // the thrown torch: a character's ranged weapon by default
+  EN_WEAPON_TORCH = 81,  // the thrown torch: a character's ranged weapon by default
   EN_WEAPON_BUILDING_VS_SHIP = 502,
   EN_WEAPON_SHIP_CANNONS = 503,
-  EN_WEAPON_BUILDING = 504,         // a building's weapon against everything but ships
+  EN_WEAPON_BUILDING = 504,  // a building's weapon against everything but ships
 };
 
 // One weapon, filled from its row of the table "Weapons" (cl_FightCtrl::GetWeaponData).
@@ -76,7 +76,8 @@ class i_FightBehavior : public kernel::cl_Serializeable {
   // One shot: its animation and direct damage out, and the projectile that carries the payload.
   virtual float AttackRanged(int& anim, float& damage, cl_WeakPointer<i_Projectile>* projectile);
   // Answers a close strike of `attacker`; `damage` comes back as what gets through.
-  virtual float DefendMelee(cl_OrvelObject* attacker, int anim, float length, float value, float& damage);
+  virtual float DefendMelee(cl_OrvelObject* attacker, int anim, float length, float value,
+                            float& damage);
   virtual bool IsReadyToStrike();
   // How a hit looks; seconds to wait.
   virtual float GotHit(int attackAnim, int soundType, float damage, float length) = 0;
@@ -150,7 +151,8 @@ class cl_SimFightBehavior : public i_FightBehavior {
   float UnDrawWeapon() override;
   float AttackMelee(int& anim, float& value, float& damage, float& length) override;
   float AttackRanged(int& anim, float& damage, cl_WeakPointer<i_Projectile>* projectile) override;
-  float DefendMelee(cl_OrvelObject* attacker, int anim, float length, float value, float& damage) override;
+  float DefendMelee(cl_OrvelObject* attacker, int anim, float length, float value,
+                    float& damage) override;
   bool IsReadyToStrike() override;
   float GotHit(int attackAnim, int soundType, float damage, float length) override;
   void Win() override;
@@ -265,7 +267,7 @@ class cl_ShipFightBehavior : public i_FightBehavior {
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
 
  private:
-  cl_Ship* m_pShip = nullptr;  // not counted
+  cl_Ship* m_pShip = nullptr;                     // not counted
   cl_SmartPointer<cl_MovementCtrl> m_spMoveCtrl;  // not saved: Init takes it again
 };
 

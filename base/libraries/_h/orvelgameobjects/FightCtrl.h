@@ -39,7 +39,7 @@ enum en_FightResult : int32_t {
   EN_FIGHT_BROKEN_OFF = 3,  // the target got away, or the fighter went back to where it began
   EN_FIGHT_UNDECIDED = 4,   // no target, or one side is peaceful
   EN_FIGHT_WON = 5,
-  EN_FIGHT_NONE = 6,        // not initialised, or nothing to fight with
+  EN_FIGHT_NONE = 6,  // not initialised, or nothing to fight with
 };
 
 class cl_FightCtrl : public playcore::i_StateMachine {
@@ -47,16 +47,16 @@ class cl_FightCtrl : public playcore::i_StateMachine {
 
  public:
   // The states (what GetState returns).
-  static constexpr unsigned kStateStart = 0;          // the first update moves on to 1
-  static constexpr unsigned kStateDraw = 1;           // choose the weapon for the target and draw it
-  static constexpr unsigned kStateWeaponDrawn = 2;    // weapon presented, no target
-  static constexpr unsigned kStateWeaponStored = 3;   // stow the weapon, then finish
-  static constexpr unsigned kStateChangeWeapon = 4;   // stow to draw another, then choose again
+  static constexpr unsigned kStateStart = 0;         // the first update moves on to 1
+  static constexpr unsigned kStateDraw = 1;          // choose the weapon for the target and draw it
+  static constexpr unsigned kStateWeaponDrawn = 2;   // weapon presented, no target
+  static constexpr unsigned kStateWeaponStored = 3;  // stow the weapon, then finish
+  static constexpr unsigned kStateChangeWeapon = 4;  // stow to draw another, then choose again
   static constexpr unsigned kStateRanged = 5;
   static constexpr unsigned kStateMelee = 6;
-  static constexpr unsigned kStateMovingAway = 8;     // leaving the fight at the owner's order
-  static constexpr unsigned kStateApproach = 9;       // until positioned to strike
-  static constexpr unsigned kStateReturn = 10;        // back to where the fight began
+  static constexpr unsigned kStateMovingAway = 8;  // leaving the fight at the owner's order
+  static constexpr unsigned kStateApproach = 9;    // until positioned to strike
+  static constexpr unsigned kStateReturn = 10;     // back to where the fight began
   static constexpr unsigned kStateEnded = 11;
   // The messages: the step timer of every state, and the end of a ranged attack's recovery.
   static constexpr playcore::MSG_Name kMsgStep = 3;
@@ -78,7 +78,8 @@ class cl_FightCtrl : public playcore::i_StateMachine {
 
   // ---- the state machine ----
   // False (not handled) for every event without world, behaviour or fighting object.
-  bool States(playcore::StateMachineEvent event, playcore::cl_StateMachineMsgObject* message, int state) override;
+  bool States(playcore::StateMachineEvent event, playcore::cl_StateMachineMsgObject* message,
+              int state) override;
   // The fight task's target becomes the current target and the fight starts (state 1); false
   // when not initialised, without a task or without its target.
   virtual bool EngageTarget(cl_FightTask* task);
@@ -199,10 +200,12 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   bool StateEnded(playcore::StateMachineEvent event);
 
  protected:
-  playcore::cl_ScriptRunContext* m_pScriptContext = nullptr;  // the fighter's: refreshed by Init and Load
+  playcore::cl_ScriptRunContext* m_pScriptContext =
+      nullptr;  // the fighter's: refreshed by Init and Load
   bool m_bInitialised = false;
   cl_OrvelObject* m_pFightingObject = nullptr;  // not counted: the object owns the controller
-  cl_MovingSimObject* m_pMovingObject = nullptr;  // the same object when it moves; null for buildings
+  cl_MovingSimObject* m_pMovingObject =
+      nullptr;  // the same object when it moves; null for buildings
   cl_SmartPointer<i_FightBehavior> m_spBehavior;
   int32_t m_Reserved = 6;  // kept in the savegame only
   st_WeaponValues m_SelectedWeapon;

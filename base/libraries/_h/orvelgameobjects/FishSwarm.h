@@ -31,8 +31,8 @@ class cl_FishSwarm : public cl_OrvelObject {
     cl_SmartPointer<drawcore::i_Object3D> m_spModel;
     bool m_bVisible = false;
     bool m_bJumping = false;
-    float m_fJumpSpeed = 0.0f;         // vertical, units per second
-    float m_fSurfaceTimer = -10.0f;    // above 0: seconds left rising; below 0: counts up to a rise
+    float m_fJumpSpeed = 0.0f;       // vertical, units per second
+    float m_fSurfaceTimer = -10.0f;  // above 0: seconds left rising; below 0: counts up to a rise
   };
   using t_Rand = std::function<int()>;
 
@@ -43,7 +43,7 @@ class cl_FishSwarm : public cl_OrvelObject {
   static constexpr float kHideDistance = 7875.0f;
   static constexpr float kNeighbourRadius = 800.0f;
   static constexpr float kSpeed = 140.0f;
-  static constexpr int kJumpPercent = 12;       // of the fish that break the surface
+  static constexpr int kJumpPercent = 12;  // of the fish that break the surface
   static constexpr float kJumpSpeed = 200.0f;
   static constexpr float kGravity = 600.0f;
   static constexpr float kJumpingPitch = 5.0f;  // how a jumping neighbour counts in alignment
@@ -82,7 +82,8 @@ class cl_FishSwarm : public cl_OrvelObject {
 
  protected:
   static void BlendAngle(float& current, float target, float weight);
-  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight);
+  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                         float weight);
 
  private:
   // The life cycle shared with the other swarms works on the members below.

@@ -22,8 +22,8 @@ class cl_GImpact {
   enum en_ModType : int32_t {
     EN_MOD_ADD = 1,
     EN_MOD_MULTIPLY = 2,
-    EN_MOD_SETBIT = 3,    // the value's float bits are a bit set; the entry names a bit
-    EN_MOD_SIGNAL = 4,    // the value is only reported, never stored
+    EN_MOD_SETBIT = 3,  // the value's float bits are a bit set; the entry names a bit
+    EN_MOD_SIGNAL = 4,  // the value is only reported, never stored
     EN_MOD_UPPERLIMIT = 5,
     EN_MOD_LOWERLIMIT = 6,
   };

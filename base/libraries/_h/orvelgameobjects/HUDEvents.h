@@ -27,24 +27,24 @@ class cl_HUDGameEvent : public playcore::i_GameEvent {
   // What happened. Types 0 and 3 are never sent.
   enum en_Type : int32_t {
     EN_TYPE_NONE = 0,
-    EN_TYPE_MESSAGEBOX = 1,        // news: a message box
-    EN_TYPE_EVENT_START = 2,       // a political or court event starts; property "ID"
-    EN_TYPE_QUICKMESSAGE = 4,      // object: the message text
-    EN_TYPE_MEASUREMESSAGE = 5,    // news without payload; the text is on the measure
-    EN_TYPE_OVERHEADSYMBOL = 6,    // property "Mode": 0 show, 1 remove by number, 2 remove by object
-    EN_TYPE_NEWS = 7,              // a news message
-    EN_TYPE_MAPHIGHLIGHT = 8,      // properties "ObjectID", "ShowInMinimap", "ShowInMap"
-    EN_TYPE_SYSTEMMESSAGE = 9,     // object: the message text
-    EN_TYPE_DIALOG = 10,           // news; "Mode": 0 show, 1 remove by speaker, 2 by receiver
-    EN_TYPE_CAMERA_AREA = 11,      // object ID: the building entered, 0 for the terrain
-    EN_TYPE_ROAD_START = 12,       // a road is about to be painted
-    EN_TYPE_ROAD_DONE = 13,        // a road has been painted
-    EN_TYPE_ROAD_CELL = 14,        // value 1, value 2: the painted cell's x and z
-    EN_TYPE_OBJECT_APPEARED = 15,  // object ID: entered the outdoor world or got its new owner
-    EN_TYPE_OBJECT_LEFT = 16,      // object ID: left the outdoor world, died, or changes owner
-    EN_TYPE_BUILDING_CHANGED = 17, // object ID: a building bought, sold or changed level
-    EN_TYPE_UPGRADE_BUILT = 18,    // object ID: a building whose upgrade was built
-    EN_TYPE_QUEST = 19,            // news: a quest message
+    EN_TYPE_MESSAGEBOX = 1,      // news: a message box
+    EN_TYPE_EVENT_START = 2,     // a political or court event starts; property "ID"
+    EN_TYPE_QUICKMESSAGE = 4,    // object: the message text
+    EN_TYPE_MEASUREMESSAGE = 5,  // news without payload; the text is on the measure
+    EN_TYPE_OVERHEADSYMBOL = 6,  // property "Mode": 0 show, 1 remove by number, 2 remove by object
+    EN_TYPE_NEWS = 7,            // a news message
+    EN_TYPE_MAPHIGHLIGHT = 8,    // properties "ObjectID", "ShowInMinimap", "ShowInMap"
+    EN_TYPE_SYSTEMMESSAGE = 9,   // object: the message text
+    EN_TYPE_DIALOG = 10,         // news; "Mode": 0 show, 1 remove by speaker, 2 by receiver
+    EN_TYPE_CAMERA_AREA = 11,    // object ID: the building entered, 0 for the terrain
+    EN_TYPE_ROAD_START = 12,     // a road is about to be painted
+    EN_TYPE_ROAD_DONE = 13,      // a road has been painted
+    EN_TYPE_ROAD_CELL = 14,      // value 1, value 2: the painted cell's x and z
+    EN_TYPE_OBJECT_APPEARED = 15,   // object ID: entered the outdoor world or got its new owner
+    EN_TYPE_OBJECT_LEFT = 16,       // object ID: left the outdoor world, died, or changes owner
+    EN_TYPE_BUILDING_CHANGED = 17,  // object ID: a building bought, sold or changed level
+    EN_TYPE_UPGRADE_BUILT = 18,     // object ID: a building whose upgrade was built
+    EN_TYPE_QUEST = 19,             // news: a quest message
   };
 
   cl_HUDGameEvent() = default;

@@ -29,8 +29,12 @@ class cl_MoveGridCameraMode : public cl_OrvelCameraMode {
   // Copies the room's grid; yaws above 180 come down by a turn so that blended yaws do not wrap.
   // A null room or one without a grid leaves the corners as they were.
   void InitMoveGrid(cl_Room* room);
-  services::cl_Vector3 const& GetGridPosition(int corner) const { return m_GridPositions[corner & 3]; }
-  services::cl_Vector3 const& GetGridRotation(int corner) const { return m_GridRotations[corner & 3]; }
+  services::cl_Vector3 const& GetGridPosition(int corner) const {
+    return m_GridPositions[corner & 3];
+  }
+  services::cl_Vector3 const& GetGridRotation(int corner) const {
+    return m_GridRotations[corner & 3];
+  }
 
  protected:
   // The pose at the pivot's grid coordinate: each corner weighs 1 - its distance (at least 0),

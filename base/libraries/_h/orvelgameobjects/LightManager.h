@@ -15,20 +15,21 @@ namespace yarvo::orvelgameobjects {
 // degrees). The numbers in the comments are the field numbers the blending and the light dialog
 // use.
 struct st_LightSet {
-  int32_t m_AmbientR = 0, m_AmbientG = 0, m_AmbientB = 0;                         // 0-2: objects' ambient
-  int32_t m_TerrainDiffuseR = 0, m_TerrainDiffuseG = 0, m_TerrainDiffuseB = 0;    // 3-5: "TerrainDiffuse"
-  float m_TerrainLightAngle = 0.0f;                                               // 6
-  float m_TerrainLightSlope = 0.0f;                                               // 7
-  int32_t m_SunR = 0, m_SunG = 0, m_SunB = 0;                                     // 8-10: sun colour
-  float m_SunAngle = 0.0f;                                                        // 11
-  float m_SunSlope = 0.0f;                                                        // 12
-  int32_t m_ShadowR = 0, m_ShadowG = 0, m_ShadowB = 0;                            // 13-15: not applied
-  float m_ShadowAngle = 0.0f;                                                     // 16: sky-box rotation
-  float m_ShadowSlope = 0.0f;                                                     // 17: shadow intensity × 90
-  int32_t m_FogR = 0, m_FogG = 0, m_FogB = 0;                                     // 18-20
-  int32_t m_FogDensity = 0;                                                       // 21: percent
-  int32_t m_TerrainAmbientPercent = 50;                                           // 22: of fields 0-2
-  int32_t m_LandscapeR = 0, m_LandscapeG = 0, m_LandscapeB = 0;                   // 23-25
+  int32_t m_AmbientR = 0, m_AmbientG = 0, m_AmbientB = 0;  // 0-2: objects' ambient
+  int32_t m_TerrainDiffuseR = 0, m_TerrainDiffuseG = 0,
+          m_TerrainDiffuseB = 0;                                 // 3-5: "TerrainDiffuse"
+  float m_TerrainLightAngle = 0.0f;                              // 6
+  float m_TerrainLightSlope = 0.0f;                              // 7
+  int32_t m_SunR = 0, m_SunG = 0, m_SunB = 0;                    // 8-10: sun colour
+  float m_SunAngle = 0.0f;                                       // 11
+  float m_SunSlope = 0.0f;                                       // 12
+  int32_t m_ShadowR = 0, m_ShadowG = 0, m_ShadowB = 0;           // 13-15: not applied
+  float m_ShadowAngle = 0.0f;                                    // 16: sky-box rotation
+  float m_ShadowSlope = 0.0f;                                    // 17: shadow intensity × 90
+  int32_t m_FogR = 0, m_FogG = 0, m_FogB = 0;                    // 18-20
+  int32_t m_FogDensity = 0;                                      // 21: percent
+  int32_t m_TerrainAmbientPercent = 50;                          // 22: of fields 0-2
+  int32_t m_LandscapeR = 0, m_LandscapeG = 0, m_LandscapeB = 0;  // 23-25
 
   static constexpr int kFieldCount = 26;
   // Access by field number; null for a field of the other kind or outside 0..25.
@@ -80,7 +81,8 @@ class cl_LightManager : public kernel::cl_CoreNode {
   // ---- frame and world queries
   // The light of `season` at hour:minute under a weather blend (0 fine .. 1 bad); the season
   // becomes the current one. A season outside 0..3 is taken as spring.
-  void GetLightSetForThisTime(en_Season season, int hour, int minute, float weatherBlend, st_ResultLight& out);
+  void GetLightSetForThisTime(en_Season season, int hour, int minute, float weatherBlend,
+                              st_ResultLight& out);
   // The day position of hour:minute with the hours of `season`: below 0 before sunrise, above
   // 1 after sunset. With sunrise equal to sunset the day has no night: 0 at that hour, rising
   // through the next 24 hours.
@@ -109,12 +111,16 @@ class cl_LightManager : public kernel::cl_CoreNode {
   // ---- blending
   static int Lerp(int a, int b, float t);
   static float Lerp(float a, float b, float t);
-  static void InterpolateInt(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b, float t);
-  static void InterpolateFloat(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b, float t);
-  static void InterpolateSlopeAngle(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b, float t);
+  static void InterpolateInt(st_LightSet& out, int field, st_LightSet const& a,
+                             st_LightSet const& b, float t);
+  static void InterpolateFloat(st_LightSet& out, int field, st_LightSet const& a,
+                               st_LightSet const& b, float t);
+  static void InterpolateSlopeAngle(st_LightSet& out, int field, st_LightSet const& a,
+                                    st_LightSet const& b, float t);
   // Takes the shorter way round the circle: when the angles lie more than 180 apart the
   // smaller is raised by 360, and a result above 360 is lowered by 360.
-  static void InterpolateFullAngle(st_LightSet& out, int field, st_LightSet const& a, st_LightSet const& b, float t);
+  static void InterpolateFullAngle(st_LightSet& out, int field, st_LightSet const& a,
+                                   st_LightSet const& b, float t);
   // t below 0.01 gives a, above 0.99 b (all fields); between, fields 0..22 are blended and
   // 23..25 of `out` stay as they were.
   static void BlendLightSet(float t, st_LightSet const& a, st_LightSet const& b, st_LightSet& out);

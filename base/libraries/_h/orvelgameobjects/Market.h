@@ -48,26 +48,26 @@ class cl_Market : public cl_OrvelObject {
   struct t_Item {
     float out = 0.0f;  // units markets or buildings sold of it since the last update
     float in = 0.0f;   // units they bought
-    std::vector<t_HistoryEntry> history;  // one pair per update, the oldest first
-    float basePrice = 0.0f;               // the item table's price, fixed or computed
-    float defaultDemand = 0.0f;           // expected consumption a game day, a whole number
-    int32_t notTraded = 0;                // 1: the market does not trade it
+    std::vector<t_HistoryEntry> history;      // one pair per update, the oldest first
+    float basePrice = 0.0f;                   // the item table's price, fixed or computed
+    float defaultDemand = 0.0f;               // expected consumption a game day, a whole number
+    int32_t notTraded = 0;                    // 1: the market does not trade it
     en_ItemType type = ITEM_TYPE_NOT_TRADED;  // from the item table, never saved
-    float labourBase = 0.0f;  // the item's labour share; 0.0 for fixed-price items
-    float reserved = 0.0f;    // saved and loaded only
-    float labour = 0.0f;      // the current labour share of the price
-    float material = 0.0f;    // the item's material share; 0.0 for fixed-price items
+    float labourBase = 0.0f;                  // the item's labour share; 0.0 for fixed-price items
+    float reserved = 0.0f;                    // saved and loaded only
+    float labour = 0.0f;                      // the current labour share of the price
+    float material = 0.0f;  // the item's material share; 0.0 for fixed-price items
     float labourTarget = 0.0f;
     float buyInPrice = 0.0f;  // what one unit coming in fetched at the last update
     float price = 0.0f;       // labour + material; kPriceRecompute until the update's price step
     float lastBuyInPrice = 0.0f;
     float lastPrice = 0.0f;
-    float stock = 0.0f;         // the stock the last update saw, until its price step
-    float nominalStock = 0.0f;  // the nominal stock the last update computed, likewise
-    bool dynamic = false;       // the price follows the stock ratio
+    float stock = 0.0f;          // the stock the last update saw, until its price step
+    float nominalStock = 0.0f;   // the nominal stock the last update computed, likewise
+    bool dynamic = false;        // the price follows the stock ratio
     int32_t dynamicMinutes = 0;  // game minutes the dynamic pricing still runs
-    int32_t minStock = -1;  // nominal stock at the lowest and the highest town level; -1 with
-    int32_t maxStock = -1;  // minStock -1: the item table's
+    int32_t minStock = -1;       // nominal stock at the lowest and the highest town level; -1 with
+    int32_t maxStock = -1;       // minStock -1: the item table's
   };
   // Item ID -> record, walked in ascending item ID.
   using t_ItemMap = std::map<int32_t, t_Item>;
@@ -106,8 +106,10 @@ class cl_Market : public cl_OrvelObject {
   void PingHour() override;
   // A record for every item of the item table.
   void GameStart() override;
-  int GetAccessPriceTake(int item, int count, cl_OrvelObject* actor, en_InventoryType type) const override;
-  int GetAccessPriceGive(int item, int count, cl_OrvelObject* actor, en_InventoryType type) const override;
+  int GetAccessPriceTake(int item, int count, cl_OrvelObject* actor,
+                         en_InventoryType type) const override;
+  int GetAccessPriceGive(int item, int count, cl_OrvelObject* actor,
+                         en_InventoryType type) const override;
   // A null object, or one in the outdoor area that stands near a stand: 800 units from where it
   // would stop in front of it (moving objects), or its own loading distance from the stand.
   bool IsInLoadingDistance(cl_OrvelObject* other) override;
@@ -122,7 +124,9 @@ class cl_Market : public cl_OrvelObject {
   cl_OrvelObject* WhoMustPayForMe() override { return this; }
   // A market never runs out of money, and bookings change nothing.
   float GetMoney() override { return 100000000.0f; }
-  bool ChangeMoney(float /*amount*/, char const* /*category*/, bool /*flag*/) override { return true; }
+  bool ChangeMoney(float /*amount*/, char const* /*category*/, bool /*flag*/) override {
+    return true;
+  }
 
   // ---- records ----
   // Creates or replaces the item's record from the item table's record: the labour share starts
@@ -193,16 +197,18 @@ class cl_Market : public cl_OrvelObject {
   // for `actor`; a bargaining bonus between the owners may raise or lower it. `movedCount` and
   // `paidAmount` (each may be null) start at 0 and tell, on success, the units moved and the
   // total paid. A refusal changes nothing.
-  static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
-                                    en_InventoryType sourceType, en_InventoryType destType, int item, int count,
-                                    bool allOrNothing, int* movedCount, int* paidAmount, bool checkRange);
+  static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer,
+                                    cl_OrvelObject* seller, en_InventoryType sourceType,
+                                    en_InventoryType destType, int item, int count,
+                                    bool allOrNothing, int* movedCount, int* paidAmount,
+                                    bool checkRange);
 
  protected:
   // The bargaining of the owner of the buyer's home (else of the seller's) over a price of
   // `count` units: 10 % off or on, taken when the owner's bargaining check succeeds; the local
   // player's dynasty (`dynasty`) is told of the bonus.
-  static void CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* buyer, cl_OrvelObject* dynasty,
-                                     int& price, int count);
+  static void CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* buyer,
+                                     cl_OrvelObject* dynasty, int& price, int count);
 
  private:
   // The summed price of `count` units coming in (negative: going out), each at the stock it
@@ -217,7 +223,7 @@ class cl_Market : public cl_OrvelObject {
 
   t_ItemMap m_Items;
   std::vector<cl_SmartPointer<cl_Building>> m_MarketBuildings;  // in insertion order, no duplicates
-  int32_t m_LoadedBuildingLinks = 0;  // links Load read, for LinkObjects
+  int32_t m_LoadedBuildingLinks = 0;                            // links Load read, for LinkObjects
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -28,7 +28,11 @@ void SetMovePatternID(en_MovePattern pattern, int id);
 
 // The ships' switches that the terrain takes from the session when it loads the patterns: ships
 // sail with a pseudo wind; sea battles are fought the arcade way. Off until set.
-enum en_MoveSwitch : int { EN_MOVESWITCH_SHIPS_USE_WIND, EN_MOVESWITCH_SHIPS_ARCADE_BATTLE, EN_MOVESWITCH_COUNT };
+enum en_MoveSwitch : int {
+  EN_MOVESWITCH_SHIPS_USE_WIND,
+  EN_MOVESWITCH_SHIPS_ARCADE_BATTLE,
+  EN_MOVESWITCH_COUNT
+};
 bool GetMoveSwitch(en_MoveSwitch which);
 void SetMoveSwitch(en_MoveSwitch which, bool on);
 

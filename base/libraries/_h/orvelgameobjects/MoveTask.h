@@ -37,7 +37,8 @@ class cl_MoveTask : public playcore::i_Task {
   // Needs Init first. Chooses the destination of the target and sets the controller's target;
   // false (mostly with the task finalized, so a waiting script reads the state) when the target
   // cannot be reached from here.
-  bool Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool follow, float range, bool followOnce);
+  bool Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool follow, float range,
+             bool followOnce);
   // Follows the controller's status and ends on arrival, on 0 and on failures.
   void Process(float step) override;
   // Once: stops the controller; an aborted move reports 107.

@@ -102,8 +102,8 @@ class i_MovementBehavior : public kernel::cl_Serializeable {
                      services::cl_Vector3& position, services::cl_Vector3& rotation,
                      services::cl_Vector3& turnLimits) = 0;
   // Chooses and plays the loop after a step; the transition time left.
-  virtual float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition,
-                         float speed, float dt);
+  virtual float RunAnims(services::cl_Vector3 const& newPosition,
+                         services::cl_Vector3 const& oldPosition, float speed, float dt);
   // The path-preference pattern of `area`; `pathSearch` says whether a path search asks.
   virtual int GetActualPathPrefID(int area, bool pathSearch) = 0;
   virtual bool IsIndoor();
@@ -116,8 +116,8 @@ class i_MovementBehavior : public kernel::cl_Serializeable {
   virtual float SetSimStance(en_SimStance stance);
   // Turns `rotation` towards `targetRotation` by at most dt × turnLimits.y; a negative dt is
   // the last time step. Only a standing mover (stance 0) turns; the others answer true.
-  virtual bool Rotate(float dt, services::cl_Vector3& rotation, services::cl_Vector3 const& targetRotation,
-                      services::cl_Vector3& turnLimits);
+  virtual bool Rotate(float dt, services::cl_Vector3& rotation,
+                      services::cl_Vector3 const& targetRotation, services::cl_Vector3& turnLimits);
   // The looping animation the posture asks for; -1 for none this time.
   virtual int GetAnimationLoopByState() = 0;
 

@@ -78,19 +78,23 @@ class cl_MovingSimObject : public cl_OrvelObject {
   bool ProcessTasks(float step) override;
   void InternalRemove() override;
   // 0 when an object hands goods over, else -1: a moving object takes no fee.
-  int GetAccessPriceGive(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const override;
+  int GetAccessPriceGive(int item, int count, cl_OrvelObject* other,
+                         en_InventoryType inventory) const override;
   bool IsInLoadingDistance(cl_OrvelObject* other) override;
   // Wounds slow the object: the hit points choose a factor of the speed impact.
-  float ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) override;
+  float ModifyHP(float amount, bool showSymbol, float minimum,
+                 playcore::cl_Measure* cause) override;
   bool InternalDie() override;
   void ProcessImpactEffect(int impactID, float value) override;
 
   // ---- movement orders ----
-  bool StartMoveToMeasure(playcore::cl_SimObject& target, playcore::EN_MEASURE_DRIVER driver, bool run);
-  // False for a null position.
-  bool StartMoveToMeasure(playcore::cl_Position* target, playcore::EN_MEASURE_DRIVER driver, bool run);
-  bool StartMoveToMeasure(int moveAreaID, services::cl_Vector3 const& position, playcore::EN_MEASURE_DRIVER driver,
+  bool StartMoveToMeasure(playcore::cl_SimObject& target, playcore::EN_MEASURE_DRIVER driver,
                           bool run);
+  // False for a null position.
+  bool StartMoveToMeasure(playcore::cl_Position* target, playcore::EN_MEASURE_DRIVER driver,
+                          bool run);
+  bool StartMoveToMeasure(int moveAreaID, services::cl_Vector3 const& position,
+                          playcore::EN_MEASURE_DRIVER driver, bool run);
   // Faces the target after the move; false without a movement controller.
   virtual bool AlignTo(cl_OrvelObject* target);
   // Plays the animation `count` times (0: as the behaviour's custom loop); its length, 0.0 when
@@ -99,12 +103,13 @@ class cl_MovingSimObject : public cl_OrvelObject {
   virtual float LoopAnimation(char const* animation, int count, float speed);
   // A walk to random points within `range` for `duration` seconds, as a task of the current
   // measure; false without one.
-  virtual bool Stroll(shellkit::cl_LuaScript* script, float range, float duration, char const* taskName,
-                      playcore::i_Task* parentTask);
+  virtual bool Stroll(shellkit::cl_LuaScript* script, float range, float duration,
+                      char const* taskName, playcore::i_Task* parentTask);
   // A move order through a task under `parentTask` or the task manager.
-  virtual bool MoveTo(shellkit::cl_LuaScript* script, playcore::cl_Measure* measure, kernel::cl_CoreNode* target,
-                      en_SimMoveSpeed speed, char const* taskName, bool follow, float range,
-                      playcore::i_Task* parentTask, bool followOnce, bool avoidGroup);
+  virtual bool MoveTo(shellkit::cl_LuaScript* script, playcore::cl_Measure* measure,
+                      kernel::cl_CoreNode* target, en_SimMoveSpeed speed, char const* taskName,
+                      bool follow, float range, playcore::i_Task* parentTask, bool followOnce,
+                      bool avoidGroup);
   // While the object rides no vehicle.
   virtual bool IsAllowedToMove();
   virtual float GetAvoidanceRadius() { return kDefaultAvoidanceRange; }
@@ -150,7 +155,8 @@ class cl_MovingSimObject : public cl_OrvelObject {
   // ---- animation events ----
   // Fires the sound and particle effects of the event (the number in the text's first three
   // characters) for the object's context; false when nothing fires.
-  bool AnimationEventCallback(drawcore::i_AnimatedObject3D* animated, char const* eventText, int, int, float);
+  bool AnimationEventCallback(drawcore::i_AnimatedObject3D* animated, char const* eventText, int,
+                              int, float);
   // How many times the effect rows were looked up in the database.
   int GetEffectLookupCount() const { return m_iEffectLookups; }
   bool AreAnimationEventsRegistered() const { return m_bEventsRegistered; }
@@ -162,8 +168,8 @@ class cl_MovingSimObject : public cl_OrvelObject {
   // A walkable spot about `distance` away to step aside to.
   services::cl_Vector3 GetEvadePosition(float distance);
   // A walkable spot `distance` away from the threat, searched in a widening fan.
-  services::cl_Vector3 GetRunawayPosition(playcore::cl_SimObject* threat, float distance, float angle,
-                                          bool aroundThreat);
+  services::cl_Vector3 GetRunawayPosition(playcore::cl_SimObject* threat, float distance,
+                                          float angle, bool aroundThreat);
   // Reserves the locator for this object under the measure (none: in general); whether it is
   // this object's afterwards.
   bool BlockLocator(playcore::cl_Position* locator, playcore::cl_Measure* measure);

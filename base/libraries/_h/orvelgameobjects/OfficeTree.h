@@ -76,8 +76,10 @@ class cl_OfficeLevel : public kernel::cl_CoreNode {
   static void SaveEvent(kernel::cl_SerializeStream& stream, st_OfficeLevelEvent const& event);
   static bool LoadEvent(kernel::cl_SerializeStream& stream, st_OfficeLevelEvent& event);
   // A list of owned events: count, then per entry "present" and the record.
-  static void SaveEvents(kernel::cl_SerializeStream& stream, std::vector<st_OfficeLevelEvent*> const& events);
-  static bool LoadEvents(kernel::cl_SerializeStream& stream, std::vector<st_OfficeLevelEvent*>& events);
+  static void SaveEvents(kernel::cl_SerializeStream& stream,
+                         std::vector<st_OfficeLevelEvent*> const& events);
+  static bool LoadEvents(kernel::cl_SerializeStream& stream,
+                         std::vector<st_OfficeLevelEvent*>& events);
   static void ClearEvents(std::vector<st_OfficeLevelEvent*>& events);
 
   // The offices in index order; null for a missing index.
@@ -162,7 +164,9 @@ class cl_Office : public cl_OrvelObject {
   // ---- privileges: measure names the office grants (an office script adds them) ----
   void AddPrivilege(char const* name);
   // 0 until the office script has run.
-  int GetNumPrivileges() const { return m_bPrivilegesSet ? static_cast<int>(m_Privileges.size()) : 0; }
+  int GetNumPrivileges() const {
+    return m_bPrivilegesSet ? static_cast<int>(m_Privileges.size()) : 0;
+  }
   // Empty outside the list.
   kernel::cl_String GetPrivilegeName(int index) const;
 
@@ -195,7 +199,7 @@ class cl_Office : public cl_OrvelObject {
   std::vector<int32_t> m_VoterOfficeIDs;
   std::vector<kernel::cl_String> m_Privileges;  // not saved: the office script grants them again
   bool m_bPrivilegesSet = false;
-  unsigned m_uLoadVersion = 4;  // the record's class version, for LinkObjects
+  unsigned m_uLoadVersion = 4;         // the record's class version, for LinkObjects
   mutable kernel::cl_String m_Script;  // GetScript's answer, read from the row each time
 };
 
@@ -276,7 +280,9 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   };
   // A kind named already takes the larger count and the office; a new one is appended; true.
   bool SetOfficeServants(int officeID, char const* name, unsigned count, unsigned group);
-  unsigned GetOfficeServantTypeCount() const { return static_cast<unsigned>(m_OfficeServants.size()); }
+  unsigned GetOfficeServantTypeCount() const {
+    return static_cast<unsigned>(m_OfficeServants.size());
+  }
   // False outside the entries.
   bool GetOfficeServantInfo(unsigned index, unsigned& count, char const*& name, unsigned& group,
                             int& officeID) const;
@@ -294,7 +300,9 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   void UpdateGUIOfficeTree(cl_TreeRoot& root);
   void GenerateTooltip(kernel::cl_UnicodeString& out, cl_Office* office, int level, int index);
 
-  std::vector<cl_OfficeLevel::st_OfficeLevelEvent*> const& GetRunningEvents() const { return m_RunningEvents; }
+  std::vector<cl_OfficeLevel::st_OfficeLevelEvent*> const& GetRunningEvents() const {
+    return m_RunningEvents;
+  }
   cl_PollController* GetCurrentPoll() const;
 
  protected:

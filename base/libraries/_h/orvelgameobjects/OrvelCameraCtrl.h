@@ -79,7 +79,8 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
 
   // ---- locking and cutscenes
   // Holds the camera at `pivot` with `rotation` (degrees) for `context`, when it shows `area`.
-  void Lock(int area, services::cl_Vector3 const& pivot, services::cl_Vector3 const& rotation, int context);
+  void Lock(int area, services::cl_Vector3 const& pivot, services::cl_Vector3 const& rotation,
+            int context);
   // Turns the locked camera to look at `target`.
   void LockLookAt(services::cl_Vector3 const& target, int context);
   // Ends a lock of `context` (-1: any).
@@ -102,8 +103,8 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
   void ApplySpeedFactor();
   // Row `id` of the table "Positions": its position and rotation, and in `next` the following
   // row that exists (-1 when none); false when the table or the row is missing.
-  static bool GetCustomCameraType(int id, services::cl_Vector3& position, services::cl_Vector3& rotation,
-                                  int& next);
+  static bool GetCustomCameraType(int id, services::cl_Vector3& position,
+                                  services::cl_Vector3& rotation, int& next);
   // Whether nothing but sims, terrain and decoration stands between the two points.
   bool CheckLineOfSight(services::cl_Vector3 from, services::cl_Vector3 to);
   // The same from the current mode's eye.

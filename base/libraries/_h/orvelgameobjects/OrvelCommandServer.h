@@ -22,7 +22,8 @@ class cl_OrvelCommandServer : public playcore::cl_CommandServer {
   // command names must belong to that dynasty or to nobody; then a game command says what more it
   // asks of its sender (i_GameCommand::MaySenderAct), and an answer to a running measure is
   // taken only from whom the asking object accepts (cl_OrvelObject::MayBeAnsweredBy).
-  static bool MayPlayerActFor(cl_OrvelWorld& world, int playerID, playcore::cl_SimCommand const& command);
+  static bool MayPlayerActFor(cl_OrvelWorld& world, int playerID,
+                              playcore::cl_SimCommand const& command);
 
  protected:
   bool MayActFor(st_ClientInfo const& client, playcore::cl_SimCommand const& command) override;

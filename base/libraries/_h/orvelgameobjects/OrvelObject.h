@@ -107,8 +107,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual void Say(char const* label, float volume);
   virtual void SayVariation(char const* label, float volume);
   // -1 (refused) for nobody or another dynasty's object, else 0 (free).
-  virtual int GetAccessPriceTake(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const;
-  virtual int GetAccessPriceGive(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const;
+  virtual int GetAccessPriceTake(int item, int count, cl_OrvelObject* other,
+                                 en_InventoryType inventory) const;
+  virtual int GetAccessPriceGive(int item, int count, cl_OrvelObject* other,
+                                 en_InventoryType inventory) const;
   virtual int GetOwnerSimID() { return -1; }
   virtual cl_Sim* GetOwnerSim() { return nullptr; }
   virtual bool IsInventoryVisible(int dynastyID) { return m_iDynastyID == dynastyID; }
@@ -142,20 +144,25 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual cl_OrvelObject* WhoMustPayForMe() { return nullptr; }
   virtual float GetMoney();
   virtual bool ChangeMoney(float amount, char const* category, bool flag);
-  virtual bool CreditMoney(float amount, char const* category) { return ChangeMoney(amount, category, false); }
-  virtual bool SpendMoney(float amount, char const* category, bool flag) { return ChangeMoney(-amount, category, flag); }
+  virtual bool CreditMoney(float amount, char const* category) {
+    return ChangeMoney(amount, category, false);
+  }
+  virtual bool SpendMoney(float amount, char const* category, bool flag) {
+    return ChangeMoney(-amount, category, flag);
+  }
   // Minutes until the measure may run again (0: now): the measure's own timer, else its timer for
   // the target; `total` gets the length of the measure's own. With `showMessage` the player is
   // told when the wait ends.
-  virtual int GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool showMessage);
+  virtual int GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target,
+                               bool showMessage);
   virtual bool ShowInMinimap();
   virtual float GetArmorValue() { return 0.0f; }
   // `squaredDistance` is a squared distance; objects in different move areas are never near.
   virtual bool IsInDistance(cl_OrvelObject* other, float squaredDistance);
   virtual void GetMoveToPosition(cl_MovingSimObject* mover, playcore::cl_Position& position);
   virtual services::cl_Vector3 GetMoveToVector(cl_MovingSimObject* mover, float, float);
-  virtual bool Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target, char const* style, char const* text,
-                     playcore::i_Task* ownerTask);
+  virtual bool Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target, char const* style,
+                     char const* text, playcore::i_Task* ownerTask);
   virtual cl_FightCtrl* CreateFightCtrl() { return nullptr; }
   virtual drawcore::i_AnimatedObject3D* GetAnimatedObject3D() { return nullptr; }
   // Seconds the animation plays, 0.0 when it cannot start.
@@ -304,7 +311,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int GetRepeatTimer(char const* name) const;
   int GetRepeatTimerTotal(char const* name) const;
   bool ReadyToRepeat(char const* name) const { return GetRepeatTimer(name) == -1; }
-  std::map<kernel::cl_String, st_RepeatTimer> const& GetRepeatTimers() const { return m_RepeatTimers; }
+  std::map<kernel::cl_String, st_RepeatTimer> const& GetRepeatTimers() const {
+    return m_RepeatTimers;
+  }
   // While a state applies "no_measure_start" only measures of interrupt value 85 or more start.
   bool CanStartMeasure(int measureID) override;
   // Never when dead or dying; while a state applies "no_measure_attach", only measures of
@@ -324,12 +333,14 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // missing or leaves the scripts folder, the function does not exist, the script cannot be
   // started or ends in an error; `result` gets the script's result.
   bool RunScriptUnscheduled(kernel::cl_String const& file, kernel::cl_String const& function,
-                            std::vector<services::cl_Variant> const* arguments, services::cl_Variant* result);
+                            std::vector<services::cl_Variant> const* arguments,
+                            services::cl_Variant* result);
   // Starts the function with the schedule type; the script (held, so that one that ended at
   // once stays readable), null (logged) on failure.
-  cl_SmartPointer<shellkit::cl_LuaScript> RunScriptScheduled(kernel::cl_String const& file, kernel::cl_String const& function,
-                                             std::vector<services::cl_Variant> const* arguments,
-                                             services::cl_Variant* result, shellkit::i_Script::en_ScheduleType type);
+  cl_SmartPointer<shellkit::cl_LuaScript> RunScriptScheduled(
+      kernel::cl_String const& file, kernel::cl_String const& function,
+      std::vector<services::cl_Variant> const* arguments, services::cl_Variant* result,
+      shellkit::i_Script::en_ScheduleType type);
   // A looping sound at the model's node "c4", kept in the properties "SampleName" and
   // "SampleVolume" so that a loaded object gets it again. False (logged) for a sample the sound
   // system cannot give or a name outside the sample folder.
@@ -401,8 +412,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   i_Projectile* SpawnProjectile(en_ProjectileType type);
   // A cannonball for a name holding "cannon" (any case), else a thrown object, launched at the
   // target; `flightTime` gets what its launch gives.
-  i_Projectile* ThrowObject(cl_OrvelObject* target, kernel::cl_String const& name, float& flightTime, float arc,
-                            services::cl_Vector3 const& offset);
+  i_Projectile* ThrowObject(cl_OrvelObject* target, kernel::cl_String const& name,
+                            float& flightTime, float arc, services::cl_Vector3 const& offset);
   // Carts (kind 4, within 5000) and sims (kind 1, within 1250, or those of the building's sims
   // node) that may load here; the array's length.
   int FindCartsInLoadingRange(std::vector<cl_Cart*>& carts, int dynastyID, bool sameDynastyOnly);
@@ -440,7 +451,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // The state mask (bit = 1 << state ID). It hides the framework's life flags of the same name,
   // which cl_SimObject's IsInit, IsReady and IsDestroyed keep reading.
   uint64_t m_StateFlags = 0;
-  std::map<kernel::cl_String, uint64_t> m_StateImpacts;  // lower-case impact name -> states declaring it
+  std::map<kernel::cl_String, uint64_t>
+      m_StateImpacts;  // lower-case impact name -> states declaring it
   int32_t m_iDynastyID = -1;
   float m_fHP = 100.0f;
   float m_fMaxHP = 100.0f;
@@ -463,9 +475,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   std::map<int32_t, cl_SmartPointer<cl_Inventory>> m_Inventories;  // by en_InventoryType, ascending
   float m_fProcessProgress = -1.0f;
   float m_fProcessMaxProgress = -1.0f;
-  cl_Dynasty* m_pDynastyCache = nullptr;     // not counted: the world holds the dynasty
-  cl_Dynasty* m_pServantDynasty = nullptr;   // not counted
-  cl_Building* m_pHomeCache = nullptr;       // not counted
+  cl_Dynasty* m_pDynastyCache = nullptr;    // not counted: the world holds the dynasty
+  cl_Dynasty* m_pServantDynasty = nullptr;  // not counted
+  cl_Building* m_pHomeCache = nullptr;      // not counted
   std::array<cl_SmartPointer<drawcore::i_Object3D>, 8> m_BoundingBoxMarkers;
   bool m_bBoundingBoxShown = false;
   drawcore::i_3DSample* m_p3DSound = nullptr;  // belongs to the sound engine
@@ -490,7 +502,7 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
     INVENTORY,         // under m_Type
     INLINE_INVENTORY,  // a record inside this one, whose own links come at this place
     IMPACT_EFFECTS,
-    DROPPED,           // a slot of a class this build does not keep, or of an old layout
+    DROPPED,  // a slot of a class this build does not keep, or of an old layout
     SQUAD,
   };
   struct st_LoadedLink {

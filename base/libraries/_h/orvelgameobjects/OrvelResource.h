@@ -67,8 +67,10 @@ class cl_OrvelResource : public cl_Building {
   // Whether the local player's dynasty knows it; false without one.
   bool ShowInMinimap() override;
   // Taking costs nothing; nothing may be put in.
-  int GetAccessPriceTake(int item, int count, cl_OrvelObject* taker, en_InventoryType type) const override;
-  int GetAccessPriceGive(int item, int count, cl_OrvelObject* giver, en_InventoryType type) const override;
+  int GetAccessPriceTake(int item, int count, cl_OrvelObject* taker,
+                         en_InventoryType type) const override;
+  int GetAccessPriceGive(int item, int count, cl_OrvelObject* giver,
+                         en_InventoryType type) const override;
   bool IsInventoryVisible(int /*dynastyID*/) override { return true; }
   // A resource has no upgrades.
   void CreateStdUpgrades() override {}
@@ -134,8 +136,9 @@ class cl_OrvelResource : public cl_Building {
   // A buildable resource for a building prototype: the first resource prototype whose default
   // is that building, made ready at the place and, with a settlement, one of its buildings.
   // Null without such a prototype or when the world cannot make it.
-  static cl_OrvelResource* Create(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
-                                  cl_OrvelWorld* world, cl_Settlement* settlement, int buildingProto);
+  static cl_OrvelResource* Create(services::cl_Vector3 const& position,
+                                  services::cl_Vector3 const& rotation, cl_OrvelWorld* world,
+                                  cl_Settlement* settlement, int buildingProto);
   // The default building of the first resource prototype that offers the item; -1 none.
   static int FindResourceProtoByItemID(int item);
 

@@ -59,7 +59,9 @@ class cl_OrvelTextObject : public playcore::i_TextObject {
   // ---- emotes (the speaking sim plays them) ----
   // The text's emotes in text order.
   std::vector<st_Emotions> const* GetEmotions() const { return &m_Emotions; }
-  void AddEmotion(float time, kernel::cl_UnicodeString const& name) { m_Emotions.push_back({time, name}); }
+  void AddEmotion(float time, kernel::cl_UnicodeString const& name) {
+    m_Emotions.push_back({time, name});
+  }
 
   // ---- formatting the parser records ----
   kernel::cl_String const& GetFont() const { return m_Font; }
@@ -71,7 +73,9 @@ class cl_OrvelTextObject : public playcore::i_TextObject {
   int GetRightMargin() const { return m_iRightMargin; }
   void SetRightMargin(int pixels) { m_iRightMargin = pixels; }
   std::vector<st_TextColor> const& GetColors() const { return m_Colors; }
-  void AddColor(int position, playcore::cl_WinColor const& color) { m_Colors.push_back({position, color}); }
+  void AddColor(int position, playcore::cl_WinColor const& color) {
+    m_Colors.push_back({position, color});
+  }
   int GetBackgroundNumber() const { return m_iBackgroundNumber; }
   kernel::cl_String const& GetBackground() const { return m_Background; }
   bool IsBackgroundScaled() const { return m_bBackgroundScaled; }

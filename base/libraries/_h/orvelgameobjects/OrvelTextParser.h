@@ -27,8 +27,9 @@ class cl_OrvelTextParser : public playcore::i_TextSystemParser {
   using t_Params = std::vector<services::cl_Variant>;
   // `index` is the command's number less one: a zero-based index into the parameters.
   using fn_Substitution = bool (*)(kernel::cl_UnicodeString& result, t_Params& params, int index);
-  using fn_Format = bool (*)(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
-                             cl_OrvelTextObject* textObject, bool apply);
+  using fn_Format = bool (*)(kernel::cl_UnicodeString& result, int number,
+                             kernel::cl_UnicodeString& bracketParam, cl_OrvelTextObject* textObject,
+                             bool apply);
 
   static constexpr int kSubstitutionCount = 30;
   static constexpr int kFormatCount = 10;
@@ -47,8 +48,9 @@ class cl_OrvelTextParser : public playcore::i_TextSystemParser {
 
   // Rewrites `text` in place and describes it as a new text object; null when a comment command
   // fails (a text ending in "/").
-  cl_SmartPointer<playcore::i_TextObject> ParseText(kernel::cl_UnicodeString& text, bool substitute, bool format,
-                                                    bool direct, t_Params& params) override;
+  cl_SmartPointer<playcore::i_TextObject> ParseText(kernel::cl_UnicodeString& text, bool substitute,
+                                                    bool format, bool direct,
+                                                    t_Params& params) override;
 
   float GetDialogSpeed() const { return m_fDialogSpeed; }
 
@@ -56,13 +58,19 @@ class cl_OrvelTextParser : public playcore::i_TextSystemParser {
   // Stores the sample of the text object's sound label for the speaker; false for no text
   // object or when there is no sample.
   static bool ParseSoundLabel(playcore::i_TextObject* textObject, cl_OrvelObject* speaker);
-  static bool ParseSoundLabel(char const* soundLabel, kernel::cl_String& sampleName, cl_OrvelObject* speaker);
+  static bool ParseSoundLabel(char const* soundLabel, kernel::cl_String& sampleName,
+                              cl_OrvelObject* speaker);
   // The sample of a spoken label in the voice its speaker type asks for.
-  static bool GetSample(char const* soundLabel, kernel::cl_String& sampleName, cl_OrvelObject* speaker);
+  static bool GetSample(char const* soundLabel, kernel::cl_String& sampleName,
+                        cl_OrvelObject* speaker);
   // "speech/<voice>/<label>.ogg", at most 128 characters.
-  static bool BuildSampleName(char const* soundLabel, char const* voice, kernel::cl_String& sampleName);
-  static bool GetVoice(cl_OrvelObject* object, char const* prefix, int count, kernel::cl_String& voice);
-  static bool GetMaleVoice(cl_OrvelObject* object, kernel::cl_String& voice) { return GetVoice(object, "M", 3, voice); }
+  static bool BuildSampleName(char const* soundLabel, char const* voice,
+                              kernel::cl_String& sampleName);
+  static bool GetVoice(cl_OrvelObject* object, char const* prefix, int count,
+                       kernel::cl_String& voice);
+  static bool GetMaleVoice(cl_OrvelObject* object, kernel::cl_String& voice) {
+    return GetVoice(object, "M", 3, voice);
+  }
   static bool GetFemaleVoice(cl_OrvelObject* object, kernel::cl_String& voice) {
     return GetVoice(object, "F", 3, voice);
   }
@@ -105,35 +113,46 @@ class cl_OrvelTextParser : public playcore::i_TextSystemParser {
   static bool SubstTimeValue(kernel::cl_UnicodeString& result, t_Params& params, int index);
   static bool SubstFloat(kernel::cl_UnicodeString& result, t_Params& params, int index);
   static bool SubstSimForeName(kernel::cl_UnicodeString& result, t_Params& params, int index);
-  static bool SubstSimForeNameGenetive(kernel::cl_UnicodeString& result, t_Params& params, int index);
+  static bool SubstSimForeNameGenetive(kernel::cl_UnicodeString& result, t_Params& params,
+                                       int index);
   static bool SubstSimFullDesc(kernel::cl_UnicodeString& result, t_Params& params, int index);
-  static bool SubstSimFullDescGenetive(kernel::cl_UnicodeString& result, t_Params& params, int index);
+  static bool SubstSimFullDescGenetive(kernel::cl_UnicodeString& result, t_Params& params,
+                                       int index);
   static bool SubstDynastySymbol(kernel::cl_UnicodeString& result, t_Params& params, int index);
   static bool SubstPercent(kernel::cl_UnicodeString& result, t_Params& params, int index);
   static bool SubstSimLevel(kernel::cl_UnicodeString& result, t_Params& params, int index);
 
   // ---- format handlers, in table order ----
-  static bool FormatAlignCenter(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
+  static bool FormatAlignCenter(kernel::cl_UnicodeString& result, int number,
+                                kernel::cl_UnicodeString& bracketParam,
                                 cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatAlignLeft(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
+  static bool FormatAlignLeft(kernel::cl_UnicodeString& result, int number,
+                              kernel::cl_UnicodeString& bracketParam,
                               cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatAlignRight(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
+  static bool FormatAlignRight(kernel::cl_UnicodeString& result, int number,
+                               kernel::cl_UnicodeString& bracketParam,
                                cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatTab(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
-                        cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatLeftMargin(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
+  static bool FormatTab(kernel::cl_UnicodeString& result, int number,
+                        kernel::cl_UnicodeString& bracketParam, cl_OrvelTextObject* textObject,
+                        bool apply);
+  static bool FormatLeftMargin(kernel::cl_UnicodeString& result, int number,
+                               kernel::cl_UnicodeString& bracketParam,
                                cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatRightMargin(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
+  static bool FormatRightMargin(kernel::cl_UnicodeString& result, int number,
+                                kernel::cl_UnicodeString& bracketParam,
                                 cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatFont(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
-                         cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatFontColor(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
+  static bool FormatFont(kernel::cl_UnicodeString& result, int number,
+                         kernel::cl_UnicodeString& bracketParam, cl_OrvelTextObject* textObject,
+                         bool apply);
+  static bool FormatFontColor(kernel::cl_UnicodeString& result, int number,
+                              kernel::cl_UnicodeString& bracketParam,
                               cl_OrvelTextObject* textObject, bool apply);
-  static bool FormatSymbol(kernel::cl_UnicodeString& result, int number, kernel::cl_UnicodeString& bracketParam,
-                           cl_OrvelTextObject* textObject, bool apply);
+  static bool FormatSymbol(kernel::cl_UnicodeString& result, int number,
+                           kernel::cl_UnicodeString& bracketParam, cl_OrvelTextObject* textObject,
+                           bool apply);
   static bool FormatLabelBackground(kernel::cl_UnicodeString& result, int number,
-                                    kernel::cl_UnicodeString& bracketParam, cl_OrvelTextObject* textObject,
-                                    bool apply);
+                                    kernel::cl_UnicodeString& bracketParam,
+                                    cl_OrvelTextObject* textObject, bool apply);
 
   // True when the screen is narrower than the window manager's default width.
   static bool m_ScaleResolution;
@@ -151,7 +170,8 @@ class cl_OrvelTextParser : public playcore::i_TextSystemParser {
   // The commands at `pos`: each leaves `pos` on the last character it produced (or one before
   // the place it emptied).
   bool ParseSubstitution(kernel::cl_UnicodeString& text, int& pos, t_Params& params);
-  bool ParseFormat(kernel::cl_UnicodeString& text, int& pos, cl_OrvelTextObject* textObject, bool apply);
+  bool ParseFormat(kernel::cl_UnicodeString& text, int& pos, cl_OrvelTextObject* textObject,
+                   bool apply);
   bool ParseDirect(kernel::cl_UnicodeString& text, int& pos, cl_OrvelTextObject* textObject);
   static bool ParseComment(kernel::cl_UnicodeString& text, int& pos);
   // The seconds of dialog per character that "#E" uses: the session's value while a world runs.

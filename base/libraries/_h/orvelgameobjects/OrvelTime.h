@@ -82,7 +82,10 @@ class cl_OrvelTime {
  private:
   // Brings minute and hour into their ranges, carrying into the round (toward minus infinity).
   void _CorrectTime();
-  void UpdateTotal() { m_Total = (static_cast<int32_t>(m_Round) * kHoursPerRound + m_Hour) * kMinutesPerHour + m_Minute; }
+  void UpdateTotal() {
+    m_Total =
+        (static_cast<int32_t>(m_Round) * kHoursPerRound + m_Hour) * kMinutesPerHour + m_Minute;
+  }
 
   int16_t m_Minute = 0;
   int16_t m_Hour = 0;

@@ -153,7 +153,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   bool GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3& rotation);
   // Where a local position lies in the world: itself on the terrain, the building's position in
   // one of its rooms; false elsewhere.
-  bool GetWorldPos(services::cl_Vector3 const& local, playcore::cl_SimObject* area, services::cl_Vector3& out);
+  bool GetWorldPos(services::cl_Vector3 const& local, playcore::cl_SimObject* area,
+                   services::cl_Vector3& out);
   // A game object standing at the position, for use as a target at a place; null without one.
   cl_OrvelObject* Position2OrvelObject(playcore::cl_Position* position);
   // A new cart (a ship for the ship types) of the type with its driver, the dynasty's when one is
@@ -167,22 +168,24 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
 
   // ---- searches near a node (outdoors through the spatial index, indoors over the sims of
   // the building). `flags` names a class by its handle (0 or -1: any). ----
-  void _Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int range, int maxCount,
-             int typeFilter, int flags);
+  void _Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int range,
+             int maxCount, int typeFilter, int flags);
   // As _Find, without hidden objects of other dynasties than the viewer's.
-  void Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int viewerDynastyID, int range,
-            int maxCount, int typeFilter, int flags);
-  int FindNearMovingSimObjects(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out, float range,
+  void Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where,
+            int viewerDynastyID, int range, int maxCount, int typeFilter, int flags);
+  int FindNearMovingSimObjects(kernel::cl_CoreNode* where,
+                               std::vector<playcore::cl_SimObject*>* out, float range,
                                int viewerDynastyID);
-  int FindNearShips(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out, float range,
-                    int viewerDynastyID);
+  int FindNearShips(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out,
+                    float range, int viewerDynastyID);
   // The terrain type at the position in the path finder's map `terrainTypeIndex`; 0 when unknown.
-  static uint8_t GetTerrainType(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
-                                int terrainTypeIndex);
+  static uint8_t GetTerrainType(playcore::cl_PathFinder* pathFinder,
+                                services::cl_Vector3 const& position, int terrainTypeIndex);
   // How people outdoors weigh walking there; -1.0 when unknown.
-  static float GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
-                                       int terrainTypeIndex);
-  static float GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, int unused, int terrainType);
+  static float GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder,
+                                       services::cl_Vector3 const& position, int terrainTypeIndex);
+  static float GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, int unused,
+                                       int terrainType);
 
   playcore::cl_SimObject* GetFollowMe();
   void SetFollowMe(playcore::cl_SimObject* object);
@@ -269,7 +272,9 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   unsigned GetShowAnimalLevel() const { return m_uShowAnimalLevel; }
   // The animal detail a world load takes from GFX "ShowAnimals"; 0 shows no fish.
   void SetShowAnimalLevel(unsigned level) { m_uShowAnimalLevel = level; }
-  services::cl_Vector3 const* GetOutdoorScrollBoundaries() const { return m_OutdoorScrollBoundaries; }
+  services::cl_Vector3 const* GetOutdoorScrollBoundaries() const {
+    return m_OutdoorScrollBoundaries;
+  }
   void SetOutdoorScrollBoundaries(services::cl_Vector3 const corners[4]);
   bool UseOutdoorScrollBoundaries() const { return m_bUseOutdoorScrollBoundaries; }
   void SetUseOutdoorScrollBoundaries(bool use) { m_bUseOutdoorScrollBoundaries = use; }
@@ -340,7 +345,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene3D;
   cl_SmartPointer<drawcore::i_World3D> m_spModelWorld3D;  // models of a peer that shows nothing
-  bool m_bModelWorldMissing = false;                       // reported once
+  bool m_bModelWorldMissing = false;                      // reported once
   cl_SmartPointer<drawcore::i_Camera3D> m_spMainCamera;
   t_OrvelObjectMap m_OrvelObjects;
   cl_SmartPointer<kernel::cl_CoreNode> m_spDecoratorManager;
@@ -374,7 +379,9 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // Round 0 at hour:minute, in the given season and year.
   void SetTime(en_Season season, int year, int hour, int minute);
   int Year() const { return Year(m_Time); }
-  int Year(cl_OrvelTime const& time) const { return time.Round() * m_iYearsPerRound + m_iStartYear; }
+  int Year(cl_OrvelTime const& time) const {
+    return time.Round() * m_iYearsPerRound + m_iStartYear;
+  }
   // The year counting the years already passed within the round.
   int GetExactYear() const { return GetExactYear(m_Time); }
   int GetExactYear(cl_OrvelTime const& time) const;
@@ -448,7 +455,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // Where a prototype may stand and how it is built there. Runs inside lockstep commands on every
   // peer: it draws no random numbers and walks fixed orders (settlements, areas, the spatial
   // index, corners, yaw 1 to 360).
-  static constexpr float kPlotReach = 600.0f;          // a plot farther from the request is refused
+  static constexpr float kPlotReach = 600.0f;  // a plot farther from the request is refused
   static constexpr float kNearBuildingRange = 3000.0f;  // nearby buildings looked at
   static constexpr float kNearBuildingCentre = 1500.0f;
   static constexpr float kAreaExtension = 750.0f;  // how far beyond a corner no area may lie
@@ -458,8 +465,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
 
   // The whole check of a build order: fills `check`; false when the prototype has no record (then
   // `check` is untouched) or the place is refused.
-  bool CheckPosition(cl_Dynasty* dynasty, services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
-                     int proto, t_CheckPosition& check);
+  bool CheckPosition(cl_Dynasty* dynasty, services::cl_Vector3 const& position,
+                     services::cl_Vector3 const& rotation, int proto, t_CheckPosition& check);
   // Snaps onto a plot of the building area holding the position, or tests the free place (a
   // refusal is shown to the building dynasty's player).
   bool _CheckPosition(t_CheckPosition& check);
@@ -469,24 +476,29 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // terrain, path finder or record is missing). A water-side prototype gets its yaw written to
   // `rotation`.
   bool IsBuildingPlaceValid(cl_Dynasty* dynasty, int proto, services::cl_Vector3 const& position,
-                            services::cl_Vector3& rotation, kernel::cl_String& reason, bool& alignToTerrain);
+                            services::cl_Vector3& rotation, kernel::cl_String& reason,
+                            bool& alignToTerrain);
   // Whether the point 750 beyond b on the line from a through b lies in the area.
-  bool CheckPoints(services::cl_Vector3 const& a, services::cl_Vector3 const& b, cl_AreaBuildings* area);
+  bool CheckPoints(services::cl_Vector3 const& a, services::cl_Vector3 const& b,
+                   cl_AreaBuildings* area);
   // The sample points of a footprint, at most `spacing` apart, on the plane through its corners.
-  void CalcDistributedPoints(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation, int proto,
-                             float spacing, std::vector<services::cl_Vector3>& out);
+  void CalcDistributedPoints(services::cl_Vector3 const& position,
+                             services::cl_Vector3 const& rotation, int proto, float spacing,
+                             std::vector<services::cl_Vector3>& out);
 
   // Constructs a building of the prototype: the builder (may be null: no payment, no owner) pays
   // when `pay` is set, the ground is cleared, the building made, movers sent out of its way, its
   // plot and road set, and it is handed over. Null on failure; a price paid for a building that
   // could not be made is refunded.
-  cl_Building* BuildNewBuilding(int proto, cl_Settlement* settlement, cl_AreaBuildings* area, cl_Sim* builder,
-                                services::cl_Vector3 const& position, services::cl_Vector3 const& rotation, bool pay);
+  cl_Building* BuildNewBuilding(int proto, cl_Settlement* settlement, cl_AreaBuildings* area,
+                                cl_Sim* builder, services::cl_Vector3 const& position,
+                                services::cl_Vector3 const& rotation, bool pay);
   cl_Building* BuildNewBuilding(t_BuildBuilding const& order, cl_Sim* builder, bool pay);
   // Clears the ground of a footprint (ground marks, presets of the neighbours, decorations, wood,
   // grass); appends the footprint's sample points; the sample spacing, 0.0 without a 3D terrain.
   float RemoveNearObjects(t_BuildingInfo const& info, services::cl_Vector3 const& rotation,
-                          services::cl_Vector3 const& position, std::vector<services::cl_Vector3>& points);
+                          services::cl_Vector3 const& position,
+                          std::vector<services::cl_Vector3>& points);
   // The building the mover is in, or the nearest it could load at; null for none.
   cl_Building* GetNearestBuildingInLoadingDistance(cl_MovingSimObject* mover);
   // The terrain's outdoor locators of the name (without regard to case), in child order; `out`
@@ -498,8 +510,9 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   void RefreshPresets(cl_Building* building, services::cl_Vector3 const& position);
   // Runs the prototype's "CheckPosition" for the place: 0 when there is no script or function,
   // or the run fails or errs; 1 for a text (in `answer`); 2 for any other result.
-  int RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dynasty, services::cl_Vector3 const& position,
-                        services::cl_Vector3 const& rotation, kernel::cl_String& answer);
+  int RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dynasty,
+                        services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
+                        kernel::cl_String& answer);
 
   // HUD messages and overhead symbols
  public:
@@ -513,71 +526,85 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // A news entry (a "messageClass" such as "politics"), shown for `displayTime` game hours (-1.0:
   // as the HUD likes). Never about an object that serves a dynasty. False without a world or
   // for a message not meant for the player; true otherwise, also when there is no HUD.
-  static bool ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
-                                       kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
-                                       char const* messageClass, float displayTime, uint32_t answerID,
-                                       char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
-  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
-                                 char const* messageClass, float displayTime, char const* headerLabel,
-                                 char const* bodyLabel, t_Arguments& arguments);
-  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
-                                 char const* messageClass, float displayTime, char const* headerLabel,
-                                 char const* bodyLabel, t_Argument const& p1, t_Argument const& p2,
-                                 t_Argument const& p3, t_Argument const& p4, t_Argument const& p5);
+  static bool ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* receiver,
+                                       cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                       char const* panelParameter, bool waitForAnswer,
+                                       char const* messageClass, float displayTime,
+                                       uint32_t answerID, char const* headerLabel,
+                                       char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                 char const* panelParameter, char const* messageClass,
+                                 float displayTime, char const* headerLabel, char const* bodyLabel,
+                                 t_Arguments& arguments);
+  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                 char const* panelParameter, char const* messageClass,
+                                 float displayTime, char const* headerLabel, char const* bodyLabel,
+                                 t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                 t_Argument const& p4, t_Argument const& p5);
   // As the news, shown as long as its body takes to read or speak; `displayTime` is not used.
-  static bool ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
-                                        kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
-                                        char const* messageClass, float displayTime, uint32_t answerID,
-                                        char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
-  static bool ShowHudMessageBoxScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
-                                      kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
-                                      uint32_t answerID, char const* headerLabel, char const* bodyLabel,
-                                      t_Arguments& arguments);
-  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
-                                char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
-  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
-                                char const* headerLabel, char const* bodyLabel, t_Argument const& p1,
-                                t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
-                                t_Argument const& p5);
+  static bool ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* receiver,
+                                        cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                        char const* panelParameter, bool waitForAnswer,
+                                        char const* messageClass, float displayTime,
+                                        uint32_t answerID, char const* headerLabel,
+                                        char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBoxScript(playcore::cl_MeasureSimObject* receiver,
+                                      cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                      char const* panelParameter, bool waitForAnswer,
+                                      uint32_t answerID, char const* headerLabel,
+                                      char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                char const* panelParameter, char const* headerLabel,
+                                char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject,
+                                char const* panelParameter, char const* headerLabel,
+                                char const* bodyLabel, t_Argument const& p1, t_Argument const& p2,
+                                t_Argument const& p3, t_Argument const& p4, t_Argument const& p5);
   // A dialog line of `speaker` to `addressee`. `textIndex` gets the variant spoken, `fadeTime`
   // the seconds the caller waits (0.0 when it waits for the answer instead). A line the player's
   // sim is to answer while the camera shows another place becomes a "politics" news entry.
   // A line about another player's object is not shown and still reports true.
-  static bool ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* addressee,
-                                         cl_OrvelObject* speaker, playcore::cl_Measure* measure,
+  static bool ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* receiver,
+                                         cl_OrvelObject* addressee, cl_OrvelObject* speaker,
+                                         playcore::cl_Measure* measure,
                                          kernel::cl_CoreNode* subject, char const* panelParameter,
-                                         bool waitForAnswer, uint32_t answerID, int& textIndex, float& fadeTime,
-                                         char const* label, t_Arguments& arguments);
-  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker, kernel::cl_CoreNode* subject,
-                                   char const* panelParameter, int& textIndex, char const* label,
-                                   t_Arguments& arguments);
-  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker, kernel::cl_CoreNode* subject,
-                                   char const* panelParameter, int& textIndex, char const* label,
-                                   t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
-                                   t_Argument const& p4, t_Argument const& p5);
+                                         bool waitForAnswer, uint32_t answerID, int& textIndex,
+                                         float& fadeTime, char const* label,
+                                         t_Arguments& arguments);
+  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker,
+                                   kernel::cl_CoreNode* subject, char const* panelParameter,
+                                   int& textIndex, char const* label, t_Arguments& arguments);
+  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker,
+                                   kernel::cl_CoreNode* subject, char const* panelParameter,
+                                   int& textIndex, char const* label, t_Argument const& p1,
+                                   t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                   t_Argument const& p5);
   // The text becomes the measure's message, which the HUD's measure panel shows.
-  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
-                                    t_Arguments& arguments);
-  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
-                                    t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
-                                    t_Argument const& p4, t_Argument const& p5);
-  static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments);
+  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure,
+                                    char const* label, t_Arguments& arguments);
+  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure,
+                                    char const* label, t_Argument const& p1, t_Argument const& p2,
+                                    t_Argument const& p3, t_Argument const& p4,
+                                    t_Argument const& p5);
+  static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label,
+                                  t_Arguments& arguments);
   static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
                                   t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
                                   t_Argument const& p5);
-  static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments);
+  static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label,
+                                   t_Arguments& arguments);
   static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
                                    t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
                                    t_Argument const& p5);
   // A symbol of `kind` above the object; its number, -1 when refused (no object or label, or,
   // unless `always`, not the player's), 0 without a world. A refusal uses no number.
-  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
-                                char const* label, bool fixedTime, bool fixedPosition, bool always,
-                                t_Arguments& arguments);
-  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
-                                char const* label, bool fixedTime, bool fixedPosition, bool always,
-                                t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
-                                t_Argument const& p4, t_Argument const& p5);
+  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object,
+                                int kind, char const* label, bool fixedTime, bool fixedPosition,
+                                bool always, t_Arguments& arguments);
+  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object,
+                                int kind, char const* label, bool fixedTime, bool fixedPosition,
+                                bool always, t_Argument const& p1, t_Argument const& p2,
+                                t_Argument const& p3, t_Argument const& p4, t_Argument const& p5);
   static bool RemoveOverheadSymbol(int id);
   static bool RemoveOverheadSymbolsByObject(playcore::cl_SimObject* object);
   // False without a HUD.
@@ -586,8 +613,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static bool ShowMapHighlight(cl_OrvelObject* object, bool showInMinimap, bool showInMap);
   // Seconds a dialog text stays on screen: from its speech sample's length in the sample data,
   // fixed in a multiplayer game, else its own fade-out time or its length. -1.0 without a text.
-  static float CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool interactive, cl_OrvelWorld* world,
-                                     playcore::i_Game* game, bool useSample);
+  static float CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool interactive,
+                                     cl_OrvelWorld* world, playcore::i_Game* game, bool useSample);
   // Hands out the next overhead symbol number.
   static int GetNextOverheadSymbolID() { return m_NextOverheadSymbolID++; }
 
@@ -645,10 +672,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static char const* en_ProfessionType2String(int32_t profession);
   // "@L_CHARACTERS_2_PROFESSIONS_<name>_NAME_+0", "+1" for gender 0, built in `out` and returned
   // as its buffer; an unknown profession puts the fallback in place of the name.
-  static char const* en_ProfessionType2Label(int32_t profession, int32_t gender, kernel::cl_String& out);
+  static char const* en_ProfessionType2Label(int32_t profession, int32_t gender,
+                                             kernel::cl_String& out);
   // "@L_CHARACTERS_1_CLASSES_<word>_NAME_+1" for gender 0, "+0" otherwise, built in `out`; a
   // class outside 1..5 gives the fallback and leaves `out` as the bare prefix.
-  static char const* en_CharacterClassType2Label(en_CharacterClassType cls, int32_t gender, kernel::cl_String& out);
+  static char const* en_CharacterClassType2Label(en_CharacterClassType cls, int32_t gender,
+                                                 kernel::cl_String& out);
 
   // The item's price, computing it (and its ingredients') first when it is not yet computed.
   static float _CalcPrice(t_ItemInfo* info, float factor);
@@ -660,8 +689,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static float DifficultyLabourFactor(en_Difficulty difficulty);
   // Replaces an item's editable fields and recipe (three entries, amount 0 for none), logging
   // each change on "ECONOMY", and recomputes every price; false for an unknown item.
-  static bool UpdateItem(int id, float buildtime, int count, int const* counts, int const* ids, en_ItemType type,
-                         en_ItemCategory category, en_Need need, en_Rank rank);
+  static bool UpdateItem(int id, float buildtime, int count, int const* counts, int const* ids,
+                         en_ItemType type, en_ItemCategory category, en_Need need, en_Rank rank);
   // Records 10 to 14: the goods of need NEED_LUXORY, offered by the trading posts in turn.
   void InitKontorGoods();
   static int GetKontorGoodCount() { return kKontorGoodCount; }
@@ -676,8 +705,9 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // trading posts in records 0 to 9. Every game hour, before the objects' hourly pings.
   void CalcNeedList();
   // The market's transfer of goods against money, without its result counters.
-  static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
-                                    en_InventoryType sourceType, en_InventoryType destType, int item, int count,
+  static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer,
+                                    cl_OrvelObject* seller, en_InventoryType sourceType,
+                                    en_InventoryType destType, int item, int count,
                                     bool allOrNothing, bool checkRange);
 
  private:
@@ -699,11 +729,14 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
  public:
   // "_MRT_" and the measure ID, with a target also "_" and its object ID; false (the name
   // untouched) for a measure ID below 1.
-  static bool GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target, kernel::cl_String& name);
+  static bool GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target,
+                                        kernel::cl_String& name);
   // The game hours left (of the whole wait) of the object's repeat timer of the measure against
   // the target; -1.0 without an object or for a measure ID below 1.
-  static float GetMeasureRepeatTimerLeft(cl_OrvelObject* object, int measureID, playcore::cl_SimObject* target);
-  static float GetMeasureRepeatTimerTotal(cl_OrvelObject* object, int measureID, playcore::cl_SimObject* target);
+  static float GetMeasureRepeatTimerLeft(cl_OrvelObject* object, int measureID,
+                                         playcore::cl_SimObject* target);
+  static float GetMeasureRepeatTimerTotal(cl_OrvelObject* object, int measureID,
+                                          playcore::cl_SimObject* target);
 
   // Building tables
  public:
@@ -729,13 +762,14 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // The first match in ascending ID; -1 when none.
   static int FindBuildingProto(en_BuildingClass cls, en_BuildingType type, int level, int sublevel);
   // Replaces `out` by every match in ascending ID.
-  void GetBuildingProtos(std::vector<int>& out, en_BuildingClass cls, en_BuildingType type, int level);
+  void GetBuildingProtos(std::vector<int>& out, en_BuildingClass cls, en_BuildingType type,
+                         int level);
   // One match drawn from the world's generator; -1, without a draw, when none.
   int GetBuildingProtoRandom(en_BuildingClass cls, en_BuildingType type, int level);
   // Appends the buildable workshops that a character of the class (0: any) may build, of the
   // religion (-1: any) where the type is a church.
-  void FindBuildingProtos(en_CharacterClassType charClass, int level, int sublevel, en_Religion religion,
-                          std::vector<int>& out);
+  void FindBuildingProtos(en_CharacterClassType charClass, int level, int sublevel,
+                          en_Religion religion, std::vector<int>& out);
   // Appends the prototypes that a building of `proto` levels up into: the next level of its
   // class and type, and of its variant unless it has none (sublevel 0).
   static void GetLevelUpBuilding(int proto, std::vector<int>& out);
@@ -772,7 +806,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
  private:
   // Reads the parts of the record after the framework's into `record`; false when one is damaged.
   struct st_LoadedRecord;
-  bool LoadAfterFramework(kernel::cl_SerializeStream& stream, unsigned version, st_LoadedRecord& record);
+  bool LoadAfterFramework(kernel::cl_SerializeStream& stream, unsigned version,
+                          st_LoadedRecord& record);
 
   // What Load found, for LinkObjects and PostLoadObjects: the stream's class version of the world
   // (and whether the record held the framework's part only), whether it read the action's link

@@ -49,7 +49,8 @@ class cl_PathtimeCalculator : public kernel::cl_CoreNode {
   // Hours over the ground (x and z; heights do not count) from `from` to the target at `speed`
   // distance units a game minute, speeds below 1 counted as 1. -1.0 without a target or for a
   // speed not above 0.
-  static float EstimateTravelTime(float speed, services::cl_Vector3 const& from, playcore::cl_SimObject* target);
+  static float EstimateTravelTime(float speed, services::cl_Vector3 const& from,
+                                  playcore::cl_SimObject* target);
   // The average of the times cached between two buildings: 0.0 for one building with itself,
   // -1.0 when either is null or nothing is cached for the pair.
   float GetCachedTime(cl_Building const* a, cl_Building const* b) const;

@@ -31,8 +31,8 @@ class cl_Penalty : public kernel::cl_CoreNode {
 
  public:
   enum en_State : int32_t {
-    PS_WANTED = 0,      // not (or no longer) served: the offender is to be caught, or the fine is open
-    PS_ACTIVE = 1,      // served since the start time
+    PS_WANTED = 0,  // not (or no longer) served: the offender is to be caught, or the fine is open
+    PS_ACTIVE = 1,  // served since the start time
     PS_FINISHED = 2,    // served
     PS_TERMINATED = 3,  // void: the offender or the town is gone
   };
@@ -105,7 +105,8 @@ class cl_PenaltyPrison : public cl_Penalty {
   char const* NameOfClass() const override { return "cl_PenaltyPrison"; }
   char const* NameOfBaseClass() const override { return "cl_Penalty"; }
 
-  // While wanted or served, another prison or pillory penalty adds its hours; this one keeps its kind.
+  // While wanted or served, another prison or pillory penalty adds its hours; this one keeps its
+  // kind.
   bool Add(cl_Penalty* other) override;
   bool ExecutePenalty() override { return false; }
   bool IsWanted() override { return GetState() == PS_WANTED; }

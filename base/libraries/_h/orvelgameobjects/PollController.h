@@ -52,7 +52,8 @@ class cl_EventController : public cl_OrvelObject {
 
  protected:
   // Hands the HUD a news message made from the source and its arguments.
-  static void SendNews(char const* source, int simID, kernel::cl_String const& label, char const* town);
+  static void SendNews(char const* source, int simID, kernel::cl_String const& label,
+                       char const* town);
 
  private:
   int32_t m_iBuildingID = 0;
@@ -66,7 +67,11 @@ class cl_PollController : public cl_EventController {
   YARVO_DECLARE_CLASS()
 
  public:
-  enum en_PollType : int32_t { EN_POLL_ELECTION = 0, EN_POLL_REELECTION = 1, EN_POLL_COURTCASE = 2 };
+  enum en_PollType : int32_t {
+    EN_POLL_ELECTION = 0,
+    EN_POLL_REELECTION = 1,
+    EN_POLL_COURTCASE = 2
+  };
   struct st_Voter {
     int32_t simID = 0;
     uint32_t weight = 1;

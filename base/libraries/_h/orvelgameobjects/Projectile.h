@@ -46,8 +46,9 @@ class i_Projectile : public playcore::cl_SimObject {
   // Takes the shooter and target, the model and the flight's lifetime and arc; the offset turns
   // with the shooter and places the launch point beside it. 1.0, or 0.0 (nothing changes) without
   // shooter, target or the shooter's world.
-  virtual float Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model, float lifetime,
-                     float arc, services::cl_Vector3 const& offset);
+  virtual float Init(cl_OrvelObject* shooter, cl_OrvelObject* target,
+                     kernel::cl_String const& model, float lifetime, float arc,
+                     services::cl_Vector3 const& offset);
   using playcore::cl_SimObject::Init;
   // Lets shooter and target go.
   bool CleanUp() override;
@@ -151,8 +152,8 @@ class cl_Cannonball : public i_Projectile {
 
   // The base's launch, then the flight towards the target; the flight time in seconds, or -1.0
   // when the base refuses.
-  float Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model, float lifetime,
-             float arc, services::cl_Vector3 const& offset) override;
+  float Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model,
+             float lifetime, float arc, services::cl_Vector3 const& offset) override;
   using i_Projectile::Init;
   bool ProcessPhysicsEvent(float time, float elapsed) override;
   bool InitRenderData() override;
@@ -187,8 +188,8 @@ class cl_ThrownObject : public i_Projectile {
   char const* NameOfClass() const override { return "cl_ThrownObject"; }
   char const* NameOfBaseClass() const override { return "i_Projectile"; }
 
-  float Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model, float lifetime,
-             float arc, services::cl_Vector3 const& offset) override;
+  float Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model,
+             float lifetime, float arc, services::cl_Vector3 const& offset) override;
   using i_Projectile::Init;
   bool ProcessPhysicsEvent(float time, float elapsed) override;
 

@@ -134,12 +134,12 @@ class cl_QuestObject : public cl_OrvelObject {
   kernel::cl_String m_MainQuestName;
   kernel::cl_UnicodeString m_Description;
   en_Queststate m_State = 0;
-  int32_t m_iActorID = 0;        // 0: none
+  int32_t m_iActorID = 0;  // 0: none
   int32_t m_iSourceID = 0;
-  int32_t m_iFinishDestID = 0;   // 0: handed in at the source
+  int32_t m_iFinishDestID = 0;  // 0: handed in at the source
   cl_SmartPointer<shellkit::cl_LuaScript> m_spCurrentScript;
-  bool m_bLoadedWorldLink = false;  // Load read the world link for LinkObjects
-  bool m_bAfterLoad = false;        // the current script is still to be taken up
+  bool m_bLoadedWorldLink = false;    // Load read the world link for LinkObjects
+  bool m_bAfterLoad = false;          // the current script is still to be taken up
   bool m_bLoadedScriptEnded = false;  // loaded without a current script, which had ended
 
   static uint32_t ms_QuestImpactIDs[3];

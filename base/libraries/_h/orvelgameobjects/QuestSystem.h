@@ -71,9 +71,12 @@ class cl_QuestSystem : public kernel::cl_Serializeable {
   cl_QuestObject* GetRunningQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source);
   cl_QuestObject* GetBindedQuest(char const* name, cl_OrvelObject* source);
   // Appends the running quests whose actor is the dynasty (its missions).
-  void GetRunningQuests(kernel::cl_Array<cl_SmartPointer<cl_QuestObject>>& out, cl_Dynasty* dynasty);
+  void GetRunningQuests(kernel::cl_Array<cl_SmartPointer<cl_QuestObject>>& out,
+                        cl_Dynasty* dynasty);
   std::vector<cl_SmartPointer<cl_QuestObject>> const& GetBoundQuests() const { return m_Bound; }
-  std::vector<cl_SmartPointer<cl_QuestObject>> const& GetRunningQuestList() const { return m_Running; }
+  std::vector<cl_SmartPointer<cl_QuestObject>> const& GetRunningQuestList() const {
+    return m_Running;
+  }
   std::vector<cl_SmartPointer<cl_QuestObject>> const& GetWaitingQuests() const { return m_Waiting; }
 
   // ---- main quests ----
@@ -104,7 +107,8 @@ class cl_QuestSystem : public kernel::cl_Serializeable {
 
  private:
   // A new quest of the folder and name with the source.
-  cl_SmartPointer<cl_QuestObject> NewQuest(char const* folder, char const* name, cl_OrvelObject* source);
+  cl_SmartPointer<cl_QuestObject> NewQuest(char const* folder, char const* name,
+                                           cl_OrvelObject* source);
 
   std::vector<cl_SmartPointer<cl_QuestObject>> m_Bound;
   std::vector<cl_SmartPointer<cl_QuestObject>> m_Running;

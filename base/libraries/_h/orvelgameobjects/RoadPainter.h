@@ -129,8 +129,12 @@ class cl_PathPatternPainter {
   };
   void OpenNode(t_PathPatternNode* node, float g, float f);
   t_PathPatternNode* TakeOpenNode();
-  bool InGrid(Cell cell) const { return cell.x >= 0 && cell.z >= 0 && cell.x < m_CellsX && cell.z < m_CellsZ; }
-  size_t IndexOf(Cell cell) const { return static_cast<size_t>(cell.z) * static_cast<size_t>(m_CellsX) + cell.x; }
+  bool InGrid(Cell cell) const {
+    return cell.x >= 0 && cell.z >= 0 && cell.x < m_CellsX && cell.z < m_CellsZ;
+  }
+  size_t IndexOf(Cell cell) const {
+    return static_cast<size_t>(cell.z) * static_cast<size_t>(m_CellsX) + cell.x;
+  }
   void Grow(Cell cell);
 
   cl_OrvelWorld* m_World = nullptr;

@@ -74,7 +74,8 @@ class cl_Room : public cl_OrvelObject {
 
   // ---- the room's own operations ----
   // False when already initialised or the base's Init fails.
-  bool Init(playcore::cl_SimWorld* world, int roomTypeID, services::cl_Vector3 const& offset, cl_Building* building);
+  bool Init(playcore::cl_SimWorld* world, int roomTypeID, services::cl_Vector3 const& offset,
+            cl_Building* building);
   // With an upgrade (not 0): its "indoorscene"; else the prototype's main scene.
   static unsigned int GetRoomSceneID(unsigned int proto, unsigned int upgradeID);
   // Asks the loading worker for the scene and sets it up (lights, "GameObj", cameras, contents).
@@ -120,8 +121,12 @@ class cl_Room : public cl_OrvelObject {
   bool AreSoundsCreated() const { return m_bSoundsCreated; }
   bool AreIndoorWorkersDirty() const { return m_bIndoorWorkersDirty; }
   float GetAnimationClock() const { return m_fAnimationClock; }
-  std::vector<std::unique_ptr<st_AnimationEntry>> const& GetAnimationEntries() const { return m_AnimationEntries; }
-  std::map<uint32_t, drawcore::i_Object3D*> const& GetShownUpgrades() const { return m_ShownUpgrades; }
+  std::vector<std::unique_ptr<st_AnimationEntry>> const& GetAnimationEntries() const {
+    return m_AnimationEntries;
+  }
+  std::map<uint32_t, drawcore::i_Object3D*> const& GetShownUpgrades() const {
+    return m_ShownUpgrades;
+  }
   drawcore::i_Object3D* GetDebugPlane() const { return m_spDebugPlane; }
 
   // ---- scene contents: the ".sco" lights, objects and sound sources, lighting by time of day,
@@ -131,9 +136,9 @@ class cl_Room : public cl_OrvelObject {
   void SetAnimationTime(char const* name, float t);
   // One entry of a scene's ".sco" file: a child node of its root node, told by its name.
   struct st_SceneEntry {
-    kernel::cl_String m_Name;      // "PointLight", "DirLight", "SoundSource" or a decoration
-    int32_t m_Range = 1000;        // "Range" of a point light
-    int32_t m_AssignedSound = 0;   // "AssignedSound" of a sound source
+    kernel::cl_String m_Name;     // "PointLight", "DirLight", "SoundSource" or a decoration
+    int32_t m_Range = 1000;       // "Range" of a point light
+    int32_t m_AssignedSound = 0;  // "AssignedSound" of a sound source
     services::cl_Vector3 m_Pos;
     services::cl_Vector3 m_Rot;
     kernel::cl_String m_FileName;  // "FileName" of a decoration

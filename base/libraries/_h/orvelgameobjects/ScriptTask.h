@@ -32,14 +32,15 @@ class cl_ScriptTask : public playcore::i_Task {
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
 
   // The script file of the measure: "Measures/" and the column "script" of its row of
-  // "Measures", every backslash turned into "/". False for an unknown measure, a row without a script,
-  // and a script name that would leave the measures' folder (absolute, a drive, "..").
+  // "Measures", every backslash turned into "/". False for an unknown measure, a row without a
+  // script, and a script name that would leave the measures' folder (absolute, a drive, "..").
   static bool Scriptname2Filename(char const* measureName, kernel::cl_String& file);
 
   using playcore::i_Task::Start;
   // Needs Init first. False (the task finalised) without the script manager or when "Run" does
   // not start; a file without "Run" leaves the task to end in its next step.
-  bool Start(char const* name, kernel::cl_String const& scriptFile, uint64_t stateMask, float timeout);
+  bool Start(char const* name, kernel::cl_String const& scriptFile, uint64_t stateMask,
+             float timeout);
   // Ends the task when its script has finished or its timeout (when not negative) ran out.
   void Process(float step) override;
   // Once: the states of the mask are cleared, a running script stopped, "CleanUp" run.

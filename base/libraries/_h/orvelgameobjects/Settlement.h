@@ -37,7 +37,7 @@ enum en_CityLevel : int32_t {
 
 // Which buildings a building query takes by sale and owner (scripts know the same constants).
 enum en_BuyableFlags : int32_t {
-  FILTER_IS_BUYABLE = 0,    // for sale
+  FILTER_IS_BUYABLE = 0,     // for sale
   FILTER_ISNOT_BUYABLE = 1,  // not for sale
   FILTER_IGNORE = 2,         // any
   FILTER_NO_DYNASTY = 3,     // belonging to no dynasty (dynasty ID 0 or less)
@@ -129,15 +129,17 @@ class cl_Settlement : public cl_OrvelObject {
   // 0 or less (level and sublevel: below 0) matches any; a building without prototype record
   // counts as class 0, type 0, level 1, sublevel 0. Dead and dying buildings never match.
   // The first for sale (or any, without `buyableOnly`); null when none.
-  cl_Building* GetFirstBuildingOf(int buildingClass, int type, int level, int sublevel, bool buyableOnly) const;
+  cl_Building* GetFirstBuildingOf(int buildingClass, int type, int level, int sublevel,
+                                  bool buyableOnly) const;
   // Appends the matches to `out`; false only without the node "Buildings".
   bool GetBuildings(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
                     std::vector<cl_Building*>& out) const;
   // With `minLevel` the level matches from `level` up.
-  int GetBuildingsCount(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
-                        bool minLevel) const;
+  int GetBuildingsCount(int buildingClass, int type, int level, int sublevel,
+                        en_BuyableFlags buyable, bool minLevel) const;
   // One of the matches, drawn from the world's generator; nothing is drawn when none matches.
-  cl_Building* GetRandomBuilding(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable);
+  cl_Building* GetRandomBuilding(int buildingClass, int type, int level, int sublevel,
+                                 en_BuyableFlags buyable);
   // The first building whose node name is exactly `name`.
   cl_Building* GetBuildingByName(char const* name) const;
   // The shop (living room or workshop) that sells `count` pieces of the item most cheaply to the
@@ -232,7 +234,8 @@ class cl_Settlement : public cl_OrvelObject {
   // then the rest; within a group the one living nearest the employer. With `out` the group's
   // candidates are appended instead (`count` above 0 ends the search once the list holds that
   // many) and the answer is the list's first. Null when nobody qualifies.
-  cl_Sim* FindWorker(cl_OrvelObject* employer, int profession, int count, std::vector<cl_OrvelObject*>* out);
+  cl_Sim* FindWorker(cl_OrvelObject* employer, int profession, int count,
+                     std::vector<cl_OrvelObject*>* out);
   // The citizen's position near which most unemployed people stand, walkable for the sim;
   // how many stand there (0: the position is untouched).
   int FindCrowdedPlace(cl_Sim* sim, services::cl_Vector3& position);
@@ -248,12 +251,13 @@ class cl_Settlement : public cl_OrvelObject {
   // Fills the build order for a new building of the prototype: a plot of the town's building
   // areas in area order (build mode bit 0), else a place in the open (bit 1). `near` is the
   // reference object (null: the town). True when a place was found.
-  bool FindBuildingPosition(cl_Dynasty* dynasty, int proto, kernel::cl_CoreNode* near, t_BuildBuilding& order);
+  bool FindBuildingPosition(cl_Dynasty* dynasty, int proto, kernel::cl_CoreNode* near,
+                            t_BuildBuilding& order);
   // A place in the open at the outdoor locators for the building's type ("Resource" within
   // 3000 of the centre for resources), else for most types around `near`; random offsets from
   // the world's generator. The outputs hold the last spot tried after a failed search.
   bool GetBuildingPositionOutside(cl_Dynasty* dynasty, int proto, kernel::cl_CoreNode* near,
-                                 services::cl_Vector3& position, services::cl_Vector3& rotation);
+                                  services::cl_Vector3& position, services::cl_Vector3& rotation);
 
  private:
   // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
@@ -261,11 +265,11 @@ class cl_Settlement : public cl_OrvelObject {
   // unlimited one goes once both its prices are negative.
   void CountDownFixedPrices(int minutes);
   // Whether the building passes the filter rules 1 to 6 of the queries.
-  static bool Passes(cl_Building const& building, int buildingClass, int type, int level, int sublevel,
-                     en_BuyableFlags buyable, bool minLevel);
+  static bool Passes(cl_Building const& building, int buildingClass, int type, int level,
+                     int sublevel, en_BuyableFlags buyable, bool minLevel);
   template <class Visit>
-  bool ForEachMatch(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable, bool minLevel,
-                    Visit visit) const;
+  bool ForEachMatch(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
+                    bool minLevel, Visit visit) const;
 
   cl_SmartPointer<cl_Court> m_spCourt;
   bool m_bInitialized = false;

@@ -50,8 +50,8 @@ class cl_Shot : public playcore::cl_SimObject {
   // ---- own operations ----
   // Starts the flight at the muzzle along `direction` towards the target object (when there is
   // one, its position) or the aim point; the shooter's fight controller does the damage.
-  void Launch(services::cl_Vector3 const& muzzle, services::cl_Vector3 const& direction, cl_OrvelObject* target,
-              services::cl_Vector3 const& aim, cl_OrvelObject* shooter);
+  void Launch(services::cl_Vector3 const& muzzle, services::cl_Vector3 const& direction,
+              cl_OrvelObject* target, services::cl_Vector3 const& aim, cl_OrvelObject* shooter);
   // One step of the flight: false once the shot has left the world.
   bool Fly(float dt);
 
@@ -67,7 +67,8 @@ class cl_Shot : public playcore::cl_SimObject {
 
  private:
   // Takes the shot out of the world once, with its effect and sound at `where`.
-  void Leave(services::cl_Vector3 const& where, char const* particle, float size, char const* sound);
+  void Leave(services::cl_Vector3 const& where, char const* particle, float size,
+             char const* sound);
 
   cl_SmartPointer<drawcore::i_Object3D> m_spObject;
   services::cl_Vector3 m_Direction;

@@ -173,8 +173,8 @@ class cl_Sim : public cl_MovingSimObject {
   // ---- creation, names and starting values ----
   // Makes a sim through the world, puts it at the place (a building becomes its home) and names
   // it; null when the world makes none.
-  static cl_Sim* Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID, en_Gender gender,
-                        en_ProfessionType profession, int32_t characterClass);
+  static cl_Sim* Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID,
+                        en_Gender gender, en_ProfessionType profession, int32_t characterClass);
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   // Fills the need table once per process and gives the sim its equipment inventory.
   void CreateMembers();
@@ -272,7 +272,9 @@ class cl_Sim : public cl_MovingSimObject {
   // Null without a world; the current workplace when it exists, else (not for a dynasty sim)
   // the employer. Stale IDs are reset to -1.
   cl_OrvelObject* GetWorkingPlace();
-  int GetWorkingPlaceId() const { return m_CurrentWorkingPlaceID > 0 ? m_CurrentWorkingPlaceID : m_WorkingPlaceID; }
+  int GetWorkingPlaceId() const {
+    return m_CurrentWorkingPlaceID > 0 ? m_CurrentWorkingPlaceID : m_WorkingPlaceID;
+  }
 
   // ---- user settings (the player's own character) ----
   void SaveIni();
@@ -322,7 +324,8 @@ class cl_Sim : public cl_MovingSimObject {
   // One entry per time: an entry at an occupied time is not added.
   void AddDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text,
                         kernel::cl_UnicodeString const& text2, cl_Building* building);
-  void RemoveDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text, cl_Building* building);
+  void RemoveDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text,
+                           cl_Building* building);
   // The other sim tells this one what it knows of outsiders' deeds; how many events were new.
   int Talk(cl_Sim* other, bool evidenceOnly);
   // This sim tells the other its events (of the actor only, when given); how many were new.
@@ -418,7 +421,8 @@ class cl_Sim : public cl_MovingSimObject {
   void Ping5Minutes() override;
   // Below 0.098 of the maximum hit points (or at the floor) a living sim falls unconscious,
   // unless it is a hired fighter.
-  float ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) override;
+  float ModifyHP(float amount, bool showSymbol, float minimum,
+                 playcore::cl_Measure* cause) override;
   // "dying" and "dead" (set or cleared) leave the dynasty, widow the spouse and hand a
   // hereditary office on first; an immortal sim ignores both.
   void SetState(uint64_t mask, bool set) override;
@@ -568,7 +572,8 @@ class cl_Sim : public cl_MovingSimObject {
   bool IsValidMeasure(playcore::cl_Measure& measure) override;
   // The longest wait of the sim's own, its dynasty's (a dynasty sim; also the building it is
   // in) or its workplace's (any other sim); `rest` gets the winner's total.
-  int GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* target, bool showMessage) override;
+  int GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* target,
+                       bool showMessage) override;
   // Whether the player of the dynasty may steer the sim (the local user interface asks; the
   // answer steers nothing of the simulation).
   bool CanBeControlled(cl_Dynasty const* dynasty) override;

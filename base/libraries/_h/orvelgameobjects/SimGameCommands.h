@@ -18,10 +18,10 @@ class cl_SimGameCommand : public playcore::cl_SimCommand, public i_GameCommand {
  public:
   // The orders by their code; any other code changes nothing.
   enum en_Code : int32_t {
-    EN_CODE_INCREMENT_SKILL = 1,       // parameter: the skill
-    EN_CODE_DECREMENT_SKILL = 2,       // parameter: the skill
-    EN_CODE_REMOVE_MEMORY_EVENT = 3,   // parameter: the memory event's ID
-    EN_CODE_BUY_ABILITY = 4,           // parameter: the ability
+    EN_CODE_INCREMENT_SKILL = 1,      // parameter: the skill
+    EN_CODE_DECREMENT_SKILL = 2,      // parameter: the skill
+    EN_CODE_REMOVE_MEMORY_EVENT = 3,  // parameter: the memory event's ID
+    EN_CODE_BUY_ABILITY = 4,          // parameter: the ability
   };
 
   cl_SimGameCommand() = default;

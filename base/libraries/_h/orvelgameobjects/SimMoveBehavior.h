@@ -32,8 +32,8 @@ class cl_SimMoveBehavior : public i_MovementBehavior {
   float Move(float dt, services::cl_Vector3 const& target, float speed, float endDistance,
              services::cl_Vector3& position, services::cl_Vector3& rotation,
              services::cl_Vector3& turnLimits) override;
-  float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition, float speed,
-                 float dt) override;
+  float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition,
+                 float speed, float dt) override;
   // The outdoor pattern for the world's terrain, the indoor pattern for any other map.
   int GetActualPathPrefID(int area, bool pathSearch) override;
   bool IsIndoor() override { return m_bIndoor; }

@@ -96,11 +96,12 @@ class cl_SimSchedule : public cl_RootRef {
   // lies before the current time moves to its next occurrence first; a one-shot entry in the
   // past runs at the next minute. `whenOut` receives the entry's time. True.
   virtual bool AddEvent(char const* name, playcore::cl_SimObject* target, cl_OrvelTime const& time,
-                        en_ScheduleType type, int param, i_ScheduleEvent* event, cl_OrvelTime* whenOut);
+                        en_ScheduleType type, int param, i_ScheduleEvent* event,
+                        cl_OrvelTime* whenOut);
   // A one-shot entry that runs once `count` triggers named `trigger` arrived; false without a
   // target.
-  bool AddEventWithTrigger(char const* name, playcore::cl_SimObject* target, cl_OrvelTime const& time,
-                           char const* trigger, unsigned count);
+  bool AddEventWithTrigger(char const* name, playcore::cl_SimObject* target,
+                           cl_OrvelTime const& time, char const* trigger, unsigned count);
   // Counts one trigger for the first entry of `object` that waits for `trigger`; the last one
   // runs it and removes it. False when no entry waits for it.
   bool TriggerEvent(playcore::cl_SimObject* object, char const* trigger);
@@ -132,7 +133,9 @@ class cl_SimSchedule : public cl_RootRef {
 
  private:
   using t_Key = std::pair<int32_t, uint32_t>;  // total minutes, sequence
-  static t_Key KeyOf(t_ScheduleEvent const& event) { return {event.m_Time.GetTotal(), event.m_Sequence}; }
+  static t_Key KeyOf(t_ScheduleEvent const& event) {
+    return {event.m_Time.GetTotal(), event.m_Sequence};
+  }
   // Gives the entry the next sequence number and files it.
   void Insert(t_ScheduleEvent event);
   // Hands the entry to its target, or runs its event object.

@@ -106,7 +106,8 @@ class cl_SoundSource : public cl_OrvelObject {
   kernel::cl_String m_ChannelName = "c4";
   float m_fVolume = 1.0f;
   float m_fRadius = 150.0f;
-  drawcore::i_3DSample* m_pSample = nullptr;  // the sound system owns it; given back in ReleaseSample
+  drawcore::i_3DSample* m_pSample =
+      nullptr;  // the sound system owns it; given back in ReleaseSample
   int32_t m_iInterval = 0;
   int32_t m_iCountdown = 0;
   int32_t m_iLastArea = -1;

@@ -157,7 +157,8 @@ class cl_StatisticsGraph : public cl_RootRef {
   bool Init(cl_StatisticsGraphManager* manager, int x, int y, int width, int height,
             drawcore::i_ScreenTexture* parent);
   bool Exit();
-  bool BindToData(t_StatisticsHistory const* history, uint32_t dynasties, en_DynastyStatisticsValue value);
+  bool BindToData(t_StatisticsHistory const* history, uint32_t dynasties,
+                  en_DynastyStatisticsValue value);
   void SetVisible(bool show);
   bool IsVisible() const { return m_bVisible; }
   // The grid layer's texture for true, the curve layer's for false.
@@ -197,7 +198,7 @@ class cl_StatisticsGraph : public cl_RootRef {
 
   cl_SmartPointer<drawcore::i_ScreenTexture> m_spMainScreenTexture;
   t_StatisticsHistory const* m_pHistory = nullptr;  // the module's display history
-  uint32_t m_uShownDynasties = 0xFFFFFFFFu;          // all ones until bound
+  uint32_t m_uShownDynasties = 0xFFFFFFFFu;         // all ones until bound
   en_DynastyStatisticsValue m_eShownValue = EN_STATISTICS_NONE;
   std::vector<cl_SmartPointer<drawcore::i_ScreenText>> m_ScaleLabels;
   cl_StatisticsGraphManager* m_pManager = nullptr;  // holds the graph

@@ -25,11 +25,11 @@ class cl_OrvelWorld;
 
 // One decoration element.
 struct st_TerrainDecorator {
-  int32_t m_ModelID = -1;             // row of the table "Models"
-  services::cl_Vector3 m_Position;    // world position
+  int32_t m_ModelID = -1;              // row of the table "Models"
+  services::cl_Vector3 m_Position;     // world position
   services::cl_Matrix3x4 m_Transform;  // rotation (and scale)
-  bool m_bExported = false;           // given by the exporter and saved; nothing else reads it
-  int32_t m_Shadow = 0;               // the ground shadow's handle in the terrain, 0 for none
+  bool m_bExported = false;            // given by the exporter and saved; nothing else reads it
+  int32_t m_Shadow = 0;                // the ground shadow's handle in the terrain, 0 for none
   cl_SmartPointer<drawcore::i_Object3D> m_spModel;  // the shown model, null while not shown
 };
 
@@ -62,18 +62,19 @@ class cl_TerrainDecorator : public kernel::cl_CoreNode {
   // Appends an element of the model at the place, turned by the angles (degrees: heading, then
   // pitch, then roll, each negated) or by the matrix; entered into its cell once the elements
   // are inserted and shown at once once they are shown. True.
-  bool ExportElement(int modelID, services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
-                     bool exported);
-  bool ExportElement(int modelID, services::cl_Vector3 const& position, services::cl_Matrix3x4 const& rotation,
-                     bool exported);
+  bool ExportElement(int modelID, services::cl_Vector3 const& position,
+                     services::cl_Vector3 const& rotation, bool exported);
+  bool ExportElement(int modelID, services::cl_Vector3 const& position,
+                     services::cl_Matrix3x4 const& rotation, bool exported);
   // Removes the elements within `distance` of the point in x and in z (a new building's ground)
   // but those whose "flags" is 2 or 3, restoring the path grid under them. False without the
   // database.
-  bool RemoveNearElements(cl_OrvelWorld* world, services::cl_Vector3 const& position, float distance);
+  bool RemoveNearElements(cl_OrvelWorld* world, services::cl_Vector3 const& position,
+                          float distance);
   // Fills `out` with at most `maxCount` shown models within `distance` of the point in x and in z
   // (the models' own positions) and gives their count; the camera fades them.
-  unsigned int GetNearElements(cl_OrvelWorld* world, services::cl_Vector3 const& position, float distance,
-                               drawcore::i_Object3D** out, unsigned int maxCount);
+  unsigned int GetNearElements(cl_OrvelWorld* world, services::cl_Vector3 const& position,
+                               float distance, drawcore::i_Object3D** out, unsigned int maxCount);
 
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
@@ -81,7 +82,9 @@ class cl_TerrainDecorator : public kernel::cl_CoreNode {
 
   // The elements in order, for the editor's tools and tests.
   int GetElementCount() const { return static_cast<int>(m_Elements.size()); }
-  st_TerrainDecorator const& GetElement(int index) const { return *m_Elements[static_cast<size_t>(index)]; }
+  st_TerrainDecorator const& GetElement(int index) const {
+    return *m_Elements[static_cast<size_t>(index)];
+  }
   cl_OrvelWorld* GetWorld() const { return m_pWorld; }
   bool IsInserted() const { return m_bInserted; }
   bool IsShown() const { return m_bShown; }
@@ -95,7 +98,8 @@ class cl_TerrainDecorator : public kernel::cl_CoreNode {
   // The arrays of the existing cells from the cell of (x - r - 5000, z - r - 5000) to that of
   // (x + r + 5000, z + r + 5000), z in the outer and x in the inner order, both rising; at most
   // `max`. Their number.
-  int GetNearCells(float x, float z, float r, kernel::cl_Array<st_TerrainDecorator*>** out, unsigned max);
+  int GetNearCells(float x, float z, float r, kernel::cl_Array<st_TerrainDecorator*>** out,
+                   unsigned max);
 
   // The cell's array, null when it has none.
   kernel::cl_Array<st_TerrainDecorator*>* GetModelVector(int cellX, int cellZ);

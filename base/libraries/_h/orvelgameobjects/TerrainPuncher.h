@@ -43,9 +43,9 @@ class cl_TerrainCollisionPuncher : public kernel::cl_CoreNode {
  public:
   // The terrain's map in the path finder, and the types and names the cut uses.
   static constexpr int kTerrainMapID = 4;
-  static constexpr unsigned char kFixedType = 17;       // never changed
-  static constexpr unsigned char kWaterCoreType = 19;   // strongly covered cells under water
-  static constexpr unsigned char kWaterEdgeType = 8;    // weakly covered cells under water
+  static constexpr unsigned char kFixedType = 17;      // never changed
+  static constexpr unsigned char kWaterCoreType = 19;  // strongly covered cells under water
+  static constexpr unsigned char kWaterEdgeType = 8;   // weakly covered cells under water
   // The plane model that shows a collision map (its node "pPlane1" takes the map's texture).
   static constexpr char kDebugPlaneModel[] = "Editor/collision_plane.nif";
 
@@ -57,30 +57,32 @@ class cl_TerrainCollisionPuncher : public kernel::cl_CoreNode {
   // path finder, terrain map or outdoor pattern; in test mode false at the first covered cell
   // that is impassable. Cells outside the terrain map are skipped.
   static bool PunchMapToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
-                                services::cl_Vector3 const& rot, char const* name, st_PunchParams const& params,
-                                bool testOnly);
+                                services::cl_Vector3 const& rot, char const* name,
+                                st_PunchParams const& params, bool testOnly);
   // A round obstacle: one of the three circle maps by radius (below 2, below 3, else).
-  static bool PunchCircleToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos, float radius,
-                                   st_PunchParams const& params, bool testOnly);
+  static bool PunchCircleToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
+                                   float radius, st_PunchParams const& params, bool testOnly);
   static char const* CircleMapName(float radius);
   // A plane in the scene textured with the collision map of `name`; null on any failure.
-  static drawcore::i_Object3D* CreateCMFCollisionObject(drawcore::i_Scene3D* scene, kernel::cl_String const& name);
+  static drawcore::i_Object3D* CreateCMFCollisionObject(drawcore::i_Scene3D* scene,
+                                                        kernel::cl_String const& name);
 
   // Sees every punch asked for, before it is made: tests and tools that note what the game cut
   // into the ground. One at a time; null for none.
   class i_Observer {
    public:
     virtual ~i_Observer() = default;
-    virtual void OnPunchMap(services::cl_Vector3 const& pos, services::cl_Vector3 const& rot, char const* name,
-                            st_PunchParams const& params, bool testOnly) = 0;
-    virtual void OnPunchCircle(services::cl_Vector3 const& pos, float radius, st_PunchParams const& params,
-                               bool testOnly) = 0;
+    virtual void OnPunchMap(services::cl_Vector3 const& pos, services::cl_Vector3 const& rot,
+                            char const* name, st_PunchParams const& params, bool testOnly) = 0;
+    virtual void OnPunchCircle(services::cl_Vector3 const& pos, float radius,
+                               st_PunchParams const& params, bool testOnly) = 0;
   };
   static void SetObserver(i_Observer* observer);
 
  private:
-  static bool Punch(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos, services::cl_Vector3 const& rot,
-                    char const* name, st_PunchParams const& params, bool testOnly);
+  static bool Punch(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
+                    services::cl_Vector3 const& rot, char const* name, st_PunchParams const& params,
+                    bool testOnly);
 };
 
 }  // namespace yarvo::orvelgameobjects

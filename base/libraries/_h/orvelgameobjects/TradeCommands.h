@@ -77,7 +77,8 @@ class cl_SimProductionCommand : public playcore::cl_SimCommand, public i_GameCom
 
  public:
   cl_SimProductionCommand() = default;
-  cl_SimProductionCommand(int item, int workplaceID) : m_iItemID(item), m_iWorkplaceID(workplaceID) {}
+  cl_SimProductionCommand(int item, int workplaceID)
+      : m_iItemID(item), m_iWorkplaceID(workplaceID) {}
   char const* NameOfClass() const override { return "cl_SimProductionCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
   // Only for a sim of the player's own.

@@ -108,11 +108,11 @@ class cl_WorldPrepare : public cl_Root {
   void CreateBard();
   // RunScript's work; `simulation`: the function runs inside the simulation, so that its
   // draws come from the world's generator (the set-up), else outside it (the camera).
-  bool RunCampaignFunction(char const* function, std::vector<services::cl_Variant> const& arguments, char const* file,
-                           bool simulation);
+  bool RunCampaignFunction(char const* function, std::vector<services::cl_Variant> const& arguments,
+                           char const* file, bool simulation);
 
   static inline int ms_iSetUpDepth = 0;  // main thread only
-  cl_OrvelWorld* m_pWorld = nullptr;  // not owned
+  cl_OrvelWorld* m_pWorld = nullptr;     // not owned
   kernel::cl_String m_DefaultScript;
   kernel::cl_String m_CampaignScript;
   cl_SmartPointer<playcore::cl_ScriptRunContext> m_spContext;

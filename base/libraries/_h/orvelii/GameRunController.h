@@ -50,7 +50,8 @@ class cl_GameRunController : public playcore::cl_GameModule {
   static int ExitCode(bool headless);
 
   // One day's line: "day 3 (round 2), summer, year 1401 | ...".
-  static std::string DayLine(orvelgameobjects::cl_OrvelWorld& world, int day, double framesPerSecond);
+  static std::string DayLine(orvelgameobjects::cl_OrvelWorld& world, int day,
+                             double framesPerSecond);
   // A world's savegame bytes, uncompressed, written while its view state is masked.
   static std::vector<unsigned char> MaskedSave(orvelgameobjects::cl_OrvelWorld& world);
 

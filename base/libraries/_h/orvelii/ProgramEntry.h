@@ -14,22 +14,24 @@ namespace yarvo::orvelii {
 // What the entry asks of the machine; a test puts its own in.
 struct st_EntryHooks {
   void (*m_MemoryStats)(cl_MemDump::st_MemoryStats& stats) = &cl_MemDump::GetMemoryStats;
-  void (*m_MessageBox)(char const* caption, char const* text) = nullptr;  // null: the window layer's
+  void (*m_MessageBox)(char const* caption,
+                       char const* text) = nullptr;  // null: the window layer's
 };
 
 // Exit codes of the process.
 enum en_ExitCode : int {
   EN_EXIT_OK = 0,
-  EN_EXIT_RUN_FAILED = 1,     // the game ran, but its run did not finish as asked
-  EN_EXIT_NO_MEMORY = 2,      // too little free memory
-  EN_EXIT_RUNNING = 3,        // another copy runs
-  EN_EXIT_START_FAILED = 4,   // the game did not start
+  EN_EXIT_RUN_FAILED = 1,    // the game ran, but its run did not finish as asked
+  EN_EXIT_NO_MEMORY = 2,     // too little free memory
+  EN_EXIT_RUNNING = 3,       // another copy runs
+  EN_EXIT_START_FAILED = 4,  // the game did not start
 };
 
 constexpr uint64_t kMinFreeMemory = 500000000;  // bytes of free memory plus free page file
 constexpr char const* kProductTitle = "OrvelII";
 constexpr char const* kMutexName = "cl_OrvelIIGame";
-constexpr char const* kNoMemoryText = "Not enough virtual memory available. Please adjust your pagefile settings.";
+constexpr char const* kNoMemoryText =
+    "Not enough virtual memory available. Please adjust your pagefile settings.";
 constexpr char const* kRunningText = "OrvelII is already running.";
 constexpr char const* kSplashBase = "Resource/Startup_";
 constexpr char const* kLanguageFile = "Resource/loca.txt";

@@ -43,7 +43,8 @@ class cl_WorldSessionController : public playcore::cl_GameModule {
   // ---- the rules of a session start, each on its own
   // The seed: the clock's (or `runSeed` when the run names one) in a single-player game, else the
   // module's "WorldSeed" (0 when missing).
-  static unsigned ChooseSeed(bool multiplayer, int worldSeed, bool hasRunSeed, int runSeed, long long now);
+  static unsigned ChooseSeed(bool multiplayer, int worldSeed, bool hasRunSeed, int runSeed,
+                             long long now);
   // `name` with ".wld" added unless it ends in it (any case).
   static std::string SavegameFileName(std::string const& name);
   // The file under "Savegames/" that a savegame name means; false for a name that is no plain

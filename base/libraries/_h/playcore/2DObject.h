@@ -96,8 +96,9 @@ class i_2DObject : public kernel::cl_CoreNode {
   virtual void Hide();
   // The colour key, delimiter colour, the two plain numbers and the flag are not used here.
   virtual bool SetBackgroundTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
-                                    cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
-                                    int number, int x, int y, int width, int height, bool flag);
+                                    cl_WinColor colourKey, int neighbourAlpha,
+                                    cl_WinColor delimiter, int number, int x, int y, int width,
+                                    int height, bool flag);
   virtual void SetColor(cl_WinColor colour);
   virtual void SetColor(short red, short green, short blue, short alpha);
   virtual cl_WinColor GetColor() const { return m_Color; }
@@ -130,7 +131,9 @@ class i_2DObject : public kernel::cl_CoreNode {
   void GetPositionScript(cl_WinCoordinates& out) const { out = m_Position; }
   // Moves by (dx, dy); a move past the ends of int stops there.
   void Move(int dx, int dy);
-  void SetSize(int width, int height) { SetPosition(m_Position.GetX(), m_Position.GetY(), width, height); }
+  void SetSize(int width, int height) {
+    SetPosition(m_Position.GetX(), m_Position.GetY(), width, height);
+  }
   // The absolute, clipped rectangle of the last calculation.
   cl_WinCoordinates const& GetRelativePosition() const { return m_ScreenRect; }
   cl_WinCoordinates const& GetShape() const { return m_Shape; }
@@ -140,8 +143,8 @@ class i_2DObject : public kernel::cl_CoreNode {
   // when a background texture is set.
   cl_WinCoordinates const& GetClipOffsets() const { return m_ClipOffsets; }
   float GetRotation() const { return m_Rotation; }
-  bool GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2, float& y2, float& x3,
-                          float& y3);
+  bool GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2, float& y2,
+                          float& x3, float& y3);
   void ForceCalculation();
   // Queues the element for the next update without marking a change.
   void ForceUpdate();
@@ -303,7 +306,8 @@ class i_2DObject : public kernel::cl_CoreNode {
   kernel::cl_String m_AlphaMaskShader;
   bool m_ResolutionProcessed = false;
   drawcore::EN_2D_ROTATEMODE m_RotateMode = drawcore::EN_2D_ROTATE_CENTRE;
-  drawcore::i_ScreenTexture::en_FilterMode m_FilterMode = drawcore::i_ScreenTexture::EN_FILTER_LINEAR;
+  drawcore::i_ScreenTexture::en_FilterMode m_FilterMode =
+      drawcore::i_ScreenTexture::EN_FILTER_LINEAR;
   int m_ClipAmounts[4] = {0, 0, 0, 0};
   cl_SmartPointer<i_2DTextPoly> m_spRepeatPoly;
 };

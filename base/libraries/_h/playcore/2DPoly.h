@@ -33,9 +33,11 @@ class i_2DPoly : public cl_RootRef {
   virtual bool SetTexture(cl_WinTexture* texture, cl_WinCoordinates const& clipOffsets) = 0;
   virtual int GetTextureID() = 0;
   // Only the texture coordinates, as SetTexture computes them.
-  virtual void UpdateTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& clipOffsets) = 0;
+  virtual void UpdateTextureCoordinates(cl_WinTexture* texture,
+                                        cl_WinCoordinates const& clipOffsets) = 0;
   virtual void SetTextureCoordinates(float, float, float, float, float, float, float, float) = 0;
-  virtual void SetAlphaTextureCoordinates(float, float, float, float, float, float, float, float) = 0;
+  virtual void SetAlphaTextureCoordinates(float, float, float, float, float, float, float,
+                                          float) = 0;
   // The four corners on screen: top left, top right, bottom right, bottom left.
   virtual bool GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2, float& y2,
                                   float& x3, float& y3) = 0;
@@ -58,7 +60,8 @@ class i_2DTextPoly : public i_2DPoly {
 
   // The quad's index, -1 without a render object. Texture coordinates come from the texture's
   // picture (zeros without texture); alpha is clamped to 0..1.
-  virtual int AddQuad(cl_WinCoordinates const* rect, cl_WinTexture* texture, float const colour[4]) = 0;
+  virtual int AddQuad(cl_WinCoordinates const* rect, cl_WinTexture* texture,
+                      float const colour[4]) = 0;
   virtual bool ClearQuad(int index) = 0;
   virtual void ClearAllQuads() = 0;
   // Keeps the quad's texture coordinates and colour; the value is handed on to the render object.
@@ -66,7 +69,8 @@ class i_2DTextPoly : public i_2DPoly {
   virtual void SetQuadColor(float const colour[4], int index) = 0;
   // The texture's sheet becomes the texture of every quad (null clears). Answers false.
   virtual bool SetQuadTexture(cl_WinTexture* texture) = 0;
-  virtual void SetQuadTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& cut, int index) = 0;
+  virtual void SetQuadTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& cut,
+                                         int index) = 0;
   virtual int GetQuadCount() = 0;
   virtual bool IsQuadValid(int index) = 0;
   virtual bool GetQuadPosition(int index, cl_WinCoordinates& rect) = 0;

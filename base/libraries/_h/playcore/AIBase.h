@@ -24,9 +24,11 @@ struct t_AICharacterInfo {
 
   static constexpr int ms_RecordSize = 8;
   // Writes the entries byte by byte.
-  static void Write(kernel::cl_SerializeStream& stream, t_AICharacterInfo const* entries, int count);
+  static void Write(kernel::cl_SerializeStream& stream, t_AICharacterInfo const* entries,
+                    int count);
   // Reads `count` entries into `out`; false, with `out` untouched, when the bytes run short.
-  static bool Read(kernel::cl_SerializeStream& stream, int count, std::vector<t_AICharacterInfo>& out);
+  static bool Read(kernel::cl_SerializeStream& stream, int count,
+                   std::vector<t_AICharacterInfo>& out);
 };
 static_assert(sizeof(t_AICharacterInfo) == 8);
 

@@ -30,7 +30,8 @@ class cl_AIPlan : public kernel::cl_CoreNode {
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
   // Sets name, ID, father and character type; the base ignores the script file.
-  virtual void InitValues(char const* name, char const* scriptFile, int id, int father, int character);
+  virtual void InitValues(char const* name, char const* scriptFile, int id, int father,
+                          int character);
   virtual float GetWeight(cl_AIPlanExecute& record) = 0;
   // True when the plan did its work and the decision may go on below it.
   virtual bool Execute(cl_AIPlanExecute& record) = 0;
@@ -64,6 +65,7 @@ cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExec
 // The same, drawing from the caller's list, which it empties first: a list kept from choice to
 // choice makes the choice allocate nothing.
 cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExecute& record,
-                        cl_AIStrategy const* strategy, cl_SimWorld* world, cl_AIWeightedRandom<cl_AIPlan*>& draw);
+                        cl_AIStrategy const* strategy, cl_SimWorld* world,
+                        cl_AIWeightedRandom<cl_AIPlan*>& draw);
 
 }  // namespace yarvo::playcore

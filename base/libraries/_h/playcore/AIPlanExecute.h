@@ -37,7 +37,8 @@ class cl_AIPlanExecute : public cl_RootRef {
   // both stay in the holder (a value only while it is a float) and everything else goes, so
   // the decision sees what Reset and the caller's settings would give it, and a holder filled
   // with the same names decision after decision allocates nothing.
-  void ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* context, char const* alias, char const* value);
+  void ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* context, char const* alias,
+                    char const* value);
   // Appends a plan (null is ignored).
   void Add(cl_AIPlan* plan);
   // Serves the list from its start, noting the time.

@@ -26,7 +26,8 @@ class cl_AIScriptPlan : public cl_AIPlan {
   char const* NameOfBaseClass() const override { return "cl_AIPlan"; }
 
   // Also keeps the script file, when it stays inside the scripts folder.
-  void InitValues(char const* name, char const* scriptFile, int id, int father, int character) override;
+  void InitValues(char const* name, char const* scriptFile, int id, int father,
+                  int character) override;
   // The number "Weight" returns; 0 without a script or a number.
   float GetWeight(cl_AIPlanExecute& record) override;
   // False without a script or when "Execute" returns false; no result counts as true.

@@ -24,8 +24,9 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
     using is_transparent = void;
     static std::string_view ViewOf(std::string_view text) { return text; }
     static std::string_view ViewOf(kernel::cl_String const& text) {
-      return text.GetBuffer() ? std::string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength()))
-                              : std::string_view();
+      return text.GetBuffer()
+                 ? std::string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength()))
+                 : std::string_view();
     }
     static bool Less(std::string_view a, std::string_view b);
     template <class A, class B>

@@ -59,7 +59,8 @@ class cl_Animation : public cl_SimObject {
   virtual bool DetachAllObjects();
 
   // ---- placing and measuring ----
-  virtual bool SetPosition(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute, bool worldAxes);
+  virtual bool SetPosition(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute,
+                           bool worldAxes);
   using cl_SimObject::SetPosition;
   virtual bool SetPositionTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target);
   virtual bool SetRotation(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute);
@@ -70,14 +71,18 @@ class cl_Animation : public cl_SimObject {
   virtual int GetHeight(kernel::cl_CoreNode* object);
 
   // ---- motions: properties on the object, and its alias among the moving objects ----
-  virtual bool Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed, bool worldAxes);
-  virtual bool MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute);
+  virtual bool Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed,
+                    bool worldAxes);
+  virtual bool MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration,
+                              bool absolute);
   virtual bool MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration);
   virtual bool IsMoving(kernel::cl_CoreNode* object);
   // The turns are only recorded on the object ("RotationAxis", "RotDestination",
   // "RotationSpeed"); nothing here turns it over time.
-  virtual bool Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed, bool worldAxes);
-  virtual bool RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute);
+  virtual bool Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed,
+                      bool worldAxes);
+  virtual bool RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration,
+                             bool absolute);
   virtual bool RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration);
 
   // ---- particles ----
@@ -88,7 +93,9 @@ class cl_Animation : public cl_SimObject {
   bool ProcessPhysicsEvent(float time, float length) override;
 
   std::vector<kernel::cl_String> const& GetMovingObjects() const { return m_MovingObjects; }
-  std::map<kernel::cl_String, kernel::cl_String> const& GetAttachedModels() const { return m_AttachedModels; }
+  std::map<kernel::cl_String, kernel::cl_String> const& GetAttachedModels() const {
+    return m_AttachedModels;
+  }
   bool IsRestorePending() const { return m_bRestorePending; }
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;

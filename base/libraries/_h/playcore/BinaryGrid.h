@@ -37,9 +37,7 @@ class cl_BinaryGrid : public kernel::cl_CoreNode {
     return cell.x >= 0 && cell.x < m_Width && cell.y >= 0 && cell.y < m_Height;
   }
   // No bounds check: the caller keeps the cell inside the grid (IsValid).
-  bool Get(t_Cell const& cell) const {
-    return (Word(cell) >> (cell.x % c_BitsPerWord) & 1u) != 0;
-  }
+  bool Get(t_Cell const& cell) const { return (Word(cell) >> (cell.x % c_BitsPerWord) & 1u) != 0; }
   void Set(t_Cell const& cell, bool value) {
     uint32_t const bit = 1u << (cell.x % c_BitsPerWord);
     if (value)

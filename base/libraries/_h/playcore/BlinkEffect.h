@@ -24,8 +24,8 @@ class cl_BlinkEffect : public i_WinEffect {
   enum : int { kRising = -1, kFalling = 1 };
 
   float m_Time = 0.0f;
-  int m_Limit = 0;   // completed cycles allowed before the end
-  int m_Cycles = 0;  // completed cycles
+  int m_Limit = 0;      // completed cycles allowed before the end
+  int m_Cycles = 0;     // completed cycles
   float m_Rate = 0.0f;  // alpha per frame, rising and falling alike
   int m_Phase = kRising;
   int m_PeakAlpha = 0;

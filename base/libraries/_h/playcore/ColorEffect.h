@@ -74,8 +74,8 @@ class cl_PulseColorEffect : public cl_FadeColorEffect {
  public:
   cl_PulseColorEffect() = default;
   // The first colour is the first leg's target; the legs then alternate.
-  cl_PulseColorEffect(i_2DObject& object, cl_WinColor const& first, cl_WinColor const& second, float seconds,
-                      int legs);
+  cl_PulseColorEffect(i_2DObject& object, cl_WinColor const& first, cl_WinColor const& second,
+                      float seconds, int legs);
   char const* NameOfClass() const override { return "cl_PulseColorEffect"; }
   char const* NameOfBaseClass() const override { return "cl_FadeColorEffect"; }
 

@@ -21,7 +21,8 @@ class i_Command : public cl_Root {
 
  public:
   i_Command() = default;
-  i_Command(int destinationID, services::cl_Variant const& data) : m_DestinationID(destinationID), m_Data(data) {}
+  i_Command(int destinationID, services::cl_Variant const& data)
+      : m_DestinationID(destinationID), m_Data(data) {}
   i_Command(i_Command const& other) = default;
   char const* NameOfClass() const override { return "i_Command"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }

@@ -80,7 +80,9 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   // Null clears the store name.
   void SetCommandStore(char const* name);
   bool HasCommandStore() const { return m_HasCommandStore; }
-  char const* GetCommandStore() const { return m_CommandStore.GetBuffer() ? m_CommandStore.GetBuffer() : ""; }
+  char const* GetCommandStore() const {
+    return m_CommandStore.GetBuffer() ? m_CommandStore.GetBuffer() : "";
+  }
   void SetAsyncIsFatal(bool fatal) { m_AsyncIsFatal = fatal; }
   bool GetAsyncIsFatal() const { return m_AsyncIsFatal; }
   float GetSimulationTime() const { return m_SimulationTime; }
@@ -159,7 +161,8 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
 
  protected:
   // Queues the frame at dueTime and bundle - 1 empty frames after it, dueStep apart.
-  bool StoreFrameCommand(cl_SimFrameCommand& frame, float dueTime, unsigned char bundle, float dueStep);
+  bool StoreFrameCommand(cl_SimFrameCommand& frame, float dueTime, unsigned char bundle,
+                         float dueStep);
   bool StoreNetEvent(i_GameEvent& event, float dueTime);
   // Before the first entry due strictly later; refuses a due time that is not a number.
   bool StoreOrderedFrameEvent(std::unique_ptr<st_FrameEvent> entry);

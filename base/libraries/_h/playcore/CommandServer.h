@@ -41,18 +41,18 @@ class cl_CommandServer : public cl_CommandDispatcher {
     float m_WorldTime = 0.0f;  // the latest world time it reported; never goes back
     bool m_OutOfSync = false;
     int32_t m_Slot = 0;
-    int32_t m_HostID = -1;       // the player it plays; its peer ID until the game binds another
-    float m_LagSince = -1.0f;    // dispatcher time since which it lags; -1 while it keeps up
+    int32_t m_HostID = -1;     // the player it plays; its peer ID until the game binds another
+    float m_LagSince = -1.0f;  // dispatcher time since which it lags; -1 while it keeps up
     // Its share of the frames: commands taken from it for the open frame, bytes of its commands
     // taken and not yet sent in a frame, and commands dropped past either bound meanwhile.
     int32_t m_FrameCommands = 0;
     int32_t m_QueuedBytes = 0;
     int32_t m_DroppedCommands = 0;
-    float m_AddedAt = 0.0f;      // dispatcher time when it was added
-    float m_HeardAt = -1.0f;     // dispatcher time of its latest message (-1: none yet)
-    std::string m_Address;       // where it joined from (the host part of its address; may be empty)
-    bool m_Loaded = false;       // it confirmed the world (or had it already at a host migration)
-    bool m_Acked = true;         // it confirmed the host migration, telling its last frame
+    float m_AddedAt = 0.0f;   // dispatcher time when it was added
+    float m_HeardAt = -1.0f;  // dispatcher time of its latest message (-1: none yet)
+    std::string m_Address;    // where it joined from (the host part of its address; may be empty)
+    bool m_Loaded = false;    // it confirmed the world (or had it already at a host migration)
+    bool m_Acked = true;      // it confirmed the host migration, telling its last frame
   };
   struct st_PendingCheckSum {
     int32_t m_PeerID = 0;
@@ -129,7 +129,9 @@ class cl_CommandServer : public cl_CommandDispatcher {
   int GetClientCommandsPerFrame() const { return m_ClientCommandsPerFrame; }
   int GetClientCommandBytes() const { return m_ClientCommandBytes; }
   services::i_Session* GetSession() const { return m_spSession; }
-  static std::vector<st_PendingCheckSum> const& GetPendingCheckSums() { return ms_PendingCheckSums; }
+  static std::vector<st_PendingCheckSum> const& GetPendingCheckSums() {
+    return ms_PendingCheckSums;
+  }
 
  protected:
   // Whether the client may issue the command. Refuses a measure command for another player
@@ -143,7 +145,8 @@ class cl_CommandServer : public cl_CommandDispatcher {
 
  private:
   void CompareCheckSums();
-  void OnFrameReply(services::i_Peer& peer, st_ClientInfo* client, services::cl_NetMessage& message);
+  void OnFrameReply(services::i_Peer& peer, st_ClientInfo* client,
+                    services::cl_NetMessage& message);
   void OnClientLog(st_ClientInfo& client, services::cl_NetMessage& message);
   void OnCommand(st_ClientInfo& client, services::cl_NetMessage& message);
   void OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message);

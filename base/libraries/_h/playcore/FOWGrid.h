@@ -76,7 +76,8 @@ class cl_FOWGrid : public kernel::cl_CoreNode {
   // The radius in whole cells.
   int CellRadius(float radius) const;
   // A grid read from the stream with the given cell counts, or null.
-  cl_SmartPointer<cl_BinaryGrid> LoadGrid(kernel::cl_SerializeStream& stream, int width, int height) const;
+  cl_SmartPointer<cl_BinaryGrid> LoadGrid(kernel::cl_SerializeStream& stream, int width,
+                                          int height) const;
 
   float m_CellSize = 0.0f;
   float m_MinX = 0.0f, m_MinZ = 0.0f, m_MaxX = 0.0f, m_MaxZ = 0.0f;

@@ -58,8 +58,8 @@ class cl_Filter : public kernel::cl_CoreNode {
   bool PreProcess();
   // Applies this stage and those after it to the candidates of `source` (its whole tree when
   // it is the world, else its links); the results are the links of `result`.
-  int Proceed(cl_SimWorld* world, kernel::cl_CoreNode* source, kernel::cl_CoreNode* result, bool sourceIsWorld,
-              int max);
+  int Proceed(cl_SimWorld* world, kernel::cl_CoreNode* source, kernel::cl_CoreNode* result,
+              bool sourceIsWorld, int max);
 
   // Appends every core node linked from `from` that `to` does not link yet, in order.
   static void CopyLinks(kernel::cl_CoreNode const& from, kernel::cl_CoreNode& to);
@@ -130,8 +130,9 @@ class cl_FilterManager : public cl_GameModule {
   // The cached filter of the text, moved to the front of the use order; null when not cached.
   cl_Filter* FindCached(uint32_t key, std::string_view text);
   // The record's "filter" column through Find; 0 for a missing record or an empty text.
-  int FindByRecord(cl_SimWorld* world, kernel::cl_CoreNode* source, services::cl_Record const* record,
-                   kernel::cl_CoreNode* result, cl_AliasDataHolder* holder, int max);
+  int FindByRecord(cl_SimWorld* world, kernel::cl_CoreNode* source,
+                   services::cl_Record const* record, kernel::cl_CoreNode* result,
+                   cl_AliasDataHolder* holder, int max);
 
   // The compiled texts, the one used last first, found by the kernel's hash of the text; texts
   // sharing a hash stay apart (compared whole).

@@ -20,7 +20,14 @@ class i_FilterOperation : public kernel::cl_CoreNode {
   YARVO_DECLARE_CLASS()
 
  public:
-  enum en_Comparison { EN_EQUAL = 0, EN_NOT_EQUAL, EN_GREATER, EN_GREATER_EQUAL, EN_LESS, EN_LESS_EQUAL };
+  enum en_Comparison {
+    EN_EQUAL = 0,
+    EN_NOT_EQUAL,
+    EN_GREATER,
+    EN_GREATER_EQUAL,
+    EN_LESS,
+    EN_LESS_EQUAL
+  };
   enum en_CompareType { EN_TYPE_TEXT = 0, EN_TYPE_INT, EN_TYPE_FLOAT, EN_TYPE_BOOL };
 
   char const* NameOfClass() const override { return "i_FilterOperation"; }

@@ -11,7 +11,8 @@ namespace yarvo::playcore {
 class cl_FloatValueModel : public i_DataModel {
  public:
   explicit cl_FloatValueModel(float value = 0.0f) : m_Value(value) {}
-  cl_FloatValueModel(cl_FloatValueModel const& other) : i_DataModel(other), m_Value(other.m_Value) {}
+  cl_FloatValueModel(cl_FloatValueModel const& other)
+      : i_DataModel(other), m_Value(other.m_Value) {}
 
   float GetData() const { return m_Value; }
 

@@ -169,7 +169,7 @@ class i_Game : public shellkit::i_AppLoop {
   bool m_NoSound = false;
   bool m_IsActive = false;
   shellkit::i_Application* m_pApplication = nullptr;  // not counted
-  kernel::cl_Timer* m_pTimer = nullptr;                // the kernel's singleton
+  kernel::cl_Timer* m_pTimer = nullptr;               // the kernel's singleton
   float m_SimulationSpeed = 1.0f;
   std::unique_ptr<shellkit::cl_WindowEventSink> m_pWindowEventSink;
   cl_SmartPointer<cl_EventDispatcher> m_spEventDispatcher;
@@ -189,8 +189,8 @@ class i_Game : public shellkit::i_AppLoop {
   std::vector<std::unique_ptr<cl_GameState>> m_GameStates;
   int m_TopIndex = -1;
   cl_SmartPointer<kernel::cl_CoreNode> m_spSettings;
-  services::i_AIDNetwork* m_pAIDNetwork = nullptr;  // the factory's
-  std::unique_ptr<services::cl_Log2Net> m_pLog2Net;    // attached to the log while the game runs
+  services::i_AIDNetwork* m_pAIDNetwork = nullptr;   // the factory's
+  std::unique_ptr<services::cl_Log2Net> m_pLog2Net;  // attached to the log while the game runs
   std::unique_ptr<services::cl_Log2File> m_pLog2File;
 };
 

@@ -35,7 +35,7 @@ class cl_GameConstantMgr : public cl_Root {
   // in place, CleanUp empties it.
   struct st_Slot {
     std::string m_Name;
-    bool m_bCached = false;    // the table had the name when it was last read
+    bool m_bCached = false;      // the table had the name when it was last read
     services::cl_Entry m_Value;  // empty for a row with neither text nor number
     bool HasValue() const { return m_bCached && !m_Value.IsEmpty(); }
   };

@@ -85,7 +85,8 @@ class cl_InputEvent : public i_GameEvent {
   cl_InputEvent(cl_Root* sender, cl_InputEvent* other);
   cl_InputEvent(cl_Root* sender, shellkit::cl_Device* device, shellkit::cl_DeviceInput* input,
                 shellkit::EN_DEVICE_EVENTTYPE type);
-  cl_InputEvent(cl_Root* sender, char const* identifier, float value, shellkit::EN_DEVICE_EVENTTYPE type);
+  cl_InputEvent(cl_Root* sender, char const* identifier, float value,
+                shellkit::EN_DEVICE_EVENTTYPE type);
   cl_InputEvent(cl_Root* sender, char const* identifier, float first, float second,
                 shellkit::EN_DEVICE_EVENTTYPE type);
   ~cl_InputEvent() override;

@@ -46,14 +46,17 @@ class cl_Illustrator : public cl_GameModule {
 
   // A marker of "Spot.nif" at the position; its number, -1 when the switch is off or no
   // marker could be made.
-  int MarkSpot(services::cl_Vector3 const& position, services::cl_RGBA const& colour, float lifetime);
+  int MarkSpot(services::cl_Vector3 const& position, services::cl_RGBA const& colour,
+               float lifetime);
   // A marker of "Arrow_Vector.nif" at the start, turned along the direction.
   int MarkVector(services::cl_Vector3 const& start, services::cl_Vector3 const& direction,
                  services::cl_RGBA const& colour, float lifetime);
 
   // Each does nothing when no marker has the number.
   void ChangeSpot(int marker, services::cl_Vector3 const& position);
-  void ChangeVectorStart(int marker, services::cl_Vector3 const& position) { ChangeSpot(marker, position); }
+  void ChangeVectorStart(int marker, services::cl_Vector3 const& position) {
+    ChangeSpot(marker, position);
+  }
   void ChangeVectorDir(int marker, services::cl_Vector3 const& direction);
   // "Diffuse" becomes the colour's red, green and blue; alpha is not used.
   void ChangeColor(int marker, services::cl_RGBA const& colour);
@@ -90,8 +93,8 @@ class cl_Illustrator : public cl_GameModule {
     float m_Lifetime;
   };
 
-  int Mark(char const* modelFile, services::cl_Vector3 const& position, services::cl_Vector3 const* direction,
-           services::cl_RGBA const& colour, float lifetime);
+  int Mark(char const* modelFile, services::cl_Vector3 const& position,
+           services::cl_Vector3 const* direction, services::cl_RGBA const& colour, float lifetime);
 
   static std::atomic<bool> m_EnableIllustrator;
 

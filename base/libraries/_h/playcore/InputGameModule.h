@@ -39,7 +39,8 @@ class cl_InputGameModule : public cl_GameModule {
 
   // False without a mapping.
   bool SetInputMapping(kernel::cl_String const& identifier, int deviceClass, int inputNumber);
-  bool GetIdentifierMapping(kernel::cl_String const& identifier, int& deviceClass, int& inputNumber) const;
+  bool GetIdentifierMapping(kernel::cl_String const& identifier, int& deviceClass,
+                            int& inputNumber) const;
   // `name` is a plain file name of the key-map folder, read from the write root, then the data
   // root. A file without a mapping leaves the current one in place.
   bool LoadInputMapping(char const* name);
@@ -54,16 +55,16 @@ class cl_InputGameModule : public cl_GameModule {
     explicit cl_GlobalDeviceInputEvent(cl_InputGameModule* module) : m_pModule(module) {}
     char const* NameOfClass() const override { return "cl_GlobalDeviceInputEvent"; }
     char const* NameOfBaseClass() const override { return "cl_DeviceInputEvent"; }
-    void OnMovement(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device, bool positionValid, int x,
-                    int y) override;
-    void OnButtonPressed(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device, bool positionValid, int x,
-                         int y) override;
-    void OnButtonReleased(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device, bool positionValid, int x,
-                          int y) override;
+    void OnMovement(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device,
+                    bool positionValid, int x, int y) override;
+    void OnButtonPressed(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device,
+                         bool positionValid, int x, int y) override;
+    void OnButtonReleased(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device,
+                          bool positionValid, int x, int y) override;
 
    private:
-    void Forward(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device, shellkit::EN_DEVICE_EVENTTYPE type,
-                 bool positionValid, int x, int y);
+    void Forward(shellkit::cl_DeviceInput* input, shellkit::cl_Device* device,
+                 shellkit::EN_DEVICE_EVENTTYPE type, bool positionValid, int x, int y);
     cl_InputGameModule* m_pModule;  // the owner
   };
 

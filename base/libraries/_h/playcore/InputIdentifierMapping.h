@@ -28,11 +28,13 @@ class cl_InputIdentifierMapping : public kernel::cl_CoreNode {
   // The bound identifier, or null.
   char const* GetInputIdentifier(int deviceClass, int inputNumber) const;
   // The binding with the lowest key whose identifier equals `identifier` exactly.
-  bool GetIdentifierBinding(kernel::cl_String const& identifier, int& deviceClass, int& inputNumber) const;
+  bool GetIdentifierBinding(kernel::cl_String const& identifier, int& deviceClass,
+                            int& inputNumber) const;
   int GetBindingCount() const { return static_cast<int>(m_mapIdentifiers.size()); }
 
   static int MakeKey(int deviceClass, int inputNumber) {
-    return static_cast<int>((static_cast<unsigned>(deviceClass) << 16) + static_cast<unsigned>(inputNumber));
+    return static_cast<int>((static_cast<unsigned>(deviceClass) << 16) +
+                            static_cast<unsigned>(inputNumber));
   }
 
  private:

@@ -43,11 +43,11 @@ class cl_LoadingScreen : public cl_Root {
   char const* NameOfClass() const override { return "cl_LoadingScreen"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
-  void ShowLoadingScreen(char const* background, char const* barTexture, unsigned x, unsigned y, unsigned width,
-                         unsigned height, float range, unsigned flags);
+  void ShowLoadingScreen(char const* background, char const* barTexture, unsigned x, unsigned y,
+                         unsigned width, unsigned height, float range, unsigned flags);
   // Picks one of the "bg" pictures of "Textures/LoadingScreen"; without one, no background.
-  void ShowLoadingScreen(char const* barTexture, unsigned x, unsigned y, unsigned width, unsigned height, float range,
-                         unsigned flags);
+  void ShowLoadingScreen(char const* barTexture, unsigned x, unsigned y, unsigned width,
+                         unsigned height, float range, unsigned flags);
   void HideLoadingScreen(unsigned flags);
   // Redraws once unless the worker paints.
   void PaintLoadingScreen();

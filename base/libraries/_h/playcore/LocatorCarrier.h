@@ -9,8 +9,8 @@
 //   each record   int 12, int type, int payload bytes; then the payload:
 //     1 locator   int n, n name bytes, 3 floats position, 4 floats quaternion x y z w
 //     2 outdoor   int width, int height, 3 floats origin, width x height bytes, [float scale x 100]
-//     3 heights   int width, int height, 3 floats origin, float min, float max, cells, [float scale]
-//     4 material  int width, int height, 3 floats centre, cells, [float scale]
+//     3 heights   int width, int height, 3 floats origin, float min, float max, cells, [float
+//     scale] 4 material  int width, int height, 3 floats centre, cells, [float scale]
 #pragma once
 
 #include <cstddef>
@@ -103,8 +103,9 @@ class cl_LocatorCarrier : public cl_Root {
   // ---- writing (the offline tool) ----
   // A collision data file: the path without its extension followed by ".dat"; 5 floats
   // (size x, size y, origin x, y, z), then `count` bytes of cells.
-  static bool SaveCollisionData(unsigned char const* cells, kernel::cl_String const& file, int count,
-                                services::cl_Vector3 const& origin, services::cl_Vector3 const& size);
+  static bool SaveCollisionData(unsigned char const* cells, kernel::cl_String const& file,
+                                int count, services::cl_Vector3 const& origin,
+                                services::cl_Vector3 const& size);
   // A collision-map file "<file before its first '.'>.CMF" from the locators of `source` and
   // the bitmap "<file before its first '.'>.bmp", whose name `file` holds afterwards.
   static bool WriteData(cl_LocatorCarrier const& source, kernel::cl_String& file);

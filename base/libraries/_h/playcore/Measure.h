@@ -86,8 +86,8 @@ class cl_Measure : public cl_SimObject {
   using cl_SimObject::Init;
 
   // ---- running
-  virtual bool Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target, EN_MEASURE_DRIVER driver,
-                     char const* startFunction);
+  virtual bool Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target,
+                     EN_MEASURE_DRIVER driver, char const* startFunction);
   // Takes `driver` and goes straight to "Run" with the holder it has; the text is not used.
   virtual bool Restart(cl_MeasureSimObject& owner, EN_MEASURE_DRIVER driver, char const* text);
   // Runs "CleanUp"; nothing while not started or while an "OnInterrupt" function runs.
@@ -109,7 +109,8 @@ class cl_Measure : public cl_SimObject {
   // The owner reports a scheduled script of this measure that ended without an error.
   void NotifyScriptFinished(shellkit::cl_LuaScript* script, cl_MeasureSimObject& object);
   // Runs a function of the measure's scripts for `object`; null when none can be started.
-  shellkit::cl_LuaScript* StartScript(kernel::cl_String const& function, cl_MeasureSimObject& object, bool scheduled,
+  shellkit::cl_LuaScript* StartScript(kernel::cl_String const& function,
+                                      cl_MeasureSimObject& object, bool scheduled,
                                       char const* argument);
   // The current holder becomes a fresh copy of the initial one (none: nothing changes).
   void ClearRuntimeData();
@@ -141,7 +142,9 @@ class cl_Measure : public cl_SimObject {
   // Takes the command's callbacks (at most ms_MaxInitCallbacks) and its sender peer.
   void TakeInitCallbacks(cl_SimCreateMeasureCommand const& command);
   void AddInitCallback(cl_MeasureInitCallback* callback, int peer);
-  std::vector<cl_SmartPointer<cl_MeasureInitCallback>> const& GetInitCallbacks() const { return m_InitCallbacks; }
+  std::vector<cl_SmartPointer<cl_MeasureInitCallback>> const& GetInitCallbacks() const {
+    return m_InitCallbacks;
+  }
   // Forwarded to every callback; true when each of them answered true.
   bool RequestPanel(char const* alias, char const* kind, char const* parameter);
   bool RequestSelection(char const* alias, char const* kind, char const* filter);

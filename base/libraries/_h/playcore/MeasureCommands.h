@@ -59,7 +59,9 @@ class cl_SimCreateMeasureCommand : public cl_SimCommand {
   void SetMeasureDriver(int driver) { m_MeasureDriver = driver; }
   // Null is ignored.
   void AddInitCallback(cl_MeasureInitCallback* callback);
-  std::vector<cl_SmartPointer<cl_MeasureInitCallback>> const& GetInitCallbackVector() const { return m_InitCallbacks; }
+  std::vector<cl_SmartPointer<cl_MeasureInitCallback>> const& GetInitCallbackVector() const {
+    return m_InitCallbacks;
+  }
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;

@@ -90,12 +90,13 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   // ---- offers ----
   // The offers valid now for this object (appended to `out`); their number in `out`, -1 without
   // a lookup or for an instant use without a target, 0 for a type outside the lookup.
-  virtual int FindValidMeasures(std::vector<st_MeasureLookup*>& out, en_MeasureRuntype runType, int priorityBonus,
-                                kernel::cl_CoreNode* dynasty, bool instant, bool selectionOnly, int type,
-                                kernel::cl_CoreNode* target, bool checkPriority);
+  virtual int FindValidMeasures(std::vector<st_MeasureLookup*>& out, en_MeasureRuntype runType,
+                                int priorityBonus, kernel::cl_CoreNode* dynasty, bool instant,
+                                bool selectionOnly, int type, kernel::cl_CoreNode* target,
+                                bool checkPriority);
   // Whether the measure may be started now.
-  virtual bool IsValidMeasure(int measureID, kernel::cl_CoreNode* dynasty, kernel::cl_CoreNode* target,
-                              int priorityBonus);
+  virtual bool IsValidMeasure(int measureID, kernel::cl_CoreNode* dynasty,
+                              kernel::cl_CoreNode* target, int priorityBonus);
   virtual bool IsValidMeasure(cl_Measure& measure);
   virtual cl_Measure* GetCurrentMeasure();
   virtual cl_Measure* GetInitMeasure();
@@ -108,7 +109,8 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   virtual void NewMeasureStarted(cl_Measure* measure);
   virtual void MeasureCleanUp(cl_Measure* measure);
   virtual void PlayReceiveCommand(bool flag, int value);
-  virtual bool NotifyUserInput(char const* alias, char const* filter, cl_Measure* measure, unsigned int& uniqueID);
+  virtual bool NotifyUserInput(char const* alias, char const* filter, cl_Measure* measure,
+                               unsigned int& uniqueID);
   virtual bool SetUserInput(cl_SimUserInputCommand& command);
   virtual bool CheckUserInputReceiver(unsigned int uniqueID);
   virtual bool CanStartMeasure(int id);
@@ -119,11 +121,13 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   // The offers of every linked measure-running object of `actors` that all of them share and
   // whose requirements every one of them meets; their number.
   static int FindValidMeasures(std::vector<st_MeasureLookup*>& out, kernel::cl_CoreNode* actors,
-                               kernel::cl_CoreNode* dynasty, en_MeasureRuntype runType, int priorityBonus, bool instant,
-                               bool selectionOnly, int type, kernel::cl_CoreNode* target, bool checkPriority);
+                               kernel::cl_CoreNode* dynasty, en_MeasureRuntype runType,
+                               int priorityBonus, bool instant, bool selectionOnly, int type,
+                               kernel::cl_CoreNode* target, bool checkPriority);
   // Removes from `out` every offer some linked object of `actors` fails; the number left.
-  static int CheckMeasureRequirements(std::vector<st_MeasureLookup*>& out, kernel::cl_CoreNode* actors,
-                                      kernel::cl_CoreNode* target, kernel::cl_CoreNode* dynasty, bool instant);
+  static int CheckMeasureRequirements(std::vector<st_MeasureLookup*>& out,
+                                      kernel::cl_CoreNode* actors, kernel::cl_CoreNode* target,
+                                      kernel::cl_CoreNode* dynasty, bool instant);
   // The first offer of the measure in any map (types in index order, keys ascending); null if none.
   static st_MeasureLookup* GetMeasureDesc(int measureID);
   static void ClearMeasureLookup();
@@ -136,9 +140,10 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   static kernel::cl_String LabelKey(char const* name, int type);
 
   // ---- running ----
-  bool StartMeasure(cl_Measure& measure, kernel::cl_CoreNode* target, int hostID, EN_MEASURE_DRIVER driver,
-                    char const* text, bool force);
-  bool StartBehavior(cl_Measure& measure, int hostID, EN_MEASURE_DRIVER driver, char const* text, bool force);
+  bool StartMeasure(cl_Measure& measure, kernel::cl_CoreNode* target, int hostID,
+                    EN_MEASURE_DRIVER driver, char const* text, bool force);
+  bool StartBehavior(cl_Measure& measure, int hostID, EN_MEASURE_DRIVER driver, char const* text,
+                     bool force);
   bool AttachMeasure(cl_Measure& measure, int hostID);
   bool AddNewMeasure(cl_Measure& measure, int hostID, bool force, bool unused);
   void NotifyMeasureInitFinished(cl_Measure& measure, bool unused);
@@ -201,8 +206,8 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   // Inserts the offers registered for `objectValue` into the map `mapIndex`.
   static void InsertLookupEntry(int objectValue, int mapIndex, int typeCount);
 
-  bool CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target, kernel::cl_CoreNode* dynasty,
-                               bool instant);
+  bool CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target,
+                               kernel::cl_CoreNode* dynasty, bool instant);
   // The nodes a requirement test fills: a pass over many offers uses one set throughout.
   struct st_RequirementScratch {
     st_RequirementScratch();
@@ -211,9 +216,11 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
     cl_SmartPointer<kernel::cl_CoreNode> m_spCandidates;
     cl_SmartPointer<kernel::cl_CoreNode> m_spResult;
   };
-  bool CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target, kernel::cl_CoreNode* dynasty,
-                               bool instant, st_RequirementScratch& scratch);
-  bool CheckMeasurePriority(int newPriority, int runningPriority, int hostID, bool checkPriority, bool force);
+  bool CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target,
+                               kernel::cl_CoreNode* dynasty, bool instant,
+                               st_RequirementScratch& scratch);
+  bool CheckMeasurePriority(int newPriority, int runningPriority, int hostID, bool checkPriority,
+                            bool force);
   void AddToDisableMeasures(int id, en_MeasureDisableMode role);
   void RemoveFromDisabledMeasures(int id);
 

@@ -69,7 +69,8 @@ class cl_PathFinder : public i_SimPathFinder {
   // Made empty on first request.
   cl_PathTerrainTypePreferencePattern* GetPrefPattern(int patternID);
   // The caretaker of the map for the pattern; made when missing unless lookupOnly.
-  cl_PathSegmentCaretaker* GetCaretaker(kernel::cl_String const& mapName, int patternID, bool lookupOnly);
+  cl_PathSegmentCaretaker* GetCaretaker(kernel::cl_String const& mapName, int patternID,
+                                        bool lookupOnly);
   void CleanUpCaretakers();
   cl_PathGrid* GetGridBySession(cl_PathSession* session);
 
@@ -88,9 +89,7 @@ class cl_PathFinder : public i_SimPathFinder {
   bool CreateProgressionGraph();
   int GetSessionCount() const { return static_cast<int>(m_Sessions.size()); }
   // Called for every cell a search opens; a hook for debug views.
-  void DebugSetPixel(int x, int y, unsigned int colour) {
-    (void)x, (void)y, (void)colour;
-  }
+  void DebugSetPixel(int x, int y, unsigned int colour) { (void)x, (void)y, (void)colour; }
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
@@ -106,16 +105,19 @@ class cl_PathFinder : public i_SimPathFinder {
   // The caller owns the result.
   cl_PathGrid* CreateGrid(int mapID, int patternID);
   // The chain of transitions from the start map to the end map, one per map left.
-  bool SliceToTransitions(Cell const& startCell, int startMapID, int endMapID, Route& route, int& counter);
+  bool SliceToTransitions(Cell const& startCell, int startMapID, int endMapID, Route& route,
+                          int& counter);
   bool RecurseTransitionNodes(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeInfo* from,
-                              cl_PathTerrainTypeInfo* target, Route& route, int& counter, int limit);
+                              cl_PathTerrainTypeInfo* target, Route& route, int& counter,
+                              int limit);
   void SetGrid(cl_PathSession* session, std::unique_ptr<cl_PathGrid> grid);
   void DeleteGrid(cl_PathSession* session);
   void AddResearch(cl_PathSession* session);
 
  private:
-  bool Recurse(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeInfo* from, cl_PathTerrainTypeInfo* target,
-               Route& route, int& counter, int limit, std::vector<cl_PathTerrainTypeInfo*>& chain);
+  bool Recurse(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeInfo* from,
+               cl_PathTerrainTypeInfo* target, Route& route, int& counter, int limit,
+               std::vector<cl_PathTerrainTypeInfo*>& chain);
   void StepSession(cl_PathSession& session);
   char const* OwnerName(int ownerID);
 

@@ -2,9 +2,9 @@
 // SingleStepPath call, so that the path finder can spread a search over many simulation frames.
 // Where the map has a navigation mesh, FindPath first runs A* over the mesh's portal nodes,
 // which yields one waypoint per segment crossed; the cell search then runs leg by leg from
-// waypoint to waypoint, and each finished leg's cells go to the result list. cl_PathGridData holds the state of one
-// search: its nodes, the open list ordered by (f, arrival), and an index from cell to node
-// that grows with the cells touched, never with the map's size.
+// waypoint to waypoint, and each finished leg's cells go to the result list. cl_PathGridData holds
+// the state of one search: its nodes, the open list ordered by (f, arrival), and an index from cell
+// to node that grows with the cells touched, never with the map's size.
 #pragma once
 
 #include <cstdint>
@@ -116,7 +116,8 @@ class cl_PathGrid : public cl_Root {
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
   // False without finder, world or info, for a pattern without factors or a map without size.
-  virtual bool Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder, cl_SimWorld* world);
+  virtual bool Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder,
+                    cl_SimWorld* world);
   virtual bool CleanUp();
 
   // Sets up a new search: 1 when the cell search is ready, or an error code.
@@ -158,7 +159,8 @@ class cl_PathGrid : public cl_Root {
   bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
   void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
   // Opens or improves the node of `next`, reached from the node at `index`.
-  void Reach(cl_PathGridData& data, int32_t index, Cell const& next, float steps, float factor, i_PathNode* meshNode);
+  void Reach(cl_PathGridData& data, int32_t index, Cell const& next, float steps, float factor,
+             i_PathNode* meshNode);
   // Places the start node of a search over the navigation mesh.
   int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start);
   // The map's caretaker for the pattern (made on first need), or null without a mesh.

@@ -34,7 +34,9 @@ class cl_PathNavmeshNode : public i_PathNode {
 
   // The run's midpoint.
   Cell GetXYPos() const override { return Midpoint(m_Start, m_End); }
-  static Cell Midpoint(Cell const& start, Cell const& end) { return {(start.x + end.x) >> 1, (start.y + end.y) >> 1}; }
+  static Cell Midpoint(Cell const& start, Cell const& end) {
+    return {(start.x + end.x) >> 1, (start.y + end.y) >> 1};
+  }
   float GetMovementFactor() const override { return m_fMovementFactor; }
   int GetDir() const { return m_Dir; }
   int GetFillID() const { return m_FillID; }
@@ -45,7 +47,9 @@ class cl_PathNavmeshNode : public i_PathNode {
  private:
   friend class cl_PathNavMeshSegment;
   friend class cl_PathSegmentCaretaker;
-  void AddLink(cl_PathNavmeshNode* node, float length, float cost) { i_PathNode::AddLink(node, length, cost); }
+  void AddLink(cl_PathNavmeshNode* node, float length, float cost) {
+    i_PathNode::AddLink(node, length, cost);
+  }
   void RemoveLink(i_PathNode* node) { RemoveFirstLinkTo(node); }
 
   Cell m_Start, m_End;
@@ -99,7 +103,8 @@ class cl_PathNavMeshSegment : public kernel::cl_Serializeable {
   int DrawSegmentBorders();
 
   bool Contains(Cell const& cell) const {
-    return cell.x >= m_Pos.x && cell.y >= m_Pos.y && cell.x < m_Pos.x + ms_iSize && cell.y < m_Pos.y + ms_iSize;
+    return cell.x >= m_Pos.x && cell.y >= m_Pos.y && cell.x < m_Pos.x + ms_iSize &&
+           cell.y < m_Pos.y + ms_iSize;
   }
   bool IsReachableWithoutNavMesh(Cell const& a, Cell const& b) const;
   bool IsValidPortalTo(Cell const& a, Cell const& b) const;

@@ -61,7 +61,8 @@ class cl_PathSession : public kernel::cl_Serializeable {
 
   // The protocol of a mover: 9 with a position to walk to, 2 to wait, 7 at a transition (the
   // map ID changes), 5 with 0 when arrived, a code above 100 when the search failed.
-  int GetNextPathElement(en_PathProcessingState& state, int& mapID, services::cl_Vector3& position, bool peek);
+  int GetNextPathElement(en_PathProcessingState& state, int& mapID, services::cl_Vector3& position,
+                         bool peek);
   int GetRemainingPathElementCnt() const;
   // Moves the next element to that fraction of the points; false outside 0…1.
   bool ForcePathElementIndex(float fraction);
@@ -87,8 +88,8 @@ class cl_PathSession : public kernel::cl_Serializeable {
  protected:
   friend class cl_PathFinder;
   friend struct st_PathFinderTesting;
-  bool Init(cl_PathFinder* finder, int ownerID, int patternID, Cell const& startCell, int startMapID,
-            services::cl_Vector3 const& end, int endMapID);
+  bool Init(cl_PathFinder* finder, int ownerID, int patternID, Cell const& startCell,
+            int startMapID, services::cl_Vector3 const& end, int endMapID);
   void TransferResults(en_PathProcessingState state, std::list<Cell>& cells);
   // Takes the next transition and sets up the search on its map: 7 when ready, 5 without
   // transitions, or an error.
@@ -131,7 +132,7 @@ class cl_PathSession : public kernel::cl_Serializeable {
   // savegame needs to set the same search up again and bring it where it stood.
   int32_t m_GridPatternID = -1;
   int32_t m_GridSteps = 0;
-  bool m_bReplay = false;  // loaded with both: the finder's next Update replays the search
+  bool m_bReplay = false;     // loaded with both: the finder's next Update replays the search
   int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
 };
 

@@ -55,7 +55,9 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   kernel::cl_String const& GetFilename() const { return m_FileName; }
   // The name the path finder keeps the map under ("BITMAP<file>" for a bitmap map): the name
   // its navigation-mesh caretakers find it by.
-  kernel::cl_String const& GetFinderName() const { return m_FinderName.IsEmpty() ? m_FileName : m_FinderName; }
+  kernel::cl_String const& GetFinderName() const {
+    return m_FinderName.IsEmpty() ? m_FileName : m_FinderName;
+  }
   void SetFinderName(kernel::cl_String const& name) { m_FinderName = name; }
   // Null for a terrain map.
   st_IndoorHeightMap* GetHeightMap() { return m_bByTerrain ? nullptr : &m_HeightMap; }
@@ -68,7 +70,8 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   bool SetTerrainTexture(int x, int y, unsigned char texture);
 
   float GetTerrainHeight(int x, int y) const;
-  float GetTerrainHeight(services::cl_Vector3 const& position, bool special, bool alternative) const;
+  float GetTerrainHeight(services::cl_Vector3 const& position, bool special,
+                         bool alternative) const;
 
   // False when the position lies left of or before the origin, or beyond the cells' range.
   bool Convert3DTo2D(services::cl_Vector3 const& position, services::tc_Vector2<int>& cell) const;
@@ -91,8 +94,8 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
                                                      std::vector<unsigned char> const& types);
 
  private:
-  bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file, unsigned char const* bytes,
-                     size_t size);
+  bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file,
+                     unsigned char const* bytes, size_t size);
   // The cell of a position, `rounding` added before truncation; a negative cell is logged.
   services::tc_Vector2<int> CellOf(services::cl_Vector3 const& position, float rounding) const;
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight(); }

@@ -39,7 +39,15 @@ class cl_PathTerrainTypePreferencePattern : public cl_Root {
   bool IsPassableInternal(unsigned char type, bool strict) const;
 
   // The movement values, -1 until the game sets them; nothing here reads them.
-  enum en_MoveValue { EN_WALK, EN_RUN, EN_SNEAK, EN_REACH_PRECISION, EN_TURN, EN_BUILD_TIME, EN_MOVE_VALUES };
+  enum en_MoveValue {
+    EN_WALK,
+    EN_RUN,
+    EN_SNEAK,
+    EN_REACH_PRECISION,
+    EN_TURN,
+    EN_BUILD_TIME,
+    EN_MOVE_VALUES
+  };
   float GetMoveValue(en_MoveValue which) const { return m_MoveValues[which]; }
   void SetMoveValue(en_MoveValue which, float value) { m_MoveValues[which] = value; }
 

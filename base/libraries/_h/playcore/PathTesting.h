@@ -16,14 +16,17 @@ struct st_PathGridTesting {
   static cl_PathGrid* CreateGrid(cl_PathFinder& finder, int mapID, int patternID) {
     return finder.CreateGrid(mapID, patternID);
   }
-  static bool RemoveTerrainTypeInfo(cl_PathFinder& finder, int mapID) { return finder.RemoveTerrainTypeInfo(mapID); }
+  static bool RemoveTerrainTypeInfo(cl_PathFinder& finder, int mapID) {
+    return finder.RemoveTerrainTypeInfo(mapID);
+  }
   // The legs to walk in turn, from the cell the search started at: the next step sets up the
   // first of them.
   static void QueueWaypoints(cl_PathGrid& grid, std::deque<services::tc_Vector2<int>> waypoints) {
     grid.m_Waypoints = std::move(waypoints);
     grid.m_bRestart = true;
   }
-  static void SetExpansionObserver(cl_PathGrid& grid, void (*observer)(void*, int, int, float), void* context) {
+  static void SetExpansionObserver(cl_PathGrid& grid, void (*observer)(void*, int, int, float),
+                                   void* context) {
     grid.m_pExpansionObserver = observer;
     grid.m_pObserverContext = context;
   }
@@ -37,7 +40,8 @@ struct st_PathGridTesting {
 struct st_PathFinderTesting {
   using Cell = services::tc_Vector2<int>;
   // Called with the session before each search step the finder gives it.
-  static void SetStepObserver(cl_PathFinder& finder, void (*observer)(void*, cl_PathSession*), void* context) {
+  static void SetStepObserver(cl_PathFinder& finder, void (*observer)(void*, cl_PathSession*),
+                              void* context) {
     finder.m_pStepObserver = observer;
     finder.m_pStepContext = context;
   }
@@ -46,22 +50,28 @@ struct st_PathFinderTesting {
     return finder.m_Sessions;
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
-  static void TransferResults(cl_PathSession& session, en_PathProcessingState state, std::list<Cell> cells) {
+  static void TransferResults(cl_PathSession& session, en_PathProcessingState state,
+                              std::list<Cell> cells) {
     session.TransferResults(state, cells);
   }
-  static void SetState(cl_PathSession& session, en_PathProcessingState state) { session.m_State = state; }
+  static void SetState(cl_PathSession& session, en_PathProcessingState state) {
+    session.m_State = state;
+  }
   static services::cl_Vector3 End(cl_PathSession const& session) { return session.m_End; }
-  static void SetTransitions(cl_PathSession& session, std::deque<cl_PathSession::Transition> transitions) {
+  static void SetTransitions(cl_PathSession& session,
+                             std::deque<cl_PathSession::Transition> transitions) {
     session.m_Transitions = std::move(transitions);
   }
-  static bool Slice(cl_PathFinder& finder, Cell const& start, int startMap, int endMap, cl_PathFinder::Route& route) {
+  static bool Slice(cl_PathFinder& finder, Cell const& start, int startMap, int endMap,
+                    cl_PathFinder::Route& route) {
     int counter = 0;
     return finder.SliceToTransitions(start, startMap, endMap, route, counter);
   }
-  static bool Recurse(cl_PathFinder& finder, int startMap, int endMap, cl_PathFinder::Route& route, int limit,
-                      int& counter) {
+  static bool Recurse(cl_PathFinder& finder, int startMap, int endMap, cl_PathFinder::Route& route,
+                      int limit, int& counter) {
     cl_PathTerrainTypeInfo* start = finder.GetTerrainTypeInfo(startMap);
-    return finder.RecurseTransitionNodes(start, start, finder.GetTerrainTypeInfo(endMap), route, counter, limit);
+    return finder.RecurseTransitionNodes(start, start, finder.GetTerrainTypeInfo(endMap), route,
+                                         counter, limit);
   }
 };
 

@@ -11,18 +11,18 @@ namespace yarvo::playcore {
 
 // The state of a path search and the result of its steps; every code of 100 or more is an error.
 enum en_PathProcessingState : int {
-  EN_PATHSTATE_IDLE = 1,                // search set up; session made, not started
-  EN_PATHSTATE_PROCESSING = 2,          // search running, call again
-  EN_PATHSTATE_PAUSED = 3,              // session paused
-  EN_PATHSTATE_FINISHED = 5,            // path complete
-  EN_PATHSTATE_PARTIAL = 6,             // a leg is complete and the next one is set up
-  EN_PATHSTATE_TRANSITION = 7,          // the path ends at a transition to another map
-  EN_PATHSTATE_NEXT_ELEMENT = 9,        // a path element was delivered
-  EN_PATHSTATE_ERROR_NOT_READY = 101,   // grid or search not initialised
-  EN_PATHSTATE_ERROR_NO_NAVMESH = 103,  // no caretaker for the pattern, or no mesh path
-  EN_PATHSTATE_ERROR_UNREACHABLE = 104, // the open list ran empty, or a limit was exceeded
-  EN_PATHSTATE_ERROR_BLOCKED = 105,     // the end cell is not passable, or the map was removed
-  EN_PATHSTATE_ERROR_NO_MAP = 106,      // the next map of a transition has no info or map
+  EN_PATHSTATE_IDLE = 1,                 // search set up; session made, not started
+  EN_PATHSTATE_PROCESSING = 2,           // search running, call again
+  EN_PATHSTATE_PAUSED = 3,               // session paused
+  EN_PATHSTATE_FINISHED = 5,             // path complete
+  EN_PATHSTATE_PARTIAL = 6,              // a leg is complete and the next one is set up
+  EN_PATHSTATE_TRANSITION = 7,           // the path ends at a transition to another map
+  EN_PATHSTATE_NEXT_ELEMENT = 9,         // a path element was delivered
+  EN_PATHSTATE_ERROR_NOT_READY = 101,    // grid or search not initialised
+  EN_PATHSTATE_ERROR_NO_NAVMESH = 103,   // no caretaker for the pattern, or no mesh path
+  EN_PATHSTATE_ERROR_UNREACHABLE = 104,  // the open list ran empty, or a limit was exceeded
+  EN_PATHSTATE_ERROR_BLOCKED = 105,      // the end cell is not passable, or the map was removed
+  EN_PATHSTATE_ERROR_NO_MAP = 106,       // the next map of a transition has no info or map
 };
 
 inline bool IsPathError(int state) { return state >= 100; }
@@ -66,7 +66,9 @@ class i_PathNode {
     position = link->m_pNode->GetXYPos();
     return true;
   }
-  void AddLink(i_PathNode* node, float length, float cost) { m_Links.push_back({length, cost, node}); }
+  void AddLink(i_PathNode* node, float length, float cost) {
+    m_Links.push_back({length, cost, node});
+  }
   // Forgets every link without telling the nodes they lead to: for a whole graph that goes at once.
   void DropLinks() { m_Links.clear(); }
   // Deletes the first link to `node`; false when there is none.

@@ -25,7 +25,8 @@ class cl_ScriptRunContext : public kernel::cl_CoreNode {
   };
 
   cl_ScriptRunContext();
-  cl_ScriptRunContext(kernel::cl_Serializeable* object, cl_AliasDataHolder* holder, cl_Measure* measure);
+  cl_ScriptRunContext(kernel::cl_Serializeable* object, cl_AliasDataHolder* holder,
+                      cl_Measure* measure);
   ~cl_ScriptRunContext() override;
   char const* NameOfClass() const override { return "cl_ScriptRunContext"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
@@ -34,7 +35,8 @@ class cl_ScriptRunContext : public kernel::cl_CoreNode {
   // Null once the holder or measure is gone.
   cl_AliasDataHolder* GetDataHolder() const;
   cl_Measure* GetMeasure() const;
-  // Ends the animation held so far (unless it is `animation`), then holds `animation` (may be null).
+  // Ends the animation held so far (unless it is `animation`), then holds `animation` (may be
+  // null).
   void SetGfx(cl_Animation* animation);
   cl_Animation* GetGfx() const;
 

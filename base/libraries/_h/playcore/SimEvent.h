@@ -149,7 +149,8 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   std::map<int, std::unique_ptr<t_ReceiverList>> m_SimEventReceivers;
   // Every entry of those lists under its object, with the key of its list: an object is found
   // without walking a list of thousands. Only looked up, never walked.
-  std::unordered_map<cl_SimObject const*, std::vector<std::pair<int, st_SimEventReceiver*>>> m_ReceiversByObject;
+  std::unordered_map<cl_SimObject const*, std::vector<std::pair<int, st_SimEventReceiver*>>>
+      m_ReceiversByObject;
   std::vector<std::unique_ptr<st_SimEventReceiver>> m_PendingReceivers;
   std::vector<cl_SmartPointer<i_SimEvent>> m_Events;
   float m_Time = 0.0f;

@@ -20,7 +20,8 @@ class cl_SimFrameCommand : public kernel::cl_Serializeable {
   static constexpr int kMaxCommands = 255;
 
   cl_SimFrameCommand() = default;
-  cl_SimFrameCommand(int id, float time, float length) : m_FrameID(id), m_FrameLength(length), m_FrameTime(time) {}
+  cl_SimFrameCommand(int id, float time, float length)
+      : m_FrameID(id), m_FrameLength(length), m_FrameTime(time) {}
   char const* NameOfClass() const override { return "cl_SimFrameCommand"; }
   char const* NameOfBaseClass() const override { return "cl_Serializeable"; }
 

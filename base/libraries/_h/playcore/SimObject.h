@@ -133,7 +133,7 @@ class cl_SimObject : public kernel::cl_CoreNode {
   cl_WeakPointer<cl_SimObject> m_wpAssignedArea;
   cl_WeakPointer<cl_SimObject> m_wpMoveArea;
   kernel::cl_CoreNode* m_pSimsNode = nullptr;  // a child, counted by this node
-  bool m_bAreaLinksRead = false;                // Load read the area links; LinkObjects binds them
+  bool m_bAreaLinksRead = false;               // Load read the area links; LinkObjects binds them
 };
 
 }  // namespace yarvo::playcore

@@ -182,7 +182,8 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SmartPointer<kernel::cl_CoreNode> m_spWorld3D;
   bool m_bNoRendererLogged = false;
   unsigned m_LinkVersion = 0;  // the class version Load found, for LinkObjects
-  bool m_bRefileObjects = false;  // LinkObjects kept the world's own index: PostLoadObjects files anew
+  bool m_bRefileObjects =
+      false;  // LinkObjects kept the world's own index: PostLoadObjects files anew
 
   static bool m_bIsEditor;
 };

@@ -61,8 +61,8 @@ class cl_MoveAlphaAndRumble : public cl_Root {
 
  public:
   cl_MoveAlphaAndRumble() = default;
-  cl_MoveAlphaAndRumble(i_2DObject& window, cl_WinCoordinates const& end, short alphaDelta, float moveSeconds,
-                        float rumbleSeconds, float amplitude, short count);
+  cl_MoveAlphaAndRumble(i_2DObject& window, cl_WinCoordinates const& end, short alphaDelta,
+                        float moveSeconds, float rumbleSeconds, float amplitude, short count);
   // Deletes the stages only when they were never handed to the element.
   ~cl_MoveAlphaAndRumble() override;
   // Sets up and starts the chain on the element, once: the element owns the stages afterwards.

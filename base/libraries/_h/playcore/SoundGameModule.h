@@ -49,11 +49,14 @@ class cl_SoundGameModule : public cl_GameModule {
 
  protected:
   bool BuildSampleLengthFile();
-  bool BuildSampleLengthFileDir(char const* folder, services::cl_FileSystem* files, kernel::cl_String* text);
+  bool BuildSampleLengthFileDir(char const* folder, services::cl_FileSystem* files,
+                                kernel::cl_String* text);
 
  private:
   struct st_NoCase {
-    bool operator()(std::string const& a, std::string const& b) const { return kernel::CompareNoCase(a, b) < 0; }
+    bool operator()(std::string const& a, std::string const& b) const {
+      return kernel::CompareNoCase(a, b) < 0;
+    }
   };
 
   bool m_bInitialized = false;

@@ -76,7 +76,8 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
     return cx >= 0 && cx < m_CellsX && cz >= 0 && cz < m_CellsZ;
   }
   // Copies of the cells in the square of half-width `range` around the centre, x outer, z inner.
-  int GetCellsInRange(std::vector<i_Cell>& out, services::cl_Vector3 const& centre, int range) const;
+  int GetCellsInRange(std::vector<i_Cell>& out, services::cl_Vector3 const& centre,
+                      int range) const;
   // The squared distance, or -1 when the object does not qualify.
   static float CheckObject(cl_SimObject* object, services::cl_Vector3 const& centre,
                            int64_t maxSquared, int typeMask, st_ObjectCreateStruct const* cls);
@@ -90,7 +91,8 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   // Searches rings of cells outwards; appends up to `maxCount` objects by distance (all for 0 or
   // less) and returns the first of the output.
   cl_SimObject* FindNearest(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre,
-                            int range, int maxCount, int typeMask, st_ObjectCreateStruct const* cls);
+                            int range, int maxCount, int typeMask,
+                            st_ObjectCreateStruct const* cls);
   // Reports and unfiles every object still in a cell.
   void ExitCheck();
   void SetAreaID(int id) { m_AreaID = id; }
@@ -131,8 +133,8 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   std::unique_ptr<i_Cell[]> m_pCells;
   // FindNearest's candidates, reused between calls.
   struct st_Candidate {
-    int64_t m_Key;       // squared distance, truncated
-    uint32_t m_Found;    // order of discovery, which breaks ties
+    int64_t m_Key;     // squared distance, truncated
+    uint32_t m_Found;  // order of discovery, which breaks ties
     cl_SimObject* m_pObject;
   };
   std::vector<st_Candidate> m_Nearest;

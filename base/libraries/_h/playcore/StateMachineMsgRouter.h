@@ -24,7 +24,11 @@ class cl_StateMachineMsgObject : public kernel::cl_CoreNode {
  public:
   cl_StateMachineMsgObject() = default;
   cl_StateMachineMsgObject(float deliveryTime, MSG_Name name, int sender, int receiver, int state)
-      : m_Name(name), m_Sender(sender), m_Receiver(receiver), m_State(state), m_DeliveryTime(deliveryTime) {}
+      : m_Name(name),
+        m_Sender(sender),
+        m_Receiver(receiver),
+        m_State(state),
+        m_DeliveryTime(deliveryTime) {}
   cl_StateMachineMsgObject(cl_StateMachineMsgObject const&) = delete;
   cl_StateMachineMsgObject& operator=(cl_StateMachineMsgObject const&) = delete;
   char const* NameOfClass() const override { return "cl_StateMachineMsgObject"; }

@@ -41,7 +41,8 @@ class i_Task : public kernel::cl_CoreNode {
   virtual bool Start() { return false; }
   // Releases every sub-task without ending it.
   virtual void CleanUp();
-  // Advances the sub-tasks in name order and drops the finalized ones; an inactive task does nothing.
+  // Advances the sub-tasks in name order and drops the finalized ones; an inactive task does
+  // nothing.
   virtual void Process(float step);
   // Ends the sub-tasks, then (once) reports the state under the result name and wakes the script.
   virtual void Finalize(bool aborted);

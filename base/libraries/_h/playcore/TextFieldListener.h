@@ -46,7 +46,8 @@ class cl_TextFieldIntListener : public i_ActionEventListener {
 
  public:
   cl_TextFieldIntListener() = default;
-  cl_TextFieldIntListener(cl_WinTextField* field, bool allowMinus) : m_AllowMinus(allowMinus), m_pField(field) {}
+  cl_TextFieldIntListener(cl_WinTextField* field, bool allowMinus)
+      : m_AllowMinus(allowMinus), m_pField(field) {}
   char const* NameOfClass() const override { return "cl_TextFieldIntListener"; }
   char const* NameOfBaseClass() const override { return "i_ActionEventListener"; }
 

@@ -31,7 +31,8 @@ inline bool SplitTextLabel(std::string_view label, std::string_view& key, int& n
 
 // The key's hash, letters lowered first; 0 for an empty key.
 inline uint32_t TextKeyHash(std::string_view key) {
-  return kernel::cl_String::CalcHashCodeLowerCase(key.data(), static_cast<unsigned int>(key.size()));
+  return kernel::cl_String::CalcHashCodeLowerCase(key.data(),
+                                                  static_cast<unsigned int>(key.size()));
 }
 
 // Remembers the first key seen under each hash, to name keys that the hash would merge. The keys'

@@ -47,7 +47,8 @@ class cl_TextManager : public cl_Root {
   // Parses the lines of a filled text resource (`name` for log lines); false when it holds no unit.
   bool AddResourceToDataBase(cl_TextResource& resource, char const* name);
   // False when the key (lowered) is present already. "<" and ">" in the text become '"'.
-  bool AddText(kernel::cl_String const& key, kernel::cl_String const& userData, kernel::cl_UnicodeString const& text);
+  bool AddText(kernel::cl_String const& key, kernel::cl_String const& userData,
+               kernel::cl_UnicodeString const& text);
   bool RemoveText(kernel::cl_String const& key);
   // Every look-up lowers the key first.
   bool HasText(kernel::cl_String const& key);
@@ -57,7 +58,9 @@ class cl_TextManager : public cl_Root {
   bool GetUserData(kernel::cl_String const& key, kernel::cl_String& data);
   int GetTextLength(kernel::cl_String const& key);
   bool HasTextScript(char const* key) { return HasText(kernel::cl_String(key)); }
-  bool GetTextScript(char const* key, kernel::cl_UnicodeString& text) { return GetText(kernel::cl_String(key), text); }
+  bool GetTextScript(char const* key, kernel::cl_UnicodeString& text) {
+    return GetText(kernel::cl_String(key), text);
+  }
   bool GetUserDataScript(char const* key, kernel::cl_String& data) {
     return GetUserData(kernel::cl_String(key), data);
   }

@@ -72,8 +72,9 @@ class i_TextSystemParser : public cl_RootRef {
 
   // `substitute`: expand the commands that take their values from `params`; `format`: run the
   // format pass; `direct`: expand the direct commands. Null when nothing could be made.
-  virtual cl_SmartPointer<i_TextObject> ParseText(kernel::cl_UnicodeString& text, bool substitute, bool format,
-                                                  bool direct, std::vector<services::cl_Variant>& params) = 0;
+  virtual cl_SmartPointer<i_TextObject> ParseText(kernel::cl_UnicodeString& text, bool substitute,
+                                                  bool format, bool direct,
+                                                  std::vector<services::cl_Variant>& params) = 0;
 };
 
 class cl_TextSystem : public cl_Root {
@@ -111,8 +112,8 @@ class cl_TextSystem : public cl_Root {
   // Resolves a text string into the display text: true with `text`, `label`, `index` (the variant
   // shown) and `maxIndex` (variants less one, when the label was found); false for a string with
   // "@S" and no "@L". An empty source gives true and writes nothing.
-  bool FindText(kernel::cl_UnicodeString& text, kernel::cl_String& label, char const* source, int& index,
-                int& maxIndex);
+  bool FindText(kernel::cl_UnicodeString& text, kernel::cl_String& label, char const* source,
+                int& index, int& maxIndex);
   // The "@S" field of the source; false when there is none.
   bool FindSound(kernel::cl_String& sound, char const* source);
   // The number of variants of the source's label less one; -1 for null and unknown labels.
@@ -132,7 +133,8 @@ class cl_TextSystem : public cl_Root {
   bool MakeText(kernel::cl_UnicodeString& text, char const* source, cl_WinLabel* label,
                 std::vector<services::cl_Variant>& params);
   bool MakeText(kernel::cl_UnicodeString& text, char const* source, cl_WinLabel* label,
-                services::cl_Variant const& p1, services::cl_Variant const& p2 = services::cl_Variant(),
+                services::cl_Variant const& p1,
+                services::cl_Variant const& p2 = services::cl_Variant(),
                 services::cl_Variant const& p3 = services::cl_Variant(),
                 services::cl_Variant const& p4 = services::cl_Variant(),
                 services::cl_Variant const& p5 = services::cl_Variant());
@@ -150,10 +152,12 @@ class cl_TextSystem : public cl_Root {
  protected:
   // The value behind the first occurrence of the tag, up to the next "@"; false when the tag is
   // null or missing, or the value empty.
-  bool GetParameter(kernel::cl_String& value, char const* tag, int tagLength, kernel::cl_String const& source);
+  bool GetParameter(kernel::cl_String& value, char const* tag, int tagLength,
+                    kernel::cl_String const& source);
   // The text of the first entry of [first, last) whose variant number is `number`.
-  bool GetTextByIdx(std::vector<st_TextEntry>::const_iterator first, std::vector<st_TextEntry>::const_iterator last,
-                    int number, kernel::cl_UnicodeString& text);
+  bool GetTextByIdx(std::vector<st_TextEntry>::const_iterator first,
+                    std::vector<st_TextEntry>::const_iterator last, int number,
+                    kernel::cl_UnicodeString& text);
   // A variant in 0..n-1: from the world's seed and time, alike on every peer; without a world from
   // the presentation generator.
   int Rand(int n);

@@ -83,7 +83,7 @@ class cl_TimerModel : public cl_TextModel {
   bool m_bCountUp = true;
   bool m_bFinished = false;
   drawcore::i_Sample* m_pTickSound = nullptr;  // the sound engine's; freed through it
-  kernel::cl_String m_TickSoundName;             // the name it was asked for
+  kernel::cl_String m_TickSoundName;           // the name it was asked for
   std::unique_ptr<cl_WinTimerCallback> m_pCallback;
 };
 

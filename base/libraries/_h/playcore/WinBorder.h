@@ -115,17 +115,17 @@ class i_Border : public kernel::cl_CoreNode {
 };
 
 // One class per position; each lays out its own rectangle.
-#define YARVO_BORDER_PART(cls)                                                   \
-  class cls : public i_Border {                                                  \
-    YARVO_DECLARE_CLASS()                                                        \
-                                                                                 \
-   public:                                                                       \
-    cls();                                                                       \
-    char const* NameOfClass() const override { return #cls; }                    \
-    char const* NameOfBaseClass() const override { return "i_Border"; }          \
-                                                                                 \
-   protected:                                                                    \
-    cl_WinCoordinates PartRect(cl_WinCoordinates const& frame) const override;   \
+#define YARVO_BORDER_PART(cls)                                                 \
+  class cls : public i_Border {                                                \
+    YARVO_DECLARE_CLASS()                                                      \
+                                                                               \
+   public:                                                                     \
+    cls();                                                                     \
+    char const* NameOfClass() const override { return #cls; }                  \
+    char const* NameOfBaseClass() const override { return "i_Border"; }        \
+                                                                               \
+   protected:                                                                  \
+    cl_WinCoordinates PartRect(cl_WinCoordinates const& frame) const override; \
   };
 
 YARVO_BORDER_PART(cl_LeftUpperBorder)
@@ -203,7 +203,8 @@ class cl_WinBorder : public kernel::cl_CoreNode {
   void AddToRotation(float degrees);
   void SetColor(short red, short green, short blue, short alpha);
   void SetColor(cl_WinColor const& colour) {
-    SetColor(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), static_cast<short>(colour.GetAlpha()));
+    SetColor(colour.GetRed(), colour.GetGreen(), colour.GetBlue(),
+             static_cast<short>(colour.GetAlpha()));
   }
   cl_WinColor GetColor() const { return m_Color; }
 

@@ -87,8 +87,8 @@ class cl_WinContainer : public cl_Window {
   // default style, else "default/sprite.gst"), names it and registers windows and sprites in
   // front. Null for a null or unknown class name and for any class that is neither window nor
   // sprite: the class is checked before anything is made.
-  virtual i_2DObject* AddControll(char const* className, cl_WinCoordinates const& position, char const* name,
-                                  char const* style);
+  virtual i_2DObject* AddControll(char const* className, cl_WinCoordinates const& position,
+                                  char const* name, char const* style);
   // A deep clone of the element, registered as AddControll does; null unless window or sprite.
   virtual i_2DObject* AddClonedControl(i_2DObject* source);
   // The first child in list order of exactly that node name; then, when recursive, the first
@@ -97,7 +97,8 @@ class cl_WinContainer : public cl_Window {
 
   // Every child, and every child container's children right after it (depth first), whose
   // string property of that name equals the value ignoring case; false for a null name or value.
-  bool GetControllsByStringProperty(char const* property, char const* value, std::vector<i_2DObject*>& out);
+  bool GetControllsByStringProperty(char const* property, char const* value,
+                                    std::vector<i_2DObject*>& out);
   // The front-most child under the point that shows something: visible with some alpha, or a
   // window whose shown border has some alpha. Child containers are searched first.
   i_2DObject* GetVisibleObjectByPosition(int x, int y);

@@ -48,7 +48,8 @@ class cl_WinFont : public cl_Root {
   // Lays the text out as sprites: the sprites of the list from `firstIndex` on are reused, new
   // ones are registered with the container; line ends start a new line (hidden sprites); the
   // extent is only ever raised.
-  bool GetSentence(kernel::cl_UnicodeString const& text, std::list<cl_SmartPointer<i_2DObject>> const& sprites,
+  bool GetSentence(kernel::cl_UnicodeString const& text,
+                   std::list<cl_SmartPointer<i_2DObject>> const& sprites,
                    cl_WinContainer& container, int lineSpace, int charSpace, int firstIndex,
                    cl_WinCoordinates& extent);
 

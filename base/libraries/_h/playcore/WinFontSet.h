@@ -45,8 +45,9 @@ class cl_WinFontSet : public cl_Root {
   cl_SmartPointer<cl_Sprite> GetCharacter(kernel::cl_UnicodeString const& text) const;
   // The text laid out as sprites with this set's glyphs alone (see cl_WinFont::GetSentence);
   // answers the extent.
-  cl_WinCoordinates GetSentence(kernel::cl_UnicodeString const& text, std::vector<i_2DObject*>& sprites,
-                                cl_WinContainer& container, int lineSpace, int charSpace, int firstIndex);
+  cl_WinCoordinates GetSentence(kernel::cl_UnicodeString const& text,
+                                std::vector<i_2DObject*>& sprites, cl_WinContainer& container,
+                                int lineSpace, int charSpace, int firstIndex);
 
   void IncRefcount() { ++m_RefCount; }
   int GetFirst() const { return m_First; }

@@ -35,11 +35,11 @@ class cl_WinFont;
 
 // One character of a label's text as laid out.
 struct st_LabelChar {
-  cl_WinCoordinates m_Coordinates;        // relative to the client area's top-left corner
+  cl_WinCoordinates m_Coordinates;           // relative to the client area's top-left corner
   cl_SmartPointer<cl_WinTexture> m_spGlyph;  // null where nothing is drawn
-  cl_WinColor m_Color;                    // set by the colour pass
-  uint16_t m_Code = 0;                    // the character as written in the text
-  int m_Position = 0;                     // its index in the text
+  cl_WinColor m_Color;                       // set by the colour pass
+  uint16_t m_Code = 0;                       // the character as written in the text
+  int m_Position = 0;                        // its index in the text
 };
 
 class cl_WinLabel : public cl_WinContainer {

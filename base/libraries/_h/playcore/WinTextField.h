@@ -16,7 +16,8 @@ class cl_WinTextField : public cl_WinLabel {
   // Shows the cursor while the field has the focus; losing it forgets held modifier keys.
   class cl_TextFieldWinListener : public i_WinEventListener {
    public:
-    cl_TextFieldWinListener(cl_Sprite* cursor, cl_WinTextField* field) : m_pCursor(cursor), m_pField(field) {}
+    cl_TextFieldWinListener(cl_Sprite* cursor, cl_WinTextField* field)
+        : m_pCursor(cursor), m_pField(field) {}
     void WM_GotFocus() override;
     void WM_LostFocus() override;
 

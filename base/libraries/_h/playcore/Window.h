@@ -139,8 +139,8 @@ class cl_Window : public i_2DObject {
   // A window event to the listener given by code, then to the script listener.
   void SendWinEvent(void (i_WinEventListener::*event)());
   // An action event to the action listener, then to the script listener; the answers or-ed.
-  bool SendActionEvent(bool (i_ActionEventListener::*event)(int, int, int, int), int x, int y, int device,
-                       int input);
+  bool SendActionEvent(bool (i_ActionEventListener::*event)(int, int, int, int), int x, int y,
+                       int device, int input);
   bool SendKeyEvent(bool (i_ActionEventListener::*event)(int), int key);
   void SendCursorEvent(void (i_ActionEventListener::*event)(int, int), int x, int y);
 
@@ -184,7 +184,7 @@ class cl_Window : public i_2DObject {
   bool m_CursorOver = false;
   bool m_Flags[3] = {};  // drag-able, resize-able, show border
   cl_SmartPointer<cl_WinBorder> m_spBorder;
-  cl_SmartPointer<cl_WinBorder> m_spLoadedBorder;  // read by Load, attached after linking
+  cl_SmartPointer<cl_WinBorder> m_spLoadedBorder;      // read by Load, attached after linking
   i_WinEventListener* m_pWinListener = nullptr;        // owned when m_bOwnsWinListener
   i_ActionEventListener* m_pActionListener = nullptr;  // owned when m_bOwnsActionListener
   bool m_bOwnsWinListener = false;

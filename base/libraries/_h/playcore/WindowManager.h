@@ -141,9 +141,9 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   // With a hardware mouse the renderer shows the picture as the system cursor with its hot spot
   // at (x, y), loaded again when the application asks for it (ReinitCursor); the cursor sprite
   // takes it either way. The colours, the two numbers, width and height are not used.
-  bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
-                             int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y, int width,
-                             int height);
+  bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                             cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
+                             int number, int x, int y, int width, int height);
   bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
   bool SetCursorTexture(kernel::cl_String const& name, int mode);
   // The cursor is shown and the mouse lies within the window's screen rectangle.
@@ -179,12 +179,18 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   // ---- textures, with the toolkit's default colours (no state of the manager is used) ----
   bool SetTexture(i_2DObject& element, kernel::cl_String const& name, int mode, bool flag);
   bool SetTexture(cl_WinBorder& border, kernel::cl_String const& set, int mode, bool flag);
-  bool SetButtonReleasedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool flag);
-  bool SetButtonPressedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool flag);
-  bool SetButtonCursorOverTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool flag);
-  bool SetButtonReleasedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool flag);
-  bool SetButtonPressedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool flag);
-  bool SetButtonCursorOverTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool flag);
+  bool SetButtonReleasedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
+                                bool flag);
+  bool SetButtonPressedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
+                               bool flag);
+  bool SetButtonCursorOverTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
+                                  bool flag);
+  bool SetButtonReleasedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
+                                bool flag);
+  bool SetButtonPressedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
+                               bool flag);
+  bool SetButtonCursorOverTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
+                                  bool flag);
   void RemoveTexture(i_2DObject& element);
 
   // ---- screen fades ----
@@ -242,8 +248,8 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool m_Initialised = false;
   bool m_Editor = false;
   cl_WinFont* m_pDefaultFont = nullptr;  // holds one reference when made by Init
-  cl_Window* m_pFocus = nullptr;     // not owned: a registered window or one of its children
-  cl_Window* m_pFirstTab = nullptr;  // head of the top-level tab ring
+  cl_Window* m_pFocus = nullptr;         // not owned: a registered window or one of its children
+  cl_Window* m_pFirstTab = nullptr;      // head of the top-level tab ring
   int m_TabCount = 0;
   bool m_LastTabForward = true;
   bool m_Modal = false;

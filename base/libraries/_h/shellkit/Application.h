@@ -89,8 +89,8 @@ class cl_WinApplication : public i_Application {
 
   // Starts the libraries, makes the game object from its class name, registers \Application and
   // runs the game until it ends. The second, fourth and sixth arguments are not used. 0.
-  static int StartUp(int instanceHandle, int, char const* commandLine, int, char const* gameClassName,
-                     bool, i_SimpleWindow* splash);
+  static int StartUp(int instanceHandle, int, char const* commandLine, int,
+                     char const* gameClassName, bool, i_SimpleWindow* splash);
   // Releases the core tree, destroys the singletons newest first and empties the class
   // registry. 0.
   static int ShutDown();

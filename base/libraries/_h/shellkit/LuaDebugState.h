@@ -25,38 +25,45 @@ class cl_LuaScriptMgr;
 // The 32-bit type that begins every message between the debugger and the tool. Requests come
 // from the tool; the debugger's messages go to it; a few numbers serve both ways.
 enum en_DebugMessage : int32_t {
-  EN_DBGMSG_POSITION = 1,            // request while bound; reply: source, function, line, object path, hooked (0/1)
-  EN_DBGMSG_STOPPED = 3,             // to the tool: a script stopped at source, function, line, object path
-  EN_DBGMSG_GOING_ON = 4,            // to the tool: the stopped script goes on
-  EN_DBGMSG_FINISHED = 5,            // to the tool: the bound script finished; the debugger is unbound
-  EN_DBGMSG_BOUND = 6,               // to the tool: the debugger bound to a script at its first stop
-  EN_DBGMSG_UNBIND = 7,              // request while bound: unbind without a message
-  EN_DBGMSG_EVALUATE = 10,           // request while bound: expression; reply: expression, value text
-  EN_DBGMSG_SET_VARIABLE = 11,       // request while bound: global name, value text
-  EN_DBGMSG_GET_SOURCE = 12,         // request: script name; reply: script name, the chunk's source ("" when not loaded)
-  EN_DBGMSG_BREAK = 20,              // request while bound: stop at the next line
-  EN_DBGMSG_STEP_OVER = 21,          // request while bound: step over calls
-  EN_DBGMSG_STEP_OUT = 22,           // request while bound: run until the function returns
-  EN_DBGMSG_CONTINUE = 23,           // request while bound: run to the next breakpoint
-  EN_DBGMSG_ABORT = 24,              // request while bound: end the stopped script with the error "stopped"
-  EN_DBGMSG_BREAKPOINTS = 30,        // request: the list; reply: count, then file, line, object of each
-  EN_DBGMSG_ADD_BREAKPOINT = 31,     // request: file, line, object; added unless one already matches
+  EN_DBGMSG_POSITION =
+      1,  // request while bound; reply: source, function, line, object path, hooked (0/1)
+  EN_DBGMSG_STOPPED = 3,    // to the tool: a script stopped at source, function, line, object path
+  EN_DBGMSG_GOING_ON = 4,   // to the tool: the stopped script goes on
+  EN_DBGMSG_FINISHED = 5,   // to the tool: the bound script finished; the debugger is unbound
+  EN_DBGMSG_BOUND = 6,      // to the tool: the debugger bound to a script at its first stop
+  EN_DBGMSG_UNBIND = 7,     // request while bound: unbind without a message
+  EN_DBGMSG_EVALUATE = 10,  // request while bound: expression; reply: expression, value text
+  EN_DBGMSG_SET_VARIABLE = 11,  // request while bound: global name, value text
+  EN_DBGMSG_GET_SOURCE =
+      12,  // request: script name; reply: script name, the chunk's source ("" when not loaded)
+  EN_DBGMSG_BREAK = 20,      // request while bound: stop at the next line
+  EN_DBGMSG_STEP_OVER = 21,  // request while bound: step over calls
+  EN_DBGMSG_STEP_OUT = 22,   // request while bound: run until the function returns
+  EN_DBGMSG_CONTINUE = 23,   // request while bound: run to the next breakpoint
+  EN_DBGMSG_ABORT = 24,      // request while bound: end the stopped script with the error "stopped"
+  EN_DBGMSG_BREAKPOINTS = 30,  // request: the list; reply: count, then file, line, object of each
+  EN_DBGMSG_ADD_BREAKPOINT = 31,  // request: file, line, object; added unless one already matches
   EN_DBGMSG_CLEAR_BREAKPOINTS = 32,  // request: remove every breakpoint
   EN_DBGMSG_REMOVE_BREAKPOINT = 33,  // request: file, line, object; removes the first match
   EN_DBGMSG_RELOAD = 34,             // request: script name; the chunk is flushed and loaded again
   EN_DBGMSG_RELEASE = 35,            // request: unbind (message 5) and let a stopped script go on
-  EN_DBGMSG_SCRIPT_INFO = 36,        // request, and to the tool at stops and unbinding: the script information text
-  EN_DBGMSG_SCRIPT_LIST = 37,        // request; reply: count, then file, schedule, state, sleep, object text and number
-  EN_DBGMSG_OBJECT_INFO = 38,        // request while bound; reply: what the script's object appends (command 102)
-  EN_DBGMSG_ERROR = 41,              // to the tool: an error text (script, compile and assertion errors)
+  EN_DBGMSG_SCRIPT_INFO =
+      36,  // request, and to the tool at stops and unbinding: the script information text
+  EN_DBGMSG_SCRIPT_LIST =
+      37,  // request; reply: count, then file, schedule, state, sleep, object text and number
+  EN_DBGMSG_OBJECT_INFO =
+      38,  // request while bound; reply: what the script's object appends (command 102)
+  EN_DBGMSG_ERROR = 41,  // to the tool: an error text (script, compile and assertion errors)
 };
 
 // Custom commands (cl_CoreNode::ProcessCustomCommand) through which the debugger asks the core
 // node a script runs for to describe itself.
 enum en_DebugCustomCommand : unsigned int {
-  EN_DBGCMD_CONTEXT_TEXT = 100,   // data: cl_String*; the node may write a text that names it
-  EN_DBGCMD_OBJECT_NUMBER = 101,  // data: null; the result is the node's number (0 when it does not answer)
-  EN_DBGCMD_OBJECT_DATA = 102,    // data: the CMessage being built; the node appends its values, non-zero when it did
+  EN_DBGCMD_CONTEXT_TEXT = 100,  // data: cl_String*; the node may write a text that names it
+  EN_DBGCMD_OBJECT_NUMBER =
+      101,  // data: null; the result is the node's number (0 when it does not answer)
+  EN_DBGCMD_OBJECT_DATA =
+      102,  // data: the CMessage being built; the node appends its values, non-zero when it did
 };
 
 struct st_LuaBreakpoint {

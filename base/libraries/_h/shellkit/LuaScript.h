@@ -100,7 +100,8 @@ class cl_LuaScript : public i_Script {
   // Sets the full function name as it stands (a name built by SetFunction before).
   void SetFunctionName(kernel::cl_String const& function) { m_Function = function; }
   // Whether `full` is `prefix` + "_" + `function`.
-  static bool IsFunctionName(std::string_view full, std::string_view prefix, std::string_view function);
+  static bool IsFunctionName(std::string_view full, std::string_view prefix,
+                             std::string_view function);
   static void GetFunctionName(kernel::cl_String const& function, kernel::cl_String const& shortName,
                               kernel::cl_String& out);
   kernel::cl_String const& GetFunction() const { return m_Function; }
@@ -136,7 +137,9 @@ class cl_LuaScript : public i_Script {
   void SetManager(cl_LuaScriptMgr* manager) { m_pManager = manager; }
   // The coroutine record read by Load, kept until PostLoadObjects.
   std::vector<unsigned char> const& GetLoadedCoroutine() const { return m_LoadedCoroutine; }
-  void SetLoadedCoroutine(std::vector<unsigned char> bytes) { m_LoadedCoroutine = std::move(bytes); }
+  void SetLoadedCoroutine(std::vector<unsigned char> bytes) {
+    m_LoadedCoroutine = std::move(bytes);
+  }
 
  private:
   void TakeOwnChunk(cl_LuaScriptMgr& manager);

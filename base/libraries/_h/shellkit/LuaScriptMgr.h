@@ -157,7 +157,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   char const* GetLuaUserType(cl_RootRef* object) const;
 
   // ---- chunks
-  static void UnifyFilename(char const* file, kernel::cl_String const& prefix, kernel::cl_String& out);
+  static void UnifyFilename(char const* file, kernel::cl_String const& prefix,
+                            kernel::cl_String& out);
   // A script name that stays inside the scripts folder: not empty, not absolute, no drive, no
   // ".." component. Names from scripts, savegames and the debugger are checked with it.
   static bool IsConfinedName(char const* file);
@@ -166,7 +167,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   bool CacheScript(char const* file) { return LoadChunk(file) != nullptr; }
   bool AddStdafx(char const* file);
   // Runs `source` as a chunk named `file` on the main state; the error text when it fails.
-  virtual bool SyntaxCheck(char const* file, kernel::cl_String const& source, kernel::cl_String& error);
+  virtual bool SyntaxCheck(char const* file, kernel::cl_String const& source,
+                           kernel::cl_String& error);
   virtual bool UnloadChunk(char const* file);
   virtual bool FlushScript(char const* file) { return UnloadChunk(file); }
   cl_ScriptVersion* GetScriptVersion(char const* file, bool create);
@@ -196,8 +198,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   virtual cl_LuaScript* StartScript(char const* file, char const* function, cl_RootRef* object,
                                     i_Script::en_ScheduleType type, char const* format, ...);
   virtual cl_SmartPointer<cl_LuaScript> StartStringScript(kernel::cl_String const& code,
-                                                          char const* function,
-                                                          cl_RootRef* object,
+                                                          char const* function, cl_RootRef* object,
                                                           char const* format, ...);
   bool RunScript(cl_LuaScript* script, char const* function, cl_RootRef* object);
   virtual bool Interrupt(cl_LuaScript& script, char const* function);
@@ -330,7 +331,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   std::vector<fn_Binding> m_Bindings;
   std::vector<lua_State*> m_ThreadPool;
   bool m_LoadingIncludeFile = false;
-  int m_WalkDepth = 0;          // frames walking the script list now (nested through scripts)
+  int m_WalkDepth = 0;  // frames walking the script list now (nested through scripts)
   bool m_HasEmptyEntries = false;
   // The starts running now, innermost last, with the list's reference to their script when the
   // list let it go meanwhile.
@@ -346,7 +347,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // The chunk table of the savegame loading now was refused: none of its scripts goes on,
   // not even in this process's own chunks (cl_LuaScript::PostLoadObjects).
   bool m_TableRefused = false;
-  std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
+  std::vector<kernel::cl_String>
+      m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
   // The next order ID Load read, taken by LinkObjects: a load that fails before it leaves the
   // running game's numbering alone.
   uint32_t m_LoadedNextOrderID = 0;
@@ -368,7 +370,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
     int m_Ref = 0;
   };
   std::array<st_FunctionKey, 8> m_FunctionKeys;
-  std::size_t m_NextFunctionKey = 0;  // the entry the next new name takes
+  std::size_t m_NextFunctionKey = 0;             // the entry the next new name takes
   st_FunctionKey* m_pLastFunctionKey = nullptr;  // the entry used last, tried first
   // The chunk that LoadChunk gave last, by the name it was asked for (null: none).
   std::string m_LastChunkName;
@@ -394,6 +396,5 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // The count hook of every state and thread (the debugger's hook hands its count events here).
   static void CountHook(lua_State* state, lua_Debug* record);
 };
-
 
 }  // namespace yarvo::shellkit

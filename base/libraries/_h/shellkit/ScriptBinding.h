@@ -6,8 +6,8 @@
 //
 // A binding function (what the script manager's RegisterBinding takes) then reads:
 //
-//   void GetChildCnt(cl_CoreNode& self, cl_ScriptCall& call) { call.PushNumber(self.GetChildCnt()); }
-//   void FindChild(cl_CoreNode& self, cl_ScriptCall& call) {
+//   void GetChildCnt(cl_CoreNode& self, cl_ScriptCall& call) { call.PushNumber(self.GetChildCnt());
+//   } void FindChild(cl_CoreNode& self, cl_ScriptCall& call) {
 //     call.PushObject(self.FindChild(call.GetString(1)), "cl_CoreNode");
 //   }
 //   constexpr tc_ScriptMethod<cl_CoreNode> kNodeMethods[] = {
@@ -137,7 +137,8 @@ cl_Root* GetSelf(lua_State* state);
 [[noreturn]] void RaiseInvalidSelf(lua_State* state, char const* method);
 bool SameName(char const* a, char const* b);
 using fn_Wrapper = int (*)(lua_State*);
-void Register(lua_State* state, char const* type, char const* name, void const* table, int index, fn_Wrapper wrapper);
+void Register(lua_State* state, char const* type, char const* name, void const* table, int index,
+              fn_Wrapper wrapper);
 
 // The one wrapper of class T: picks the fitting entry of the name (the called one or an earlier
 // overload), checks self's engine class, and runs the thunk. No object with a destructor lives
@@ -165,7 +166,8 @@ int Call(lua_State* state) {
 // Registers the methods in the table of the declared class `type` (its script name), in table
 // order. Self must be a user value of that type and an engine object of class T.
 template <class T>
-void BindScriptMethods(lua_State* state, char const* type, std::span<tc_ScriptMethod<T> const> methods) {
+void BindScriptMethods(lua_State* state, char const* type,
+                       std::span<tc_ScriptMethod<T> const> methods) {
   for (size_t i = 0; i < methods.size(); ++i)
     binding_detail::Register(state, type, methods[i].m_Name, methods.data(), static_cast<int>(i),
                              &binding_detail::Call<T>);

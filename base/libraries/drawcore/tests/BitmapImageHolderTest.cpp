@@ -28,12 +28,14 @@ TEST(BitmapImageHolder, TwentyFourBitBottomUpRowsComeOutTopDown) {
   EXPECT_FALSE(image->GotAlpha());
   EXPECT_FALSE(image->GotPalette());
   // The first stored row is the bottom one.
-  EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{0x111213, 0x141516, 0x171819, 0x010203, 0x040506, 0x070809}));
+  EXPECT_EQ(Pixels(image),
+            (std::vector<uint32_t>{0x111213, 0x141516, 0x171819, 0x010203, 0x040506, 0x070809}));
 }
 
 TEST(BitmapImageHolder, OneBitRowsAreFourBytesForThirtyTwoPixels) {
   // Two rows of exactly four bytes: a reader that took more per row would run out of data.
-  Decoded image("bmp", Bitmap(32, 2, 1, 0, BitmapPalette({0x123456, 0x654321}), {0x80, 0, 0, 0x01, 0, 0x40, 0, 0}));
+  Decoded image("bmp", Bitmap(32, 2, 1, 0, BitmapPalette({0x123456, 0x654321}),
+                              {0x80, 0, 0, 0x01, 0, 0x40, 0, 0}));
   ASSERT_TRUE(image->IsValid());
   std::vector<uint8_t> indices = Indices(image);
   std::vector<uint8_t> expected(64, 0);
@@ -57,7 +59,8 @@ TEST(BitmapImageHolder, NegativeHeightIsTopDownAndPaletteConvertsToPixels) {
   EXPECT_EQ(image->GetPaletteSize(), 256u);
   EXPECT_EQ(Indices(image), (std::vector<uint8_t>{0, 1, 1, 0}));
 
-  uint32_t const red = cl_Image::CreateColorRGB(0xFF, 0, 0), green = cl_Image::CreateColorRGB(0, 0xFF, 0);
+  uint32_t const red = cl_Image::CreateColorRGB(0xFF, 0, 0),
+                 green = cl_Image::CreateColorRGB(0, 0xFF, 0);
   EXPECT_EQ(image->GetPalette()[0], red);
   EXPECT_EQ(image->GetPalette()[1], green);
   ASSERT_TRUE(image->PaletteToRaw());
@@ -81,10 +84,18 @@ TEST(BitmapImageHolder, PixelDepthsAndLayouts) {
       {"16 bits", 16, 0, {}, {0x22, 0x7C}, {0xF80810}},
       {"32 bits as stored", 32, 0, {}, {0x11, 0x22, 0x33, 0x44}, {0x44332211}},
       // 5-6-5 masks: each channel times 255 / its maximum (8, 4, 8).
-      {"16-bit fields", 16, 3, Concat({{0x00, 0xF8, 0, 0}, {0xE0, 0x07, 0, 0}, {0x1F, 0, 0, 0}}),
-       {0xFF, 0xFF, 0x21, 0x08}, {0xF8FCF8, 0x080408}},
-      {"32-bit fields", 32, 3, Concat({{0, 0, 0xFF, 0}, {0, 0xFF, 0, 0}, {0xFF, 0, 0, 0}}),
-       {0x33, 0x22, 0x11, 0x00}, {0x332211}},
+      {"16-bit fields",
+       16,
+       3,
+       Concat({{0x00, 0xF8, 0, 0}, {0xE0, 0x07, 0, 0}, {0x1F, 0, 0, 0}}),
+       {0xFF, 0xFF, 0x21, 0x08},
+       {0xF8FCF8, 0x080408}},
+      {"32-bit fields",
+       32,
+       3,
+       Concat({{0, 0, 0xFF, 0}, {0, 0xFF, 0, 0}, {0xFF, 0, 0, 0}}),
+       {0x33, 0x22, 0x11, 0x00},
+       {0x332211}},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +110,8 @@ TEST(BitmapImageHolder, PixelDepthsAndLayouts) {
 // A bit-field bitmap with a version 4 (108-byte) or 5 (124-byte) information header, as image
 // tools write them: the masks stand inside the header, right after its first 40 bytes, and
 // the pixels follow the header at once.
-Bytes BitFieldBitmap(uint32_t infoSize, int32_t width, uint16_t bits, uint32_t const (&masks)[4], Bytes const& pixels) {
+Bytes BitFieldBitmap(uint32_t infoSize, int32_t width, uint16_t bits, uint32_t const (&masks)[4],
+                     Bytes const& pixels) {
   Bytes b;
   uint32_t const offset = 14 + infoSize;
   Put16(b, 0x4D42);                            // "BM"
@@ -108,12 +120,12 @@ Bytes BitFieldBitmap(uint32_t infoSize, int32_t width, uint16_t bits, uint32_t c
   Put32(b, offset);                            // offset of the pixel data
   Put32(b, infoSize);
   Put32(b, uint32_t(width));
-  Put32(b, 1);                                 // height: one row, bottom-up
-  Put16(b, 1);                                 // planes
+  Put32(b, 1);  // height: one row, bottom-up
+  Put16(b, 1);  // planes
   Put16(b, bits);
-  Put32(b, 3);                                 // compression: bit fields
-  Put32(b, uint32_t(pixels.size()));           // image size
-  Put32(b, 2835);                              // pixels per metre, x and y
+  Put32(b, 3);                        // compression: bit fields
+  Put32(b, uint32_t(pixels.size()));  // image size
+  Put32(b, 2835);                     // pixels per metre, x and y
   Put32(b, 2835);
   Put32(b, 0);                                 // colours used
   Put32(b, 0);                                 // important colours
@@ -121,10 +133,10 @@ Bytes BitFieldBitmap(uint32_t infoSize, int32_t width, uint16_t bits, uint32_t c
   Put32(b, 0x73524742);                        // colour space "sRGB"
   while (b.size() < 14 + 108) Put8(b, 0);      // end points and gamma (version 4 ends here)
   if (infoSize == 124) {
-    Put32(b, 4);                               // rendering intent
-    Put32(b, 0);                               // profile data and size
+    Put32(b, 4);  // rendering intent
+    Put32(b, 0);  // profile data and size
     Put32(b, 0);
-    Put32(b, 0);                               // reserved
+    Put32(b, 0);  // reserved
   }
   b.insert(b.end(), pixels.begin(), pixels.end());
   return b;
@@ -141,14 +153,22 @@ TEST(BitmapImageHolder, VersionFourAndFiveHeadersHoldTheirMasks) {
   // The channel values of the 40-byte header's cases: were the masks taken after the header,
   // they would be the pixel bytes.
   st_Case const cases[] = {
-      {"16-bit 5-6-5", 16, {0xF800, 0x07E0, 0x001F, 0}, {0xFF, 0xFF, 0x21, 0x08}, {0xF8FCF8, 0x080408}},
-      {"32-bit 8-8-8-8", 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {0x33, 0x22, 0x11, 0x80},
+      {"16-bit 5-6-5",
+       16,
+       {0xF800, 0x07E0, 0x001F, 0},
+       {0xFF, 0xFF, 0x21, 0x08},
+       {0xF8FCF8, 0x080408}},
+      {"32-bit 8-8-8-8",
+       32,
+       {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+       {0x33, 0x22, 0x11, 0x80},
        {0x332211}},
   };
   for (uint32_t infoSize : {108u, 124u}) {
     for (st_Case const& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", header of " + std::to_string(infoSize) + " bytes");
-      Decoded image("bmp", BitFieldBitmap(infoSize, int32_t(c.expected.size()), c.bits, c.masks, Pad(c.row)));
+      Decoded image(
+          "bmp", BitFieldBitmap(infoSize, int32_t(c.expected.size()), c.bits, c.masks, Pad(c.row)));
       ASSERT_TRUE(image->IsValid());
       EXPECT_EQ(Pixels(image), c.expected);
     }
@@ -156,7 +176,8 @@ TEST(BitmapImageHolder, VersionFourAndFiveHeadersHoldTheirMasks) {
 }
 
 TEST(BitmapImageHolder, FourBitIndicesHighNibbleFirst) {
-  Decoded image("bmp", Bitmap(3, 1, 4, 0, BitmapPalette({0, 0x111111, 0x222222, 0x333333}), Pad({0x12, 0x30})));
+  Decoded image("bmp", Bitmap(3, 1, 4, 0, BitmapPalette({0, 0x111111, 0x222222, 0x333333}),
+                              Pad({0x12, 0x30})));
   ASSERT_TRUE(image->IsValid());
   EXPECT_EQ(Indices(image), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(image->GetPaletteSize(), 16u);
@@ -181,10 +202,10 @@ TEST(BitmapImageHolder, RunLength8) {
 
 TEST(BitmapImageHolder, RunLength4) {
   Bytes codes = {
-      5, 0x12,           // bottom row: 1, 2, 1, 2, 1
-      0, 0,              // end of row
-      0, 3, 0x34, 0x50,  // three literal pixels, two per byte
-      0, 0,              // end of row: the rows are used up
+      5, 0x12,              // bottom row: 1, 2, 1, 2, 1
+      0, 0,                 // end of row
+      0, 3,    0x34, 0x50,  // three literal pixels, two per byte
+      0, 0,                 // end of row: the rows are used up
   };
   Decoded image("bmp", Bitmap(5, 2, 4, 2, BitmapPalette({0}), codes));
   ASSERT_TRUE(image->IsValid());
@@ -206,13 +227,15 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"headers cut", Bytes(good.begin(), good.begin() + 30)},
       {"pixels cut", Bytes(good.begin(), good.end() - 5)},
       {"pixel offset past the end", with(10, 0x7FFFFFFF)},
-      {"palette past the end", [] {
+      {"palette past the end",
+       [] {
          Bytes b = Bitmap(1, 1, 8, 0, {}, {0, 0, 0, 0});
          b[14] = 0xE8;  // information header size 1000
          b[15] = 0x03;
          return b;
        }()},
-      {"palette offset wraps", [] {
+      {"palette offset wraps",
+       [] {
          Bytes b = Bitmap(1, 1, 8, 0, {}, {0, 0, 0, 0});
          b[14] = b[15] = b[16] = b[17] = 0xFF;  // information header size 0xFFFFFFFF
          return b;
@@ -221,7 +244,8 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"compression 4", with(30, 4), "Unsupported Bitmapformat (Branch: Bottom-Up"},
       {"8-bit fields", Bitmap(1, 1, 8, 3, Bytes(12, 0xFF), Bytes(4, 0)),
        "Unsupported Bitmapformat (Branch: Bottom-Up -> BI_BITFIELDS)"},
-      {"top-down run length", Bitmap(2, -2, 8, 1, {}, {0, 1}), "Unsupported Bitmapformat (Branch: Top-Down)"},
+      {"top-down run length", Bitmap(2, -2, 8, 1, {}, {0, 1}),
+       "Unsupported Bitmapformat (Branch: Top-Down)"},
       {"top-down 1 bit", Bitmap(2, -2, 1, 0, {}, Bytes(8, 0)),
        "Unsupported Bitmapformat (Branch: Top-Down -> BI_RGB)"},
       {"zero width", with(18, 0)},

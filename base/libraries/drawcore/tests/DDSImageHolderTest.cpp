@@ -18,7 +18,9 @@ Bytes ColorBlock(uint16_t c0, uint16_t c1, std::array<uint8_t, 4> rows) {
   return block;
 }
 
-uint32_t RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return cl_Image::CreateColorRGBA(r, g, b, a); }
+uint32_t RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return cl_Image::CreateColorRGBA(r, g, b, a);
+}
 
 // Index byte of a row whose columns take indices 0, 1, 2, 3.
 constexpr uint8_t kAllFour = 0xE4;
@@ -34,8 +36,8 @@ TEST(DDSImageHolder, DXT1ColourTables) {
   EXPECT_FALSE(four->GotPalette());
   std::vector<uint32_t> pixels = Pixels(four);
   EXPECT_EQ(std::vector<uint32_t>(pixels.begin(), pixels.begin() + 4),
-            (std::vector<uint32_t>{RGBA(0xF8, 0xFC, 0xF8, 255), RGBA(0, 0, 0, 255), RGBA(0xA5, 0xA8, 0xA5, 255),
-                                   RGBA(0x52, 0x54, 0x52, 255)}));
+            (std::vector<uint32_t>{RGBA(0xF8, 0xFC, 0xF8, 255), RGBA(0, 0, 0, 255),
+                                   RGBA(0xA5, 0xA8, 0xA5, 255), RGBA(0x52, 0x54, 0x52, 255)}));
   EXPECT_EQ(pixels[15], RGBA(0xF8, 0xFC, 0xF8, 255));
 
   // c0 <= c1: the middle colour and, for index 3, a transparent one.
@@ -47,7 +49,8 @@ TEST(DDSImageHolder, DXT1ColourTables) {
 }
 
 TEST(DDSImageHolder, DXT3AlphaNibbles) {
-  Bytes alpha = {0x0A, 0x00, 0, 0, 0, 0, 0x00, 0xF0};  // column 0 of row 0: 0xA; column 3 of row 3: 0xF
+  Bytes alpha = {0x0A, 0x00, 0,    0,
+                 0,    0,    0x00, 0xF0};  // column 0 of row 0: 0xA; column 3 of row 3: 0xF
   Decoded image("dds", DDS("DXT3", 4, 4, Concat({alpha, ColorBlock(0xFFFF, 0, {0, 0, 0, 0})})));
   ASSERT_TRUE(image->IsValid());
   EXPECT_TRUE(image->GotAlpha());
@@ -65,10 +68,9 @@ TEST(DDSImageHolder, DXT5AlphaTables) {
     uint32_t alpha;
   };
   st_Case const cases[] = {
-      {255, 0, 2, 218},  // (6 * 255 + 0) / 7
-      {255, 0, 7, 36},
-      {0, 255, 7, 255},  // a0 <= a1: index 7 is always 255 ...
-      {100, 200, 6, 0},  // ... and index 6 always 0
+      {255, 0, 2, 218},                      // (6 * 255 + 0) / 7
+      {255, 0, 7, 36},    {0, 255, 7, 255},  // a0 <= a1: index 7 is always 255 ...
+      {100, 200, 6, 0},                      // ... and index 6 always 0
       {100, 200, 2, 120},
   };
   for (st_Case const& c : cases) {
@@ -88,7 +90,8 @@ TEST(DDSImageHolder, BlocksFillTheImageRowByRow) {
   // 64 by 32: 16 by 8 blocks, each of one colour naming its place (red = row, green = column).
   Bytes data;
   for (uint16_t by = 0; by < 8; ++by) {
-    for (uint16_t bx = 0; bx < 16; ++bx) data = Concat({data, ColorBlock(uint16_t(by << 11 | bx << 5), 0, {0, 0, 0, 0})});
+    for (uint16_t bx = 0; bx < 16; ++bx)
+      data = Concat({data, ColorBlock(uint16_t(by << 11 | bx << 5), 0, {0, 0, 0, 0})});
   }
   Decoded image("dds", DDS("DXT1", 64, 32, data));
   ASSERT_TRUE(image->IsValid());
@@ -97,7 +100,8 @@ TEST(DDSImageHolder, BlocksFillTheImageRowByRow) {
   std::vector<uint32_t> pixels = Pixels(image);
   for (uint32_t y = 0; y < 32; y += 3) {
     for (uint32_t x = 0; x < 64; x += 5) {
-      EXPECT_EQ(pixels[y * 64 + x], RGBA(uint8_t(y / 4 << 3), uint8_t(x / 4 << 2), 0, 255)) << x << "," << y;
+      EXPECT_EQ(pixels[y * 64 + x], RGBA(uint8_t(y / 4 << 3), uint8_t(x / 4 << 2), 0, 255))
+          << x << "," << y;
     }
   }
 }
@@ -116,7 +120,8 @@ TEST(DDSImageHolder, EdgeBlocksOfOddSizesAreDecoded) {
 }
 
 TEST(DDSImageHolder, PremultipliedFormatsDecodeLikeTheirPlainTwins) {
-  Bytes const dxt3 = Concat({Bytes{0x0A, 0, 0, 0, 0, 0, 0, 0}, ColorBlock(0x001F, 0, {0, 0, 0, 0})});
+  Bytes const dxt3 =
+      Concat({Bytes{0x0A, 0, 0, 0, 0, 0, 0, 0}, ColorBlock(0x001F, 0, {0, 0, 0, 0})});
   Bytes const dxt5 = Concat({Bytes{255, 0, 2, 0, 0, 0, 0, 0}, ColorBlock(0x001F, 0, {0, 0, 0, 0})});
   Decoded plain3("dds", DDS("DXT3", 4, 4, dxt3)), pre2("dds", DDS("DXT2", 4, 4, dxt3));
   Decoded plain5("dds", DDS("DXT5", 4, 4, dxt5)), pre4("dds", DDS("DXT4", 4, 4, dxt5));

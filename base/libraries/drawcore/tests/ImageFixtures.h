@@ -25,8 +25,8 @@ inline void PutBytes(Bytes& b, std::initializer_list<uint8_t> bytes) { b.insert(
 
 // A bitmap with a 40-byte information header; `between` (palette or masks) stands between the
 // headers and `pixels`.
-inline Bytes Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compression, Bytes const& between,
-                    Bytes const& pixels) {
+inline Bytes Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                    Bytes const& between, Bytes const& pixels) {
   Bytes b;
   uint32_t const offset = 54 + uint32_t(between.size());
   Put16(b, 0x4D42);                            // "BM"
@@ -36,14 +36,14 @@ inline Bytes Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compr
   Put32(b, 40);                                // information header size
   Put32(b, uint32_t(width));
   Put32(b, uint32_t(height));
-  Put16(b, 1);                                 // planes
+  Put16(b, 1);  // planes
   Put16(b, bits);
   Put32(b, compression);
-  Put32(b, uint32_t(pixels.size()));           // image size
-  Put32(b, 2835);                              // pixels per metre, x and y
+  Put32(b, uint32_t(pixels.size()));  // image size
+  Put32(b, 2835);                     // pixels per metre, x and y
   Put32(b, 2835);
-  Put32(b, 0);                                 // colours used
-  Put32(b, 0);                                 // important colours
+  Put32(b, 0);  // colours used
+  Put32(b, 0);  // important colours
   b.insert(b.end(), between.begin(), between.end());
   b.insert(b.end(), pixels.begin(), pixels.end());
   return b;
@@ -52,21 +52,23 @@ inline Bytes Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compr
 // A bitmap palette of four-byte entries blue, green, red, 0 from 0xRRGGBB values.
 inline Bytes BitmapPalette(std::initializer_list<uint32_t> colours) {
   Bytes b;
-  for (uint32_t c : colours) Put32(b, ((c & 0xFF) << 0 | (c >> 8 & 0xFF) << 8 | (c >> 16 & 0xFF) << 16));
+  for (uint32_t c : colours)
+    Put32(b, ((c & 0xFF) << 0 | (c >> 8 & 0xFF) << 8 | (c >> 16 & 0xFF) << 16));
   return b;
 }
 
-inline Bytes TGAHeader(uint8_t imageType, uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor,
-                       uint16_t mapEntries = 0, uint8_t mapBits = 0, uint8_t idLength = 0) {
+inline Bytes TGAHeader(uint8_t imageType, uint16_t width, uint16_t height, uint8_t bits,
+                       uint8_t descriptor, uint16_t mapEntries = 0, uint8_t mapBits = 0,
+                       uint8_t idLength = 0) {
   Bytes b;
   Put8(b, idLength);
   Put8(b, mapEntries ? 1 : 0);  // colour map type
   Put8(b, imageType);
-  Put16(b, 0);                  // first colour-map entry
+  Put16(b, 0);  // first colour-map entry
   Put16(b, mapEntries);
   Put8(b, mapBits);
-  Put16(b, 0);                  // x origin
-  Put16(b, 0);                  // y origin
+  Put16(b, 0);  // x origin
+  Put16(b, 0);  // y origin
   Put16(b, width);
   Put16(b, height);
   Put8(b, bits);
@@ -89,8 +91,8 @@ inline Bytes DDS(char const* fourcc, uint32_t width, uint32_t height, Bytes cons
   Put32(b, height);
   Put32(b, width);
   while (b.size() < 76) Put8(b, 0);
-  Put32(b, 32);          // pixel format record size
-  Put32(b, 4);           // flags: four-character code
+  Put32(b, 32);  // pixel format record size
+  Put32(b, 4);   // flags: four-character code
   for (int i = 0; i < 4; ++i) Put8(b, fourcc ? uint8_t(fourcc[i]) : 0);
   while (b.size() < 128) Put8(b, 0);
   b.insert(b.end(), data.begin(), data.end());
@@ -98,8 +100,9 @@ inline Bytes DDS(char const* fourcc, uint32_t width, uint32_t height, Bytes cons
 }
 
 // A PNG of `colorType` and `bitDepth`; `rows` holds the packed rows as the file stores them.
-inline Bytes PNG(uint32_t width, uint32_t height, int colorType, int bitDepth, std::vector<Bytes> const& rows,
-                 std::vector<png_color> const& palette = {}, bool interlaced = false) {
+inline Bytes PNG(uint32_t width, uint32_t height, int colorType, int bitDepth,
+                 std::vector<Bytes> const& rows, std::vector<png_color> const& palette = {},
+                 bool interlaced = false) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

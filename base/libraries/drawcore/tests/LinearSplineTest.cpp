@@ -27,12 +27,13 @@ TEST(LinearSpline, TwoNodesOpenAndClosed) {
     float t;
     float x;
   };
-  st_Case const cases[] = {
-      {false, 0.25f, 5}, {false, 0.75f, 10}, {false, 2.0f, 10}, {false, -1.0f, 0},
-      {true, 0.75f, 5},  {true, 1.25f, 5},   {true, 0.25f, 5},  {true, 0.5f, 10},
-      {true, -1.0f, 10},  // a negative whole number wraps to 1: the last node
-      {true, -0.75f, 5},
-  };
+  st_Case const cases[] =
+      {
+          {false, 0.25f, 5}, {false, 0.75f, 10}, {false, 2.0f, 10}, {false, -1.0f, 0},
+          {true, 0.75f, 5},  {true, 1.25f, 5},   {true, 0.25f, 5},  {true, 0.5f, 10},
+          {true, -1.0f, 10},  // a negative whole number wraps to 1: the last node
+          {true, -0.75f, 5},
+      };
   for (st_Case const& c : cases) {
     spline.SetClosed(c.closed);
     EXPECT_FLOAT_EQ(spline.Interpolate(c.t, false).x, c.x) << c.closed << " " << c.t;

@@ -60,7 +60,8 @@ class cl_MoviePlaybackTest : public ::testing::Test {
     m_Root = name;
     std::filesystem::create_directories(m_Root + "/Movies");
     ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Intro.ogv", 16, 16, 2, 2));
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), nullptr, m_Root.c_str()));
+    ASSERT_TRUE(
+        services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), nullptr, m_Root.c_str()));
     os::testing::SetClock(1000 * kMs);
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
@@ -227,7 +228,8 @@ TEST_F(cl_MoviePlaybackTest, ACloseOrQuitEndsAWaitingPlayAndIsNotLost) {
   };
   st_Case const cases[] = {
       {"close to the frame", [] { window::testing::Push({window::EN_MSG_CLOSE}); }, true, true},
-      {"close, nobody handles it", [] { window::testing::Push({window::EN_MSG_CLOSE}); }, false, false},
+      {"close, nobody handles it", [] { window::testing::Push({window::EN_MSG_CLOSE}); }, false,
+       false},
       {"quit", [] { window::PostQuit(); }, false, true},
   };
   for (st_Case const& c : cases) {
@@ -256,7 +258,8 @@ TEST_F(cl_MoviePlaybackTest, SwitchingAwayLosesTheFullScreenAndStopsTheFullScree
     char const* m_ClassName;
     bool m_RunsOn;  // still running after the application was switched away from
   };
-  for (st_Case const& c : {st_Case{"cl_StdWinMoviePlayback", true}, st_Case{"cl_DX9WinMoviePlayback", false}}) {
+  for (st_Case const& c :
+       {st_Case{"cl_StdWinMoviePlayback", true}, st_Case{"cl_DX9WinMoviePlayback", false}}) {
     SCOPED_TRACE(c.m_ClassName);
     auto player = Create(c.m_ClassName);
     ASSERT_NE(player, nullptr);
@@ -318,7 +321,8 @@ TEST_F(cl_MoviePlaybackTest, MissingOrDamagedMoviesFailWithALogLine) {
     int const presented = shown.m_Presented;
     EXPECT_TRUE(player->PaintFrame(0.1f));
     EXPECT_EQ(shown.m_Presented, presented);
-    EXPECT_GE(m_Log.Count(services::EN_LOG_LEVEL_ERROR) + m_Log.Count(services::EN_LOG_LEVEL_WARNING), 1);
+    EXPECT_GE(
+        m_Log.Count(services::EN_LOG_LEVEL_ERROR) + m_Log.Count(services::EN_LOG_LEVEL_WARNING), 1);
     cl_VideoPlaybackFactory::FreePlaybackInstance(player);
   }
   window::SetVideoPresenter(nullptr, nullptr);
@@ -408,7 +412,8 @@ TEST_F(cl_MovieSoundTest, SoundPlaysPausesAndStopsWithTheMovie) {
   EXPECT_FALSE(Frame(player, 100));
   EXPECT_EQ(player.Stream(), -1);
   EXPECT_EQ(platform::audio::GetPcmFramesPlayed(stream), -1);
-  EXPECT_EQ(m_Log.Count(services::EN_LOG_LEVEL_ERROR) + m_Log.Count(services::EN_LOG_LEVEL_WARNING), 0);
+  EXPECT_EQ(m_Log.Count(services::EN_LOG_LEVEL_ERROR) + m_Log.Count(services::EN_LOG_LEVEL_WARNING),
+            0);
 }
 
 TEST_F(cl_MovieSoundTest, ALoopStartsTheSoundOver) {
@@ -434,8 +439,9 @@ TEST_F(cl_MovieSoundTest, WithoutTheSoundLayerTheMoviePlaysSilently) {
   ASSERT_TRUE(player.Init("Movies/Tone.ogv", "0"));
   ASSERT_TRUE(player.Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
   EXPECT_EQ(player.Stream(), -1);
-  EXPECT_TRUE(m_Log.Contains(services::EN_LOG_LEVEL_INFO,
-                             "movie 'Movies/Tone.ogv' plays without sound: the sound system is not open"));
+  EXPECT_TRUE(
+      m_Log.Contains(services::EN_LOG_LEVEL_INFO,
+                     "movie 'Movies/Tone.ogv' plays without sound: the sound system is not open"));
   for (int frame = 0; frame < 9; ++frame) EXPECT_TRUE(Frame(player, 100));
   EXPECT_TRUE(Frame(player, 99));
   EXPECT_FALSE(Frame(player, 1));

@@ -17,7 +17,8 @@ std::vector<Bytes> RGBRows() {
   std::vector<Bytes> rows;
   for (uint8_t y = 0; y < 3; ++y) {
     Bytes row;
-    for (uint8_t x = 0; x < 5; ++x) PutBytes(row, {uint8_t(10 * y + x), uint8_t(100 + x), uint8_t(200 + y)});
+    for (uint8_t x = 0; x < 5; ++x)
+      PutBytes(row, {uint8_t(10 * y + x), uint8_t(100 + x), uint8_t(200 + y)});
     rows.push_back(row);
   }
   return rows;
@@ -26,7 +27,9 @@ std::vector<Bytes> RGBRows() {
 std::vector<uint32_t> RGBPixels() {
   std::vector<uint32_t> pixels;
   for (uint8_t y = 0; y < 3; ++y) {
-    for (uint8_t x = 0; x < 5; ++x) pixels.push_back(cl_Image::CreateColorRGB(uint8_t(10 * y + x), uint8_t(100 + x), uint8_t(200 + y)));
+    for (uint8_t x = 0; x < 5; ++x)
+      pixels.push_back(
+          cl_Image::CreateColorRGB(uint8_t(10 * y + x), uint8_t(100 + x), uint8_t(200 + y)));
   }
   return pixels;
 }
@@ -77,15 +80,14 @@ TEST(PNGImageHolder, SixteenBitChannelsKeepTheirHighByte) {
 }
 
 TEST(PNGImageHolder, PaletteImagesOfEveryDepthGiveOneIndexBytePerPixel) {
-  std::vector<png_color> const palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
+  std::vector<png_color> const palette = {
+      {10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
   struct st_Case {
     int depth;
     Bytes row;  // indices 3, 1, 2, 0, 1 packed at the depth
   };
   st_Case const cases[] = {
-      {8, {3, 1, 2, 0, 1}},
-      {4, {0x31, 0x20, 0x10}},
-      {2, {0xD8, 0x40}},  // 11 01 10 00, 01
+      {8, {3, 1, 2, 0, 1}}, {4, {0x31, 0x20, 0x10}}, {2, {0xD8, 0x40}},  // 11 01 10 00, 01
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -98,11 +100,11 @@ TEST(PNGImageHolder, PaletteImagesOfEveryDepthGiveOneIndexBytePerPixel) {
     EXPECT_EQ(Indices(image), (std::vector<uint8_t>{3, 1, 2, 0, 1}));
     ASSERT_TRUE(image->PaletteToRaw());
     EXPECT_FALSE(image->GotPalette());
-    EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{cl_Image::CreateColorRGB(100, 110, 120),
-                                                    cl_Image::CreateColorRGB(40, 50, 60),
-                                                    cl_Image::CreateColorRGB(70, 80, 90),
-                                                    cl_Image::CreateColorRGB(10, 20, 30),
-                                                    cl_Image::CreateColorRGB(40, 50, 60)}));
+    EXPECT_EQ(Pixels(image),
+              (std::vector<uint32_t>{
+                  cl_Image::CreateColorRGB(100, 110, 120), cl_Image::CreateColorRGB(40, 50, 60),
+                  cl_Image::CreateColorRGB(70, 80, 90), cl_Image::CreateColorRGB(10, 20, 30),
+                  cl_Image::CreateColorRGB(40, 50, 60)}));
   }
 }
 

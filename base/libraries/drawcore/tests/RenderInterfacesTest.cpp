@@ -30,8 +30,8 @@ TEST(Renderer3DEntry, InterfacesAreRegisteredUnderTheirBases) {
   struct st_Case {
     char const* name;
     char const* base;
-  } const cases[] = {{"i_Renderer3D", "cl_CoreNode"}, {"i_Camera3D", "i_Object3D"},
-                     {"i_Terrain3D", "cl_RootRef"},   {"i_ScreenTexture", "i_Object2D"},
+  } const cases[] = {{"i_Renderer3D", "cl_CoreNode"},     {"i_Camera3D", "i_Object3D"},
+                     {"i_Terrain3D", "cl_RootRef"},       {"i_ScreenTexture", "i_Object2D"},
                      {"i_Object2D", "cl_PropertyHolder"}, {"i_Light", "i_Effect3D"}};
   for (auto const& c : cases) {
     st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(c.name);

@@ -14,10 +14,12 @@ SimpleSpline Make(std::initializer_list<cl_Vector3> points, bool closed = false)
   return spline;
 }
 
-// The Hermite form written out: (2t^3 - 3t^2 + 1) P1 + (-2t^3 + 3t^2) P2 + (t^3 - 2t^2 + t) T1 + (t^3 - t^2) T2.
+// The Hermite form written out: (2t^3 - 3t^2 + 1) P1 + (-2t^3 + 3t^2) P2 + (t^3 - 2t^2 + t) T1 +
+// (t^3 - t^2) T2.
 cl_Vector3 Hermite(cl_Vector3 p1, cl_Vector3 p2, cl_Vector3 t1, cl_Vector3 t2, float t) {
   float t2p = t * t, t3 = t2p * t;
-  return p1 * (2 * t3 - 3 * t2p + 1) + p2 * (-2 * t3 + 3 * t2p) + t1 * (t3 - 2 * t2p + t) + t2 * (t3 - t2p);
+  return p1 * (2 * t3 - 3 * t2p + 1) + p2 * (-2 * t3 + 3 * t2p) + t1 * (t3 - 2 * t2p + t) +
+         t2 * (t3 - t2p);
 }
 
 void ExpectNear(cl_Vector3 const& a, cl_Vector3 const& b) {
@@ -71,7 +73,8 @@ TEST(SimpleSpline, SegmentsFollowTheHermiteFormAndHitTheirEndsExactly) {
     EXPECT_EQ(spline.Interpolate(i, 1.0f), spline.GetPoint(i + 1));
     for (float t : {0.1f, 0.5f, 0.9f}) {
       ExpectNear(spline.Interpolate(i, t),
-                 Hermite(spline.GetPoint(i), spline.GetPoint(i + 1), spline.GetTangent(i), spline.GetTangent(i + 1), t));
+                 Hermite(spline.GetPoint(i), spline.GetPoint(i + 1), spline.GetTangent(i),
+                         spline.GetTangent(i + 1), t));
     }
   }
   // The global parameter: four parts, one per point.
@@ -83,7 +86,8 @@ TEST(SimpleSpline, SegmentsFollowTheHermiteFormAndHitTheirEndsExactly) {
 TEST(SimpleSpline, ClosedCurveRunsBackToItsStart) {
   SimpleSpline spline = Make({P0, P1, P2, P3}, true);
   EXPECT_EQ(spline.Interpolate(3u, 1.0f), P0);
-  ExpectNear(spline.Interpolate(3u, 0.5f), Hermite(P3, P0, spline.GetTangent(3), spline.GetTangent(0), 0.5f));
+  ExpectNear(spline.Interpolate(3u, 0.5f),
+             Hermite(P3, P0, spline.GetTangent(3), spline.GetTangent(0), 0.5f));
   ExpectNear(spline.Interpolate(0.875f), spline.Interpolate(3u, 0.5f));
   // Segment indices past the end wrap round.
   ExpectNear(spline.Interpolate(5u, 0.5f), spline.Interpolate(1u, 0.5f));

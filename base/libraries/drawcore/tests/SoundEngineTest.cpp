@@ -225,8 +225,8 @@ TEST_F(SoundFade, MovesInAStraightLineAndEndsAtTheTarget) {
     float now;
     float volume;
     bool done;
-  } const steps[] = {{10.5f, 0.75f, false}, {11.0f, 0.5f, false}, {12.0f, 0.0f, false},
-                     {12.1f, 0.0f, true}};
+  } const steps[] = {
+      {10.5f, 0.75f, false}, {11.0f, 0.5f, false}, {12.0f, 0.0f, false}, {12.1f, 0.0f, true}};
   for (auto const& step : steps) {
     m_Fade.Update(step.now);
     EXPECT_FLOAT_EQ(m_pSample->GetVolume(), step.volume) << step.now;

@@ -18,7 +18,8 @@ TEST_F(SoundStream, NamesThatLeaveTheDataFolderAreRefused) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::string const outside = folder;
   std::string const leaf = outside.substr(outside.rfind('/') + 1);
-  ASSERT_TRUE(fx::WriteFile(outside + "/outside.ogg", fx::EncodeOgg(1, kRate, fx::Sine(1, kRate, 0.2, 440.0, 0.5))));
+  ASSERT_TRUE(fx::WriteFile(outside + "/outside.ogg",
+                            fx::EncodeOgg(1, kRate, fx::Sine(1, kRate, 0.2, 440.0, 0.5))));
   std::string const names[] = {"../../" + leaf + "/outside.ogg", outside + "/outside.ogg",
                                "../msx/theme.ogg"};
   for (std::string const& name : names) {

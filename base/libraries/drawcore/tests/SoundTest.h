@@ -67,7 +67,8 @@ class cl_SoundEngineTest : public ::testing::Test {
     ASSERT_FALSE(Data().root.empty());
     ASSERT_TRUE(Data().Write("sfx/click.wav", Tone(0.2)));
     ASSERT_TRUE(Data().Write("sfx/bell.wav", Tone(0.5, 880.0)));
-    ASSERT_TRUE(Data().Write("msx/theme.ogg", fx::EncodeOgg(2, kRate, fx::Sine(2, kRate, 0.6, 440.0, 0.5))));
+    ASSERT_TRUE(Data().Write("msx/theme.ogg",
+                             fx::EncodeOgg(2, kRate, fx::Sine(2, kRate, 0.6, 440.0, 0.5))));
     ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(Data().root.c_str(), nullptr,
                                                                     Data().root.c_str()));
     // As the application does: the sound layer's lines reach the services log.

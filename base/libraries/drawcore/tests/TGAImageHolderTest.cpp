@@ -51,7 +51,8 @@ TEST(TGAImageHolder, EveryDepthLandsWhereItsStoredPositionSays) {
   st_Depth const depths[] = {{16, false}, {24, false}, {32, false}, {8, true}};
   for (st_Depth const& depth : depths) {
     for (bool runLength : {false, true}) {
-      for (uint8_t descriptor : {uint8_t(0), kTopToBottom, kRightToLeft, uint8_t(kTopToBottom | kRightToLeft)}) {
+      for (uint8_t descriptor :
+           {uint8_t(0), kTopToBottom, kRightToLeft, uint8_t(kTopToBottom | kRightToLeft)}) {
         SCOPED_TRACE(testing::Message() << int(depth.bits) << " bits, run-length " << runLength
                                         << ", descriptor " << int(descriptor));
         Bytes map;
@@ -71,8 +72,8 @@ TEST(TGAImageHolder, EveryDepthLandsWhereItsStoredPositionSays) {
               break;
             case 32:
               stored.push_back({shade, uint8_t(shade + 1), uint8_t(shade + 2), uint8_t(shade + 3)});
-              value.push_back(cl_Image::CreateColorRGBA(uint8_t(shade + 2), uint8_t(shade + 1), shade,
-                                                        uint8_t(shade + 3)));
+              value.push_back(cl_Image::CreateColorRGBA(uint8_t(shade + 2), uint8_t(shade + 1),
+                                                        shade, uint8_t(shade + 3)));
               break;
             default:  // an index each; entry 9 doubles entry 8
               stored.push_back({uint8_t(i == 9 ? 8 : i)});
@@ -91,7 +92,8 @@ TEST(TGAImageHolder, EveryDepthLandsWhereItsStoredPositionSays) {
         } else {
           for (Bytes const& pixel : stored) data.insert(data.end(), pixel.begin(), pixel.end());
         }
-        uint8_t const type = uint8_t((depth.mapped ? kColorMapped : kTrueColor) | (runLength ? kRunLength : 0));
+        uint8_t const type =
+            uint8_t((depth.mapped ? kColorMapped : kTrueColor) | (runLength ? kRunLength : 0));
         Decoded image("tga", Concat({TGAHeader(type, width, height, depth.bits, descriptor,
                                                depth.mapped ? 10 : 0, depth.mapped ? 24 : 0),
                                      map, data}));
@@ -116,21 +118,27 @@ TEST(TGAImageHolder, EveryDepthLandsWhereItsStoredPositionSays) {
 
 TEST(TGAImageHolder, PixelDepths) {
   // 16 bits: 5-5-5 with red at the top; 32 bits keep their alpha.
-  Decoded sixteen("tga", Concat({TGAHeader(kTrueColor, 3, 1, 16, kTopToBottom), {0xFF, 0x7F, 0x00, 0x7C, 0x1F, 0x00}}));
+  Decoded sixteen("tga", Concat({TGAHeader(kTrueColor, 3, 1, 16, kTopToBottom),
+                                 {0xFF, 0x7F, 0x00, 0x7C, 0x1F, 0x00}}));
   ASSERT_TRUE(sixteen->IsValid());
-  EXPECT_EQ(Pixels(sixteen), (std::vector<uint32_t>{RGB(0xF8, 0xF8, 0xF8), RGB(0xF8, 0, 0), RGB(0, 0, 0xF8)}));
+  EXPECT_EQ(Pixels(sixteen),
+            (std::vector<uint32_t>{RGB(0xF8, 0xF8, 0xF8), RGB(0xF8, 0, 0), RGB(0, 0, 0xF8)}));
   EXPECT_FALSE(sixteen->GotAlpha());
 
   // An identification field of three bytes is skipped.
-  Decoded thirtyTwo("tga", Concat({TGAHeader(kTrueColor, 1, 1, 32, 0, 0, 0, 3), {'i', 'd', '!'}, {0x30, 0x20, 0x10, 0x80}}));
+  Decoded thirtyTwo("tga", Concat({TGAHeader(kTrueColor, 1, 1, 32, 0, 0, 0, 3),
+                                   {'i', 'd', '!'},
+                                   {0x30, 0x20, 0x10, 0x80}}));
   ASSERT_TRUE(thirtyTwo->IsValid());
   EXPECT_TRUE(thirtyTwo->GotAlpha());
-  EXPECT_EQ(Pixels(thirtyTwo), (std::vector<uint32_t>{cl_Image::CreateColorRGBA(0x10, 0x20, 0x30, 0x80)}));
+  EXPECT_EQ(Pixels(thirtyTwo),
+            (std::vector<uint32_t>{cl_Image::CreateColorRGBA(0x10, 0x20, 0x30, 0x80)}));
 }
 
 TEST(TGAImageHolder, RunLengthPackets) {
   // A run packet 0x83 and one pixel: four equal pixels.
-  Decoded run("tga", Concat({TGAHeader(kTrueColor | kRunLength, 4, 1, 24, kTopToBottom), {0x83, 9, 8, 7}}));
+  Decoded run(
+      "tga", Concat({TGAHeader(kTrueColor | kRunLength, 4, 1, 24, kTopToBottom), {0x83, 9, 8, 7}}));
   ASSERT_TRUE(run->IsValid());
   EXPECT_EQ(Pixels(run), std::vector<uint32_t>(4, RGB(7, 8, 9)));
 
@@ -139,12 +147,14 @@ TEST(TGAImageHolder, RunLengthPackets) {
   Decoded mixed("tga", Concat({TGAHeader(kTrueColor | kRunLength, 2, 2, 24, kTopToBottom),
                                {0x02, 1, 0, 0, 2, 0, 0, 3, 0, 0, 0x85, 4, 0, 0}}));
   ASSERT_TRUE(mixed->IsValid());
-  EXPECT_EQ(Pixels(mixed), (std::vector<uint32_t>{RGB(0, 0, 1), RGB(0, 0, 2), RGB(0, 0, 3), RGB(0, 0, 4)}));
+  EXPECT_EQ(Pixels(mixed),
+            (std::vector<uint32_t>{RGB(0, 0, 1), RGB(0, 0, 2), RGB(0, 0, 3), RGB(0, 0, 4)}));
 }
 
 TEST(TGAImageHolder, ColourMappedPixelsKeepTheirIndex) {
   Bytes map = {0, 0, 0, 0x30, 0x20, 0x10, 0xCC, 0xBB, 0xAA};  // three 24-bit entries
-  Decoded image("tga", Concat({TGAHeader(kColorMapped, 2, 1, 8, kTopToBottom, 3, 24), map, {2, 1}}));
+  Decoded image("tga",
+                Concat({TGAHeader(kColorMapped, 2, 1, 8, kTopToBottom, 3, 24), map, {2, 1}}));
   ASSERT_TRUE(image->IsValid());
   EXPECT_EQ(image->GetBitsPerPixel(), 8u);
   EXPECT_FALSE(image->GotAlpha());
@@ -155,11 +165,14 @@ TEST(TGAImageHolder, ColourMappedPixelsKeepTheirIndex) {
 
   // 32-bit entries carry alpha; an index past the map's end converts to 0.
   Bytes map32 = {0x30, 0x20, 0x10, 0x40};
-  Decoded alpha("tga", Concat({TGAHeader(kColorMapped | kRunLength, 2, 1, 8, kTopToBottom, 1, 32), map32, {0x01, 0, 7}}));
+  Decoded alpha("tga", Concat({TGAHeader(kColorMapped | kRunLength, 2, 1, 8, kTopToBottom, 1, 32),
+                               map32,
+                               {0x01, 0, 7}}));
   ASSERT_TRUE(alpha->IsValid());
   EXPECT_TRUE(alpha->GotAlpha());
   ASSERT_TRUE(alpha->PaletteToRaw());
-  EXPECT_EQ(Pixels(alpha), (std::vector<uint32_t>{cl_Image::CreateColorRGBA(0x10, 0x20, 0x30, 0x40), 0}));
+  EXPECT_EQ(Pixels(alpha),
+            (std::vector<uint32_t>{cl_Image::CreateColorRGBA(0x10, 0x20, 0x30, 0x40), 0}));
 }
 
 TEST(TGAImageHolder, BrokenAndUnsupportedFilesAreRefused) {
@@ -171,14 +184,17 @@ TEST(TGAImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"greyscale run length", Concat({TGAHeader(11, 1, 1, 8, 0), {0, 0}})},
       {"8 bits without a map", Concat({TGAHeader(kTrueColor, 1, 1, 8, 0), {0}})},
       {"15-bit map entries", Concat({TGAHeader(kColorMapped, 1, 1, 8, 0, 1, 16), {0, 0, 0}})},
-      {"16-bit pixels with a map", Concat({TGAHeader(kColorMapped, 1, 1, 16, 0, 1, 24), {0, 0, 0, 0, 0}})},
+      {"16-bit pixels with a map",
+       Concat({TGAHeader(kColorMapped, 1, 1, 16, 0, 1, 24), {0, 0, 0, 0, 0}})},
       {"identification cut", Concat({TGAHeader(kTrueColor, 1, 1, 24, 0, 0, 0, 200), Bytes(20, 0)})},
       {"map cut", Concat({TGAHeader(kColorMapped, 1, 1, 8, 0, 300, 24), Bytes(100, 0)})},
       {"pixels cut", Concat({header, Bytes(kFourPixels.begin(), kFourPixels.end() - 1)})},
       {"no pixels", TGAHeader(kTrueColor, 0, 0, 24, 0)},
-      {"packets cut", Concat({TGAHeader(kTrueColor | kRunLength, 4, 1, 24, 0), {0x81, 1, 2, 3, 0x01, 1}})},
+      {"packets cut",
+       Concat({TGAHeader(kTrueColor | kRunLength, 4, 1, 24, 0), {0x81, 1, 2, 3, 0x01, 1}})},
       {"huge plain", Concat({TGAHeader(kTrueColor, 0xFFFF, 0xFFFF, 32, 0), Bytes(64, 0)})},
-      {"huge run length", Concat({TGAHeader(kTrueColor | kRunLength, 0xFFFF, 0xFFFF, 32, 0), Bytes(64, 0xFF)})},
+      {"huge run length",
+       Concat({TGAHeader(kTrueColor | kRunLength, 0xFFFF, 0xFFFF, 32, 0), Bytes(64, 0xFF)})},
   };
   ExpectAllRefused("tga", cases);
 }

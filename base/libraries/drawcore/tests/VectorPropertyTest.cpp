@@ -45,9 +45,9 @@ TEST(VectorProperty, ReadingText) {
   };
   st_Case const cases[] = {
       {"x:1 y:2 z:3", true, {1, 2, 3}},
-      {"Y:5", true, {0, 5, 0}},  // an upper-case name, one component
-      {"x:", false, {0, 0, 0}},  // no number reads as 0: nothing changed
-      {"xy", false, {0, 0, 0}},  // two characters
+      {"Y:5", true, {0, 5, 0}},                  // an upper-case name, one component
+      {"x:", false, {0, 0, 0}},                  // no number reads as 0: nothing changed
+      {"xy", false, {0, 0, 0}},                  // two characters
       {":7 w:8 z:2.5e1junk", true, {0, 0, 25}},  // no name before the first ":"; w is skipped
   };
   for (st_Case const& c : cases) {
@@ -62,7 +62,8 @@ TEST(VectorProperty, ReadingText) {
 }
 
 TEST(VectorProperty, IsAPropertyKindOfItsOwn) {
-  yarvo::st_ObjectCreateStruct* cs = yarvo::cl_ClassRegistrar::FindCreateStruct("cl_VectorProperty");
+  yarvo::st_ObjectCreateStruct* cs =
+      yarvo::cl_ClassRegistrar::FindCreateStruct("cl_VectorProperty");
   ASSERT_NE(cs, nullptr);
   EXPECT_NE(cs->m_CreateFunc, nullptr);
   EXPECT_STREQ(cs->m_pBaseCS->m_ClassName, "cl_Property");

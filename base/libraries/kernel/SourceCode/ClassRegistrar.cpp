@@ -14,8 +14,8 @@ namespace yarvo {
 namespace {
 
 struct st_Tables {
-  std::vector<st_ObjectCreateStruct*> ids;                             // registration order
-  std::unordered_map<uint32_t, st_ObjectCreateStruct*> byHandle;       // class handles
+  std::vector<st_ObjectCreateStruct*> ids;                        // registration order
+  std::unordered_map<uint32_t, st_ObjectCreateStruct*> byHandle;  // class handles
 };
 
 // Function-local statics: registrations from the static initialisers of several libraries,
@@ -119,7 +119,8 @@ st_ObjectCreateStruct* cl_ClassRegistrar::FindRecursiveImplementation(InterfaceM
   auto [first, last] = map.equal_range(cs);
   for (auto it = first; it != last; ++it) {
     int level = entry + 1;
-    st_ObjectCreateStruct* found = FindRecursiveImplementation(map, it->second->m_pDerivedCS, level);
+    st_ObjectCreateStruct* found =
+        FindRecursiveImplementation(map, it->second->m_pDerivedCS, level);
     if (found && level > depth) {
       depth = level;
       best = found;
@@ -151,10 +152,12 @@ uint64_t cl_ClassRegistrar::GetClassTableHash() {
   // FNV-1a over the classes in name-hash order, each name with its terminating zero.
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&hash](uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
+    for (int shift = 0; shift < 32; shift += 8)
+      hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
   };
   auto mixText = [&hash](char const* text) {
-    for (char const* c = text ? text : ""; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+    for (char const* c = text ? text : ""; *c; ++c)
+      hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
     hash = hash * 1099511628211ull;
   };
   for (auto const& [nameHash, cs] : GetClassMap()) {

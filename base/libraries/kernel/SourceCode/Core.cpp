@@ -22,7 +22,8 @@ cl_Core* g_pInstance = nullptr;
 // The abort leaves a crash report with the call stack that asked for it.
 [[noreturn]] void FailMandatoryLookup(char const* path, char const* component) {
   platform::os::Log(platform::os::EN_LOG_ERROR, "kernel",
-                    "cl_Core Error: mandatory node \"%s\" does not exist (no \"%s\")", path, component);
+                    "cl_Core Error: mandatory node \"%s\" does not exist (no \"%s\")", path,
+                    component);
   std::abort();
 }
 
@@ -131,8 +132,8 @@ bool cl_Core::RegisterFastPath(cl_CoreNode& node) {
   entry.m_Hash = static_cast<int32_t>(path.GetHashCode());
   entry.m_Sequence = m_NextFastPathSequence++;
   entry.m_spNode = &node;
-  m_FastPaths[std::string(path.GetBuffer(), static_cast<std::size_t>(path.GetLength()))]
-      .push_back(std::move(entry));
+  m_FastPaths[std::string(path.GetBuffer(), static_cast<std::size_t>(path.GetLength()))].push_back(
+      std::move(entry));
   ++m_FastPathCount;
   return true;
 }

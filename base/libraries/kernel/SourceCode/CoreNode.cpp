@@ -35,7 +35,8 @@ void Truncate(cl_Array<T>& slots, int count) {
 template <class T>
 void GrowTo(cl_Array<T>& slots, int count) {
   // Only where the room runs out: a smaller request would shrink a reservation.
-  if (count > slots.GetSize() && static_cast<std::size_t>(count) > slots.GetCapacity()) slots.SetCapacity(count);
+  if (count > slots.GetSize() && static_cast<std::size_t>(count) > slots.GetCapacity())
+    slots.SetCapacity(count);
   while (slots.GetSize() < count) slots.Add(T());
 }
 
@@ -165,7 +166,8 @@ class cl_ChildSlots {
   };
   std::size_t Mask() const { return m_Cells.size() - 1; }
   std::size_t Home(cl_CoreNode const* child) const {
-    uint64_t const hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(child)) * 0x9E3779B97F4A7C15ull;
+    uint64_t const hash =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(child)) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(hash >> 32) & Mask();
   }
   void Rehash(std::size_t wanted) {
@@ -282,7 +284,9 @@ void cl_CoreNode::SetName(char const* name) {
   // whole, so naming children one after another would cost the square of their number. A load
   // that links a child into another slot may leave it in two, so every slot holding it moves.
   st_NameIndex* const index =
-      m_pParent && m_pParent->m_pNameIndex && m_pParent->m_pNameIndex->m_bNames ? m_pParent->m_pNameIndex.get() : nullptr;
+      m_pParent && m_pParent->m_pNameIndex && m_pParent->m_pNameIndex->m_bNames
+          ? m_pParent->m_pNameIndex.get()
+          : nullptr;
   std::vector<int> slots;
   if (index) {
     for (int i = 0, count = m_pParent->GetChildCnt(); i < count; ++i) {
@@ -432,7 +436,9 @@ bool cl_CoreNode::AddLink(cl_RootRef& object) {
   return true;
 }
 
-void cl_CoreNode::AppendLink(cl_RootRef& object) { m_Links.Add(cl_SmartPointer<cl_RootRef>(&object)); }
+void cl_CoreNode::AppendLink(cl_RootRef& object) {
+  m_Links.Add(cl_SmartPointer<cl_RootRef>(&object));
+}
 
 bool cl_CoreNode::SetLinkAt(int index, cl_RootRef* object) {
   if (index < 0) return false;
@@ -447,7 +453,8 @@ bool cl_CoreNode::SetLinkAt(int index, cl_RootRef* object) {
 }
 
 void cl_CoreNode::ReserveLinks(int count) {
-  if (count > 0 && static_cast<std::size_t>(count) > m_Links.GetCapacity()) m_Links.SetCapacity(count);
+  if (count > 0 && static_cast<std::size_t>(count) > m_Links.GetCapacity())
+    m_Links.SetCapacity(count);
 }
 
 bool cl_CoreNode::RemoveLink(cl_RootRef& object) {
@@ -625,7 +632,8 @@ int cl_CoreNode::GetChildPos(cl_CoreNode const* child) const {
     // came since the last reshaping: a node whose slots are reshaped between single look-ups
     // keeps its plain scan.
     if (!m_pNameIndex) m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
-    if (m_pNameIndex && !m_pNameIndex->m_bChildren && ++m_pNameIndex->m_ChildScans > kChildScansBeforeIndex) {
+    if (m_pNameIndex && !m_pNameIndex->m_bChildren &&
+        ++m_pNameIndex->m_ChildScans > kChildScansBeforeIndex) {
       m_pNameIndex->m_ByChild.Reserve(static_cast<std::size_t>(count));
       // From the last slot down: where a child stood in two slots, the first one is kept.
       for (int i = count; i-- > 0;) {
@@ -752,7 +760,8 @@ void cl_CoreNode::OutputHierarchy(int depth, cl_String& out) const {
   }
 
   for (cl_SmartPointer<cl_RootRef> const& link : m_Links) {
-    cl_CoreNode const* node = ::yarvo::DynamicCast<cl_CoreNode>(static_cast<cl_Root const*>(link.Get()));
+    cl_CoreNode const* node =
+        ::yarvo::DynamicCast<cl_CoreNode>(static_cast<cl_Root const*>(link.Get()));
     if (!node) continue;
     out += indent;
     out += " ->";

@@ -9,7 +9,8 @@ thread_local cl_LineGate* t_pGate = nullptr;
 thread_local int t_Source = 0;
 }  // namespace
 
-cl_LineGate::cl_Scope::cl_Scope(cl_LineGate& gate, int source) : m_pOuterGate(t_pGate), m_OuterSource(t_Source) {
+cl_LineGate::cl_Scope::cl_Scope(cl_LineGate& gate, int source)
+    : m_pOuterGate(t_pGate), m_OuterSource(t_Source) {
   t_pGate = &gate;
   t_Source = source;
 }
@@ -35,8 +36,10 @@ bool cl_LineGate::Pass(int source, char const* kind, int64_t nowNs) {
     auto found = second.m_Kinds.find(kind ? kind : "");
     if (found == second.m_Kinds.end()) {
       // Past the bound of kinds the line counts as one of a kind of its own.
-      if (second.m_Kinds.size() < kMaxKinds) found = second.m_Kinds.emplace(kind ? kind : "", 0).first;
-      else found = second.m_Kinds.emplace("", 0).first;
+      if (second.m_Kinds.size() < kMaxKinds)
+        found = second.m_Kinds.emplace(kind ? kind : "", 0).first;
+      else
+        found = second.m_Kinds.emplace("", 0).first;
     }
     pass = found->second < kLinesPerKind;
     if (pass) ++found->second;

@@ -62,7 +62,8 @@ cl_MemDump& cl_MemDump::operator=(cl_MemDump const& other) {
   EndMemSum();
   st_MemSum** tail = &m_pLineSums;
   for (st_MemSum const* sum = other.m_pLineSums; sum; sum = sum->m_pNext) {
-    st_MemSum* copy = new (std::nothrow) st_MemSum{nullptr, sum->m_Line, sum->m_Count, sum->m_Bytes};
+    st_MemSum* copy =
+        new (std::nothrow) st_MemSum{nullptr, sum->m_Line, sum->m_Count, sum->m_Bytes};
     if (!copy) break;
     *tail = copy;
     tail = &copy->m_pNext;
@@ -123,7 +124,8 @@ void cl_MemDump::DumpAllocsBySourceFile(char const* context) {
     EndMemSum();
     total += fileTotal;
   }
-  DumpLine("Sum Of All File Allocations: %d (%d) bytes.", AsReported(total), AsReported(stats.m_CurrentUsage));
+  DumpLine("Sum Of All File Allocations: %d (%d) bytes.", AsReported(total),
+           AsReported(stats.m_CurrentUsage));
   DumpLine("Peak Of All Allocations: %d bytes.\n", AsReported(stats.m_PeakUsage));
   DumpLine("******* End Memory Dump (%s) *******\n\n", context);
 }
@@ -133,8 +135,8 @@ void cl_MemDump::DumpMemSum(st_FileAlloc* file) {
   DumpFileLine(file);
   uint32_t total = 0;
   for (st_MemSum const* sum = m_pLineSums; sum; sum = sum->m_pNext) {
-    DumpLine("   Line: %6d ---- Size (All Calls): %6d Bytes ---- Called %5d Times.", sum->m_Line, sum->m_Bytes,
-             sum->m_Count);
+    DumpLine("   Line: %6d ---- Size (All Calls): %6d Bytes ---- Called %5d Times.", sum->m_Line,
+             sum->m_Bytes, sum->m_Count);
     total += static_cast<uint32_t>(sum->m_Bytes);
   }
   DumpLine("Total Bytes Allocated: %8d.", AsReported(total));
@@ -150,11 +152,14 @@ void cl_MemDump::DumpAllocsBySourceFileSummarized(char const* context) {
     DumpFileLine(file);
     total += static_cast<uint32_t>(file->m_CurrentUsage);
   }
-  DumpLine("Sum Of All File Allocations: %d (%d) bytes.", AsReported(total), AsReported(stats.m_CurrentUsage));
+  DumpLine("Sum Of All File Allocations: %d (%d) bytes.", AsReported(total),
+           AsReported(stats.m_CurrentUsage));
   DumpLine("******* End Memory Dump (%s) *******\n\n", context);
 }
 
-void cl_MemDump::DumpPeakUsage() { DumpLine("Peak Memory Usage: %d bytes.", AsReported(GetAllocStats().m_PeakUsage)); }
+void cl_MemDump::DumpPeakUsage() {
+  DumpLine("Peak Memory Usage: %d bytes.", AsReported(GetAllocStats().m_PeakUsage));
+}
 
 void cl_MemDump::DumpCurrentUsage() {
   DumpLine("Current Memory Usage: %d bytes.", AsReported(GetAllocStats().m_CurrentUsage));

@@ -190,7 +190,7 @@ std::ptrdiff_t ChangePropertyEntry() {
 
 // The function an object's virtual table holds at `offset`.
 [[gnu::always_inline]] inline void const* VirtualEntry(cl_PropertyHolder const* object,
-                                                      std::ptrdiff_t offset) {
+                                                       std::ptrdiff_t offset) {
   void const* const* table = nullptr;
   std::memcpy(&table, static_cast<void const*>(object), sizeof table);
   return table[static_cast<std::size_t>(offset) / sizeof(void*)];

@@ -36,7 +36,8 @@ void cl_PropertyID::InitAutoSerialize() {
 
 cl_PropertyID::cl_PropertyID() = default;
 
-cl_PropertyID::cl_PropertyID(char const* name, int32_t hashKey) : m_Name(name), m_HashKey(hashKey) {}
+cl_PropertyID::cl_PropertyID(char const* name, int32_t hashKey)
+    : m_Name(name), m_HashKey(hashKey) {}
 
 cl_PropertyID::cl_PropertyID(cl_PropertyID const& other)
     : cl_Serializeable(other), m_Name(other.m_Name), m_HashKey(other.m_HashKey) {}
@@ -100,9 +101,9 @@ cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(char const* name) {
   if (!id) return nullptr;
   id->AddRef();
   m_IDs.emplace_hint(last, key, id);
-  m_ByName.emplace(std::string_view(id->m_Name.GetBuffer(),
-                                    static_cast<std::size_t>(id->m_Name.GetLength())),
-                   id);
+  m_ByName.emplace(
+      std::string_view(id->m_Name.GetBuffer(), static_cast<std::size_t>(id->m_Name.GetLength())),
+      id);
   return id;
 }
 

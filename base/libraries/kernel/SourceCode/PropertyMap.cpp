@@ -130,12 +130,18 @@ cl_PropertyMap::en_KindCode cl_PropertyMap::KindOf(cl_Property const& property) 
 namespace {
 cl_Property* MakeInline(signed char kind) {
   switch (kind) {
-    case cl_PropertyMap::EN_KIND_INT: return new (std::nothrow) cl_IntProperty();
-    case cl_PropertyMap::EN_KIND_STRING: return new (std::nothrow) cl_StringProperty();
-    case cl_PropertyMap::EN_KIND_BOOL: return new (std::nothrow) cl_BoolProperty();
-    case cl_PropertyMap::EN_KIND_FLOAT: return new (std::nothrow) cl_FloatProperty();
-    case cl_PropertyMap::EN_KIND_UNICODE: return new (std::nothrow) cl_UnicodeStringProperty();
-    default: return nullptr;
+    case cl_PropertyMap::EN_KIND_INT:
+      return new (std::nothrow) cl_IntProperty();
+    case cl_PropertyMap::EN_KIND_STRING:
+      return new (std::nothrow) cl_StringProperty();
+    case cl_PropertyMap::EN_KIND_BOOL:
+      return new (std::nothrow) cl_BoolProperty();
+    case cl_PropertyMap::EN_KIND_FLOAT:
+      return new (std::nothrow) cl_FloatProperty();
+    case cl_PropertyMap::EN_KIND_UNICODE:
+      return new (std::nothrow) cl_UnicodeStringProperty();
+    default:
+      return nullptr;
   }
 }
 

@@ -88,7 +88,8 @@ uint32_t st_ObjectCreateStruct::GetClassNameHash(char const* name) {
   if (!name) return 0;
   uint32_t hash = 0;
   for (uint32_t i = 0; name[i] != 0; ++i) {
-    hash += (i + 1) * static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i])));
+    hash +=
+        (i + 1) * static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i])));
   }
   return hash;
 }

@@ -147,20 +147,21 @@ void cl_SerializeStream::DebugOutput(char const* text) {
       line += static_cast<char>(*p);
     }
   }
-  platform::os::Log(platform::os::EN_LOG_ERROR, "kernel", "cl_SerializeStream Error: %s", line.c_str());
+  platform::os::Log(platform::os::EN_LOG_ERROR, "kernel", "cl_SerializeStream Error: %s",
+                    line.c_str());
 }
 
 // ---- typed transfer ----
 
 // Through the gather the calls are direct (the class is final), not virtual.
-#define YARVO_FORWARD_WRITE(type, as)                                     \
-  cl_SerializeStream& cl_SerializeStream::operator<<(type value) {        \
-    if (cl_WriteGather* gather = Writing()) {                             \
-      *gather << static_cast<as>(value);                                  \
-    } else if (m_pStream) {                                               \
-      *m_pStream << static_cast<as>(value);                               \
-    }                                                                     \
-    return *this;                                                         \
+#define YARVO_FORWARD_WRITE(type, as)                              \
+  cl_SerializeStream& cl_SerializeStream::operator<<(type value) { \
+    if (cl_WriteGather* gather = Writing()) {                      \
+      *gather << static_cast<as>(value);                           \
+    } else if (m_pStream) {                                        \
+      *m_pStream << static_cast<as>(value);                        \
+    }                                                              \
+    return *this;                                                  \
   }
 namespace {
 
@@ -180,16 +181,16 @@ T DecodeLE(unsigned char const* bytes) {
 
 }  // namespace
 
-#define YARVO_FORWARD_READ(type, as)                                      \
-  cl_SerializeStream& cl_SerializeStream::operator>>(type& value) {       \
-    as read{};                                                            \
-    if (unsigned char const* bytes = Take(sizeof(as))) {                  \
-      read = DecodeLE<as>(bytes);                                         \
-    } else if (m_pStream) {                                               \
-      *m_pStream >> read;                                                 \
-    }                                                                     \
-    value = static_cast<type>(read);                                      \
-    return *this;                                                         \
+#define YARVO_FORWARD_READ(type, as)                                \
+  cl_SerializeStream& cl_SerializeStream::operator>>(type& value) { \
+    as read{};                                                      \
+    if (unsigned char const* bytes = Take(sizeof(as))) {            \
+      read = DecodeLE<as>(bytes);                                   \
+    } else if (m_pStream) {                                         \
+      *m_pStream >> read;                                           \
+    }                                                               \
+    value = static_cast<type>(read);                                \
+    return *this;                                                   \
   }
 
 YARVO_FORWARD_WRITE(signed char, signed char)

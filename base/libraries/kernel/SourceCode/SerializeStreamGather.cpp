@@ -38,7 +38,8 @@ void cl_SerializeStream::cl_WriteGather::PutLarge(void const* bytes, int count) 
   if (count <= 0) return;
   Flush();
   if (count > kBlock) {
-    if (m_pTarget) m_pTarget->WriteBuffer(static_cast<unsigned char*>(const_cast<void*>(bytes)), count);
+    if (m_pTarget)
+      m_pTarget->WriteBuffer(static_cast<unsigned char*>(const_cast<void*>(bytes)), count);
     return;
   }
   std::memcpy(m_pBlock.get() + m_Cursor, bytes, static_cast<std::size_t>(count));
@@ -99,11 +100,11 @@ bool cl_SerializeStream::cl_WriteGather::Seek(int position) {
 
 // ---- everything else is the data stream's ----
 
-#define YARVO_GATHER_READ(type)                                                          \
-  i_DataStream& cl_SerializeStream::cl_WriteGather::operator>>(type value) {             \
-    Flush();                                                                             \
-    if (m_pTarget) *m_pTarget >> value;                                                  \
-    return *this;                                                                        \
+#define YARVO_GATHER_READ(type)                                              \
+  i_DataStream& cl_SerializeStream::cl_WriteGather::operator>>(type value) { \
+    Flush();                                                                 \
+    if (m_pTarget) *m_pTarget >> value;                                      \
+    return *this;                                                            \
   }
 
 YARVO_GATHER_READ(cl_UnicodeString&)

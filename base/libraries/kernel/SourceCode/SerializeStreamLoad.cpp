@@ -237,10 +237,12 @@ bool cl_SerializeStream::Load() {
 
   // Another process's registration indexes name other classes: such a stream is refused
   // before it is inflated or read further.
-  bool const byLocalIndex = (m_HeaderFlags & format::kHeaderClassIndex) &&
-                            !(m_HeaderFlags & (format::kHeaderClassHandle | format::kHeaderMemberTables));
+  bool const byLocalIndex =
+      (m_HeaderFlags & format::kHeaderClassIndex) &&
+      !(m_HeaderFlags & (format::kHeaderClassHandle | format::kHeaderMemberTables));
   if (m_PeerStream && byLocalIndex) {
-    ErrorHandler(EN_STREAMERR_CLASS, "A stream from another process names its classes by registration index; refused");
+    ErrorHandler(EN_STREAMERR_CLASS,
+                 "A stream from another process names its classes by registration index; refused");
     return false;
   }
 
@@ -320,8 +322,9 @@ bool cl_SerializeStream::ReadMetaDataBlock() {
   int size = 0;
   if (!ReadField(size, "metadata size")) return false;
   if (size < 0 || size > BytesLeft()) {
-    ErrorHandler(EN_STREAMERR_PHASE, "Metadata block of %d bytes exceeds what the stream holds (%d)",
-                 size, BytesLeft());
+    ErrorHandler(EN_STREAMERR_PHASE,
+                 "Metadata block of %d bytes exceeds what the stream holds (%d)", size,
+                 BytesLeft());
     return false;
   }
   LoadMetaData();
@@ -426,7 +429,8 @@ void cl_SerializeStream::ReadClassTable() {
       unsigned handle = 0;
       ReadField(handle, "class handle");
       cs = cl_ClassRegistrar::GetCreateStructByHandle(handle);
-      if (!cs) ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for class handle %08x not found", handle);
+      if (!cs)
+        ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for class handle %08x not found", handle);
     } else if (byIndex) {
       int regIndex = 0;
       ReadField(regIndex, "registration index");
@@ -443,7 +447,9 @@ void cl_SerializeStream::ReadClassTable() {
     }
     if (m_PeerStream && (!cs || !IsClassAllowed(cs))) {
       // Checked on the table, before any record: a peer's stream makes all or nothing.
-      if (cs) ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
+      if (cs)
+        ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream",
+                     cs->m_ClassName);
       m_Refused = true;
       break;
     }
@@ -511,7 +517,8 @@ cl_SerializeStream::st_ClassMembers* cl_SerializeStream::ReadSubClassMembers(
     for (std::size_t d = 0; d < list.size(); ++d) {
       char const* known = list[d]->GetName();
       auto length = static_cast<std::size_t>(name.GetLength());
-      if (known && std::strlen(known) == length && std::memcmp(known, name.GetBuffer(), length) == 0) {
+      if (known && std::strlen(known) == length &&
+          std::memcmp(known, name.GetBuffer(), length) == 0) {
         index = static_cast<int>(d);
         break;
       }
@@ -788,7 +795,8 @@ void cl_SerializeStream::LinkAndPostLoad() {
 void cl_SerializeStream::ReadRoots() {
   short stored = 0;
   ReadField(stored, "root count");
-  int count = BoundCount(static_cast<uint16_t>(stored), format::kMinRoot, EN_STREAMERR_LINK, "roots");
+  int count =
+      BoundCount(static_cast<uint16_t>(stored), format::kMinRoot, EN_STREAMERR_LINK, "roots");
   for (int i = 0; i < count; ++i) {
     int32_t id = 0;
     if (!ReadField(id, "root link ID")) break;

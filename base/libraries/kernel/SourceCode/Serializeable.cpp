@@ -14,9 +14,8 @@ namespace {
 
 // The descriptor that loads a stored member: the class still has a member of that name, with
 // the stored size.
-cl_AutoSerialize* LoadedMember(
-    std::vector<cl_AutoSerialize*> const& list,
-    cl_SerializeStream::st_ClassMembers::st_Member const& stored) {
+cl_AutoSerialize* LoadedMember(std::vector<cl_AutoSerialize*> const& list,
+                               cl_SerializeStream::st_ClassMembers::st_Member const& stored) {
   if (stored.m_Index < 0 || static_cast<std::size_t>(stored.m_Index) >= list.size()) return nullptr;
   cl_AutoSerialize* member = list[static_cast<std::size_t>(stored.m_Index)];
   return member->GetVersionCompareSize() == stored.m_Size ? member : nullptr;
@@ -67,7 +66,8 @@ bool cl_Serializeable::DoAutoCollectObjects(cl_SerializeStream& stream, st_Objec
 bool cl_Serializeable::DoAutoLinkObjects(cl_SerializeStream& stream, st_ObjectCreateStruct* cs) {
   std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
   cl_SerializeStream::st_ClassMembers const* table = nullptr;
-  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES) table = stream.SerializedMembersOf(cs);
+  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES)
+    table = stream.SerializedMembersOf(cs);
   if (!table) {
     for (cl_AutoSerialize* member : list) member->LinkMember(this, stream);
     return true;
@@ -77,7 +77,6 @@ bool cl_Serializeable::DoAutoLinkObjects(cl_SerializeStream& stream, st_ObjectCr
   }
   return true;
 }
-
 
 // With member tables, a member of varying length is preceded by the byte length of its data,
 // written in place once the data is out.
@@ -103,7 +102,8 @@ bool cl_Serializeable::DoAutoSave(cl_SerializeStream& stream, st_ObjectCreateStr
 bool cl_Serializeable::DoAutoLoad(cl_SerializeStream& stream, st_ObjectCreateStruct* cs) {
   std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
   cl_SerializeStream::st_ClassMembers const* table = nullptr;
-  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES) table = stream.SerializedMembersOf(cs);
+  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES)
+    table = stream.SerializedMembersOf(cs);
   if (!table) {
     for (cl_AutoSerialize* member : list) member->LoadMember(this, stream);
     return true;
@@ -142,8 +142,8 @@ bool cl_Serializeable::DoAutoLoad(cl_SerializeStream& stream, st_ObjectCreateStr
 
 // ---- registering members ----
 
-void cl_Serializeable::RegisterAutoSerializeable(t_AutoSerializeList& list, cl_Serializeable* member,
-                                                 char const* name) {
+void cl_Serializeable::RegisterAutoSerializeable(t_AutoSerializeList& list,
+                                                 cl_Serializeable* member, char const* name) {
   list.push_back(new cl_SerialAutoSerialize(OffsetOf(member), name));
 }
 
@@ -231,8 +231,9 @@ bool cl_SerialPAutoSerialize::LoadMember(cl_Serializeable*, cl_SerializeStream& 
 bool cl_SerialPAutoSerialize::LinkMember(cl_Serializeable* owner, cl_SerializeStream& stream) {
   cl_Serializeable* object = stream.LinkSerializeable();
   if (object && m_pPointeeClass && !cl_Root::IsKindOf(object->GetCreateStruct(), m_pPointeeClass)) {
-    stream.ErrorHandler(EN_STREAMERR_LINK, "Link to class '%s' refused: member %s points to class %s",
-                        object->GetCreateStruct()->m_ClassName, GetName(), m_pPointeeClass->m_ClassName);
+    stream.ErrorHandler(
+        EN_STREAMERR_LINK, "Link to class '%s' refused: member %s points to class %s",
+        object->GetCreateStruct()->m_ClassName, GetName(), m_pPointeeClass->m_ClassName);
     object = nullptr;
   }
   *MemberOf<cl_SmartPointer<cl_Serializeable>>(owner) = object;

@@ -19,9 +19,9 @@ struct st_PriorityLevel {
   int m_Level;
 };
 st_PriorityLevel const kPriorityLevels[] = {
-    {i_Thread::EN_PRIORITY_IDLE, -15},        {i_Thread::EN_PRIORITY_LOWEST, -2},
-    {i_Thread::EN_PRIORITY_BELOW_NORMAL, -1}, {i_Thread::EN_PRIORITY_NORMAL, 0},
-    {i_Thread::EN_PRIORITY_ABOVE_NORMAL, 1},  {i_Thread::EN_PRIORITY_HIGHEST, 2},
+    {i_Thread::EN_PRIORITY_IDLE, -15},         {i_Thread::EN_PRIORITY_LOWEST, -2},
+    {i_Thread::EN_PRIORITY_BELOW_NORMAL, -1},  {i_Thread::EN_PRIORITY_NORMAL, 0},
+    {i_Thread::EN_PRIORITY_ABOVE_NORMAL, 1},   {i_Thread::EN_PRIORITY_HIGHEST, 2},
     {i_Thread::EN_PRIORITY_TIME_CRITICAL, 15},
 };
 

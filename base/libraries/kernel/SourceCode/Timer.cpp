@@ -14,7 +14,9 @@ constexpr float kSecondsPerMs = 0.001f;
 
 std::mutex g_InstanceMutex;  // workers may ask for the timer too
 
-void RegisterSingleton(cl_Root* object) { cl_SingletonManager::GetInstance().RegisterSingleton(object); }
+void RegisterSingleton(cl_Root* object) {
+  cl_SingletonManager::GetInstance().RegisterSingleton(object);
+}
 
 // Reads the OS layer's monotonic clock in whole milliseconds (truncated), so that every reader
 // within a frame sees the same value and tests can drive it.
@@ -64,7 +66,8 @@ void i_Timer::UnregisterCallback(i_TimerCallback* callback) {
 
 float i_Timer::GetTimeDifference() {
   if (m_ForcedTimeDifference != 0.0f) return m_ForcedTimeDifference;
-  return static_cast<float>(m_CurrentTime - m_PausedTotal - m_LastTime) * m_Multiplier * kSecondsPerMs;
+  return static_cast<float>(m_CurrentTime - m_PausedTotal - m_LastTime) * m_Multiplier *
+         kSecondsPerMs;
 }
 
 float i_Timer::GetTime() { return Seconds(m_CurrentTime - m_PausedTotal - m_StartTime); }
@@ -109,7 +112,8 @@ void i_Timer::Update() {
     if (!paused) {
       // Scaled by the multiplier or the forced frame time; a last call in the future (after a
       // pause ended) is due at once.
-      due = elapsed < 0 || static_cast<float>(record.m_Interval) * factor <= static_cast<float>(elapsed);
+      due = elapsed < 0 ||
+            static_cast<float>(record.m_Interval) * factor <= static_cast<float>(elapsed);
     } else {
       due = record.m_WhilePaused && elapsed >= record.m_Interval;
     }
@@ -212,7 +216,8 @@ void cl_Timer::ForceTimeDifference(float seconds) {
 }
 void cl_Timer::RegisterCallback(i_TimerCallback* callback, int interval, bool oneShot,
                                 bool whilePaused) {
-  if (m_pImplementation) m_pImplementation->RegisterCallback(callback, interval, oneShot, whilePaused);
+  if (m_pImplementation)
+    m_pImplementation->RegisterCallback(callback, interval, oneShot, whilePaused);
 }
 void cl_Timer::UnregisterCallback(i_TimerCallback* callback) {
   if (m_pImplementation) m_pImplementation->UnregisterCallback(callback);
@@ -230,8 +235,12 @@ void cl_Timer::Update() {
 void cl_Timer::UpdateCurrentTime() {
   if (m_pImplementation) m_pImplementation->UpdateCurrentTime();
 }
-float cl_Timer::GetTickCount() { return m_pImplementation ? m_pImplementation->GetTickCount() : 0.0f; }
-float cl_Timer::GetRealTime() { return m_pImplementation ? m_pImplementation->GetRealTime() : 0.0f; }
+float cl_Timer::GetTickCount() {
+  return m_pImplementation ? m_pImplementation->GetTickCount() : 0.0f;
+}
+float cl_Timer::GetRealTime() {
+  return m_pImplementation ? m_pImplementation->GetRealTime() : 0.0f;
+}
 void cl_Timer::Reset() {
   if (m_pImplementation) m_pImplementation->Reset();
 }
@@ -241,7 +250,9 @@ void cl_Timer::Pause(bool pause) {
 void cl_Timer::SetMultiplier(float multiplier) {
   if (m_pImplementation) m_pImplementation->SetMultiplier(multiplier);
 }
-float cl_Timer::GetMultiplier() { return m_pImplementation ? m_pImplementation->GetMultiplier() : 1.0f; }
+float cl_Timer::GetMultiplier() {
+  return m_pImplementation ? m_pImplementation->GetMultiplier() : 1.0f;
+}
 bool cl_Timer::IsPaused() { return m_pImplementation && m_pImplementation->IsPaused(); }
 
 // ---- cl_TimerFactory ----

@@ -382,17 +382,31 @@ int cl_UnicodeString::FormatV(int size, char const* format, va_list args) {
       case 'X':
         switch (sizeKind) {
           // Narrower arguments arrive as int; the modifier makes snprintf cut them.
-          case en_Size::Default: ok = FormatInteger<int, unsigned>(piece, spec, "", conversion, ap); break;
-          case en_Size::Char: ok = FormatInteger<int, unsigned>(piece, spec, "hh", conversion, ap); break;
-          case en_Size::Short: ok = FormatInteger<int, unsigned>(piece, spec, "h", conversion, ap); break;
-          case en_Size::Long: ok = FormatInteger<long, unsigned long>(piece, spec, "l", conversion, ap); break;
+          case en_Size::Default:
+            ok = FormatInteger<int, unsigned>(piece, spec, "", conversion, ap);
+            break;
+          case en_Size::Char:
+            ok = FormatInteger<int, unsigned>(piece, spec, "hh", conversion, ap);
+            break;
+          case en_Size::Short:
+            ok = FormatInteger<int, unsigned>(piece, spec, "h", conversion, ap);
+            break;
+          case en_Size::Long:
+            ok = FormatInteger<long, unsigned long>(piece, spec, "l", conversion, ap);
+            break;
           case en_Size::LongLong:
           case en_Size::LongDouble:
             ok = FormatInteger<long long, unsigned long long>(piece, spec, "ll", conversion, ap);
             break;
-          case en_Size::SizeT: ok = FormatInteger<std::ptrdiff_t, std::size_t>(piece, spec, "z", conversion, ap); break;
-          case en_Size::IntMax: ok = FormatInteger<intmax_t, uintmax_t>(piece, spec, "j", conversion, ap); break;
-          case en_Size::PtrDiff: ok = FormatInteger<std::ptrdiff_t, std::size_t>(piece, spec, "t", conversion, ap); break;
+          case en_Size::SizeT:
+            ok = FormatInteger<std::ptrdiff_t, std::size_t>(piece, spec, "z", conversion, ap);
+            break;
+          case en_Size::IntMax:
+            ok = FormatInteger<intmax_t, uintmax_t>(piece, spec, "j", conversion, ap);
+            break;
+          case en_Size::PtrDiff:
+            ok = FormatInteger<std::ptrdiff_t, std::size_t>(piece, spec, "t", conversion, ap);
+            break;
         }
         break;
       case 'f':
@@ -423,7 +437,8 @@ int cl_UnicodeString::FormatV(int size, char const* format, va_list args) {
     if (!ok) break;
 
     if (isText) {
-      uint32_t pad = static_cast<uint32_t>(width) > count ? static_cast<uint32_t>(width) - count : 0;
+      uint32_t pad =
+          static_cast<uint32_t>(width) > count ? static_cast<uint32_t>(width) - count : 0;
       if (!leftAlign) out.AppendBytes(std::string(pad, ' ').c_str(), pad);
       if (bytes) {
         out.AppendBytes(bytes, count);
@@ -459,7 +474,8 @@ void cl_UnicodeString::_8BitToIniFile(unsigned char byte, cl_String& out) {
     out += static_cast<char>(byte);
     return;
   }
-  char escaped[4] = {'\\', static_cast<char>('0' + byte / 10), static_cast<char>('0' + byte % 10), 0};
+  char escaped[4] = {'\\', static_cast<char>('0' + byte / 10), static_cast<char>('0' + byte % 10),
+                     0};
   out += escaped;
 }
 
@@ -472,7 +488,8 @@ unsigned char cl_UnicodeString::_IniFileTo8Bit(cl_String const& in, int& pos) {
   char const* text = in.GetBuffer();
   if (text[pos] == '\\' && pos + 2 < length && text[pos + 1] >= '0' && text[pos + 1] <= '9' &&
       text[pos + 2] >= '0' && text[pos + 2] <= '9') {
-    unsigned char value = static_cast<unsigned char>(10 * (text[pos + 1] - '0') + (text[pos + 2] - '0'));
+    unsigned char value =
+        static_cast<unsigned char>(10 * (text[pos + 1] - '0') + (text[pos + 2] - '0'));
     pos += 3;
     return value;
   }

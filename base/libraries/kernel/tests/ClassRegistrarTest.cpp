@@ -82,11 +82,20 @@ TEST(ClassNameHash, MatchesTheDefinedSums) {
     char const* name;
     uint32_t hash;
   } const cases[] = {
-      {"", 0}, {"ab", 293}, {"ba", 292}, {"abc", 590}, {"ca", 293}, {"cl_Root", 2961}, {"cl_RootRef", 5546},
+      {"", 0},
+      {"ab", 293},
+      {"ba", 292},
+      {"abc", 590},
+      {"ca", 293},
+      {"cl_Root", 2961},
+      {"cl_RootRef", 5546},
       // bytes above 127 count as negative: 1 * (-1) + 2 * 'a'
-      {"\xff" "a", static_cast<uint32_t>(-1 + 2 * 97)},
+      {"\xff"
+       "a",
+       static_cast<uint32_t>(-1 + 2 * 97)},
   };
-  for (auto const& c : cases) EXPECT_EQ(st_ObjectCreateStruct::GetClassNameHash(c.name), c.hash) << c.name;
+  for (auto const& c : cases)
+    EXPECT_EQ(st_ObjectCreateStruct::GetClassNameHash(c.name), c.hash) << c.name;
   EXPECT_EQ(st_ObjectCreateStruct::GetClassNameHash(nullptr), 0u);
 }
 
@@ -174,7 +183,8 @@ TEST(Root, ObjectIDsAreUniqueAcrossThreadsAndConsecutiveWithinOne) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&ids, t] {
-      for (int i = 0; i < kEach; ++i) ids[t].push_back(i % 2 ? cl_Root().GetOID() : cl_Root::CreateOID());
+      for (int i = 0; i < kEach; ++i)
+        ids[t].push_back(i % 2 ? cl_Root().GetOID() : cl_Root::CreateOID());
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -234,10 +244,12 @@ TEST(ClassRegistrarDeathTest, CleanUpEmptiesTheRegistry) {
       {
         uint32_t const index = cl_Circle::m_cs.m_RegIndex;
         cl_ClassRegistrar::CleanUp();
-        bool ok = !cl_ClassRegistrar::IsRegistered("cl_Root") && cl_ClassRegistrar::GetClassCount() == 0 &&
+        bool ok = !cl_ClassRegistrar::IsRegistered("cl_Root") &&
+                  cl_ClassRegistrar::GetClassCount() == 0 &&
                   cl_ClassRegistrar::GetCreateStructByID(0) == nullptr;
         cl_ClassRegistrar::CleanUp();  // a second call finds empty tables
-        ok = ok && cl_ClassRegistrar::GetClassCount() == 0 && cl_Circle::m_cs.m_RegIndex == index;  // indices are not reset
+        ok = ok && cl_ClassRegistrar::GetClassCount() == 0 &&
+             cl_Circle::m_cs.m_RegIndex == index;  // indices are not reset
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

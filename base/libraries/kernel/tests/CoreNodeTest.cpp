@@ -82,13 +82,8 @@ TEST(StringTokenizer, SplitsAtDelimitersSkippingDoubledOnes) {
     char const* tokens;  // joined with "|"
   };
   st_Case const cases[] = {
-      {"", ""},
-      {"\\", ""},
-      {"a", "a"},
-      {"a\\b", "a|b"},
-      {"\\a", "a"},
-      {"a\\\\b", "a|b"},
-      {"a\\", "a|"},      // a final delimiter gives one empty token
+      {"", ""},        {"\\", ""},        {"a", "a"},    {"a\\b", "a|b"},
+      {"\\a", "a"},    {"a\\\\b", "a|b"}, {"a\\", "a|"},  // a final delimiter gives one empty token
       {"a\\\\", "a|"},
   };
   for (st_Case const& c : cases) {
@@ -233,7 +228,9 @@ TEST_F(CoreTest, UnregisteringAFastPathDropsTheEntryOfTheLowerHashFirst) {
   cl_CoreNode* node = Add("\\X\\Node", true);
   y->AddChild(*node);
   m_Core.RegisterFastPath(*node);
-  auto hashOf = [](char const* path) { return static_cast<int32_t>(cl_String::CalcHashCode(path)); };
+  auto hashOf = [](char const* path) {
+    return static_cast<int32_t>(cl_String::CalcHashCode(path));
+  };
   char const* lower = hashOf("\\X\\Node") < hashOf("\\Y\\Node") ? "\\X\\Node" : "\\Y\\Node";
   char const* higher = lower[1] == 'X' ? "\\Y\\Node" : "\\X\\Node";
   EXPECT_TRUE(m_Core.UnregisterFastPath(*node));
@@ -439,8 +436,8 @@ TEST_F(CoreTest, SettingANullChildLastCutsTrailingEmptySlots) {
     char const* after;
   };
   st_Case const cases[] = {
-      {"x-x", 2, "x"}, {"--x", 2, "-"}, {"x", 0, ""}, {"xxx", 2, "xx"},
-      {"x-x", 1, "x-x"}, {"x", 3, "x"},
+      {"x-x", 2, "x"},  {"--x", 2, "-"},   {"x", 0, ""},
+      {"xxx", 2, "xx"}, {"x-x", 1, "x-x"}, {"x", 3, "x"},
   };
   for (st_Case const& c : cases) {
     // Filled first and then emptied: a null child set in the last slot would cut at once.

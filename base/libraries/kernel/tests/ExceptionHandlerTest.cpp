@@ -70,7 +70,8 @@ TEST(ExceptionHandler, CrashAfterTheLibraryEntryWritesBothFiles) {
   std::ifstream in(folder + "/Callstack.log", std::ios::binary);
   std::stringstream report;
   report << in.rdbuf();
-  EXPECT_NE(report.str().find("\r\nException code: C0000005 ACCESS_VIOLATION\r\n"), std::string::npos);
+  EXPECT_NE(report.str().find("\r\nException code: C0000005 ACCESS_VIOLATION\r\n"),
+            std::string::npos);
   EXPECT_NE(report.str().find("Crash()"), std::string::npos);
   for (char const* file : {"/Callstack.log", "/callstack.dmp"}) {
     struct stat info {};

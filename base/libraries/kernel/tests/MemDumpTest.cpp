@@ -36,7 +36,8 @@ class MemDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    m_Dir = std::filesystem::temp_directory_path() / ("orvelii-memdump-" + std::to_string(random()));
+    m_Dir =
+        std::filesystem::temp_directory_path() / ("orvelii-memdump-" + std::to_string(random()));
     std::filesystem::create_directories(m_Dir);
     m_File = (m_Dir / "memdump.txt").string();
   }

@@ -72,11 +72,11 @@ TEST(PropertyStream, ValueBodiesAreTheValueAlone) {
   }
   cl_Bytes expected;
   expected.Int(-2).Float(0.5f).Byte(1).Name("ab");
-  expected.Int(1).Byte(0xE9).Byte(0x00);          // one UTF-16 unit
-  expected.Int(3).Raw({0xAA, 0x00, 0x7F});          // blob: size, bytes
-  expected.Int(2).Float(1.0f).Float(-1.0f);        // float array: count, floats
-  expected.Int(2).Name("q").Name("");              // string array: count, strings
-  EXPECT_EQ(Hex(writer.Bytes()), Hex(expected.Get()));                 // map property: nothing
+  expected.Int(1).Byte(0xE9).Byte(0x00);                // one UTF-16 unit
+  expected.Int(3).Raw({0xAA, 0x00, 0x7F});              // blob: size, bytes
+  expected.Int(2).Float(1.0f).Float(-1.0f);             // float array: count, floats
+  expected.Int(2).Name("q").Name("");                   // string array: count, strings
+  EXPECT_EQ(Hex(writer.Bytes()), Hex(expected.Get()));  // map property: nothing
 }
 
 TEST(PropertyStream, MemberFunctionAndGraphBodies) {

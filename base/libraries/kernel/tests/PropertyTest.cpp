@@ -141,8 +141,10 @@ TEST(Property, SetConvertsIntoItsOwnKind) {
        [] { return new cl_BlobProperty("s", reinterpret_cast<unsigned char const*>("ab"), 2); },
        false, "old"},
       {"float array from float array", [] { return new cl_FloatArrayProperty("v", {}); },
-       [] { return new cl_FloatArrayProperty("s", {1.0f, 2.0f}); }, true,
-       "std::vector<float> [ 1 ... 2 ]"},
+       [] {
+         return new cl_FloatArrayProperty("s", {1.0f, 2.0f});
+       },
+       true, "std::vector<float> [ 1 ... 2 ]"},
       {"string array from float array", [] { return new cl_StringArrayProperty("v", {}); },
        [] { return new cl_FloatArrayProperty("s", {1.0f}); }, false,
        "std::vector<cl_String> [ 1 ... 0 ]"},
@@ -209,11 +211,11 @@ TEST(Property, TextFormsParseAndWrite) {
   // The bool reads only the first character ("Tt1", or empty text); the numbers use the
   // string's conversions, which give 0 for text without digits.
   st_Case const cases[] = {
-      {"", true, 0, "0.000000"},        {"true", true, 0, "0.000000"},
-      {"T", true, 0, "0.000000"},       {"1", true, 1, "1.000000"},
-      {"false", false, 0, "0.000000"},  {"0", false, 0, "0.000000"},
-      {"yes", false, 0, "0.000000"},    {"-42", false, -42, "-42.000000"},
-      {"1.5", true, 1, "1.500000"},     {"0x10", false, 16, "16.000000"},
+      {"", true, 0, "0.000000"},       {"true", true, 0, "0.000000"},
+      {"T", true, 0, "0.000000"},      {"1", true, 1, "1.000000"},
+      {"false", false, 0, "0.000000"}, {"0", false, 0, "0.000000"},
+      {"yes", false, 0, "0.000000"},   {"-42", false, -42, "-42.000000"},
+      {"1.5", true, 1, "1.500000"},    {"0x10", false, 16, "16.000000"},
   };
   for (st_Case const& c : cases) {
     cl_BoolProperty flag("b", !c.boolValue);
@@ -229,7 +231,8 @@ TEST(Property, TextFormsParseAndWrite) {
   EXPECT_EQ(Text(cl_BoolProperty("b", true)), "1 - true");
   EXPECT_EQ(Text(cl_BoolProperty("b", false)), "0 - false");
   EXPECT_EQ(Text(cl_IntProperty("i", -17)), "-17");
-  EXPECT_EQ(Text(cl_StringArrayProperty("a", {"x", "y", "z"})), "std::vector<cl_String> [ 1 ... 3 ]");
+  EXPECT_EQ(Text(cl_StringArrayProperty("a", {"x", "y", "z"})),
+            "std::vector<cl_String> [ 1 ... 3 ]");
   EXPECT_EQ(Text(cl_BlobProperty("b", nullptr, 0)), "<none>");
   EXPECT_EQ(Text(cl_PropMapProperty("m", nullptr)), "<none>");
 

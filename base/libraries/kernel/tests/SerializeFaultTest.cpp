@@ -30,15 +30,15 @@ constexpr en_StreamingError kObject = yarvo::kernel::EN_STREAMERR_OBJECT;
 constexpr en_StreamingError kLinkObjects = yarvo::kernel::EN_STREAMERR_LINKOBJECTS;
 constexpr en_StreamingError kPhase = yarvo::kernel::EN_STREAMERR_PHASE;
 
-
-
 std::string LastError(cl_SerializeStream const& stream, en_StreamingError& code) {
   cl_String text;
   code = stream.GetLastError(text);
   return std::string(text);
 }
 
-cl_TestNode* Root(cl_SerializeStream& in, int i) { return yarvo::DynamicCast<cl_TestNode>(in.GetSerializeable(i)); }
+cl_TestNode* Root(cl_SerializeStream& in, int i) {
+  return yarvo::DynamicCast<cl_TestNode>(in.GetSerializeable(i));
+}
 
 using SerializeFaults = cl_NodeTest;
 
@@ -66,7 +66,8 @@ std::vector<uint8_t> SaveWithFaulty(std::function<void(cl_TestFaulty&)> const& s
 void Replace(std::vector<uint8_t>& bytes, std::string const& from, std::string const& to) {
   ASSERT_EQ(from.size(), to.size());
   for (std::size_t i = 0; i + from.size() <= bytes.size(); ++i) {
-    if (std::memcmp(&bytes[i], from.data(), from.size()) == 0) std::memcpy(&bytes[i], to.data(), to.size());
+    if (std::memcmp(&bytes[i], from.data(), from.size()) == 0)
+      std::memcpy(&bytes[i], to.data(), to.size());
   }
 }
 
@@ -79,7 +80,7 @@ TEST_F(SerializeFaults, ObjectFaultsAreReportedAndTheRestLoads) {
     std::function<void(std::vector<uint8_t>&)> damage;
     en_StreamingError code;
     char const* text;
-    bool faultyLoads;  // whether F is still there after the load
+    bool faultyLoads;   // whether F is still there after the load
     int postLoads = 0;  // post-load steps run
   };
   auto none = [](std::vector<uint8_t>&) {};
@@ -107,11 +108,13 @@ TEST_F(SerializeFaults, ObjectFaultsAreReportedAndTheRestLoads) {
     en_StreamingError code;
     EXPECT_EQ(LastError(in, code), c.text) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
-    ASSERT_EQ(in.GetSerializeableCnt(), c.faultyLoads ? 3 : 2 + (c.code == kObject ? 1 : 0)) << c.what;
+    ASSERT_EQ(in.GetSerializeableCnt(), c.faultyLoads ? 3 : 2 + (c.code == kObject ? 1 : 0))
+        << c.what;
     cl_TestNode* a = Root(in, 0);
     ASSERT_NE(a, nullptr) << c.what;
     EXPECT_EQ(a->m_Value, 1) << c.what;
-    EXPECT_EQ(a->m_spNext != nullptr, c.faultyLoads) << c.what << ": links to a lost object are null";
+    EXPECT_EQ(a->m_spNext != nullptr, c.faultyLoads)
+        << c.what << ": links to a lost object are null";
     ASSERT_NE(a->m_spOther, nullptr) << c.what;
     EXPECT_EQ(yarvo::DynamicCast<cl_TestNode>(a->m_spOther.Get())->m_Value, 3) << c.what;
     cl_TestNode::BreakAll();
@@ -229,7 +232,8 @@ TEST_F(SerializeFaults, LinkAndRecordFaults) {
          build::NodeRecord(b, {10, 1, "A", 40, 20});
          build::Roots(b, {10});
        },
-       false, kLink, "Link to class 'cl_TestPart' refused: member m_spNext points to class cl_TestNode"},
+       false, kLink,
+       "Link to class 'cl_TestPart' refused: member m_spNext points to class cl_TestNode"},
   };
   for (st_Case const& c : cases) {
     cl_Bytes bytes;
@@ -312,9 +316,10 @@ TEST_F(SerializeFaults, LinkCountsThatDifferFromLoad) {
   exact->m_Targets = {n2.Get(), n1.Get()};
   exact->m_LinkCalls = 2;
   cl_SerializeStream out;
-  for (cl_Serializeable* root : {static_cast<cl_Serializeable*>(n1.Get()), static_cast<cl_Serializeable*>(n2.Get()),
-                                 static_cast<cl_Serializeable*>(greedy.Get()), static_cast<cl_Serializeable*>(lazy.Get()),
-                                 static_cast<cl_Serializeable*>(exact.Get())}) {
+  for (cl_Serializeable* root :
+       {static_cast<cl_Serializeable*>(n1.Get()), static_cast<cl_Serializeable*>(n2.Get()),
+        static_cast<cl_Serializeable*>(greedy.Get()), static_cast<cl_Serializeable*>(lazy.Get()),
+        static_cast<cl_Serializeable*>(exact.Get())}) {
     out.AddSerializeable(*root);
   }
   std::vector<uint8_t> bytes = SaveBytes(out);
@@ -402,7 +407,8 @@ TEST_F(SerializeFaults, DamagedCompressedPartFailsTheLoad) {
     en_StreamingError code;
     std::string text = LastError(in, code);
     EXPECT_EQ(code, kPhase) << c.what;
-    EXPECT_EQ(text.rfind("Compressed part is damaged or cut short", 0), 0u) << c.what << ": " << text;
+    EXPECT_EQ(text.rfind("Compressed part is damaged or cut short", 0), 0u)
+        << c.what << ": " << text;
     EXPECT_EQ(in.GetMetaDataSize(), 4u) << c.what;
     cl_TestNode::BreakAll();
   }
@@ -442,13 +448,18 @@ TEST_F(SerializeFaults, CountsThatLieEndInAReportedError) {
     char const* text;  // start of the first error
   };
   std::vector<st_Case> const cases = {
-      {"class count", [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0x7FFF); },
+      {"class count",
+       [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0x7FFF); },
        "Count of classes (32767)"},
       {"class name length",
-       [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(1).Short(0).Int(0x7FFFFFF0).Int(0); },
+       [](cl_Bytes& b) {
+         b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(1).Short(0).Int(0x7FFFFFF0).Int(0);
+       },
        "Stream cut or damaged: the class name at byte 12 cannot be read"},
       {"member table count",
-       [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000001u)).Int(1).Short(0).Int(0x12345678).Int(0x7FFFFFFF); },
+       [](cl_Bytes& b) {
+         b.Int(static_cast<int32_t>(0xE0000001u)).Int(1).Short(0).Int(0x12345678).Int(0x7FFFFFFF);
+       },
        "Count of member tables (2147483647)"},
       {"member count",
        [](cl_Bytes& b) {
@@ -456,18 +467,26 @@ TEST_F(SerializeFaults, CountsThatLieEndInAReportedError) {
          b.Name("cl_TestNode").Int(0).Int(0x7FFFFFFF).Raw(std::vector<uint8_t>(20, 0));
        },
        "Count of members (2147483647)"},
-      {"object count", [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0).Int(0x7FFFFFFF); },
+      {"object count",
+       [](cl_Bytes& b) {
+         b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0).Int(0x7FFFFFFF);
+       },
        "Count of objects (2147483647)"},
       {"record count",
-       [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0).Int(0).Int(0x7FFFFFFF); },
+       [](cl_Bytes& b) {
+         b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0).Int(0).Int(0x7FFFFFFF);
+       },
        "Count of object records (2147483647)"},
       {"root count",
-       [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0).Int(0).Int(0).Short(-1); },
+       [](cl_Bytes& b) {
+         b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(0).Int(0).Int(0).Short(-1);
+       },
        "Count of roots (65535)"},
       {"metadata size",
        [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xF0000000u)).Int(1).Int(0x7FFFFFFF); },
        "Metadata block of 2147483647 bytes"},
-      {"record size", [](cl_Bytes& b) {
+      {"record size",
+       [](cl_Bytes& b) {
          b = build::Begin({"cl_TestNode", "cl_TestPart"}, 0xE0000002u);
          build::Collection(b, {{1, 0}});
          b.Int(1).Int(1).Int(0x7FFFFFFF).Int(5);
@@ -499,7 +518,8 @@ TEST_F(SerializeFaults, TruncatedAndDamagedBytesNeverCrash) {
     for (int round = 0; round < 400; ++round) {
       std::vector<uint8_t> bytes = good;
       int flips = 1 + static_cast<int>(random() % 4);
-      for (int f = 0; f < flips; ++f) bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+      for (int f = 0; f < flips; ++f)
+        bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1 + random() % 255);
       cl_SerializeStream in;
       LoadBytes(in, bytes);
       cl_TestNode::BreakAll();
@@ -612,7 +632,8 @@ TEST_F(SerializeFaults, DebugLinesAreBoundedAndTheRestCounted) {
 // Streams read for a peer report through the peer's gate: stream after bad stream writes no more
 // lines than the gate lets through, and the gate counts the rest.
 TEST_F(SerializeFaults, APeersBadStreamsWriteOnlyWhatItsGateLetsThrough) {
-  std::vector<uint8_t> const bytes = SaveWithFaulty([](cl_TestFaulty&) {}, yarvo::kernel::EN_SERIALIZE_CLONE);
+  std::vector<uint8_t> const bytes =
+      SaveWithFaulty([](cl_TestFaulty&) {}, yarvo::kernel::EN_SERIALIZE_CLONE);
   yarvo::kernel::cl_LineGate gate;
   yarvo::platform::os::testing::SetClock(1000ll * 1000000000);
   std::vector<std::string> const lines = ReportLines([&] {
@@ -625,7 +646,8 @@ TEST_F(SerializeFaults, APeersBadStreamsWriteOnlyWhatItsGateLetsThrough) {
   });
   yarvo::platform::os::testing::UseRealClock();
   ASSERT_EQ(lines.size(), static_cast<size_t>(yarvo::kernel::cl_LineGate::kLinesPerKind));
-  EXPECT_EQ(lines[0], "A stream from another process names its classes by registration index; refused");
+  EXPECT_EQ(lines[0],
+            "A stream from another process names its classes by registration index; refused");
   EXPECT_EQ(gate.GetHeldBack(), 1000 - yarvo::kernel::cl_LineGate::kLinesPerKind);
 }
 
@@ -635,7 +657,8 @@ TEST_F(SerializeFaults, APeersBadStreamsWriteOnlyWhatItsGateLetsThrough) {
 TEST_F(SerializeFaults, APeerStreamLoadsWholeOrMakesNothing) {
   using st_Allowed = cl_SerializeStream::st_AllowedClass;
   std::vector<st_Allowed> const all = {{&cl_TestNode::m_cs, true}, {&cl_TestPart::m_cs, false}};
-  std::vector<st_Allowed> const nodesOnly = {{&cl_TestNode::m_cs, false}, {&cl_TestPart::m_cs, false}};
+  std::vector<st_Allowed> const nodesOnly = {{&cl_TestNode::m_cs, false},
+                                             {&cl_TestPart::m_cs, false}};
   unsigned const wire = yarvo::kernel::EN_SERIALIZE_WIRE;
   unsigned const zipped = wire | yarvo::kernel::EN_SERIALIZE_COMPRESS;
   struct st_Case {
@@ -651,7 +674,8 @@ TEST_F(SerializeFaults, APeerStreamLoadsWholeOrMakesNothing) {
       {"compressed within the limit", zipped, all, 1 << 20, nullptr},
       {"by registration index", yarvo::kernel::EN_SERIALIZE_CLONE, all, 1 << 20,
        "A stream from another process names its classes by registration index; refused"},
-      {"a class outside the set", wire, nodesOnly, 1 << 20, "class 'cl_TestFaulty' is not allowed in this stream"},
+      {"a class outside the set", wire, nodesOnly, 1 << 20,
+       "class 'cl_TestFaulty' is not allowed in this stream"},
       {"compressed past the limit", zipped, all, 16, nullptr},
   };
   for (st_Case const& c : cases) {
@@ -714,9 +738,11 @@ TEST_F(SerializeFaults, ALimitedStreamMakesOnlyItsAllowedClasses) {
       EXPECT_EQ(LoadBytes(in, bytes), c.faultyLoads) << c.what;
       if (!c.faultyLoads) {
         en_StreamingError code;
-        EXPECT_EQ(LastError(in, code), "class 'cl_TestFaulty' is not allowed in this stream") << c.what;
+        EXPECT_EQ(LastError(in, code), "class 'cl_TestFaulty' is not allowed in this stream")
+            << c.what;
         EXPECT_EQ(code, kClass) << c.what;
-        EXPECT_EQ(cl_TestNode::Live().size(), before + 2) << c.what << ": the refused record made nothing";
+        EXPECT_EQ(cl_TestNode::Live().size(), before + 2)
+            << c.what << ": the refused record made nothing";
       }
       cl_TestNode* a = Root(in, 0);
       ASSERT_NE(a, nullptr) << c.what;

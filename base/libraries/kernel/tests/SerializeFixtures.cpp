@@ -184,7 +184,8 @@ cl_Bytes& cl_Bytes::Raw(std::vector<uint8_t> const& bytes) {
 }
 
 void cl_Bytes::PatchInt(int at, int32_t value) {
-  yarvo::platform::os::PutLE32(&m_Bytes[static_cast<std::size_t>(at)], static_cast<uint32_t>(value));
+  yarvo::platform::os::PutLE32(&m_Bytes[static_cast<std::size_t>(at)],
+                               static_cast<uint32_t>(value));
 }
 
 namespace build {

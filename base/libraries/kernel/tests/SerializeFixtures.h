@@ -135,7 +135,7 @@ struct st_NodeSpec {
   int32_t m_ID = 0;
   int32_t m_Value = 0;
   char const* m_Name = "";
-  int32_t m_Next = 0;   // link IDs
+  int32_t m_Next = 0;  // link IDs
   int32_t m_Other = 0;
 };
 

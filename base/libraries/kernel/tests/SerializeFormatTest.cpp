@@ -103,16 +103,24 @@ TEST_F(SerializeFormat, LargeRecordsWrittenInPartsKeepTheirBytesAndSizes) {
   out.AddSerializeable(*blob);
 
   cl_Bytes expected;
-  expected.Int(static_cast<int32_t>(0xE0000002u))  // header: marker, version, links, sizes
-      .Int(1)                                       // version
-      .Short(1).Short(0).Name("cl_TestBlob")        // class table
-      .Int(1).Int(1).Short(0)                       // collection: link ID 1, class 0
-      .Int(1).Int(1)                                // records: one, link ID 1
-      .Int(100010)                                  //   its size
-      .Int(40)                                      //   through the serialise stream
-      .Raw(blob->m_Bytes).Int(41)                   //   straight to the data stream
-      .Short(42)                                    //   through the serialise stream again
-      .Short(1).Int(1);                             // roots
+  expected
+      .Int(static_cast<int32_t>(0xE0000002u))  // header: marker, version, links, sizes
+      .Int(1)                                  // version
+      .Short(1)
+      .Short(0)
+      .Name("cl_TestBlob")  // class table
+      .Int(1)
+      .Int(1)
+      .Short(0)  // collection: link ID 1, class 0
+      .Int(1)
+      .Int(1)       // records: one, link ID 1
+      .Int(100010)  //   its size
+      .Int(40)      //   through the serialise stream
+      .Raw(blob->m_Bytes)
+      .Int(41)    //   straight to the data stream
+      .Short(42)  //   through the serialise stream again
+      .Short(1)
+      .Int(1);  // roots
   std::vector<uint8_t> bytes = SaveBytes(out);
   ASSERT_EQ(bytes.size(), expected.Get().size());
   EXPECT_TRUE(bytes == expected.Get());
@@ -129,8 +137,14 @@ TEST_F(SerializeFormat, LargeRecordsWrittenInPartsKeepTheirBytesAndSizes) {
 // data stream itself (here the middle one of a chain) finds it where the load stands, and the
 // data stream ends where the load ended, in every option set.
 TEST_F(SerializeFormat, ObjectsReadingTheDataStreamThemselvesFindItInPlace) {
-  for (auto [options, direct] : {std::pair{0u, false}, {0u, true}, {3u, false}, {3u, true},
-                                 {8u, false}, {8u, true}, {39u, false}, {39u, true}}) {
+  for (auto [options, direct] : {std::pair{0u, false},
+                                 {0u, true},
+                                 {3u, false},
+                                 {3u, true},
+                                 {8u, false},
+                                 {8u, true},
+                                 {39u, false},
+                                 {39u, true}}) {
     SCOPED_TRACE(testing::Message() << options << (direct ? " direct" : ""));
     std::vector<cl_SmartPointer<cl_TestDirect>> chain;
     for (int i = 0; i < 3; ++i) {
@@ -169,24 +183,45 @@ TEST_F(SerializeFormat, DefaultSaveWritesTablesSizesAndRoots) {
   out.AddSerializeable(*part);
 
   cl_Bytes expected;
-  expected.Int(static_cast<int32_t>(0xE0000003u))  // header: marker, version, links, tables, sizes
-      .Int(1)                                       // version
-      .Short(1)                                     // class count
-      .Short(0).Name("cl_TestPart")                 // class 0 by name
-      .Int(0x12345678).Int(4)                       // member tables: the class and its bases
-      .Name("cl_TestPart").Int(0).Int(2)            //   name, version, member count
-      .Name("m_Short").Int(2)                       //   a plain member and its size
-      .Name("m_Label").Int(-1)                      //   a string: variable length
-      .Int(0)                                       //   the version again
-      .Name("cl_Serializeable").Int(0).Int(0).Int(0)
-      .Name("cl_RootRef").Int(0).Int(0).Int(0)
-      .Name("cl_Root").Int(0).Int(0).Int(0)
-      .Int(1).Int(1).Short(0)                       // collection: one object, link ID 1, class 0
-      .Int(1).Int(1)                                // records: one, link ID 1
-      .Int(12)                                      //   size of the data below
-      .Short(0x1234)                                //   m_Short's bytes
-      .Int(6).Name("ab")                            //   m_Label: its length word, then the string
-      .Short(1).Int(1);                             // roots: one, link ID 1
+  expected
+      .Int(static_cast<int32_t>(0xE0000003u))  // header: marker, version, links, tables, sizes
+      .Int(1)                                  // version
+      .Short(1)                                // class count
+      .Short(0)
+      .Name("cl_TestPart")  // class 0 by name
+      .Int(0x12345678)
+      .Int(4)  // member tables: the class and its bases
+      .Name("cl_TestPart")
+      .Int(0)
+      .Int(2)  //   name, version, member count
+      .Name("m_Short")
+      .Int(2)  //   a plain member and its size
+      .Name("m_Label")
+      .Int(-1)  //   a string: variable length
+      .Int(0)   //   the version again
+      .Name("cl_Serializeable")
+      .Int(0)
+      .Int(0)
+      .Int(0)
+      .Name("cl_RootRef")
+      .Int(0)
+      .Int(0)
+      .Int(0)
+      .Name("cl_Root")
+      .Int(0)
+      .Int(0)
+      .Int(0)
+      .Int(1)
+      .Int(1)
+      .Short(0)  // collection: one object, link ID 1, class 0
+      .Int(1)
+      .Int(1)         // records: one, link ID 1
+      .Int(12)        //   size of the data below
+      .Short(0x1234)  //   m_Short's bytes
+      .Int(6)
+      .Name("ab")  //   m_Label: its length word, then the string
+      .Short(1)
+      .Int(1);  // roots: one, link ID 1
   EXPECT_EQ(Hex(SaveBytes(out)), Hex(expected.Get()));
 }
 
@@ -198,12 +233,21 @@ TEST_F(SerializeFormat, CloneSaveWritesRegistrationIndicesAndNoTables) {
   out.AddSerializeable(*part);
 
   cl_Bytes expected;
-  expected.Int(static_cast<int32_t>(0xE0000008u))                          // classes by index
+  expected
+      .Int(static_cast<int32_t>(0xE0000008u))  // classes by index
       .Int(1)
-      .Short(1).Short(0).Int(static_cast<int32_t>(cl_TestPart::m_cs.m_RegIndex))
-      .Int(1).Int(1).Short(0)
-      .Int(1).Int(1).Short(7).Name("x")                                     // no size, no length
-      .Short(1).Int(1);
+      .Short(1)
+      .Short(0)
+      .Int(static_cast<int32_t>(cl_TestPart::m_cs.m_RegIndex))
+      .Int(1)
+      .Int(1)
+      .Short(0)
+      .Int(1)
+      .Int(1)
+      .Short(7)
+      .Name("x")  // no size, no length
+      .Short(1)
+      .Int(1);
   EXPECT_EQ(Hex(SaveBytes(out)), Hex(expected.Get()));
 }
 
@@ -223,9 +267,9 @@ TEST_F(SerializeFormat, HeaderWordFollowsTheOptions) {
     uint32_t header;
   };
   st_Case const cases[] = {
-      {3, false, 0xE0000003u},  {8, false, 0xE0000008u},  {9, false, 0xE0000001u},
+      {3, false, 0xE0000003u},    {8, false, 0xE0000008u},    {9, false, 0xE0000001u},
       {0x04, false, 0xE0000000u}, {0x06, false, 0xE8000002u}, {0x21, false, 0xE0000011u},
-      {39, true, 0xF8000013u},  {39, false, 0xE8000013u},
+      {39, true, 0xF8000013u},    {39, false, 0xE8000013u},
   };
   for (st_Case const& c : cases) {
     cl_SmartPointer<cl_TestPart> part(new cl_TestPart());
@@ -324,18 +368,19 @@ TEST_F(SerializeFormat, HandBuiltStreamLoadsAndLinks) {
 // 0x5F41 marker while another record follows, an unused int, then the other records. A refers
 // to B, which comes later and is found only when linking.
 TEST_F(SerializeFormat, LegacyStreamLoads) {
-  auto node = [](cl_Bytes& b, int32_t id, int32_t value, int32_t next, int32_t other, int16_t marker) {
-    b.Int(id).Short(0);                                  // link ID, class index
-    b.Int(value).Float(0.25f).Byte(1).Name("old");       // plain members and the name
-    b.Int(next).Int(other);                              // the two pointers
-    b.Short(3).Name("legacy");                           // the embedded part
+  auto node = [](cl_Bytes& b, int32_t id, int32_t value, int32_t next, int32_t other,
+                 int16_t marker) {
+    b.Int(id).Short(0);                             // link ID, class index
+    b.Int(value).Float(0.25f).Byte(1).Name("old");  // plain members and the name
+    b.Int(next).Int(other);                         // the two pointers
+    b.Short(3).Name("legacy");                      // the embedded part
     b.Short(marker);
   };
   cl_Bytes bytes;
   bytes.Short(1).Short(0).Name("cl_TestNode");
-  bytes.Int(1);                  // one root
+  bytes.Int(1);  // one root
   node(bytes, 5, 50, 6, 0, 0x5F41);
-  bytes.Int(0);                  // unused
+  bytes.Int(0);  // unused
   node(bytes, 6, 60, 0, 5, 0);
 
   cl_SerializeStream in;
@@ -360,7 +405,7 @@ TEST_F(SerializeFormat, TaggedCountsRoundTrip) {
   stream._LocalMapSaveSize(0);
   stream._LocalMapSaveSize(16777215);
   stream._LocalMapSaveSize(16777216 + 5);  // only the low 24 bits fit
-  stream << 12345;                          // an untagged word: an older layout
+  stream << 12345;                         // an untagged word: an older layout
   memory.Seek(0);
   memory.SetMode(yarvo::kernel::EN_STREAM_READ);
   EXPECT_EQ(stream._LocalMapLoadSize(), 0u);

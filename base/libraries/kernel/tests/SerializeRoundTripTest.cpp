@@ -193,9 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Options, SerializeFiles, ::testing::Values(3u, 8u, 39u)
                          [](auto const& info) { return "options_" + std::to_string(info.param); });
 
 TEST(SerializeFilesMissing, LoadOfAMissingFileFailsWithItsName) {
-  auto dir = std::filesystem::temp_directory_path() / ("orvelii-missing-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("orvelii-missing-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(dir.c_str(), dir.c_str(), dir.c_str()));
+  ASSERT_TRUE(
+      yarvo::services::cl_FileSystem::GetInstance()->Init(dir.c_str(), dir.c_str(), dir.c_str()));
   yarvo::services::cl_FileSerializeStream in;
   EXPECT_FALSE(in.Load("Savegames/None.wld"));
   EXPECT_STREQ(in.GetLastError(), "Load: file 'Savegames/None.wld' cannot be read");
@@ -225,7 +227,8 @@ TEST(SerializeAfterRegistryCleanUp, MembersAreSavedAgain) {
 
   // Filled again in the order the program registered them, which decides among subclasses.
   std::vector<yarvo::st_ObjectCreateStruct*> registered;
-  for (unsigned id = 0; yarvo::st_ObjectCreateStruct* cs = yarvo::cl_ClassRegistrar::GetCreateStructByID(id); ++id)
+  for (unsigned id = 0;
+       yarvo::st_ObjectCreateStruct* cs = yarvo::cl_ClassRegistrar::GetCreateStructByID(id); ++id)
     registered.push_back(cs);
   yarvo::cl_ClassRegistrar::CleanUp();
   EXPECT_TRUE(cl_TestNode::m_cs.m_AutoSerialize.empty());

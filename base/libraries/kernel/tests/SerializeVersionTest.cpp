@@ -14,7 +14,6 @@ using yarvo::services::cl_MemStream;
 
 namespace {
 
-
 using SerializeVersions = cl_NodeTest;
 
 // A stream of one cl_TestPart whose stored member table and data are given.
@@ -28,28 +27,56 @@ struct st_PartCase {
 
 TEST_F(SerializeVersions, StoredMemberTableDecidesWhatLoads) {
   std::vector<st_PartCase> const cases = {
-      {"as saved now", {{"m_Short", 2}, {"m_Label", -1}},
-       [](cl_Bytes& b) { b.Short(11).Int(6).Name("ok"); }, 11, "ok"},
-      {"member added since: keeps its constructor value", {{"m_Label", -1}},
-       [](cl_Bytes& b) { b.Int(6).Name("ok"); }, 7, "ok"},
+      {"as saved now",
+       {{"m_Short", 2}, {"m_Label", -1}},
+       [](cl_Bytes& b) { b.Short(11).Int(6).Name("ok"); },
+       11,
+       "ok"},
+      {"member added since: keeps its constructor value",
+       {{"m_Label", -1}},
+       [](cl_Bytes& b) { b.Int(6).Name("ok"); },
+       7,
+       "ok"},
       {"members dropped since: skipped by stored size",
        {{"m_Gone", -1}, {"m_Short", 2}, {"m_Old", 4}, {"m_Label", -1}},
-       [](cl_Bytes& b) { b.Int(3).Raw({'x', 'y', 'z'}).Short(12).Int(-1).Int(6).Name("ok"); }, 12, "ok"},
+       [](cl_Bytes& b) {
+         b.Int(3).Raw({'x', 'y', 'z'}).Short(12).Int(-1).Int(6).Name("ok");
+       },
+       12,
+       "ok"},
       {"size changed under the same name: skipped, never read with today's size",
        {{"m_Short", 4}, {"m_Label", -1}},
-       [](cl_Bytes& b) { b.Int(0x00110022).Int(6).Name("ok"); }, 7, "ok"},
-      {"a string member now a plain one of another kind", {{"m_Short", -1}, {"m_Label", -1}},
-       [](cl_Bytes& b) { b.Int(6).Name("ab").Int(6).Name("ok"); }, 7, "ok"},
-      {"reordered", {{"m_Label", -1}, {"m_Short", 2}},
-       [](cl_Bytes& b) { b.Int(6).Name("ok").Short(13); }, 13, "ok"},
-      {"a stored size of 0 moves nothing", {{"m_Empty", 0}, {"m_Short", 2}},
-       [](cl_Bytes& b) { b.Short(14); }, 14, "part"},
-      {"a member reading less than its length word is put right", {{"m_Label", -1}, {"m_Short", 2}},
-       [](cl_Bytes& b) { b.Int(8).Name("ok").Short(0).Short(15); }, 15, "ok"},
+       [](cl_Bytes& b) { b.Int(0x00110022).Int(6).Name("ok"); },
+       7,
+       "ok"},
+      {"a string member now a plain one of another kind",
+       {{"m_Short", -1}, {"m_Label", -1}},
+       [](cl_Bytes& b) { b.Int(6).Name("ab").Int(6).Name("ok"); },
+       7,
+       "ok"},
+      {"reordered",
+       {{"m_Label", -1}, {"m_Short", 2}},
+       [](cl_Bytes& b) { b.Int(6).Name("ok").Short(13); },
+       13,
+       "ok"},
+      {"a stored size of 0 moves nothing",
+       {{"m_Empty", 0}, {"m_Short", 2}},
+       [](cl_Bytes& b) { b.Short(14); },
+       14,
+       "part"},
+      {"a member reading less than its length word is put right",
+       {{"m_Label", -1}, {"m_Short", 2}},
+       [](cl_Bytes& b) { b.Int(8).Name("ok").Short(0).Short(15); },
+       15,
+       "ok"},
   };
   for (st_PartCase const& c : cases) {
     cl_Bytes bytes = build::Begin({"cl_TestPart"});
-    bytes.Int(0x12345678).Int(1).Name("cl_TestPart").Int(0).Int(static_cast<int32_t>(c.members.size()));
+    bytes.Int(0x12345678)
+        .Int(1)
+        .Name("cl_TestPart")
+        .Int(0)
+        .Int(static_cast<int32_t>(c.members.size()));
     for (auto const& [name, size] : c.members) bytes.Name(name).Int(size);
     bytes.Int(0);
     build::Collection(bytes, {{1, 0}});
@@ -89,9 +116,12 @@ cl_TestNode* LoadNodeWithTable(cl_SerializeStream& in,
     bytes.Int(0);
     for (auto const& [name, size] : members) {
       std::string member = name;
-      if (member == "m_Value") bytes.Int(id * 100);
-      else if (size == -1) bytes.Int(4).Int(0);  // null links and empty strings alike
-      else bytes.Raw(std::vector<uint8_t>(static_cast<std::size_t>(size), 0));
+      if (member == "m_Value")
+        bytes.Int(id * 100);
+      else if (size == -1)
+        bytes.Int(4).Int(0);  // null links and empty strings alike
+      else
+        bytes.Raw(std::vector<uint8_t>(static_cast<std::size_t>(size), 0));
     }
     bytes.PatchInt(sizeAt, bytes.Mark() - sizeAt - 4);
   }
@@ -107,9 +137,9 @@ cl_TestNode* LoadNodeWithTable(cl_SerializeStream& in,
 
 TEST_F(SerializeVersions, LinksFollowTheStoredOrder) {
   cl_SerializeStream in;
-  cl_TestNode* node = LoadNodeWithTable(
-      in, {{"m_Value", 4}, {"m_spOther", -1}, {"m_spNext", -1}},
-      [](cl_Bytes& b) { b.Int(100).Int(4).Int(2).Int(4).Int(3); });
+  cl_TestNode* node =
+      LoadNodeWithTable(in, {{"m_Value", 4}, {"m_spOther", -1}, {"m_spNext", -1}},
+                        [](cl_Bytes& b) { b.Int(100).Int(4).Int(2).Int(4).Int(3); });
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->m_Value, 100);
   ASSERT_TRUE(node->m_spOther);

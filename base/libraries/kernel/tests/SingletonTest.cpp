@@ -18,7 +18,8 @@ namespace {
 template <class Base>
 class cl_Logged : public Base {
  public:
-  cl_Logged(std::string name, std::vector<std::string>* log) : m_Name(std::move(name)), m_pLog(log) {}
+  cl_Logged(std::string name, std::vector<std::string>* log)
+      : m_Name(std::move(name)), m_pLog(log) {}
   ~cl_Logged() override { m_pLog->push_back(m_Name); }
   std::string m_Name;
   std::vector<std::string>* m_pLog;

@@ -103,7 +103,8 @@ TEST(String, Comparisons) {
     char const* b;
     int order;
   } const cases[] = {
-      {"", "", 0}, {"", "a", -1}, {"a", "b", -1}, {"ab", "a", 1}, {"\x80", "a", 1}, {"abc", "abc", 0},
+      {"", "", 0},    {"", "a", -1},    {"a", "b", -1},
+      {"ab", "a", 1}, {"\x80", "a", 1}, {"abc", "abc", 0},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -206,7 +207,9 @@ TEST(String, TrimCaseReverse) {
   m.ToLower();
   EXPECT_STREQ(m, "mixed 1\xe9");
   m.Reverse();
-  EXPECT_STREQ(m, "\xe9" "1 dexim");
+  EXPECT_STREQ(m,
+               "\xe9"
+               "1 dexim");
   EXPECT_TRUE(cl_String::CharIsWhitespace('\v'));
   EXPECT_FALSE(cl_String::CharIsWhitespace('\0'));
   EXPECT_FALSE(cl_String::CharIsWhitespace(u'\x2003'));
@@ -251,7 +254,8 @@ TEST(String, OwnTextAsArgument) {
   cl_String s("0123456789012345678901234567890");  // 31 bytes: the append must grow the buffer
   s += s;
   EXPECT_EQ(s.GetLength(), 62);
-  EXPECT_EQ(std::string(s), std::string("0123456789012345678901234567890") + "0123456789012345678901234567890");
+  EXPECT_EQ(std::string(s),
+            std::string("0123456789012345678901234567890") + "0123456789012345678901234567890");
   s = s.GetBuffer() + 60;
   EXPECT_STREQ(s, "90");
   s.Insert(1, s);
@@ -270,9 +274,9 @@ TEST(String, Numbers) {
     int value;
     bool isInteger;
   } const integers[] = {
-      {"0x1F", 31, true}, {"+-12", -12, false}, {"12abc", 12, false}, {" 5", 0, false}, {"", 0, false},
-      {"-42", -42, true}, {"+7", 7, true},     {"0xfF", 255, true},   {"0X1F", 0, false}, {"0x", 0, false},
-      {"4294967297", 1, true},  // wraps in 32 bits
+      {"0x1F", 31, true}, {"+-12", -12, false}, {"12abc", 12, false},    {" 5", 0, false},
+      {"", 0, false},     {"-42", -42, true},   {"+7", 7, true},         {"0xfF", 255, true},
+      {"0X1F", 0, false}, {"0x", 0, false},     {"4294967297", 1, true},  // wraps in 32 bits
   };
   for (auto const& c : integers) {
     SCOPED_TRACE(c.text);
@@ -284,9 +288,9 @@ TEST(String, Numbers) {
     char const* text;
     bool isFloat;
   } const floats[] = {
-      {"1.5", true}, {"-2", true}, {"3.f", true},  {"1e10", true},   {"1.0E-3", true}, {"+", true},
-      {".", true},   {"f", true},  {"", false},    {"1.2.3", false}, {"1e", false},    {"1.5x", false},
-      {"2e0x1F", true},
+      {"1.5", true}, {"-2", true},    {"3.f", true},    {"1e10", true}, {"1.0E-3", true},
+      {"+", true},   {".", true},     {"f", true},      {"", false},    {"1.2.3", false},
+      {"1e", false}, {"1.5x", false}, {"2e0x1F", true},
   };
   for (auto const& c : floats) {
     SCOPED_TRACE(c.text);

@@ -121,7 +121,7 @@ TEST(Mutex, SecondObjectOfANameTimesOutWhileAnotherThreadHoldsIt) {
   EXPECT_FALSE(second->Lock(10));
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(10));  // never before its timeout
-  EXPECT_FALSE(second->Unlock());  // not the owner
+  EXPECT_FALSE(second->Unlock());                    // not the owner
   step = 2;
   holder.join();
   EXPECT_TRUE(second->Lock(10));
@@ -164,7 +164,8 @@ TEST(Mutex, SecondProcessIsRefusedUntilTheFirstEnds) {
 }
 
 TEST(Mutex, ThatCannotBeMadeRefusesEverything) {
-  i_ComplexSyncObject* mutex = cl_KernelObjectsFactory::GetMutex(std::string(300, 'x').c_str(), true);
+  i_ComplexSyncObject* mutex =
+      cl_KernelObjectsFactory::GetMutex(std::string(300, 'x').c_str(), true);
   ASSERT_NE(mutex, nullptr);
   EXPECT_FALSE(mutex->IsValid());
   EXPECT_FALSE(mutex->Lock(10));

@@ -82,7 +82,8 @@ TEST_F(Timer, CallbacksAreDueByTheirScaledInterval) {
   };
   st_Case const cases[] = {
       {0.0f, 1.0f, 50, 50},
-      {0.1f, 1.0f, 2, 200},  // a forced frame time of 0.1 s stretches each interval millisecond to 100
+      {0.1f, 1.0f, 2,
+       200},  // a forced frame time of 0.1 s stretches each interval millisecond to 100
       {0.0f, 2.0f, 100, 200},
       {0.0f, 0.5f, 100, 50},
   };

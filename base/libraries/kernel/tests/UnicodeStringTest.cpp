@@ -9,7 +9,9 @@ using yarvo::kernel::cl_UnicodeString;
 
 namespace {
 
-std::u16string Units(cl_UnicodeString const& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
+std::u16string Units(cl_UnicodeString const& s) {
+  return std::u16string(s.GetBuffer(), s.GetLength());
+}
 
 // Opens the ini escape helpers to the tests.
 class cl_IniProbe : public cl_UnicodeString {
@@ -101,7 +103,9 @@ TEST(UnicodeString, Hash) {
 
 TEST(UnicodeString, FormatsSixteenBitText) {
   cl_UnicodeString s;
-  EXPECT_EQ(s.Format(0, "%s|%hs|%S|%c|%C|%d|%05.1f|%x", u"\u4e2d", "8bit", "S", u'\u00e9', 'c', -12, 2.25, 255u), 25);
+  EXPECT_EQ(s.Format(0, "%s|%hs|%S|%c|%C|%d|%05.1f|%x", u"\u4e2d", "8bit", "S", u'\u00e9', 'c', -12,
+                     2.25, 255u),
+            25);
   EXPECT_EQ(Units(s), u"\u4e2d|8bit|S|\u00e9|c|-12|002.2|ff");
   s.Format(0, "[%5s][%-4s][%.2s][%*s]", u"ab", u"cd", u"efgh", 3, u"i");
   EXPECT_EQ(Units(s), u"[   ab][cd  ][ef][  i]");
@@ -129,10 +133,7 @@ TEST(UnicodeString, IniEncoding) {
     char16_t const* text;
     char const* ini;
   } const cases[] = {
-      {u"A", "A\\00"},
-      {u"\u0a5c", "\\92\\10"},
-      {u"a\\b", "a\\00\\92\\00b\\00"},
-      {u"\u4e2d", "-N"},
+      {u"A", "A\\00"}, {u"\u0a5c", "\\92\\10"}, {u"a\\b", "a\\00\\92\\00b\\00"}, {u"\u4e2d", "-N"},
       {u"", ""},
   };
   for (auto const& c : cases) {

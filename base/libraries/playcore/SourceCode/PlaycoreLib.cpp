@@ -26,8 +26,8 @@ bool g_Initialised = false;
 // The alias names every peer registers in this order, so that an index on the wire names the
 // same alias everywhere.
 constexpr char const* kSystemAliasNames[] = {
-    "LastButton", "TF0",     "TF1",          "TF2",         "_SELECTION_", "__TARGET",
-    "dynasty",    "Proto",   "CreditNumber", "_MEMBER_CNT", "PamphletIdx",
+    "LastButton", "TF0",   "TF1",          "TF2",         "_SELECTION_", "__TARGET",
+    "dynasty",    "Proto", "CreditNumber", "_MEMBER_CNT", "PamphletIdx",
 };
 }  // namespace
 
@@ -36,9 +36,9 @@ bool InitLib(kernel::cl_Core& core) {
   kernel::cl_Core::SetInstance(core);
   // The wire index of every framework command, in the order all peers share; the game library
   // goes on from 6.
-  for (st_ObjectCreateStruct const* cs : {&cl_SimCommand::m_cs, &cl_SimUserInputCommand::m_cs,
-                                          &cl_SimCreateMeasureCommand::m_cs, &cl_SimCancelMeasureCommand::m_cs,
-                                          &cl_SimMoveCommand::m_cs}) {
+  for (st_ObjectCreateStruct const* cs :
+       {&cl_SimCommand::m_cs, &cl_SimUserInputCommand::m_cs, &cl_SimCreateMeasureCommand::m_cs,
+        &cl_SimCancelMeasureCommand::m_cs, &cl_SimMoveCommand::m_cs}) {
     cl_CommandDispatcher::RegisterNetClass(*cs);
   }
   // The name table is never emptied: a start after an ExitLib finds the names in place.

@@ -24,7 +24,8 @@ std::vector<std::string> AliasNames(cl_AliasDataHolder const& holder) {
 
 std::vector<std::string> ValueNames(cl_AliasDataHolder& holder) {
   std::vector<std::string> names;
-  for (auto it = holder.PropertyMapBegin(); it != holder.PropertyMapEnd(); ++it) names.emplace_back(it->first->GetName());
+  for (auto it = holder.PropertyMapBegin(); it != holder.PropertyMapEnd(); ++it)
+    names.emplace_back(it->first->GetName());
   return names;
 }
 
@@ -40,12 +41,16 @@ struct AIPlanExecuteReset : ::testing::Test {
 TEST_F(AIPlanExecuteReset, OnlyTheNamedAliasAndFloatValueStay) {
   struct st_Case {
     char const* name;
-    char const* aliasName;      // how the kept alias was first set
-    bool numberAsText;          // the kept value was set as text by a script
+    char const* aliasName;  // how the kept alias was first set
+    bool numberAsText;      // the kept value was set as text by a script
     std::vector<std::string> aliases, values;
   } const cases[] = {
       {"the names as set", "dynasty", false, {"dynasty"}, {"AIPlanUniqueNumber"}},
-      {"an alias in other letters is the same alias", "DYNASTY", false, {"DYNASTY"}, {"AIPlanUniqueNumber"}},
+      {"an alias in other letters is the same alias",
+       "DYNASTY",
+       false,
+       {"DYNASTY"},
+       {"AIPlanUniqueNumber"}},
       {"a value of another kind goes", "dynasty", true, {"dynasty"}, {}},
   };
   for (st_Case const& c : cases) {
@@ -65,7 +70,8 @@ TEST_F(AIPlanExecuteReset, OnlyTheNamedAliasAndFloatValueStay) {
     record->ResetKeeping(nullptr, context, "dynasty", "AIPlanUniqueNumber");
     EXPECT_EQ(AliasNames(*holder), c.aliases);
     EXPECT_EQ(ValueNames(*holder), c.values);
-    for (int i = 0; i < holder->GetChildCnt(); ++i) EXPECT_EQ(holder->GetChildAt(i), nullptr) << "the aliased lists go";
+    for (int i = 0; i < holder->GetChildCnt(); ++i)
+      EXPECT_EQ(holder->GetChildAt(i), nullptr) << "the aliased lists go";
     EXPECT_EQ(record->GetScriptContext(), context.Get());
     EXPECT_TRUE(record->GetPlans().empty());
     EXPECT_EQ(record->GetCurrentIndex(), -1);

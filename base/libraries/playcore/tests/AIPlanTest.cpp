@@ -81,7 +81,8 @@ class AIPlans : public ::testing::Test {
     m_spWorld->Exit();
   }
 
-  std::vector<cl_SmartPointer<cl_StubPlan>> Plans(std::vector<float> const& weights, int character = 0) {
+  std::vector<cl_SmartPointer<cl_StubPlan>> Plans(std::vector<float> const& weights,
+                                                  int character = 0) {
     std::vector<cl_SmartPointer<cl_StubPlan>> plans;
     for (float weight : weights) {
       std::string const name = "p" + std::to_string(plans.size());
@@ -144,9 +145,10 @@ TEST_F(AIPlans, ChoosingAmongCandidates) {
     yarvo::services::cl_Random expected = m_spWorld->GetRandom();
     float const draw = c.total > 0 ? expected.Randf(c.total) : 0.0f;
     int const logged = cl_SyncLogger::GetInstance()->GetLastID();
-    cl_AIPlan* chosen =
-        ChooseAIPlan(Raw(plans), *m_spRecord, c.scaled ? strategy.Get() : nullptr, c.world ? m_spWorld.Get() : nullptr);
-    EXPECT_EQ(chosen, c.chosen < 0 ? nullptr : plans[static_cast<size_t>(c.chosen)].Get()) << c.name;
+    cl_AIPlan* chosen = ChooseAIPlan(Raw(plans), *m_spRecord, c.scaled ? strategy.Get() : nullptr,
+                                     c.world ? m_spWorld.Get() : nullptr);
+    EXPECT_EQ(chosen, c.chosen < 0 ? nullptr : plans[static_cast<size_t>(c.chosen)].Get())
+        << c.name;
     // Exactly one draw, with the expected total, or none at all.
     EXPECT_EQ(m_spWorld->GetRandom().GetState(), expected.GetState()) << c.name;
     ASSERT_EQ(cl_SyncLogger::GetInstance()->GetLastID(), logged + (c.total > 0 ? 1 : 0)) << c.name;
@@ -240,7 +242,8 @@ class AIScriptPlans : public AIPlans {
         << "function Weight() return ProbeWeight end\n"
            "function Execute() ProbeRuns = (ProbeRuns or 0) + 1 return ProbeResult end\n";
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str()));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                                    m_Root.c_str()));
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
     m_spContext = new cl_ScriptRunContext(nullptr, m_spHolder, nullptr);
     m_spRecord->Reset(m_spWorld, m_spContext);
@@ -329,8 +332,8 @@ TEST_F(AIScriptPlans, WithoutAScriptNothingRuns) {
     char const* file;
     bool logged;  // refused as leaving the scripts folder
   };
-  for (Case const& c : {Case{"AITest/Missing.lua", false}, Case{"", false}, Case{"../AITest/Probe.lua", true},
-                        Case{"/etc/passwd", true}}) {
+  for (Case const& c : {Case{"AITest/Missing.lua", false}, Case{"", false},
+                        Case{"../AITest/Probe.lua", true}, Case{"/etc/passwd", true}}) {
     yarvo::services::cl_LogCapture capture;
     cl_SmartPointer<cl_AIScriptPlan> plan = new cl_AIScriptPlan();
     plan->InitValues("Lost", c.file, 1, -1, 0);
@@ -338,7 +341,9 @@ TEST_F(AIScriptPlans, WithoutAScriptNothingRuns) {
     EXPECT_FALSE(plan->HasScript()) << c.file;
     EXPECT_EQ(plan->GetWeight(*m_spRecord), 0.0f) << c.file;
     EXPECT_FALSE(plan->Execute(*m_spRecord)) << c.file;
-    EXPECT_EQ(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "outside the scripts folder"), c.logged) << c.file;
+    EXPECT_EQ(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "outside the scripts folder"),
+              c.logged)
+        << c.file;
   }
 }
 

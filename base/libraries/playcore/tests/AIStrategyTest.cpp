@@ -93,25 +93,53 @@ TEST_F(AIWeights, Rules) {
   std::vector<Case> const cases = {
       {"fixed at 0, three free", "Four", none, 0.0f, {0.0f, kThird, kThird, kThird}, 3},
       {"no base: three free weights of 0", nullptr, none, 0.0f, {0.0f, 0.0f, 0.0f}, 0},
-      {"a fixed entry takes any delta alone", "Mixed",
-       [](cl_AIStrategy& s) { return s.Get().Modify(1, 5.0f, nullptr); }, 7.0f, {0.5f, 7.0f, 0.5f}, 2},
-      {"a free entry pushed below 0 becomes 0", "Four",
-       [](cl_AIStrategy& s) { return s.Get().Modify(2, -2.0f, nullptr); }, 0.0f, {0.0f, 0.5f, 0.0f, 0.5f}, 3},
-      {"a free entry pushed past 1 becomes 1", "Four",
-       [](cl_AIStrategy& s) { return s.Get().Modify(3, 4.0f, nullptr); }, 1.0f, {0.0f, 0.0f, 0.0f, 1.0f}, 3},
-      {"not a number counts as 0", "Four",
-       [](cl_AIStrategy& s) { return s.Get().Modify(1, std::bit_cast<float>(0x7FC00000u), nullptr); }, 0.0f,
-       {0.0f, 0.0f, 0.5f, 0.5f}, 3},
-      {"outside the table", "Four", [](cl_AIStrategy& s) { return s.Get().Modify(4, 0.5f, nullptr); }, -1.0f,
-       {0.0f, kThird, kThird, kThird}, 3},
-      {"outside the table reads -1", "Four", [](cl_AIStrategy& s) { return s.Get().Get(-1); }, -1.0f,
-       {0.0f, kThird, kThird, kThird}, 3},
-      {"an impact of 0 changes nothing", "Four",
+      {"a fixed entry takes any delta alone",
+       "Mixed",
+       [](cl_AIStrategy& s) { return s.Get().Modify(1, 5.0f, nullptr); },
+       7.0f,
+       {0.5f, 7.0f, 0.5f},
+       2},
+      {"a free entry pushed below 0 becomes 0",
+       "Four",
+       [](cl_AIStrategy& s) { return s.Get().Modify(2, -2.0f, nullptr); },
+       0.0f,
+       {0.0f, 0.5f, 0.0f, 0.5f},
+       3},
+      {"a free entry pushed past 1 becomes 1",
+       "Four",
+       [](cl_AIStrategy& s) { return s.Get().Modify(3, 4.0f, nullptr); },
+       1.0f,
+       {0.0f, 0.0f, 0.0f, 1.0f},
+       3},
+      {"not a number counts as 0",
+       "Four",
+       [](cl_AIStrategy& s) {
+         return s.Get().Modify(1, std::bit_cast<float>(0x7FC00000u), nullptr);
+       },
+       0.0f,
+       {0.0f, 0.0f, 0.5f, 0.5f},
+       3},
+      {"outside the table",
+       "Four",
+       [](cl_AIStrategy& s) { return s.Get().Modify(4, 0.5f, nullptr); },
+       -1.0f,
+       {0.0f, kThird, kThird, kThird},
+       3},
+      {"outside the table reads -1",
+       "Four",
+       [](cl_AIStrategy& s) { return s.Get().Get(-1); },
+       -1.0f,
+       {0.0f, kThird, kThird, kThird},
+       3},
+      {"an impact of 0 changes nothing",
+       "Four",
        [](cl_AIStrategy& s) {
          s.Impact(en_StrategyValue(1), 0.0f);
          return s.GetMain().Get(1);
        },
-       kThird, {0.0f, kThird, kThird, kThird}, 3},
+       kThird,
+       {0.0f, kThird, kThird, kThird},
+       3},
   };
   for (Case const& c : cases) {
     cl_SmartPointer<cl_AIBase> base = c.table ? Base(c.table) : nullptr;
@@ -121,7 +149,8 @@ TEST_F(AIWeights, Rules) {
     EXPECT_FLOAT_EQ(c.act(*strategy), c.result) << c.name;
     std::vector<float> const current = Weights(strategy->Get());
     ASSERT_EQ(current.size(), c.current.size()) << c.name;
-    for (size_t i = 0; i < current.size(); ++i) EXPECT_FLOAT_EQ(current[i], c.current[i]) << c.name << " " << i;
+    for (size_t i = 0; i < current.size(); ++i)
+      EXPECT_FLOAT_EQ(current[i], c.current[i]) << c.name << " " << i;
   }
   cl_StrategyWeights mixed;
   mixed.Init(Base("Mixed"));
@@ -166,16 +195,16 @@ TEST_F(AIWeights, ASeriesOfImpactsGivesFixedBits) {
     int index;
     float value;
   };
-  for (Impact const& i : {Impact{0, 0.6f}, Impact{2, -0.35f}, Impact{1, 0.25f}, Impact{2, 1.5f}, Impact{0, -2.0f},
-                          Impact{0, 0.1f}, Impact{2, 0.07f}}) {
+  for (Impact const& i : {Impact{0, 0.6f}, Impact{2, -0.35f}, Impact{1, 0.25f}, Impact{2, 1.5f},
+                          Impact{0, -2.0f}, Impact{0, 0.1f}, Impact{2, 0.07f}}) {
     strategy->Impact(en_StrategyValue(i.index), i.value);
   }
   strategy->Get().ModifyTowards(strategy->GetMain(), 0.25f, 1);
   EXPECT_EQ(Bits(strategy->GetMain()), (std::vector<uint32_t>{
-                                            0x3EBF7CECu,  // 0.37400...
-                                            0x4000CCCDu,  // 2.0125, fixed: 2 + 0.25 / 20
-                                            0x3F20418Au,  // 0.62600...
-                                        }));
+                                           0x3EBF7CECu,  // 0.37400...
+                                           0x4000CCCDu,  // 2.0125, fixed: 2 + 0.25 / 20
+                                           0x3F20418Au,  // 0.62600...
+                                       }));
   EXPECT_EQ(Bits(strategy->Get()), (std::vector<uint32_t>{
                                        0x3DD68728u,  // 0.10475...
                                        0x40080000u,  // 2.125, fixed: 2 + 0.25 / 2
@@ -212,12 +241,14 @@ TEST_F(AIWeights, TableRecordBytes) {
     std::copy(word.begin(), word.end(), out.begin() + static_cast<long>(at));
     return out;
   };
-  for (Case const& c : {Case{"more entries than bytes", with(0, {0x04, 0, 0, 0})},
-                        Case{"a huge size", with(0, {0xFF, 0xFF, 0xFF, 0x7F})},
-                        Case{"a negative size", with(0, {0xFF, 0xFF, 0xFF, 0xFF})},
-                        Case{"a count of free entries that is wrong", with(4, {0x03, 0, 0, 0})},
-                        Case{"cut short", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6)}}) {
-    EXPECT_FALSE(LoadBody(c.bytes, [&](cl_SerializeStream& s) { return loaded.Load(s); })) << c.name;
+  for (Case const& c :
+       {Case{"more entries than bytes", with(0, {0x04, 0, 0, 0})},
+        Case{"a huge size", with(0, {0xFF, 0xFF, 0xFF, 0x7F})},
+        Case{"a negative size", with(0, {0xFF, 0xFF, 0xFF, 0xFF})},
+        Case{"a count of free entries that is wrong", with(4, {0x03, 0, 0, 0})},
+        Case{"cut short", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6)}}) {
+    EXPECT_FALSE(LoadBody(c.bytes, [&](cl_SerializeStream& s) { return loaded.Load(s); }))
+        << c.name;
     EXPECT_EQ(Weights(loaded), Weights(table)) << c.name;
   }
   // A table sized without character infos counts no free entries, and loads so.
@@ -232,7 +263,8 @@ TEST_F(AIWeights, TableRecordBytes) {
 // 1 holds nothing of it.
 TEST_F(AIWeights, AIBaseSavegame) {
   cl_SmartPointer<cl_AIBase> base = Base("Mixed");
-  auto* toggle = static_cast<yarvo::kernel::cl_FunctionMemberProperty*>(base->GetProperty("Pause/Unpause"));
+  auto* toggle =
+      static_cast<yarvo::kernel::cl_FunctionMemberProperty*>(base->GetProperty("Pause/Unpause"));
   ASSERT_NE(toggle, nullptr);
   toggle->Run();
   EXPECT_TRUE(base->IsPaused());
@@ -306,8 +338,8 @@ TEST(AIDataPack, CharacterTypes) {
     int type;
     char const* name;
   };
-  for (Case const& c : {Case{1, "Trader"}, Case{4, "Schemer"}, Case{3, "(invalid_type)"}, Case{5, "(error)"},
-                        Case{-1, "(error)"}}) {
+  for (Case const& c : {Case{1, "Trader"}, Case{4, "Schemer"}, Case{3, "(invalid_type)"},
+                        Case{5, "(error)"}, Case{-1, "(error)"}}) {
     EXPECT_STREQ(base->CharacterType2String(c.type).GetBuffer(), c.name) << c.type;
   }
   // A missing table changes nothing.

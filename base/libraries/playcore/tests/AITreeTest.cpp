@@ -64,7 +64,8 @@ namespace fs = std::filesystem;
 // A plan of fixed weight that notes the "AIPlanId" it saw when weighed.
 class cl_StubPlan : public cl_AIPlan {
  public:
-  cl_StubPlan(char const* name, int id, float weight, bool works = true) : m_Weight(weight), m_Works(works) {
+  cl_StubPlan(char const* name, int id, float weight, bool works = true)
+      : m_Weight(weight), m_Works(works) {
     InitValues(name, "", id, -1, 0);
   }
   float GetWeight(cl_AIPlanExecute& record) override {
@@ -93,10 +94,11 @@ class AITrees : public ::testing::Test {
     m_Root = fs::temp_directory_path() / ("orvelii-ai-tree-" + std::to_string(getpid()));
     fs::remove_all(m_Root);
     fs::create_directories(m_Root / "db");
-    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt", m_Root / "db" / "tables.dbt");
+    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt",
+                  m_Root / "db" / "tables.dbt");
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_Root.c_str(),
-                                                                     ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_Root.c_str(), ORVELII_SOURCE_DATA_DIR));
     ASSERT_TRUE(yarvo::services::cl_Database::Create()->Import("db/tables.dbt"));
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
     m_spWorld->SetRenderable(false);
@@ -122,7 +124,8 @@ class AITrees : public ::testing::Test {
     std::vector<cl_AIPlan*> children;
     m_spTree->GetChilds(plan, children);
     std::vector<st_Shape> shape;
-    for (cl_AIPlan* child : children) shape.push_back({child->GetName(), child->GetID(), Shape(child)});
+    for (cl_AIPlan* child : children)
+      shape.push_back({child->GetName(), child->GetID(), Shape(child)});
     return shape;
   }
   static std::string Text(std::vector<st_Shape> const& shape) {
@@ -146,7 +149,8 @@ class AITrees : public ::testing::Test {
   cl_SmartPointer<cl_SimWorld> m_spWorld = new cl_SimWorld();
   cl_SmartPointer<cl_AITree> m_spTree = new cl_AITree();
   cl_SmartPointer<cl_AliasDataHolder> m_spHolder = new cl_AliasDataHolder();
-  cl_SmartPointer<cl_ScriptRunContext> m_spContext = new cl_ScriptRunContext(nullptr, m_spHolder, nullptr);
+  cl_SmartPointer<cl_ScriptRunContext> m_spContext =
+      new cl_ScriptRunContext(nullptr, m_spHolder, nullptr);
   cl_SmartPointer<cl_AIPlanExecute> m_spRecord = new cl_AIPlanExecute();
 };
 
@@ -166,8 +170,9 @@ TEST_F(AITrees, BuiltFromAFolder) {
     char const* path;
     char const* shape;
   };
-  for (Case const& c : {Case{"AI/BaseTree", "a:1(c:3 ) b:5 checkdynasty:7(Rest:9 ) checkmyrmidon:11(Guard:13 ) "}, Case{"ai/shuffled", "A:1(C:3 ) b:5 "},
-                        Case{"AI/Classes", "Fake:1 Tax:2 Zed:4 "}}) {
+  for (Case const& c :
+       {Case{"AI/BaseTree", "a:1(c:3 ) b:5 checkdynasty:7(Rest:9 ) checkmyrmidon:11(Guard:13 ) "},
+        Case{"ai/shuffled", "A:1(C:3 ) b:5 "}, Case{"AI/Classes", "Fake:1 Tax:2 Zed:4 "}}) {
     m_spTree->Clear();
     ASSERT_TRUE(m_spTree->InitByDirectory(c.path)) << c.path;
     EXPECT_EQ(Text(Shape(nullptr)), c.shape) << c.path;
@@ -190,9 +195,11 @@ TEST_F(AITrees, BuiltFromATable) {
   // 6 names the missing 2, which is reported.
   EXPECT_EQ(Text(Shape(nullptr)), "Build:3(Market:4 ) Trade:5 Scheme:6 Rest:7 ");
   int reports = 0;
-  for (auto const& record : capture.GetRecords()) reports += record.m_Text.find("prescript not found") != std::string::npos;
+  for (auto const& record : capture.GetRecords())
+    reports += record.m_Text.find("prescript not found") != std::string::npos;
   EXPECT_EQ(reports, 1);
-  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "prescript not found from ai script 'Scheme' (6)"));
+  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_INFO,
+                               "prescript not found from ai script 'Scheme' (6)"));
   std::vector<cl_AIPlan*> top;
   m_spTree->GetChilds(nullptr, top);
   EXPECT_EQ(top[1]->GetCharacter(), 1);
@@ -214,7 +221,8 @@ TEST_F(AITrees, ADecisionDownTheBaseTree) {
     bool const trade = expected.Randf(3.0f) < 2.0f;
     trades += trade;
     if (trade) expected.Randf(1.0f);
-    luaL_dostring(yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->GetLuaState(), "AIPlansRun = ''");
+    luaL_dostring(yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->GetLuaState(),
+                  "AIPlansRun = ''");
     EXPECT_TRUE(m_spTree->FindPlanRecursive(*m_spRecord, nullptr, nullptr));
     EXPECT_EQ(m_spWorld->GetRandom().GetState(), expected.GetState());
     EXPECT_EQ(LuaGlobal("AIPlansRun"), trade ? "ac" : "b");

@@ -16,8 +16,8 @@ using namespace yarvo::playcore;
 using yarvo::cl_SmartPointer;
 using yarvo::cl_WeakPointer;
 using yarvo::kernel::cl_CoreNode;
-using yarvo::kernel::cl_SerializeStream;
 using yarvo::kernel::cl_Serializeable;
+using yarvo::kernel::cl_SerializeStream;
 using yarvo::kernel::cl_String;
 using yarvo::services::cl_LogCapture;
 using yarvo::services::cl_MemStream;
@@ -42,7 +42,8 @@ TEST_F(HolderFixture, NamesIgnoreTheCaseOfTheirLetters) {
   auto a = Node("a");
   auto b = Node("b");
   holder->AddAlias("Guest", a, true);
-  for (char const* name : {"Guest", "guest", "GUEST", "gUeSt"}) EXPECT_EQ(holder->GetAlias(name), a.Get()) << name;
+  for (char const* name : {"Guest", "guest", "GUEST", "gUeSt"})
+    EXPECT_EQ(holder->GetAlias(name), a.Get()) << name;
   EXPECT_EQ(holder->GetAlias("Guest_"), nullptr);
   EXPECT_EQ(holder->GetAlias(nullptr), nullptr);
 
@@ -123,7 +124,8 @@ TEST_F(HolderFixture, HashNamesGoToTheGlobalHolder) {
   measure->SetDataFloat("Local", 1.0f);
   EXPECT_FALSE(measure->HasAlias());
   EXPECT_EQ(measure->GetPropertyCount(), 1);
-  EXPECT_TRUE(holder->IsGlobal("#x") == false && measure->IsGlobal("#x") && !measure->IsGlobal("x"));
+  EXPECT_TRUE(holder->IsGlobal("#x") == false && measure->IsGlobal("#x") &&
+              !measure->IsGlobal("x"));
 
   cl_SmartPointer<cl_AliasDataHolder> reader = new cl_AliasDataHolder();
   EXPECT_FLOAT_EQ(reader->GetDataFloat("#Tax"), 3.5f);
@@ -149,14 +151,16 @@ TEST_F(HolderFixture, OwnerIsASystemAlias) {
     bool system;
     bool warns;
   };
-  for (Case const& c : {Case{"owner", false, true}, Case{"OWNER", false, true}, Case{"Owner", true, false},
-                        Case{"owners", false, false}}) {
+  for (Case const& c : {Case{"owner", false, true}, Case{"OWNER", false, true},
+                        Case{"Owner", true, false}, Case{"owners", false, false}}) {
     cl_LogCapture capture;
     auto first = Node("first");
     auto second = Node("second");
     holder->AddAlias(c.name, first, true);
     holder->AddAlias(c.name, second, c.system);
-    EXPECT_EQ(capture.Contains(EN_LOG_LEVEL_WARNING, "trying to overwrite the system alias"), c.warns) << c.name;
+    EXPECT_EQ(capture.Contains(EN_LOG_LEVEL_WARNING, "trying to overwrite the system alias"),
+              c.warns)
+        << c.name;
     EXPECT_EQ(holder->GetAlias(c.name), second.Get()) << c.name;  // replaced all the same
     holder->Clear(true, false);
   }

@@ -51,13 +51,16 @@ class AnimationTest : public ::testing::Test {
     m_User = fs::temp_directory_path() / ("orvelii-animation-" + std::to_string(getpid()));
     fs::remove_all(m_User);
     fs::create_directories(m_User / "db");
-    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt", m_User / "db" / "tables.dbt");
-    std::vector<unsigned char> const flat = cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, std::vector<unsigned char>(16, 0));
+    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt",
+                  m_User / "db" / "tables.dbt");
+    std::vector<unsigned char> const flat =
+        cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, std::vector<unsigned char>(16, 0));
     std::ofstream(m_User / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
+        .write(reinterpret_cast<char const*>(flat.data()),
+               static_cast<std::streamsize>(flat.size()));
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                                   ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     ASSERT_TRUE(yarvo::services::cl_Database::Create()->Import("db/tables.dbt"));
 
     m_World = std::make_unique<world3dtest::cl_World3D>();
@@ -81,7 +84,9 @@ class AnimationTest : public ::testing::Test {
     yarvo::services::cl_FileSystem::DestroyInstance();
     fs::remove_all(m_User);
   }
-  cl_CoreNode* Aliased(char const* alias) { return yarvo::DynamicCast<cl_CoreNode>(m_spHolder->GetAlias(alias)); }
+  cl_CoreNode* Aliased(char const* alias) {
+    return yarvo::DynamicCast<cl_CoreNode>(m_spHolder->GetAlias(alias));
+  }
   bool InScene(cl_CoreNode* object) {
     auto* model = yarvo::DynamicCast<i_Object3D>(object);
     if (!model) return false;
@@ -142,7 +147,8 @@ TEST_F(AnimationTest, MotionsAndTurns) {
       {"a move heads 1000 units along the turned direction",
        [](cl_Animation& a, cl_Position& walker) {
          walker.SetRotation({0.0f, 90.0f, 0.0f});
-         ASSERT_TRUE(a.Move(&walker, 0.0f, 0.0f, 2.0f, 7.0f, false));  // forward: heading 90 looks along +x
+         ASSERT_TRUE(
+             a.Move(&walker, 0.0f, 0.0f, 2.0f, 7.0f, false));  // forward: heading 90 looks along +x
          cl_Vector3 const destination = VectorOf(walker, "Destination");
          EXPECT_NEAR(destination.x, 1010.0f, 1e-2f);
          EXPECT_NEAR(destination.z, 0.0f, 1e-2f);
@@ -204,7 +210,8 @@ TEST_F(AnimationTest, ModelsAttachByFileAndByRecordOfTheMapTypesTable) {
   EXPECT_EQ(m_spAnimation->GetHeight(crate), 3);
   cl_DualMap::GetInstance()->SetMapType(0);
   ASSERT_TRUE(m_spAnimation->AttachObjectByID("Arrow", 1));  // "Models_Vienna": Arrow_Vector
-  EXPECT_STREQ(yarvo::DynamicCast<i_Object3D>(Aliased("Arrow"))->GetModelName(), "Arrow_Vector.nif");
+  EXPECT_STREQ(yarvo::DynamicCast<i_Object3D>(Aliased("Arrow"))->GetModelName(),
+               "Arrow_Vector.nif");
   EXPECT_EQ(m_spAnimation->GetAttachedModels().size(), 3u);
 
   // Detached, the model leaves the scene and the holder but stays among the attached models.
@@ -287,8 +294,9 @@ TEST_F(AnimationTest, EachFailureSaysWhatWentWrong) {
   cl_LogCapture capture;
   cl_SmartPointer<cl_Animation> loose = new cl_Animation();
   EXPECT_FALSE(loose->AttachObject("X", "Spot.nif"));
-  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
-                               "@ScriptAnimation #E Could not find measure where the gfxlib belongs to"));
+  EXPECT_TRUE(
+      capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                       "@ScriptAnimation #E Could not find measure where the gfxlib belongs to"));
 }
 
 TEST_F(AnimationTest, ModelsAndMotionsAreRebuiltAfterLoading) {
@@ -324,8 +332,9 @@ TEST_F(AnimationTest, ModelsAndMotionsAreRebuiltAfterLoading) {
     loaded = yarvo::DynamicCast<cl_Animation>(in.GetSerializeable(0));
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->IsRestorePending());
-    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
-                                 "Attached object B does not exist in the measure anymore after loading"));
+    EXPECT_TRUE(
+        capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                         "Attached object B does not exist in the measure anymore after loading"));
     cl_SmartPointer<cl_AliasDataHolder> holder = loaded->GetDataHolder();
     ASSERT_TRUE(holder);
     ASSERT_TRUE(loaded->ProcessPhysicsEvent(0.0f, 0.5f));

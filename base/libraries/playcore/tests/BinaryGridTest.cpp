@@ -39,7 +39,8 @@ TEST(BinaryGridTest, CellsArePackedThirtyTwoToAWordRowByRow) {
 TEST(BinaryGridTest, InitNeedsAtLeastOneCellEachWayAndKeepsTheGridOtherwise) {
   auto grid = MakeGrid(4, 4);
   grid->Set({1, 1}, true);
-  for (Cell const dim : {Cell{0, 4}, Cell{4, 0}, Cell{-1, -1}}) EXPECT_FALSE(grid->Init(dim)) << dim.x << " " << dim.y;
+  for (Cell const dim : {Cell{0, 4}, Cell{4, 0}, Cell{-1, -1}})
+    EXPECT_FALSE(grid->Init(dim)) << dim.x << " " << dim.y;
   EXPECT_EQ(grid->GetDim(), (Cell{4, 4}));
   EXPECT_TRUE(grid->Get({1, 1}));
 }
@@ -76,7 +77,8 @@ TEST(BinaryGridTest, ARunTestLooksOnlyAtItsOwnCellsAcrossWords) {
   grid->Set({19, 0}, true);  // in its first word, before its start
   EXPECT_FALSE(grid->HasAtLeastOneIntersectionWithHorizontalLine(20, 0, 25));
   grid->FillHorizontalLine(30, 0, 40);  // three words at once
-  EXPECT_EQ(Picture(*grid)[0], std::string(19, 'o') + "x" + std::string(10, 'o') + std::string(40, 'x'));
+  EXPECT_EQ(Picture(*grid)[0],
+            std::string(19, 'o') + "x" + std::string(10, 'o') + std::string(40, 'x'));
 }
 
 TEST(BinaryGridTest, RasterCirclesCoverTheirRowRunsAndNothingElse) {
@@ -85,10 +87,14 @@ TEST(BinaryGridTest, RasterCirclesCoverTheirRowRunsAndNothingElse) {
     int radius;
     std::vector<std::string> rows;
   } const cases[] = {
-      {{5, 5}, 1, {"oooooooooo", "oooooooooo", "oooooooooo", "oooooooooo", "oooooooooo", "oooooxoooo",
-                   "oooooooooo", "oooooooooo", "oooooooooo", "oooooooooo"}},
-      {{5, 5}, 3, {"oooooooooo", "oooooooooo", "oooooooooo", "ooooxxxooo", "oooxxxxxoo", "oooxxxxxoo",
-                   "oooxxxxxoo", "ooooxxxooo", "oooooooooo", "oooooooooo"}},
+      {{5, 5},
+       1,
+       {"oooooooooo", "oooooooooo", "oooooooooo", "oooooooooo", "oooooooooo", "oooooxoooo",
+        "oooooooooo", "oooooooooo", "oooooooooo", "oooooooooo"}},
+      {{5, 5},
+       3,
+       {"oooooooooo", "oooooooooo", "oooooooooo", "ooooxxxooo", "oooxxxxxoo", "oooxxxxxoo",
+        "oooxxxxxoo", "ooooxxxooo", "oooooooooo", "oooooooooo"}},
       {{0, 0}, 3, {"xxxoooooooo", "xxxoooooooo", "xxooooooooo"}},  // clipped at the corner
       {{5, 5}, 0, std::vector<std::string>(10, "oooooooooo")},
       {{5, 5}, -4, std::vector<std::string>(10, "oooooooooo")},
@@ -104,7 +110,8 @@ TEST(BinaryGridTest, RasterCirclesCoverTheirRowRunsAndNothingElse) {
       for (int x = 0; x < width; ++x) {
         auto probe = MakeGrid(width, height);
         probe->Set({x, y}, true);
-        EXPECT_EQ(probe->HasAtLeastOneIntersectionWithCircle(c.centre, c.radius), c.rows[y][x] == 'x')
+        EXPECT_EQ(probe->HasAtLeastOneIntersectionWithCircle(c.centre, c.radius),
+                  c.rows[y][x] == 'x')
             << x << " " << y << " radius " << c.radius;
       }
     }
@@ -177,7 +184,8 @@ TEST(BinaryGridTest, RecordsRoundTripLittleEndian) {
       1,  0, 0, 0,  //        cell 32
   };
   ASSERT_GE(bytes.size(), tail.size());
-  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - static_cast<long>(tail.size()), bytes.end()), tail);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - static_cast<long>(tail.size()), bytes.end()),
+            tail);
 
   cl_BinaryGrid none;
   EXPECT_FALSE(none.Save(out));
@@ -190,11 +198,11 @@ TEST(BinaryGridTest, RecordsThatDoNotDescribeTheirWordsAreRefused) {
     bool loads;
   } const cases[] = {
       {{33, 2, 2, 4}, 4, true},
-      {{33, 2, 2, 0}, 0, false},                // no words
-      {{0, 2, 1, 2}, 2, false},                 // no width
-      {{33, 2, 1, 2}, 2, false},                // too few words per row for the width
-      {{33, 2, 2, 8}, 8, false},                // more words than the rows need
-      {{1, 65536, 1, 65536}, 3, false},         // words the record does not hold
+      {{33, 2, 2, 0}, 0, false},         // no words
+      {{0, 2, 1, 2}, 2, false},          // no width
+      {{33, 2, 1, 2}, 2, false},         // too few words per row for the width
+      {{33, 2, 2, 8}, 8, false},         // more words than the rows need
+      {{1, 65536, 1, 65536}, 3, false},  // words the record does not hold
       {{INT32_MAX, 2, 67108864, 134217728}, 1, false},
       {{INT32_MAX, INT32_MAX, 67108864, -2147483648}, 1, false},  // a count that overflowed
   };
@@ -209,9 +217,12 @@ TEST(BinaryGridTest, RecordsThatDoNotDescribeTheirWordsAreRefused) {
     yarvo::services::cl_MemStream source(memory.GetData(), memory.GetSize());
     yarvo::kernel::cl_SerializeStream in;
     bool const loaded = in.Load(source);
-    auto* grid = in.GetSerializeableCnt() ? yarvo::DynamicCast<cl_BinaryGrid>(in.GetSerializeable(0)) : nullptr;
+    auto* grid = in.GetSerializeableCnt()
+                     ? yarvo::DynamicCast<cl_BinaryGrid>(in.GetSerializeable(0))
+                     : nullptr;
     bool const whole = loaded && grid && grid->GetData();
-    EXPECT_EQ(whole, c.loads) << c.numbers[0] << " " << c.numbers[1] << " " << c.numbers[2] << " " << c.numbers[3];
+    EXPECT_EQ(whole, c.loads) << c.numbers[0] << " " << c.numbers[1] << " " << c.numbers[2] << " "
+                              << c.numbers[3];
   }
 }
 
@@ -220,7 +231,8 @@ TEST(BinaryGridTest, DumpWritesOneLinePerRow) {
       std::filesystem::temp_directory_path() / ("orvelii-dumpbg-" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
   yarvo::services::cl_FileSystem::DestroyInstance();
-  ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str()));
+  ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(),
+                                                                  root.c_str()));
   auto grid = MakeGrid(3, 2);
   grid->Set({1, 0}, true);
   grid->Set({2, 1}, true);

@@ -52,8 +52,9 @@ class CameraTest : public ModuleFixture {
     m_spCtrl->RenderFrame(0.0f, elapsed);
   }
   void Action(char const* name, bool pressed) {
-    cl_SmartPointer<cl_InputEvent> event =
-        new cl_InputEvent(nullptr, name, 0.0f, pressed ? shellkit::EN_DEVICE_BUTTONPRESSED : shellkit::EN_DEVICE_BUTTONRELEASED);
+    cl_SmartPointer<cl_InputEvent> event = new cl_InputEvent(
+        nullptr, name, 0.0f,
+        pressed ? shellkit::EN_DEVICE_BUTTONPRESSED : shellkit::EN_DEVICE_BUTTONRELEASED);
     m_spCtrl->InputEvent(event);
   }
   services::cl_Vector3 CameraPos() {
@@ -109,7 +110,8 @@ TEST_F(CameraTest, TheMouseTurnsTheCameraEvenWhenTimeStands) {
   ASSERT_TRUE(devices.Start("camera", 800, 600));
   shellkit::cl_Device* mouse = devices.Get()->GetMouse();
   ASSERT_TRUE(mouse);
-  shellkit::cl_DeviceInput* x = mouse->GetAxisByClass(shellkit::cl_DeviceConstants::DEVICEINPUT_XAXIS);
+  shellkit::cl_DeviceInput* x =
+      mouse->GetAxisByClass(shellkit::cl_DeviceConstants::DEVICEINPUT_XAXIS);
   ASSERT_TRUE(x);
 
   m_spMode->SetYRot(1.0f);
@@ -125,8 +127,10 @@ TEST_F(CameraTest, TheMouseTurnsTheCameraEvenWhenTimeStands) {
 TEST(FreeCameraModeTest, AnglesWrapIntoOneTurn) {
   struct st_Case {
     float m_In, m_Out;
-  } const cases[] = {{-1.0f, 359.0f}, {359.0f, 359.0f}, {360.0f, 0.0f}, {725.0f, 5.0f}, {-370.0f, 350.0f}, {0.0f, 0.0f}};
-  for (st_Case const& c : cases) EXPECT_FLOAT_EQ(cl_FreeCameraMode::WrapAngle(c.m_In), c.m_Out) << c.m_In;
+  } const cases[] = {{-1.0f, 359.0f}, {359.0f, 359.0f},  {360.0f, 0.0f},
+                     {725.0f, 5.0f},  {-370.0f, 350.0f}, {0.0f, 0.0f}};
+  for (st_Case const& c : cases)
+    EXPECT_FLOAT_EQ(cl_FreeCameraMode::WrapAngle(c.m_In), c.m_Out) << c.m_In;
   cl_FreeCameraMode mode(nullptr);
   mode.SetYRot(1.0f);
   mode.RotateY(-2.0f);
@@ -203,7 +207,8 @@ TEST_F(CameraTest, DisplacedPivotKeepsThePivotApartFromTheEye) {
 
 TEST_F(CameraTest, WheelAxisCollectsBetweenFrames) {
   auto wheel = [&](float value) {
-    cl_SmartPointer<cl_InputEvent> event = new cl_InputEvent(nullptr, "CAM_ANGLE_AXIS", value, shellkit::EN_DEVICE_MOVEMENT);
+    cl_SmartPointer<cl_InputEvent> event =
+        new cl_InputEvent(nullptr, "CAM_ANGLE_AXIS", value, shellkit::EN_DEVICE_MOVEMENT);
     return m_spCtrl->InputEvent(event);
   };
   EXPECT_EQ(wheel(240.0f), EVENT_CONSUMED);
@@ -212,7 +217,8 @@ TEST_F(CameraTest, WheelAxisCollectsBetweenFrames) {
   EXPECT_FLOAT_EQ(m_spCtrl->GetAngleAxis(), 0.0f);
   EXPECT_EQ(wheel(240.0f), EVENT_CONSUMED);
   EXPECT_EQ(m_spCtrl->InputEvent(nullptr), EVENT_NOT_HANDLED);
-  cl_SmartPointer<cl_InputEvent> other = new cl_InputEvent(nullptr, "OTHER", 1.0f, shellkit::EN_DEVICE_MOVEMENT);
+  cl_SmartPointer<cl_InputEvent> other =
+      new cl_InputEvent(nullptr, "OTHER", 1.0f, shellkit::EN_DEVICE_MOVEMENT);
   EXPECT_EQ(m_spCtrl->InputEvent(other), EVENT_NOT_HANDLED);
 }
 

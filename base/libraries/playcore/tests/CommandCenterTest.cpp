@@ -42,11 +42,15 @@ struct CommandCenterTest : ::testing::Test {
 
 TEST_F(CommandCenterTest, TheSinkIsPublishedByName) {
   EXPECT_EQ(cl_CommandCenter::GetInstance(), center);
-  EXPECT_EQ(yarvo::shellkit::cl_EventManager::GetInstance()->GetEventSink(yarvo::shellkit::COMMAND_EVENTSINK), sink);
+  EXPECT_EQ(yarvo::shellkit::cl_EventManager::GetInstance()->GetEventSink(
+                yarvo::shellkit::COMMAND_EVENTSINK),
+            sink);
 }
 
 TEST_F(CommandCenterTest, AnExecutedCommandLeavesAtOnceAndAnOtherCountsDown) {
-  listener.m_Act = [](cl_CommandEventSink& s) { s.GetCommand(s.GetCommandAmount() - 1)->SetExecuted(true); };
+  listener.m_Act = [](cl_CommandEventSink& s) {
+    s.GetCommand(s.GetCommandAmount() - 1)->SetExecuted(true);
+  };
   i_Command taken(4, cl_Variant(7));
   center->Notify(&taken);
   EXPECT_EQ(listener.m_Calls, 1);

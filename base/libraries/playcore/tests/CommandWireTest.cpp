@@ -70,9 +70,14 @@ TEST_F(WireTest, NetClassTableKeepsClassHandlesInRegistrationOrder) {
     yarvo::st_ObjectCreateStruct const& cs;
     int index;
   } const framework[] = {
-      {cl_SimCommand::m_cs, 1},           {cl_SimUserInputCommand::m_cs, 2}, {cl_SimCreateMeasureCommand::m_cs, 3},
-      {cl_SimCancelMeasureCommand::m_cs, 4}, {cl_SimMoveCommand::m_cs, 5},
-      {cl_SimResultCommand::m_cs, 0},     {cl_SetPositionCommand::m_cs, 0},  {cl_SimCancelInitMeasureCommand::m_cs, 0},
+      {cl_SimCommand::m_cs, 1},
+      {cl_SimUserInputCommand::m_cs, 2},
+      {cl_SimCreateMeasureCommand::m_cs, 3},
+      {cl_SimCancelMeasureCommand::m_cs, 4},
+      {cl_SimMoveCommand::m_cs, 5},
+      {cl_SimResultCommand::m_cs, 0},
+      {cl_SetPositionCommand::m_cs, 0},
+      {cl_SimCancelInitMeasureCommand::m_cs, 0},
   };
   for (auto const& c : framework) {
     EXPECT_EQ(cl_CommandDispatcher::GetNetClassIdx(c.cs), c.index) << c.cs.m_ClassName;
@@ -94,8 +99,10 @@ TEST_F(WireTest, NetClassTableKeepsClassHandlesInRegistrationOrder) {
   EXPECT_EQ(cl_CommandDispatcher::GetNetClassIdx(yarvo::kernel::cl_CoreNode::m_cs), 0);
 
   // Indexes 7 to 253 fill the table; the 254th registration is refused with a log line.
-  for (int i = 7; i <= 253; ++i) ASSERT_TRUE(cl_CommandDispatcher::RegisterNetClass(cl_SetPositionCommand::m_cs));
-  EXPECT_EQ(cl_CommandDispatcher::GetNetClassIdx(cl_SetPositionCommand::m_cs), 7);  // the lowest index
+  for (int i = 7; i <= 253; ++i)
+    ASSERT_TRUE(cl_CommandDispatcher::RegisterNetClass(cl_SetPositionCommand::m_cs));
+  EXPECT_EQ(cl_CommandDispatcher::GetNetClassIdx(cl_SetPositionCommand::m_cs),
+            7);  // the lowest index
   log.Clear();
   EXPECT_FALSE(cl_CommandDispatcher::RegisterNetClass(cl_SetPositionCommand::m_cs));
   EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "full"));
@@ -270,11 +277,14 @@ std::vector<st_Case> Cases() {
          return cl_SmartPointer<cl_SimCommand>(c);
        },
        [](cl_SimCommand const& a, cl_SimCommand const& b) {
-         EXPECT_EQ(As<cl_SimResultCommand>(a).GetSourceCoreID(), As<cl_SimResultCommand>(b).GetSourceCoreID());
+         EXPECT_EQ(As<cl_SimResultCommand>(a).GetSourceCoreID(),
+                   As<cl_SimResultCommand>(b).GetSourceCoreID());
        },
        false},
       {"set position", [] { return cl_SmartPointer<cl_SimCommand>(new cl_SetPositionCommand()); },
-       [](cl_SimCommand const&, cl_SimCommand const& b) { EXPECT_EQ(b.GetCreateStruct(), &cl_SetPositionCommand::m_cs); },
+       [](cl_SimCommand const&, cl_SimCommand const& b) {
+         EXPECT_EQ(b.GetCreateStruct(), &cl_SetPositionCommand::m_cs);
+       },
        false},
   };
 }
@@ -351,7 +361,8 @@ TEST_F(WireTest, CreateMeasureRefusesValuesThe16BitWireWouldChange) {
     int id, priority;
     bool travels;
   } const cases[] = {
-      {-1, 0, true}, {32767, -32768, true}, {32768, 0, false}, {-32769, 0, false}, {5, 65536 + 5, false},
+      {-1, 0, true},      {32767, -32768, true}, {32768, 0, false},
+      {-32769, 0, false}, {5, 65536 + 5, false},
   };
   for (auto const& c : cases) {
     cl_SimCreateMeasureCommand command(c.id);
@@ -380,7 +391,8 @@ TEST_F(WireTest, OlderSavedVersionsLoad) {
     uint32_t version;
     int id;
     bool holder, check;
-  } const createCases[] = {{0, -1, false, false}, {1, 12, false, false}, {2, 12, true, false}, {3, 12, true, true}};
+  } const createCases[] = {
+      {0, -1, false, false}, {1, 12, false, false}, {2, 12, true, false}, {3, 12, true, true}};
   for (auto const& c : createCases) {
     simtest::WithVersion(cl_SimCreateMeasureCommand::m_cs, c.version, [&] {
       auto loaded = simtest::RoundTrip<cl_SimCreateMeasureCommand>(*create);
@@ -419,7 +431,8 @@ TEST_F(WireTest, AnUnknownIndexIsSkippedAloneAndADamagedRecordFailsTheFrame) {
   auto frame = [](int count, std::vector<Bytes> const& records) {
     cl_MemStream out;
     out << 3 << 0.1f << 0.3f << static_cast<unsigned char>(count);
-    for (auto const& r : records) out.WriteBuffer(const_cast<unsigned char*>(r.data()), static_cast<int>(r.size()));
+    for (auto const& r : records)
+      out.WriteBuffer(const_cast<unsigned char*>(r.data()), static_cast<int>(r.size()));
     return Bytes(out.GetData(), out.GetData() + out.GetSize());
   };
   Bytes unknown = moveBytes;
@@ -482,7 +495,8 @@ TEST_F(WireTest, AnUnregisteredClassCannotTravel) {
   frame.GetCommands().Add(new cl_SimMoveCommand());
   Bytes const bytes = FrameBytes(frame);
   EXPECT_EQ(bytes[12], 1);
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "NetClassIdx not found for cl_SetTransformCommand"));
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                           "NetClassIdx not found for cl_SetTransformCommand"));
 }
 
 }  // namespace

@@ -94,13 +94,15 @@ class cl_Mover : public cl_Walker {
 
  private:
   void Walk() {
-    auto* finder = m_pWorld ? yarvo::DynamicCast<cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+    auto* finder =
+        m_pWorld ? yarvo::DynamicCast<cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
     cl_PathTerrainTypeMap* map = finder ? finder->GetMap(kMapID) : nullptr;
     if (!map) return;
     if (!m_spSession) {
       Cell const target{m_pWorld->WorldRand(kMapSide, __FILE__, __LINE__),
                         m_pWorld->WorldRand(kMapSide, __FILE__, __LINE__)};
-      m_spSession = finder->CreatePath(GetID(), GetPosition(), kMapID, map->Convert2DTo3D(target), kMapID, 0);
+      m_spSession =
+          finder->CreatePath(GetID(), GetPosition(), kMapID, map->Convert2DTo3D(target), kMapID, 0);
       if (m_spSession) m_spSession->StartProcessing(40);
       return;
     }
@@ -138,9 +140,10 @@ constexpr int kFramesOn = 600;
 constexpr float kFrameLength = 0.1f;
 
 // Measure 10 runs for ever, asleep between its rounds.
-std::string const kSql = std::string(roadtest::kRoadSql) +
-                         "INSERT INTO Measures VALUES (10, 'Loop', 'Test/Loop.lua', NULL, 1, 0, 10, NULL, NULL, "
-                         "NULL, 1, 0, 0);";
+std::string const kSql =
+    std::string(roadtest::kRoadSql) +
+    "INSERT INTO Measures VALUES (10, 'Loop', 'Test/Loop.lua', NULL, 1, 0, 10, NULL, NULL, "
+    "NULL, 1, 0, 0);";
 
 char const kLoopScript[] = R"(
 function Run()
@@ -183,7 +186,8 @@ int TestCount(lua_State* state) {
   char const* key = lua_tostring(state, 1);
   if (!object || !key || !object->GetWorld()) return 0;
   int const amount = static_cast<int>(lua_tointeger(state, 2));
-  object->SetValueInt(key, object->GetValueInt(key) + amount + object->GetWorld()->WorldRand(100, __FILE__, __LINE__));
+  object->SetValueInt(key, object->GetValueInt(key) + amount +
+                               object->GetWorld()->WorldRand(100, __FILE__, __LINE__));
   return 0;
 }
 
@@ -199,7 +203,8 @@ std::vector<unsigned char> ReadBytes(std::string const& path) {
 
 void WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 class Continuity : public roadtest::RoadFixture {
@@ -208,15 +213,16 @@ class Continuity : public roadtest::RoadFixture {
     Open(kSql.c_str());
     // Path maps are read from the data root: the test's own folder is both roots.
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_User.c_str(), m_User.c_str(), m_User.c_str()));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_User.c_str(), m_User.c_str(),
+                                                                    m_User.c_str()));
     cl_LuaScriptMgr::GetInstance()->RegisterBinding("continuity", &ContinuityBinding);
     pathtest::WriteText(m_User / "scripts/Measures/Test/Loop.lua", kLoopScript);
     pathtest::WriteText(m_User / "scripts/SimObjects/Mover.lua", kMoverScript);
     auto rows = std::vector<std::string>(kMapSide, std::string(kMapSide, '.'));
     for (int y = 0; y < 56; ++y) rows[static_cast<size_t>(y)][33] = '#';
     for (int x = 8; x < 30; ++x) rows[20][static_cast<size_t>(x)] = '~';
-    pathtest::WriteBytes(m_User / "m1.bmp",
-                         cl_PathTerrainTypeMap::EncodeTypeBitmap(kMapSide, kMapSide, pathtest::Raster(rows)));
+    pathtest::WriteBytes(m_User / "m1.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(
+                                                kMapSide, kMapSide, pathtest::Raster(rows)));
     m_Terrain.Make(m_User);
     // Where the game keeps its world: measures draw their unique identifiers from it.
     ASSERT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
@@ -251,7 +257,8 @@ class Continuity : public roadtest::RoadFixture {
     auto* finder = yarvo::DynamicCast<cl_PathFinder>(m_spWorld->GetPathFinder());
     cl_SmartPointer<cl_Mover> mover = new cl_Mover();
     mover->SetName(("mover" + std::to_string(number)).c_str());
-    cl_SmartPointer<yarvo::kernel::cl_PropertyHolder> properties = new yarvo::kernel::cl_PropertyHolder();
+    cl_SmartPointer<yarvo::kernel::cl_PropertyHolder> properties =
+        new yarvo::kernel::cl_PropertyHolder();
     properties->SetValueString("ScriptName", "SimObjects/Mover.lua");
     ASSERT_TRUE(mover->Init(m_spWorld, properties));
     m_spWorld->AttachObject(*mover);
@@ -268,11 +275,13 @@ class Continuity : public roadtest::RoadFixture {
   // left free.
   void Frame() {
     ++m_Frame;
-    if (m_Frame % 50 == 0) m_spWorld->DispatchSimEvent(cl_SmartPointer<i_SimEvent>(new cl_UnheardEvent()));
+    if (m_Frame % 50 == 0)
+      m_spWorld->DispatchSimEvent(cl_SmartPointer<i_SimEvent>(new cl_UnheardEvent()));
     if (m_Frame == 20) m_spWorld->DetachObject(*m_spWorld->GetObjectByName("mover1"));
     if (m_Frame == 100) AddMover(5, {50, 60});
     float const time = static_cast<float>(m_Frame) * kFrameLength;
-    cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrameLength);
+    cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                          kFrameLength);
     m_spWorld->ProcessUpdate(time, kFrameLength);
   }
   void RunTo(int frame) {
@@ -285,7 +294,8 @@ class Continuity : public roadtest::RoadFixture {
     root->m_spWorld = m_spWorld;
     yarvo::kernel::cl_SerializeStream out;
     // Uncompressed, so that the place of a first difference says which record differs.
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(*root);
     yarvo::services::cl_MemStream memory;
     EXPECT_TRUE(out.Save(memory));
@@ -303,7 +313,9 @@ class Continuity : public roadtest::RoadFixture {
     yarvo::services::cl_MemStream source(bytes.data() + 4, static_cast<int>(bytes.size() - 4));
     yarvo::kernel::cl_SerializeStream in;
     if (!in.Load(source)) return false;
-    auto* root = in.GetSerializeableCnt() > 0 ? yarvo::DynamicCast<cl_RoadSavegame>(in.GetSerializeable(0)) : nullptr;
+    auto* root = in.GetSerializeableCnt() > 0
+                     ? yarvo::DynamicCast<cl_RoadSavegame>(in.GetSerializeable(0))
+                     : nullptr;
     if (!root || !root->m_spWorld) return false;
     yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     m_spWorld = root->m_spWorld;
@@ -337,10 +349,11 @@ class Continuity : public roadtest::RoadFixture {
     if (message->ReadBuffer(state.data(), stateSize) != stateSize) return false;
     m_spWalker = nullptr;
     m_spWorld->Exit();
-    cl_SmartPointer<yarvo::kernel::cl_Serializeable> object =
-        dispatch::ReadObject(*message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate, m_Gate, 0);
+    cl_SmartPointer<yarvo::kernel::cl_Serializeable> object = dispatch::ReadObject(
+        *message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate, m_Gate, 0);
     auto* world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
-    if (!world || !cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size())) return false;
+    if (!world || !cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size()))
+      return false;
     cl_LuaScriptMgr::GetInstance()->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
     yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     m_spWorld = world;
@@ -364,7 +377,8 @@ void ExpectTheSameSavegame(std::string const& base, std::vector<unsigned char> c
   std::vector<unsigned char> const loaded = ReadBytes(base + ".ran");
   EXPECT_EQ(loaded.size(), straight.size());
   size_t differ = 0;
-  while (differ < loaded.size() && differ < straight.size() && loaded[differ] == straight[differ]) ++differ;
+  while (differ < loaded.size() && differ < straight.size() && loaded[differ] == straight[differ])
+    ++differ;
   EXPECT_TRUE(loaded == straight) << "first difference at byte " << differ;
   if (loaded == straight) {
     fs::remove(base + ".sav");
@@ -375,12 +389,15 @@ void ExpectTheSameSavegame(std::string const& base, std::vector<unsigned char> c
 }
 
 std::string TemporaryBase(char const* what) {
-  return (fs::temp_directory_path() / ("orvelii-continuity-" + std::string(what) + std::to_string(getpid()))).string();
+  return (fs::temp_directory_path() /
+          ("orvelii-continuity-" + std::string(what) + std::to_string(getpid())))
+      .string();
 }
 
 TEST_F(Continuity, ASavedWorldRunsOnAsTheWorldNeverSaved) {
   std::string const base = TemporaryBase("load-");
-  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.SaveAtTheFrame", kSaveVariable, base + ".sav"));
+  ASSERT_TRUE(
+      roadtest::RunInFreshProcess("Continuity.SaveAtTheFrame", kSaveVariable, base + ".sav"));
   ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.LoadAndRunOn", kLoadVariable, base + ".sav"));
 
   Build();
@@ -399,7 +416,8 @@ TEST_F(Continuity, ASavedWorldRunsOnAsTheWorldNeverSaved) {
 // world's scripts: it goes on exactly as the host, whose world was never sent anywhere.
 TEST_F(Continuity, AJoinerRunsOnAsTheHost) {
   std::string const base = TemporaryBase("join-");
-  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.SendAtTheFrame", kSendVariable, base + ".sav"));
+  ASSERT_TRUE(
+      roadtest::RunInFreshProcess("Continuity.SendAtTheFrame", kSendVariable, base + ".sav"));
   ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.JoinAndRunOn", kJoinVariable, base + ".sav"));
   Build();
   RunTo(kSavedFrame + kFramesOn);
@@ -409,13 +427,15 @@ TEST_F(Continuity, AJoinerRunsOnAsTheHost) {
 // The halves that run in processes of their own, each taking the savegame's path from its
 // variable: the world built, run to frame N and written by `write`; or taken at frame N by
 // `take`, run on to N+600 and its savegame written beside the path.
-void Continuity::WriteAtTheFrame(char const* path, std::vector<unsigned char> (Continuity::*write)()) {
+void Continuity::WriteAtTheFrame(char const* path,
+                                 std::vector<unsigned char> (Continuity::*write)()) {
   Build();
   RunTo(kSavedFrame);
   WriteBytes(path, (this->*write)());
 }
 
-void Continuity::TakeAndRunOn(char const* path, bool (Continuity::*take)(std::vector<unsigned char> const&)) {
+void Continuity::TakeAndRunOn(char const* path,
+                              bool (Continuity::*take)(std::vector<unsigned char> const&)) {
   ASSERT_TRUE((this->*take)(ReadBytes(path)));
   ASSERT_EQ(m_Frame, kSavedFrame);
   RunTo(kSavedFrame + kFramesOn);

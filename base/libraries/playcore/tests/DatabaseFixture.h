@@ -30,7 +30,8 @@ class DatabaseFixture : public ::testing::Test {
     std::vector<unsigned char> bytes;
     EXPECT_TRUE(yarvo::services::BuildDatabaseFile({{"fixture.sql", sql}}, bytes));
     std::ofstream(m_Folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     auto* files = yarvo::services::cl_FileSystem::GetInstance();
     EXPECT_TRUE(files->Init(m_Folder.c_str(), m_Folder.c_str(), m_Folder.c_str()));
     yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();

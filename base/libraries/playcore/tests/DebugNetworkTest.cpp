@@ -9,12 +9,14 @@ namespace gametest {
 TEST_F(GameTest, TheDebugNetworkStartsOnlyWhenAskedFor) {
   for (bool enabled : {false, true}) {
     yarvo::kernel::cl_String login = yarvo::shellkit::i_Application::GetInstance()->GetNameOfUser();
-    WriteUserFile("config" + yarvo::services::cl_IniFile::ReduceUserName(login.GetBuffer()) + ".ini",
-                  std::string("[DEBUG]\nAID = ") + (enabled ? "1" : "0") + "\nAIDPort = 0\n");
+    WriteUserFile(
+        "config" + yarvo::services::cl_IniFile::ReduceUserName(login.GetBuffer()) + ".ini",
+        std::string("[DEBUG]\nAID = ") + (enabled ? "1" : "0") + "\nAIDPort = 0\n");
     bool running = !enabled;
     int port = -1;
     g_Hooks.m_Started = [&](cl_TestGame&) {
-      yarvo::services::i_AIDNetwork* network = yarvo::services::cl_AIDNetworkFactory::GetAIDNetwork();
+      yarvo::services::i_AIDNetwork* network =
+          yarvo::services::cl_AIDNetworkFactory::GetAIDNetwork();
       running = network != nullptr;
       if (network) port = network->GetPort();
     };

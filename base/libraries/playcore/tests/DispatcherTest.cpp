@@ -22,7 +22,9 @@ std::vector<std::string> g_Served;
 
 class cl_Probe : public cl_GameModule {
  public:
-  explicit cl_Probe(char const* name, int answer = EVENT_NOT_HANDLED) : m_Answer(answer) { SetName(name); }
+  explicit cl_Probe(char const* name, int answer = EVENT_NOT_HANDLED) : m_Answer(answer) {
+    SetName(name);
+  }
   EventReturnType ProcessEvent(i_GameEvent& event) override {
     g_Served.push_back(GetName());
     if (m_OnEvent) m_OnEvent(event);
@@ -78,46 +80,53 @@ TEST_F(Dispatcher, DeliversByPriorityExactTypeFirstAndStopsWhereAsked) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("A"), 0, 5);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("B"), kRender, 5);
        },
-       render, {"B", "A"}},
+       render,
+       {"B", "A"}},
       {"16, 3, 0 in that order",
        [](Dispatcher& d) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("low"), kRender, 0);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("high"), kRender, 16);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("mid"), kRender, 3);
        },
-       render, {"high", "mid", "low"}},
+       render,
+       {"high", "mid", "low"}},
       {"consumed at 16 stops delivery",
        [](Dispatcher& d) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("high", EVENT_CONSUMED), kRender, 16);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("low"), kRender, 0);
        },
-       render, {"high"}},
+       render,
+       {"high"}},
       {"error stops delivery",
        [](Dispatcher& d) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("high", EVENT_ERROR), kRender, 16);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("low"), kRender, 0);
        },
-       render, {"high"}},
+       render,
+       {"high"}},
       {"any other answer goes on",
        [](Dispatcher& d) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("high", 7), kRender, 16);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("low"), kRender, 0);
        },
-       render, {"high", "low"}},
+       render,
+       {"high", "low"}},
       {"a derived input event reaches only its own class and all events",
        [](Dispatcher& d) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("input"), kInput, 9);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("gui"), cl_GuiInputEvent::m_cs, 5);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("all"), 0, 1);
        },
-       [] { return new cl_GuiInputEvent(); }, {"gui", "all"}},
+       [] { return new cl_GuiInputEvent(); },
+       {"gui", "all"}},
       {"a module registered both ways is served twice",
        [](Dispatcher& d) {
          cl_Probe* both = d.Probe("both");
          d.m_Dispatcher->RegisterEventReceiver(*both, kIdle, 4);
          d.m_Dispatcher->RegisterEventReceiver(*both, 0, 2);
        },
-       [] { return new cl_IdleEvent(nullptr, 0.1f); }, {"both", "both"}},
+       [] { return new cl_IdleEvent(nullptr, 0.1f); },
+       {"both", "both"}},
       {"priorities above the starting limit come first, those far below it never",
        [](Dispatcher& d) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("mid"), kRender, 5);
@@ -125,15 +134,19 @@ TEST_F(Dispatcher, DeliversByPriorityExactTypeFirstAndStopsWhereAsked) {
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("above"), 0, 0x100000);
          d.m_Dispatcher->RegisterEventReceiver(*d.Probe("low"), 0, 5);
        },
-       render, {"above", "mid", "low"}},
+       render,
+       {"above", "mid", "low"}},
       {"many receivers of both kinds: by priority, the exact type first on ties, then registration",
        [](Dispatcher& d) {
          for (int i = 0; i < 12; ++i) {
            std::string const name = std::string(i % 2 ? "all" : "own") + std::to_string(i);
-           d.m_Dispatcher->RegisterEventReceiver(*d.Probe(name.c_str()), i % 2 ? 0 : kRender, i % 3);
+           d.m_Dispatcher->RegisterEventReceiver(*d.Probe(name.c_str()), i % 2 ? 0 : kRender,
+                                                 i % 3);
          }
        },
-       render, {"own2", "own8", "all5", "all11", "own4", "own10", "all1", "all7", "own0", "own6", "all3", "all9"}},
+       render,
+       {"own2", "own8", "all5", "all11", "own4", "own10", "all1", "all7", "own0", "own6", "all3",
+        "all9"}},
   };
   for (st_Case const& c : cases) {
     SetUp();
@@ -146,7 +159,8 @@ TEST_F(Dispatcher, DeliversByPriorityExactTypeFirstAndStopsWhereAsked) {
 TEST_F(Dispatcher, RegistrationRules) {
   cl_Probe* a = Probe("A");
   EXPECT_TRUE(m_Dispatcher->RegisterEventReceiver(*a, kRender, 5));
-  EXPECT_FALSE(m_Dispatcher->RegisterEventReceiver(*a, kRender, 9));  // unregister first to change it
+  EXPECT_FALSE(
+      m_Dispatcher->RegisterEventReceiver(*a, kRender, 9));  // unregister first to change it
   EXPECT_TRUE(m_Dispatcher->RegisterEventReceiver(*a, kIdle, 1));
   EXPECT_FALSE(m_Dispatcher->UnregisterEventReceiver(*a, kPhysics));
   // Type 0 removes the module's records of every type, and is true even with none.
@@ -240,7 +254,9 @@ TEST_F(Dispatcher, SyncLoggerRecordsOnlyDuringPhysicsFrames) {
   yarvo::services::cl_SyncLogger::SetGlobalActive(true);
   std::vector<std::pair<std::string, bool>> seen;
   cl_Probe* probe = Probe("probe");
-  probe->m_OnEvent = [&](i_GameEvent& event) { seen.emplace_back(event.GetCreateStruct()->m_ClassName, sync->IsActive()); };
+  probe->m_OnEvent = [&](i_GameEvent& event) {
+    seen.emplace_back(event.GetCreateStruct()->m_ClassName, sync->IsActive());
+  };
   m_Dispatcher->RegisterEventReceiver(*probe, 0, 0);
   m_Dispatcher->DispatchEvent(*new cl_IdleEvent());
   m_Dispatcher->DispatchEvent(*new cl_PhysicsFrameEvent());
@@ -248,8 +264,9 @@ TEST_F(Dispatcher, SyncLoggerRecordsOnlyDuringPhysicsFrames) {
   m_Dispatcher->DispatchEvents();
   EXPECT_FALSE(sync->IsActive());
   yarvo::services::cl_SyncLogger::SetGlobalActive(wasGlobal);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
-                      {"cl_IdleEvent", false}, {"cl_PhysicsFrameEvent", true}, {"cl_RenderFrameEvent", false}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"cl_IdleEvent", false},
+                                                             {"cl_PhysicsFrameEvent", true},
+                                                             {"cl_RenderFrameEvent", false}}));
 }
 
 TEST(EventType, NamesGiveClassHandles) {
@@ -257,15 +274,20 @@ TEST(EventType, NamesGiveClassHandles) {
     char const* m_Name;
     int m_Type;
   } const cases[] = {
-      {"RENDER", cl_RenderFrameEvent::m_cs}, {"physics", cl_PhysicsFrameEvent::m_cs},
-      {"Physic", cl_PhysicsFrameEvent::m_cs}, {"idle", cl_IdleEvent::m_cs},
-      {"INPUT", cl_InputEvent::m_cs},        {"all", 0},
-      {"Sound", -1},                          {"", -1},
+      {"RENDER", cl_RenderFrameEvent::m_cs},
+      {"physics", cl_PhysicsFrameEvent::m_cs},
+      {"Physic", cl_PhysicsFrameEvent::m_cs},
+      {"idle", cl_IdleEvent::m_cs},
+      {"INPUT", cl_InputEvent::m_cs},
+      {"all", 0},
+      {"Sound", -1},
+      {"", -1},
   };
   for (st_Case const& c : cases) EXPECT_EQ(i_Game::GetEventType(c.m_Name), c.m_Type) << c.m_Name;
   EXPECT_EQ(i_Game::GetEventType(nullptr), -1);
   // Class handles, the same in every process: the hash of the class name.
-  EXPECT_EQ(static_cast<uint32_t>(i_Game::GetEventType("IDLE")), yarvo::st_ObjectCreateStruct::CalcClassHandle("cl_IdleEvent"));
+  EXPECT_EQ(static_cast<uint32_t>(i_Game::GetEventType("IDLE")),
+            yarvo::st_ObjectCreateStruct::CalcClassHandle("cl_IdleEvent"));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(FOWGridTest, AFrameBuildsTheDynamicViewFromTheStaticOneAndTheViewers) {
   EXPECT_TRUE(fog->IsVisible({5.0f, 0.0f, 5.0f}));
   EXPECT_TRUE(fog->IsVisible({65.0f, 0.0f, 55.0f}));
   EXPECT_FALSE(fog->IsVisible({75.0f, 0.0f, 55.0f}));
-  EXPECT_TRUE(fog->IsVisible({75.0f, 0.0f, 55.0f}, 29.9f));  // 29 units, two cells: reaches (6, 5)
+  EXPECT_TRUE(fog->IsVisible({75.0f, 0.0f, 55.0f}, 29.9f));   // 29 units, two cells: reaches (6, 5)
   EXPECT_FALSE(fog->IsVisible({75.0f, 0.0f, 55.0f}, 19.9f));  // one cell: (7, 5) alone
   // The explored grid took a circle one cell larger, but not the static view before the update.
   EXPECT_TRUE(fog->IsExplored({75.0f, 0.0f, 55.0f}));

@@ -22,11 +22,13 @@ std::string UserConfigName() {
 class FilterGameTest : public GameTest {
  protected:
   void RunWithLogging(int logging) {
-    WriteUserFile(UserConfigName(), "[Game]\nLogFilterMessages = " + std::to_string(logging) + "\n");
+    WriteUserFile(UserConfigName(),
+                  "[Game]\nLogFilterMessages = " + std::to_string(logging) + "\n");
     cl_LogCapture log;
     int found = -1;
     g_Hooks.m_Started = [&](cl_TestGame&) {
-      auto* filters = yarvo::DynamicCast<cl_FilterManager>(cl_Core::GetInstance()->FindNode("\\FilterManager"));
+      auto* filters =
+          yarvo::DynamicCast<cl_FilterManager>(cl_Core::GetInstance()->FindNode("\\FilterManager"));
       ASSERT_NE(filters, nullptr);
       cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
       cl_SmartPointer<cl_CoreNode> source = new cl_CoreNode(), result = new cl_CoreNode();

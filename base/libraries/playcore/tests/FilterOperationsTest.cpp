@@ -74,7 +74,8 @@ TEST_F(FilterOperations, KeepAndReplaceCandidates) {
       // GetNearestAncestor, FindChild, GetParent: one result per candidate that has one
       {"(Object.GetNearestAncestor(TestHouse))", {"village", "village", "village"}},
       {"(Object.FindChild(door))", {"Door"}},
-      {"(Object.Type != SimObject) AND (Object.Type != CoreNode) ; (Object.GetParent)", {"village", "village", "village"}},
+      {"(Object.Type != SimObject) AND (Object.Type != CoreNode) ; (Object.GetParent)",
+       {"village", "village", "village"}},
       // IsObject, HasProperty, LacksProperty
       {"(Object.IsObject(Me))", {"p1"}},
       {"NOT (Object.IsObject(Me))", {"p2", "h1", "s1", "node"}},
@@ -93,11 +94,12 @@ TEST_F(FilterOperations, KeepAndReplaceCandidates) {
 }
 
 TEST_F(FilterOperations, ArgumentsAndNotThatDoNotCompile) {
-  for (char const* words : {
-           "(Object.Expand(NoSuchClass))", "(Object.GetNearestAncestor(NoSuchClass))", "(Object.GetNearestAncestor)",
-           // NOT before an operation that replaces candidates
-           "NOT (Object.Expand)", "NOT (Object.GetNearestAncestor(TestHouse))", "NOT (Object.FindChild(Door))",
-           "(Object.HasProperty(Level)) AND NOT (Object.GetParent)"}) {
+  for (char const* words :
+       {"(Object.Expand(NoSuchClass))", "(Object.GetNearestAncestor(NoSuchClass))",
+        "(Object.GetNearestAncestor)",
+        // NOT before an operation that replaces candidates
+        "NOT (Object.Expand)", "NOT (Object.GetNearestAncestor(TestHouse))",
+        "NOT (Object.FindChild(Door))", "(Object.HasProperty(Level)) AND NOT (Object.GetParent)"}) {
     std::string const text = std::string("__F(") + words + ")";
     EXPECT_EQ(m_spManager->CreateFilter(text.c_str(), 7), nullptr) << text;
     EXPECT_EQ(Find(text), 0) << text;

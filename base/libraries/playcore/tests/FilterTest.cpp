@@ -45,7 +45,8 @@ std::string Shape(cl_Filter const* filter) {
         stage += name(*term->m_spOperation);
       } else {
         std::string group;
-        for (auto const& alternative : *term->m_pOrOperations) group += (group.empty() ? "" : "|") + name(*alternative);
+        for (auto const& alternative : *term->m_pOrOperations)
+          group += (group.empty() ? "" : "|") + name(*alternative);
         stage += "(" + group + ")";
       }
     }
@@ -60,12 +61,14 @@ std::vector<std::string> TraceOf(cl_LogCapture const& log) {
   for (auto const& record : log.GetRecords()) {
     std::string const text = record.m_Text;
     std::size_t const at = text.find("@Filter ");
-    if (record.m_Level == EN_LOG_LEVEL_INFO && at != std::string::npos) lines.push_back(text.substr(at + 8));
+    if (record.m_Level == EN_LOG_LEVEL_INFO && at != std::string::npos)
+      lines.push_back(text.substr(at + 8));
   }
   return lines;
 }
 
-std::vector<std::string> Only(std::vector<std::string> const& lines, std::vector<std::string> const& wanted) {
+std::vector<std::string> Only(std::vector<std::string> const& lines,
+                              std::vector<std::string> const& wanted) {
   std::vector<std::string> kept;
   for (auto const& line : lines) {
     if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) kept.push_back(line);
@@ -81,7 +84,8 @@ class FilterLanguage : public FilterFixture {
     struct {
       char const* name;
       int a, b, c;
-    } const sims[] = {{"n1", 1, 1, 0}, {"n2", 1, 0, 1}, {"n3", 1, 0, 0}, {"n4", 0, 1, 1}, {"n5", 0, 0, 1}};
+    } const sims[] = {
+        {"n1", 1, 1, 0}, {"n2", 1, 0, 1}, {"n3", 1, 0, 0}, {"n4", 0, 1, 1}, {"n5", 0, 0, 1}};
     m_spGroup = new cl_CoreNode("group");
     m_spWorld->AddChild(*m_spGroup);
     for (auto const& s : sims) {
@@ -106,19 +110,33 @@ TEST_F(FilterLanguage, TextsCompileIntoStagesAndTerms) {
     Names kept;
     std::vector<std::string> adds;  // ADDOperation / OROperation in order
   } const cases[] = {
-      {"__F(" A " AND " B " OR " C ")", "A (B|C)", {"n1", "n2"}, {"ADDOperation", "OROperation", "ADDOperation"}},
-      {"__F(" A " OR " B " AND " C ")", "(A|B) C", {"n2", "n4"}, {"OROperation", "ADDOperation", "ADDOperation"}},
+      {"__F(" A " AND " B " OR " C ")",
+       "A (B|C)",
+       {"n1", "n2"},
+       {"ADDOperation", "OROperation", "ADDOperation"}},
+      {"__F(" A " OR " B " AND " C ")",
+       "(A|B) C",
+       {"n2", "n4"},
+       {"OROperation", "ADDOperation", "ADDOperation"}},
       {"__F(NOT " A " OR " B ")", "(!A|B)", {"n4", "n5", "n1"}, {"OROperation", "ADDOperation"}},
       {"__F(" A " AND NOT " B ")", "A !B", {"n2", "n3"}, {"ADDOperation", "ADDOperation"}},
       // a group keeps what any alternative keeps, in the order first kept
-      {"__F(" A " OR NOT " B " OR " C ")", "(A|!B|C)", {"n1", "n2", "n3", "n5", "n4"},
+      {"__F(" A " OR NOT " B " OR " C ")",
+       "(A|!B|C)",
+       {"n1", "n2", "n3", "n5", "n4"},
        {"OROperation", "OROperation", "ADDOperation"}},
-      {"__F(" A ";" B " ; (Object.GetParent))", "A ; B ; GetParent", {"group"}, {"ADDOperation", "ADDOperation", "ADDOperation"}},
+      {"__F(" A ";" B " ; (Object.GetParent))",
+       "A ; B ; GetParent",
+       {"group"},
+       {"ADDOperation", "ADDOperation", "ADDOperation"}},
       {"__F(NOT " A " ; NOT " C ")", "!A ; !C", {}, {"ADDOperation", "ADDOperation"}},
       // blanks anywhere, and characters after the bracket that form no token
       {"  __F (\t" A "\n)  ~~ ", "A", {"n1", "n2", "n3"}, {"ADDOperation"}},
       // an opening bracket before a float belongs to the float
-      {"__F((Object.GetParent( 2.5])))", "GetParent", {"group", "group", "group", "group", "group"}, {"ADDOperation"}},
+      {"__F((Object.GetParent( 2.5])))",
+       "GetParent",
+       {"group", "group", "group", "group", "group"},
+       {"ADDOperation"}},
       {"__F((Object.GetParent(2.5])))", nullptr, {}, {}},
       // empty, lower-case "and", tokens after the bracket, a float without its "]"
       {"__F()", nullptr, {}, {}},
@@ -149,19 +167,29 @@ TEST_F(FilterLanguage, TraceFollowsTheRulesAndTheErrors) {
   m_spManager->SetLogFilterMessages(true);
   {
     cl_LogCapture log;
-    Find("__F(NOT " A " AND (Object.Property.Name == Bob) OR (Object.Property.F < 2.5f]) OR (Object.Property.X == TRUE))");
+    Find("__F(NOT " A
+         " AND (Object.Property.Name == Bob) OR (Object.Property.F < 2.5f]) OR (Object.Property.X "
+         "== TRUE))");
     std::vector<std::string> const expected = {
-        "Begin", "OPENBRACKET", "OPENBRACKET", "CLOSEBRACKET", "1", "ADDOperation", "OPENBRACKET", "CLOSEBRACKET",
-        "0", "OROperation", "OPENBRACKET", "CLOSEBRACKET", "2", "OROperation", "OPENBRACKET", "CLOSEBRACKET", "3",
-        "ADDOperation", "word", "word OR", "word OR", "word AND", "not..last exp", "CLOSEBRACKET", "filter"};
+        "Begin",   "OPENBRACKET",  "OPENBRACKET",   "CLOSEBRACKET",
+        "1",       "ADDOperation", "OPENBRACKET",   "CLOSEBRACKET",
+        "0",       "OROperation",  "OPENBRACKET",   "CLOSEBRACKET",
+        "2",       "OROperation",  "OPENBRACKET",   "CLOSEBRACKET",
+        "3",       "ADDOperation", "word",          "word OR",
+        "word OR", "word AND",     "not..last exp", "CLOSEBRACKET",
+        "filter"};
     EXPECT_EQ(TraceOf(log), expected);
   }
   {
     // "and" is a name: the first word is read, but no term is built before the error.
     cl_LogCapture log;
     Find("__F((Object.GetParent) and (Object.GetParent))");
-    std::vector<std::string> const expected = {"Begin", "OPENBRACKET", "OPENBRACKET", "CLOSEBRACKET",
-                                               "openbracket gamefilter closebracket", "parse error"};
+    std::vector<std::string> const expected = {"Begin",
+                                               "OPENBRACKET",
+                                               "OPENBRACKET",
+                                               "CLOSEBRACKET",
+                                               "openbracket gamefilter closebracket",
+                                               "parse error"};
     EXPECT_EQ(TraceOf(log), expected);
   }
   {
@@ -175,14 +203,16 @@ TEST_F(FilterLanguage, TraceFollowsTheRulesAndTheErrors) {
 
 TEST_F(FilterLanguage, ValuesReachTheOperations) {
   yarvo::kernel::cl_String const text =
-      "__F((Object.Property.I >= +7) AND (Object.Property.F != -2.5f]) AND (Object.Property.T == TRUE) AND "
+      "__F((Object.Property.I >= +7) AND (Object.Property.F != -2.5f]) AND (Object.Property.T == "
+      "TRUE) AND "
       "(Object.Property.U == FALSE) AND (Object.Property.N <= Bob_2) AND (Object.GetParent(12)))";
   cl_Filter* filter = m_spManager->CreateFilter(text, 1);
   ASSERT_NE(filter, nullptr);
   struct {
     int comparison, type;
     char const* target;
-  } const expected[] = {{3, 1, "7"}, {1, 2, "-2.500000"}, {0, 3, "True"}, {0, 3, "False"}, {5, 0, "Bob_2"}};
+  } const expected[] = {
+      {3, 1, "7"}, {1, 2, "-2.500000"}, {0, 3, "True"}, {0, 3, "False"}, {5, 0, "Bob_2"}};
   auto const& terms = filter->GetTerms();
   ASSERT_EQ(terms.size(), 6u);
   for (std::size_t i = 0; i < 5; ++i) {
@@ -193,17 +223,22 @@ TEST_F(FilterLanguage, ValuesReachTheOperations) {
   }
   EXPECT_EQ(terms[5]->m_spOperation->GetReferenceValue(), 12.0f);
 
-
   // Numbers convert alike whatever the locale: a float is the number at its start (0 when
   // there is none); integers saturate.
   struct {
     char const* argument;
     float value;
-  } const numbers[] = {{"+2.5]", 2.5f}, {"-.5f]", -0.5f}, {"1.2.3]", 1.2f}, {"\"|,]", 0.0f},
-                       {"+42", 42.0f}, {"99999999999", 2147483647.0f}, {"-99999999999", -2147483648.0f}};
+  } const numbers[] = {{"+2.5]", 2.5f},
+                       {"-.5f]", -0.5f},
+                       {"1.2.3]", 1.2f},
+                       {"\"|,]", 0.0f},
+                       {"+42", 42.0f},
+                       {"99999999999", 2147483647.0f},
+                       {"-99999999999", -2147483648.0f}};
   for (auto const& n : numbers) {
     std::string const word = std::string("__F((Object.GetParent( ") + n.argument + ")))";
-    cl_Filter* parsed = m_spManager->CreateFilter(word.c_str(), 100 + static_cast<uint32_t>(&n - numbers));
+    cl_Filter* parsed =
+        m_spManager->CreateFilter(word.c_str(), 100 + static_cast<uint32_t>(&n - numbers));
     ASSERT_NE(parsed, nullptr) << word;
     EXPECT_EQ(parsed->GetTerms()[0]->m_spOperation->GetReferenceValue(), n.value) << word;
   }
@@ -225,8 +260,10 @@ TEST_F(FilterLanguage, EachTextCompilesOnceAndFailuresEachTime) {
   EXPECT_EQ(m_spManager->GetCachedFilterCount(), 1u);
 
   // Texts that share the kernel's hash stay two filters.
-  std::string const first = "__F((Object.Property.Aq == 1))", second = "__F((Object.Property.Ba == 1))";
-  ASSERT_EQ(yarvo::kernel::cl_String(first.c_str()).GetHashCode(), yarvo::kernel::cl_String(second.c_str()).GetHashCode());
+  std::string const first = "__F((Object.Property.Aq == 1))",
+                    second = "__F((Object.Property.Ba == 1))";
+  ASSERT_EQ(yarvo::kernel::cl_String(first.c_str()).GetHashCode(),
+            yarvo::kernel::cl_String(second.c_str()).GetHashCode());
   m_spGroup->GetChildAt(0)->SetValueInt("Aq", 1);
   m_spGroup->GetChildAt(1)->SetValueInt("Ba", 1);
   EXPECT_EQ(Found(first), Names{"n1"});
@@ -238,7 +275,9 @@ TEST_F(FilterLanguage, EachTextCompilesOnceAndFailuresEachTime) {
 // compiles again when searched and finds the same.
 TEST_F(FilterLanguage, TheCacheDropsTheTextUsedLongestAgo) {
   std::size_t const bound = cl_FilterManager::ms_MaxCachedFilters;
-  auto numbered = [](std::size_t n) { return "__F((Object.Property.B < " + std::to_string(n + 2) + "))"; };
+  auto numbered = [](std::size_t n) {
+    return "__F((Object.Property.B < " + std::to_string(n + 2) + "))";
+  };
   EXPECT_EQ(Found("__F(" A ")"), (Names{"n1", "n2", "n3"}));
   for (std::size_t n = 0; n < bound + 50; ++n) {
     EXPECT_EQ(Find(numbered(n)), 5) << n;
@@ -327,7 +366,8 @@ INSERT INTO Filter VALUES (3, 'rich', '__F((Object.Property.Gold < 10))');
   EXPECT_EQ(m_spManager->FindByName(m_spWorld, m_spSource, "rich", m_spResult, m_spHolder, -1), 1);
   EXPECT_EQ(ResultNames(), Names{"poor"});
   m_spResult->RemoveAllLinks();
-  EXPECT_EQ(m_spManager->FindByName(m_spWorld, m_spSource, "Nobody", m_spResult, m_spHolder, -1), 0);
+  EXPECT_EQ(m_spManager->FindByName(m_spWorld, m_spSource, "Nobody", m_spResult, m_spHolder, -1),
+            0);
 }
 
 TEST_F(FilterRecords, WithoutTheTableInitFails) {

@@ -58,7 +58,8 @@ class FontFixture : public GuiFixture {
                 std::vector<cl_TextureManager::st_SetFileSet>& sets,
                 std::vector<cl_TextureManager::st_SetFileEntry>& entries) {
     int const set = static_cast<int>(sets.size());
-    WriteTga32(m_Root / "textures/hud/fonts" / file, 16 * kGlyphWidth, 16 * kGlyphHeight, r, g, b, 255);
+    WriteTga32(m_Root / "textures/hud/fonts" / file, 16 * kGlyphWidth, 16 * kGlyphHeight, r, g, b,
+               255);
     sets.push_back({file, "fonts/" + file, 16 * kGlyphWidth, 16 * kGlyphHeight});
     for (int i = 0; i <= last - first; ++i) {
       cl_TextureManager::st_TextureEntry entry;
@@ -71,7 +72,8 @@ class FontFixture : public GuiFixture {
 
   void MakeFontTable(std::string const& rows) {
     std::string const sql =
-        "CREATE TABLE Fonts (id INTEGER PRIMARY KEY, fontgroup TEXT, fontname TEXT, charspace INTEGER, "
+        "CREATE TABLE Fonts (id INTEGER PRIMARY KEY, fontgroup TEXT, fontname TEXT, charspace "
+        "INTEGER, "
         "linespace INTEGER);" +
         rows;
     std::vector<unsigned char> bytes;
@@ -82,7 +84,9 @@ class FontFixture : public GuiFixture {
     kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
   }
 
-  cl_WinFont* Font(char const* group = "test8x12") { return cl_WinFontManager::GetInstance()->GetFont(group); }
+  cl_WinFont* Font(char const* group = "test8x12") {
+    return cl_WinFontManager::GetInstance()->GetFont(group);
+  }
 };
 
 }  // namespace guitest

@@ -65,10 +65,8 @@ TEST_F(GameConstants, ValuesForCodeObjectsAndScripts) {
       {"GL_TEXT", 0, 0.0f, "Orvel"},  // a non-empty "String" wins over "value"
       {"GL_RATE", 2, 2.5f, nullptr},  // an empty "String" leaves the number
       {"GL_NONE", 0, 0.0f, nullptr},  // known, without value
-      {"GL_COUNT", 12, 12.0f, nullptr},
-      {"gl_count", 0, 0.0f, nullptr},  // names keep their case
-      {"GL_MISSING", 0, 0.0f, nullptr},
-      {nullptr, 0, 0.0f, nullptr},
+      {"GL_COUNT", 12, 12.0f, nullptr}, {"gl_count", 0, 0.0f, nullptr},  // names keep their case
+      {"GL_MISSING", 0, 0.0f, nullptr}, {nullptr, 0, 0.0f, nullptr},
   };
   for (auto const& c : cases) {
     char const* label = c.name ? c.name : "null";
@@ -116,7 +114,8 @@ TEST_F(GameConstants, ValuesForCodeObjectsAndScripts) {
 
 TEST_F(GameConstants, ReadsComeFromTheCacheOnly) {
   // A run-time table can change under the manager: what it read at the start stays.
-  yarvo::services::cl_Database* database = MakeDatabase("CREATE TABLE Other (id INTEGER PRIMARY KEY);");
+  yarvo::services::cl_Database* database =
+      MakeDatabase("CREATE TABLE Other (id INTEGER PRIMARY KEY);");
   yarvo::services::cl_Table* table = database->CreateTable("GameConstants");
   ASSERT_NE(table, nullptr);
   int const name = table->AddColumn("name", yarvo::services::EN_COLUMN_TEXT, -1, 0);

@@ -72,10 +72,10 @@ class cl_TestGame : public i_Game {
 
 // Set by each test before the start.
 struct st_Hooks {
-  std::function<void(cl_TestGame&)> m_Construct;  // in the constructor, before InitGame
-  std::function<void(cl_TestGame&)> m_Started;    // InitGameSpecific
-  std::function<void(cl_TestGame&, int)> m_Turn;  // before each turn
-  std::function<void(cl_TestGame&)> m_Ending;     // ExitGameSpecific
+  std::function<void(cl_TestGame&)> m_Construct;      // in the constructor, before InitGame
+  std::function<void(cl_TestGame&)> m_Started;        // InitGameSpecific
+  std::function<void(cl_TestGame&, int)> m_Turn;      // before each turn
+  std::function<void(cl_TestGame&)> m_Ending;         // ExitGameSpecific
   std::function<void(cl_TestGame&, bool)> m_After3D;  // after InitInterface3D, with its result
   int m_MaxTurns = 50;
 };
@@ -84,10 +84,12 @@ inline st_Hooks g_Hooks;
 // The global "trace" of the state scripts.
 inline std::string LuaTrace() {
   auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-  auto script = mgr->StartStringScript("function probe_trace() return trace or '' end", "probe_trace", nullptr, nullptr);
+  auto script = mgr->StartStringScript("function probe_trace() return trace or '' end",
+                                       "probe_trace", nullptr, nullptr);
   yarvo::services::cl_Variant value;
   yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+    return "";
   return text.GetBuffer();
 }
 
@@ -108,10 +110,11 @@ class GameTest : public ::testing::Test {
     // The data pack's sources; the database built from them lies in the write root, which
     // reads search first.
     fs::create_directories(m_User / "db");
-    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt", m_User / "db" / "tables.dbt");
+    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt",
+                  m_User / "db" / "tables.dbt");
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                                   ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
       m_Registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
     g_Hooks = st_Hooks();
@@ -124,7 +127,9 @@ class GameTest : public ::testing::Test {
     yarvo::platform::renderer::testing::ResetDeviceHooks();
     yarvo::services::cl_FileSystem::DestroyInstance();
     trace::EnableTrace(false);
-    for (char const* name : {"ORVELII_HEADLESS", "ORVELII_DATA_DIR", "ORVELII_USER_DIR", "ORVELII_AUDIO"}) unsetenv(name);
+    for (char const* name :
+         {"ORVELII_HEADLESS", "ORVELII_DATA_DIR", "ORVELII_USER_DIR", "ORVELII_AUDIO"})
+      unsetenv(name);
     // The game's exit empties the class registry; the next test starts a process's life again.
     for (yarvo::st_ObjectCreateStruct* cs : m_Registered) {
       if (!yarvo::cl_ClassRegistrar::IsRegistered(cs->m_ClassName)) cs->Register();
@@ -133,7 +138,9 @@ class GameTest : public ::testing::Test {
     fs::remove_all(m_User);
   }
 
-  static int Start() { return yarvo::shellkit::cl_WinApplication::StartUp(1, 0, "", 0, "cl_TestGame", true, nullptr); }
+  static int Start() {
+    return yarvo::shellkit::cl_WinApplication::StartUp(1, 0, "", 0, "cl_TestGame", true, nullptr);
+  }
 
   void WriteUserFile(std::string const& name, std::string const& text) {
     std::ofstream(m_User / name, std::ios::binary) << text;

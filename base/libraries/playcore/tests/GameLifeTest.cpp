@@ -20,8 +20,10 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   std::vector<std::string> nodes;
   g_Hooks.m_Started = [&](cl_TestGame& game) {
     secondInit = game.InitGame(nullptr);
-    for (char const* path : {"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem", "\\ScriptMgr", "\\Console",
-                             "\\Settings", "\\Application\\Game\\EventDispatcher", "\\Application\\Game\\Illustrator"}) {
+    for (char const* path :
+         {"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem",
+          "\\ScriptMgr", "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher",
+          "\\Application\\Game\\Illustrator"}) {
       if (cl_Core::GetInstance()->FindNode(path)) nodes.push_back(path);
     }
   };
@@ -31,29 +33,36 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   EXPECT_EQ(Start(), 0);
 
   EXPECT_FALSE(secondInit);
-  EXPECT_EQ(nodes, (std::vector<std::string>{"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem", "\\ScriptMgr",
-                                              "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher",
-                                              "\\Application\\Game\\Illustrator"}));
+  EXPECT_EQ(nodes,
+            (std::vector<std::string>{
+                "\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem",
+                "\\ScriptMgr", "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher",
+                "\\Application\\Game\\Illustrator"}));
   std::vector<std::string> const expected = {
-      "InitLib drawcore", "InitLib playcore", "InitLib renderer", "FileSystem", "Register \\Settings",
-      "Register \\Application\\Game", "Register \\Console", "Register \\LogSystem", "ResourceMgr", "Register \\ScriptMgr",
-      "Register \\Database", "Attach ScriptCtrl", "Enable ScriptCtrl 16", "Attach RenderCtrl", "Enable RenderCtrl 0",
+      "InitLib drawcore", "InitLib playcore", "InitLib renderer", "FileSystem",
+      "Register \\Settings", "Register \\Application\\Game", "Register \\Console",
+      "Register \\LogSystem", "ResourceMgr", "Register \\ScriptMgr", "Register \\Database",
+      "Attach ScriptCtrl", "Enable ScriptCtrl 16", "Attach RenderCtrl", "Enable RenderCtrl 0",
       "Attach RenderSetupCtrl", "Enable RenderSetupCtrl 0", "Attach AIDCtrl", "Enable AIDCtrl 1",
-      "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam", "Register \\windowmanager",
-      "Register \\SoundSystem",
-      "Attach SoundCtrl", "Enable SoundCtrl 0", "Attach MusicCtrl", "Enable MusicCtrl 0", "Attach SpeechCtrl",
+      "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam",
+      "Register \\windowmanager", "Register \\SoundSystem", "Attach SoundCtrl",
+      "Enable SoundCtrl 0", "Attach MusicCtrl", "Enable MusicCtrl 0", "Attach SpeechCtrl",
       "Enable SpeechCtrl 0", "Attach InputCtrl", "Enable InputCtrl 3", "Attach WinRenderCtrl",
-      "Enable WinRenderCtrl 2", "Attach Illustrator", "Enable Illustrator 0", "Register \\FilterManager",
+      "Enable WinRenderCtrl 2", "Attach Illustrator", "Enable Illustrator 0",
+      "Register \\FilterManager",
       // shut-down
-      "Detach Illustrator", "Detach WinRenderCtrl", "Detach InputCtrl", "Detach SpeechCtrl", "Detach MusicCtrl", "Detach SoundCtrl",
-      "Detach AIDCtrl", "Detach RenderSetupCtrl", "Detach RenderCtrl", "Detach ScriptCtrl", "ExitLib renderer",
-      "ExitLib playcore", "ExitLib drawcore", "ExitLib shellkit", "ExitLib services", "ExitLib kernel"};
+      "Detach Illustrator", "Detach WinRenderCtrl", "Detach InputCtrl", "Detach SpeechCtrl",
+      "Detach MusicCtrl", "Detach SoundCtrl", "Detach AIDCtrl", "Detach RenderSetupCtrl",
+      "Detach RenderCtrl", "Detach ScriptCtrl", "ExitLib renderer", "ExitLib playcore",
+      "ExitLib drawcore", "ExitLib shellkit", "ExitLib services", "ExitLib kernel"};
   EXPECT_EQ(trace::Trace(), expected);
   // An unknown module class is logged and skipped; without a network the game still runs.
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Game module creation failed: cl_SoundAndMusicCtrl"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR, "Game module creation failed: cl_SoundAndMusicCtrl"));
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "#W i_Game : Network"));
   // The close injected in turn 1 ends the loop with turn 2; idle events reached the modules.
-  EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "SpeechCtrl Idle"), ModuleLog().end());
+  EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "SpeechCtrl Idle"),
+            ModuleLog().end());
   EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Application\\Game"), nullptr);
   EXPECT_EQ(yarvo::playcore::cl_WindowManager::PeekInstance(), nullptr);
 }
@@ -82,7 +91,8 @@ TEST_F(GameTest, RunsHeadlessWithoutWindowOrRendering) {
   g_Hooks.m_Started = [&](cl_TestGame& game) {
     window = game.HasMainWindow();
     // Without rendering the renderer still answers the simulation's questions.
-    renderer = game.GetRenderer() != nullptr && cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam");
+    renderer =
+        game.GetRenderer() != nullptr && cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam");
   };
   int turns = 0;
   g_Hooks.m_Turn = [&](cl_TestGame& game, int turn) {
@@ -102,18 +112,22 @@ TEST_F(GameTest, StateChangesWaitForTheNextIdleAndQuitEmptiesTheStack) {
     states.push_back(game.GetGameState() ? game.GetGameState() : "-");
     if (turn == 1) {
       ModuleLog().clear();
-      cl_SmartPointer<cl_ChangeGameStateCommand> change = new cl_ChangeGameStateCommand("Intro.lua");
+      cl_SmartPointer<cl_ChangeGameStateCommand> change =
+          new cl_ChangeGameStateCommand("Intro.lua");
       EXPECT_TRUE(game.DispatchCommand(*change));
       stateAfterChangeCommand = game.GetGameState();
     }
     if (turn == 3) {
       // The modules saw no change command; the quit command they see as well.
       EXPECT_EQ(std::count_if(ModuleLog().begin(), ModuleLog().end(),
-                              [](std::string const& line) { return line.find("Command") != std::string::npos; }),
+                              [](std::string const& line) {
+                                return line.find("Command") != std::string::npos;
+                              }),
                 0);
       cl_SmartPointer<cl_QuitGameCommand> quit = new cl_QuitGameCommand();
       EXPECT_TRUE(game.DispatchCommand(*quit));
-      EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "SpeechCtrl cl_QuitGameCommand"), ModuleLog().end());
+      EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "SpeechCtrl cl_QuitGameCommand"),
+                ModuleLog().end());
     }
   };
   std::string lua;

@@ -52,7 +52,8 @@ class cl_RecordingScreenTexture : public drawcore::i_ScreenTexture {
   float GetDepth() override { return m_Depth; }
   bool IsShown() override { return true; }
   cl_SmartPointer<cl_RootRef> GetInterface(st_ObjectCreateStruct const* cls, void*) override {
-    return cls == &drawcore::i_Material3D::m_cs ? cl_SmartPointer<cl_RootRef>(m_spMaterial.Get()) : nullptr;
+    return cls == &drawcore::i_Material3D::m_cs ? cl_SmartPointer<cl_RootRef>(m_spMaterial.Get())
+                                                : nullptr;
   }
   void SetRect(float, float, float, float, float) override {}
   void SetAlphaRect(int, int, int, int, int, int, int, int, int) override {}

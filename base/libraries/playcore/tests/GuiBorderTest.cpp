@@ -30,7 +30,8 @@ class GuiBorderTest : public GuiFixture {
   }
 
   // A shown top-level window with a 10-pixel border attached and shown.
-  cl_SmartPointer<cl_Window> FramedWindow(int x, int y, int w, int h, cl_SmartPointer<cl_WinBorder>& border) {
+  cl_SmartPointer<cl_Window> FramedWindow(int x, int y, int w, int h,
+                                          cl_SmartPointer<cl_WinBorder>& border) {
     cl_SmartPointer<cl_Window> window(new cl_Window(x, y, w, h));
     window->Show();
     border = new cl_WinBorder(10, 10);
@@ -44,7 +45,8 @@ class GuiBorderTest : public GuiFixture {
 
 TEST_F(GuiBorderTest, ASetGivesEightPicturesWithoutTheCentreAndSizesFromTheCorners) {
   // The centre picture is never written: asking for it would fail the whole set.
-  int const sizes[9][2] = {{12, 8}, {4, 8}, {14, 9}, {12, 4}, {0, 0}, {14, 4}, {11, 6}, {4, 6}, {14, 6}};
+  int const sizes[9][2] = {{12, 8}, {4, 8},  {14, 9}, {12, 4}, {0, 0},
+                           {14, 4}, {11, 6}, {4, 6},  {14, 6}};
   std::vector<std::tuple<std::string, int, int>> pictures;
   for (int i = 0; i < 9; ++i)
     if (i != 4) pictures.emplace_back("Hud/frame" + std::to_string(i), sizes[i][0], sizes[i][1]);
@@ -53,8 +55,9 @@ TEST_F(GuiBorderTest, ASetGivesEightPicturesWithoutTheCentreAndSizesFromTheCorne
   ASSERT_TRUE(border.SetTextures("Hud/frame", EN_TEXTUREMODE_TEXTURESIZE));
   char const digits[] = "01235678";
   for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(std::string(border.GetTexture(static_cast<EN_2DC_BORDER>(i))->GetFilename().GetBuffer()),
-              std::string("Hud/frame") + digits[i]);
+    EXPECT_EQ(
+        std::string(border.GetTexture(static_cast<EN_2DC_BORDER>(i))->GetFilename().GetBuffer()),
+        std::string("Hud/frame") + digits[i]);
   EXPECT_EQ(border.GetLeftWidth(), 12);
   EXPECT_EQ(border.GetRightWidth(), 14);
   EXPECT_EQ(border.GetTopHeight(), 8);
@@ -82,16 +85,17 @@ TEST_F(GuiBorderTest, PartRectanglesAndTheSearchByPoint) {
   cl_SmartPointer<cl_WinBorder> border;
   cl_SmartPointer<cl_Window> window = FramedWindow(10, 20, 200, 100, border);
   EXPECT_EQ(border->GetBorderPart(EN_BORDER_UPPER)->GetShape(), cl_WinCoordinates(20, 20, 180, 10));
-  EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetShape(), cl_WinCoordinates(200, 110, 10, 10));
+  EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetShape(),
+            cl_WinCoordinates(200, 110, 10, 10));
   auto* corner = static_cast<cl_RightLowerBorder*>(border->GetBorderPart(EN_BORDER_RIGHTLOWER));
   EXPECT_EQ(corner->GetGrip(), cl_WinCoordinates(195, 105, 15, 15));
   struct st_Case {
     int x, y;
     EN_2DC_BORDER expected;
   };
-  for (st_Case const c : {st_Case{196, 106, EN_BORDER_RIGHTLOWER}, st_Case{198, 112, EN_BORDER_LOWER},
-                          st_Case{20, 20, EN_BORDER_LEFTUPPER}, st_Case{100, 25, EN_BORDER_UPPER},
-                          st_Case{100, 60, EN_BORDER_NONE}}) {
+  for (st_Case const c : {st_Case{196, 106, EN_BORDER_RIGHTLOWER},
+                          st_Case{198, 112, EN_BORDER_LOWER}, st_Case{20, 20, EN_BORDER_LEFTUPPER},
+                          st_Case{100, 25, EN_BORDER_UPPER}, st_Case{100, 60, EN_BORDER_NONE}}) {
     i_Border* part = border->GetBorderPartByPoint(c.x, c.y);
     EXPECT_EQ(part ? part->GetPosition() : EN_BORDER_NONE, c.expected) << c.x << "," << c.y;
   }
@@ -145,8 +149,10 @@ TEST_F(GuiBorderTest, AHugeFrameKeepsItsPartsWithinIntAndItsTilesFew) {
   ASSERT_TRUE(border->SetTexture(EN_BORDER_UPPER, "Hud/dot", EN_TEXTUREMODE_STRETCH));
   window->ForceCalculation();
   m_pManager->Draw();
-  EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTUPPER)->GetShape(), cl_WinCoordinates(most, 20, 10, 10));
-  EXPECT_EQ(border->GetBorderPart(EN_BORDER_LEFTLOWER)->GetShape(), cl_WinCoordinates(10, most, 10, 10));
+  EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTUPPER)->GetShape(),
+            cl_WinCoordinates(most, 20, 10, 10));
+  EXPECT_EQ(border->GetBorderPart(EN_BORDER_LEFTLOWER)->GetShape(),
+            cl_WinCoordinates(10, most, 10, 10));
   i_Border* top = border->GetBorderPart(EN_BORDER_UPPER);
   EXPECT_EQ(top->GetShape(), cl_WinCoordinates(20, 20, most - 20, 10));
   auto const& tiles = top->GetTiles();
@@ -182,15 +188,18 @@ TEST_F(GuiBorderTest, APartsOwnPropertiesShowHideAndColourItInTheFrame) {
   window->SetValueInt("SHOW_BORDER", 1);
   cl_WinBorder* border = window->GetBorder();
   ASSERT_NE(border, nullptr);
-  border->SetLeftWidth(10), border->SetRightWidth(10), border->SetTopHeight(10), border->SetBottomHeight(10);
+  border->SetLeftWidth(10), border->SetRightWidth(10), border->SetTopHeight(10),
+      border->SetBottomHeight(10);
   i_Border* upper = border->GetBorderPart(EN_BORDER_UPPER);
   i_Border* left = border->GetBorderPart(EN_BORDER_LEFT);
   i_Border* lower = border->GetBorderPart(EN_BORDER_LOWER);
   EXPECT_EQ(upper->GetValueInt("BORDERPARTVISIBLE"), 1);
   EXPECT_EQ(upper->GetValueInt("BORDERPARTCOLORA"), 255);
-  drawcore::cl_VectorProperty::SetValueVector(*upper, "BORDERPARTCOLOR", services::cl_Vector3(12.9f, 200.5f, -3.7f));
+  drawcore::cl_VectorProperty::SetValueVector(*upper, "BORDERPARTCOLOR",
+                                              services::cl_Vector3(12.9f, 200.5f, -3.7f));
   EXPECT_EQ(upper->GetColor(), cl_WinColor(12, 200, -3, 255)) << "truncated, alpha kept";
-  drawcore::cl_VectorProperty::SetValueVector(*upper, "BORDERPARTCOLOR", services::cl_Vector3(0.0f, 255.0f, 0.0f));
+  drawcore::cl_VectorProperty::SetValueVector(*upper, "BORDERPARTCOLOR",
+                                              services::cl_Vector3(0.0f, 255.0f, 0.0f));
   left->SetValueInt("BORDERPARTVISIBLE", 0);
   lower->SetValueInt("BORDERPARTCOLORA", 0);
   Frame();

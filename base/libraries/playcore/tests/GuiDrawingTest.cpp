@@ -18,7 +18,8 @@ struct st_Parent {
 };
 
 st_Parent MakeParent(cl_WindowManager& manager, int childX, int childY, int width, int height) {
-  st_Parent made{new cl_WinContainer(20, 20, 100, 60), new cl_Sprite(childX, childY, width, height)};
+  st_Parent made{new cl_WinContainer(20, 20, 100, 60),
+                 new cl_Sprite(childX, childY, width, height)};
   made.parent->Show();
   made.child->Show();
   manager.Register(*made.parent, -1, 1);
@@ -32,8 +33,9 @@ TEST_F(Drawing, AChildLeftOfItsClippingParentIsCutAtTheParentsEdge) {
   EXPECT_EQ(made.child->GetRelativePosition(), cl_WinCoordinates(20, 25, 30, 20));
   EXPECT_EQ(made.child->GetClipOffsets(), cl_WinCoordinates(10, 0, -10, 0));
   // In texture pixels when the texture has another width: 10 of 40 is 16 of 64.
-  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Wide.tga", EN_TEXTUREMODE_STRETCH, cl_WinColor(), 32,
-                                               cl_WinColor(), -1, 0, 0, 0, 0, false));
+  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Wide.tga", EN_TEXTUREMODE_STRETCH,
+                                               cl_WinColor(), 32, cl_WinColor(), -1, 0, 0, 0, 0,
+                                               false));
   made.child->SetPosition(-11, 5, -1, -1);
   m_pManager->Draw();
   EXPECT_EQ(made.child->GetClipOffsets(), cl_WinCoordinates(17, 0, -17, 0));
@@ -47,8 +49,9 @@ TEST_F(Drawing, AChildLeftOfItsClippingParentIsCutAtTheParentsEdge) {
 // An element of width 0 that is cut has no pixels to scale its offsets from.
 TEST_F(Drawing, ACutElementOfSizeZeroKeepsItsOffsetsUnscaled) {
   st_Parent made = MakeParent(*m_pManager, -10, -4, 0, 0);
-  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Wide.tga", EN_TEXTUREMODE_STRETCH, cl_WinColor(), 32,
-                                               cl_WinColor(), -1, 0, 0, 0, 0, false));
+  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Wide.tga", EN_TEXTUREMODE_STRETCH,
+                                               cl_WinColor(), 32, cl_WinColor(), -1, 0, 0, 0, 0,
+                                               false));
   made.child->CalcScreenCoordinates(true);
   EXPECT_EQ(made.child->GetClipOffsets(), cl_WinCoordinates(10, 4, -10, -4));
 }
@@ -125,9 +128,11 @@ TEST_F(Drawing, HitTestsIncludeTheRightAndBottomEdge) {
   struct st_Case {
     int x, y;
     bool hit;
-  } const cases[] = {{10, 10, true}, {30, 30, true}, {30, 10, true}, {31, 30, false}, {9, 10, false}};
+  } const cases[] = {
+      {10, 10, true}, {30, 30, true}, {30, 10, true}, {31, 30, false}, {9, 10, false}};
   for (st_Case const& c : cases)
-    EXPECT_EQ(m_pManager->GetObjectByPoint(c.x, c.y, true, true) == sprite.Get(), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(m_pManager->GetObjectByPoint(c.x, c.y, true, true) == sprite.Get(), c.hit)
+        << c.x << "," << c.y;
   sprite->Hide();
   EXPECT_EQ(sprite->GetByPoint(15, 15, false, false, false), nullptr);
   EXPECT_EQ(sprite->GetByPoint(15, 15, false, false, true), sprite.Get());
@@ -150,17 +155,18 @@ using Pixels = GuiFixture;
 TEST_F(Pixels, TheComposedFrameShowsTheGui) {
   // A textured sprite.
   cl_SmartPointer<cl_Sprite> red = TopSprite(10, 10, 20, 20);
-  ASSERT_TRUE(red->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_STRETCH, cl_WinColor(), 32, cl_WinColor(),
-                                        -1, 0, 0, 0, 0, false));
+  ASSERT_TRUE(red->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_STRETCH, cl_WinColor(), 32,
+                                        cl_WinColor(), -1, 0, 0, 0, 0, false));
   // A child cut by its parent: the parent is dark grey, the blue child sticks out to the left.
   st_Parent made = MakeParent(*m_pManager, -10, 5, 40, 20);
   made.parent->SetColor(40, 40, 40, 255);
-  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Blue.tga", EN_TEXTUREMODE_STRETCH, cl_WinColor(), 32,
-                                               cl_WinColor(), -1, 0, 0, 0, 0, false));
+  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Blue.tga", EN_TEXTUREMODE_STRETCH,
+                                               cl_WinColor(), 32, cl_WinColor(), -1, 0, 0, 0, 0,
+                                               false));
   // Tiles.
   cl_SmartPointer<cl_Sprite> tiles = TopSprite(200, 10, 70, 40);
-  ASSERT_TRUE(tiles->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_REPEAT, cl_WinColor(), 32, cl_WinColor(),
-                                          -1, 0, 0, 0, 0, false));
+  ASSERT_TRUE(tiles->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_REPEAT, cl_WinColor(), 32,
+                                          cl_WinColor(), -1, 0, 0, 0, 0, false));
   // Front over back: white in front of green, then half-transparent white over black.
   cl_SmartPointer<cl_Sprite> back = TopSprite(150, 100, 40, 40);
   back->SetColor(0, 255, 0, 255);
@@ -173,12 +179,15 @@ TEST_F(Pixels, TheComposedFrameShowsTheGui) {
   EXPECT_EQ(Pixel(15, 15), (std::array<int, 3>{255, 0, 0})) << "textured sprite";
   EXPECT_EQ(Pixel(5, 5), (std::array<int, 3>{0, 0, 0})) << "nothing there";
   EXPECT_EQ(Pixel(25, 30), (std::array<int, 3>{0, 0, 255})) << "child inside its parent";
-  EXPECT_EQ(Pixel(15, 28), (std::array<int, 3>{255, 0, 0})) << "child cut: the red sprite shows left of the parent";
-  EXPECT_EQ(Pixel(70, 30), (std::array<int, 3>{40, 40, 40})) << "the parent's own quad behind the child";
+  EXPECT_EQ(Pixel(15, 28), (std::array<int, 3>{255, 0, 0}))
+      << "child cut: the red sprite shows left of the parent";
+  EXPECT_EQ(Pixel(70, 30), (std::array<int, 3>{40, 40, 40}))
+      << "the parent's own quad behind the child";
   EXPECT_EQ(Pixel(205, 15), (std::array<int, 3>{255, 0, 0})) << "first tile";
   EXPECT_EQ(Pixel(265, 45), (std::array<int, 3>{255, 0, 0})) << "cut last tile";
   EXPECT_EQ(Pixel(275, 45), (std::array<int, 3>{0, 0, 0})) << "past the tiled element";
-  EXPECT_EQ(Pixel(170, 120), (std::array<int, 3>{255, 255, 255})) << "the front element over the back one";
+  EXPECT_EQ(Pixel(170, 120), (std::array<int, 3>{255, 255, 255}))
+      << "the front element over the back one";
   EXPECT_EQ(Pixel(155, 105), (std::array<int, 3>{0, 255, 0}));
   EXPECT_EQ(Pixel(260, 160), (std::array<int, 3>{128, 128, 128})) << "alpha 128 blended over black";
 }
@@ -232,8 +241,8 @@ using HugeElements = GuiFixture;
 // parent lets be seen are laid, and the sums of its coordinates stay within int.
 TEST_F(HugeElements, TilesStopAtTheClipAreaAndCoordinatesDoNotOverflow) {
   st_Parent made = MakeParent(*m_pManager, 0, 0, 1000000, 1000000);
-  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_REPEAT, cl_WinColor(), 32,
-                                               cl_WinColor(), -1, 0, 0, 0, 0, false));
+  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_REPEAT, cl_WinColor(),
+                                               32, cl_WinColor(), -1, 0, 0, 0, 0, false));
   m_pManager->Draw();
   ASSERT_NE(made.child->GetRepeatPoly(), nullptr);
   EXPECT_LE(made.child->GetRepeatPoly()->GetQuadCount(), (100 / 32 + 2) * (60 / 32 + 2));

@@ -24,8 +24,11 @@ namespace os = yarvo::platform::os;
 // Records each stop and start it hears, with the element's x at that moment.
 class cl_StopLog : public i_WinEffectCallback {
  public:
-  cl_StopLog(std::vector<std::string>& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
-  void EffectStoped(i_2DObject& w) override { m_Log.push_back(m_Name + ":stop@" + std::to_string(w.GetPosition().GetX())); }
+  cl_StopLog(std::vector<std::string>& log, std::string name)
+      : m_Log(log), m_Name(std::move(name)) {}
+  void EffectStoped(i_2DObject& w) override {
+    m_Log.push_back(m_Name + ":stop@" + std::to_string(w.GetPosition().GetX()));
+  }
   void EffectStarted(i_2DObject&) override { m_Log.push_back(m_Name + ":start"); }
 
  private:
@@ -49,7 +52,8 @@ class GuiEffectTest : public GuiFixture {
   void Step(int ms) { m_Clock.Step(ms, *m_pManager); }
 
   // An element with an owned effect, started.
-  cl_SmartPointer<cl_Sprite> WithEffect(i_WinEffect* effect, int x = 0, int y = 0, int w = 40, int h = 20) {
+  cl_SmartPointer<cl_Sprite> WithEffect(i_WinEffect* effect, int x = 0, int y = 0, int w = 40,
+                                        int h = 20) {
     cl_SmartPointer<cl_Sprite> sprite = TopSprite(x, y, w, h);
     sprite->SetEffect(*effect, true);
     sprite->StartEffect();
@@ -242,7 +246,8 @@ class cl_Chainer : public i_WinEffectCallback {
     if (m_Left-- <= 0) return;
     auto* next = new cl_MoveEffect(cl_WinCoordinates(w.GetPosition().GetX() + 1, 0, 0, 0), 0.0f);
     next->SetWinEffectCallback(new cl_Chainer(m_Left), true);
-    w.SetEffect(*next, true);  // deletes this callback with the finished effect, after the frame's step
+    w.SetEffect(*next,
+                true);  // deletes this callback with the finished effect, after the frame's step
     w.StartEffect();
   }
 
@@ -278,11 +283,14 @@ TEST_F(GuiEffectTest, AStopCallbackMayAttachTheNextEffectOrRemoveTheFinishedOne)
 
 TEST_F(GuiEffectTest, AnElementGoneWhileItsEffectIsListedIsNotReachedAgain) {
   std::vector<std::string> log;
-  cl_SmartPointer<cl_Sprite> stays = TopSprite(0, 0, 5, 5);  // the manager draws while something is shown
-  auto* loose = new cl_MoveEffect(cl_WinCoordinates(50, 0, 0, 0), 1.0f);  // not owned by the element
+  cl_SmartPointer<cl_Sprite> stays =
+      TopSprite(0, 0, 5, 5);  // the manager draws while something is shown
+  auto* loose =
+      new cl_MoveEffect(cl_WinCoordinates(50, 0, 0, 0), 1.0f);  // not owned by the element
   loose->SetWinEffectCallback(new cl_StopLog(log, "l"), true);
   {
-    cl_SmartPointer<cl_Sprite> sprite = WithEffect(new cl_MoveEffect(cl_WinCoordinates(50, 0, 0, 0), 1.0f));
+    cl_SmartPointer<cl_Sprite> sprite =
+        WithEffect(new cl_MoveEffect(cl_WinCoordinates(50, 0, 0, 0), 1.0f));
     cl_SmartPointer<cl_Sprite> other = TopSprite(0, 0, 5, 5);
     other->SetEffect(*loose, false);
     other->StartEffect();
@@ -389,11 +397,13 @@ TEST_F(GuiEffectTest, PulseRunsItsLegsEachInItsOwnTime) {
     cl_WinColor end;
     int frames;  // of 100 ms; each leg after the first takes its step times a frame late
   };
-  for (st_Case const& c : {st_Case{1, cl_WinColor(200, 0, 0, 255), 5}, st_Case{0, cl_WinColor(200, 0, 0, 255), 5},
-                           st_Case{2, cl_WinColor(0, 0, 0, 255), 11}, st_Case{3, cl_WinColor(200, 0, 0, 255), 17}}) {
+  for (st_Case const& c :
+       {st_Case{1, cl_WinColor(200, 0, 0, 255), 5}, st_Case{0, cl_WinColor(200, 0, 0, 255), 5},
+        st_Case{2, cl_WinColor(0, 0, 0, 255), 11}, st_Case{3, cl_WinColor(200, 0, 0, 255), 17}}) {
     cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 10, 10);
     sprite->SetColor(0, 0, 0, 255);
-    auto* pulse = new cl_PulseColorEffect(*sprite, cl_WinColor(200, 0, 0, 255), cl_WinColor(0, 0, 0, 255), 0.5f, c.legs);
+    auto* pulse = new cl_PulseColorEffect(*sprite, cl_WinColor(200, 0, 0, 255),
+                                          cl_WinColor(0, 0, 0, 255), 0.5f, c.legs);
     sprite->SetEffect(*pulse, true);
     sprite->StartEffect();
     Step(0);
@@ -413,9 +423,12 @@ TEST_F(GuiEffectTest, PulseRunsItsLegsEachInItsOwnTime) {
 }
 
 TEST_F(GuiEffectTest, SizePulseSwingsByThePercentOfTheWidthEachOnItsOwnClock) {
-  cl_SmartPointer<cl_Sprite> a = WithEffect(new cl_PulseResizeEffect(1.0f, 20, true), 0, 0, 100, 40);
-  cl_SmartPointer<cl_Sprite> b = WithEffect(new cl_PulseResizeEffect(1.0f, 20, false), 0, 0, 100, 40);
-  cl_SmartPointer<cl_Sprite> flat = WithEffect(new cl_PulseResizeEffect(0.0005f, 20, true), 0, 0, 100, 40);
+  cl_SmartPointer<cl_Sprite> a =
+      WithEffect(new cl_PulseResizeEffect(1.0f, 20, true), 0, 0, 100, 40);
+  cl_SmartPointer<cl_Sprite> b =
+      WithEffect(new cl_PulseResizeEffect(1.0f, 20, false), 0, 0, 100, 40);
+  cl_SmartPointer<cl_Sprite> flat =
+      WithEffect(new cl_PulseResizeEffect(0.0005f, 20, true), 0, 0, 100, 40);
   Step(0);
   int widest = 0;
   for (int frame = 0; frame < 10; ++frame) {
@@ -438,8 +451,7 @@ TEST_F(GuiEffectTest, BlinkRisesToItsPeakFallsAsItRoseAndEndsAfterOneCycle) {
     int peak;
     std::vector<int> alphas;
   };
-  for (st_Case const& c : {st_Case{0.25f, 128, {128, 0}},
-                           st_Case{4.0f, 100, {50, 100, 50, 0}},
+  for (st_Case const& c : {st_Case{0.25f, 128, {128, 0}}, st_Case{4.0f, 100, {50, 100, 50, 0}},
                            st_Case{0.0f, 60, {60, 0}}}) {
     auto* blink = new cl_BlinkEffect(c.seconds, 0, c.peak);
     cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 10, 10);

@@ -60,10 +60,12 @@ TEST_F(Elements, EachSetterMarksItsChangeAndQueuesOnce) {
       {"AddToAlpha", [](cl_Sprite& s) { s.AddToAlpha(-7, false); }, EN_CHANGE_ALPHA},
       {"SetRotation", [](cl_Sprite& s) { s.SetRotation(45, false); }, EN_CHANGE_POSITION},
       {"SetPosition size", [](cl_Sprite& s) { s.SetPosition(0, 0, 11, -1); }, EN_CHANGE_SIZE},
-      {"SetBackgroundTextureMode", [](cl_Sprite& s) { s.SetBackgroundTextureMode(EN_TEXTUREMODE_REPEAT); },
-       EN_CHANGE_TEXTURE},
-      {"SetAlphaMask", [](cl_Sprite& s) { s.SetAlphaMask("mask.tga", nullptr); }, EN_CHANGE_ALPHAMASK},
-      {"SetFiltermode", [](cl_Sprite& s) { s.SetFiltermode(drawcore::i_ScreenTexture::EN_FILTER_POINT); },
+      {"SetBackgroundTextureMode",
+       [](cl_Sprite& s) { s.SetBackgroundTextureMode(EN_TEXTUREMODE_REPEAT); }, EN_CHANGE_TEXTURE},
+      {"SetAlphaMask", [](cl_Sprite& s) { s.SetAlphaMask("mask.tga", nullptr); },
+       EN_CHANGE_ALPHAMASK},
+      {"SetFiltermode",
+       [](cl_Sprite& s) { s.SetFiltermode(drawcore::i_ScreenTexture::EN_FILTER_POINT); },
        EN_CHANGE_FILTERMODE},
   };
   for (st_Case const& c : cases) {
@@ -157,8 +159,9 @@ TEST_F(Styles, AMissingOrRefusedStyleChangesNothing) {
   services::cl_FileSerializeStream stream;
   stream.AddSerializeable(*outside);
   ASSERT_TRUE(stream.Save("outside.gst"));
-  for (char const* name : {"", "../outside.gst", "/outside.gst", "C:outside.gst", "x/gui/styles/../../outside.gst",
-                           "gui/styles/../../outside.gst", "..\\outside.gst"}) {
+  for (char const* name :
+       {"", "../outside.gst", "/outside.gst", "C:outside.gst", "x/gui/styles/../../outside.gst",
+        "gui/styles/../../outside.gst", "..\\outside.gst"}) {
     EXPECT_FALSE(sprite->SetStyleByName(name)) << name;
   }
   // A stream holding anything but property holders and properties is refused whole.
@@ -184,7 +187,8 @@ TEST_F(Styles, AStyleNamingItselfEnds) {
 // Colour components from outside that no channel can hold end at the channel's limits.
 TEST_F(Styles, ColourComponentsOutOfRangeAreHeldAtTheLimits) {
   cl_SmartPointer<kernel::cl_PropertyHolder> style(new kernel::cl_PropertyHolder());
-  drawcore::cl_VectorProperty::SetValueVector(*style, "COLOR", services::cl_Vector3(1e30f, std::nanf(""), -1e30f));
+  drawcore::cl_VectorProperty::SetValueVector(*style, "COLOR",
+                                              services::cl_Vector3(1e30f, std::nanf(""), -1e30f));
   WriteStyle("wild.gst", *style);
   cl_SmartPointer<cl_Sprite> sprite = TopSprite(1, 2, 30, 40);
   EXPECT_TRUE(sprite->SetStyleByName("wild.gst"));
@@ -207,8 +211,8 @@ namespace {
 
 // The data pack's styles, made by guidata at build time, load through the limited stream.
 TEST(GeneratedStyles, TheDataPacksStylesApply) {
-  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR,
-                                                           ORVELII_DATA_PACK_DIR));
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+      ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR));
   ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false));
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
   drawcore::i_Renderer3D* renderer =
@@ -222,7 +226,8 @@ TEST(GeneratedStyles, TheDataPacksStylesApply) {
     EXPECT_EQ(tip->GetColor(), cl_WinColor(250, 240, 210, 230));
     EXPECT_EQ(tip->GetBackgroundTextureMode(), EN_TEXTUREMODE_REPEAT);
     ASSERT_TRUE(tip->HasTexture());
-    EXPECT_STREQ(tip->GetBackgroundTexture()->GetFilename().GetBuffer(), "Hud/Backgrounds/Parchment.tga");
+    EXPECT_STREQ(tip->GetBackgroundTexture()->GetFilename().GetBuffer(),
+                 "Hud/Backgrounds/Parchment.tga");
     EXPECT_FALSE(tip->GetUseClipping());
     EXPECT_TRUE(tip->SetStyleByName("default/sprite.gst"));
     EXPECT_EQ(tip->GetColor(), cl_WinColor(255, 255, 255, 255));

@@ -42,7 +42,8 @@ class GuiFixture : public ::testing::Test {
     WriteTga32(m_Root / "textures/Hud/Wide.tga", 64, 32, 0, 255, 0, 255);
     WriteTga32(m_Root / "textures/Hud/Cursors/Cursor.tga", 8, 8);
     std::filesystem::create_directories(m_Root / "gui/styles");
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str()));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                             m_Root.c_str()));
     ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false));
     platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     m_pRenderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);

@@ -50,11 +50,16 @@ TEST(FontRangeTest, TheRangeStandsAfterTheLastUnderscoreBeforeTheDot) {
     int m_First, m_Last;
   };
   st_Case const cases[] = {
-      {"hud/fonts/x_32-127.tga", true, 32, 127},   {"hud/fonts/x_65-65.tga", true, 65, 65},
-      {"hud/fonts/x_y_0-255.png", true, 0, 255},   {"hud/fonts/x_0x20-0x7f.png", true, 32, 127},
-      {"hud/fonts/x_32--127.tga", true, 32, 127},  {"hud/fonts/x_32-127-200.tga", true, 32, 127},
-      {"hud/fonts/x_2000-2255", true, 2000, 2255}, {"hud/fonts/x_32.tga", false, 0, 0},
-      {"hud/fonts/x.tga", false, 0, 0},            {"hud/fonts/x_-5.tga", false, 0, 0},
+      {"hud/fonts/x_32-127.tga", true, 32, 127},
+      {"hud/fonts/x_65-65.tga", true, 65, 65},
+      {"hud/fonts/x_y_0-255.png", true, 0, 255},
+      {"hud/fonts/x_0x20-0x7f.png", true, 32, 127},
+      {"hud/fonts/x_32--127.tga", true, 32, 127},
+      {"hud/fonts/x_32-127-200.tga", true, 32, 127},
+      {"hud/fonts/x_2000-2255", true, 2000, 2255},
+      {"hud/fonts/x_32.tga", false, 0, 0},
+      {"hud/fonts/x.tga", false, 0, 0},
+      {"hud/fonts/x_-5.tga", false, 0, 0},
   };
   for (auto const& c : cases) {
     int first = 0, last = 0;
@@ -78,7 +83,8 @@ TEST_F(FontTest, AFontTakesOnlyTheSetsOfItsOwnName) {
   EXPECT_EQ(font->GetCharacterTexture(300), nullptr);
   EXPECT_EQ(font->GetCharacter(300), nullptr);
   services::cl_LogSystem::GetInstance()->Detach(&log);
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "no char with unicode 300 in font test8x12"));
+  EXPECT_TRUE(
+      log.Contains(services::EN_LOG_LEVEL_WARNING, "no char with unicode 300 in font test8x12"));
 }
 
 TEST_F(FontTest, ASetKnowsOnlyItsRange) {
@@ -109,7 +115,8 @@ TEST_F(FontTest, SetsWhoseRangePassesTheCodeUnitsAreNoSets) {
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->GetFontSetCount(), 2u);
   EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING,
-                           "font set hud/fonts/test8x12_65535-65536.tga: codes 65535 to 65536 are no UTF-16 code units"));
+                           "font set hud/fonts/test8x12_65535-65536.tga: codes 65535 to 65536 are "
+                           "no UTF-16 code units"));
   EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "codes 65 to 131071"));
 }
 

@@ -33,7 +33,8 @@ class cl_Hud : public cl_GameModule {
  public:
   EventReturnType ProcessEvent(i_GameEvent& event) override {
     auto* gui = yarvo::DynamicCast<cl_GUIInputEvent>(&event);
-    if (gui && gui->m_sEventName.IsEmpty()) Heard().push_back(std::string("hud ") + gui->m_sWindowName.GetBuffer());
+    if (gui && gui->m_sEventName.IsEmpty())
+      Heard().push_back(std::string("hud ") + gui->m_sWindowName.GetBuffer());
     return EVENT_NOT_HANDLED;
   }
 };
@@ -54,7 +55,8 @@ class cl_Probe : public cl_GameModule {
  public:
   cl_Probe() { SetStdEvent(cl_InputEvent::m_cs, 0); }
   EventReturnType InputEvent(cl_InputEvent* event) override {
-    if (event && event->m_spInputData) Seen().push_back({event->m_spInputData->GetInputClass(), event->m_EventType});
+    if (event && event->m_spInputData)
+      Seen().push_back({event->m_spInputData->GetInputClass(), event->m_EventType});
     return EVENT_NOT_HANDLED;
   }
 };
@@ -106,7 +108,8 @@ class GuiInputGameTest : public GameTest {
          down ? shell::EN_DEVICE_BUTTONPRESSED : shell::EN_DEVICE_BUTTONRELEASED);
   }
   void Key(int key, bool down) {
-    Feed([&] { layer::testing::Key(key, down); }, key, down ? shell::EN_DEVICE_BUTTONPRESSED : shell::EN_DEVICE_BUTTONRELEASED);
+    Feed([&] { layer::testing::Key(key, down); }, key,
+         down ? shell::EN_DEVICE_BUTTONPRESSED : shell::EN_DEVICE_BUTTONRELEASED);
   }
 
   // The game as the setup scripts leave it: the window has the focus, "Hud" is attached and the
@@ -150,7 +153,8 @@ TEST_F(GuiInputGameTest, DeviceInputReachesTheWindowsAndTheHud) {
     // Two clicks within half a second: the second is a double click and its release reaches nobody.
     MoveTo(20, 20);
     for (bool down : {true, false, true, false}) Button(down);
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"W pressed", "hud W", "W released", "hud W", "W double", "hud W"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"W pressed", "hud W", "W released", "hud W",
+                                                 "W double", "hud W"}));
 
     // A window held below its upper edge stays; held by the edge it follows the cursor.
     MoveTo(130, 130);
@@ -176,7 +180,8 @@ TEST_F(GuiInputGameTest, DeviceInputReachesTheWindowsAndTheHud) {
     EXPECT_EQ(manager->GetFocusWindow(), clicked.Get());
     // Each key goes to the HUD with the window that had the focus at the time (42 is the left
     // shift key, 16 the Q key).
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"F key 42", "hud F", "hud F", "hud W", "hud W", "W key 16", "hud W"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"F key 42", "hud F", "hud F", "hud W", "hud W",
+                                                 "W key 16", "hud W"}));
   };
   EXPECT_EQ(Start(), 0);
 }

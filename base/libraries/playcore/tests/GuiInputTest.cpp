@@ -31,8 +31,8 @@ class cl_Hud : public cl_GameModule {
  public:
   EventReturnType ProcessEvent(i_GameEvent& event) override {
     if (auto* gui = ::yarvo::DynamicCast<cl_GUIInputEvent>(&event))
-      Log().push_back("hud " + std::string(gui->m_sWindowName.GetBuffer()) + (gui->m_sEventName.IsEmpty() ? "" : " ") +
-                      gui->m_sEventName.GetBuffer());
+      Log().push_back("hud " + std::string(gui->m_sWindowName.GetBuffer()) +
+                      (gui->m_sEventName.IsEmpty() ? "" : " ") + gui->m_sEventName.GetBuffer());
     return EVENT_NOT_HANDLED;
   }
 };
@@ -65,8 +65,8 @@ class GuiInputTest : public GuiFixture {
     GuiFixture::TearDown();
   }
 
-  cl_SmartPointer<cl_InputEvent> Event(shell::cl_Device* device, int input, shell::EN_DEVICE_EVENTTYPE type, int x,
-                                       int y) {
+  cl_SmartPointer<cl_InputEvent> Event(shell::cl_Device* device, int input,
+                                       shell::EN_DEVICE_EVENTTYPE type, int x, int y) {
     cl_SmartPointer<shell::cl_DeviceInput> data(new shell::cl_DeviceInput());
     data->SetInputClass(input);
     cl_SmartPointer<cl_InputEvent> event(new cl_InputEvent(nullptr, device, data, type));
@@ -74,17 +74,23 @@ class GuiInputTest : public GuiFixture {
     return event;
   }
   bool Press(int x, int y, int button = cl_DeviceConstants::DEVICEINPUT_LEFT_MOUSEBUTTON) {
-    return m_pManager->NotifyButtonPress(Event(m_spMouse, button, shell::EN_DEVICE_BUTTONPRESSED, x, y));
+    return m_pManager->NotifyButtonPress(
+        Event(m_spMouse, button, shell::EN_DEVICE_BUTTONPRESSED, x, y));
   }
   bool Release(int x, int y, int button = cl_DeviceConstants::DEVICEINPUT_LEFT_MOUSEBUTTON) {
-    return m_pManager->NotifyButtonRelease(Event(m_spMouse, button, shell::EN_DEVICE_BUTTONRELEASED, x, y));
+    return m_pManager->NotifyButtonRelease(
+        Event(m_spMouse, button, shell::EN_DEVICE_BUTTONRELEASED, x, y));
   }
-  void MoveTo(int x, int y) { m_pManager->NotifyMove(Event(m_spMouse, 0, shell::EN_DEVICE_MOVEMENT, x, y)); }
+  void MoveTo(int x, int y) {
+    m_pManager->NotifyMove(Event(m_spMouse, 0, shell::EN_DEVICE_MOVEMENT, x, y));
+  }
   void Key(int key, bool down) {
     auto type = down ? shell::EN_DEVICE_BUTTONPRESSED : shell::EN_DEVICE_BUTTONRELEASED;
     cl_SmartPointer<cl_InputEvent> event = Event(m_spKeyboard, key, type, 0, 0);
-    if (down) m_pManager->NotifyButtonPress(event);
-    else m_pManager->NotifyButtonRelease(event);
+    if (down)
+      m_pManager->NotifyButtonPress(event);
+    else
+      m_pManager->NotifyButtonRelease(event);
   }
   cl_SmartPointer<cl_Window> Focusable(char const* name, int x, int y, int w, int h) {
     cl_SmartPointer<cl_Window> window(new cl_Window(x, y, w, h));
@@ -108,8 +114,8 @@ TEST_F(GuiInputTest, ADoubleClickSwallowsItsRelease) {
   EXPECT_TRUE(Press(20, 20));
   EXPECT_FALSE(Release(20, 20));  // reaches nobody
   Press(20, 20);                  // a new pair starts
-  EXPECT_EQ(Log(), (std::vector<std::string>{"W pressed", "hud W", "W released", "hud W", "W double", "hud W",
-                                             "W pressed", "hud W"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"W pressed", "hud W", "W released", "hud W",
+                                             "W double", "hud W", "W pressed", "hud W"}));
 }
 
 TEST_F(GuiInputTest, DraggingStartsOnlyOnTheUpperBorderAndAChildStaysInItsParent) {
@@ -157,7 +163,8 @@ TEST_F(GuiInputTest, TabStepsTheFocusAndTheHudStillGetsIt) {
   Key(cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT, false);
   Key(cl_DeviceConstants::DEVICEINPUT_KEYBOARD_Q, true);
   // The HUD hears of every key, with the window that had the focus when it went down.
-  EXPECT_EQ(Log(), (std::vector<std::string>{"hud C", "B key 42", "hud B", "hud B", "hud C", "C key 16", "hud C"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"hud C", "B key 42", "hud B", "hud B", "hud C",
+                                             "C key 16", "hud C"}));
 }
 
 TEST_F(GuiInputTest, MouseButtonsAreIgnoredWhileTheCursorIsHidden) {
@@ -205,7 +212,9 @@ TEST_F(GuiInputTest, TheModulesAnswerTheDispatcher) {
 class cl_WheelListener : public i_ActionEventListener {
  public:
   bool WM_MouseWheelUp(int, int, int, int) override { return Log().push_back("wheel up"), true; }
-  bool WM_MouseWheelDown(int, int, int, int) override { return Log().push_back("wheel down"), true; }
+  bool WM_MouseWheelDown(int, int, int, int) override {
+    return Log().push_back("wheel down"), true;
+  }
 };
 
 TEST_F(GuiInputTest, TheWheelGoesToTheTopLevelWindowUnderTheCursorAndTheHudNamesTheWindowHit) {
@@ -224,14 +233,16 @@ TEST_F(GuiInputTest, TheWheelGoesToTheTopLevelWindowUnderTheCursorAndTheHudNames
   MoveTo(20, 20);
   Log().clear();
   auto wheel = [&](int notches) {
-    cl_SmartPointer<cl_InputEvent> event = Event(m_spMouse, cl_DeviceConstants::DEVICEINPUT_ZAXIS, shell::EN_DEVICE_MOVEMENT, 20, 20);
+    cl_SmartPointer<cl_InputEvent> event =
+        Event(m_spMouse, cl_DeviceConstants::DEVICEINPUT_ZAXIS, shell::EN_DEVICE_MOVEMENT, 20, 20);
     event->m_spInputData->SetAxisData(notches);
     event->m_spInputData->SetUseAbsoluteData(false);
     return m_pManager->NotifyMove(event);
   };
   EXPECT_TRUE(wheel(120));
   EXPECT_TRUE(wheel(0));  // 0 counts as down
-  EXPECT_EQ(Log(), (std::vector<std::string>{"wheel up", "hud Child MouseWheelUp", "wheel down", "hud Child MouseWheelDown"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"wheel up", "hud Child MouseWheelUp", "wheel down",
+                                             "hud Child MouseWheelDown"}));
   m_pManager->HideInputCursor();
   Log().clear();
   EXPECT_FALSE(wheel(120));

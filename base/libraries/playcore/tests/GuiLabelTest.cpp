@@ -17,8 +17,8 @@ namespace {
 class LabelTest : public FontFixture {
  protected:
   // A shown top-level label on the font group, laid out with the text.
-  cl_SmartPointer<cl_WinLabel> Label(int width, int height, char16_t const* text, char const* font = "test8x12",
-                                     bool lineFeed = false) {
+  cl_SmartPointer<cl_WinLabel> Label(int width, int height, char16_t const* text,
+                                     char const* font = "test8x12", bool lineFeed = false) {
     cl_SmartPointer<cl_WinLabel> label(new cl_WinLabel(10, 10, width, height));
     EXPECT_TRUE(label->SetFont(kernel::cl_String(font)));
     label->UseLineFeed(lineFeed);
@@ -45,7 +45,8 @@ TEST_F(LabelTest, AWordThatDoesNotFitMovesToTheNextLine) {
   cl_SmartPointer<cl_WinLabel> label = Label(44, 40, u"abc def", "test8x12", true);
   ASSERT_EQ(label->GetChars().size(), 7u);
   EXPECT_EQ(At(*label, 2), cl_WinCoordinates(16, 0, 8, 12));
-  EXPECT_EQ(At(*label, 3), cl_WinCoordinates(0, 12, 0, 12));  // the space starts the line, without width
+  EXPECT_EQ(At(*label, 3),
+            cl_WinCoordinates(0, 12, 0, 12));  // the space starts the line, without width
   EXPECT_EQ(At(*label, 4), cl_WinCoordinates(0, 12, 8, 12));
   EXPECT_EQ(At(*label, 6), cl_WinCoordinates(16, 12, 8, 12));
 }
@@ -56,7 +57,8 @@ TEST_F(LabelTest, AWordLongerThanTheLineBreaksWhereItMustAndLogsOnce) {
   cl_SmartPointer<cl_WinLabel> label = Label(20, 60, u"abcdef", "test8x12", true);
   services::cl_LogSystem::GetInstance()->Detach(&log);
   EXPECT_EQ(log.Count(services::EN_LOG_LEVEL_ERROR), 1);
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "Could not calculate the line feed for: abcdef"));
+  EXPECT_TRUE(
+      log.Contains(services::EN_LOG_LEVEL_ERROR, "Could not calculate the line feed for: abcdef"));
   EXPECT_EQ(At(*label, 1), cl_WinCoordinates(8, 0, 8, 12));
   EXPECT_EQ(At(*label, 2), cl_WinCoordinates(0, 12, 8, 12));
   EXPECT_EQ(At(*label, 4), cl_WinCoordinates(0, 24, 8, 12));
@@ -296,7 +298,8 @@ class DejaVuLabelTest : public GuiFixture {
     fs::path const pack = ORVELII_DATA_PACK_DIR;
     // The fixture's own pictures lie in "textures/Hud"; the file system finds names case-blind.
     fs::create_directories(m_Root / "db");
-    fs::copy(pack / "textures/hud/fonts", m_Root / "textures/Hud/fonts", fs::copy_options::recursive);
+    fs::copy(pack / "textures/hud/fonts", m_Root / "textures/Hud/fonts",
+             fs::copy_options::recursive);
     fs::copy_file(pack / "textures/hud/Sets.dat", m_Root / "textures/Hud/Sets.dat");
     fs::copy_file(pack / "db/tables.dbt", m_Root / "db/tables.dbt");
     services::cl_Database* database = services::cl_Database::Create();
@@ -343,8 +346,8 @@ TEST_F(DejaVuLabelTest, GlyphsAreDrawnWhereTheLayoutPutThem) {
     right = std::max(right, at.GetX() + at.GetWidth());
     bottom = std::max(bottom, at.GetY() + at.GetHeight());
     if (!record.m_spGlyph || record.m_Code == ' ' || record.m_Code == '\n') continue;
-    cl_WinCoordinates const onScreen(client.GetX() + at.GetX(), client.GetY() + at.GetY(), at.GetWidth(),
-                                     at.GetHeight());
+    cl_WinCoordinates const onScreen(client.GetX() + at.GetX(), client.GetY() + at.GetY(),
+                                     at.GetWidth(), at.GetHeight());
     EXPECT_GT(InkIn(onScreen), 0) << "character " << record.m_Position;
   }
   EXPECT_GT(label->GetChars()[12].m_Coordinates.GetY(), 0);  // "OK" on the second line

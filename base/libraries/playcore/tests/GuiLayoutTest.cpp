@@ -93,10 +93,12 @@ TEST_F(GuiLayoutTest, APanelRegistersItsRootsFrontFirstAndLetsThemGoWhenClosed) 
 
   ASSERT_TRUE(m_pManager->LoadPanel("gui/pq.gui"));
   std::vector<std::string> order;
-  for (auto const& element : m_pManager->GetTopLevelList()) order.emplace_back(element->GetName(false));
+  for (auto const& element : m_pManager->GetTopLevelList())
+    order.emplace_back(element->GetName(false));
   EXPECT_EQ(order, (std::vector<std::string>{"S", "Q", "P"}));
   // Held here: closing the panel detaches (and releases) the module.
-  cl_SmartPointer<cl_WinPanelModule> panel(::yarvo::DynamicCast<cl_WinPanelModule>(m_spGame->GetModuleByName("gui/pq.gui")));
+  cl_SmartPointer<cl_WinPanelModule> panel(
+      ::yarvo::DynamicCast<cl_WinPanelModule>(m_spGame->GetModuleByName("gui/pq.gui")));
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->GetObjectCount(), 3u);
 

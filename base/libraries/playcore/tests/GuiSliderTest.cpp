@@ -75,9 +75,10 @@ TEST_F(SliderTest, NumbersThatAreNotFiniteAreRefusedWhereverTheyComeFrom) {
   auto slider = MakeSlider(0, 60);
   slider->SetStepwidth(3);
   slider->SetCurrentValue(42, true);
-  kernel::cl_PropertyID const* const ids[] = {cl_WinSlider::ms_pSLIDER_MINRANGE, cl_WinSlider::ms_pSLIDER_MAXRANGE,
-                                              cl_WinSlider::ms_pSLIDER_CURRENTVALUE,
-                                              cl_WinSlider::ms_pSLIDER_STEPWIDTH, i_2DObject::ms_pROTATION};
+  kernel::cl_PropertyID const* const ids[] = {
+      cl_WinSlider::ms_pSLIDER_MINRANGE, cl_WinSlider::ms_pSLIDER_MAXRANGE,
+      cl_WinSlider::ms_pSLIDER_CURRENTVALUE, cl_WinSlider::ms_pSLIDER_STEPWIDTH,
+      i_2DObject::ms_pROTATION};
   for (float const bad : {nan, inf, -inf}) {
     for (kernel::cl_PropertyID const* id : ids) slider->SetValueFloat(id, bad);
     slider->SetRange(bad, 10);

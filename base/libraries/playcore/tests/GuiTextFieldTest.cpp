@@ -42,8 +42,10 @@ class TextFieldTest : public FontFixture {
     data->SetInputClass(key);
     auto const type = down ? shell::EN_DEVICE_BUTTONPRESSED : shell::EN_DEVICE_BUTTONRELEASED;
     cl_SmartPointer<cl_InputEvent> event(new cl_InputEvent(nullptr, m_spKeyboard, data, type));
-    if (down) m_pManager->NotifyButtonPress(event);
-    else m_pManager->NotifyButtonRelease(event);
+    if (down)
+      m_pManager->NotifyButtonPress(event);
+    else
+      m_pManager->NotifyButtonRelease(event);
   }
   void Type(std::initializer_list<int> keys) {
     for (int key : keys) {
@@ -84,7 +86,8 @@ TEST_F(TextFieldTest, TheCursorStandsAtTheInputPosition) {
     field->SetText(c.m_Text, false);
     m_pManager->Draw();
     field->SetCursorOffset(c.m_Offset);
-    EXPECT_EQ(cursor->GetPosition(), c.m_Cursor) << c.m_HAlign << " " << c.m_VAlign << " " << c.m_Offset;
+    EXPECT_EQ(cursor->GetPosition(), c.m_Cursor)
+        << c.m_HAlign << " " << c.m_VAlign << " " << c.m_Offset;
   }
   // A font taller than the field is cut to the client area.
   cl_SmartPointer<cl_WinTextField> low = Field(100, 8);
@@ -103,7 +106,8 @@ TEST_F(TextFieldTest, TheTypeChoosesTheKeyListenerOnce) {
   EXPECT_EQ(field->GetType(), 5);
   EXPECT_EQ(field->GetActionEventListener(), integer);
   field->SetValueInt("TYPE", EN_TEXTFIELD_FLOAT);
-  EXPECT_NE(::yarvo::DynamicCast<cl_TextFieldFloatListener>(field->GetActionEventListener()), nullptr);
+  EXPECT_NE(::yarvo::DynamicCast<cl_TextFieldFloatListener>(field->GetActionEventListener()),
+            nullptr);
 }
 
 TEST_F(TextFieldTest, ShiftHeldWhileTheFocusLeftIsForgotten) {
@@ -118,7 +122,8 @@ TEST_F(TextFieldTest, ShiftHeldWhileTheFocusLeftIsForgotten) {
   Type({Keys::DEVICEINPUT_KEYBOARD_A});
   EXPECT_EQ(field->GetText(), u"Aa");
   // Caps lock released once shifts letters; the space never is.
-  Type({Keys::DEVICEINPUT_KEYBOARD_CAPITAL, Keys::DEVICEINPUT_KEYBOARD_B, Keys::DEVICEINPUT_KEYBOARD_SPACE});
+  Type({Keys::DEVICEINPUT_KEYBOARD_CAPITAL, Keys::DEVICEINPUT_KEYBOARD_B,
+        Keys::DEVICEINPUT_KEYBOARD_SPACE});
   EXPECT_EQ(field->GetText(), u"AaB ");
 }
 
@@ -133,7 +138,8 @@ TEST_F(TextFieldTest, AFullFieldStillDeletesAndMoves) {
   Type({Keys::DEVICEINPUT_KEYBOARD_LEFT, Keys::DEVICEINPUT_KEYBOARD_BACK});
   EXPECT_EQ(field->GetText(), u"ac");
   EXPECT_EQ(field->GetCursorOffset(), -1);
-  Type({Keys::DEVICEINPUT_KEYBOARD_HOME, Keys::DEVICEINPUT_KEYBOARD_DELETE, Keys::DEVICEINPUT_KEYBOARD_X});
+  Type({Keys::DEVICEINPUT_KEYBOARD_HOME, Keys::DEVICEINPUT_KEYBOARD_DELETE,
+        Keys::DEVICEINPUT_KEYBOARD_X});
   EXPECT_EQ(field->GetText(), u"xc");
   // A single-line field ignores the return keys.
   field->SetSingleLine(true);
@@ -144,14 +150,14 @@ TEST_F(TextFieldTest, AFullFieldStillDeletesAndMoves) {
 TEST_F(TextFieldTest, ANumberFieldTakesASignOnlyFirstAndDigitsAtTheEnd) {
   cl_SmartPointer<cl_WinTextField> field = Field(100, 20);
   field->SetActionEventListener(new cl_TextFieldIntListener(field, true), true);
-  Type({Keys::DEVICEINPUT_KEYBOARD_SUBTRACT, Keys::DEVICEINPUT_KEYBOARD_NUMPAD5, Keys::DEVICEINPUT_KEYBOARD_SLASH,
-        Keys::DEVICEINPUT_KEYBOARD_A});
+  Type({Keys::DEVICEINPUT_KEYBOARD_SUBTRACT, Keys::DEVICEINPUT_KEYBOARD_NUMPAD5,
+        Keys::DEVICEINPUT_KEYBOARD_SLASH, Keys::DEVICEINPUT_KEYBOARD_A});
   EXPECT_EQ(field->GetText(), u"-5");
   field->SetCursorOffset(-2);
   Type({Keys::DEVICEINPUT_KEYBOARD_1 + 6});  // the digit row's 7
   EXPECT_EQ(field->GetText(), u"-57");
-  Type({Keys::DEVICEINPUT_KEYBOARD_BACK, Keys::DEVICEINPUT_KEYBOARD_BACK, Keys::DEVICEINPUT_KEYBOARD_BACK,
-        Keys::DEVICEINPUT_KEYBOARD_SLASH});
+  Type({Keys::DEVICEINPUT_KEYBOARD_BACK, Keys::DEVICEINPUT_KEYBOARD_BACK,
+        Keys::DEVICEINPUT_KEYBOARD_BACK, Keys::DEVICEINPUT_KEYBOARD_SLASH});
   EXPECT_EQ(field->GetText(), u"-");
 
   cl_SmartPointer<cl_WinTextField> decimal = Field(100, 20);
@@ -159,7 +165,8 @@ TEST_F(TextFieldTest, ANumberFieldTakesASignOnlyFirstAndDigitsAtTheEnd) {
   decimal->SetActionEventListener(new cl_TextFieldFloatListener(decimal, false), true);
   Type({Keys::DEVICEINPUT_KEYBOARD_PERIOD, Keys::DEVICEINPUT_KEYBOARD_PERIOD});
   EXPECT_EQ(decimal->GetText(), u"12.");
-  Type({Keys::DEVICEINPUT_KEYBOARD_BACK, Keys::DEVICEINPUT_KEYBOARD_PERIOD, Keys::DEVICEINPUT_KEYBOARD_0});
+  Type({Keys::DEVICEINPUT_KEYBOARD_BACK, Keys::DEVICEINPUT_KEYBOARD_PERIOD,
+        Keys::DEVICEINPUT_KEYBOARD_0});
   EXPECT_EQ(decimal->GetText(), u"12.0");
 }
 

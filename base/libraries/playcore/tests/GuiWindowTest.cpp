@@ -25,14 +25,17 @@ namespace {
 // Records the window events it hears, in order.
 class cl_Recorder : public i_WinEventListener {
  public:
-  explicit cl_Recorder(std::vector<std::string>& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+  explicit cl_Recorder(std::vector<std::string>& log, std::string name)
+      : m_Log(log), m_Name(std::move(name)) {}
   void WM_Open() override { m_Log.push_back(m_Name + ":open"); }
   void WM_Close() override { m_Log.push_back(m_Name + ":close"); }
   void WM_Enable() override { m_Log.push_back(m_Name + ":enable"); }
   void WM_Disable() override { m_Log.push_back(m_Name + ":disable"); }
   void WM_GotFocus() override { m_Log.push_back(m_Name + ":got"); }
   void WM_LostFocus() override { m_Log.push_back(m_Name + ":lost"); }
-  void WM_Move(int x, int y) override { m_Log.push_back(m_Name + ":move " + std::to_string(x) + "," + std::to_string(y)); }
+  void WM_Move(int x, int y) override {
+    m_Log.push_back(m_Name + ":move " + std::to_string(x) + "," + std::to_string(y));
+  }
 
  private:
   std::vector<std::string>& m_Log;
@@ -59,7 +62,9 @@ cl_SmartPointer<cl_Window> ShownWindow(int x = 0, int y = 0, int w = 10, int h =
 
 std::vector<cl_Window*> Ring(cl_Window* start) {
   std::vector<cl_Window*> out{start};
-  for (cl_Window* w = start->GetNextTabWindow(); w != start && out.size() < 20; w = w->GetNextTabWindow()) out.push_back(w);
+  for (cl_Window* w = start->GetNextTabWindow(); w != start && out.size() < 20;
+       w = w->GetNextTabWindow())
+    out.push_back(w);
   return out;
 }
 
@@ -85,7 +90,8 @@ TEST_F(GuiWindowTest, WindowFlagsFollowTheirProperties) {
     char const* property;
     int index;
   };
-  for (st_Case const c : {st_Case{"DRAGABLE", 0}, st_Case{"RESIZEABLE", 1}, st_Case{"SHOW_BORDER", 2}}) {
+  for (st_Case const c :
+       {st_Case{"DRAGABLE", 0}, st_Case{"RESIZEABLE", 1}, st_Case{"SHOW_BORDER", 2}}) {
     window->SetValueInt(c.property, 5);
     EXPECT_TRUE(window->GetPropertyState(c.index)) << c.property;
     EXPECT_EQ(window->GetValueInt(c.property), 1) << c.property;
@@ -262,7 +268,8 @@ TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
   std::filesystem::create_directories(m_Root / "gui/styles/default");
   WriteStyle("default/Window.gst", *style);
   cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
-  ASSERT_TRUE(box->AddControll("cl_Window", cl_WinCoordinates(0, 0, 1, 1), nullptr, nullptr));  // nameless
+  ASSERT_TRUE(
+      box->AddControll("cl_Window", cl_WinCoordinates(0, 0, 1, 1), nullptr, nullptr));  // nameless
   i_2DObject* made = box->AddControll("cl_Window", cl_WinCoordinates(1, 2, 3, 4), "Made", nullptr);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->GetPosition().GetWidth(), 77);  // default/Window.gst
@@ -270,7 +277,8 @@ TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
   EXPECT_EQ(box->GetControllByName("Nobody", true), nullptr);
   EXPECT_EQ(box->GetSubObjectAt(0), made);  // front first
   EXPECT_EQ(static_cast<cl_Window*>(made)->GetTabPosition(), 0);
-  for (char const* refused : {"cl_NoSuchClass", "cl_WindowManager", "cl_PropertyHolder", "i_2DObject"})
+  for (char const* refused :
+       {"cl_NoSuchClass", "cl_WindowManager", "cl_PropertyHolder", "i_2DObject"})
     EXPECT_FALSE(box->AddControll(refused, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr)) << refused;
   EXPECT_FALSE(box->AddControll(nullptr, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr));
   i_2DObject* copy = box->AddClonedControl(made);
@@ -305,8 +313,10 @@ TEST_F(GuiWindowTest, VisibleObjectLookupSkipsTransparentChildrenUnlessTheirBord
   EXPECT_EQ(box->GetVisibleObjectByPosition(10, 10), below.Get()) << "transparent, no border";
   glass->SetValueInt("SHOW_BORDER", 1);
   EXPECT_EQ(box->GetVisibleObjectByPosition(10, 10), glass.Get()) << "its border shows";
-  EXPECT_EQ(box->GetVisibleObjectByPosition(115, 15), deep.Get()) << "inside a child container first";
-  EXPECT_EQ(box->GetVisibleObjectByPosition(150, 80), nullptr) << "a transparent container without border";
+  EXPECT_EQ(box->GetVisibleObjectByPosition(115, 15), deep.Get())
+      << "inside a child container first";
+  EXPECT_EQ(box->GetVisibleObjectByPosition(150, 80), nullptr)
+      << "a transparent container without border";
 }
 
 TEST_F(GuiWindowTest, StringPropertyLookupIsDepthFirstAndIgnoresCase) {
@@ -384,7 +394,8 @@ TEST_F(GuiWindowTest, AContainerCopyTakesItsMarginsAndWithDeepPlainCopiesOfItsCh
   cl_SmartPointer<cl_WinContainer> deep(new cl_WinContainer(*box, true));
   ASSERT_EQ(deep->GetChildList().size(), 2u);
   EXPECT_EQ(deep->GetNumOfSubwindows(), 1);
-  EXPECT_STREQ(deep->GetWindowAt(0)->NameOfClass(), "cl_Window") << "child windows are copied as plain windows";
+  EXPECT_STREQ(deep->GetWindowAt(0)->NameOfClass(), "cl_Window")
+      << "child windows are copied as plain windows";
   EXPECT_EQ(deep->GetChildList().back()->GetPosition(), cl_WinCoordinates(1, 2, 3, 4));
 
   cl_WinContainer assigned(0, 0, 10, 10);
@@ -410,16 +421,19 @@ class cl_OldWindow : public cl_Window {
   bool Save(kernel::cl_SerializeStream& stream) override {
     if (!i_2DObject::Save(stream)) return false;
     stream << kernel::cl_UnicodeString("untitled");
-    stream << true << true << false << 4 << true << false;  // enabled, focusable, focus, tab, drag, resize
-    stream << true << true;                                 // the two unused flags
-    stream << false;                                        // no font
-    stream << true;                                         // border present
+    stream << true << true << false << 4 << true
+           << false;         // enabled, focusable, focus, tab, drag, resize
+    stream << true << true;  // the two unused flags
+    stream << false;         // no font
+    stream << true;          // border present
     for (int i = 0; i < 9; ++i) stream << kernel::cl_String("");
-    stream << 3 << 4 << 5 << 6;                             // left, right, top, bottom
-    stream << short{10} << short{20} << short{30} << 200;   // colour
+    stream << 3 << 4 << 5 << 6;                            // left, right, top, bottom
+    stream << short{10} << short{20} << short{30} << 200;  // colour
     for (int i = 0; i < 8; ++i) {
-      if (ms_Version == 1) stream << false;
-      else stream << 100 + i;
+      if (ms_Version == 1)
+        stream << false;
+      else
+        stream << 100 + i;
     }
     return true;
   }
@@ -454,7 +468,9 @@ TEST_F(GuiWindowTest, WindowRecordsOfVersionsOneAndTwoLoad) {
     EXPECT_EQ(border->GetBottomHeight(), 6) << version;
     EXPECT_EQ(border->GetColor(), cl_WinColor(10, 20, 30, 200)) << version;
     // Version 1's shown flags are skipped: the parts keep the border's alpha.
-    EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetColor().GetAlpha(), version == 1 ? 200 : 107) << version;
+    EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetColor().GetAlpha(),
+              version == 1 ? 200 : 107)
+        << version;
   }
 }
 
@@ -613,18 +629,27 @@ TEST_F(GuiWindowTest, TextureForwardersReachTheElementBorderButtonAndSlider) {
 
   // The button's and the slider's face take the state textures and fit them.
   cl_SmartPointer<cl_WinButton> button(new cl_WinButton(0, 0, 10, 10));
-  EXPECT_TRUE(m_pManager->SetButtonReleasedTexture(*button, "Hud/Wide.tga", EN_TEXTUREMODE_TEXTURESIZE, true));
-  EXPECT_TRUE(m_pManager->SetButtonPressedTexture(*button, "Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE, true));
-  EXPECT_TRUE(m_pManager->SetButtonCursorOverTexture(*button, "Hud/Blue.tga", EN_TEXTUREMODE_TEXTURESIZE, true));
+  EXPECT_TRUE(m_pManager->SetButtonReleasedTexture(*button, "Hud/Wide.tga",
+                                                   EN_TEXTUREMODE_TEXTURESIZE, true));
+  EXPECT_TRUE(m_pManager->SetButtonPressedTexture(*button, "Hud/Red.tga",
+                                                  EN_TEXTUREMODE_TEXTURESIZE, true));
+  EXPECT_TRUE(m_pManager->SetButtonCursorOverTexture(*button, "Hud/Blue.tga",
+                                                     EN_TEXTUREMODE_TEXTURESIZE, true));
   EXPECT_EQ(button->GetButton()->GetBackgroundTexture()->GetCoordinates().GetWidth(), 64);
-  EXPECT_FALSE(m_pManager->SetButtonReleasedTexture(*button, "Hud/Missing.tga", EN_TEXTUREMODE_STRETCH, true));
+  EXPECT_FALSE(m_pManager->SetButtonReleasedTexture(*button, "Hud/Missing.tga",
+                                                    EN_TEXTUREMODE_STRETCH, true));
 
   cl_SmartPointer<cl_WinSlider> slider(new cl_WinSlider(0, 0, 100, 20));
-  EXPECT_TRUE(m_pManager->SetButtonReleasedTexture(*slider, "Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
-  EXPECT_TRUE(m_pManager->SetButtonPressedTexture(*slider, "Hud/Blue.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
-  EXPECT_TRUE(m_pManager->SetButtonCursorOverTexture(*slider, "Hud/Blue.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
+  EXPECT_TRUE(m_pManager->SetButtonReleasedTexture(*slider, "Hud/Red.tga",
+                                                   EN_TEXTUREMODE_TEXTURESIZE, false));
+  EXPECT_TRUE(m_pManager->SetButtonPressedTexture(*slider, "Hud/Blue.tga",
+                                                  EN_TEXTUREMODE_TEXTURESIZE, false));
+  EXPECT_TRUE(m_pManager->SetButtonCursorOverTexture(*slider, "Hud/Blue.tga",
+                                                     EN_TEXTUREMODE_TEXTURESIZE, false));
   ASSERT_TRUE(slider->GetSliderButton());
-  EXPECT_EQ(slider->GetSliderButton()->GetButton()->GetBackgroundTexture()->GetCoordinates().GetWidth(), 32);
+  EXPECT_EQ(
+      slider->GetSliderButton()->GetButton()->GetBackgroundTexture()->GetCoordinates().GetWidth(),
+      32);
 }
 
 // An application at "\Application" whose cursor request the window manager reads.
@@ -654,8 +679,8 @@ TEST_F(GuiWindowTest, AHardwareCursorTakesItsHotSpotAndIsLoadedAgainOnRequest) {
   m_pManager = cl_WindowManager::GetInstance();
   ASSERT_TRUE(m_pManager->Init(320, 240, m_pRenderer, true));
   rt::ClearCalls();
-  EXPECT_TRUE(m_pManager->SetInputCursorTexture("Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE, cl_WinColor(), 32,
-                                                cl_WinColor(), -1, 3, 4, 0, 0));
+  EXPECT_TRUE(m_pManager->SetInputCursorTexture("Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE,
+                                                cl_WinColor(), 32, cl_WinColor(), -1, 3, 4, 0, 0));
   std::vector<rt::st_Call> calls = cursorCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].m_Args, (std::vector<double>{3, 4}));

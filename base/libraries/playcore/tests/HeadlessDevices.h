@@ -28,7 +28,8 @@ class cl_HeadlessDevices {
     setenv("ORVELII_HEADLESS", "1", 1);
     yarvo::platform::window::Start();
     uint32_t handle = 0;
-    if (!yarvo::platform::window::CreateMainWindow(title, width, height, false, handle)) return false;
+    if (!yarvo::platform::window::CreateMainWindow(title, width, height, false, handle))
+      return false;
     m_pDevices = yarvo::shellkit::cl_DeviceManager::GetInstance();
     return m_pDevices->Init(yarvo::shellkit::cl_DeviceInitSettings());
   }

@@ -55,7 +55,9 @@ class IllustratorTest : public ::testing::Test {
     object->SetName(name.c_str());
     return (scene ? scene : m_spScene.Get())->FindObject(name.c_str()) == object;
   }
-  int Spot(float lifetime) { return m_spIllustrator->MarkSpot({1.0f, 2.0f, 3.0f}, cl_RGBA(1, 0, 0), lifetime); }
+  int Spot(float lifetime) {
+    return m_spIllustrator->MarkSpot({1.0f, 2.0f, 3.0f}, cl_RGBA(1, 0, 0), lifetime);
+  }
 
   simtest::cl_ScriptData m_Data;
   world3dtest::cl_World3D m_World;
@@ -80,7 +82,8 @@ TEST_F(IllustratorTest, MarkersAreNumberedFromOneAfterEachInit) {
 }
 
 TEST_F(IllustratorTest, AMarkerIsPlacedColouredScaledAndShown) {
-  int const spot = m_spIllustrator->MarkSpot({1.0f, 2.0f, 3.0f}, cl_RGBA(0.25f, 0.5f, 0.75f, 0.1f), 0.0f);
+  int const spot =
+      m_spIllustrator->MarkSpot({1.0f, 2.0f, 3.0f}, cl_RGBA(0.25f, 0.5f, 0.75f, 0.1f), 0.0f);
   i_Object3D* object = m_spIllustrator->GetMarker(spot);
   ASSERT_TRUE(object);
   EXPECT_STREQ(object->GetModelName(), "Spot.nif");
@@ -123,12 +126,10 @@ TEST_F(IllustratorTest, LifetimesCountDownOnRenderedFrames) {
     float frame;
     int gone;  // the frame on which the marker is gone, 0 for never
   } const cases[] = {
-      {0.0f, 0.2f, 0},   // permanent
-      {-1.0f, 0.2f, 0},  // a caller's -1 makes no fade entry
-      {-5.0f, 0.2f, 0},
-      {-2.0f, 0.2f, 2},  // one frame, then a kill
-      {0.5f, 0.2f, 3},
-      {0.4f, 0.2f, 2},   // reaching 0 exactly
+      {0.0f, 0.2f, 0},                     // permanent
+      {-1.0f, 0.2f, 0},                    // a caller's -1 makes no fade entry
+      {-5.0f, 0.2f, 0}, {-2.0f, 0.2f, 2},  // one frame, then a kill
+      {0.5f, 0.2f, 3},  {0.4f, 0.2f, 2},   // reaching 0 exactly
   };
   for (st_Case const& c : cases) {
     int const marker = Spot(c.lifetime);

@@ -26,7 +26,8 @@ TEST(InputMappingTest, BindingsReplaceAndReportTheLowestKey) {
   cl_InputIdentifierMapping mapping;
   mapping.SetInputMapping("JUMP", C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE);
   mapping.SetInputMapping("FIRE", C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE);
-  EXPECT_STREQ(mapping.GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE), "FIRE");
+  EXPECT_STREQ(mapping.GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE),
+               "FIRE");
   int deviceClass = 0, input = 0;
   EXPECT_FALSE(mapping.GetIdentifierBinding("JUMP", deviceClass, input));
 
@@ -64,15 +65,14 @@ TEST(InputMappingTest, GoldenBytes) {
   mapping.SetInputMapping("FIRE", C::DEVICEMOUSE, C::DEVICEINPUT_LEFT_MOUSEBUTTON);
   mapping.SetInputMapping("GO", C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE);
   std::vector<unsigned char> const expected = {
-      0xFF,                                 // a binding follows (lowest key first)
-      0x02, 0x00, 0x00, 0x00, 'G', 'O',     // identifier
-      0xD0, 0x07, 0x00, 0x00,               // device class 2000
-      0x39, 0x00, 0x00, 0x00,               // input 57
-      0xFF,                                 // a binding follows
-      0x04, 0x00, 0x00, 0x00, 'F', 'I', 'R', 'E',
-      0x34, 0x08, 0x00, 0x00,               // device class 2100
-      0x35, 0x08, 0x00, 0x00,               // input 2101
-      0x00,                                 // end
+      0xFF,                              // a binding follows (lowest key first)
+      0x02, 0x00, 0x00, 0x00, 'G', 'O',  // identifier
+      0xD0, 0x07, 0x00, 0x00,            // device class 2000
+      0x39, 0x00, 0x00, 0x00,            // input 57
+      0xFF,                              // a binding follows
+      0x04, 0x00, 0x00, 0x00, 'F', 'I', 'R', 'E', 0x34, 0x08, 0x00, 0x00,  // device class 2100
+      0x35, 0x08, 0x00, 0x00,                                              // input 2101
+      0x00,                                                                // end
   };
   EXPECT_EQ(MappingBytes(mapping), expected);
 }
@@ -97,7 +97,8 @@ class InputModuleTest : public ModuleFixture {
     m_Devices.Stop();
     ModuleFixture::TearDown();
   }
-  void Queue(shellkit::cl_Device* device, shellkit::cl_DeviceInput* input, shellkit::EN_DEVICE_EVENTTYPE type) {
+  void Queue(shellkit::cl_Device* device, shellkit::cl_DeviceInput* input,
+             shellkit::EN_DEVICE_EVENTTYPE type) {
     kernel::cl_SingleLock lock(m_pManager->GetInputLibrary()->GetCriticalSection(), true);
     m_pManager->AddEventToQueue(device, input, type, false, 0, 0);
   }
@@ -156,8 +157,12 @@ TEST_F(InputModuleTest, KeyMapsRoundTripInTheirFolderOnly) {
   m_spModule->SetInputMapping("OTHER", C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE);
   ASSERT_TRUE(m_spModule->LoadInputMapping("player.map"));
   EXPECT_EQ(m_spModule->GetMapping()->GetBindingCount(), 2);
-  EXPECT_STREQ(m_spModule->GetMapping()->GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE), "JUMP");
-  EXPECT_STREQ(m_spModule->GetMapping()->GetInputIdentifier(C::DEVICEMOUSE, C::DEVICEINPUT_LEFT_MOUSEBUTTON), "SELECT");
+  EXPECT_STREQ(m_spModule->GetMapping()->GetInputIdentifier(C::DEVICEKEYBOARD,
+                                                            C::DEVICEINPUT_KEYBOARD_SPACE),
+               "JUMP");
+  EXPECT_STREQ(
+      m_spModule->GetMapping()->GetInputIdentifier(C::DEVICEMOUSE, C::DEVICEINPUT_LEFT_MOUSEBUTTON),
+      "SELECT");
 
   // The data pack's key map serves when the user has none.
   std::ifstream saved(m_Root / "user" / "keymaps" / "player.map", std::ios::binary);
@@ -165,7 +170,8 @@ TEST_F(InputModuleTest, KeyMapsRoundTripInTheirFolderOnly) {
   EXPECT_TRUE(m_spModule->LoadInputMapping("default.map"));
 
   cl_LogCapture log;
-  for (char const* name : {"../player.map", "keymaps/player.map", "/tmp/player.map", "..", "", "c:player.map"}) {
+  for (char const* name :
+       {"../player.map", "keymaps/player.map", "/tmp/player.map", "..", "", "c:player.map"}) {
     EXPECT_FALSE(m_spModule->SaveInputMapping(name)) << name;
     EXPECT_FALSE(m_spModule->LoadInputMapping(name)) << name;
   }
@@ -189,7 +195,8 @@ TEST_F(InputModuleTest, AFileWithoutAMappingKeepsTheCurrentOne) {
   for (char const* name : {"node.map", "garbage.map"}) {
     EXPECT_FALSE(m_spModule->LoadInputMapping(name)) << name;
     ASSERT_TRUE(m_spModule->GetMapping());
-    EXPECT_STREQ(m_spModule->GetMapping()->GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE),
+    EXPECT_STREQ(m_spModule->GetMapping()->GetInputIdentifier(C::DEVICEKEYBOARD,
+                                                              C::DEVICEINPUT_KEYBOARD_SPACE),
                  "JUMP");
   }
   EXPECT_TRUE(Logged(log, "No mapping found in file : node.map"));

@@ -19,9 +19,10 @@ TEST(PlaycoreLibrary, EntryAndExitMayBeCalledAgain) {
 TEST(PlaycoreLibrary, PhysicsHasNoBackEndAndItsRayCastFlagsAreBits) {
   EXPECT_EQ(cl_PhysicsFactory::GetPhysicsManager(), nullptr);
   EXPECT_EQ(i_PhysicsScene::c_RAYCAST_IGNORE_WORLD | i_PhysicsScene::c_RAYCAST_IGNORE_ENTITIES, 3);
-  int const flags[] = {i_PhysicsScene::c_RAYCAST_IGNORE_WORLD, i_PhysicsScene::c_RAYCAST_IGNORE_ENTITIES,
-                       i_PhysicsScene::c_RAYCAST_FORCE_POLYGON_ACCURACY, i_PhysicsScene::c_RAYCAST_CHECK_COLLIDING,
-                       i_PhysicsScene::c_RAYCAST_CHECK_NON_COLLIDING};
+  int const flags[] = {
+      i_PhysicsScene::c_RAYCAST_IGNORE_WORLD, i_PhysicsScene::c_RAYCAST_IGNORE_ENTITIES,
+      i_PhysicsScene::c_RAYCAST_FORCE_POLYGON_ACCURACY, i_PhysicsScene::c_RAYCAST_CHECK_COLLIDING,
+      i_PhysicsScene::c_RAYCAST_CHECK_NON_COLLIDING};
   int all = 0;
   for (int flag : flags) {
     EXPECT_EQ(all & flag, 0);

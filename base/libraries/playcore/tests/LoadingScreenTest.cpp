@@ -28,7 +28,9 @@ class LoadingScreenTest : public ModuleFixture {
     os::testing::UseRealClock();
     ModuleFixture::TearDown();
   }
-  void Show(float range, unsigned flags) { m_pScreen->ShowLoadingScreen("", "bar.tga", 100, 700, 800, 20, range, flags); }
+  void Show(float range, unsigned flags) {
+    m_pScreen->ShowLoadingScreen("", "bar.tga", 100, 700, 800, 20, range, flags);
+  }
 
   cl_LoadingScreen* m_pScreen = nullptr;
 };
@@ -105,7 +107,8 @@ TEST_F(LoadingScreenTest, PainterRunsBesideTheMainThread) {
   EXPECT_TRUE(m_pScreen->HasWorker());
   unsigned char pixels[16 * 16 * 4] = {};
   for (int i = 0; i < 40; ++i) {
-    cl_SmartPointer<drawcore::i_Texture> texture = m_pRenderer->CreateTexture(16, 16, 2, pixels, sizeof pixels);
+    cl_SmartPointer<drawcore::i_Texture> texture =
+        m_pRenderer->CreateTexture(16, 16, 2, pixels, sizeof pixels);
     m_pScreen->SetProgress(static_cast<float>(i) / 40.0f);
     m_pScreen->PaintLoadingScreen();  // the painter draws, not the caller
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -149,8 +149,9 @@ TEST_F(Carrier, CompanionLocatorsOverrideAndMayHoldNothingElse) {
 }
 
 TEST_F(Carrier, LoadingNeverWrites) {
-  WriteText(m_Root / "barn.ASE", "*NODE_NAME \"Center\"\n*TM_POS 0.0000 0.0000 0.0000\n"
-                                 "*TM_ROTAXIS 0.0000 1.0000 0.0000\n*TM_ROTANGLE 0.0000\n");
+  WriteText(m_Root / "barn.ASE",
+            "*NODE_NAME \"Center\"\n*TM_POS 0.0000 0.0000 0.0000\n"
+            "*TM_ROTAXIS 0.0000 1.0000 0.0000\n*TM_ROTANGLE 0.0000\n");
   WriteBitmap("barn.bmp", 4, 4, std::vector<unsigned char>(16, 1));
   cl_LogCapture log;
   cl_PathTerrainTypeMap map;
@@ -228,8 +229,8 @@ TEST_F(Carrier, AWrittenLocatorKeepsItsTurn) {
     cl_Vector3 written;
     float pitch, heading;
   } const cases[] = {
-      {{0, 0, 0}, 0, 0},     {{0, 90, 0}, 0, 270},   {{0, 135, 0}, 0, 225},
-      {{0, 270, 0}, 0, 90},  {{20, 90, 0}, 20, 270}, {{-30, 10, 0}, -30, 350},
+      {{0, 0, 0}, 0, 0},    {{0, 90, 0}, 0, 270},   {{0, 135, 0}, 0, 225},
+      {{0, 270, 0}, 0, 90}, {{20, 90, 0}, 20, 270}, {{-30, 10, 0}, -30, 350},
   };
   std::vector<unsigned char> const types(4 * 4, 1);
   WriteBitmap("turn.bmp", 4, 4, types);
@@ -247,7 +248,8 @@ TEST_F(Carrier, AWrittenLocatorKeepsItsTurn) {
     cl_Vector3 const read = map.GetLocator("door")->GetRotation();
     EXPECT_NEAR(read.x, c.pitch, 0.01f) << c.written.x << " " << c.written.y;
     // 360 and 0 are one heading.
-    EXPECT_NEAR(std::fmod(read.y + 360.0f - c.heading + 180.0f, 360.0f), 180.0f, 0.01f) << c.written.y;
+    EXPECT_NEAR(std::fmod(read.y + 360.0f - c.heading + 180.0f, 360.0f), 180.0f, 0.01f)
+        << c.written.y;
   }
 }
 

@@ -149,12 +149,14 @@ struct LockstepTest : ::testing::Test {
     m_FloatMode = _mm_getcsr();
     ExitLib();
     InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    m_User = fs::temp_directory_path() / ("orvelii-lockstep-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_User = fs::temp_directory_path() /
+             ("orvelii-lockstep-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_User);
     fs::create_directories(m_User / "savegames");
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_User.c_str(), m_User.c_str(), m_User.c_str()));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_User.c_str(), m_User.c_str(),
+                                                                    m_User.c_str()));
   }
   void TearDown() override {
     for (auto& controller : m_Controllers) controller->Exit();
@@ -166,7 +168,8 @@ struct LockstepTest : ::testing::Test {
   }
 
   // A controller of the session type on a fresh world, initialised and enabled.
-  cl_SmartPointer<cl_SimulationController> Start(cl_BareGame& game, char const* sessionType = "LOCALHOST",
+  cl_SmartPointer<cl_SimulationController> Start(cl_BareGame& game,
+                                                 char const* sessionType = "LOCALHOST",
                                                  float frameLength = 0.1f) {
     if (sessionType) game.SetValueString("SessionType", sessionType);
     if (frameLength > 0.0f) game.SetValueFloat("SimulationFrameLength", frameLength);

@@ -29,8 +29,8 @@ TEST_F(Lookup, TranslatesBothWaysOverGapsAndCase) {
   struct {
     char const* name;
     int id;
-  } const names[] = {{"PEAR", 2}, {"pear", 2}, {"Apple", 4}, {"APPLE", 4}, {"", 5}, {nullptr, 5}, {"far", INT_MAX},
-                     {"Plum", -1}};
+  } const names[] = {{"PEAR", 2}, {"pear", 2},  {"Apple", 4},     {"APPLE", 4},
+                     {"", 5},     {nullptr, 5}, {"far", INT_MAX}, {"Plum", -1}};
   for (auto const& c : names) EXPECT_EQ(items.Name2ID(c.name), c.id) << (c.name ? c.name : "null");
 
   EXPECT_STREQ(items.ID2Name(0), "Apple");
@@ -97,7 +97,9 @@ TEST_F(Lookup, CreateMeasureCommandTakesItsMeasureByName) {
   EXPECT_EQ(cl_SimCreateMeasureCommand(7).GetMeasureDBID(), 7);
 
   DropDatabase();
-  MakeDatabase("CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Measures VALUES (9, 'MoveTo');");
+  MakeDatabase(
+      "CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Measures VALUES (9, "
+      "'MoveTo');");
   measure::Clear();
   EXPECT_TRUE(byName.SetMeasureName("MoveTo"));
   EXPECT_EQ(byName.GetMeasureDBID(), 9);

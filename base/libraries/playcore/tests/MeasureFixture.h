@@ -108,7 +108,8 @@ class MeasureFixture : public dbtest::DatabaseFixture {
   }
 
   // A runner of that type in the world, initialised (which builds the lookup).
-  cl_SmartPointer<cl_Runner> Runner(int type, char const* name = "runner", int health = 10, int age = 30) {
+  cl_SmartPointer<cl_Runner> Runner(int type, char const* name = "runner", int health = 10,
+                                    int age = 30) {
     cl_SmartPointer<cl_Runner> runner = new cl_Runner(type);
     runner->SetName(name);
     runner->SetValueInt("Health", health);
@@ -185,11 +186,12 @@ class RunFixture : public MeasureFixture {
     cl_Measure::ResetCountersForTest();
     Open(kRunSql);
     // The database is in memory: the data root becomes the repository's data pack.
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-measure-run-" + std::to_string(getpid()));
+    m_User = std::filesystem::temp_directory_path() /
+             ("orvelii-measure-run-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                                     ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("runtest", &RunBinding);
     m_spSim = Runner(1, "sim", 10, 30);
@@ -206,9 +208,10 @@ class RunFixture : public MeasureFixture {
   // One physics frame: the scheduled scripts run, then the objects poll their measures.
   void Frame(float length = 0.5f) {
     m_Time += length;
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                          length);
-    for (auto const& [id, object] : m_spWorld->GetObjects()) object->ProcessPhysicsEvent(m_Time, length);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, length);
+    for (auto const& [id, object] : m_spWorld->GetObjects())
+      object->ProcessPhysicsEvent(m_Time, length);
   }
 
   cl_SmartPointer<cl_Measure> Make(int id) {
@@ -222,11 +225,13 @@ class RunFixture : public MeasureFixture {
         "function probe_simtrace() return simtrace or '' end", "probe_simtrace", nullptr, nullptr);
     yarvo::services::cl_Variant value;
     yarvo::kernel::cl_String text;
-    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+      return "";
     return text.GetBuffer();
   }
   static void Lua(char const* code) {
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(code, nullptr, nullptr, nullptr);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(code, nullptr, nullptr,
+                                                                       nullptr);
   }
 
   cl_SmartPointer<cl_Runner> m_spSim;

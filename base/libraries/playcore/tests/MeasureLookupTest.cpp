@@ -70,8 +70,8 @@ TEST_F(MeasureFixture, OffersByObjectTypeTargetAndUse) {
   };
   for (auto const& c : cases) {
     std::vector<st_MeasureLookup*> out;
-    int const n = c.actor->FindValidMeasures(out, c.runType, 0, nullptr, c.instant, c.selectionOnly, c.type,
-                                             c.target, true);
+    int const n = c.actor->FindValidMeasures(out, c.runType, 0, nullptr, c.instant, c.selectionOnly,
+                                             c.type, c.target, true);
     EXPECT_EQ(IDs(out), c.ids) << c.what;
     EXPECT_EQ(n, static_cast<int>(c.ids.size())) << c.what;
   }
@@ -89,7 +89,8 @@ TEST_F(MeasureFixture, ATypeOutsideTheLookupGetsNothing) {
   for (int type : {4, -1, 1000}) {
     auto outside = Runner(type);
     std::vector<st_MeasureLookup*> out;
-    EXPECT_EQ(outside->FindValidMeasures(out, 0, 0, nullptr, false, false, -1, nullptr, false), 0) << type;
+    EXPECT_EQ(outside->FindValidMeasures(out, 0, 0, nullptr, false, false, -1, nullptr, false), 0)
+        << type;
     EXPECT_TRUE(out.empty()) << type;
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Not a valid MeasureObject")) << type;
     EXPECT_FALSE(outside->IsValidMeasure(1, nullptr, nullptr, 0)) << type;
@@ -105,7 +106,9 @@ TEST_F(MeasureFixture, ATypeOutsideTheLookupGetsNothing) {
 TEST_F(MeasureFixture, WithoutMeasureObjectsEveryQueryFindsNothing) {
   Close();
   DropDatabase();
-  Open("CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Measures VALUES (1, 'Walk');");
+  Open(
+      "CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Measures VALUES (1, "
+      "'Walk');");
   auto sim = Runner(1);
   EXPECT_TRUE(cl_MeasureSimObject::HasMeasureLookup());
   EXPECT_EQ(cl_MeasureSimObject::GetMeasureLookupSize(), 0);
@@ -138,11 +141,12 @@ TEST_F(MeasureFixture, LabelsOfMeasuresAndItems) {
     char const* name;
     int type;
     char const* key;
-  } const keys[] = {{"It_Apple", 12, "Apple"}, {"Wal", 12, ""}, {"It", 12, ""}, {"", 12, ""},
-                    {nullptr, 12, ""},       {"It", 1, "It"}, {"Walk", 1, "Walk"}};
+  } const keys[] = {{"It_Apple", 12, "Apple"}, {"Wal", 12, ""}, {"It", 12, ""},     {"", 12, ""},
+                    {nullptr, 12, ""},         {"It", 1, "It"}, {"Walk", 1, "Walk"}};
   for (auto const& k : keys) {
     yarvo::kernel::cl_String const key = cl_MeasureSimObject::LabelKey(k.name, k.type);
-    EXPECT_STREQ(key.GetBuffer() ? key.GetBuffer() : "", k.key) << (k.name ? k.name : "null") << " " << k.type;
+    EXPECT_STREQ(key.GetBuffer() ? key.GetBuffer() : "", k.key)
+        << (k.name ? k.name : "null") << " " << k.type;
   }
   // The fields of a record and its offer row.
   st_MeasureLookup const* greet = cl_MeasureSimObject::GetMeasureDesc(2);
@@ -220,12 +224,13 @@ TEST_F(MeasureFixture, SeveralSelectedObjectsShareOffersAndMeetTheirFilters) {
   auto dead = Runner(1, "dead", 0, 40);
   auto building = Runner(2, "building");
   cl_SmartPointer<cl_CoreNode> selection = new cl_CoreNode("selection");
-  auto find = [&](std::vector<cl_MeasureSimObject*> actors, cl_CoreNode* target, bool instant = false) {
+  auto find = [&](std::vector<cl_MeasureSimObject*> actors, cl_CoreNode* target,
+                  bool instant = false) {
     selection->RemoveAllLinks();
     for (cl_MeasureSimObject* actor : actors) selection->AddLink(*actor);
     std::vector<st_MeasureLookup*> out;
-    int const n =
-        cl_MeasureSimObject::FindValidMeasures(out, selection, nullptr, 2, 0, instant, false, -1, target, true);
+    int const n = cl_MeasureSimObject::FindValidMeasures(out, selection, nullptr, 2, 0, instant,
+                                                         false, -1, target, true);
     EXPECT_EQ(n, static_cast<int>(out.size()));
     return IDs(out);
   };

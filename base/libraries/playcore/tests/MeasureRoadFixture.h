@@ -128,9 +128,11 @@ inline int TestSendCommand(lua_State* state) {
   cl_ScriptRunContext* context = RunningContext();
   auto* owner = context ? yarvo::DynamicCast<cl_MeasureSimObject>(context->GetObject()) : nullptr;
   char const* name = lua_tostring(state, 1);
-  cl_SimObject* target = owner && owner->GetWorld() && name ? owner->GetWorld()->GetObjectByName(name) : nullptr;
+  cl_SimObject* target =
+      owner && owner->GetWorld() && name ? owner->GetWorld()->GetObjectByName(name) : nullptr;
   bool const sent = target && context->GetMeasure() &&
-                    context->GetMeasure()->SendCommand(target, lua_tostring(state, 2), static_cast<char const*>(nullptr));
+                    context->GetMeasure()->SendCommand(target, lua_tostring(state, 2),
+                                                       static_cast<char const*>(nullptr));
   lua_pushboolean(state, sent);
   return 1;
 }
@@ -150,7 +152,8 @@ inline std::string Trace() {
       "function probe_simtrace() return simtrace or '' end", "probe_simtrace", nullptr, nullptr);
   yarvo::services::cl_Variant value;
   yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+    return "";
   return text.GetBuffer();
 }
 
@@ -226,8 +229,8 @@ class RoadFixture : public dbtest::DatabaseFixture {
     m_User = std::filesystem::temp_directory_path() / ("orvelii-road-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                                     ORVELII_SOURCE_DATA_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
     cl_LuaScriptMgr::DestroyInstance();
     cl_LuaScriptMgr::GetInstance()->RegisterBinding("roadtest", &TestBinding);
     m_spWorld = new cl_SimWorld();

@@ -33,7 +33,8 @@ TEST_F(RoadFixture, DefinitionFromTheMeasuresTable) {
     bool noTargetAttach;
   } const cases[] = {
       // "\" becomes "/"; Run comes from the class script.
-      {1, "Measures/Test/NoRun.lua", "Measures/Test/Road.lua", "@L_MEASURE_Road_NAME_+0", 0, true, false},
+      {1, "Measures/Test/NoRun.lua", "Measures/Test/Road.lua", "@L_MEASURE_Road_NAME_+0", 0, true,
+       false},
       // An item's label key drops the "It_" prefix.
       {2, "Measures/Test/Road.lua", "Measures/", "@L_ITEM_Apple_NAME_+0", 1, true, false},
       // A two-letter item name has an empty key, not a read past its end; a class script name
@@ -44,8 +45,9 @@ TEST_F(RoadFixture, DefinitionFromTheMeasuresTable) {
     cl_SmartPointer<cl_Measure> measure = Make(c.id);
     EXPECT_EQ(measure->GetEntryId(), c.id);
     EXPECT_STREQ(measure->GetScriptName().GetBuffer(), c.script) << c.id;
-    EXPECT_STREQ(measure->GetClassScriptName().GetBuffer() ? measure->GetClassScriptName().GetBuffer() : "",
-                 c.classScript)
+    EXPECT_STREQ(
+        measure->GetClassScriptName().GetBuffer() ? measure->GetClassScriptName().GetBuffer() : "",
+        c.classScript)
         << c.id;
     EXPECT_STREQ(measure->GetCaption().GetBuffer(), c.caption) << c.id;
     EXPECT_EQ(measure->GetRuntype(), c.runtype) << c.id;
@@ -82,7 +84,8 @@ TEST_F(RoadFixture, DefinitionFromScriptsAlone) {
   EXPECT_FALSE(small->HasRun());
   EXPECT_STREQ(small->GetScriptName().GetBuffer(), "Measures/Test/NoRun.lua");
   EXPECT_EQ(small->GetRuntype(), 1);
-  EXPECT_FALSE(cl_SmartPointer<cl_Measure>(new cl_Measure())->InitSmall("Test/Missing.lua", "Small", 1));
+  EXPECT_FALSE(
+      cl_SmartPointer<cl_Measure>(new cl_Measure())->InitSmall("Test/Missing.lua", "Small", 1));
 }
 
 // The road by driver, step by step: what the scripts noted and the state after the start and
@@ -100,24 +103,43 @@ TEST_F(RoadFixture, StepsByDriver) {
     std::vector<st_Step> steps;  // after the start, then after each frame
   } const cases[] = {
       {"computer: Init at once, Run (from the class script) in the next frame",
-       1, EN_MEASURE_DRIVER_AI, true,
-       {{"NoRun.Init;", EN_MEASURE_STATE_RUN}, {"NoRun.Init;Run;NoRun.CleanUp;", EN_MEASURE_STATE_IDLE}}},
+       1,
+       EN_MEASURE_DRIVER_AI,
+       true,
+       {{"NoRun.Init;", EN_MEASURE_STATE_RUN},
+        {"NoRun.Init;Run;NoRun.CleanUp;", EN_MEASURE_STATE_IDLE}}},
       {"player: Init waits for its frame; the default script's Run",
-       4, EN_MEASURE_DRIVER_GUI, true,
-       {{"", EN_MEASURE_STATE_INIT}, {"NoRun.Init;", EN_MEASURE_STATE_RUN},
+       4,
+       EN_MEASURE_DRIVER_GUI,
+       true,
+       {{"", EN_MEASURE_STATE_INIT},
+        {"NoRun.Init;", EN_MEASURE_STATE_RUN},
         {"NoRun.Init;NoRun.CleanUp;", EN_MEASURE_STATE_IDLE}}},
-      {"Init returning false stops the measure", 2, EN_MEASURE_DRIVER_AI, false,
+      {"Init returning false stops the measure",
+       2,
+       EN_MEASURE_DRIVER_AI,
+       false,
        {{"Init;CleanUp;", EN_MEASURE_STATE_IDLE}, {"Init;CleanUp;", EN_MEASURE_STATE_IDLE}}},
-      {"state: straight to Run", 2, EN_MEASURE_DRIVER_STATE, true,
+      {"state: straight to Run",
+       2,
+       EN_MEASURE_DRIVER_STATE,
+       true,
        {{"", EN_MEASURE_STATE_RUN}, {"Run;CleanUp;", EN_MEASURE_STATE_IDLE}}},
-      {"player, destination to choose: InitTarget first", 8, EN_MEASURE_DRIVER_GUI, true,
-       {{"", EN_MEASURE_STATE_SELECTTARGET}, {"InitTarget;", EN_MEASURE_STATE_INIT},
-        {"InitTarget;Init;", EN_MEASURE_STATE_RUN}, {"InitTarget;Init;Run;CleanUp;", EN_MEASURE_STATE_IDLE}}},
+      {"player, destination to choose: InitTarget first",
+       8,
+       EN_MEASURE_DRIVER_GUI,
+       true,
+       {{"", EN_MEASURE_STATE_SELECTTARGET},
+        {"InitTarget;", EN_MEASURE_STATE_INIT},
+        {"InitTarget;Init;", EN_MEASURE_STATE_RUN},
+        {"InitTarget;Init;Run;CleanUp;", EN_MEASURE_STATE_IDLE}}},
   };
   for (auto const& c : cases) {
-    RunLua(c.initResult ? "simtrace = '' road_init_result = nil" : "simtrace = '' road_init_result = false");
+    RunLua(c.initResult ? "simtrace = '' road_init_result = nil"
+                        : "simtrace = '' road_init_result = false");
     cl_SmartPointer<cl_Measure> measure = Make(c.id);
-    ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, c.driver, nullptr, false)) << c.what;
+    ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, c.driver, nullptr, false))
+        << c.what;
     for (size_t step = 0; step < c.steps.size(); ++step) {
       if (step > 0) Frame();
       EXPECT_EQ(Trace(), c.steps[step].trace) << c.what << ", step " << step;
@@ -132,14 +154,16 @@ TEST_F(RoadFixture, StepsByDriver) {
 
 TEST_F(RoadFixture, SlotsAndTheDefaultScriptOnTheWay) {
   cl_SmartPointer<cl_Measure> computer = Make(1);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*computer, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*computer, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
   EXPECT_EQ(m_spWalker->GetCurrentMeasure(), computer.Get());
   EXPECT_EQ(m_spWalker->m_Started, 1);
   EXPECT_EQ(computer->GetAlias("Owner"), m_spWalker.Get());
   Frame();
 
   cl_SmartPointer<cl_Measure> player = Make(4);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*player, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*player, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
   EXPECT_EQ(m_spWalker->GetInitMeasure(), player.Get());
   ASSERT_NE(m_spWalker->GetInitScript(), nullptr);
   Frame();  // Init has ended: the walker makes the measure current and Run starts
@@ -160,7 +184,8 @@ TEST_F(RoadFixture, StartFunctionRunsAtOnceAndGivesItsValue) {
   EXPECT_EQ(number, 7.0);
   // The start function was the measure's one running script: its end stopped the measure.
   EXPECT_EQ(Trace(), "Greet;CleanUp;");
-  EXPECT_FALSE(cl_SmartPointer<cl_Measure>(Make(2))->Start(*m_spWalker, nullptr, EN_MEASURE_DRIVER_STATE, "Nope"));
+  EXPECT_FALSE(cl_SmartPointer<cl_Measure>(Make(2))->Start(*m_spWalker, nullptr,
+                                                           EN_MEASURE_DRIVER_STATE, "Nope"));
 }
 
 TEST_F(RoadFixture, RestartKeepsTheHolderAndGoesStraightToRun) {
@@ -204,7 +229,8 @@ TEST_F(RoadFixture, StopAndKill) {
 
   // Inside "OnInterrupt" a stop does nothing; afterwards it runs CleanUp.
   cl_SmartPointer<cl_Measure> measure = Make(2);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
   cl_SmartPointer<cl_MeasureException> interrupt = new cl_MeasureException("Interrupt");
   EXPECT_TRUE(measure->ProcessSimEvent(interrupt));
   EXPECT_EQ(Trace(), "Init;OnInterrupt;");
@@ -217,7 +243,8 @@ TEST_F(RoadFixture, StopAndKill) {
   // Kill stops the scripts and runs no CleanUp.
   RunLua("simtrace = ''");
   cl_SmartPointer<cl_Measure> sleeper = Make(5);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*sleeper, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*sleeper, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
   Frame();
   EXPECT_EQ(Trace(), "Sleep.Run;Sleep.nap;");
   cl_SmartPointer<cl_LuaScript> run = m_spWalker->GetCurrentScript();
@@ -232,7 +259,8 @@ TEST_F(RoadFixture, StopAndKill) {
 TEST_F(RoadFixture, ExceptionsAndDeathsFindTheirHandlers) {
   cl_LogCapture capture;
   cl_SmartPointer<cl_Measure> measure = Make(2);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
   RunLua("simtrace = ''");
   struct {
     char const* exception;
@@ -276,7 +304,8 @@ TEST_F(RoadFixture, ExceptionsAndDeathsFindTheirHandlers) {
 
 TEST_F(RoadFixture, MessagesWakeTheFirstScriptThatAccepts) {
   cl_SmartPointer<cl_Measure> measure = Make(6);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
   Frame();
   cl_LuaScript* run = m_spWalker->GetCurrentScript();
   ASSERT_NE(run, nullptr);

@@ -47,7 +47,8 @@ TEST_F(RunFixture, AMeasureThatCannotStartLeavesItsSlotEmpty) {
   cl_LogCapture log;
   for (EN_MEASURE_DRIVER driver : {EN_MEASURE_DRIVER_AI, EN_MEASURE_DRIVER_GUI}) {
     auto broken = Make(1);
-    EXPECT_FALSE(m_spSim->StartMeasure(*broken, nullptr, 1, driver, "NoSuchFunction", false)) << driver;
+    EXPECT_FALSE(m_spSim->StartMeasure(*broken, nullptr, 1, driver, "NoSuchFunction", false))
+        << driver;
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "could not start the measure 'Work'")) << driver;
     EXPECT_EQ(m_spSim->GetCurrentMeasure(), nullptr) << driver;
     EXPECT_EQ(m_spSim->GetInitMeasure(), nullptr) << driver;
@@ -80,7 +81,9 @@ TEST_F(RunFixture, PriorityRuleWithTheRunningMeasuresHost) {
   ASSERT_TRUE(m_spSim->StartMeasure(*work, nullptr, 7, EN_MEASURE_DRIVER_AI, nullptr, false));
   EXPECT_EQ(work->GetHostID(), 7);
   for (auto const& c : cases) {
-    EXPECT_EQ(m_spSim->CheckMeasurePriority(c.newPriority, c.runningPriority, c.hostID, c.check, c.force), c.wins)
+    EXPECT_EQ(
+        m_spSim->CheckMeasurePriority(c.newPriority, c.runningPriority, c.hostID, c.check, c.force),
+        c.wins)
         << c.newPriority << " " << c.hostID << " " << c.check << " " << c.force;
   }
 }
@@ -91,7 +94,8 @@ TEST_F(RunFixture, AForcedMeasureCompetesWithPriority999) {
   ASSERT_TRUE(m_spSim->StartMeasure(*urgent, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
   auto work = Make(1);  // 10
   EXPECT_FALSE(m_spSim->StartMeasure(*work, nullptr, 2, EN_MEASURE_DRIVER_AI, nullptr, false));
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_INFO, "sim: Canceled 'Work'(10) because of priority 'Urgent'(500)"));
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_INFO,
+                           "sim: Canceled 'Work'(10) because of priority 'Urgent'(500)"));
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), urgent.Get());
   EXPECT_TRUE(m_spSim->StartMeasure(*work, nullptr, 2, EN_MEASURE_DRIVER_AI, nullptr, true));
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
@@ -103,7 +107,8 @@ TEST_F(RunFixture, AForcedMeasureCompetesWithPriority999) {
   ASSERT_TRUE(m_spSim->StartMeasure(*top, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, true));
   auto forced = Make(1);
   EXPECT_FALSE(m_spSim->StartMeasure(*forced, nullptr, 2, EN_MEASURE_DRIVER_AI, nullptr, true));
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_INFO, "Canceled 'Work'(999) because of priority 'Urgent'(1000)"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_INFO, "Canceled 'Work'(999) because of priority 'Urgent'(1000)"));
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), top.Get());
 }
 
@@ -214,7 +219,8 @@ TEST_F(RunFixture, GuiOnlyMeasuresActOnlyWhenThisPeerPlaysAlone) {
   auto work = Make(1);
   ASSERT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
   SetSession("DEBUG", "OnlyUseGUIMeasures", 1);
-  // A computer's measure, or a player's for an object the HUD has not selected: success, nothing runs.
+  // A computer's measure, or a player's for an object the HUD has not selected: success, nothing
+  // runs.
   auto urgent = Make(4);
   EXPECT_TRUE(m_spSim->StartMeasure(*urgent, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
@@ -281,8 +287,9 @@ TEST_F(RunFixture, SavedObjectsOfEveryLayoutLoad) {
     int type;
     bool measure, list, cache, init;
   } const layouts[] = {
-      {0, -1, false, false, false, false}, {2, 1, false, false, false, false}, {5, 1, true, true, false, false},
-      {6, 1, true, true, true, false},     {7, 1, true, true, true, false},    {8, 1, true, true, true, true},
+      {0, -1, false, false, false, false}, {2, 1, false, false, false, false},
+      {5, 1, true, true, false, false},    {6, 1, true, true, true, false},
+      {7, 1, true, true, true, false},     {8, 1, true, true, true, true},
   };
   for (auto const& l : layouts) {
     simtest::WithVersion(cl_MeasureSimObject::m_cs, l.version, [&] {

@@ -25,7 +25,8 @@ constexpr char const* kSavegameVariable = "ORVELII_MEASURE_SAVEGAME";
 TEST(MeasureSavegame, LoadedMeasuresKeepTheirIdsAndRaiseTheUniqueIdentifiers) {
   cl_Measure::ResetCountersForTest();
   std::vector<cl_SmartPointer<cl_Measure>> made;
-  while (made.empty() || made.back()->GetMeasureUniqueId() < 10) made.emplace_back(new cl_Measure());
+  while (made.empty() || made.back()->GetMeasureUniqueId() < 10)
+    made.emplace_back(new cl_Measure());
   ASSERT_EQ(made.back()->GetMeasureUniqueId(), 10);
   cl_SmartPointer<cl_Measure> other = made[0];
   made.back()->SetID(7);
@@ -62,10 +63,10 @@ TEST(MeasureSavegame, LoadedMeasuresKeepTheirIdsAndRaiseTheUniqueIdentifiers) {
 TEST(MeasureSavegame, RecordsOfOlderBuildsLoad) {
   struct {
     unsigned version;
-    bool restartable;      // from 3
-    char const* panel;     // from 6
-    int stopMode;          // from 9
-    bool holder;           // the current holder's link from 3
+    bool restartable;   // from 3
+    char const* panel;  // from 6
+    int stopMode;       // from 9
+    bool holder;        // the current holder's link from 3
   } const cases[] = {
       {2, true, "", 0, false},
       {3, false, "", 0, true},
@@ -91,7 +92,9 @@ TEST(MeasureSavegame, RecordsOfOlderBuildsLoad) {
     EXPECT_EQ(loaded->GetCurrentState(), EN_MEASURE_STATE_READY) << c.version;
     EXPECT_EQ(loaded->IsRestart(), c.restartable) << c.version;
     EXPECT_EQ(loaded->GetTargetFilterID(), c.version >= 3 ? 6 : 0) << c.version;
-    EXPECT_STREQ(loaded->GetPanelName().GetBuffer() ? loaded->GetPanelName().GetBuffer() : "", c.panel) << c.version;
+    EXPECT_STREQ(loaded->GetPanelName().GetBuffer() ? loaded->GetPanelName().GetBuffer() : "",
+                 c.panel)
+        << c.version;
     EXPECT_EQ(loaded->GetStopMode(), c.stopMode) << c.version;
     ASSERT_NE(loaded->GetDataHolder(), nullptr) << c.version;
     EXPECT_EQ(loaded->GetDataString("Goal") != nullptr, c.holder) << c.version;
@@ -115,10 +118,14 @@ class SuspendedFixture : public RoadFixture {
     cl_SmartPointer<cl_Measure> task = Make(6);
     cl_SmartPointer<cl_Measure> select = Make(7);
     cl_SmartPointer<cl_Measure> command = Make(9);
-    ASSERT_TRUE(m_spWalker->StartMeasure(*sleep, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
-    ASSERT_TRUE(m_spTasker->StartMeasure(*task, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
-    ASSERT_TRUE(m_spChooser->StartMeasure(*select, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
-    ASSERT_TRUE(m_spCommander->StartMeasure(*command, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+    ASSERT_TRUE(
+        m_spWalker->StartMeasure(*sleep, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+    ASSERT_TRUE(
+        m_spTasker->StartMeasure(*task, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+    ASSERT_TRUE(
+        m_spChooser->StartMeasure(*select, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+    ASSERT_TRUE(m_spCommander->StartMeasure(*command, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr,
+                                            false));
     FrameAll();
     ASSERT_EQ(Trace(), "Sleep.Run;Sleep.nap;Task.Run;Select.Init;Command.Run;Command.Errand;");
     ASSERT_TRUE(select->IsWaitingForSelection());
@@ -134,7 +141,8 @@ class SuspendedFixture : public RoadFixture {
   void FrameAll(float length = 0.5f) {
     m_Time += length;
     cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, length);
-    for (auto const& [id, object] : m_spWorld->GetObjects()) object->ProcessPhysicsEvent(m_Time, length);
+    for (auto const& [id, object] : m_spWorld->GetObjects())
+      object->ProcessPhysicsEvent(m_Time, length);
   }
   cl_Walker* Find(char const* name) {
     return yarvo::DynamicCast<cl_Walker>(m_spWorld->GetObjectByName(name));
@@ -158,7 +166,8 @@ TEST_F(SuspendedFixture, SuspendedMeasuresGoOnInAFreshProcess) {
                             ("orvelii-measures-" + std::to_string(getpid()) + ".sav"))
                                .string();
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<char const*>(memory.GetData()), static_cast<std::streamsize>(memory.GetSize()));
+      .write(reinterpret_cast<char const*>(memory.GetData()),
+             static_cast<std::streamsize>(memory.GetSize()));
   bool const passed = RunInFreshProcess("SuspendedFixture.Continue", kSavegameVariable, path);
   std::filesystem::remove(path);
   EXPECT_TRUE(passed);
@@ -169,7 +178,8 @@ TEST_F(SuspendedFixture, Continue) {
   char const* path = std::getenv(kSavegameVariable);
   if (!path) GTEST_SKIP() << "runs inside SuspendedMeasuresGoOnInAFreshProcess";
   std::ifstream file(path, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes.empty());
   m_spWalker = nullptr;
   m_spWorld->Exit();
@@ -217,7 +227,8 @@ TEST_F(SuspendedFixture, Continue) {
   // Each measure's own steps, in its order (the four interleave).
   std::string const trace = Trace();
   for (char const* const steps :
-       {"Sleep.awake;Sleep.RunEnd;Sleep.CleanUp;", "Task.Done;Task.CleanUp;", "Select.Selected;Select.Run;Select.CleanUp;",
+       {"Sleep.awake;Sleep.RunEnd;Sleep.CleanUp;", "Task.Done;Task.CleanUp;",
+        "Select.Selected;Select.Run;Select.CleanUp;",
         "Command.ErrandDone;Command.Done;Command.CleanUp;"}) {
     std::string own;
     std::string const prefix = std::string(steps).substr(0, std::string(steps).find('.') + 1);
@@ -227,7 +238,8 @@ TEST_F(SuspendedFixture, Continue) {
     EXPECT_EQ(own, steps) << trace;
   }
   for (cl_Measure* measure : {sleep.Get(), task.Get(), select.Get(), command.Get()}) {
-    EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE) << measure->GetMeasureName().GetBuffer();
+    EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE)
+        << measure->GetMeasureName().GetBuffer();
   }
   // Each told its object that it ended.
   EXPECT_EQ(sleeper->GetCurrentMeasure(), nullptr);
@@ -251,7 +263,8 @@ TEST_F(RoadFixture, UniqueIdentifiersTravelWithTheWorld) {
   auto* core = yarvo::kernel::cl_Core::GetInstance();
   ASSERT_TRUE(core->RegisterNode(*m_spWorld, "\\World"));
   cl_SmartPointer<cl_Measure> measure = Make(5);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
   for (int i = 0; i < 3; ++i) cl_SmartPointer<cl_Measure>(new cl_Measure());
   int const last = m_spWorld->GetValueInt(cl_Measure::ms_pUniqueIDProperty);
   EXPECT_EQ(last, measure->GetMeasureUniqueId() + 3);

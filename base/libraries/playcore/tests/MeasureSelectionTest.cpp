@@ -12,7 +12,8 @@ class SelectionFixture : public RunFixture {
  protected:
   // The player's measure `id` on the sim, waiting in Init for "Chosen" with the filter given in
   // Lua ("1", "'__F(...)'", "nil").
-  cl_SmartPointer<cl_Measure> Waiting(char const* filter, int id = 5, cl_MeasureSimObject* owner = nullptr) {
+  cl_SmartPointer<cl_Measure> Waiting(char const* filter, int id = 5,
+                                      cl_MeasureSimObject* owner = nullptr) {
     Lua((std::string("choose_filter = ") + filter).c_str());
     cl_SmartPointer<cl_Measure> measure = Make(id);
     if (!owner) owner = m_spSim;
@@ -103,7 +104,9 @@ TEST_F(SelectionFixture, NotifyUserInputReadsFilterTextsAndIDs) {
     unsigned id = 0;
     EXPECT_TRUE(m_spSim->NotifyUserInput("Target", c.filter, measure, id)) << c.filter;
     EXPECT_EQ(id, 0u) << c.filter;  // not one of the sim's measures
-    EXPECT_STREQ(measure->GetSelectionFilter().GetBuffer() ? measure->GetSelectionFilter().GetBuffer() : "", c.text);
+    EXPECT_STREQ(
+        measure->GetSelectionFilter().GetBuffer() ? measure->GetSelectionFilter().GetBuffer() : "",
+        c.text);
     EXPECT_EQ(measure->GetSelectionFilterID(), c.id) << c.filter;
     EXPECT_STREQ(measure->GetSelectionAlias().GetBuffer(), "Target");
   }
@@ -163,7 +166,8 @@ TEST_F(SelectionFixture, TargetRequirements) {
   }
   choose->WaitForSelection("Chosen", -1);
   EXPECT_FALSE(choose->CheckTargetRequirements(*unwilling));
-  EXPECT_STREQ(cl_FilterManager::GetErrorMessage().GetBuffer(), "@L_FILTER_NO_ALLOWED_+0@TKeine Zeit");
+  EXPECT_STREQ(cl_FilterManager::GetErrorMessage().GetBuffer(),
+               "@L_FILTER_NO_ALLOWED_+0@TKeine Zeit");
   EXPECT_TRUE(choose->CheckTargetRequirements(*adult));
   EXPECT_TRUE(cl_FilterManager::GetErrorMessage().IsEmpty());
   // A filter text sees the candidate under the selection alias and the measure's ID.

@@ -86,7 +86,8 @@ class SessionFixture : public RunFixture {
     adult->StartBehavior(*brief, 1, EN_MEASURE_DRIVER_STATE, nullptr, false);
     for (int turn = 0; turn < 6; ++turn) {
       game.Turn(*controller, 0.5f);
-      cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.5f);
+      cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                            0.5f);
     }
     m_LastTrace = Trace();
     m_LastChildMeasure = child->GetCurrentMeasure() ? child->GetCurrentMeasure()->GetEntryId() : -1;
@@ -101,7 +102,9 @@ class SessionFixture : public RunFixture {
 };
 
 TEST_F(SessionFixture, APeerPlaysTheWorldByTheHostsValues) {
-  auto const host = Play({{"GUI/UseMeasureRequirements", 1}, {"DEBUG/OnlyUseGUIMeasures", 0}, {"GAME/UseBehaviors", 1}},
+  auto const host = Play({{"GUI/UseMeasureRequirements", 1},
+                          {"DEBUG/OnlyUseGUIMeasures", 0},
+                          {"GAME/UseBehaviors", 1}},
                          nullptr);
   ASSERT_FALSE(host.second.empty());
   std::string const hostTrace = m_LastTrace;
@@ -111,7 +114,9 @@ TEST_F(SessionFixture, APeerPlaysTheWorldByTheHostsValues) {
   EXPECT_NE(hostTrace.find("Brief.Run;"), std::string::npos) << hostTrace;
   EXPECT_EQ(m_LastChildMeasure, 1);
 
-  auto const peer = Play({{"GUI/UseMeasureRequirements", 0}, {"DEBUG/OnlyUseGUIMeasures", 1}, {"GAME/UseBehaviors", 0}},
+  auto const peer = Play({{"GUI/UseMeasureRequirements", 0},
+                          {"DEBUG/OnlyUseGUIMeasures", 1},
+                          {"GAME/UseBehaviors", 0}},
                          &host.first);
   EXPECT_EQ(m_LastTrace, hostTrace);
   EXPECT_EQ(m_LastChildMeasure, 1);

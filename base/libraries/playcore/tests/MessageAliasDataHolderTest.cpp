@@ -67,17 +67,20 @@ struct MessageFixture : ::testing::Test {
 };
 
 TEST_F(MessageFixture, TheLibraryRegistersTheSystemNames) {
-  char const* const names[] = {"LastButton", "TF0",   "TF1",          "TF2",         "_SELECTION_", "__TARGET",
-                               "dynasty",    "Proto", "CreditNumber", "_MEMBER_CNT", "PamphletIdx"};
+  char const* const names[] = {"LastButton",   "TF0",         "TF1",        "TF2",
+                               "_SELECTION_",  "__TARGET",    "dynasty",    "Proto",
+                               "CreditNumber", "_MEMBER_CNT", "PamphletIdx"};
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(cl_MessageAliasDataHolder::GetAliasIdx(names[i]), i + 1) << names[i];
-    EXPECT_STREQ(cl_MessageAliasDataHolder::GetAliasName(static_cast<unsigned char>(i + 1)), names[i]);
+    EXPECT_STREQ(cl_MessageAliasDataHolder::GetAliasName(static_cast<unsigned char>(i + 1)),
+                 names[i]);
   }
   EXPECT_EQ(cl_MessageAliasDataHolder::GetAliasIdx("lastbutton"), 0);  // indices are case-sensitive
   EXPECT_EQ(cl_MessageAliasDataHolder::GetAliasIdx(""), 0);
   EXPECT_EQ(cl_MessageAliasDataHolder::GetAliasIdx(nullptr), 0);
   EXPECT_STREQ(cl_MessageAliasDataHolder::GetAliasName(0), "");
-  EXPECT_EQ(cl_MessageAliasDataHolder::GetAliasName(cl_MessageAliasDataHolder::GetAliasCnt()), nullptr);
+  EXPECT_EQ(cl_MessageAliasDataHolder::GetAliasName(cl_MessageAliasDataHolder::GetAliasCnt()),
+            nullptr);
 
   // A second start registers nothing more.
   unsigned char const count = cl_MessageAliasDataHolder::GetAliasCnt();
@@ -197,19 +200,31 @@ TEST_F(MessageFixture, DamagedFormsFailWhole) {
   Case const cases[] = {
       {"nothing", {}, "Alias section ends early"},
       {"no end of the aliases", {0x02, 0x06, 0x05, 0x01, 0x00, 0x00}, "Alias section ends early"},
-      {"a value kind among the aliases", {0x03, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "Alias kind 3 unknown"},
+      {"a value kind among the aliases",
+       {0x03, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+       "Alias kind 3 unknown"},
       {"kind -1", {0xFF, 0x02, 0x00, 0x00}, "Alias kind -1 unknown"},
       {"index 0", {0x02, 0x00, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, "Alias Idx not found 0"},
-      {"an index past the table", {0x02, unknownIndex, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, "Alias Idx not found"},
+      {"an index past the table",
+       {0x02, unknownIndex, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00},
+       "Alias Idx not found"},
       {"index 200", {0x02, 0xC8, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, "Alias Idx not found 200"},
       {"a cut position", {0x01, 0x02, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00}, "kind 1 ends early"},
-      {"no end of the values", {0x02, 0x06, 0x05, 0x01, 0x00, 0x00, 0x00, 0x04, 0x0A, 0x00, 0x00, 0x40, 0x40},
+      {"no end of the values",
+       {0x02, 0x06, 0x05, 0x01, 0x00, 0x00, 0x00, 0x04, 0x0A, 0x00, 0x00, 0x40, 0x40},
        "Property section ends early"},
-      {"an alias kind among the values", {0x00, 0x01, 0x0A, 0x00, 0x00, 0x40, 0x40, 0x00}, "Property kind 1 unknown"},
-      {"a value index past the table", {0x00, 0x04, unknownIndex, 0x00, 0x00, 0x40, 0x40, 0x00},
+      {"an alias kind among the values",
+       {0x00, 0x01, 0x0A, 0x00, 0x00, 0x40, 0x40, 0x00},
+       "Property kind 1 unknown"},
+      {"a value index past the table",
+       {0x00, 0x04, unknownIndex, 0x00, 0x00, 0x40, 0x40, 0x00},
        "Property Idx not found"},
-      {"a negative string length", {0x00, 0x03, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}, "string of -1 bytes"},
-      {"a string past the end", {0x00, 0x03, 0x08, 0x10, 0x00, 0x00, 0x00, 0x61, 0x62, 0x00}, "string of 16 bytes"},
+      {"a negative string length",
+       {0x00, 0x03, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+       "string of -1 bytes"},
+      {"a string past the end",
+       {0x00, 0x03, 0x08, 0x10, 0x00, 0x00, 0x00, 0x61, 0x62, 0x00},
+       "string of 16 bytes"},
       {"a string over the bound", overlong, "string of 65537 bytes"},
   };
   cl_SmartPointer<cl_CoreNode> other = new cl_CoreNode("other");
@@ -227,7 +242,8 @@ TEST_F(MessageFixture, DamagedFormsFailWhole) {
 
 TEST_F(MessageFixture, ObjectsThatCannotBeResolved) {
   // An object that no longer exists here sets no alias; the rest is read.
-  Bytes const missing = {0x02, 0x06, 0xE7, 0x03, 0x00, 0x00, 0x00, 0x04, 0x0A, 0x00, 0x00, 0x40, 0x40, 0x00};
+  Bytes const missing = {0x02, 0x06, 0xE7, 0x03, 0x00, 0x00, 0x00,
+                         0x04, 0x0A, 0x00, 0x00, 0x40, 0x40, 0x00};
   ASSERT_TRUE(Read(*holder, missing));
   EXPECT_FALSE(holder->HasAlias());
   EXPECT_FLOAT_EQ(holder->GetDataFloat("_MEMBER_CNT"), 3.0f);

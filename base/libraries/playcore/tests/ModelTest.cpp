@@ -32,7 +32,9 @@ class cl_Watcher : public cl_Window {
   i_Model* m_pLast = nullptr;
 };
 
-std::string Text(kernel::cl_UnicodeString const& text) { return kernel::cl_String(text).GetBuffer(); }
+std::string Text(kernel::cl_UnicodeString const& text) {
+  return kernel::cl_String(text).GetBuffer();
+}
 
 }  // namespace
 
@@ -280,10 +282,11 @@ TEST(Model, ClassesRegisteredOnTheirBases) {
     char const* name;
     char const* base;
     bool made;
-  } const classes[] = {{"i_Model", "cl_Root", false},          {"i_DataModel", "i_Model", true},
-                       {"cl_TextModel", "i_DataModel", true},  {"cl_IntModel", "i_DataModel", true},
-                       {"cl_FloatModel", "i_DataModel", true}, {"cl_NumericModel", "i_DataModel", true},
-                       {"cl_TimerModel", "cl_TextModel", true}};
+  } const classes[] = {
+      {"i_Model", "cl_Root", false},          {"i_DataModel", "i_Model", true},
+      {"cl_TextModel", "i_DataModel", true},  {"cl_IntModel", "i_DataModel", true},
+      {"cl_FloatModel", "i_DataModel", true}, {"cl_NumericModel", "i_DataModel", true},
+      {"cl_TimerModel", "cl_TextModel", true}};
   for (auto const& c : classes) {
     st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(c.name);
     ASSERT_NE(cs, nullptr) << c.name;

@@ -117,14 +117,15 @@ class ModuleFixture : public ::testing::Test {
     std::filesystem::create_directories(m_Root / "data");
     std::filesystem::create_directories(m_Root / "user");
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init((m_Root / "data").c_str(), (m_Root / "user").c_str(),
-                                                            (m_Root / "data").c_str()));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+        (m_Root / "data").c_str(), (m_Root / "user").c_str(), (m_Root / "data").c_str()));
     m_spGame = new cl_ProbeGame();
     ASSERT_TRUE(m_GameNode.Register(*m_spGame));
   }
   void TearDown() override {
     for (int i = m_spGame->GetModuleCount() - 1; i >= 0; --i) {
-      if (cl_GameModule* module = m_spGame->GetModuleAt(i)) m_spGame->DetachModule(module->GetName());
+      if (cl_GameModule* module = m_spGame->GetModuleAt(i))
+        m_spGame->DetachModule(module->GetName());
     }
     m_GameNode.Unregister();
     m_spGame = nullptr;
@@ -162,7 +163,8 @@ class ModuleFixture : public ::testing::Test {
     EXPECT_TRUE(services::BuildDatabaseFile({{"fixture.sql", sql}}, bytes));
     std::filesystem::create_directories(m_Root / "data" / "db");
     std::ofstream(m_Root / "data" / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     services::cl_Database* database = services::cl_Database::Create();
     EXPECT_TRUE(database->Import("db/tables.dbt"));
     kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);

@@ -146,7 +146,8 @@ TEST_F(GameTest, GamepadAxesInsideTheDeadZoneReadZero) {
   std::vector<int> read;
   g_Hooks.m_Turn = [&](cl_TestGame& game, int turn) {
     // The devices are read while the window has the focus.
-    if (turn == 0) yarvo::shellkit::testing::PushWindowMessage(yarvo::shellkit::testing::EN_TESTMSG_SETFOCUS);
+    if (turn == 0)
+      yarvo::shellkit::testing::PushWindowMessage(yarvo::shellkit::testing::EN_TESTMSG_SETFOCUS);
     if (turn < 2) return;
     game.SendCustomMessage("Game", "quit");
     shell::cl_Device* device = shell::cl_DeviceManager::GetInstance()->GetJoystickByNumber(0);

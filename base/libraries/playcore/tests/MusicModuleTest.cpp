@@ -171,14 +171,16 @@ TEST_F(MusicModuleTest, AChangeFadesInFromARandomPlaceThenFadesOutToTheNext) {
   ASSERT_EQ(m_spMusic->GetState(), cl_MusicGameModule::EN_MUSIC_FADING_IN);
   EXPECT_EQ(Playing(), "long.ogg");
   EXPECT_GE(m_spMusic->GetStream()->GetTime(), 19000);
-  for (int i = 0; i < 30 && m_spMusic->GetState() == cl_MusicGameModule::EN_MUSIC_FADING_IN; ++i) Frame(100);
+  for (int i = 0; i < 30 && m_spMusic->GetState() == cl_MusicGameModule::EN_MUSIC_FADING_IN; ++i)
+    Frame(100);
   ASSERT_EQ(m_spMusic->GetState(), cl_MusicGameModule::EN_MUSIC_PLAYING);
   EXPECT_NEAR(m_spMusic->GetStream()->GetVolume(), 0.8f, 1e-4f);
 
   m_spMusic->ChangeMusic(&battle, false);
   Frame(10);
   ASSERT_EQ(m_spMusic->GetState(), cl_MusicGameModule::EN_MUSIC_FADING_OUT);
-  for (int i = 0; i < 30 && m_spMusic->GetState() == cl_MusicGameModule::EN_MUSIC_FADING_OUT; ++i) Frame(100);
+  for (int i = 0; i < 30 && m_spMusic->GetState() == cl_MusicGameModule::EN_MUSIC_FADING_OUT; ++i)
+    Frame(100);
   EXPECT_EQ(m_spMusic->GetState(), cl_MusicGameModule::EN_MUSIC_START_NEXT);
   EXPECT_NEAR(m_spMusic->GetStream()->GetVolume(), 0.0f, 1e-4f);
   // A piece too short for a random start plays from its beginning at once.
@@ -204,7 +206,8 @@ TEST_F(MusicModuleTest, ALateRandomStartPlaysThePieceFromItsBeginning) {
 
 TEST_F(MusicModuleTest, SpecialEventsPickAmongAllFilledPieces) {
   MakeDatabase(
-      "CREATE TABLE songspecialevents (id INTEGER PRIMARY KEY, var1 TEXT, var2 TEXT, var3 TEXT, var4 TEXT,"
+      "CREATE TABLE songspecialevents (id INTEGER PRIMARY KEY, var1 TEXT, var2 TEXT, var3 TEXT, "
+      "var4 TEXT,"
       " var5 TEXT, var6 TEXT);"
       "INSERT INTO songspecialevents VALUES (4, 'a.ogg', 'b.ogg', 'c.ogg', 'none', 'none', 'none'),"
       " (5, 'none', 'none', 'none', 'none', 'none', 'none');");

@@ -54,8 +54,12 @@ class cl_LoopSession : public i_Session {
   cl_LoopSession(cl_LoopHub* hub, int owner) : m_pHub(hub), m_Owner(owner) {}
   char const* NameOfClass() const override { return "cl_LoopSession"; }
   bool IsHost() override;
-  bool SetPeerEventHandler(yarvo::cl_RootRef*, yarvo::services::tf_PeerEvent) override { return true; }
-  bool SetMessageHandler(yarvo::cl_RootRef*, yarvo::services::tf_NetMessage) override { return true; }
+  bool SetPeerEventHandler(yarvo::cl_RootRef*, yarvo::services::tf_PeerEvent) override {
+    return true;
+  }
+  bool SetMessageHandler(yarvo::cl_RootRef*, yarvo::services::tf_NetMessage) override {
+    return true;
+  }
   bool ReceiveMessage(i_Peer*&, cl_SmartPointer<cl_NetMessage>&) override { return false; }
   bool SendToAll(cl_NetMessage& msg, int hint, int flags) override;
   bool SetSessionInfo(yarvo::kernel::cl_PropertyHolder*) override { return true; }
@@ -77,7 +81,9 @@ class cl_LoopSession : public i_Session {
 class cl_LoopNetwork : public yarvo::services::i_Network {
  public:
   char const* NameOfClass() const override { return "cl_LoopNetwork"; }
-  i_Session* Host(yarvo::kernel::cl_PropertyHolder&, yarvo::kernel::cl_PropertyHolder&) override { return nullptr; }
+  i_Session* Host(yarvo::kernel::cl_PropertyHolder&, yarvo::kernel::cl_PropertyHolder&) override {
+    return nullptr;
+  }
   i_Session* Connect(yarvo::kernel::cl_PropertyHolder&) override { return nullptr; }
   bool Init(int) override { return true; }
   void Close() override {}
@@ -125,15 +131,17 @@ class cl_LoopHub {
     }
     return id;
   }
-  bool IsAlive(int id) const { return id >= 0 && id < static_cast<int>(m_Members.size()) && m_Members[id]->m_Alive; }
+  bool IsAlive(int id) const {
+    return id >= 0 && id < static_cast<int>(m_Members.size()) && m_Members[id]->m_Alive;
+  }
   st_Member& operator[](int id) { return *m_Members[id]; }
   int Size() const { return static_cast<int>(m_Members.size()); }
 
   // Makes the member's controller of the session type; its dispatcher finds the member's
   // session while it is made. Without `withSession` no session node exists. The world is of
   // the class registered under `worldClass` (a game's world), else the framework's own.
-  cl_SimulationController* Start(int id, char const* type, bool withWorld = true, bool withSession = true,
-                                 char const* worldClass = nullptr) {
+  cl_SimulationController* Start(int id, char const* type, bool withWorld = true,
+                                 bool withSession = true, char const* worldClass = nullptr) {
     Enter(id);
     st_Member& member = *m_Members[id];
     cl_BareGame& game = *member.m_pGame;
@@ -217,9 +225,11 @@ class cl_LoopHub {
         st_Member& member = *m_Members[packet.m_To];
         Enter(packet.m_To);
         cl_NetMessage msg(packet.m_Bytes.data(), static_cast<int>(packet.m_Bytes.size()), true);
-        if (msg.GetType() != yarvo::playcore::kDispatcherNetMessage || !member.m_spController) continue;
+        if (msg.GetType() != yarvo::playcore::kDispatcherNetMessage || !member.m_spController)
+          continue;
         ++member.m_Received;
-        member.m_spController->GetDispatcher()->ProcessNetMessage(PeerOf(packet.m_To, packet.m_From), msg);
+        member.m_spController->GetDispatcher()->ProcessNetMessage(
+            PeerOf(packet.m_To, packet.m_From), msg);
         ReleaseWorldNode();
       }
     }
@@ -244,7 +254,8 @@ class cl_LoopHub {
               Hash(WorldBytes(*controller.GetWorld()));
         } else if (!frame) {
           member->m_OtherEvents.push_back(event);
-          member->m_OtherEventTimes.push_back(controller.GetWorld() ? controller.GetWorld()->GetTimeIndex() : -1.0f);
+          member->m_OtherEventTimes.push_back(
+              controller.GetWorld() ? controller.GetWorld()->GetTimeIndex() : -1.0f);
         }
       }
     }
@@ -283,14 +294,15 @@ class cl_LoopHub {
   float m_RoundTrip = 0.0f;
   bool m_HashFrames = false;
   std::map<int, int> m_SentByType;  // dispatcher messages sent, by dispatcher message type
-  std::vector<int> m_Dropped;  // members the host dropped from the session
+  std::vector<int> m_Dropped;       // members the host dropped from the session
   std::deque<st_Packet> m_Queue;
   // Packets the test holds back (a late link) until it releases them, in order, ahead of the rest.
   std::function<bool(st_Packet const&)> m_Holds;
   std::deque<st_Packet> m_Held;
   void ReleaseHeld() {
     m_Holds = nullptr;
-    m_Queue.insert(m_Queue.begin(), std::make_move_iterator(m_Held.begin()), std::make_move_iterator(m_Held.end()));
+    m_Queue.insert(m_Queue.begin(), std::make_move_iterator(m_Held.begin()),
+                   std::make_move_iterator(m_Held.end()));
     m_Held.clear();
   }
   std::vector<std::unique_ptr<st_Member>> m_Members;

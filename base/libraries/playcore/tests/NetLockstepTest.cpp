@@ -42,7 +42,8 @@ class cl_CountedNetEvent : public i_GameEvent {
 YARVO_IMPLEMENT_CLASS(cl_CountedNetEvent, i_GameEvent, 0)
 
 // A dispatcher message of the type with the fields the writer adds.
-cl_SmartPointer<cl_NetMessage> Message(int type, std::function<void(cl_NetMessage&)> const& fields = {}) {
+cl_SmartPointer<cl_NetMessage> Message(int type,
+                                       std::function<void(cl_NetMessage&)> const& fields = {}) {
   cl_SmartPointer<cl_NetMessage> message = new cl_NetMessage(kDispatcherNetMessage);
   *message << type;
   if (fields) fields(*message);
@@ -64,7 +65,9 @@ cl_SmartPointer<cl_NetMessage> Sent(cl_LoopHub& hub, int from, int to, int type)
     if (packet.m_From != from || packet.m_To != to || packet.m_Bytes.size() < 5) continue;
     int32_t sent = 0;
     std::memcpy(&sent, packet.m_Bytes.data() + 1, 4);
-    if (sent == type) found = new cl_NetMessage(packet.m_Bytes.data(), static_cast<int>(packet.m_Bytes.size()), true);
+    if (sent == type)
+      found =
+          new cl_NetMessage(packet.m_Bytes.data(), static_cast<int>(packet.m_Bytes.size()), true);
   }
   return found;
 }
@@ -103,7 +106,9 @@ struct NetLockstep : LockstepTest {
     int const last = m_Hub.Server(0)->GetNextFrameID();
     m_Hub.Controller(0).Idle(0.1f);
     EXPECT_GT(m_Hub.Server(0)->GetNextFrameID(), last);
-    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) { return packet.m_From == 0 && packet.m_To != reaches; });
+    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) {
+      return packet.m_From == 0 && packet.m_To != reaches;
+    });
     m_Hub.Pump();
     m_Hub.Kill(0);
     return last;
@@ -183,7 +188,8 @@ TEST_F(NetLockstep, ABundleOfTwoSendsOneFrameMessageForTwoFrames) {
   EXPECT_EQ(m_Hub.m_SentByType[EN_DMSG_FRAME] - before, 10);
   EXPECT_EQ(m_Hub.Controller(0).GetDispatcher()->GetNextFrameID(), 20);
   // The client ran the empty frames of each bundle too.
-  EXPECT_NEAR(m_Hub.Controller(1).GetWorld()->GetTimeIndex(), m_Hub.Controller(0).GetWorld()->GetTimeIndex(), 0.35f);
+  EXPECT_NEAR(m_Hub.Controller(1).GetWorld()->GetTimeIndex(),
+              m_Hub.Controller(0).GetWorld()->GetTimeIndex(), 0.35f);
   EXPECT_GT(m_Hub.Controller(1).GetWorld()->GetTimeIndex(), 1.5f);
 }
 
@@ -246,7 +252,8 @@ TEST_F(NetLockstep, TheHostClosesFramesByBudgetAndSpeed) {
   for (auto const& entry : server->GetQueue()) dues.push_back(entry->m_DueTime);
   ASSERT_EQ(dues.size(), 3u);
   float const dueBase = t0 + 0.025f;  // 0.05 of budget at speed 2
-  for (size_t i = 0; i < dues.size(); ++i) EXPECT_NEAR(dues[i], dueBase + 0.2f + 0.05f * i, 1e-5) << i;
+  for (size_t i = 0; i < dues.size(); ++i)
+    EXPECT_NEAR(dues[i], dueBase + 0.2f + 0.05f * i, 1e-5) << i;
 }
 
 TEST_F(NetLockstep, BundleAndPreTimeSettingsAreBounded) {
@@ -255,7 +262,8 @@ TEST_F(NetLockstep, BundleAndPreTimeSettingsAreBounded) {
     float preTime;
     int wantBundle;
     float wantPreTime;
-  } const cases[] = {{0, 0.2f, 1, 0.2f}, {-4, -1.0f, 1, 0.0f}, {3, 0.5f, 3, 0.5f}, {1000, 0.2f, 255, 0.2f}};
+  } const cases[] = {
+      {0, 0.2f, 1, 0.2f}, {-4, -1.0f, 1, 0.0f}, {3, 0.5f, 3, 0.5f}, {1000, 0.2f, 255, 0.2f}};
   for (auto const& c : cases) {
     cl_LoopHub hub;
     hub.Join();
@@ -447,22 +455,27 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   EXPECT_TRUE(m_Hub.m_Queue.empty());  // nothing answered
 
   // Commands, replies, logs and events from a peer that is no client reach the host.
-  auto command = Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { CreateWalker("x", 0.0f)->NetSave(m); });
+  auto command =
+      Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { CreateWalker("x", 0.0f)->NetSave(m); });
   struct {
     char const* what;
     cl_SmartPointer<cl_NetMessage> message;
     char const* line;
   } const clientOnly[] = {
       {"command", command, "which is no client"},
-      {"frame reply", Message(EN_DMSG_FRAME_REPLY, [](cl_NetMessage& m) { m << 99.0f << 0; }), "Client not found"},
-      {"client log", Message(EN_DMSG_CLIENT_LOG, [](cl_NetMessage& m) { m << 1 << 0; }), "which is no client"},
-      {"event", Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
-         cl_SmartPointer<cl_NetTestEvent> e = new cl_NetTestEvent();
-         yarvo::kernel::cl_SerializeStream out;
-         out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
-         out.AddSerializeable(*e);
-         out.Save(m);
-       }),
+      {"frame reply", Message(EN_DMSG_FRAME_REPLY, [](cl_NetMessage& m) { m << 99.0f << 0; }),
+       "Client not found"},
+      {"client log", Message(EN_DMSG_CLIENT_LOG, [](cl_NetMessage& m) { m << 1 << 0; }),
+       "which is no client"},
+      {"event",
+       Message(EN_DMSG_NET_EVENT,
+               [](cl_NetMessage& m) {
+                 cl_SmartPointer<cl_NetTestEvent> e = new cl_NetTestEvent();
+                 yarvo::kernel::cl_SerializeStream out;
+                 out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
+                 out.AddSerializeable(*e);
+                 out.Save(m);
+               }),
        "which is no client"},
       {"world received", Message(EN_DMSG_WORLD_RECEIVED), "Client not found"},
       {"disconnect", Message(EN_DMSG_DISCONNECT), "Client not found"},
@@ -503,7 +516,8 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   ASSERT_NE(server->GetOpenFrame(), nullptr);
   ASSERT_EQ(server->GetOpenFrame()->GetCommands().GetSize(), 1);
   // The stamp is the transport's sender; the validity check is not taken from the wire.
-  auto* taken = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(server->GetOpenFrame()->GetCommands()[0].Get());
+  auto* taken = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(
+      server->GetOpenFrame()->GetCommands()[0].Get());
   ASSERT_NE(taken, nullptr);
   EXPECT_EQ(taken->GetSenderPeer(), 1);
   EXPECT_TRUE(taken->UseValidCheck());
@@ -516,12 +530,12 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   {
     cl_LogCapture log;
     feed(0, 1, *Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
-      cl_SmartPointer<cl_SaveGameEvent> e = new cl_SaveGameEvent();
-      yarvo::kernel::cl_SerializeStream out;
-      out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
-      out.AddSerializeable(*e);
-      out.Save(m);
-    }));
+           cl_SmartPointer<cl_SaveGameEvent> e = new cl_SaveGameEvent();
+           yarvo::kernel::cl_SerializeStream out;
+           out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
+           out.AddSerializeable(*e);
+           out.Save(m);
+         }));
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "may not travel"));
     EXPECT_EQ(server->GetQueueSize(), 0);
   }
@@ -529,17 +543,17 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   {
     cl_LogCapture log;
     feed(1, 0, *Message(EN_DMSG_WORLD, [](cl_NetMessage& m) {
-      m << 0.0f;
-      cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
-      world->SetRenderable(false);
-      world->Init();
-      world->AddChild(*new cl_SimulationController());  // no world part
-      yarvo::kernel::cl_SerializeStream out;
-      out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
-      out.AddSerializeable(*world);
-      out.Save(m);
-      world->Exit();
-    }));
+           m << 0.0f;
+           cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+           world->SetRenderable(false);
+           world->Init();
+           world->AddChild(*new cl_SimulationController());  // no world part
+           yarvo::kernel::cl_SerializeStream out;
+           out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
+           out.AddSerializeable(*world);
+           out.Save(m);
+           world->Exit();
+         }));
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "load world on sendworld failed"));
   }
 }
@@ -557,7 +571,8 @@ int InOpenFrame(cl_CommandServer& server, int peer) {
 
 int LinesWith(cl_LogCapture const& log, char const* text) {
   int lines = 0;
-  for (auto const& record : log.GetRecords()) lines += record.m_Text.find(text) != std::string::npos;
+  for (auto const& record : log.GetRecords())
+    lines += record.m_Text.find(text) != std::string::npos;
   return lines;
 }
 
@@ -599,7 +614,8 @@ TEST_F(NetLockstep, AFloodingClientIsHeldToItsShareAndTheOthersKeepTheirLatency)
       hub.Turn(0.1f);
       EXPECT_EQ(server.GetOpenFrame(), nullptr) << c.what;
       EXPECT_EQ(LinesWith(log, "past its share"), 1) << c.what << " frame " << frame;
-      EXPECT_EQ(LinesWith(log, ("client 2 sent " + std::to_string(2000 - c.taken)).c_str()), 1) << c.what;
+      EXPECT_EQ(LinesWith(log, ("client 2 sent " + std::to_string(2000 - c.taken)).c_str()), 1)
+          << c.what;
       EXPECT_EQ(LinesWith(log, "client 1 sent"), 0) << c.what;
     }
     hub.TearDown();
@@ -636,11 +652,14 @@ TEST_F(NetLockstep, PeerStreamsNameClassesByHandleAndInflateOnlyAsFarAsTheirLimi
     char const* line;  // null: taken
   } const cases[] = {
       {"the wire form", EventFromClient(EN_SERIALIZE_WIRE), nullptr},
-      {"compressed, small", EventFromClient(EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS, 4096), nullptr},
+      {"compressed, small", EventFromClient(EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS, 4096),
+       nullptr},
       // A registration index names another class in a peer built otherwise.
-      {"classes by registration index", EventFromClient(yarvo::kernel::EN_SERIALIZE_CLONE), "registration index"},
+      {"classes by registration index", EventFromClient(yarvo::kernel::EN_SERIALIZE_CLONE),
+       "registration index"},
       // 6 MiB of zeros deflate to a few kilobytes; the host stops inflating at its small limit.
-      {"a compressed bomb", EventFromClient(EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS, 6 << 20), "inflates beyond"},
+      {"a compressed bomb", EventFromClient(EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS, 6 << 20),
+       "inflates beyond"},
   };
   for (auto const& c : cases) {
     int const queued = server->GetQueueSize();
@@ -658,9 +677,11 @@ TEST_F(NetLockstep, PeerStreamsNameClassesByHandleAndInflateOnlyAsFarAsTheirLimi
   auto const* sent = &m_Hub.m_Queue.back();
   ASSERT_EQ(sent->m_From, 0);
   uint32_t const handle = cl_NetTestEvent::m_cs.GetClassHandle();
-  unsigned char le[4] = {static_cast<unsigned char>(handle), static_cast<unsigned char>(handle >> 8),
-                         static_cast<unsigned char>(handle >> 16), static_cast<unsigned char>(handle >> 24)};
-  EXPECT_NE(std::search(sent->m_Bytes.begin(), sent->m_Bytes.end(), le, le + 4), sent->m_Bytes.end());
+  unsigned char le[4] = {
+      static_cast<unsigned char>(handle), static_cast<unsigned char>(handle >> 8),
+      static_cast<unsigned char>(handle >> 16), static_cast<unsigned char>(handle >> 24)};
+  EXPECT_NE(std::search(sent->m_Bytes.begin(), sent->m_Bytes.end(), le, le + 4),
+            sent->m_Bytes.end());
 }
 
 // A stream from a peer is checked on its class table: a class outside its set refuses the whole
@@ -714,7 +735,8 @@ TEST_F(NetLockstep, AJoinerTakesTheWorldsOwnClassesOnlyOnceTheyWereAdded) {
     EXPECT_TRUE(hub.Server(0)->SendWorld(hub.PeerOf(0, 1)));
     hub.Pump();
     bool const taken = hub.Client(1)->HasWorldReceived();
-    EXPECT_EQ(log.Contains(EN_LOG_LEVEL_WARNING, "class 'cl_GameWorldPart' is not allowed"), !taken);
+    EXPECT_EQ(log.Contains(EN_LOG_LEVEL_WARNING, "class 'cl_GameWorldPart' is not allowed"),
+              !taken);
     hub.TearDown();
     return taken;
   };
@@ -787,7 +809,8 @@ TEST_F(NetLockstep, AChecksumMismatchRunsTheOutOfSyncExchangeOnBothSides) {
   {
     cl_LogCapture capture;
     Feed(m_Hub, 1, 0, *outOfSync);
-    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "Out of sync ID: 50, File: SimWorld Line: 150"));
+    EXPECT_TRUE(
+        capture.Contains(EN_LOG_LEVEL_ERROR, "Out of sync ID: 50, File: SimWorld Line: 150"));
   }
   EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);  // AsyncFatal by default
   EXPECT_EQ(CountLines(m_User / "logs" / "Async_Client.log"), 300);
@@ -807,12 +830,14 @@ TEST_F(NetLockstep, AChecksumMismatchRunsTheOutOfSyncExchangeOnBothSides) {
   {
     cl_LogCapture capture;
     Feed(m_Hub, 0, 1, *clientLog);
-    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "Out of sync ID: 50, File: SimWorld Line: 150"));
+    EXPECT_TRUE(
+        capture.Contains(EN_LOG_LEVEL_ERROR, "Out of sync ID: 50, File: SimWorld Line: 150"));
   }
   EXPECT_EQ(CountLines(m_User / "logs" / "Async_Host.log"), 300);
   EXPECT_EQ(server->GetClientByID(1), nullptr);
   ASSERT_EQ(m_Hub[0].m_pGame->m_Commands.size(), 1u);
-  auto* change = yarvo::DynamicCast<cl_ChangeGameStateCommand>(m_Hub[0].m_pGame->m_Commands[0].Get());
+  auto* change =
+      yarvo::DynamicCast<cl_ChangeGameStateCommand>(m_Hub[0].m_pGame->m_Commands[0].Get());
   ASSERT_NE(change, nullptr);
   EXPECT_STREQ(change->m_StateName.GetBuffer(), "StartMenu");
   m_Hub.Pump();  // the stop test reaches the clients
@@ -832,9 +857,9 @@ TEST_F(NetLockstep, AClientWhoseOnlyDifferenceIsTheLastCheckedEntryFindsIt) {
   FillSyncLog(other, 400, 400);
   FillSyncLog(log, 401);  // the host compares once it logged past the client
   Feed(m_Hub, 0, 1, *Message(EN_DMSG_FRAME_REPLY, [&](cl_NetMessage& m) {
-    m << 0.0f << 400;
-    other.WriteCheckSum(m, 0);
-  }));
+         m << 0.0f << 400;
+         other.WriteCheckSum(m, 0);
+       }));
   m_Hub.m_Queue.clear();
   m_Hub.Server(0)->Frame(0.2f, 0.1f);
   cl_SmartPointer<cl_NetMessage> outOfSync = Sent(m_Hub, 0, 1, EN_DMSG_OUT_OF_SYNC);
@@ -910,7 +935,8 @@ TEST_F(NetLockstep, WhenTheHostDiesTheOldestClientTakesOverWithoutAGap) {
   // A client that ran frames the new host never had says so and stops.
   cl_LogCapture capture;
   Feed(m_Hub, 2, 1, *Message(EN_DMSG_HOST_MIGRATION, [](cl_NetMessage& m) { m << 3 << 0.0f; }));
-  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration HostFrameID: 3"));
+  EXPECT_TRUE(
+      capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration HostFrameID: 3"));
   EXPECT_EQ(m_Hub.Client(2)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
   // On a host, or for another peer, nothing changes.
   EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
@@ -935,13 +961,15 @@ TEST_F(NetLockstep, AFrameTheDeadHostSentToOneSurvivorOnlyReachesTheOtherOrStops
     if (reaches == 1) {
       EXPECT_FALSE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff"));
       EXPECT_GT(two.rbegin()->first, last + 10);
-      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size())) << "a frame is missing";
+      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size()))
+          << "a frame is missing";
       for (auto const& [frame, hash] : two) {
         if (one.count(frame)) {
           EXPECT_EQ(one.at(frame), hash) << frame;
         }
       }
-      EXPECT_FLOAT_EQ(m_Hub.Controller(2).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), 6.0f);
+      EXPECT_FLOAT_EQ(m_Hub.Controller(2).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"),
+                      6.0f);
     } else {
       EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration"));
       EXPECT_EQ(m_Hub.Server(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
@@ -967,14 +995,18 @@ TEST_F(NetLockstep, ASurvivorThatTellsItsLastFrameLateGetsEveryFrameInOrderOrSto
     SCOPED_TRACE(reaches);
     int const last = HalfSendAndDie(reaches);
     // Everything the new host sends the second survivor waits, as behind a held host claim.
-    m_Hub.m_Holds = [](cl_LoopHub::st_Packet const& packet) { return packet.m_From == 1 && packet.m_To == 2; };
+    m_Hub.m_Holds = [](cl_LoopHub::st_Packet const& packet) {
+      return packet.m_From == 1 && packet.m_To == 2;
+    };
     cl_LogCapture capture;
     EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
     m_Hub.Pump();
     // Its two seconds of waiting, and more than ten frames closed after them.
     for (int turn = 0; turn < 100; ++turn) m_Hub.Turn(0.05f);
-    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_WARNING, "client 2 did not tell its last frame after the host migration"));
-    EXPECT_GT(m_Hub[1].m_FrameHashes.rbegin()->first, last + 10) << "the new host went on without the late survivor";
+    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_WARNING,
+                                 "client 2 did not tell its last frame after the host migration"));
+    EXPECT_GT(m_Hub[1].m_FrameHashes.rbegin()->first, last + 10)
+        << "the new host went on without the late survivor";
     m_Hub.ReleaseHeld();
     m_Hub.Pump();
     for (int turn = 0; turn < 40; ++turn) m_Hub.Turn(0.05f);
@@ -991,8 +1023,10 @@ TEST_F(NetLockstep, ASurvivorThatTellsItsLastFrameLateGetsEveryFrameInOrderOrSto
     if (reaches == 1) {
       EXPECT_FALSE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff"));
       EXPECT_GT(two.rbegin()->first, last + 10);
-      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size())) << "a frame is missing";
-      EXPECT_FLOAT_EQ(m_Hub.Controller(2).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), 6.0f);
+      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size()))
+          << "a frame is missing";
+      EXPECT_FLOAT_EQ(m_Hub.Controller(2).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"),
+                      6.0f);
     } else {
       EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration"));
       EXPECT_EQ(m_Hub.Server(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
@@ -1059,9 +1093,11 @@ TEST_F(NetLockstep, BadMessagesAreLoggedAFewASecondAndThenCounted) {
   StartSession(1);
   yarvo::platform::os::testing::SetClock(1000 * 1000000ll);
   cl_LogCapture log;
-  for (int i = 0; i < 500; ++i) Feed(m_Hub, 0, 1, *Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { m << 77; }));
+  for (int i = 0; i < 500; ++i)
+    Feed(m_Hub, 0, 1, *Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { m << 77; }));
   int lines = 0;
-  for (auto const& record : log.GetRecords()) lines += record.m_Text.find("an unreadable command from client 1") != std::string::npos;
+  for (auto const& record : log.GetRecords())
+    lines += record.m_Text.find("an unreadable command from client 1") != std::string::npos;
   EXPECT_EQ(lines, cl_CommandDispatcher::kDroppedLinesPerSecond);
   EXPECT_FALSE(log.Contains(EN_LOG_LEVEL_ERROR, "more bad messages"));
   yarvo::platform::os::testing::StepClock(1100 * 1000000ll);
@@ -1079,7 +1115,8 @@ TEST_F(NetLockstep, AClientStoppedAfterAFatalDifferenceNeverBecomesHost) {
   FillSyncLog(*cl_SyncLogger::GetInstance(), 3);
   cl_SyncLogger other(12);
   FillSyncLog(other, 3, 2);
-  Feed(m_Hub, 1, 0, *Message(EN_DMSG_OUT_OF_SYNC, [&](cl_NetMessage& m) { other.WriteLog(m, 1, 3); }));
+  Feed(m_Hub, 1, 0,
+       *Message(EN_DMSG_OUT_OF_SYNC, [&](cl_NetMessage& m) { other.WriteLog(m, 1, 3); }));
   ASSERT_EQ(m_Hub.Client(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
   cl_LogCapture log;
   m_Hub.Pump();
@@ -1115,38 +1152,45 @@ TEST_F(NetLockstep, TruncatedMessagesOfEveryTypeNeverCrashNorHalfApply) {
   cl_SyncLogger other(12);
   FillSyncLog(other, 20);
   std::vector<cl_SmartPointer<cl_NetMessage>> const toClient = {
-      Message(EN_DMSG_WORLD, [&](cl_NetMessage& m) {
-        m << 1.0f << 0 << 1 << 0;  // time, sync log ID, next script order ID, no script state
-        yarvo::kernel::cl_SerializeStream out;
-        out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
-        out.AddSerializeable(*m_Hub.Controller(0).GetWorld());
-        out.Save(m);
-      }),
-      Message(EN_DMSG_FRAME, [](cl_NetMessage& m) {
-        m << 9.0f << 9.5f << 0.1f << static_cast<unsigned char>(2);
-        cl_SmartPointer<cl_SimFrameCommand> frame = new cl_SimFrameCommand(900, 90.0f, 0.1f);
-        frame->GetCommands().Add(CreateWalker("w", 1.0f));
-        frame->GetCommands().Add(Move(1, 2.0f, 3.0f));
-        frame->NetSave(m);
-      }),
+      Message(EN_DMSG_WORLD,
+              [&](cl_NetMessage& m) {
+                m << 1.0f << 0 << 1
+                  << 0;  // time, sync log ID, next script order ID, no script state
+                yarvo::kernel::cl_SerializeStream out;
+                out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
+                out.AddSerializeable(*m_Hub.Controller(0).GetWorld());
+                out.Save(m);
+              }),
+      Message(EN_DMSG_FRAME,
+              [](cl_NetMessage& m) {
+                m << 9.0f << 9.5f << 0.1f << static_cast<unsigned char>(2);
+                cl_SmartPointer<cl_SimFrameCommand> frame =
+                    new cl_SimFrameCommand(900, 90.0f, 0.1f);
+                frame->GetCommands().Add(CreateWalker("w", 1.0f));
+                frame->GetCommands().Add(Move(1, 2.0f, 3.0f));
+                frame->NetSave(m);
+              }),
       Message(EN_DMSG_SESSION_ID, [](cl_NetMessage& m) { m << 11 << 12; }),
       Message(EN_DMSG_OUT_OF_SYNC, [&](cl_NetMessage& m) { other.WriteLog(m, 1, 20); }),
-      Message(EN_DMSG_NET_EVENT, [&](cl_NetMessage& m) {
-        m << 5.0f << 0;
-        event(m);
-      }),
+      Message(EN_DMSG_NET_EVENT,
+              [&](cl_NetMessage& m) {
+                m << 5.0f << 0;
+                event(m);
+              }),
       Message(EN_DMSG_HOST_MIGRATION, [](cl_NetMessage& m) { m << 3 << 0.3f; }),
   };
   std::vector<cl_SmartPointer<cl_NetMessage>> const toHost = {
       Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { Move(1, 2.0f, 3.0f)->NetSave(m); }),
-      Message(EN_DMSG_FRAME_REPLY, [&](cl_NetMessage& m) {
-        m << 55.0f << 20;
-        other.WriteCheckSum(m, 0);
-      }),
-      Message(EN_DMSG_CLIENT_LOG, [&](cl_NetMessage& m) {
-        m << 3;
-        other.WriteLog(m, 3, 1);
-      }),
+      Message(EN_DMSG_FRAME_REPLY,
+              [&](cl_NetMessage& m) {
+                m << 55.0f << 20;
+                other.WriteCheckSum(m, 0);
+              }),
+      Message(EN_DMSG_CLIENT_LOG,
+              [&](cl_NetMessage& m) {
+                m << 3;
+                other.WriteLog(m, 3, 1);
+              }),
       Message(EN_DMSG_NET_EVENT, event),
   };
   unsigned major = 0, minor = 0;
@@ -1205,10 +1249,10 @@ TEST_F(NetLockstep, AFrameWithoutRoomForItsBundleIsDropped) {
   for (st_Case const& c : cases) {
     int const before = client->GetQueueSize();
     Feed(m_Hub, 1, 0, *Message(EN_DMSG_FRAME, [&](cl_NetMessage& m) {
-      m << 9.0f << 9.5f << 0.1f << c.bundle;
-      cl_SmartPointer<cl_SimFrameCommand> frame = new cl_SimFrameCommand(c.id, 90.0f, 0.1f);
-      frame->NetSave(m);
-    }));
+           m << 9.0f << 9.5f << 0.1f << c.bundle;
+           cl_SmartPointer<cl_SimFrameCommand> frame = new cl_SimFrameCommand(c.id, 90.0f, 0.1f);
+           frame->NetSave(m);
+         }));
     EXPECT_EQ(client->GetQueueSize() - before, c.queued) << c.id << " bundle " << int(c.bundle);
   }
 }

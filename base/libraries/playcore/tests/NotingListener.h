@@ -12,7 +12,8 @@ namespace guitest {
 
 class cl_NotingListener : public yarvo::playcore::i_ActionEventListener {
  public:
-  cl_NotingListener(std::string name, std::vector<std::string>& log) : m_Name(std::move(name)), m_Log(log) {}
+  cl_NotingListener(std::string name, std::vector<std::string>& log)
+      : m_Name(std::move(name)), m_Log(log) {}
   bool WM_ButtonPressed(int, int, int, int) override { return Note("pressed"); }
   bool WM_Doubleklick(int, int, int, int) override { return Note("double"); }
   bool WM_ButtonReleased(int, int, int, int) override { return Note("released"); }

@@ -37,15 +37,19 @@ class FinderWorld : public PathWorld {
   // navigation-mesh segments.
   cl_PathTerrainTypeInfo* AddMap(int id, std::vector<std::string> const& rows, bool mesh = false) {
     std::string const file = "m" + std::to_string(id) + ".bmp";
-    WriteBitmap(file.c_str(), static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), Raster(rows));
+    WriteBitmap(file.c_str(), static_cast<int>(rows[0].size()), static_cast<int>(rows.size()),
+                Raster(rows));
     cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), id);
     EXPECT_NE(info, nullptr);
     if (info && info->GetMap()) info->GetMap()->AllowSegmenting(mesh);
     return info;
   }
-  cl_Vector3 At(int mapID, Cell const& cell) { return m_pFinder->GetMap(mapID)->Convert2DTo3D(cell); }
+  cl_Vector3 At(int mapID, Cell const& cell) {
+    return m_pFinder->GetMap(mapID)->Convert2DTo3D(cell);
+  }
   // A started session; the test holds it as a mover would.
-  cl_SmartPointer<cl_PathSession> Path(int fromMap, Cell from, int toMap, Cell to, int priority = 750) {
+  cl_SmartPointer<cl_PathSession> Path(int fromMap, Cell from, int toMap, Cell to,
+                                       int priority = 750) {
     cl_SmartPointer<cl_PathSession> session =
         m_pFinder->CreatePath(1, At(fromMap, from), fromMap, At(toMap, to), toMap, 0);
     if (session) session->StartProcessing(priority);

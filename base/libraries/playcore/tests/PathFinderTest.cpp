@@ -30,7 +30,8 @@ TEST_F(Finder, EdgeCases) {
 
   // Between two maps without any route.
   EXPECT_EQ(Path(1, {1, 1}, 2, {5, 5}), nullptr);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "SliceToTransitions Failed with StartID 1 and EndID 2"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR, "SliceToTransitions Failed with StartID 1 and EndID 2"));
 
   // A session held by nobody but the finder is dropped without a step.
   std::vector<cl_PathSession*> steps;
@@ -121,7 +122,8 @@ TEST_F(Finder, EveryErrorReachesTheMover) {
 class Session : public FinderWorld {
  protected:
   // A session of `count` delivered points (0,0), (1,0), … in state `state`.
-  cl_SmartPointer<cl_PathSession> WithPoints(int count, en_PathProcessingState state = EN_PATHSTATE_PARTIAL) {
+  cl_SmartPointer<cl_PathSession> WithPoints(int count,
+                                             en_PathProcessingState state = EN_PATHSTATE_PARTIAL) {
     auto session = Path(1, {0, 0}, 1, {5, 5}, 100);
     std::list<Cell> cells;
     for (int i = 0; i < count; ++i) cells.push_back({i, 0});
@@ -146,10 +148,12 @@ TEST_F(Session, NextPathElementProtocol) {
       {"negative map", 3, EN_PATHSTATE_PARTIAL, -1, false, 0, EN_PATHSTATE_ERROR_BLOCKED, 0},
       {"peek", 3, EN_PATHSTATE_PARTIAL, 1, true, 3, EN_PATHSTATE_NEXT_ELEMENT, 0},
       {"next of a leg", 3, EN_PATHSTATE_PARTIAL, 1, false, 2, EN_PATHSTATE_NEXT_ELEMENT, 1},
-      {"next while searching", 3, EN_PATHSTATE_PROCESSING, 1, false, -1, EN_PATHSTATE_NEXT_ELEMENT, 1},
+      {"next while searching", 3, EN_PATHSTATE_PROCESSING, 1, false, -1, EN_PATHSTATE_NEXT_ELEMENT,
+       1},
       {"finished, none left", 0, EN_PATHSTATE_FINISHED, 1, false, 0, EN_PATHSTATE_FINISHED, 0},
       {"searching, none yet", 0, EN_PATHSTATE_PROCESSING, 1, false, -1, EN_PATHSTATE_PROCESSING, 0},
-      {"failed", 0, EN_PATHSTATE_ERROR_UNREACHABLE, 1, false, -1, EN_PATHSTATE_ERROR_UNREACHABLE, 0},
+      {"failed", 0, EN_PATHSTATE_ERROR_UNREACHABLE, 1, false, -1, EN_PATHSTATE_ERROR_UNREACHABLE,
+       0},
   };
   for (auto const& c : cases) {
     auto session = WithPoints(c.points, c.sessionState);
@@ -199,7 +203,8 @@ TEST_F(Session, IndexSmoothingAndPriorities) {
   auto seven = WithPoints(7);
   EXPECT_TRUE(seven->ForcePathElementIndex(0.5f));
   EXPECT_EQ(seven->GetElementIndex(), 4);
-  for (float refused : {-0.1f, 1.01f}) EXPECT_FALSE(seven->ForcePathElementIndex(refused)) << refused;
+  for (float refused : {-0.1f, 1.01f})
+    EXPECT_FALSE(seven->ForcePathElementIndex(refused)) << refused;
   EXPECT_EQ(seven->GetElementIndex(), 4);
 
   std::vector<Cell> points;
@@ -255,7 +260,7 @@ TEST_F(Session, MoverWalksAPathToItsEnd) {
 TEST_F(Session, AStartMovedWhereNoStepLeavesFallsBackToTheMoversCell) {
   std::vector<std::string> rows = OpenRows(40, 20);
   for (int y = 9; y <= 11; ++y) rows[static_cast<size_t>(y)].replace(16, 3, "###");  // a block
-  rows[3].replace(15, 5, "#####");                                                  // a pocket
+  rows[3].replace(15, 5, "#####");                                                   // a pocket
   rows[4].replace(15, 5, "#...#");
   rows[5].replace(15, 5, "#####");
   AddMap(1, rows);
@@ -272,7 +277,8 @@ TEST_F(Session, AStartMovedWhereNoStepLeavesFallsBackToTheMoversCell) {
   for (auto const& c : cases) {
     auto session = Path(1, c.from, 1, c.to, 3000);
     ASSERT_TRUE(session) << c.what;
-    EXPECT_EQ(m_pFinder->GetMap(1)->Convert3DTo2D(session->GetCurrentStartPos()), c.searchStart) << c.what;
+    EXPECT_EQ(m_pFinder->GetMap(1)->Convert3DTo2D(session->GetCurrentStartPos()), c.searchStart)
+        << c.what;
     EXPECT_EQ(Walk(*session, 1).final, EN_PATHSTATE_FINISHED) << c.what;
     session->Finalize();
   }
@@ -285,12 +291,29 @@ TEST_F(Session, StrandedRequestsOfTheObstacleMapsArrive) {
     Cell from, to;
   };
   std::map<int, std::vector<st_Request>> const requests = {
-      {256, {{{167, 64}, {158, 170}}, {{157, 142}, {184, 216}}, {{150, 212}, {181, 48}}, {{179, 240}, {181, 58}},
-             {{136, 0}, {141, 9}}}},
-      {512, {{{105, 56}, {184, 132}}, {{270, 136}, {455, 353}}, {{449, 370}, {427, 462}}, {{0, 13}, {57, 352}},
-             {{224, 215}, {172, 484}}, {{309, 346}, {354, 22}}, {{241, 72}, {93, 195}}}},
-      {1024, {{{360, 588}, {302, 848}}, {{341, 435}, {292, 802}}, {{431, 29}, {881, 930}}, {{809, 258}, {470, 621}},
-              {{368, 201}, {532, 902}}, {{208, 797}, {464, 620}}, {{623, 86}, {951, 160}}, {{206, 694}, {769, 868}}}},
+      {256,
+       {{{167, 64}, {158, 170}},
+        {{157, 142}, {184, 216}},
+        {{150, 212}, {181, 48}},
+        {{179, 240}, {181, 58}},
+        {{136, 0}, {141, 9}}}},
+      {512,
+       {{{105, 56}, {184, 132}},
+        {{270, 136}, {455, 353}},
+        {{449, 370}, {427, 462}},
+        {{0, 13}, {57, 352}},
+        {{224, 215}, {172, 484}},
+        {{309, 346}, {354, 22}},
+        {{241, 72}, {93, 195}}}},
+      {1024,
+       {{{360, 588}, {302, 848}},
+        {{341, 435}, {292, 802}},
+        {{431, 29}, {881, 930}},
+        {{809, 258}, {470, 621}},
+        {{368, 201}, {532, 902}},
+        {{208, 797}, {464, 620}},
+        {{623, 86}, {951, 160}},
+        {{206, 694}, {769, 868}}}},
   };
   cl_LogCapture quiet;
   int mapID = 1;
@@ -303,7 +326,8 @@ TEST_F(Session, StrandedRequestsOfTheObstacleMapsArrive) {
       auto session = Path(mapID, request.from, mapID, request.to, 25000);
       ASSERT_TRUE(session);
       EXPECT_EQ(Walk(*session, mapID).final, EN_PATHSTATE_FINISHED)
-          << n << ": " << request.from.x << "," << request.from.y << " to " << request.to.x << "," << request.to.y;
+          << n << ": " << request.from.x << "," << request.from.y << " to " << request.to.x << ","
+          << request.to.y;
       session->Finalize();
     }
     ++mapID;
@@ -395,7 +419,8 @@ TEST_F(Routes, Estimates) {
   AddMap(3, OpenRows(40, 40));
   // One map without mesh: the straight estimate scaled down, from 0.
   float const h = static_cast<float>(30 + 0.41 * 10);
-  EXPECT_FLOAT_EQ(m_pFinder->EstimatePathDistance(1, At(1, {0, 0}), 1, At(1, {30, 10}), 1, 0), h * 0.125f);
+  EXPECT_FLOAT_EQ(m_pFinder->EstimatePathDistance(1, At(1, {0, 0}), 1, At(1, {30, 10}), 1, 0),
+                  h * 0.125f);
   // Two legs add up; a leg that cannot be estimated fails the whole estimate.
   ASSERT_TRUE(m_pFinder->GetTerrainTypeInfo(1)->AddTransitionPoint({30, 10, 2, 0, 0}, true));
   EXPECT_FLOAT_EQ(m_pFinder->EstimatePathDistance(1, At(1, {0, 0}), 1, At(2, {10, 0}), 2, 0),

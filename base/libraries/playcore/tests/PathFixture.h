@@ -34,7 +34,8 @@ namespace fs = std::filesystem;
 inline void WriteBytes(fs::path const& path, std::vector<unsigned char> const& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void WriteText(fs::path const& path, std::string const& text) {
@@ -48,7 +49,10 @@ inline std::vector<unsigned char> Raster(std::vector<std::string> const& rows) {
   std::vector<unsigned char> types;
   for (auto const& row : rows) {
     for (char c : row) {
-      types.push_back(c == '#' ? 12 : c == '~' ? 6 : c == '.' ? 1 : static_cast<unsigned char>(c - '0'));
+      types.push_back(c == '#'   ? 12
+                      : c == '~' ? 6
+                      : c == '.' ? 1
+                                 : static_cast<unsigned char>(c - '0'));
     }
   }
   return types;
@@ -61,8 +65,8 @@ inline std::vector<unsigned char> EmptyRunLengthBitmap(uint32_t width, uint32_t 
   auto put = [&bmp](uint32_t value, int size) { yarvo::platform::os::AppendLE(bmp, value, size); };
   uint32_t const pixels = 14 + 40 + 256 * 4;
   for (uint32_t value : {pixels + 2, 0u, pixels, 40u, width, height}) put(value, 4);
-  put(1, 2);  // planes
-  put(8, 2);  // bits
+  put(1, 2);                                                              // planes
+  put(8, 2);                                                              // bits
   for (uint32_t value : {1u, 2u, 2835u, 2835u, 256u, 0u}) put(value, 4);  // run-length coded
   for (uint32_t i = 0; i < 256; ++i) put(i * 0x010101u, 4);
   bmp.push_back(0);
@@ -74,18 +78,21 @@ inline std::vector<unsigned char> EmptyRunLengthBitmap(uint32_t width, uint32_t 
 class PathFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Root = fs::temp_directory_path() / ("orvelii-path-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_Root = fs::temp_directory_path() /
+             ("orvelii-path-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Root);
     fs::create_directories(m_Root);
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str()));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                                    m_Root.c_str()));
   }
   void TearDown() override {
     yarvo::services::cl_FileSystem::DestroyInstance();
     fs::remove_all(m_Root);
   }
-  void WriteBitmap(char const* name, int width, int height, std::vector<unsigned char> const& types) {
+  void WriteBitmap(char const* name, int width, int height,
+                   std::vector<unsigned char> const& types) {
     WriteBytes(m_Root / name, cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types));
   }
   fs::path m_Root;
@@ -152,15 +159,17 @@ struct st_Cmf {
   std::vector<unsigned char> bytes;
   int records = 0;
   std::vector<unsigned char> body;
-  void Int(std::vector<unsigned char>& out, int32_t v) { yarvo::platform::os::AppendLE(out, static_cast<uint32_t>(v), 4); }
+  void Int(std::vector<unsigned char>& out, int32_t v) {
+    yarvo::platform::os::AppendLE(out, static_cast<uint32_t>(v), 4);
+  }
   void Float(std::vector<unsigned char>& out, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     yarvo::platform::os::AppendLE(out, bits, 4);
   }
   void Record(int32_t type, std::vector<unsigned char> const& payload, int32_t declared = -1) {
-    Int(body, 12);                                                              // record header size
-    Int(body, type);                                                            // record type
+    Int(body, 12);    // record header size
+    Int(body, type);  // record type
     Int(body, declared >= 0 ? declared : static_cast<int32_t>(payload.size()));  // payload bytes
     body.insert(body.end(), payload.begin(), payload.end());
     ++records;
@@ -169,7 +178,8 @@ struct st_Cmf {
     std::vector<unsigned char> out;
     Int(out, static_cast<int32_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
-    for (float v : {p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 1.0f}) Float(out, v);  // position, identity quaternion
+    for (float v : {p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 1.0f})
+      Float(out, v);  // position, identity quaternion
     return out;
   }
   std::vector<unsigned char> Raster(int w, int h, cl_Vector3 at, std::vector<float> const& before,
@@ -185,9 +195,9 @@ struct st_Cmf {
   }
   std::vector<unsigned char> Bytes(int count = -1) {
     std::vector<unsigned char> out;
-    Int(out, 12);                                // file header size
-    Int(out, 1);                                 // version
-    Int(out, count >= 0 ? count : records);      // record count
+    Int(out, 12);                            // file header size
+    Int(out, 1);                             // version
+    Int(out, count >= 0 ? count : records);  // record count
     out.insert(out.end(), body.begin(), body.end());
     return out;
   }

@@ -63,16 +63,20 @@ class Grid : public PathWorld {
   std::vector<st_Expansion> m_Expansions;
 };
 
-std::vector<std::string> Open(int w, int h) { return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.')); }
+std::vector<std::string> Open(int w, int h) {
+  return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+}
 
 TEST(PathCost, DistancesAndCosts) {
   struct st_Case {
     Cell a, b;
     float factor;
     float cost;
-  } const cases[] = {{{0, 0}, {1, 1}, 1.0f, 1.41f}, {{0, 0}, {1, 1}, 2.0f, 2.82f}, {{0, 0}, {1, 0}, 2.0f, 2.0f},
-                     {{0, 0}, {3, 1}, 1.0f, 3.41f}, {{3, 1}, {0, 0}, 0.0f, 3.41f}, {{0, 0}, {0, 5}, 1e-8f, 5.0f}};
-  for (auto const& c : cases) EXPECT_FLOAT_EQ(cl_PathGrid::Cost(c.a, c.b, c.factor, false), c.cost) << c.factor;
+  } const cases[] = {{{0, 0}, {1, 1}, 1.0f, 1.41f}, {{0, 0}, {1, 1}, 2.0f, 2.82f},
+                     {{0, 0}, {1, 0}, 2.0f, 2.0f},  {{0, 0}, {3, 1}, 1.0f, 3.41f},
+                     {{3, 1}, {0, 0}, 0.0f, 3.41f}, {{0, 0}, {0, 5}, 1e-8f, 5.0f}};
+  for (auto const& c : cases)
+    EXPECT_FLOAT_EQ(cl_PathGrid::Cost(c.a, c.b, c.factor, false), c.cost) << c.factor;
 }
 
 TEST_F(Grid, StartEqualToEnd) {
@@ -124,7 +128,8 @@ TEST_F(Grid, QueuedLegsRunInTurn) {
 TEST_F(Grid, EqualFExpandsInArrivalOrder) {
   // Two gaps at the same distance: the right-hand neighbours arrive first, so the search
   // expands them first and the path takes the right gap.
-  auto grid = Make({".......", ".......", ".......", ".......", ".......", "#.###.#", ".......", "......."});
+  auto grid = Make(
+      {".......", ".......", ".......", ".......", ".......", "#.###.#", ".......", "......."});
   ASSERT_EQ(grid->FindPath({3, 3}, {3, 7}), EN_PATHSTATE_IDLE);
   std::vector<std::vector<Cell>> legs;
   ASSERT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
@@ -135,7 +140,8 @@ TEST_F(Grid, EqualFExpandsInArrivalOrder) {
   };
   ASSERT_GE(at(2, 4), 0);
   EXPECT_LT(at(4, 4), at(2, 4));
-  EXPECT_EQ(m_Expansions[static_cast<size_t>(at(4, 4))].f, m_Expansions[static_cast<size_t>(at(2, 4))].f);
+  EXPECT_EQ(m_Expansions[static_cast<size_t>(at(4, 4))].f,
+            m_Expansions[static_cast<size_t>(at(2, 4))].f);
   bool right = false;
   for (Cell const& cell : legs[0]) right = right || (cell.y == 5 && cell.x == 5);
   EXPECT_TRUE(right);
@@ -180,16 +186,20 @@ TEST_F(Grid, BlockedEndsStartsAndUnreachableTargets) {
 
 TEST_F(Grid, UnreachableInsideALargeFieldStopsAtTheClosedNodeLimit) {
   std::vector<std::string> rows = Open(200, 200);
-  for (int i = 98; i <= 102; ++i) rows[98][static_cast<size_t>(i)] = rows[102][static_cast<size_t>(i)] = '#';
-  for (int i = 98; i <= 102; ++i) rows[static_cast<size_t>(i)][98] = rows[static_cast<size_t>(i)][102] = '#';
+  for (int i = 98; i <= 102; ++i)
+    rows[98][static_cast<size_t>(i)] = rows[102][static_cast<size_t>(i)] = '#';
+  for (int i = 98; i <= 102; ++i)
+    rows[static_cast<size_t>(i)][98] = rows[static_cast<size_t>(i)][102] = '#';
   auto grid = Make(rows);
   cl_LogCapture log;
   ASSERT_EQ(grid->FindPath({10, 10}, {100, 100}), EN_PATHSTATE_IDLE);
   EXPECT_EQ(Run(*grid), EN_PATHSTATE_ERROR_UNREACHABLE);
   int const limit = 8 * 127 + 20000;  // distance 127.3
   EXPECT_EQ(static_cast<int>(m_Expansions.size()), limit);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, ("m_iClosedNodes " + std::to_string(limit + 1) +
-                                                " exeeds m_iMaxClosedList Size " + std::to_string(limit)).c_str()));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR, ("m_iClosedNodes " + std::to_string(limit + 1) +
+                                        " exeeds m_iMaxClosedList Size " + std::to_string(limit))
+                                           .c_str()));
 }
 
 // On a large map a leg between connected cells may need more expansions than its distance
@@ -234,7 +244,8 @@ TEST_F(Grid, InitNeedsAPatternWithFactorsAndARemovedMapEndsTheSearch) {
   cl_LogCapture log;
   EXPECT_EQ(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 5), nullptr);
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Usage of PrefPattern with no Values!"));
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "PathGrid->Init failed for MapID 1 with PatternID 5"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR, "PathGrid->Init failed for MapID 1 with PatternID 5"));
   EXPECT_EQ(st_PathGridTesting::CreateGrid(*m_pFinder, 9, 0), nullptr);
   EXPECT_EQ(st_PathGridTesting::CreateGrid(*m_pFinder, 1, -1), nullptr);
   m_pFinder->GetPrefPattern(0)->SetFactor(1, 1.0f);
@@ -260,8 +271,8 @@ class DataPackMaze : public PathWorld {
   void SetUp() override {
     PathWorld::SetUp();
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Root.c_str(),
-                                                                     ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, m_Root.c_str(), ORVELII_DATA_PACK_DIR));
   }
 };
 

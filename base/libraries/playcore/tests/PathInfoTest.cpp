@@ -29,7 +29,8 @@ TEST_F(Infos, TransitionsLinkBothMapsAndComeOffTogether) {
   ASSERT_EQ(one->GetTransitions().size(), 1u);
   auto const& point = one->GetTransitions().begin()->second;
   EXPECT_EQ(point, (cl_PathTerrainTypeInfo::st_TransitionPoint{1, 2, 2, 7, 8}));
-  EXPECT_EQ(two->GetTransitions().begin()->second, (cl_PathTerrainTypeInfo::st_TransitionPoint{7, 8, 1, 1, 2}));
+  EXPECT_EQ(two->GetTransitions().begin()->second,
+            (cl_PathTerrainTypeInfo::st_TransitionPoint{7, 8, 1, 1, 2}));
   EXPECT_EQ(links(one, two), 1);
   EXPECT_EQ(links(two, one), 1);
   // The same transition twice is stored twice; one removal takes both, on both sides.

@@ -55,7 +55,8 @@ TEST_F(MapFolder, BitmapsSegmentAboveFortyEightCellsAndRefuseUnpalettedImages) {
 TEST_F(MapFolder, TypeBitmapsOverTheImageBoundAreNeitherWrittenNorRead) {
   int const width = 65537, height = 1024;
   ASSERT_GT(uint64_t(width) * height, yarvo::drawcore::cl_Image::ms_MaxPixels);
-  EXPECT_TRUE(cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, std::vector<unsigned char>(size_t(width) * height, 1))
+  EXPECT_TRUE(cl_PathTerrainTypeMap::EncodeTypeBitmap(
+                  width, height, std::vector<unsigned char>(size_t(width) * height, 1))
                   .empty());
   WriteBytes(m_Root / "wide.bmp", EmptyRunLengthBitmap(width, height));
   cl_PathTerrainTypeMap map;
@@ -95,7 +96,8 @@ TEST_F(MapFolder, CollisionMapCoordinatesAndHeights) {
   EXPECT_FALSE(map.Convert3DTo2D({NAN, 0, 0}, cell));
   yarvo::services::cl_LogCapture log;
   EXPECT_EQ(map.Convert3DTo2D(cl_Vector3(-300, 0, -125)).x, -3);
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Converted 2D Position is negative"));
+  EXPECT_TRUE(
+      log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Converted 2D Position is negative"));
   EXPECT_FALSE(map.InitByCMF(nullptr, "house.cmf", -1.0f));  // a second initialisation fails
 }
 

@@ -20,7 +20,8 @@ class Mesh : public FinderWorld {
   // A 64 × 64 map with a mesh, `walls` drawn on it as (x, y) cells.
   cl_PathSegmentCaretaker* MakeMesh(std::vector<Cell> const& walls = {}, int patternID = 0) {
     auto rows = OpenRows(64, 64);
-    for (Cell const& wall : walls) rows[static_cast<size_t>(wall.y)][static_cast<size_t>(wall.x)] = '#';
+    for (Cell const& wall : walls)
+      rows[static_cast<size_t>(wall.y)][static_cast<size_t>(wall.x)] = '#';
     AddMap(1, rows, true);
     return m_pFinder->GetCaretaker("BITMAPm1.bmp", patternID, false);
   }
@@ -41,7 +42,8 @@ TEST_F(Mesh, PortalsOfAnOpenSegment) {
   // One node per side, each ending at the next corner, all opening into region 1.
   struct st_Side {
     Cell start, end;
-  } const sides[] = {{{16, 0}, {31, 0}}, {{31, 0}, {31, 15}}, {{31, 15}, {16, 15}}, {{16, 15}, {16, 0}}};
+  } const sides[] = {
+      {{16, 0}, {31, 0}}, {{31, 0}, {31, 15}}, {{31, 15}, {16, 15}}, {{16, 15}, {16, 0}}};
   ASSERT_EQ(segment->GetLinkCnt(), 4);
   for (int i = 0; i < 4; ++i) {
     cl_PathNavmeshNode* node = segment->GetLink(i);
@@ -88,13 +90,15 @@ TEST_F(Mesh, APortalOfOneCellBesideAWalledCornerIsItsOwnWaypoint) {
     std::string const name = "BITMAPm" + std::to_string(mapID) + ".bmp";
     cl_PathSegmentCaretaker* caretaker = m_pFinder->GetCaretaker(name.c_str(), 0, false);
     ASSERT_NE(caretaker, nullptr) << c.what;
-    cl_PathNavmeshNode* portal = caretaker->GetSegment(c.gap.x, c.gap.y)->GetNearestLink(nullptr, c.gap, c.gap);
+    cl_PathNavmeshNode* portal =
+        caretaker->GetSegment(c.gap.x, c.gap.y)->GetNearestLink(nullptr, c.gap, c.gap);
     ASSERT_NE(portal, nullptr) << c.what;
     EXPECT_EQ(portal->GetXYPos(), c.gap) << c.what;
     ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(mapID, 0)) << c.what;
     std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, mapID, 0));
     ASSERT_EQ(grid->FindPath(c.from, c.to), EN_PATHSTATE_FINISHED) << c.what;
-    for (Cell const& cell : grid->GetWaypoints()) EXPECT_TRUE(grid->IsPassable(cell, true)) << c.what;
+    for (Cell const& cell : grid->GetWaypoints())
+      EXPECT_TRUE(grid->IsPassable(cell, true)) << c.what;
     grid.reset();
     auto session = Path(mapID, c.from, mapID, c.to, 3000);
     ASSERT_TRUE(session) << c.what;
@@ -117,13 +121,15 @@ TEST_F(Mesh, AStartOnAWallSetsOutFromTheFloorBesideIt) {
   std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
   ASSERT_FALSE(grid->IsPassable(start, true));
   ASSERT_EQ(grid->FindPath(start, target), EN_PATHSTATE_FINISHED);
-  for (Cell const& cell : grid->GetWaypoints()) EXPECT_FALSE(cell.x < 8 && cell.y < 16) << "a waypoint in the pocket";
+  for (Cell const& cell : grid->GetWaypoints())
+    EXPECT_FALSE(cell.x < 8 && cell.y < 16) << "a waypoint in the pocket";
 }
 
 TEST_F(Mesh, RegionsAndPockets) {
   // Column 8 walls the first segment in two; a ring walls in the cell (4, 10).
   std::vector<Cell> walls = Column(8, 0, 15);
-  for (Cell ring : {Cell(3, 9), Cell(4, 9), Cell(5, 9), Cell(3, 10), Cell(5, 10), Cell(3, 11), Cell(4, 11), Cell(5, 11)}) {
+  for (Cell ring : {Cell(3, 9), Cell(4, 9), Cell(5, 9), Cell(3, 10), Cell(5, 10), Cell(3, 11),
+                    Cell(4, 11), Cell(5, 11)}) {
     walls.push_back(ring);
   }
   cl_PathSegmentCaretaker* caretaker = MakeMesh(walls);
@@ -162,10 +168,12 @@ TEST_F(Mesh, SidesNotMultiplesOf16AreRefused) {
   cl_LogCapture log;
   AddMap(2, OpenRows(16, 1000), true);
   EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm2.bmp", 0, false), nullptr);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "m_iCompleteHeight 1000 not dividable through s_iSegmentSize 16"));
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR,
+                           "m_iCompleteHeight 1000 not dividable through s_iSegmentSize 16"));
   AddMap(3, OpenRows(40, 64), true);
   EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm3.bmp", 0, false), nullptr);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "m_iCompleteWidth 40 not dividable through s_iSegmentSize 16"));
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR,
+                           "m_iCompleteWidth 40 not dividable through s_iSegmentSize 16"));
   EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm3.bmp", 0, true), nullptr);
 }
 
@@ -176,7 +184,8 @@ TEST_F(Mesh, MapsOverTheSessionsSizeGetNoMesh) {
   m_spWorld->SetValueInt("Session:GAME/MaxNavMeshCells", 64 * 64 - 1);
   AddMap(1, OpenRows(64, 64), true);
   EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "map BITMAPm1.bmp of 64 x 64 cells is larger than a navigation mesh"));
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR,
+                           "map BITMAPm1.bmp of 64 x 64 cells is larger than a navigation mesh"));
   EXPECT_EQ(Path(1, {2, 2}, 1, {60, 3}), nullptr);
   m_spWorld->SetValueInt("Session:GAME/MaxNavMeshCells", 64 * 64);
   EXPECT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
@@ -190,7 +199,9 @@ TEST_F(Mesh, MapsOverTheSessionsSizeGetNoMesh) {
   ASSERT_EQ(huge->GetWidth(), 8192);
   ASSERT_TRUE(huge->AllowsSegmenting());
   EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPhuge.bmp", 0, false), nullptr);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "8192 x 8192 cells is larger than a navigation mesh may be (4194304 cells"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR,
+                   "8192 x 8192 cells is larger than a navigation mesh may be (4194304 cells"));
 }
 
 // Every link of every node carries a weight, the same both ways.
@@ -234,7 +245,8 @@ TEST_F(Mesh, WeightsAndDirtyUpdates) {
   EXPECT_EQ(segment->GetLinkCnt(), 6);
   cl_PathNavmeshNode* above = caretaker->GetSegment(16, 0)->GetLink(2);
   int linked = 0;
-  for (int n = 0; n < segment->GetLinkCnt(); ++n) linked += above->IsLinkedTo(segment->GetLink(n)) ? 1 : 0;
+  for (int n = 0; n < segment->GetLinkCnt(); ++n)
+    linked += above->IsLinkedTo(segment->GetLink(n)) ? 1 : 0;
   EXPECT_EQ(linked, 2);  // the new top nodes either side of the wall
   ExpectWeighed(*caretaker);
 }
@@ -257,7 +269,8 @@ TEST_F(Mesh, AWaypointClosedAfterTheSearchIsPassedBesideIt) {
   for (int i = 0; i < 100000; ++i) {
     result = grid->SingleStepPath();
     if (result == EN_PATHSTATE_PROCESSING) continue;
-    for (Cell const& cell : grid->GetResultPoints()) EXPECT_TRUE(grid->IsPassable(cell, true)) << cell.x << "," << cell.y;
+    for (Cell const& cell : grid->GetResultPoints())
+      EXPECT_TRUE(grid->IsPassable(cell, true)) << cell.x << "," << cell.y;
     grid->GetResultPoints().clear();
     if (result != EN_PATHSTATE_PARTIAL) break;
   }

@@ -70,7 +70,8 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
     ASSERT_EQ(walking->GetState(), EN_PATHSTATE_PARTIAL);
     walking->GetPoints(points, false);
     if (points.size() > 4) break;
-    while (walking->GetNextPathElement(state, map, position, false), state == EN_PATHSTATE_NEXT_ELEMENT) {
+    while (walking->GetNextPathElement(state, map, position, false),
+           state == EN_PATHSTATE_NEXT_ELEMENT) {
     }
     m_pFinder->Update();
   }
@@ -135,9 +136,11 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
     EXPECT_EQ(points, expected) << update;
     EXPECT_EQ(again->GetElementIndex(), walking->GetElementIndex()) << update;
     if (walking->GetState() != EN_PATHSTATE_PARTIAL) break;
-    while (walking->GetNextPathElement(state, map, position, false), state == EN_PATHSTATE_NEXT_ELEMENT) {
+    while (walking->GetNextPathElement(state, map, position, false),
+           state == EN_PATHSTATE_NEXT_ELEMENT) {
     }
-    while (again->GetNextPathElement(state, map, position, false), state == EN_PATHSTATE_NEXT_ELEMENT) {
+    while (again->GetNextPathElement(state, map, position, false),
+           state == EN_PATHSTATE_NEXT_ELEMENT) {
     }
   }
   loaded->Exit();
@@ -148,13 +151,15 @@ TEST_F(PathSave, DamagedRecordsFailTheLoadAndStrayLinksAreDropped) {
   ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
   auto session = Path(1, {2, 2}, 1, {60, 3}, 3000);
   // Uncompressed, so that fields can be changed in place.
-  auto const bytes =
-      SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_MEMBERTABLES | yarvo::kernel::EN_SERIALIZE_OBJECTSIZES);
+  auto const bytes = SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_MEMBERTABLES |
+                                               yarvo::kernel::EN_SERIALIZE_OBJECTSIZES);
   // The fill-map side 16 follows each segment's position; a session's transition count
   // follows its current target. Each changed alone fails the load with a line.
   auto find = [&bytes](std::vector<unsigned char> const& pattern) {
     for (size_t i = 0; i + pattern.size() <= bytes.size(); ++i) {
-      if (std::equal(pattern.begin(), pattern.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i))) return i;
+      if (std::equal(pattern.begin(), pattern.end(),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(i)))
+        return i;
     }
     return bytes.size();
   };
@@ -200,15 +205,15 @@ TEST_F(PathSave, DamagedRecordsFailTheLoadAndStrayLinksAreDropped) {
 TEST_F(PathSave, LinksAreSavedByOrdinalAndIndex) {
   AddMap(1, Rows(), true);
   ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
-  auto const bytes =
-      SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_MEMBERTABLES | yarvo::kernel::EN_SERIALIZE_OBJECTSIZES);
+  auto const bytes = SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_MEMBERTABLES |
+                                               yarvo::kernel::EN_SERIALIZE_OBJECTSIZES);
   std::vector<unsigned char> node;
-  for (int32_t v : {3,        // direction: the left side
-                    16, 0,    // end cell
-                    1,        // fill ID
-                    4,        // link count
-                    16, 15,   // start cell
-                    4}) {     // link records
+  for (int32_t v : {3,       // direction: the left side
+                    16, 0,   // end cell
+                    1,       // fill ID
+                    4,       // link count
+                    16, 15,  // start cell
+                    4}) {    // link records
     yarvo::platform::os::AppendLE(node, static_cast<uint32_t>(v), 4);
   }
   // The left portal of segment (16, 0), the second in key order: linked across to the right
@@ -218,7 +223,8 @@ TEST_F(PathSave, LinksAreSavedByOrdinalAndIndex) {
   auto const links = static_cast<size_t>(at - bytes.begin()) + node.size();
   ASSERT_LE(links + 4 * 12, bytes.size());
   std::vector<uint32_t> ids;
-  for (size_t k = 0; k < 4; ++k) ids.push_back(yarvo::platform::os::GetLE32(&bytes[links + 12 * k]));
+  for (size_t k = 0; k < 4; ++k)
+    ids.push_back(yarvo::platform::os::GetLE32(&bytes[links + 12 * k]));
   EXPECT_EQ(ids, (std::vector<uint32_t>{1, 65536, 65537, 65538}));
 }
 
@@ -277,15 +283,17 @@ TEST_F(PathSave, ASessionOfVersion1LoadsItsEndHeightAs0) {
   auto const again = LoadWorld(SaveWorld(*loaded));
   ASSERT_TRUE(again);
   auto* finderAgain = yarvo::DynamicCast<cl_PathFinder>(again->GetPathFinder());
-  EXPECT_EQ(st_PathFinderTesting::End(*st_PathFinderTesting::Sessions(*finderAgain).begin()->second),
-            cl_Vector3(end.x, 0.0f, end.z));
+  EXPECT_EQ(
+      st_PathFinderTesting::End(*st_PathFinderTesting::Sessions(*finderAgain).begin()->second),
+      cl_Vector3(end.x, 0.0f, end.z));
   again->Exit();
   loaded->Exit();
 }
 
 // Two worlds with the same maps fed the same requests compute the same paths.
 TEST_F(PathSave, TwoWorldsComputeTheSamePaths) {
-  auto run = [this](std::vector<std::tuple<int, int, int, int>>& trace, std::vector<std::pair<int, int>>& sync) {
+  auto run = [this](std::vector<std::tuple<int, int, int, int>>& trace,
+                    std::vector<std::pair<int, int>>& sync) {
     cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
     world->SetRenderable(false);
     EXPECT_TRUE(world->Init());
@@ -304,7 +312,8 @@ TEST_F(PathSave, TwoWorldsComputeTheSamePaths) {
         auto cell = [&]() {
           Cell c;
           do {
-            c = {world->WorldRand(63, __FILE__, __LINE__), world->WorldRand(63, __FILE__, __LINE__)};
+            c = {world->WorldRand(63, __FILE__, __LINE__),
+                 world->WorldRand(63, __FILE__, __LINE__)};
           } while (map->GetTerrainType(c.x, c.y) != 1);
           return c;
         };
@@ -344,7 +353,8 @@ TEST_F(PathSave, TwoWorldsComputeTheSamePaths) {
   EXPECT_EQ(firstSync, secondSync);
   EXPECT_FALSE(firstSync.empty());
   int arrived = 0;
-  for (auto const& [state, left, x, y] : first) arrived += state == EN_PATHSTATE_FINISHED && left == 0 ? 1 : 0;
+  for (auto const& [state, left, x, y] : first)
+    arrived += state == EN_PATHSTATE_FINISHED && left == 0 ? 1 : 0;
   EXPECT_GT(arrived, 0);
 }
 

@@ -54,7 +54,8 @@ class PropertyGraphTest : public ModuleFixture {
 };
 
 TEST_F(PropertyGraphTest, SizesArePowersOfTwoAndInitRunsOnce) {
-  for (auto [width, height] : {std::pair{300, 256}, std::pair{512, 0}, std::pair{-4, 16}, std::pair{16, 48}}) {
+  for (auto [width, height] :
+       {std::pair{300, 256}, std::pair{512, 0}, std::pair{-4, 16}, std::pair{16, 48}}) {
     cl_SmartPointer<cl_PropertyGraph> chart = new cl_PropertyGraph();
     EXPECT_FALSE(chart->Init(0, 0, width, height)) << width << " x " << height;
   }

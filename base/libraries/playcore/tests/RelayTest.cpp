@@ -42,7 +42,8 @@ class cl_ProbeSim : public cl_SimObject {
 std::vector<float> PhysicsTimes(cl_BareGame const& game) {
   std::vector<float> times;
   for (auto const& event : game.m_Events) {
-    if (auto* frame = yarvo::DynamicCast<cl_PhysicsFrameEvent>(event.Get())) times.push_back(frame->m_Time);
+    if (auto* frame = yarvo::DynamicCast<cl_PhysicsFrameEvent>(event.Get()))
+      times.push_back(frame->m_Time);
   }
   return times;
 }
@@ -105,8 +106,8 @@ TEST_F(LockstepTest, QueueKeepsDueOrderBundlesAndRefusesATimeThatIsNoNumber) {
     float frameTime;
     i_GameEvent* event;
   } const expected[] = {
-      {2.0f, 10, 1.0f, nullptr}, {2.5f, 11, 1.1f, nullptr}, {2.5f, -1, 0, first}, {2.5f, -1, 0, second},
-      {3.0f, 12, 1.2f, nullptr},
+      {2.0f, 10, 1.0f, nullptr}, {2.5f, 11, 1.1f, nullptr}, {2.5f, -1, 0, first},
+      {2.5f, -1, 0, second},     {3.0f, 12, 1.2f, nullptr},
   };
   ASSERT_EQ(queue->GetQueueSize(), 5);
   int i = 0;
@@ -142,7 +143,8 @@ TEST_F(LockstepTest, RelayRefusesACommandThatCannotTravelAndStampsTheLocalPeer) 
 
   cl_SmartPointer<cl_SimMoveCommand> move = new cl_SimMoveCommand();
   move->SetTarget(3);
-  EXPECT_EQ(controller->cl_GameModule::ProcessCommand(*move), COMMAND_NOT_HANDLED);  // the base module
+  EXPECT_EQ(controller->cl_GameModule::ProcessCommand(*move),
+            COMMAND_NOT_HANDLED);  // the base module
   EXPECT_EQ(controller->ProcessCommand(static_cast<cl_Command&>(*move)), COMMAND_CONSUMED);
   cl_SimFrameCommand* open = controller->GetDispatcher()->GetOpenFrame();
   ASSERT_NE(open, nullptr);
@@ -193,7 +195,8 @@ TEST_F(LockstepTest, RelayResolvesMessageAliasesInItsWorldWhileItReads) {
   create->SetDataHolder(new cl_MessageAliasDataHolder());
   EXPECT_TRUE(create->SetMeasureTarget(probe));
   ASSERT_TRUE(controller->ProcessCommand(*create));
-  auto* copy = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(controller->GetDispatcher()->GetOpenFrame()->GetCommands()[0].Get());
+  auto* copy = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(
+      controller->GetDispatcher()->GetOpenFrame()->GetCommands()[0].Get());
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy->GetDataHolder(), create->GetDataHolder());
   EXPECT_EQ(copy->GetMeasureTarget(), probe.Get());

@@ -226,11 +226,12 @@ inline void DropScene() {
 // A Lua expression's value as text, read by a script of its own; empty when it has none.
 inline std::string LuaText(char const* expression) {
   std::string code = std::string("function probe_text() return \"\" .. (") + expression + ") end";
-  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(code.c_str(), "probe_text",
-                                                                                   nullptr, nullptr);
+  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
+      code.c_str(), "probe_text", nullptr, nullptr);
   yarvo::services::cl_Variant value;
   yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+    return "";
   return text.GetBuffer();
 }
 

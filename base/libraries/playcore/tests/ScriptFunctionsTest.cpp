@@ -43,7 +43,8 @@ class cl_FrameDrawer : public cl_GameModule {
   cl_FrameDrawer() { SetStdEvent(cl_PhysicsFrameEvent::m_cs, 0); }
   EventReturnType PhysicsFrame(float, float) override {
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
-        "frameDraw = math.random(1000) frameFloat = math.random()", nullptr, Scene().m_spOwner, nullptr);
+        "frameDraw = math.random(1000) frameFloat = math.random()", nullptr, Scene().m_spOwner,
+        nullptr);
     return EVENT_NOT_HANDLED;
   }
 };
@@ -73,7 +74,8 @@ TEST_F(ScriptBindingTest, MathRandomIsTheWorldsInsidePhysicsFrames) {
     std::string const compare = "sameDraws = frameDraw == " + std::to_string(first) +
                                 " and string.format('%.17g', frameFloat) == '" + second + "'";
     manager->StartStringScript(compare.c_str(), nullptr, nullptr, nullptr);
-    auto check = manager->StartStringScript("function probe() return sameDraws end", "probe", nullptr, nullptr);
+    auto check = manager->StartStringScript("function probe() return sameDraws end", "probe",
+                                            nullptr, nullptr);
     yarvo::services::cl_Variant same;
     ASSERT_TRUE(check->GetReturnValue(same));
     bool value = false;

@@ -113,7 +113,8 @@ TEST(ScriptRunContext, SavegameKeepsItsLinks) {
   cl_SmartPointer<cl_SimObject> object = new cl_SimObject();
   object->SetName("cart");
   measure->AddChild(*object);  // something holds the object in the savegame
-  cl_SmartPointer<cl_ScriptRunContext> context = new cl_ScriptRunContext(object, measure->GetDataHolder(), measure);
+  cl_SmartPointer<cl_ScriptRunContext> context =
+      new cl_ScriptRunContext(object, measure->GetDataHolder(), measure);
   context->SetGfx(cl_SmartPointer<cl_CountingAnimation>(new cl_CountingAnimation()));
   measure->AddChild(*context);
   cl_SmartPointer<cl_Measure> loaded = simtest::RoundTrip<cl_Measure>(*measure);
@@ -179,7 +180,8 @@ struct cl_Stamper : cl_CommandDispatcher {
 };
 
 // The command's network form as a peer receives it (the library's net classes registered).
-cl_SmartPointer<cl_SimCreateMeasureCommand> Transfer(cl_SimCreateMeasureCommand& command, bool* saved = nullptr) {
+cl_SmartPointer<cl_SimCreateMeasureCommand> Transfer(cl_SimCreateMeasureCommand& command,
+                                                     bool* saved = nullptr) {
   if (cl_CommandDispatcher::GetNetClassIdx(cl_SimCreateMeasureCommand::m_cs) <= 0) {
     ExitLib();
     InitLib(*yarvo::kernel::cl_Core::GetInstance());
@@ -194,7 +196,8 @@ cl_SmartPointer<cl_SimCreateMeasureCommand> Transfer(cl_SimCreateMeasureCommand&
 
 TEST(MeasureInitCallback, CallbacksTravelInTheCreateCommand) {
   cl_SmartPointer<cl_SimCreateMeasureCommand> command = new cl_SimCreateMeasureCommand(4);
-  command->SetDataHolder(cl_SmartPointer<cl_MessageAliasDataHolder>(new cl_MessageAliasDataHolder()));
+  command->SetDataHolder(
+      cl_SmartPointer<cl_MessageAliasDataHolder>(new cl_MessageAliasDataHolder()));
   cl_SmartPointer<cl_FollowingCallback> hud = new cl_FollowingCallback();
   command->AddInitCallback(hud);
   command->AddInitCallback(cl_SmartPointer<cl_FollowingCallback>(new cl_FollowingCallback()));
@@ -240,7 +243,8 @@ TEST(MeasureInitCallback, ReceiverChecksTheClassBeforeMakingAnything) {
   auto handleAt = [&] {
     uint32_t const handle = static_cast<uint32_t>(static_cast<int>(cl_FollowingCallback::m_cs));
     for (size_t i = 0; i + 4 <= good.size(); ++i) {
-      uint32_t value = good[i] | good[i + 1] << 8 | good[i + 2] << 16 | static_cast<uint32_t>(good[i + 3]) << 24;
+      uint32_t value =
+          good[i] | good[i + 1] << 8 | good[i + 2] << 16 | static_cast<uint32_t>(good[i + 3]) << 24;
       if (value == handle) return i;
     }
     return good.size();
@@ -251,7 +255,8 @@ TEST(MeasureInitCallback, ReceiverChecksTheClassBeforeMakingAnything) {
     char const* what;
     uint32_t handle;
   } const cases[] = {
-      {"the interface itself", static_cast<uint32_t>(static_cast<int>(cl_MeasureInitCallback::m_cs))},
+      {"the interface itself",
+       static_cast<uint32_t>(static_cast<int>(cl_MeasureInitCallback::m_cs))},
       {"a class that is no callback", static_cast<uint32_t>(static_cast<int>(cl_Measure::m_cs))},
       {"no class", 0x12345678u},
   };

@@ -35,7 +35,8 @@ struct ScriptObjectFixture : ::testing::Test {
   cl_ScriptSimObject* Create(char const* scriptName) {
     cl_SmartPointer<cl_PropertyHolder> properties = new cl_PropertyHolder();
     if (scriptName) properties->SetValueString("ScriptName", scriptName);
-    return yarvo::DynamicCast<cl_ScriptSimObject>(world->CreateNewObject("cl_ScriptSimObject", properties));
+    return yarvo::DynamicCast<cl_ScriptSimObject>(
+        world->CreateNewObject("cl_ScriptSimObject", properties));
   }
 };
 
@@ -107,14 +108,15 @@ TEST(ScriptSimObject, EventFunctionNames) {
       {"", "On"},
   };
   for (auto const& c : cases)
-    EXPECT_STREQ(cl_ScriptSimObject::EventFunctionName(c.className).GetBuffer(), c.function) << c.className;
+    EXPECT_STREQ(cl_ScriptSimObject::EventFunctionName(c.className).GetBuffer(), c.function)
+        << c.className;
 }
 
 // A script name from command data or a savegame names a file under the scripts folder or none.
 TEST_F(ScriptObjectFixture, ScriptNamesStayInsideTheScriptsFolder) {
   cl_LogCapture capture;
-  for (char const* name : {"../config.ini", "SimObjects/../../config.ini", "/etc/passwd", "\\Windows\\x.lua",
-                           "C:x.lua"}) {
+  for (char const* name : {"../config.ini", "SimObjects/../../config.ini", "/etc/passwd",
+                           "\\Windows\\x.lua", "C:x.lua"}) {
     cl_ScriptSimObject* sim = Create(name);
     ASSERT_NE(sim, nullptr) << name;  // the object lives on without a script
     EXPECT_TRUE(sim->GetScriptFileName().IsEmpty()) << name;
@@ -132,7 +134,8 @@ TEST_F(ScriptObjectFixture, ScriptNamesStayInsideTheScriptsFolder) {
   properties->SetValueString("ScriptName", "SimObjects/TimerOnly.lua");
   ASSERT_TRUE(saved->Init(nullptr, properties));
   yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_DEFAULT);  // uncompressed, so the name can be bent
+  out.SetSerializeFlags(
+      yarvo::kernel::EN_SERIALIZE_DEFAULT);  // uncompressed, so the name can be bent
   out.AddSerializeable(*saved);
   yarvo::services::cl_MemStream memory;
   ASSERT_TRUE(out.Save(memory));

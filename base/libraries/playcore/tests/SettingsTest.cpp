@@ -30,7 +30,9 @@ void QuitAtOnce() {
 }  // namespace
 
 TEST_F(GameTest, SettingsLayerTheUserFileOverTheCommonOneKeyByKey) {
-  WriteUserFile(UserConfigName(), "[gfx]\nScreenWidth = 800\nGamma = 1.5\n[Game]\nTestKey = 7\n[Extra]\nName = \"a b\"\n");
+  WriteUserFile(
+      UserConfigName(),
+      "[gfx]\nScreenWidth = 800\nGamma = 1.5\n[Game]\nTestKey = 7\n[Extra]\nName = \"a b\"\n");
   int defaultBefore = 0;
   cl_LogCapture log;
   g_Hooks.m_Construct = [&](cl_TestGame& game) {
@@ -44,7 +46,8 @@ TEST_F(GameTest, SettingsLayerTheUserFileOverTheCommonOneKeyByKey) {
   } seen{};
   g_Hooks.m_Started = [&](cl_TestGame& game) {
     seen.m_Width = game.GetSettingInt("GFX", "ScreenWidth", 0);  // the user's file
-    seen.m_Height = game.GetSettingInt("gfx", "ScreenHeight", 0);  // config.ini; sections in any case
+    seen.m_Height =
+        game.GetSettingInt("gfx", "ScreenHeight", 0);  // config.ini; sections in any case
     seen.m_Missing = game.GetSettingInt("GFX", "NoSuchKey", -5);
     seen.m_NoSection = game.GetSettingInt("NoSection", "ScreenWidth", -6);
     seen.m_Gamma = game.GetSettingFloat("GFX", "Gamma", 0.0f);
@@ -73,8 +76,8 @@ TEST_F(GameTest, ShaderVersionsAndBloomSettingChooseTheCameraEffect) {
   struct st_Case {
     float m_Vertex, m_Pixel;
     int m_Bloom;
-    int m_BloomAfter;     // the setting after start-up
-    int m_Ocean;          // GFX/OceanShader after start-up, -1 when not written
+    int m_BloomAfter;      // the setting after start-up
+    int m_Ocean;           // GFX/OceanShader after start-up, -1 when not written
     char const* m_Effect;  // null: none
   } const cases[] = {
       {1.1f, 3.0f, 1, 1, -1, "cl_GBloomEffect"},
@@ -91,7 +94,8 @@ TEST_F(GameTest, ShaderVersionsAndBloomSettingChooseTheCameraEffect) {
       bloom = game.GetSettingInt("GFX", "BloomEffect", -1);
       ocean = game.GetSettingInt("GFX", "OceanShader", -1);
       yarvo::drawcore::i_Camera3D* camera = game.GetMainCamera();
-      effect = camera && camera->GetPostEffectCount() > 0 ? camera->GetPostEffect(0)->GetName() : "";
+      effect =
+          camera && camera->GetPostEffectCount() > 0 ? camera->GetPostEffect(0)->GetName() : "";
     };
     QuitAtOnce();
     EXPECT_EQ(Start(), 0);
@@ -105,7 +109,8 @@ TEST_F(GameTest, ShaderVersionsAndBloomSettingChooseTheCameraEffect) {
 
 TEST_F(GameTest, RendererPropertiesFollowTheSettings) {
   for (int distance : {0, -3, 250}) {
-    WriteUserFile(UserConfigName(), "[GFX]\nShadowDistance = " + std::to_string(distance) + "\nClothFPS = 30\n");
+    WriteUserFile(UserConfigName(),
+                  "[GFX]\nShadowDistance = " + std::to_string(distance) + "\nClothFPS = 30\n");
     bool hasShadow = true;
     int shadow = 0, cloth = 0;
     float aspect = 0;
@@ -140,7 +145,9 @@ TEST_F(GameTest, ARefusedSizeFallsBackTo1024By768AndWritesItBack) {
   };
   QuitAtOnce();
   EXPECT_EQ(Start(), 0);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Failed to initialize renderer with active settings: Width: 800 Height: 600"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR,
+                   "Failed to initialize renderer with active settings: Width: 800 Height: 600"));
   EXPECT_EQ(width, 1024);
   EXPECT_EQ(height, 768);
   EXPECT_EQ(deviceWidth, 1024u);
@@ -166,13 +173,16 @@ TEST_F(GameTest, AFailedStartTakesDownWhatItStarted) {
   EXPECT_FALSE(started);
   // Written back even though the fallback failed as well.
   EXPECT_EQ(width, 1024);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Failed to initialize renderer with default settings: Width: 1024 Height: 768"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR,
+                   "Failed to initialize renderer with default settings: Width: 1024 Height: 768"));
   // Everything started is gone again: modules, nodes, libraries.
   std::vector<std::string> const& steps = trace::Trace();
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.back(), "ExitLib kernel");
   EXPECT_NE(std::find(steps.begin(), steps.end(), "Detach ScriptCtrl"), steps.end());
-  for (char const* path : {"\\Application\\Game", "\\Settings", "\\ScriptMgr", "\\Database", "\\Console"})
+  for (char const* path :
+       {"\\Application\\Game", "\\Settings", "\\ScriptMgr", "\\Database", "\\Console"})
     EXPECT_EQ(cl_Core::GetInstance()->FindNode(path), nullptr) << path;
   EXPECT_EQ(yarvo::drawcore::i_Renderer3D::GetInstance(), nullptr);
 }
@@ -184,7 +194,8 @@ TEST_F(GameTest, WithoutOwnWindowTheRendererComesWithTheExternalWindow) {
   g_Hooks.m_Started = [&](cl_TestGame& game) {
     before = game.GetRenderer() != nullptr;
     EXPECT_TRUE(game.SetExternalMainWindow("1"));
-    after = game.GetRenderer() != nullptr && cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam") != nullptr;
+    after = game.GetRenderer() != nullptr &&
+            cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam") != nullptr;
   };
   QuitAtOnce();
   EXPECT_EQ(Start(), 0);

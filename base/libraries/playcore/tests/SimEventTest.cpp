@@ -37,11 +37,11 @@ TEST_F(EventFixture, TimersFireInDueOrder) {
   EXPECT_TRUE(manager->ProcessUpdate(0.0f, 1.0f));
   // The repeating timer fires four times in one long frame, each with the frame's remaining
   // length; equal due times keep the order of registration (R's 0.5 came after O's).
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "R timer 0.250000 0.750000", "O timer 0.500000 0.500000",
-                         "R timer 0.500000 0.500000", "R timer 0.750000 0.250000",
-                         "A timer 1.000000 0.000000", "B timer 1.000000 0.000000",
-                         "R timer 1.000000 0.000000"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"R timer 0.250000 0.750000", "O timer 0.500000 0.500000",
+                                      "R timer 0.500000 0.500000", "R timer 0.750000 0.250000",
+                                      "A timer 1.000000 0.000000", "B timer 1.000000 0.000000",
+                                      "R timer 1.000000 0.000000"}));
   EXPECT_FLOAT_EQ(manager->GetTime(), 1.0f);
 
   Calls().clear();
@@ -81,9 +81,10 @@ TEST_F(EventFixture, ReceiversByPriorityAndQueuedEvents) {
   manager->RegisterSimEventReceiver(all, 0, 100);
   manager->RegisterSimEventReceiver(p9, cl_PhysicsEvent::m_cs, 0);
   EXPECT_TRUE(manager->ProcessUpdate(0.1f, 0.1f));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"all event cl_SimException", "p1 event cl_SimException",
-                                               "p5 event cl_SimException", "n5 event cl_SimException",
-                                               "p9 event cl_SimException"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"all event cl_SimException", "p1 event cl_SimException",
+                                      "p5 event cl_SimException", "n5 event cl_SimException",
+                                      "p9 event cl_SimException"}));
   EXPECT_EQ(manager->GetQueuedEventCount(), 0);
 
   Calls().clear();
@@ -112,7 +113,8 @@ TEST_F(EventFixture, UnregisteringTakesTheObjectsFirstEntryInListOrder) {
     return Calls();
   };
   std::string const got = " event cl_SimException";
-  EXPECT_EQ(deliver(), (std::vector<std::string>{"c" + got, "a" + got, "a" + got, "b" + got, "a" + got}));
+  EXPECT_EQ(deliver(),
+            (std::vector<std::string>{"c" + got, "a" + got, "a" + got, "b" + got, "a" + got}));
   manager->UnregisterSimEventReceiver(a, key);
   manager->UnregisterSimEventReceiver(a, key);  // the same, already inactive entry
   EXPECT_EQ(deliver(), (std::vector<std::string>{"c" + got, "a" + got, "b" + got, "a" + got}));
@@ -132,7 +134,8 @@ TEST_F(EventFixture, PhysicsReceiverSlots) {
   manager->RegisterPhysicsEventReceiver(a);
   manager->RegisterPhysicsEventReceiver(b);
   EXPECT_TRUE(manager->UnregisterPhysicsEventReceiver(a));
-  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "registered multiple times 2"));
+  EXPECT_TRUE(
+      capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "registered multiple times 2"));
   EXPECT_EQ(manager->GetPhysicsReceiver(0), nullptr);
   EXPECT_EQ(manager->GetPhysicsReceiver(1), nullptr);
   EXPECT_FALSE(manager->UnregisterPhysicsEventReceiver(a));
@@ -200,7 +203,8 @@ TEST_F(EventFixture, ASavedTimerWithoutAPositiveIntervalFailsTheLoad) {
     yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));
     yarvo::kernel::cl_SerializeStream in;
     EXPECT_FALSE(in.Load(source)) << interval;
-    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "saved timer with interval")) << interval;
+    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "saved timer with interval"))
+        << interval;
   }
 }
 
@@ -235,7 +239,8 @@ TEST_F(EventFixture, TimersFollowTheOrderOfASortedList) {
       auto& sim = sims[next(6)];
       if (next(4) == 0) {
         manager->UnregisterTimerEventReceiver(sim);
-        auto it = std::find_if(model.begin(), model.end(), [&](st_Timer const& t) { return t.name == sim->Label(); });
+        auto it = std::find_if(model.begin(), model.end(),
+                               [&](st_Timer const& t) { return t.name == sim->Label(); });
         if (it != model.end()) model.erase(it);
       } else {
         float const interval = intervals[next(4)];
@@ -248,7 +253,8 @@ TEST_F(EventFixture, TimersFollowTheOrderOfASortedList) {
     while (!model.empty() && model.front().due <= end) {
       st_Timer timer = model.front();
       model.pop_front();
-      expected.push_back(timer.name + " timer " + std::to_string(timer.due) + " " + std::to_string(end - timer.due));
+      expected.push_back(timer.name + " timer " + std::to_string(timer.due) + " " +
+                         std::to_string(end - timer.due));
       if (timer.once) continue;
       timer.due += timer.interval;
       insert(timer);
@@ -259,8 +265,10 @@ TEST_F(EventFixture, TimersFollowTheOrderOfASortedList) {
   }
   std::vector<std::string> listed, modelled;
   for (auto const* timer : manager->GetTimers())
-    listed.push_back(static_cast<cl_RecordingSim*>(timer->m_spObject.Get())->Label() + " " + std::to_string(timer->m_fDueTime));
-  for (st_Timer const& timer : model) modelled.push_back(timer.name + " " + std::to_string(timer.due));
+    listed.push_back(static_cast<cl_RecordingSim*>(timer->m_spObject.Get())->Label() + " " +
+                     std::to_string(timer->m_fDueTime));
+  for (st_Timer const& timer : model)
+    modelled.push_back(timer.name + " " + std::to_string(timer.due));
   EXPECT_EQ(listed, modelled);
 }
 
@@ -272,7 +280,8 @@ TEST_F(EventFixture, PhysicsSlotsFreedByManyRemovals) {
     sims.push_back(MakeSim("s"));
     manager->RegisterPhysicsEventReceiver(sims.back());
   }
-  for (int i = 0; i < 200; i += 3) EXPECT_TRUE(manager->UnregisterPhysicsEventReceiver(sims[static_cast<size_t>(i)]));
+  for (int i = 0; i < 200; i += 3)
+    EXPECT_TRUE(manager->UnregisterPhysicsEventReceiver(sims[static_cast<size_t>(i)]));
   auto late = MakeSim("late"), later = MakeSim("later");
   manager->RegisterPhysicsEventReceiver(late);
   manager->RegisterPhysicsEventReceiver(later);

@@ -72,12 +72,13 @@ inline cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 pos
 class cl_ScriptData {
  public:
   cl_ScriptData() {
-    m_User = std::filesystem::temp_directory_path() / ("orvelii-simscripts-" + std::to_string(getpid()));
+    m_User =
+        std::filesystem::temp_directory_path() / ("orvelii-simscripts-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     yarvo::services::cl_FileSystem::DestroyInstance();
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
-    EXPECT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
-                                                                    ORVELII_SOURCE_DATA_DIR));
+    EXPECT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
   }
   ~cl_ScriptData() {
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
@@ -90,11 +91,12 @@ class cl_ScriptData {
   // What the object scripts noted in their global "simtrace" so far.
   static std::string Trace() {
     auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-    auto script = mgr->StartStringScript("function probe_simtrace() return simtrace or '' end", "probe_simtrace",
-                                         nullptr, nullptr);
+    auto script = mgr->StartStringScript("function probe_simtrace() return simtrace or '' end",
+                                         "probe_simtrace", nullptr, nullptr);
     yarvo::services::cl_Variant value;
     yarvo::kernel::cl_String text;
-    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
+      return "";
     return text.GetBuffer();
   }
 

@@ -158,7 +158,7 @@ TEST(Position, CopiesComparesAndLoadsEveryVersion) {
     cl_Vector3 where;
   } const cases[] = {
       {2, 3, 9, true, {1, 2, 3}},
-      {1, 3, -1, true, {1, 2, 3}},  // no blocked-from value yet
+      {1, 3, -1, true, {1, 2, 3}},    // no blocked-from value yet
       {0, -1, -1, false, {0, 0, 0}},  // the node alone
   };
   for (auto const& c : cases) {

@@ -48,7 +48,8 @@ TEST_F(GameTest, WorldRepliesToTheCallerAndMakesIts3DWorld) {
     EXPECT_TRUE(world->ProcessCommand(*CreateCommand("cl_SimObject", "Caller")));
     EXPECT_TRUE(world->ProcessCommand(*CreateCommand("cl_SimObject", nullptr)));
     EXPECT_TRUE(world->ProcessCommand(*CreateCommand("cl_SimObject", "NoSuchModule")));
-    EXPECT_FALSE(world->ProcessCommand(*CreateCommand("cl_CoreNode", "Caller")));  // nothing made, no reply
+    EXPECT_FALSE(
+        world->ProcessCommand(*CreateCommand("cl_CoreNode", "Caller")));  // nothing made, no reply
     EXPECT_TRUE(world->ProcessCommand(*CreateCommand("cl_SimObject", "Caller")));
     EXPECT_EQ(caller->m_Seen, (std::vector<std::string>{"ReactOnCreation 1", "ReactOnCreation 4"}));
 

@@ -86,7 +86,8 @@ TEST_F(WorldFixture, TheTerrainIsMadeUnderItsOwnID) {
   ASSERT_NE(terrain, nullptr);
   EXPECT_EQ(terrain->GetID(), cl_SimWorld::kTerrainObjectID);
   EXPECT_EQ(world->GetObjectByID(cl_SimWorld::kTerrainObjectID), terrain);
-  EXPECT_EQ(world->CreateNewObject("cl_RecordingSim", nullptr)->GetID(), cl_SimWorld::kTerrainObjectID + 1);
+  EXPECT_EQ(world->CreateNewObject("cl_RecordingSim", nullptr)->GetID(),
+            cl_SimWorld::kTerrainObjectID + 1);
   cl_LogCapture capture;
   EXPECT_EQ(world->CreateTerrainObject("cl_RecordingSim", nullptr), nullptr);
   EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "the terrain cannot be object 4"));
@@ -109,7 +110,8 @@ TEST_F(WorldFixture, DetachingTwiceRemovesOnceAtTheFrameEnd) {
 
 // Removal finds objects that a load filed as well as those attached since, each once.
 TEST_F(WorldFixture, ObjectsLoadedAndMadeSinceAreRemovedAtTheFrameEnd) {
-  for (int i = 0; i < 3; ++i) ASSERT_NE(world->CreateNewObject("cl_RecordingSim", nullptr), nullptr);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(world->CreateNewObject("cl_RecordingSim", nullptr), nullptr);
   auto loaded = worldsave::LoadWorld(worldsave::SaveWorld(*world));
   ASSERT_TRUE(loaded);
   cl_SmartPointer<cl_SimObject> made = loaded->CreateNewObject("cl_RecordingSim", nullptr);
@@ -198,7 +200,7 @@ TEST_F(WorldFixture, CommandsForObjects) {
   cl_SmartPointer<cl_SimResultCommand> result = new cl_SimResultCommand();
   result->SetTarget(sim->GetID());
   EXPECT_FALSE(world->ProcessCommand(*result));  // the base object handles no command
-  EXPECT_TRUE(Calls().empty());                   // source -1: nobody
+  EXPECT_TRUE(Calls().empty());                  // source -1: nobody
   result->SetSourceCoreID(module->GetUniqueID());
   EXPECT_FALSE(world->ProcessCommand(*result));
   EXPECT_EQ(Calls(), (std::vector<std::string>{"module cl_SimResultCommand"}));
@@ -334,7 +336,7 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   a->RegisterForTimerEvent(0.5f, false);
   a->RegisterForSimEvent(cl_SimException::m_cs, 2);
   world->ProcessUpdate(0.0f, 0.1f);  // a's receiver leaves the pending list
-  b->RegisterForSimEvent(0, 1);       // pending when saved
+  b->RegisterForSimEvent(0, 1);      // pending when saved
   auto script = WorldCommand("CreateObj");
   script->SetValueString("ClassName", "cl_ScriptSimObject");
   script->SetValueString("ScriptName", "SimObjects/TimerOnly.lua");
@@ -373,7 +375,8 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
     if (auto* scripted = yarvo::DynamicCast<cl_ScriptSimObject>(original.Get())) {
       auto* copied = yarvo::DynamicCast<cl_ScriptSimObject>(copy);
       ASSERT_NE(copied, nullptr);
-      EXPECT_STREQ(copied->GetScriptFileName().GetBuffer(), scripted->GetScriptFileName().GetBuffer());
+      EXPECT_STREQ(copied->GetScriptFileName().GetBuffer(),
+                   scripted->GetScriptFileName().GetBuffer());
     }
   }
   EXPECT_EQ(loaded->GetObjectByID(2)->GetValueInt("Gold"), 12);
@@ -399,8 +402,9 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   // The loaded receivers get their events and timers.
   Calls().clear();
   EXPECT_TRUE(loaded->ProcessUpdate(0.1f, 0.5f));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"a timer 0.500000 0.100000", "b event cl_SimException",
-                                               "a event cl_SimException"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"a timer 0.500000 0.100000", "b event cl_SimException",
+                                      "a event cl_SimException"}));
   EXPECT_EQ(cl_ScriptData::Trace(), "OnTimerEvent;");  // the loaded script object's timer
   EXPECT_EQ(loaded->GetSpacialObjIndex()->GetCellCount(), 1600);
   loaded->Exit();

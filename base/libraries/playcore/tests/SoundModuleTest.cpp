@@ -73,7 +73,8 @@ TEST_F(SoundModuleTest, ChannelsGetTheSettingsVolumes) {
     char const* m_Channel;
     float m_Volume;
   } const cases[] = {{"c1", 0.1f}, {"c2", 0.2f}, {"c3", 0.5f}, {"c4", 0.3f}, {"gui_sfx", 1.0f}};
-  for (st_Case const& c : cases) EXPECT_FLOAT_EQ(m_pEngine->GetSoundChannelVolumeCS(c.m_Channel), c.m_Volume) << c.m_Channel;
+  for (st_Case const& c : cases)
+    EXPECT_FLOAT_EQ(m_pEngine->GetSoundChannelVolumeCS(c.m_Channel), c.m_Volume) << c.m_Channel;
   EXPECT_FLOAT_EQ(m_pEngine->GetMasterVolume(), 0.8f);
   EXPECT_TRUE(m_spModule->SetChannelVolume("c2", 0.7f));
   EXPECT_FLOAT_EQ(m_pEngine->GetSoundChannelVolumeCS("c2"), 0.7f);
@@ -145,7 +146,8 @@ TEST_F(SoundModuleTest, SpeechVolumeHalvesTheSpeechChannel) {
   m_pEngine->Close();
   fx::Bytes const bytes = fx::ReadFile(wave);
   platform::audio::testing::st_Decoded mix;
-  ASSERT_TRUE(platform::audio::testing::Decode(bytes.data(), bytes.size(), platform::audio::LOAD_2D, &mix));
+  ASSERT_TRUE(
+      platform::audio::testing::Decode(bytes.data(), bytes.size(), platform::audio::LOAD_2D, &mix));
   std::vector<fx::st_Burst> const bursts = fx::FindBursts(mix.pcm, mix.rate);
   ASSERT_EQ(bursts.size(), 2u);
   EXPECT_NEAR(bursts[1].left / bursts[0].left, 127.0 / 255.0, 0.03);

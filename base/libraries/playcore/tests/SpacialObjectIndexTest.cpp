@@ -71,7 +71,8 @@ TEST_F(IndexFixture, AnObjectOutsideTheGridIsReported) {
     EXPECT_EQ(sim->GetCellIndex(), -1) << c.name;
     EXPECT_EQ(sim->GetCellEntryIndex(), -1) << c.name;
     EXPECT_EQ(capture.Count(yarvo::services::EN_LOG_LEVEL_WARNING), 1) << c.name;
-    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "is outside the spatial index and not filed"))
+    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING,
+                                 "is outside the spatial index and not filed"))
         << c.name;
   }
 }
@@ -91,7 +92,7 @@ TEST_F(IndexFixture, SwapRemovalKeepsEntryIndices) {
 }
 
 TEST_F(IndexFixture, FindByRange) {
-  Add("far", {-900, 0, -2500});  // 1600 from the centre
+  Add("far", {-900, 0, -2500});    // 1600 from the centre
   Add("edge", {-1500, 0, -2500});  // exactly the range
   Add("near", {-2000, 0, -2500});
   Add("typed", {-2100, 0, -2500});
@@ -124,8 +125,8 @@ TEST_F(IndexFixture, FindByRange) {
 
 TEST_F(IndexFixture, FindNearestByRings) {
   cl_Vector3 const centre(-500, 0, -2500);  // cell (19, 19), 500 from its upper x edge
-  Add("east", {500, 0, -2500});     // cell (20, 19), 1000 away, filed first
-  Add("west", {-1500, 0, -2500});   // the centre cell, 1000 away
+  Add("east", {500, 0, -2500});             // cell (20, 19), 1000 away, filed first
+  Add("west", {-1500, 0, -2500});           // the centre cell, 1000 away
   Add("close", {-700, 0, -2500});
   Add("distant", {60000, 0, -2500});  // 60500 away: beyond 46340, whose square leaves 32 bits
 
@@ -133,10 +134,10 @@ TEST_F(IndexFixture, FindNearestByRings) {
     int range, max;
     char const* names;
   } const cases[] = {
-      {4999, 10, "close west "},           // the centre cell only
-      {5000, 10, "close west east "},      // and the 8 around it; equal distances by discovery
+      {4999, 10, "close west "},       // the centre cell only
+      {5000, 10, "close west east "},  // and the 8 around it; equal distances by discovery
       {5000, 2, "close west "},
-      {5000, 0, "close west east "},       // 0: all of them
+      {5000, 0, "close west east "},  // 0: all of them
       {61000, 10, "close west east distant "},
       {INT_MAX, 10, "close west east distant "},  // stops at the grid's last ring
   };
@@ -154,23 +155,25 @@ TEST_F(IndexFixture, FindNearestByRings) {
 
 // The searches as they read every object of the cells, for comparison: the cells in scan order
 // and rings, each object's own position, and the nearest by truncated distance, ties by discovery.
-std::vector<cl_SimObject*> ReferenceFind(cl_SpacialObjectIndex const& index, cl_Vector3 const& centre, int range,
-                                         int typeMask) {
+std::vector<cl_SimObject*> ReferenceFind(cl_SpacialObjectIndex const& index,
+                                         cl_Vector3 const& centre, int range, int typeMask) {
   std::vector<i_Cell> cells;
   index.GetCellsInRange(cells, centre, range);
   std::vector<cl_SimObject*> out;
   for (i_Cell const& cell : cells) {
     for (st_CellEntry const& entry : cell.GetEntryVector()) {
       int64_t const maxSquared = static_cast<int64_t>(range) * range;
-      if (cl_SpacialObjectIndex::CheckObject(entry.m_pObject, centre, maxSquared, typeMask, nullptr) >= 0.0f)
+      if (cl_SpacialObjectIndex::CheckObject(entry.m_pObject, centre, maxSquared, typeMask,
+                                             nullptr) >= 0.0f)
         out.push_back(entry.m_pObject);
     }
   }
   return out;
 }
 
-std::vector<cl_SimObject*> ReferenceNearest(cl_SpacialObjectIndex const& index, cl_Vector3 const& centre,
-                                            int range, int maxCount, int typeMask) {
+std::vector<cl_SimObject*> ReferenceNearest(cl_SpacialObjectIndex const& index,
+                                            cl_Vector3 const& centre, int range, int maxCount,
+                                            int typeMask) {
   int minX, minZ, maxX, maxZ;
   index.GetDimensions(minX, minZ, maxX, maxZ);
   int const cellIndex = index.GetCellIndexByPosition(centre);
@@ -183,7 +186,8 @@ std::vector<cl_SimObject*> ReferenceNearest(cl_SpacialObjectIndex const& index, 
   auto visit = [&](int x, int z) {
     if (!index.IsLegalCellCoord(x, z)) return;
     for (st_CellEntry const& entry : index.GetCell(x + z * cellsX)->GetEntryVector()) {
-      float const d = cl_SpacialObjectIndex::CheckObject(entry.m_pObject, centre, maxSquared, typeMask, nullptr);
+      float const d = cl_SpacialObjectIndex::CheckObject(entry.m_pObject, centre, maxSquared,
+                                                         typeMask, nullptr);
       if (d >= 0.0f) found.emplace_back(static_cast<int64_t>(d), entry.m_pObject);
     }
   };
@@ -197,8 +201,10 @@ std::vector<cl_SimObject*> ReferenceNearest(cl_SpacialObjectIndex const& index, 
     }
     if (static_cast<int64_t>(found.size()) > maxCount) rings = std::min(rings, k + 1);
   }
-  std::stable_sort(found.begin(), found.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
-  if (maxCount > 0 && found.size() > static_cast<size_t>(maxCount)) found.resize(static_cast<size_t>(maxCount));
+  std::stable_sort(found.begin(), found.end(),
+                   [](auto const& a, auto const& b) { return a.first < b.first; });
+  if (maxCount > 0 && found.size() > static_cast<size_t>(maxCount))
+    found.resize(static_cast<size_t>(maxCount));
   std::vector<cl_SimObject*> out;
   for (auto const& f : found) out.push_back(f.second);
   return out;
@@ -224,12 +230,14 @@ TEST_F(IndexFixture, SearchesAnswerAsReadingEveryObjectDoes) {
     if (next(5) == 0) {
       index.Remove(sim);
     } else {
-      sim->SetPosition({static_cast<float>(250 * (next(121) - 60)), 0.0f, static_cast<float>(250 * (next(121) - 60))});
+      sim->SetPosition({static_cast<float>(250 * (next(121) - 60)), 0.0f,
+                        static_cast<float>(250 * (next(121) - 60))});
       index.UpdatePos(sim);
     }
   }
   for (int q = 0; q < 200; ++q) {
-    cl_Vector3 const centre(static_cast<float>(next(30000) - 15000), 0.0f, static_cast<float>(next(30000) - 15000));
+    cl_Vector3 const centre(static_cast<float>(next(30000) - 15000), 0.0f,
+                            static_cast<float>(next(30000) - 15000));
     int const range = 1000 + next(9000);
     int const typeMask = next(3) == 0 ? 2 : 0;
     std::vector<cl_SimObject*> found;
@@ -238,7 +246,8 @@ TEST_F(IndexFixture, SearchesAnswerAsReadingEveryObjectDoes) {
     for (int maxCount : {1, 8, 0}) {
       found.clear();
       index.FindNearest(found, centre, range, maxCount, typeMask, nullptr);
-      ASSERT_EQ(found, ReferenceNearest(index, centre, range, maxCount, typeMask)) << q << " " << maxCount;
+      ASSERT_EQ(found, ReferenceNearest(index, centre, range, maxCount, typeMask))
+          << q << " " << maxCount;
     }
   }
 }
@@ -302,7 +311,8 @@ TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
   auto names = [](cl_SimWorld& in) {
     cl_SpacialObjectIndex const* index = in.GetSpacialObjIndex();
     std::string text;
-    for (st_CellEntry const& entry : index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
+    for (st_CellEntry const& entry :
+         index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
       text += std::string(entry.m_pObject->GetName()) + " ";
     }
     return text;
@@ -322,7 +332,6 @@ TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
   older->Exit();
   world->Exit();
 }
-
 
 // An object that files itself as soon as it knows its world, as game objects do.
 class cl_SelfFilingSim : public cl_RecordingSim {
@@ -355,7 +364,8 @@ TEST(IndexSavegame, WhatFiledItselfWhileLoadingLeavesUnlessTheSavegameHeldIt) {
   auto names = [](cl_SimWorld& in) {
     cl_SpacialObjectIndex const* index = in.GetSpacialObjIndex();
     std::string text;
-    for (st_CellEntry const& entry : index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
+    for (st_CellEntry const& entry :
+         index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
       text += std::string(entry.m_pObject->GetName()) + ", ";
     }
     return text;

@@ -22,10 +22,14 @@ std::vector<std::string>& Trace() {
 
 char const* EventName(StateMachineEvent event) {
   switch (event) {
-    case SM_EVENT_UPDATE: return "update";
-    case SM_EVENT_MESSAGE: return "msg";
-    case SM_EVENT_ENTER: return "enter";
-    case SM_EVENT_EXIT: return "exit";
+    case SM_EVENT_UPDATE:
+      return "update";
+    case SM_EVENT_MESSAGE:
+      return "msg";
+    case SM_EVENT_ENTER:
+      return "enter";
+    case SM_EVENT_EXIT:
+      return "exit";
   }
   return "?";
 }
@@ -322,7 +326,9 @@ TEST_F(StateMachineTest, ARecordCutShortChangesNothing) {
     cl_SmartPointer<cl_TraceMachine> machine = new cl_TraceMachine();
     machine->SetState(9);
     machine->SetCCReceiver(3);
-    EXPECT_FALSE(load(t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *machine)) << cut;
+    EXPECT_FALSE(
+        load(t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *machine))
+        << cut;
     EXPECT_TRUE(machine->IsTransitionPending()) << cut;
     EXPECT_EQ(machine->GetCCReceiver(), 3) << cut;
   }

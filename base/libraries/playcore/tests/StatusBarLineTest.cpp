@@ -91,7 +91,8 @@ TEST_F(Lines, AColourGoesToTheSegmentsAndLeavesTheLineSeeThrough) {
   cl_Sprite upper(10, 10, 20, 10), lower(100, 60, 40, 20);
   ASSERT_TRUE(line->SetPositions(upper, lower, 1));
   ASSERT_EQ(line->GetSegments().size(), 3u);
-  for (auto const& segment : line->GetSegments()) EXPECT_EQ(segment.m_pSprite->GetColor(), cl_WinColor(255, 0, 0, 255));
+  for (auto const& segment : line->GetSegments())
+    EXPECT_EQ(segment.m_pSprite->GetColor(), cl_WinColor(255, 0, 0, 255));
   Frame();
   std::array<int, 3> const red{255, 0, 0};
   EXPECT_EQ(Pixel(20, 30), red) << "on the first segment";

@@ -101,7 +101,8 @@ TEST_F(TaskFixture, EndingEdgeCases) {
       EXPECT_EQ(result, static_cast<float>(c.state)) << c.what;
     }
     std::string const line = "AI: move ended early, state " + std::to_string(c.state);
-    EXPECT_EQ(capture.Contains(yarvo::services::EN_LOG_LEVEL_INFO, line.c_str()), c.moveError) << c.what;
+    EXPECT_EQ(capture.Contains(yarvo::services::EN_LOG_LEVEL_INFO, line.c_str()), c.moveError)
+        << c.what;
   }
 
   // The base task's state is -1.
@@ -110,7 +111,8 @@ TEST_F(TaskFixture, EndingEdgeCases) {
   ASSERT_TRUE(plain->Init(m_spWalker, nullptr, nullptr, "Plain"));
   plain->Finalize(true);
   EXPECT_EQ(m_spWalker->GetValueFloat("Plain"), -1.0f);
-  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "AI: move ended early, state -1"));
+  EXPECT_TRUE(
+      capture.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "AI: move ended early, state -1"));
   EXPECT_FALSE(cl_SmartPointer<i_Task>(new i_Task())->Init(nullptr, nullptr, nullptr, "X"));
 }
 

@@ -31,14 +31,10 @@ constexpr int kSeed = 987654321;
 // The menu of the grammar's example, with a user datum, a quoted word, a text over two lines, a
 // ";" inside a quoted text, a comment, 8 spaces in place of a tab and a continuation line.
 constexpr char const* kMenu[] = {
-    "// the main menu",
-    "MENU",
-    "\tFILE \"Open\";",
-    "        EDIT(ed) \"Change <this>\";",
-    "\tVIEW \"Look; see\"",
-    "\tHELP \"Read \"",
-    "\t \"more\" ;",
-    "  TOP \"four spaces are level 0\";",
+    "// the main menu",     "MENU",
+    "\tFILE \"Open\";",     "        EDIT(ed) \"Change <this>\";",
+    "\tVIEW \"Look; see\"", "\tHELP \"Read \"",
+    "\t \"more\" ;",        "  TOP \"four spaces are level 0\";",
 };
 
 class TextManagerTest : public ::testing::Test {
@@ -47,7 +43,8 @@ class TextManagerTest : public ::testing::Test {
     m_Data = fs::temp_directory_path() / ("orvelii-texts-" + std::to_string(getpid()));
     fs::remove_all(m_Data);
     fs::create_directories(m_Data / "texts");
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Data.c_str(), m_Data.c_str(), m_Data.c_str()));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Data.c_str(), m_Data.c_str(),
+                                                                    m_Data.c_str()));
     m_spSettings = new cl_CoreNode("Settings");
     m_spGui = new cl_CoreNode("GUI");
     m_spSettings->AddChild(*m_spGui);
@@ -85,7 +82,8 @@ class TextManagerTest : public ::testing::Test {
     return found;
   }
   int RunTextCrypt(std::string const& arguments) {
-    std::string const command = std::string("'") + ORVELII_TEXTCRYPT + "' " + arguments + " 2>/dev/null";
+    std::string const command =
+        std::string("'") + ORVELII_TEXTCRYPT + "' " + arguments + " 2>/dev/null";
     int const status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -98,11 +96,8 @@ class TextManagerTest : public ::testing::Test {
 
 TEST_F(TextManagerTest, WideAndNarrowFilesWithEitherLineEndGiveTheSameEntries) {
   std::map<std::string, std::string> const expected = {
-      {"menufile", "Open"},
-      {"menuedit", "Change \"this\""},
-      {"menuview", "Look; see"},
-      {"menuhelp", "Read more"},
-      {"top", "four spaces are level 0"},
+      {"menufile", "Open"},      {"menuedit", "Change \"this\""},    {"menuview", "Look; see"},
+      {"menuhelp", "Read more"}, {"top", "four spaces are level 0"},
   };
   struct {
     char const* name;
@@ -145,7 +140,9 @@ TEST_F(TextManagerTest, EncipheredFilesNeedTheSeedAndTheirChecksum) {
   Write("plain.txt", File(true, "\r\n"));
   std::string const plain = (m_Data / "plain.txt").string();
   std::string const secret = (m_Data / "texts/secret.txt").string();
-  ASSERT_EQ(RunTextCrypt("encode --seed " + std::to_string(kSeed) + " '" + plain + "' '" + secret + "'"), 0);
+  ASSERT_EQ(
+      RunTextCrypt("encode --seed " + std::to_string(kSeed) + " '" + plain + "' '" + secret + "'"),
+      0);
   ASSERT_TRUE(m_Texts.AddFileToDataBase("texts/secret.txt"));
   EXPECT_EQ(Entries(m_Texts).size(), 5u);
 
@@ -165,7 +162,8 @@ TEST_F(TextManagerTest, EncipheredFilesNeedTheSeedAndTheirChecksum) {
   m_spGui->RemoveProperty("TextResourceSeed");
   cl_TextManager unseeded;
   EXPECT_FALSE(unseeded.AddFileToDataBase("texts/secret.txt"));
-  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "GUI/TextResourceSeed is missing"));
+  EXPECT_TRUE(
+      m_Log.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "GUI/TextResourceSeed is missing"));
   for (auto const& record : m_Log.GetRecords())
     EXPECT_EQ(record.m_Text.find(std::to_string(kSeed)), std::string::npos) << record.m_Text;
 
@@ -193,11 +191,13 @@ TEST_F(TextManagerTest, FaultyFilesAndNames) {
 
   Write("texts/notes.md", "A \"x\";");
   Write("texts/empty.txt", "");
-  for (char const* name : {"texts/notes.md", "texts/missing.txt", "texts/empty.txt", "../outside.txt",
-                           "/etc/hostname.txt", "texts/../../outside.txt", "c:/x.txt"}) {
+  for (char const* name :
+       {"texts/notes.md", "texts/missing.txt", "texts/empty.txt", "../outside.txt",
+        "/etc/hostname.txt", "texts/../../outside.txt", "c:/x.txt"}) {
     EXPECT_FALSE(m_Texts.AddFileToDataBase(name)) << name;
   }
-  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "not a name inside the data folder"));
+  EXPECT_TRUE(
+      m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "not a name inside the data folder"));
 }
 
 }  // namespace

@@ -41,9 +41,10 @@ YARVO_IMPLEMENT_CLASS(cl_TestTextObject, i_TextObject, 0)
 // Brackets the text and answers an object, or null when told to.
 class cl_TestParser : public i_TextSystemParser {
  public:
-  cl_SmartPointer<i_TextObject> ParseText(cl_UnicodeString& text, bool substitute, bool format, bool direct,
-                                          std::vector<cl_Variant>&) override {
-    m_Calls.push_back(std::string(substitute ? "s" : "-") + (format ? "f" : "-") + (direct ? "d" : "-"));
+  cl_SmartPointer<i_TextObject> ParseText(cl_UnicodeString& text, bool substitute, bool format,
+                                          bool direct, std::vector<cl_Variant>&) override {
+    m_Calls.push_back(std::string(substitute ? "s" : "-") + (format ? "f" : "-") +
+                      (direct ? "d" : "-"));
     if (m_Fail) return nullptr;
     text.Insert(0, u"[");
     text += "]";
@@ -118,7 +119,9 @@ class TextSystemTest : public dbtest::DatabaseFixture {
     return {ok, Utf8(text), index, maxIndex};
   }
 
-  void RegisterWorld(cl_SimWorld& world) { yarvo::kernel::cl_Core::GetInstance()->RegisterNode(world, "\\World"); }
+  void RegisterWorld(cl_SimWorld& world) {
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(world, "\\World");
+  }
 
   cl_SmartPointer<cl_TestParser> m_spParser = new cl_TestParser();
   cl_SmartPointer<cl_CoreNode> m_spSettings, m_spGui;
@@ -133,15 +136,15 @@ TEST_F(TextSystemTest, LabelsAndVariantsResolve) {
   } const cases[] = {
       {"@LGREETING_+1", {true, "Hi", 1, 2}},  // case-blind keys, variants by number
       {"  @Lgreeting_+2@Ssnd  ", {true, "Hey", 2, 2}},
-      {"@LGREETING_+", {true, "Hello", 0, 2}},       // an empty number asks for variant 0
-      {"@LCOUNT_+0", {true, "COUNT", 0, 2}},         // no variant 0: the key
-      {"@LCOUNT_+7", {true, "two", 7, 2}},           // past the count: entry count - 1, index as asked
-      {"@LLONELY", {true, "LONELY", 0, 0}},          // one variant: only number 0 is looked up
+      {"@LGREETING_+", {true, "Hello", 0, 2}},  // an empty number asks for variant 0
+      {"@LCOUNT_+0", {true, "COUNT", 0, 2}},    // no variant 0: the key
+      {"@LCOUNT_+7", {true, "two", 7, 2}},      // past the count: entry count - 1, index as asked
+      {"@LLONELY", {true, "LONELY", 0, 0}},     // one variant: only number 0 is looked up
       {"@LLONELY_+4", {true, "LONELY", 0, 0}},
-      {"PLAIN", {true, "plain", 0, 0}},              // untagged words are a label
+      {"PLAIN", {true, "plain", 0, 0}},  // untagged words are a label
       {"  Words as they stand ", {true, "Words as they stand", 0, -9}},
       {"@LEMPTY", {true, "", 0, 0}},
-      {"@Ssound only", {false, "unset", -9, -9}},    // a sound without a label is no text
+      {"@Ssound only", {false, "unset", -9, -9}},  // a sound without a label is no text
       {"", {true, "unset", -9, -9}},
   };
   for (auto const& c : cases) {
@@ -174,12 +177,14 @@ TEST_F(TextSystemTest, LifecycleAndLanguage) {
   EXPECT_FALSE(texts->Init(m_spParser));
   EXPECT_STREQ(texts->GetLanguage(), "german");
   EXPECT_EQ(Find("@LGREETING_+0").text, "Hallo");
-  EXPECT_EQ(Find("@LENGLISHONLY").text, "ENGLISHONLY") << "a row without the language's text is skipped";
+  EXPECT_EQ(Find("@LENGLISHONLY").text, "ENGLISHONLY")
+      << "a row without the language's text is skipped";
   EXPECT_TRUE(texts->CleanUp());
   EXPECT_EQ(Find("@LGREETING_+0").text, "GREETING");
 
   DropDatabase();
-  MakeDatabase("CREATE TABLE Other (id INTEGER PRIMARY KEY, x INTEGER); INSERT INTO Other VALUES (0, 1);");
+  MakeDatabase(
+      "CREATE TABLE Other (id INTEGER PRIMARY KEY, x INTEGER); INSERT INTO Other VALUES (0, 1);");
   EXPECT_FALSE(texts->Init(m_spParser)) << "no table Text";
   DropDatabase();
   MakeDatabase("CREATE TABLE Text (id INTEGER PRIMARY KEY, label TEXT, english TEXT);");
@@ -202,7 +207,8 @@ TEST_F(TextSystemTest, SwitchesForTranslators) {
   EXPECT_EQ(Find("@LGREETING_+1").text, "Servus") << "without @T the table is read";
   EXPECT_EQ(Find("@LNOWHERE").text, "@LNOWHERE") << "debug mode marks unknown labels";
   EXPECT_EQ(Find("@LEMPTY").text, "EMPTY");
-  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Label EMPTY contains no text for german"));
+  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR,
+                             "Label EMPTY contains no text for german"));
   Find("bare words");
   EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Invalid TextLabel bare words"));
 
@@ -265,7 +271,8 @@ TEST_F(TextSystemTest, KeysThatShareAHashAreLogged) {
                   INSERT INTO Text VALUES (1, 'XAB_+1', 'same key');
                   INSERT INTO Text VALUES (2, 'Xd2', 'second');)");
   Init();
-  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "\"Xab\" and \"Xd2\" share the hash"));
+  EXPECT_TRUE(
+      m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "\"Xab\" and \"Xd2\" share the hash"));
   EXPECT_EQ(m_Log.Count(yarvo::services::EN_LOG_LEVEL_ERROR), 1) << "letter case alone is no clash";
 }
 
@@ -330,8 +337,8 @@ TEST_F(TextSystemTest, ASavedTextObjectKeepsItsTextButNotItsArguments) {
   object->SetTextIdx(2);
   object->SetSoundLabel("voice");
   object->SetSoundSample("voice.wav");
-  object->SetParams({cl_Variant(5), cl_Variant(2.5f), cl_Variant("x"), cl_Variant(cl_UnicodeString(u"w")),
-                     cl_Variant(true)});
+  object->SetParams({cl_Variant(5), cl_Variant(2.5f), cl_Variant("x"),
+                     cl_Variant(cl_UnicodeString(u"w")), cl_Variant(true)});
   yarvo::kernel::cl_SerializeStream out;
   out.AddSerializeable(*object);
   yarvo::services::cl_MemStream memory;
@@ -358,7 +365,8 @@ TEST_F(TextSystemTest, WindowTitlesAreTextLabels) {
   window->SetWindowTitle("untitled");
   EXPECT_TRUE(window->GetWindowTitle().IsEmpty());
   window->SetWindowTitle(u"@LGREETING_+1");
-  EXPECT_EQ(Utf8(window->GetWindowTitle()), "@LGREETING_+1") << "a 16-bit title is shown as it stands";
+  EXPECT_EQ(Utf8(window->GetWindowTitle()), "@LGREETING_+1")
+      << "a 16-bit title is shown as it stands";
 }
 
 TEST_F(TextSystemTest, LabelsShowTheirTextsThroughTheTextSystem) {

@@ -36,10 +36,11 @@ Manager::st_TextureEntry Entry(int set, int x, int y, int width, int height) {
 
 // Two sheets and three pictures; "Broken" names a set the file does not have.
 std::vector<unsigned char> SampleSetFile() {
-  return Manager::WriteSetFile({{"Buttons", "Buttons.png", 256, 128}, {"Frames", "Frames.png", 64, 64}},
-                               {{"Hud/Buttons/Ok.tga", Entry(0, 64, 0, 32, 32)},
-                                {"Hud/Frames/Corner.tga", Entry(1, 0, 0, 16, 16)},
-                                {"Hud/Broken.tga", Entry(2, 0, 0, 8, 8)}});
+  return Manager::WriteSetFile(
+      {{"Buttons", "Buttons.png", 256, 128}, {"Frames", "Frames.png", 64, 64}},
+      {{"Hud/Buttons/Ok.tga", Entry(0, 64, 0, 32, 32)},
+       {"Hud/Frames/Corner.tga", Entry(1, 0, 0, 16, 16)},
+       {"Hud/Broken.tga", Entry(2, 0, 0, 8, 8)}});
 }
 
 class TextureManager : public ::testing::Test {
@@ -117,7 +118,8 @@ TEST_F(TextureManager, SetFileReadAfterSinglePicturesPointsAtItsOwnSheets) {
   ASSERT_TRUE(m_pManager->GetTexture("Hud/Square.tga"));
   ASSERT_TRUE(m_pManager->Init(true));
   ASSERT_EQ(m_pManager->GetTextureSetCount(), 3);
-  for (auto [name, set] : {std::pair{"Hud/Buttons/Ok.tga", "Buttons"}, {"Hud/Frames/Corner.tga", "Frames"}}) {
+  for (auto [name, set] :
+       {std::pair{"Hud/Buttons/Ok.tga", "Buttons"}, {"Hud/Frames/Corner.tga", "Frames"}}) {
     cl_SmartPointer<cl_WinTexture> texture = m_pManager->GetTexture(name);
     ASSERT_TRUE(texture) << name;
     EXPECT_EQ(m_pManager->GetSetRecord(texture->GetTextureSetID())->m_Name, set) << name;
@@ -164,9 +166,10 @@ TEST_F(TextureManager, SingleFilesGetTheSmallestSheetOfTheSeries) {
 
   struct {
     int side, sheet;
-  } const sizes[] = {{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 16}, {17, 64}, {65, 256}, {257, 1024},
-                     {1024, 1024}, {1025, 4096}, {4096, 4096}, {4097, 0}};
-  for (auto const& size : sizes) EXPECT_EQ(Manager::SingleSheetSize(size.side), size.sheet) << size.side;
+  } const sizes[] = {{0, 1},    {1, 1},      {2, 4},       {4, 4},       {5, 16},      {17, 64},
+                     {65, 256}, {257, 1024}, {1024, 1024}, {1025, 4096}, {4096, 4096}, {4097, 0}};
+  for (auto const& size : sizes)
+    EXPECT_EQ(Manager::SingleSheetSize(size.side), size.sheet) << size.side;
 }
 
 TEST_F(TextureManager, SingleFileSheetHoldsThePictureInItsCorner) {
@@ -253,7 +256,8 @@ TEST(TextureSetFile, CutOrLyingFilesAreRefusedWhole) {
   } const cases[] = {
       {"empty", {}},
       {"cut in the last entry", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-      {"cut before the entry count", std::vector<unsigned char>(good.begin(), good.begin() + 4 + 2 * 16 + 7 + 11 + 6 + 10)},
+      {"cut before the entry count",
+       std::vector<unsigned char>(good.begin(), good.begin() + 4 + 2 * 16 + 7 + 11 + 6 + 10)},
       {"a billion sets", patched(0, 1000000000)},
       {"a name longer than the file", patched(4, 0x7FFFFFF0)},
       {"a negative name length", patched(4, 0xFFFFFFFF)},
@@ -301,8 +305,8 @@ TEST_F(TextureManager, LyingSetFileLeavesNoSetsAndOneLogLine) {
 
 // The data pack's own GUI textures, as the build draws them from data/gui/textures.json.
 TEST(GeneratedGuiData, SetFileSheetsAndSingleFilesLoad) {
-  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR,
-                                                           ORVELII_DATA_PACK_DIR));
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(
+      ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR));
   ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false));
   ASSERT_TRUE(cl_TextureResource::RegisterWithResourceManager());
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
@@ -340,7 +344,8 @@ TEST(GeneratedGuiData, SetFileSheetsAndSingleFilesLoad) {
   cl_SmartPointer<cl_WinTexture> cursor = manager->GetTexture("Hud/Cursors/Cursor.tga");
   ASSERT_TRUE(cursor);
   EXPECT_EQ(cursor->GetCoordinates(), cl_WinCoordinates(0, 0, 32, 32));
-  EXPECT_FALSE(manager->GetTexture("Hud/Backgrounds/Plain24.bmp")) << "24-bit pictures give nothing";
+  EXPECT_FALSE(manager->GetTexture("Hud/Backgrounds/Plain24.bmp"))
+      << "24-bit pictures give nothing";
 
   Manager::ReleaseInstance();
   drawcore::i_Renderer3D::DestroyRenderer3D();

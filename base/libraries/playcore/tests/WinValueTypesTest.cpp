@@ -46,7 +46,7 @@ TEST(WinCoordinates, ContainsPointCountsAllFourEdges) {
   struct {
     int x, y;
     bool inside;
-  } const cases[] = {{10, 10, true}, {30, 30, true}, {30, 10, true}, {20, 25, true},
+  } const cases[] = {{10, 10, true},  {30, 30, true}, {30, 10, true},  {20, 25, true},
                      {31, 30, false}, {9, 10, false}, {10, 31, false}, {10, 9, false}};
   cl_WinCoordinates const c(10, 10, 20, 20);
   for (auto const& test : cases) {

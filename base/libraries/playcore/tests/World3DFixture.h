@@ -35,8 +35,8 @@ class cl_World3D {
   cl_World3D& operator=(cl_World3D const&) = delete;
 
   // A scene of the description; beneath the world under `name` when one is given.
-  yarvo::cl_SmartPointer<yarvo::drawcore::i_Scene3D> AddScene(char const* name,
-                                                              yarvo::kernel::cl_PropertyHolder const& description = {}) {
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_Scene3D> AddScene(
+      char const* name, yarvo::kernel::cl_PropertyHolder const& description = {}) {
     yarvo::cl_SmartPointer<yarvo::drawcore::i_Scene3D> scene =
         m_spWorld ? m_spWorld->CreateScene(description, 0, 0) : nullptr;
     if (scene && name) {

@@ -13,7 +13,8 @@ using kernel::cl_String;
 
 // ---- sinks ----
 
-i_EventSink::i_EventSink(i_EventSink const& other) : cl_RootRef(other), m_Consumers(other.m_Consumers) {}
+i_EventSink::i_EventSink(i_EventSink const& other)
+    : cl_RootRef(other), m_Consumers(other.m_Consumers) {}
 
 i_EventSink& i_EventSink::operator=(i_EventSink const& other) {
   cl_RootRef::operator=(other);

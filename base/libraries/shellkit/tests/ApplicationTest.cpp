@@ -38,7 +38,7 @@ struct st_Run {
   bool m_WindowCreated = false;
   std::string m_CurrentDir;
   std::string m_Name, m_Path, m_Handle, m_WindowHandle, m_FirstParam;
-  std::vector<int> m_Events;         // window events in the order the sink raised them
+  std::vector<int> m_Events;  // window events in the order the sink raised them
   std::vector<bool> m_ActiveAfterTurn;
   std::vector<bool> m_RunningAfterTurn;
   int m_Turns = 0;
@@ -68,12 +68,14 @@ class cl_TestGame : public i_AppLoop {
     g_Run.m_Order.push_back("game made");
   }
   ~cl_TestGame() override {
-    g_Run.m_Order.push_back(m_wpApplication ? "game gone, application still there" : "game gone after application");
+    g_Run.m_Order.push_back(m_wpApplication ? "game gone, application still there"
+                                            : "game gone after application");
   }
 
   void Run(i_SimpleWindow* splash) override {
     i_Application* application = i_Application::GetInstance();
-    g_Run.m_RegisteredAsApplication = cl_Core::GetInstance()->FindNode("\\Application") == application;
+    g_Run.m_RegisteredAsApplication =
+        cl_Core::GetInstance()->FindNode("\\Application") == application;
     g_Run.m_IsTheLoop = application->GetAppLoop() == this;
     g_Run.m_CurrentDir = fs::current_path().string();
     cl_ProcessInfo* info = application->GetProcessInfo();
@@ -184,7 +186,8 @@ TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
   yarvo::cl_WeakPointer<i_Application> application(i_Application::GetInstance());
   EXPECT_EQ(cl_WinApplication::ShutDown(), 0);
   EXPECT_EQ(application, nullptr);
-  EXPECT_EQ(g_Run.m_Order, (std::vector<std::string>{"game made", "game gone, application still there"}));
+  EXPECT_EQ(g_Run.m_Order,
+            (std::vector<std::string>{"game made", "game gone, application still there"}));
   EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Application"), nullptr);
   EXPECT_FALSE(cl_ClassRegistrar::IsRegistered("cl_TestGame"));
   EXPECT_TRUE(fs::exists(fs::path(ExecutableDir()) / "memdump.txt"));
@@ -193,7 +196,8 @@ TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
 TEST_F(ApplicationTest, UnknownGameClassEndsStartUpNormally) {
   yarvo::services::cl_LogCapture log;
   EXPECT_EQ(StartUp("cl_NoSuchGame"), 0);
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "unknown game class cl_NoSuchGame"));
+  EXPECT_TRUE(
+      log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "unknown game class cl_NoSuchGame"));
   // The window layer's decision reaches the services log on the frame's channel.
   EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "@subsystem #I platform: headless"));
   EXPECT_EQ(g_Run.m_Turns, 0);
@@ -209,9 +213,18 @@ TEST_F(ApplicationTest, WindowMessagesBecomeWindowEvents) {
   g_OnTurn = [](int turn) {
     using namespace testing_hooks;
     switch (turn) {
-      case 1: PushWindowMessage(EN_TESTMSG_KILLFOCUS); PushWindowMessage(EN_TESTMSG_DEACTIVATE); break;
-      case 2: PushWindowMessage(EN_TESTMSG_ACTIVATE); PushWindowMessage(EN_TESTMSG_SETFOCUS); break;
-      case 3: PushWindowMessage(EN_TESTMSG_SETCURSOR); PushWindowMessage(EN_TESTMSG_MOUSEMOVE); break;
+      case 1:
+        PushWindowMessage(EN_TESTMSG_KILLFOCUS);
+        PushWindowMessage(EN_TESTMSG_DEACTIVATE);
+        break;
+      case 2:
+        PushWindowMessage(EN_TESTMSG_ACTIVATE);
+        PushWindowMessage(EN_TESTMSG_SETFOCUS);
+        break;
+      case 3:
+        PushWindowMessage(EN_TESTMSG_SETCURSOR);
+        PushWindowMessage(EN_TESTMSG_MOUSEMOVE);
+        break;
       case 4:
         EXPECT_TRUE(IsMouseTracking());
         EXPECT_TRUE(i_Application::GetInstance()->ReinitCursor());
@@ -224,11 +237,12 @@ TEST_F(ApplicationTest, WindowMessagesBecomeWindowEvents) {
     }
   };
   StartUp("cl_TestGame");
-  EXPECT_EQ(g_Run.m_Events, (std::vector<int>{WE::EN_WINDOWEVENT_CREATE, WE::EN_WINDOWEVENT_ACTIVATE,
-                                              WE::EN_WINDOWEVENT_SETFOCUS, WE::EN_WINDOWEVENT_KILLFOCUS,
-                                              WE::EN_WINDOWEVENT_DEACTIVATE, WE::EN_WINDOWEVENT_ACTIVATE,
-                                              WE::EN_WINDOWEVENT_SETFOCUS, WE::EN_WINDOWEVENT_SETCURSOR,
-                                              WE::EN_WINDOWEVENT_CLOSE}));
+  EXPECT_EQ(
+      g_Run.m_Events,
+      (std::vector<int>{
+          WE::EN_WINDOWEVENT_CREATE, WE::EN_WINDOWEVENT_ACTIVATE, WE::EN_WINDOWEVENT_SETFOCUS,
+          WE::EN_WINDOWEVENT_KILLFOCUS, WE::EN_WINDOWEVENT_DEACTIVATE, WE::EN_WINDOWEVENT_ACTIVATE,
+          WE::EN_WINDOWEVENT_SETFOCUS, WE::EN_WINDOWEVENT_SETCURSOR, WE::EN_WINDOWEVENT_CLOSE}));
   // Switching away and back: active, inactive, active again.
   ASSERT_GE(g_Run.m_ActiveAfterTurn.size(), 3u);
   EXPECT_EQ(std::vector<bool>(g_Run.m_ActiveAfterTurn.begin(), g_Run.m_ActiveAfterTurn.begin() + 3),
@@ -247,8 +261,9 @@ TEST_F(ApplicationTest, WithoutTheSinkMessagesRaiseNoEvents) {
   };
   StartUp("cl_TestGame");
   // Only the events before the sink left; the close did not end the loop, CloseApp did.
-  EXPECT_EQ(g_Run.m_Events, (std::vector<int>{WE::EN_WINDOWEVENT_CREATE, WE::EN_WINDOWEVENT_ACTIVATE,
-                                              WE::EN_WINDOWEVENT_SETFOCUS}));
+  EXPECT_EQ(g_Run.m_Events,
+            (std::vector<int>{WE::EN_WINDOWEVENT_CREATE, WE::EN_WINDOWEVENT_ACTIVATE,
+                              WE::EN_WINDOWEVENT_SETFOCUS}));
   EXPECT_TRUE(g_Run.m_ActiveAfterTurn[1]);
   EXPECT_EQ(g_Run.m_Turns, 4);
 }
@@ -274,7 +289,8 @@ TEST_F(ApplicationTest, DesktopServicesHeadless) {
     yarvo::services::cl_LogCapture log;
     application->SystemMessage("Filter-Error", "text for the player");
     application->SystemMessage(nullptr, "ignored");
-    EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Filter-Error: text for the player"));
+    EXPECT_TRUE(
+        log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Filter-Error: text for the player"));
     EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "ignored"));
   }
 

@@ -37,17 +37,18 @@ struct st_SplitCase {
 TEST(CommandLineTest, SplitsAtSpacesAsTheFrameDoes) {
   st_SplitCase const cases[] = {
       {"MPTest=HOST", {"MPTest=HOST"}},
-      {"a  b ", {"a", "b", ""}},            // a run of spaces separates once; a trailing one gives ""
-      {"", {""}},                           // an empty line is one empty parameter
+      {"a  b ", {"a", "b", ""}},  // a run of spaces separates once; a trailing one gives ""
+      {"", {""}},                 // an empty line is one empty parameter
       {"a=1 b=2 c=3", {"a=1", "b=2", "c=3"}},
-      {" x y", {" x", "y"}},                // a leading space stays with the first parameter
+      {" x y", {" x", "y"}},  // a leading space stays with the first parameter
       {" ", {" "}},
       {"  a", {" ", "a"}},
       {"\"a b\" c", {"\"a", "b\"", "c"}},  // quotes mean nothing
-      {"a\tb c", {"a\tb", "c"}},            // only the space separates
+      {"a\tb c", {"a\tb", "c"}},           // only the space separates
       {"a   ", {"a", ""}},
   };
-  for (st_SplitCase const& test : cases) EXPECT_EQ(Split(test.m_Line), test.m_Parameters) << "line [" << test.m_Line << "]";
+  for (st_SplitCase const& test : cases)
+    EXPECT_EQ(Split(test.m_Line), test.m_Parameters) << "line [" << test.m_Line << "]";
 }
 
 TEST(CommandLineTest, FirstParamRestartsTheSplit) {
@@ -77,15 +78,17 @@ TEST(CommandLineTest, NameAndValueOfAParameter) {
       {"  MPTest  = HOST ", true, "MPTest", " HOST "},  // the name is trimmed, the value is not
       {"a=b=c", true, "a", "b=c"},                      // the first "=" splits
       {"a=", true, "a", ""},
-      {"=value", false, "", ""},                        // "=" first: no name
+      {"=value", false, "", ""},  // "=" first: no name
       {"flag", false, "", ""},
       {"", false, "", ""},
   };
   for (auto const& test : cases) {
     cl_String name("unchanged");
     cl_String value("unchanged");
-    EXPECT_EQ(cl_CommandLineInfo::GetParamName(test.m_Parameter, name), test.m_Split) << test.m_Parameter;
-    EXPECT_EQ(cl_CommandLineInfo::GetParamValueString(test.m_Parameter, value), test.m_Split) << test.m_Parameter;
+    EXPECT_EQ(cl_CommandLineInfo::GetParamName(test.m_Parameter, name), test.m_Split)
+        << test.m_Parameter;
+    EXPECT_EQ(cl_CommandLineInfo::GetParamValueString(test.m_Parameter, value), test.m_Split)
+        << test.m_Parameter;
     EXPECT_STREQ(name, test.m_Split ? test.m_Name : "unchanged") << test.m_Parameter;
     EXPECT_STREQ(value, test.m_Split ? test.m_Value : "unchanged") << test.m_Parameter;
   }
@@ -97,15 +100,16 @@ TEST(CommandLineTest, ValueReaders) {
     bool m_Read;
     bool m_Value;
   } const bools[] = {
-      {"b=TRUE", true, true}, {"b=False", true, false}, {"b=1", true, true}, {"b=0", true, false},
-      {"b=", true, false},    // an empty value reads as 0
-      {"b=2", false, false},  // no bool: the output stays
+      {"b=TRUE", true, true}, {"b=False", true, false}, {"b=1", true, true},
+      {"b=0", true, false},   {"b=", true, false},  // an empty value reads as 0
+      {"b=2", false, false},                        // no bool: the output stays
       {"b", false, false},
   };
   for (auto const& test : bools) {
     bool out = !test.m_Value;
     bool const before = out;
-    EXPECT_EQ(cl_CommandLineInfo::GetParamValueBool(test.m_Parameter, out), test.m_Read) << test.m_Parameter;
+    EXPECT_EQ(cl_CommandLineInfo::GetParamValueBool(test.m_Parameter, out), test.m_Read)
+        << test.m_Parameter;
     EXPECT_EQ(out, test.m_Read ? test.m_Value : before) << test.m_Parameter;
   }
 
@@ -127,7 +131,8 @@ TEST(CommandLineTest, ValueReaders) {
 
 TEST(ProcessInfoTest, HoldsTheTextsAndTheCommandLineAsAChild) {
   cl_SmartPointer<cl_CommandLineInfo> line = new cl_CommandLineInfo("MPTest=HOST");
-  cl_SmartPointer<cl_ProcessInfo> info = new cl_ProcessInfo("/opt/orvelii", "OrvelII", *line, "1234");
+  cl_SmartPointer<cl_ProcessInfo> info =
+      new cl_ProcessInfo("/opt/orvelii", "OrvelII", *line, "1234");
   info->SetMainWindowHandle("7");
   EXPECT_STREQ(info->GetApplicationPath(), "/opt/orvelii");
   EXPECT_STREQ(info->GetApplicationName(), "OrvelII");

@@ -22,7 +22,8 @@ class FFEffectTest : public InputFixture {
     m_Dir = fs::temp_directory_path() / ("orvelii-ffeffect-" + std::to_string(::getpid()));
     fs::create_directories(m_Dir);
     services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Dir.c_str(), m_Dir.c_str(), m_Dir.c_str()));
+    ASSERT_TRUE(
+        services::cl_FileSystem::GetInstance()->Init(m_Dir.c_str(), m_Dir.c_str(), m_Dir.c_str()));
   }
   void TearDown() override {
     services::cl_FileSystem::DestroyInstance();
@@ -47,7 +48,8 @@ class FFEffectTest : public InputFixture {
   }
   static std::vector<std::string> Operations() {
     std::vector<std::string> operations;
-    for (auto const& call : layer::testing::GetRecordedEffects()) operations.push_back(call.m_Operation);
+    for (auto const& call : layer::testing::GetRecordedEffects())
+      operations.push_back(call.m_Operation);
     return operations;
   }
   void WriteFile(char const* name, std::vector<unsigned char> const& bytes) {
@@ -244,8 +246,9 @@ TEST_F(FFEffectTest, TwoMotorSplitByAngle) {
   struct st_Case {
     int m_Mode, m_Angle, m_Value, m_Left, m_Right;
   };
-  st_Case const cases[] = {{2, 45, 1000, 500, 500}, {2, 0, 1000, 1000, 0},   {2, 90, 1000, 0, 1000},
-                           {2, 30, 900, 600, 300},  {2, 30, -901, -600, -300}, {0, 45, 700, 700, 0},
+  st_Case const cases[] = {{2, 45, 1000, 500, 500},   {2, 0, 1000, 1000, 0},
+                           {2, 90, 1000, 0, 1000},    {2, 30, 900, 600, 300},
+                           {2, 30, -901, -600, -300}, {0, 45, 700, 700, 0},
                            {1, 45, 700, 0, 700}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.m_Mode << " " << c.m_Angle << " " << c.m_Value);

@@ -82,10 +82,12 @@ class cl_Recorder : public sk::cl_DeviceInputEvent {
   void OnMovement(sk::cl_DeviceInput* input, sk::cl_Device*, bool valid, int x, int y) override {
     Add('m', input, valid, x, y);
   }
-  void OnButtonPressed(sk::cl_DeviceInput* input, sk::cl_Device*, bool valid, int x, int y) override {
+  void OnButtonPressed(sk::cl_DeviceInput* input, sk::cl_Device*, bool valid, int x,
+                       int y) override {
     Add('p', input, valid, x, y);
   }
-  void OnButtonReleased(sk::cl_DeviceInput* input, sk::cl_Device*, bool valid, int x, int y) override {
+  void OnButtonReleased(sk::cl_DeviceInput* input, sk::cl_Device*, bool valid, int x,
+                        int y) override {
     Add('r', input, valid, x, y);
   }
   // How many reports have come in; safe while an event thread may still be adding one.

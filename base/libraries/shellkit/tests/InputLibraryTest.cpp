@@ -14,14 +14,18 @@ TEST_F(InputLibraryTest, SelectorReadsUseDebugInput) {
     int m_Setting;
     bool m_Debug;
   };
-  st_Case const cases[] = {{false, false, 0, true}, {true, false, 0, true}, {true, true, 1, true},
-                           {true, true, 0, false},  {true, true, -3, false}};
+  st_Case const cases[] = {{false, false, 0, true},
+                           {true, false, 0, true},
+                           {true, true, 1, true},
+                           {true, true, 0, false},
+                           {true, true, -3, false}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.m_Node << c.m_Value << c.m_Setting);
     if (c.m_Node) Settings(c.m_Value, c.m_Setting);
     sk::cl_DeviceManager* manager = sk::cl_DeviceManager::GetInstance();
     ASSERT_NE(manager->GetInputLibrary(), nullptr);
-    EXPECT_STREQ(manager->GetInputLibrary()->NameOfClass(), c.m_Debug ? "cl_WinDebugInput" : "cl_DInput81");
+    EXPECT_STREQ(manager->GetInputLibrary()->NameOfClass(),
+                 c.m_Debug ? "cl_WinDebugInput" : "cl_DInput81");
     kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(manager);
     EXPECT_EQ(sk::cl_DInput81::PeekInstance(), nullptr);
     EXPECT_EQ(sk::cl_WinDebugInput::PeekInstance(), nullptr);
@@ -37,7 +41,8 @@ TEST_F(InputLibraryTest, ManagerBuildsDevicesFromTheLayer) {
   sk::cl_DeviceManager* manager = StartManager();
   Focus(true);
   ASSERT_EQ(manager->GetNumOfDevices(), 3);
-  EXPECT_TRUE(manager->IsKeyboardAvailable() && manager->IsMouseAvailable() && manager->IsGamepadAvailable());
+  EXPECT_TRUE(manager->IsKeyboardAvailable() && manager->IsMouseAvailable() &&
+              manager->IsGamepadAvailable());
   sk::cl_Device* keyboard = manager->GetKeyboard();
   ASSERT_NE(keyboard, nullptr);
   EXPECT_EQ(keyboard->GetNumOfInputs(), 256);
@@ -74,8 +79,10 @@ TEST_F(InputLibraryTest, KeyboardThreadFillsQueueEmptiedOnMainThread) {
   ASSERT_TRUE(keyboard->SetGlobalEvent(&recorder));
   EXPECT_TRUE(keyboard->EventThreadRunning());
 
-  int const presses[][2] = {{C::DEVICEINPUT_KEYBOARD_S, 1}, {C::DEVICEINPUT_KEYBOARD_A, 1},
-                            {C::DEVICEINPUT_KEYBOARD_S, 0}, {C::DEVICEINPUT_KEYBOARD_A, 0}};
+  int const presses[][2] = {{C::DEVICEINPUT_KEYBOARD_S, 1},
+                            {C::DEVICEINPUT_KEYBOARD_A, 1},
+                            {C::DEVICEINPUT_KEYBOARD_S, 0},
+                            {C::DEVICEINPUT_KEYBOARD_A, 0}};
   int queued = 0;
   for (auto const& press : presses) {
     layer::testing::Key(press[0], press[1] != 0);
@@ -158,7 +165,8 @@ TEST_F(InputLibraryTest, ForceEventsFiltersByTypeAndSkipsEmptyQueue) {
   EXPECT_EQ(recorder.m_Reports[0].m_InputClass, C::DEVICEINPUT_LEFT_MOUSEBUTTON);
   EXPECT_EQ(manager->GetNumOfQueuedEvents(), 0);
   // An unknown record type makes the result false; the record still goes.
-  manager->AddEventToQueue(mouse, mouse->GetInput(0), static_cast<sk::EN_DEVICE_EVENTTYPE>(7), false, 0, 0);
+  manager->AddEventToQueue(mouse, mouse->GetInput(0), static_cast<sk::EN_DEVICE_EVENTTYPE>(7),
+                           false, 0, 0);
   EXPECT_FALSE(manager->ForceEvents(sk::EN_DEVICE_ALLEVENTS));
   EXPECT_EQ(manager->GetNumOfQueuedEvents(), 0);
 }
@@ -175,7 +183,8 @@ TEST_F(InputLibraryTest, GamepadDeadZoneRangeAndPointOfView) {
     int m_Raw;
     int m_Expected;
   };
-  st_Case const cases[] = {{32767, 1000}, {-32768, -1000}, {6000, 0}, {7000, 214}, {-7000, -214}, {0, 0}};
+  st_Case const cases[] = {{32767, 1000}, {-32768, -1000}, {6000, 0},
+                           {7000, 214},   {-7000, -214},   {0, 0}};
   sk::cl_DeviceInput* x = pad->GetAxisByClass(C::DEVICEINPUT_XAXIS);
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Raw);
@@ -252,7 +261,8 @@ TEST_F(InputLibraryTest, LibraryRemovesItsWindowHooks) {
   Settings(true, 0);
   StartManager();
   Focus(true);
-  kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(sk::cl_DeviceManager::PeekInstance());
+  kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(
+      sk::cl_DeviceManager::PeekInstance());
   // A focus message after the library went must reach nobody that is gone.
   Focus(false);
   Focus(true);

@@ -46,27 +46,31 @@ class Binding : public ScriptWorld {
 }  // namespace
 
 TEST_F(Binding, ScriptsWalkTheNodeTree) {
-  EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') "
-                      "local town = w:FindChild('Town') "
-                      "return w:GetName() .. ' ' .. w:GetChildCnt() .. ' ' .. w:GetChildAt(1):GetName() .. ' ' .. "
-                      "town:GetParent():GetName() .. ' ' .. town:GetLinkCnt() .. ' ' .. "
-                      "LuaType(w:GetChildAt(5)) .. ' ' .. FindNode('\\\\')"
-                      ":FindChildDepth('Farm'):GetName() .. ' ' .. LuaType(FindNode('\\\\Nowhere'))")),
-            "World 2 Farm World 1 nil Farm none");
+  EXPECT_EQ(
+      Text(Call("local w = FindNode('\\\\World') "
+                "local town = w:FindChild('Town') "
+                "return w:GetName() .. ' ' .. w:GetChildCnt() .. ' ' .. w:GetChildAt(1):GetName() "
+                ".. ' ' .. "
+                "town:GetParent():GetName() .. ' ' .. town:GetLinkCnt() .. ' ' .. "
+                "LuaType(w:GetChildAt(5)) .. ' ' .. FindNode('\\\\')"
+                ":FindChildDepth('Farm'):GetName() .. ' ' .. LuaType(FindNode('\\\\Nowhere'))")),
+      "World 2 Farm World 1 nil Farm none");
   EXPECT_EQ(Text(Call("return LuaType(FindNode('\\\\World\\\\Town'):GetLinkAt(0))")), "none");
   EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Binding, ScriptsReadAndWriteProperties) {
-  EXPECT_EQ(Text(Call("local t = FindNode('\\\\World\\\\Town') "
-                      "local found, value = t:GetValueInt('Silver', 7) "
-                      "local has, gold = t:GetValueInt('Gold', 7) "
-                      "t:SetValueInt('Up', 2.9) t:SetValueInt('Down', -2.9) t:SetValueFloat('F', 0.5) "
-                      "t:SetValueString('S', 'text') "
-                      "return (found and 'yes' or 'no') .. value .. (has and 'yes' or 'no') .. gold .. ' ' .. "
-                      "t:GetValueInt('Gold') .. t:GetValueString('Motto') .. ' ' .. GetValueInt(t, 'Up') .. "
-                      "GetValueFloat(t, 'F') .. GetValueString(t, 'S') .. LuaType(GetValueInt(t, 'None'))")),
-            "no7yes3 3trade 20.5textnone");
+  EXPECT_EQ(
+      Text(Call(
+          "local t = FindNode('\\\\World\\\\Town') "
+          "local found, value = t:GetValueInt('Silver', 7) "
+          "local has, gold = t:GetValueInt('Gold', 7) "
+          "t:SetValueInt('Up', 2.9) t:SetValueInt('Down', -2.9) t:SetValueFloat('F', 0.5) "
+          "t:SetValueString('S', 'text') "
+          "return (found and 'yes' or 'no') .. value .. (has and 'yes' or 'no') .. gold .. ' ' .. "
+          "t:GetValueInt('Gold') .. t:GetValueString('Motto') .. ' ' .. GetValueInt(t, 'Up') .. "
+          "GetValueFloat(t, 'F') .. GetValueString(t, 'S') .. LuaType(GetValueInt(t, 'None'))")),
+      "no7yes3 3trade 20.5textnone");
   EXPECT_EQ(m_Town->GetValueInt("Up"), 2);
   EXPECT_EQ(m_Town->GetValueInt("Down"), -2);
   EXPECT_EQ(Errors(), "");
@@ -87,9 +91,11 @@ TEST_F(Binding, UnfittingArgumentsRaiseToluaErrors) {
   };
   cl_SmartPointer<cl_PropertyHolder> holder = new cl_PropertyHolder();
   for (ErrorCase const& c : cases) {
-    m_Mgr->StartStringScript((std::string("function test_fails() local t = FindNode('\\\\World\\\\Town') ") +
-                              c.call + " end").c_str(),
-                             "test_fails", holder, nullptr);
+    m_Mgr->StartStringScript(
+        (std::string("function test_fails() local t = FindNode('\\\\World\\\\Town') ") + c.call +
+         " end")
+            .c_str(),
+        "test_fails", holder, nullptr);
     std::string errors = Errors();
     EXPECT_NE(errors.find(c.error), std::string::npos) << c.call << ": " << errors;
     EXPECT_EQ(errors.find("invalid 'self'"), std::string::npos) << c.call;
@@ -108,9 +114,12 @@ class cl_CommandNode : public cl_CoreNode {
     float f = 0;
     m_Seen = "";
     if (holder->GetValueInt(ids->GetPropertyID(0), i)) m_Seen += "int " + std::to_string(i) + ";";
-    if (holder->GetValueFloat(ids->GetPropertyID(1), f)) m_Seen += "float " + std::to_string(f) + ";";
-    if (char const* s = holder->GetValueString(ids->GetPropertyID(2))) m_Seen += std::string("string ") + s + ";";
-    if (char const* s = holder->GetValueString("Context")) m_Seen += std::string("context ") + s + ";";
+    if (holder->GetValueFloat(ids->GetPropertyID(1), f))
+      m_Seen += "float " + std::to_string(f) + ";";
+    if (char const* s = holder->GetValueString(ids->GetPropertyID(2)))
+      m_Seen += std::string("string ") + s + ";";
+    if (char const* s = holder->GetValueString("Context"))
+      m_Seen += std::string("context ") + s + ";";
     return 0;
   }
   unsigned m_Command = 0;

@@ -18,10 +18,10 @@
 #include "shellkit/Message.h"
 
 using namespace yarvo::services;
-using yarvo::shellkit::cl_LuaDebugState;
-using yarvo::shellkit::CMessage;
 using yarvo::cl_SmartPointer;
+using yarvo::shellkit::cl_LuaDebugState;
 using yarvo::shellkit::cl_LuaScript;
+using yarvo::shellkit::CMessage;
 
 namespace {
 
@@ -202,7 +202,8 @@ TEST_F(LuaDebugger, EndlessLoopIsReportedStoppedAndAborted) {
     CMessage finished;
     tool.Expect(5, finished);
   });
-  m_Mgr->StartScript("Dbg/Spin.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  m_Mgr->StartScript("Dbg/Spin.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED,
+                     "");
   toolThread.join();
   EXPECT_EQ(report,
             "[string \"scripts/dbg/spin.lua\"]:3 possible endlos loop (200000 script lines "
@@ -254,7 +255,8 @@ TEST_F(LuaDebugger, RequestsOutsideAStopAndErrorReports) {
   struct st_Fetch {
     char const* name;
     bool found;
-  } const fetches[] = {{"Dbg/A.lua", true}, {"dbg\\a.lua", true}, {"../A.lua", false}, {"Dbg/None.lua", false}};
+  } const fetches[] = {
+      {"Dbg/A.lua", true}, {"dbg\\a.lua", true}, {"../A.lua", false}, {"Dbg/None.lua", false}};
   for (st_Fetch const& fetch : fetches) {
     SCOPED_TRACE(fetch.name);
     CMessage request;
@@ -318,9 +320,11 @@ TEST_F(LuaDebugger, RequestsOutsideAStopAndErrorReports) {
     }
     tool.Request(23);
   });
-  m_Mgr->StartScript("Dbg/As.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  m_Mgr->StartScript("Dbg/As.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED,
+                     "");
   toolThread.join();
-  EXPECT_EQ(assertText, "[string \"scripts/dbg/as.lua\"]:2 ASSERT \"unspecified assert\" at c-call Assert");
+  EXPECT_EQ(assertText,
+            "[string \"scripts/dbg/as.lua\"]:2 ASSERT \"unspecified assert\" at c-call Assert");
   EXPECT_EQ(stopLine, 3);
 }
 
@@ -370,18 +374,18 @@ class cl_MillNode : public yarvo::kernel::cl_CoreNode {
 // Where the tool's step, break and continue requests lead, across function boundaries.
 TEST_F(LuaDebugger, StepsAcrossFunctionsAndBreakpointsByObject) {
   Write("Scripts/Dbg/S.lua",
-        "local function Inner()\n"              // 1
-        "  local a = string.len(\"ab\")\n"     // 2
-        "  return a\n"                          // 3
-        "end\n"                                 // 4
-        "local function Work(x)\n"              // 5
-        "  local y = Inner()\n"                 // 6
+        "local function Inner()\n"                    // 1
+        "  local a = string.len(\"ab\")\n"            // 2
+        "  return a\n"                                // 3
+        "end\n"                                       // 4
+        "local function Work(x)\n"                    // 5
+        "  local y = Inner()\n"                       // 6
         "  local z = y + Inner(string.len(\"x\"))\n"  // 7
-        "  return z\n"                          // 8
-        "end\n"                                 // 9
-        "function Go()\n"                       // 10
-        "  result = Work(2)\n"                  // 11
-        "end\n");                               // 12
+        "  return z\n"                                // 8
+        "end\n"                                       // 9
+        "function Go()\n"                             // 10
+        "  result = Work(2)\n"                        // 11
+        "end\n");                                     // 12
   struct st_Walk {
     char const* name;
     int line, object;
@@ -503,11 +507,13 @@ TEST_F(LuaDebugger, RequestsAtAStopDescribeTheScriptItsObjectAndValues) {
   m_Mgr->StartScript("Dbg/V.lua", "Go", mill, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
   toolThread.join();
   EXPECT_EQ(information, "script: scripts/dbg/v.lua\r\nfunc: Work\r\nthis : Miller (5)");
-  EXPECT_EQ(position, "scripts/dbg/v.lua|Work|2|" + std::string(millPath.GetBuffer() ? millPath.GetBuffer() : "") + "|1");
+  EXPECT_EQ(position, "scripts/dbg/v.lua|Work|2|" +
+                          std::string(millPath.GetBuffer() ? millPath.GetBuffer() : "") + "|1");
   EXPECT_EQ(list, "scripts/dbg/v.lua|0|0|0.000000|Miller|5");
   EXPECT_EQ(object, "1|Flour|12|0");
   ASSERT_EQ(texts.size(), std::size(watches));
-  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], watches[i].text) << watches[i].expression;
+  for (size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(texts[i], watches[i].text) << watches[i].expression;
 }
 
 // A script whose object is no core node, stopped and then asleep: the script information

@@ -63,8 +63,8 @@ cl_SmartPointer<cl_TestSavegame> LoadGame(std::vector<unsigned char> const& byte
 // A game holding one walk (Measures/Walk.lua, written by the test), asleep after its first frame.
 cl_SmartPointer<cl_TestSavegame> WalkingGame(cl_LuaScriptMgr& manager) {
   cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
-  game->m_Scripts.push_back(
-      manager.StartScript("Measures/Walk.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
+  game->m_Scripts.push_back(manager.StartScript("Measures/Walk.lua", "Run", nullptr,
+                                                i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
   manager.Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   return game;
 }
@@ -79,9 +79,11 @@ TEST_F(ScriptWorld, SuspendedScriptsContinueInAFreshManagerAfterLoading) {
     cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
     for (int x : {1, 2, 3})
       game->m_Scripts.push_back(m_Mgr->StartScript("Measures\\Walk.lua", "Run", nullptr,
-                                                   i_Script::EN_SCHEDULE_PHYSICSFRAME, "io", x, node.Get()));
+                                                   i_Script::EN_SCHEDULE_PHYSICSFRAME, "io", x,
+                                                   node.Get()));
     m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
-    for (auto& script : game->m_Scripts) ASSERT_EQ(script->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+    for (auto& script : game->m_Scripts)
+      ASSERT_EQ(script->GetState(), i_Script::EN_SCRIPT_SLEEPING);
     bytes = SaveGame(*game);
   }
   // The file on disk changes: the loaded game runs the saved source.
@@ -114,7 +116,8 @@ TEST_F(ScriptWorld, SuspendedScriptsContinueInAFreshManagerAfterLoading) {
 
 TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
   Write("Scripts/Measures/Walk.lua", kWalk);
-  std::vector<unsigned char> bytes = SaveGame(*WalkingGame(*m_Mgr), yarvo::kernel::EN_SERIALIZE_DEFAULT);
+  std::vector<unsigned char> bytes =
+      SaveGame(*WalkingGame(*m_Mgr), yarvo::kernel::EN_SERIALIZE_DEFAULT);
   // The coroutine record names a function that the saved chunk does not define (a name that
   // does not match the function at the recorded place is not taken).
   std::string const magic("\x15\x08\x03\x00", 4), name("walk_Run");
@@ -130,7 +133,8 @@ TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
   auto script = game->m_Scripts[0];
   EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
   EXPECT_TRUE(script->GetError());
-  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "cannot restore script scripts/measures/walk.lua.walk_Run"));
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR,
+                             "cannot restore script scripts/measures/walk.lua.walk_Run"));
   m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 3.0f);
   EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
 }
@@ -142,12 +146,12 @@ TEST_F(ScriptWorld, ALoadListsExactlyTheScriptsThatWereListed) {
   Write("Scripts/Measures/Walk.lua", kWalk);
   cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
   for (int x : {1, 2, 3})
-    game->m_Scripts.push_back(
-        m_Mgr->StartScript("Measures/Walk.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", x));
+    game->m_Scripts.push_back(m_Mgr->StartScript("Measures/Walk.lua", "Run", nullptr,
+                                                 i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", x));
   m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   game->m_Scripts[0]->Stop();
   m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);  // finishes the first: it leaves the list
-  game->m_Scripts[1]->Stop();                               // listed until the next frame
+  game->m_Scripts[1]->Stop();                              // listed until the next frame
   ASSERT_FALSE(game->m_Scripts[0]->IsListed());
   ASSERT_TRUE(game->m_Scripts[1]->IsListed());
   std::vector<unsigned char> const bytes = SaveGame(*game, yarvo::kernel::EN_SERIALIZE_DEFAULT);
@@ -196,10 +200,10 @@ TEST_F(ScriptWorld, OlderHeaderlessCoroutineLayoutLoads) {
   Write("Scripts/Old.lua", "function Twice(v) return 0, v * 2 end\n");
   auto* version = m_Mgr->LoadChunk("Old.lua");
   ASSERT_NE(version, nullptr);
-  std::vector<unsigned char> record = {3, 0,        // top
-                                       0,           // slot 0: nil
-                                       6, 0, 0,     // a Lua function without upvalues
-                                       9, 0};       // its name: 9 bytes
+  std::vector<unsigned char> record = {3, 0,     // top
+                                       0,        // slot 0: nil
+                                       6, 0, 0,  // a Lua function without upvalues
+                                       9, 0};    // its name: 9 bytes
   for (char c : std::string("old_Twice")) record.push_back(static_cast<unsigned char>(c));
   record.push_back(0);  // no parent
   record.push_back(3);  // the argument: the number 21
@@ -268,7 +272,8 @@ TEST_F(ScriptWorld, SavegameWithAHostileChunkLoadsWithAnErrorLineAndRunsNothingE
       {"deep pattern", "string.find(string.rep('a', 200000), string.rep('a?', 200000))"},
       {"endless loop", "while true do end"},
       {"backtracking pattern", "string.find(string.rep('a', 30), string.rep('a-', 30) .. 'b')"},
-      {"growing table", "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep('x', 1000) .. i end"},
+      {"growing table",
+       "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep('x', 1000) .. i end"},
   };
   for (auto const& row : rows) {
     SCOPED_TRACE(row.name);
@@ -295,9 +300,11 @@ TEST_F(ScriptWorld, SavegameWithAHostileChunkLoadsWithAnErrorLineAndRunsNothingE
     cl_SerializeStream in;
     EXPECT_FALSE(in.Load(source));
     ASSERT_GE(in.GetSerializeableCnt(), 1);
-    cl_SmartPointer<cl_TestSavegame> game = yarvo::DynamicCast<cl_TestSavegame>(in.GetSerializeable(0));
+    cl_SmartPointer<cl_TestSavegame> game =
+        yarvo::DynamicCast<cl_TestSavegame>(in.GetSerializeable(0));
     ASSERT_TRUE(game);
-    EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "Error checking loaded script: scripts/a/hostile.lua"));
+    EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_INFO,
+                               "Error checking loaded script: scripts/a/hostile.lua"));
     EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/b/after.lua"), nullptr);
     EXPECT_EQ(Text(Call("return after_ran == nil and 'not run' or 'ran'")), "not run");
     ASSERT_EQ(game->m_Scripts.size(), 1u);
@@ -403,9 +410,12 @@ TEST_F(ScriptWorld, GlobalsComeBackIntoTheTablesTheChunksRebuild) {
   EXPECT_EQ(Float(Call("return Counter")), 5.0f);
   EXPECT_EQ(Float(Call("return state_Speed()")), 7.0f) << "the chunk's upvalue is the loaded table";
   EXPECT_EQ(Text(Call("return Config.names[1] .. Config.names[2] .. Config.names[3]")), "abc");
-  EXPECT_EQ(Text(Call("return (Config.self == Config and Alias == Config.names) and 'same' or 'other'")), "same");
+  EXPECT_EQ(
+      Text(Call("return (Config.self == Config and Alias == Config.names) and 'same' or 'other'")),
+      "same");
   EXPECT_EQ(Text(Call("return Gone == nil and 'gone' or 'kept'")), "gone");
-  EXPECT_EQ(Text(Call("return Fresh[true] .. (Fresh.huge == math.huge and ' huge' or '')")), "yes huge");
+  EXPECT_EQ(Text(Call("return Fresh[true] .. (Fresh.huge == math.huge and ' huge' or '')")),
+            "yes huge");
   // An engine constant is the engine's to set: a script's change is not carried.
   EXPECT_EQ(Float(Call("return EngineValue")), 3.0f);
   // The scripts go on from there, and the state writes the same record again.
@@ -485,7 +495,8 @@ TEST_F(ScriptWorld, ADamagedGlobalsRecordIsRefusedWhole) {
       {"keys out of order", cl_Record().U32(1).U32(2).Text("b").Bool(true).Text("a").Bool(true)},
       {"a key twice", cl_Record().U32(1).U32(2).Text("a").Bool(true).Text("a").Bool(false)},
       {"a number key among the globals", cl_Record().U32(1).U32(1).Number(1).Bool(true)},
-      {"a NaN key", cl_Record().U32(2).U32(1).Text("t").Table(1).U32(1).Number(std::nan("")).Bool(true)},
+      {"a NaN key",
+       cl_Record().U32(2).U32(1).Text("t").Table(1).U32(1).Number(std::nan("")).Bool(true)},
       {"a table key", cl_Record().U32(2).U32(1).Text("t").Table(1).U32(1).Table(0).Bool(true)},
       {"a table past the count", cl_Record().U32(1).U32(1).Text("t").Table(1)},
       {"a boolean of 2", cl_Record().U32(1).U32(1).Text("a").Byte(1).Byte(2)},
@@ -505,7 +516,9 @@ TEST_F(ScriptWorld, ADamagedGlobalsRecordIsRefusedWhole) {
   // The smallest whole record: the globals, empty. Merged, it leaves no data of the scripts.
   cl_Record const empty = cl_Record().U32(1).U32(0);
   EXPECT_TRUE(m_Mgr->MergeGlobals(empty.m_Bytes.data(), empty.m_Bytes.size()));
-  EXPECT_EQ(Text(Call("return (Kept == nil and 'gone' or 'kept') .. (string.rep and ' lib' or '')")), "gone lib");
+  EXPECT_EQ(
+      Text(Call("return (Kept == nil and 'gone' or 'kept') .. (string.rep and ' lib' or '')")),
+      "gone lib");
 }
 
 // In a savegame, a damaged record fails the load before anything is merged.

@@ -22,8 +22,7 @@ constexpr auto kNow = i_Script::EN_SCHEDULE_UNSCHEDULED;
 // new script has it, nothing of the old run left.
 TEST_F(ScriptWorld, ScriptInReusedMemoryStartsAfresh) {
   Write("Scripts/Pool.lua", "function Fail() local t = nil return t.x end\n");
-  cl_SmartPointer<cl_LuaScript> old =
-      m_Mgr->StartScript("Pool.lua", "Fail", nullptr, kNow, "");
+  cl_SmartPointer<cl_LuaScript> old = m_Mgr->StartScript("Pool.lua", "Fail", nullptr, kNow, "");
   ASSERT_TRUE(old);
   old->SetSleep(2.5f);
   old->SetMessage("go");

@@ -44,7 +44,8 @@ class cl_TestSavegame : public yarvo::kernel::cl_Serializeable {
     cl_Serializeable::LinkObjects(stream);
     bool linked = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->LinkObjects(stream);
     for (int i = 0; i < m_Count; ++i)
-      if (auto* script = yarvo::DynamicCast<yarvo::shellkit::cl_LuaScript>(stream.LinkSerializeable()))
+      if (auto* script =
+              yarvo::DynamicCast<yarvo::shellkit::cl_LuaScript>(stream.LinkSerializeable()))
         m_Scripts.push_back(script);
     return linked;
   }

@@ -71,7 +71,8 @@ class Schedule : public ScriptWorld {
     Write("Scripts/Tasks/T.lua", kTasks);
     ASSERT_NE(m_Mgr->LoadChunk("Tasks/T.lua"), nullptr);
   }
-  cl_SmartPointer<cl_LuaScript> Start(char const* function, i_Script::en_ScheduleType type = kPhysics) {
+  cl_SmartPointer<cl_LuaScript> Start(char const* function,
+                                      i_Script::en_ScheduleType type = kPhysics) {
     return m_Mgr->StartScript("Tasks/T.lua", function, nullptr, type, "");
   }
   std::string Runs() { return Text(Call("return runs")); }
@@ -131,7 +132,8 @@ TEST_F(Schedule, AttachKeepsOrderIDsAscendingAndReportsTwins) {
   std::vector<cl_LuaScript*> order;
   for (auto const& s : m_Mgr->GetAllScripts()) order.push_back(s.Get());
   EXPECT_EQ(order, (std::vector<cl_LuaScript*>{made[1], made[2], made[3], made[0]}));
-  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "@network SCRIPT ERROR : Same order ID at attach. 4 4"));
+  EXPECT_TRUE(
+      m_Log.Contains(EN_LOG_LEVEL_ERROR, "@network SCRIPT ERROR : Same order ID at attach. 4 4"));
   EXPECT_EQ(m_Mgr->GetNextOrderID(), 6u);
 }
 
@@ -174,8 +176,9 @@ TEST_F(Schedule, ScriptsEndWithTheirResult) {
     EXPECT_FALSE(script->GetError()) << c.function;
     ASSERT_TRUE(script->GetReturnValue(result));
     std::string text = result.GetType() == yarvo::services::EN_VT_EMPTY ? "-"
-                       : result.GetType() == yarvo::services::EN_VT_FLOAT ? std::to_string(static_cast<int>(Float(result)))
-                                                                          : Text(result);
+                       : result.GetType() == yarvo::services::EN_VT_FLOAT
+                           ? std::to_string(static_cast<int>(Float(result)))
+                           : Text(result);
     EXPECT_EQ(text, c.result) << c.function;
   }
   EXPECT_EQ(Runs(), "");
@@ -187,11 +190,13 @@ TEST_F(Schedule, RunTimeErrorsStopTheScript) {
   m_Mgr->Frame(kPhysics, 0.1f);
   EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
   EXPECT_TRUE(script->GetError());
-  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR,
-                             "@Script cl_LuaScript : error while running script : scripts/tasks/t.lua.t_Fails : "));
+  EXPECT_TRUE(m_Log.Contains(
+      EN_LOG_LEVEL_ERROR,
+      "@Script cl_LuaScript : error while running script : scripts/tasks/t.lua.t_Fails : "));
   // A missing function is reported when started and fails on its first run.
   auto missing = Start("Missing");
-  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "cl_LuaScriptMgr : Called script function not found t_Missing"));
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR,
+                             "cl_LuaScriptMgr : Called script function not found t_Missing"));
   m_Mgr->Frame(kPhysics, 0.1f);
   EXPECT_TRUE(missing->GetError());
   // A C function cannot be a script's main function.
@@ -201,13 +206,15 @@ TEST_F(Schedule, RunTimeErrorsStopTheScript) {
 }
 
 TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
-  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, "ii", 2, 3);
+  cl_SmartPointer<cl_LuaScript> script =
+      m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, "ii", 2, 3);
   ASSERT_TRUE(script);
   EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
   cl_ScriptValue result;
   ASSERT_TRUE(script->GetReturnValue(result));
   EXPECT_EQ(Float(result), 5.0f);
-  std::vector<cl_ScriptValue> arguments{cl_ScriptValue(int32_t(4)), cl_ScriptValue(0.5), cl_ScriptValue(true)};
+  std::vector<cl_ScriptValue> arguments{cl_ScriptValue(int32_t(4)), cl_ScriptValue(0.5),
+                                        cl_ScriptValue(true)};
   script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, arguments);
   ASSERT_TRUE(script->GetReturnValue(result));
   EXPECT_EQ(Float(result), 4.5f);
@@ -219,8 +226,9 @@ TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
 
 // "isxo" with an int, a string and a null object pushes two values.
 TEST_F(Schedule, FormatArgumentsSkipUnknownLettersAndNullObjects) {
-  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Args", nullptr, kPhysics, "isxo", 7, "text",
-                                   static_cast<yarvo::cl_RootRef*>(nullptr));
+  cl_SmartPointer<cl_LuaScript> script =
+      m_Mgr->StartScript("Tasks/T.lua", "Args", nullptr, kPhysics, "isxo", 7, "text",
+                         static_cast<yarvo::cl_RootRef*>(nullptr));
   EXPECT_EQ(script->GetArgNum(), 2);
   m_Mgr->Frame(kPhysics, 0.1f);
   cl_ScriptValue result;
@@ -230,7 +238,8 @@ TEST_F(Schedule, FormatArgumentsSkipUnknownLettersAndNullObjects) {
 
 TEST_F(Schedule, InterruptRunsAFunctionAndStopsTheScript) {
   Call("function scripts_interruptedOnEnd() runs = 'interrupted' end");
-  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "m");
+  cl_SmartPointer<cl_LuaScript> script =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "m");
   m_Mgr->Frame(kPhysics, 0.1f);
   script->SetVersion(nullptr);
   EXPECT_TRUE(m_Mgr->Interrupt(*script, "scripts_interruptedOnEnd"));
@@ -275,9 +284,12 @@ TEST_F(Schedule, FlushKeepsChunksStillInUse) {
 
 // The world's end detaches its simulation scripts without stopping them; other types stay.
 TEST_F(Schedule, StopRunningScriptsDetachesOnlyItsTypeWithoutStoppingThem) {
-  cl_SmartPointer<cl_LuaScript> first = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "a");
-  cl_SmartPointer<cl_LuaScript> render = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
-  cl_SmartPointer<cl_LuaScript> second = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "b");
+  cl_SmartPointer<cl_LuaScript> first =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "a");
+  cl_SmartPointer<cl_LuaScript> render =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
+  cl_SmartPointer<cl_LuaScript> second =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "b");
   m_Mgr->Frame(kPhysics, 0.1f);
   m_Mgr->StopRunningScripts(kPhysics);
   ASSERT_EQ(m_Mgr->GetAllScripts().size(), 1u);
@@ -293,14 +305,18 @@ TEST_F(Schedule, StopRunningScriptsDetachesOnlyItsTypeWithoutStoppingThem) {
 
 // Only listed scripts of the type that have stopped are collected here.
 TEST_F(Schedule, CollectRunningScriptsTakesStoppedScriptsOfItsType) {
-  cl_SmartPointer<cl_LuaScript> sleeping = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "s");
-  cl_SmartPointer<cl_LuaScript> stopped = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "t");
-  cl_SmartPointer<cl_LuaScript> render = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
+  cl_SmartPointer<cl_LuaScript> sleeping =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "s");
+  cl_SmartPointer<cl_LuaScript> stopped =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "t");
+  cl_SmartPointer<cl_LuaScript> render =
+      m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
   m_Mgr->Frame(kPhysics, 0.1f);
   // Stopped scripts stay listed until the next frame.
   stopped->Stop();
   render->Stop();
-  cl_SmartPointer<cl_LuaScript> helper = m_Mgr->CreateScript("Tasks/T.lua");  // stopped, simulation frame
+  cl_SmartPointer<cl_LuaScript> helper =
+      m_Mgr->CreateScript("Tasks/T.lua");  // stopped, simulation frame
   ASSERT_EQ(m_Mgr->GetAllScripts().size(), 4u);
   // The stream's StoreObject answers false for an object it has collected already.
   struct : yarvo::kernel::cl_SerializeStream {
@@ -331,7 +347,8 @@ TEST_F(Schedule, KeptScriptTakesACallAfterAnyEarlierUse) {
       {"after a coroutine that failed", "Broken", kPhysics},
   };
   for (Case const& c : cases) {
-    cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/Kept.lua", c.before, nullptr, c.type, "");
+    cl_SmartPointer<cl_LuaScript> script =
+        m_Mgr->StartScript("Tasks/Kept.lua", c.before, nullptr, c.type, "");
     ASSERT_TRUE(script) << c.name;
     if (c.type != kNow) m_Mgr->Frame(c.type, 0.1f);
     EXPECT_EQ(script->GetState(), c.before == std::string("Nap") ? i_Script::EN_SCRIPT_SLEEPING
@@ -366,7 +383,8 @@ TEST_F(Schedule, EveryRunSeesItsOwnThis) {
         "function Spoil() this = 5 this_type = 'spoilt' end\n");
   yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> node = new yarvo::kernel::cl_CoreNode("Mill");
   auto Run = [&](char const* function, yarvo::cl_RootRef* object) {
-    cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/This.lua", function, object, kNow, "");
+    cl_SmartPointer<cl_LuaScript> script =
+        m_Mgr->StartScript("Tasks/This.lua", function, object, kNow, "");
     return script ? script->GetResult() : cl_ScriptValue();
   };
   EXPECT_EQ(Text(Run("Type", node)), "cl_CoreNode");
@@ -400,7 +418,8 @@ TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
       std::string const name = "F" + std::to_string(i);
       m_Mgr->RunScript(kept, name.c_str(), nullptr);
       EXPECT_EQ(Float(kept->GetResult()), float(i)) << name;
-      cl_SmartPointer<cl_LuaScript> started = m_Mgr->StartScript("Tasks/Many.lua", name.c_str(), nullptr, kNow, "");
+      cl_SmartPointer<cl_LuaScript> started =
+          m_Mgr->StartScript("Tasks/Many.lua", name.c_str(), nullptr, kNow, "");
       ASSERT_TRUE(started);
       EXPECT_EQ(Float(started->GetResult()), float(i)) << name;
     }
@@ -408,7 +427,8 @@ TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
   m_Mgr->RunScript(kept, "Redefine", nullptr);
   m_Mgr->RunScript(kept, "F3", nullptr);
   EXPECT_EQ(Float(kept->GetResult()), 33.0f);
-  cl_SmartPointer<cl_LuaScript> started = m_Mgr->StartScript("Tasks/Many.lua", "F3", nullptr, kNow, "");
+  cl_SmartPointer<cl_LuaScript> started =
+      m_Mgr->StartScript("Tasks/Many.lua", "F3", nullptr, kNow, "");
   EXPECT_EQ(Float(started->GetResult()), 33.0f);
 }
 

@@ -10,20 +10,24 @@ using yarvo::cl_SmartPointer;
 using yarvo::kernel::cl_Core;
 using yarvo::kernel::cl_CoreNode;
 using yarvo::kernel::cl_PropertyHolder;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
 using yarvo::shellkit::cl_ScriptCall;
 using yarvo::shellkit::kScriptBoolean;
 using yarvo::shellkit::kScriptNumber;
 using yarvo::shellkit::kScriptString;
 using yarvo::shellkit::ScriptObject;
 using yarvo::shellkit::tc_ScriptMethod;
-using yarvo::services::EN_LOG_LEVEL_ERROR;
 
 namespace {
 
 cl_PropertyHolder* g_Stranger = nullptr;
 
-void PickText(cl_CoreNode&, cl_ScriptCall& call) { call.PushString((std::string("text ") + call.GetString(1)).c_str()); }
-void PickPair(cl_CoreNode&, cl_ScriptCall& call) { call.PushNumber(call.GetInt(1) + call.GetInt(2)); }
+void PickText(cl_CoreNode&, cl_ScriptCall& call) {
+  call.PushString((std::string("text ") + call.GetString(1)).c_str());
+}
+void PickPair(cl_CoreNode&, cl_ScriptCall& call) {
+  call.PushNumber(call.GetInt(1) + call.GetInt(2));
+}
 void PickNone(cl_CoreNode&, cl_ScriptCall& call) { call.PushString("none"); }
 
 // The other node's name, and the boolean turned round.
@@ -70,8 +74,9 @@ class ScriptBinding : public ScriptWorld {
   // Runs `body` with w bound to \World and `this` the stranger; gives the logged errors.
   std::string Errors(std::string const& body) {
     m_Log.Clear();
-    m_Mgr->StartStringScript(("function test_fails() local w = FindNode('\\\\World') " + body + " end").c_str(),
-                             "test_fails", m_Stranger, nullptr);
+    m_Mgr->StartStringScript(
+        ("function test_fails() local w = FindNode('\\\\World') " + body + " end").c_str(),
+        "test_fails", m_Stranger, nullptr);
     std::string all;
     for (auto const& record : m_Log.GetRecords())
       if (record.m_Level == EN_LOG_LEVEL_ERROR) all += record.m_Text + "\n";
@@ -84,9 +89,11 @@ class ScriptBinding : public ScriptWorld {
 }  // namespace
 
 TEST_F(ScriptBinding, OverloadsHandUnfittingCallsToTheirEarlierForms) {
-  EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') "
-                      "return w:Pick() .. ' ' .. w:Pick('a') .. ' ' .. w:Pick(2, 3.9) .. ' ' .. w:Pick(7)")),
-            "none text a 5 text 7");
+  EXPECT_EQ(
+      Text(Call(
+          "local w = FindNode('\\\\World') "
+          "return w:Pick() .. ' ' .. w:Pick('a') .. ' ' .. w:Pick(2, 3.9) .. ' ' .. w:Pick(7)")),
+      "none text a 5 text 7");
   // Nothing fits: the error is the first form's, as tolua reports it.
   std::string errors = Errors("w:Pick({})");
   EXPECT_NE(errors.find("error in function 'Pick'"), std::string::npos) << errors;
@@ -97,7 +104,8 @@ TEST_F(ScriptBinding, BooleanAndObjectArguments) {
   EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') "
                       "local name, flipped, none = w:Pair(false, w:GetChildAt(0)) "
                       "local nobody = w:Pair(true, nil) "
-                      "return name .. ' ' .. (flipped and 'true' or 'false') .. ' ' .. LuaType(none) .. ' ' .. nobody")),
+                      "return name .. ' ' .. (flipped and 'true' or 'false') .. ' ' .. "
+                      "LuaType(none) .. ' ' .. nobody")),
             "Town true nil nobody");
   struct {
     char const* body;

@@ -31,7 +31,7 @@ class ScriptWorld : public ::testing::Test {
     fs::create_directories(m_Data);
     yarvo::services::cl_FileSystem::DestroyInstance();
     ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Data.c_str(), m_Data.c_str(),
-                                                                   m_Data.c_str()));
+                                                                    m_Data.c_str()));
     m_Mgr = cl_LuaScriptMgr::GetInstance();
   }
   void TearDown() override {
@@ -64,7 +64,8 @@ class ScriptWorld : public ::testing::Test {
   }
   std::string Text(cl_ScriptValue const& value) {
     yarvo::kernel::cl_String text;
-    return value.GetString(text) ? std::string(text.GetBuffer() ? text.GetBuffer() : "") : "<not a string>";
+    return value.GetString(text) ? std::string(text.GetBuffer() ? text.GetBuffer() : "")
+                                 : "<not a string>";
   }
 
   static float Float(cl_ScriptValue const& value) {

@@ -24,9 +24,11 @@ st_Hostile const kHostile[] = {
     {"endless loop", "while true do end", "script ran over its budget"},
     {"backtracking pattern", "string.find(string.rep('a', 30), string.rep('a-', 30) .. 'b')",
      "pattern needs too many steps"},
-    {"plain search", "string.find(string.rep('a', 4000000), string.rep('a', 200000) .. 'b', 1, true)",
+    {"plain search",
+     "string.find(string.rep('a', 4000000), string.rep('a', 200000) .. 'b', 1, true)",
      "pattern needs too many steps"},
-    {"growing table", "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep('x', 1000) .. i end",
+    {"growing table",
+     "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep('x', 1000) .. i end",
      "not enough memory"},
 };
 
@@ -46,17 +48,21 @@ TEST_F(ScriptLimits, HostileScriptStopsWithAnErrorLineAndTheOthersGoOn) {
     SCOPED_TRACE(row.name);
     m_Log.Clear();
     Write("Scripts/Hostile.lua", std::string("function Run() ") + row.body + " end\n");
-    Write("Scripts/Counter.lua", "count = 0\nfunction Run() while true do count = count + 1 Sleep(0.1) end end\n");
+    Write("Scripts/Counter.lua",
+          "count = 0\nfunction Run() while true do count = count + 1 Sleep(0.1) end end\n");
     m_Mgr->UnloadChunk("Hostile.lua");
-    cl_LuaScript* counter = m_Mgr->StartScript("Counter.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "");
-    cl_LuaScript* hostile = m_Mgr->StartScript("Hostile.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "");
+    cl_LuaScript* counter =
+        m_Mgr->StartScript("Counter.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "");
+    cl_LuaScript* hostile =
+        m_Mgr->StartScript("Hostile.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "");
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(hostile, nullptr);
     yarvo::cl_SmartPointer<cl_LuaScript> held = hostile;
     m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     EXPECT_EQ(held->GetState(), i_Script::EN_SCRIPT_STOPPED);
     EXPECT_TRUE(held->GetError());
-    EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "error while running script : scripts/hostile.lua.hostile_Run"));
+    EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR,
+                               "error while running script : scripts/hostile.lua.hostile_Run"));
     EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, row.message));
     // The other script goes on, and so does new script code.
     m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
@@ -82,7 +88,8 @@ TEST_F(ScriptLimits, UnscheduledTextAndChunkCodeAreBoundedToo) {
     ASSERT_TRUE(once);
     EXPECT_TRUE(once->GetError());
     EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, row.message));
-    auto text = m_Mgr->StartStringScript((std::string("function probe() ") + row.body + " end").c_str(), "probe", nullptr, nullptr);
+    auto text = m_Mgr->StartStringScript(
+        (std::string("function probe() ") + row.body + " end").c_str(), "probe", nullptr, nullptr);
     EXPECT_TRUE(text->GetError());
     EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, row.message));
     EXPECT_EQ(Float(Call("return 1 + 1")), 2.0f);
@@ -94,7 +101,8 @@ TEST_F(ScriptLimits, UnscheduledTextAndChunkCodeAreBoundedToo) {
 TEST_F(ScriptLimits, BudgetCountsEachResumeAfresh) {
   m_Mgr->SetInstructionBudget(100000);
   Write("Scripts/Busy.lua",
-        "done = 0\nfunction Run() for k = 1, 20 do for i = 1, 20000 do end done = done + 1 Sleep(0.1) end end\n");
+        "done = 0\nfunction Run() for k = 1, 20 do for i = 1, 20000 do end done = done + 1 "
+        "Sleep(0.1) end end\n");
   yarvo::cl_SmartPointer<cl_LuaScript> busy =
       m_Mgr->StartScript("Busy.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "");
   for (int k = 0; k < 20; ++k) m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
@@ -107,7 +115,8 @@ TEST_F(ScriptLimits, BudgetCountsEachResumeAfresh) {
 TEST_F(ScriptLimits, MemoryLimitComesFromTheSettings) {
   yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
   // Only the section is ours: other tests of this process may have left a "\\Settings" node.
-  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> section = new yarvo::kernel::cl_CoreNode("SCRIPT");
+  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> section =
+      new yarvo::kernel::cl_CoreNode("SCRIPT");
   ASSERT_TRUE(core->RegisterNode(*section, "\\Settings\\SCRIPT"));
   section->SetValueInt("MemoryLimitMB", 48);
   EXPECT_EQ(Fresh()->GetMemoryLimit(), std::size_t(48) << 20);

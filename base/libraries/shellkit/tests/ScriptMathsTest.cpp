@@ -59,7 +59,8 @@ class ScriptMaths : public ScriptWorld {
  protected:
   // The exact value of a Lua expression (a script's own result is kept as a float).
   double Exact(std::string const& expression) {
-    return std::strtod(Text(Call("return string.format('%.17g', " + expression + ")")).c_str(), nullptr);
+    return std::strtod(Text(Call("return string.format('%.17g', " + expression + ")")).c_str(),
+                       nullptr);
   }
 
   // Runs kWork as a simulation script with the sync log on; the result's bits and the log's
@@ -93,15 +94,23 @@ TEST_F(ScriptMaths, FunctionsAndPowerAreTheDeterministicOnes) {
     char const* expression;
     double expected;
   } const rows[] = {
-      {"math.sin(0.7)", dm::Sin(0.7)},          {"math.cos(2.5)", dm::Cos(2.5)},
-      {"math.tan(1.1)", dm::Tan(1.1)},          {"math.asin(0.3)", dm::ASin(0.3)},
-      {"math.acos(-0.4)", dm::ACos(-0.4)},      {"math.atan(7)", dm::ATan(7.0)},
-      {"math.atan2(-1, -3)", dm::ATan2(-1.0, -3.0)}, {"math.exp(3.3)", dm::Exp(3.3)},
-      {"math.log(17)", dm::Log(17.0)},          {"math.pow(2.2, 3.1)", dm::Pow(2.2, 3.1)},
-      {"math.fmod(7.5, 2)", dm::Fmod(7.5, 2.0)}, {"2.2 ^ 3.1", dm::Pow(2.2, 3.1)},
+      {"math.sin(0.7)", dm::Sin(0.7)},
+      {"math.cos(2.5)", dm::Cos(2.5)},
+      {"math.tan(1.1)", dm::Tan(1.1)},
+      {"math.asin(0.3)", dm::ASin(0.3)},
+      {"math.acos(-0.4)", dm::ACos(-0.4)},
+      {"math.atan(7)", dm::ATan(7.0)},
+      {"math.atan2(-1, -3)", dm::ATan2(-1.0, -3.0)},
+      {"math.exp(3.3)", dm::Exp(3.3)},
+      {"math.log(17)", dm::Log(17.0)},
+      {"math.pow(2.2, 3.1)", dm::Pow(2.2, 3.1)},
+      {"math.fmod(7.5, 2)", dm::Fmod(7.5, 2.0)},
+      {"2.2 ^ 3.1", dm::Pow(2.2, 3.1)},
       {"local b, e = 2.2, 3.1 return b ^ e", dm::Pow(2.2, 3.1)},
-      {"math.floor(-2.5)", -3},                 {"math.sqrt(2)", std::sqrt(2.0)},
-      {"math.max(3, 9, 4)", 9},                 {"math.pi", 3.14159265358979323846},
+      {"math.floor(-2.5)", -3},
+      {"math.sqrt(2)", std::sqrt(2.0)},
+      {"math.max(3, 9, 4)", 9},
+      {"math.pi", 3.14159265358979323846},
   };
   for (auto const& row : rows) {
     std::string body = row.expression;
@@ -116,7 +125,8 @@ TEST_F(ScriptMaths, RandomDrawsFromTheWorldInsideTheSimulationAndLogsEachDraw) {
   cl_Random copy = g_World;
   Write("Scripts/Draw.lua",
         "top = math.random(1000)\n"
-        "function Run() math.randomseed(5) a = math.random(6) b = math.random(10, 20) c = math.random() end\n");
+        "function Run() math.randomseed(5) a = math.random(6) b = math.random(10, 20) c = "
+        "math.random() end\n");
   cl_SyncLogger* log = cl_SyncLogger::GetInstance();
   log->Reset();
   cl_SyncLogger::SetGlobalActive(true);

@@ -42,8 +42,8 @@ TEST_F(ScriptWorld, ChunkNamesFollowTheTableAndTheMountPoint) {
        "Scripts/Jobs/Dig.lua", "scripts/jobs/dig.lua"},
       {"flushed", [](cl_LuaScriptMgr& m) { m.FlushScripts(); }, "Scripts/Jobs/Dig.lua",
        "scripts/jobs/dig.lua"},
-      {"mount point moved", [](cl_LuaScriptMgr& m) { m.SetMountPoint("mods/"); }, "Mods/Jobs/Dig.lua",
-       "mods/jobs/dig.lua"},
+      {"mount point moved", [](cl_LuaScriptMgr& m) { m.SetMountPoint("mods/"); },
+       "Mods/Jobs/Dig.lua", "mods/jobs/dig.lua"},
   };
   for (Case const& c : cases) {
     m_Mgr->SetMountPoint("scripts/");
@@ -57,7 +57,8 @@ TEST_F(ScriptWorld, ChunkNamesFollowTheTableAndTheMountPoint) {
     auto* second = m_Mgr->LoadChunk("Jobs/Dig.lua");
     ASSERT_NE(second, nullptr) << c.name;
     EXPECT_STREQ(second->m_File, c.file) << c.name;
-    EXPECT_EQ(std::string(second->m_Source.GetBuffer()), "function dig_Run() return 2 end\n") << c.name;
+    EXPECT_EQ(std::string(second->m_Source.GetBuffer()), "function dig_Run() return 2 end\n")
+        << c.name;
   }
   m_Mgr->SetMountPoint("scripts/");
 }
@@ -113,7 +114,8 @@ TEST_F(ScriptWorld, MissingFileIsTriedAgainOnTheNextLoad) {
 
 TEST_F(ScriptWorld, IncludeFromTopLevelLoadsAfterTheChunkWithItAsParent) {
   Write("Scripts/Main.lua",
-        "included_result = Include(\"Lib/Helper.lua\")\nfunction Get() return 0, helper_Value() end\n");
+        "included_result = Include(\"Lib/Helper.lua\")\nfunction Get() return 0, helper_Value() "
+        "end\n");
   Write("Scripts/Lib/Helper.lua", "function Value() return 42 end\n");
   auto* main = m_Mgr->LoadChunk("Main.lua");
   ASSERT_NE(main, nullptr);
@@ -149,7 +151,8 @@ TEST_F(ScriptWorld, ScriptNamesStayInsideTheScriptsFolder) {
 TEST_F(ScriptWorld, CompileErrorsAreLoggedAndTheChunkUnloaded) {
   Write("Scripts/Broken.lua", "function Oops(\n");
   EXPECT_EQ(m_Mgr->LoadChunk("Broken.lua"), nullptr);
-  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "@Script cl_LuaScriptMgr : Compile error File scripts/broken.lua, "));
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR,
+                             "@Script cl_LuaScriptMgr : Compile error File scripts/broken.lua, "));
   EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/broken.lua"), nullptr);
 
   // Top-level code that fails counts the same.
@@ -179,7 +182,8 @@ TEST_F(ScriptWorld, ScriptsReachOnlyMathStringAndTheCoreFunctions) {
       "if io == nil and os == nil and package == nil and debug == nil and load == nil and "
       "loadstring == nil and dofile == nil and require == nil and loadfile == nil and "
       "setmetatable == nil and getfenv == nil and tolua == nil and coroutine == nil and "
-      "math.floor(2.5) == 2 and string.upper('a') == 'A' and LuaType ~= nil then return 'closed' end "
+      "math.floor(2.5) == 2 and string.upper('a') == 'A' and LuaType ~= nil then return 'closed' "
+      "end "
       "return 'open'");
   EXPECT_EQ(Text(all), "closed");
 }
@@ -190,11 +194,12 @@ struct TypeCase {
 };
 
 TEST_F(ScriptWorld, LuaTypeNamesValues) {
-  TypeCase const cases[] = {{"3", "number"},      {"'12'", "number"}, {"'twelve'", "string"},
-                            {"true", "boolean"},  {"nil", "nil"},     {"LuaType", "function"},
-                            {"{}", "none"},       {"", "none"}};
+  TypeCase const cases[] = {{"3", "number"},     {"'12'", "number"}, {"'twelve'", "string"},
+                            {"true", "boolean"}, {"nil", "nil"},     {"LuaType", "function"},
+                            {"{}", "none"},      {"", "none"}};
   for (TypeCase const& c : cases)
-    EXPECT_EQ(Text(Call(std::string("return LuaType(") + c.expression + ")")), c.type) << c.expression;
+    EXPECT_EQ(Text(Call(std::string("return LuaType(") + c.expression + ")")), c.type)
+        << c.expression;
 }
 
 TEST_F(ScriptWorld, LogFunctionsLogScriptTextVerbatim) {

@@ -59,7 +59,7 @@ TEST_F(SplashTest, HeadlessThreadStartsAndStopsAndOpensAgain) {
     EXPECT_TRUE(splash->IsClosed());
     EXPECT_FALSE(splash->IsShown());
     EXPECT_EQ(splash->GetWindow(), 0);  // the thread has ended with its window
-    splash->Close();                   // a second close does nothing
+    splash->Close();                    // a second close does nothing
   }
 }
 
@@ -74,6 +74,7 @@ namespace {
 
 // A 2 x 2 bitmap, 24 bits a pixel, rows padded to 4 bytes.
 void WriteBitmap(std::filesystem::path const& path) {
+  // clang-format off
   std::vector<uint8_t> const bytes = {
       'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header: size 70, pixels at 54
       40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,             // info header: 40 bytes, 2 x 2
@@ -82,7 +83,9 @@ void WriteBitmap(std::filesystem::path const& path) {
       0, 0, 255, 0, 255, 0, 0, 0,                      // bottom row: red, green, padding
       255, 0, 0, 255, 255, 255, 0, 0,                  // top row: blue, white, padding
   };
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), bytes.size());
+  // clang-format on
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<char const*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -94,7 +97,8 @@ TEST_F(SplashTest, ShowsOnARealDisplayUntilClosed) {
   }
   unsetenv("ORVELII_HEADLESS");
   yarvo::shellkit::testing::ResetFrame();
-  std::filesystem::path bitmap = std::filesystem::temp_directory_path() / "shellkit-splash-test.bmp";
+  std::filesystem::path bitmap =
+      std::filesystem::temp_directory_path() / "shellkit-splash-test.bmp";
   WriteBitmap(bitmap);
 
   cl_SmartPointer<cl_WinBitmapWindow> splash = new cl_WinBitmapWindow();
@@ -103,7 +107,8 @@ TEST_F(SplashTest, ShowsOnARealDisplayUntilClosed) {
     // The splash thread shows the window and then hands it to the object; a loaded machine may
     // leave a while between the two, and before either.
     auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(splash->IsShown() && splash->GetWindow() == 1) && std::chrono::steady_clock::now() < limit)
+    while (!(splash->IsShown() && splash->GetWindow() == 1) &&
+           std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(splash->IsShown()) << "round " << round << ": not shown within 30 s";
     EXPECT_EQ(splash->GetWindow(), 1) << "round " << round << ": no window within 30 s";

@@ -38,7 +38,8 @@ class WinDebugInputTest : public InputFixture {
   std::vector<st_Report> Take() {
     std::vector<st_Report> reports;
     for (st_Report const& report : m_Recorder.m_Reports)
-      if (report.m_InputClass != C::DEVICEINPUT_XAXIS && report.m_InputClass != C::DEVICEINPUT_YAXIS)
+      if (report.m_InputClass != C::DEVICEINPUT_XAXIS &&
+          report.m_InputClass != C::DEVICEINPUT_YAXIS)
         reports.push_back(report);
     m_Recorder.m_Reports.clear();
     return reports;
@@ -126,10 +127,11 @@ TEST_F(WinDebugInputTest, LockedCursorKeepsItsPositionAndReportsDeltas) {
 
 // Every key maps to its own code; keys that type characters answer them.
 TEST_F(WinDebugInputTest, KeyTableGivesEveryKeyItsOwnCode) {
-  int const keys[] = {C::DEVICEINPUT_KEYBOARD_LSHIFT,   C::DEVICEINPUT_KEYBOARD_RSHIFT,    C::DEVICEINPUT_KEYBOARD_MINUS,
-                      C::DEVICEINPUT_KEYBOARD_SUBTRACT, C::DEVICEINPUT_KEYBOARD_LBRACKET,  C::DEVICEINPUT_KEYBOARD_RBRACKET,
-                      C::DEVICEINPUT_KEYBOARD_GRAVE,    C::DEVICEINPUT_KEYBOARD_APOSTROPHE, C::DEVICEINPUT_KEYBOARD_DOWN,
-                      C::DEVICEINPUT_KEYBOARD_NUMPAD0};
+  int const keys[] = {C::DEVICEINPUT_KEYBOARD_LSHIFT,   C::DEVICEINPUT_KEYBOARD_RSHIFT,
+                      C::DEVICEINPUT_KEYBOARD_MINUS,    C::DEVICEINPUT_KEYBOARD_SUBTRACT,
+                      C::DEVICEINPUT_KEYBOARD_LBRACKET, C::DEVICEINPUT_KEYBOARD_RBRACKET,
+                      C::DEVICEINPUT_KEYBOARD_GRAVE,    C::DEVICEINPUT_KEYBOARD_APOSTROPHE,
+                      C::DEVICEINPUT_KEYBOARD_DOWN,     C::DEVICEINPUT_KEYBOARD_NUMPAD0};
   std::vector<int> seen;
   for (int key : keys) {
     int offset = m_pLibrary->GetKeyOffset(key);
@@ -154,7 +156,8 @@ TEST_F(WinDebugInputTest, FocusLossReleasesHeldKeys) {
   std::vector<st_Report> reports = Take();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].m_What, 'r');
-  EXPECT_FALSE(m_pManager->GetKeyboard()->GetKeyByClass(C::DEVICEINPUT_KEYBOARD_A)->GetButtonState());
+  EXPECT_FALSE(
+      m_pManager->GetKeyboard()->GetKeyByClass(C::DEVICEINPUT_KEYBOARD_A)->GetButtonState());
 }
 
 TEST_F(WinDebugInputTest, NoThreadsNoForceFeedback) {

@@ -124,7 +124,7 @@ bool SetReserved(int voice, bool reserved);
 bool GetReserved(int voice);
 bool Stop(int voice);
 bool SetVolume(int voice, float volume);
-bool SetPan(int voice, float pan);  // ignored by 3D voices
+bool SetPan(int voice, float pan);        // ignored by 3D voices
 bool SetFrequency(int voice, int hertz);  // 1 to 705600
 int GetFrequency(int voice);              // 0 for no voice
 bool SetLoop(int voice, bool loop);       // samples only; streams loop by their play count

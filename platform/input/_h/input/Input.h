@@ -78,11 +78,12 @@ struct st_Record {
 
 // Immediate state blocks: mouse 20 bytes, keyboard 256, joystick 80.
 struct st_MouseState {
-  int32_t m_X, m_Y, m_Z;  // movement since the last read; Z is the wheel, 120 per notch, up positive
-  uint8_t m_Buttons[8];   // top bit: pressed
+  int32_t m_X, m_Y,
+      m_Z;               // movement since the last read; Z is the wheel, 120 per notch, up positive
+  uint8_t m_Buttons[8];  // top bit: pressed
 };
 struct st_JoystickState {
-  int32_t m_Axes[6];      // X, Y, Z, Rx, Ry, Rz, scaled to each axis's range
+  int32_t m_Axes[6];  // X, Y, Z, Rx, Ry, Rz, scaled to each axis's range
   int32_t m_Sliders[2];
   uint32_t m_Pov[4];      // hundredths of degrees clockwise from up, 0xFFFFFFFF centred
   uint8_t m_Buttons[32];  // top bit: pressed
@@ -96,11 +97,11 @@ constexpr int kOffsetMouseX = 0;
 constexpr int kOffsetMouseY = 4;
 constexpr int kOffsetMouseWheel = 8;
 constexpr int kOffsetMouseButton = 12;  // + button number, 0 to 7
-constexpr int kOffsetAxis = 0;           // + 4 * axis (X, Y, Z, Rx, Ry, Rz)
-constexpr int kOffsetSlider = 24;        // + 4 * slider, 0 or 1
-constexpr int kOffsetPov = 32;           // + 4 * point of view, 0 to 3
-constexpr int kOffsetButton = 48;        // + button number, 0 to 31
-constexpr int kOffsetStep = 4;           // bytes between axes, sliders and points of view
+constexpr int kOffsetAxis = 0;          // + 4 * axis (X, Y, Z, Rx, Ry, Rz)
+constexpr int kOffsetSlider = 24;       // + 4 * slider, 0 or 1
+constexpr int kOffsetPov = 32;          // + 4 * point of view, 0 to 3
+constexpr int kOffsetButton = 48;       // + button number, 0 to 31
+constexpr int kOffsetStep = 4;          // bytes between axes, sliders and points of view
 static_assert(kOffsetMouseX == offsetof(st_MouseState, m_X) &&
               kOffsetMouseY == offsetof(st_MouseState, m_Y) &&
               kOffsetMouseWheel == offsetof(st_MouseState, m_Z) &&
@@ -113,7 +114,7 @@ static_assert(kOffsetAxis == offsetof(st_JoystickState, m_Axes) &&
 struct st_Cooperation {
   bool m_Foreground = true;  // readable only while the main window has the focus
   bool m_Exclusive = false;  // an exclusive mouse is read in relative mode (no visible pointer)
-  bool m_NoWinKey = true;    // kept for the caller; the window keys are never taken from the desktop
+  bool m_NoWinKey = true;  // kept for the caller; the window keys are never taken from the desktop
 };
 
 using fn_Notify = void (*)(void* context);
@@ -170,11 +171,18 @@ void CloseDevice(cl_Device* device);
 
 // The window-message view of the keyboard and mouse, for the input library that builds its
 // devices from window messages. Delivered on the main thread, in the order of the input.
-enum en_InputMessageType { EN_INPUT_KEYDOWN, EN_INPUT_KEYUP, EN_INPUT_BUTTONDOWN, EN_INPUT_BUTTONUP, EN_INPUT_WHEEL };
+enum en_InputMessageType {
+  EN_INPUT_KEYDOWN,
+  EN_INPUT_KEYUP,
+  EN_INPUT_BUTTONDOWN,
+  EN_INPUT_BUTTONUP,
+  EN_INPUT_WHEEL
+};
 struct st_InputMessage {
   en_InputMessageType m_Type;
-  int m_Code;   // key: scan code (Keys.h); button: 0 left, 1 right, 2 middle, 3 and 4 the side buttons; wheel: 0
-  int m_Data;   // wheel: 120 per notch, up positive; keys: 1 when the key repeats
+  int m_Code;    // key: scan code (Keys.h); button: 0 left, 1 right, 2 middle, 3 and 4 the side
+                 // buttons; wheel: 0
+  int m_Data;    // wheel: 120 per notch, up positive; keys: 1 when the key repeats
   int m_X = -1;  // pointer position in client pixels; -1, -1 for keys
   int m_Y = -1;
 };

@@ -44,8 +44,8 @@ constexpr int kMaxSoundPacketsPerUpdate = 64;
 struct st_Frame {
   int width = 0;
   int height = 0;
-  std::int64_t index = -1;          // frame number in the file; -1 before the first
-  std::vector<std::uint8_t> rgba;   // width * height * 4 bytes, rows top down
+  std::int64_t index = -1;         // frame number in the file; -1 before the first
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top down
 };
 
 class cl_Movie {

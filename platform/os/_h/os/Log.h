@@ -14,7 +14,8 @@ enum en_LogLevel { EN_LOG_INFO, EN_LOG_WARNING, EN_LOG_ERROR };
 // `text` is the line without tags or newline. Called from whatever thread logs (the splash
 // thread, input event threads, sound and movie on the main thread): must be thread-safe, and
 // must not log through Log itself.
-using fn_LogHook = void (*)(en_LogLevel level, char const* channel, char const* text, void* context);
+using fn_LogHook = void (*)(en_LogLevel level, char const* channel, char const* text,
+                            void* context);
 
 // Null puts the stderr default back.
 void SetLogHook(fn_LogHook hook, void* context);

@@ -61,14 +61,15 @@ enum : unsigned {
 };
 
 struct st_Timeouts {
-  int connectMs = 25000;      // Connect gives up (CONNECT_COMPLETE with TIMED_OUT)
-  int linkSilenceMs = 5000;   // a link silent this long counts as gone
-  int enumerateMs = 1000;     // Enumerate waits this long for answers
-  int enumerateGapMs = 100;   // between the two queries of an enumeration
-  int pingMs = 2000;          // Ping waits this long, then answers kNoPing
-  int joinBanMs = 30000;      // a host refuses joins from an address this long after it failed
-                              // kFailedJoinLimit joins in a minute (refused for what the joiner
-                              // sent, or removed by the host for its own failing, en_Removal::FAILED)
+  int connectMs = 25000;     // Connect gives up (CONNECT_COMPLETE with TIMED_OUT)
+  int linkSilenceMs = 5000;  // a link silent this long counts as gone
+  int enumerateMs = 1000;    // Enumerate waits this long for answers
+  int enumerateGapMs = 100;  // between the two queries of an enumeration
+  int pingMs = 2000;         // Ping waits this long, then answers kNoPing
+  // A host refuses joins from an address this long after it failed kFailedJoinLimit joins in a
+  // minute (refused for what the joiner sent, or removed by the host for its own failing,
+  // en_Removal::FAILED).
+  int joinBanMs = 30000;
 };
 // Failed joins from one address within a minute after which the host refuses it for a while.
 constexpr int kFailedJoinLimit = 3;
@@ -76,12 +77,12 @@ constexpr int kDefaultPlayersPerAddress = 8;
 constexpr int kDefaultJoinsPerAddressPerMinute = 12;
 
 struct st_HostSettings {
-  int maxPlayers = kMaxPlayers;      // 1..32
-  t_Guid appGuid{};                  // only joiners and queries with the same GUID are answered
-  std::vector<uint8_t> reservedData; // the session info (<= kMaxReservedData)
-  int port = kDefaultHostPort;       // 0: any free port (tests)
-  bool closed = false;               // refuse every joiner
-  bool noEnum = false;               // answer no enumeration query
+  int maxPlayers = kMaxPlayers;       // 1..32
+  t_Guid appGuid{};                   // only joiners and queries with the same GUID are answered
+  std::vector<uint8_t> reservedData;  // the session info (<= kMaxReservedData)
+  int port = kDefaultHostPort;        // 0: any free port (tests)
+  bool closed = false;                // refuse every joiner
+  bool noEnum = false;                // answer no enumeration query
   // What the program's build speaks (a hash of what it can read from a peer); a joiner
   // whose check differs is refused with WRONG_BUILD.
   uint64_t buildCheck = 0;
@@ -93,12 +94,12 @@ struct st_HostSettings {
 };
 
 struct st_ConnectSettings {
-  std::string hostAddress;           // a name or a dotted IPv4 address
+  std::string hostAddress;  // a name or a dotted IPv4 address
   int hostPort = kDefaultHostPort;
   int localPort = kDefaultClientPort;  // 0: any free port (tests)
-  std::string localAddress;          // the dotted IPv4 address to send from; empty: any
+  std::string localAddress;            // the dotted IPv4 address to send from; empty: any
   t_Guid appGuid{};
-  uint64_t buildCheck = 0;           // must equal the host's (st_HostSettings::buildCheck)
+  uint64_t buildCheck = 0;  // must equal the host's (st_HostSettings::buildCheck)
 };
 
 enum class en_ConnectResult {
@@ -131,8 +132,8 @@ enum class en_EventType {
 struct st_Event {
   en_EventType type = en_EventType::RECEIVE;
   t_PlayerId player = 0;
-  bool local = false;     // PLAYER_CREATED/DESTROYED: our own player
-  bool fromHost = false;  // RECEIVE: the sender is the current host
+  bool local = false;                              // PLAYER_CREATED/DESTROYED: our own player
+  bool fromHost = false;                           // RECEIVE: the sender is the current host
   en_ConnectResult result = en_ConnectResult::OK;  // CONNECT_COMPLETE; CONNECT_ABORTED: why
   std::vector<uint8_t> data;                       // RECEIVE
 };
@@ -156,18 +157,18 @@ struct st_EnumQuery {
 
 struct st_Statistics {
   int roundTripMs = 0;
-  int64_t bytesRetried = 0;   // bytes of guaranteed sends that had to be sent again
+  int64_t bytesRetried = 0;       // bytes of guaranteed sends that had to be sent again
   int64_t receivedPerSecond = 0;  // bytes over the last second
   int64_t sentPerSecond = 0;
 };
 
 // Counters of what the layer refused from the network.
 struct st_Counters {
-  int64_t malformed = 0;     // control messages that did not parse
-  int64_t unknownSender = 0; // packets from links bound to no player
-  int64_t refused = 0;       // joiners turned away (for whatever reason)
-  int64_t notFromHost = 0;   // host-only control messages from a player that is not the host
-  int64_t oversize = 0;      // messages over kMaxMessageSize that were dropped
+  int64_t malformed = 0;      // control messages that did not parse
+  int64_t unknownSender = 0;  // packets from links bound to no player
+  int64_t refused = 0;        // joiners turned away (for whatever reason)
+  int64_t notFromHost = 0;    // host-only control messages from a player that is not the host
+  int64_t oversize = 0;       // messages over kMaxMessageSize that were dropped
 };
 
 class i_Peernet {

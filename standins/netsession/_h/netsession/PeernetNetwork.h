@@ -2,13 +2,14 @@
 // peernet and pumps the layer on the main thread. Stands in for the network library's own
 // classes until they exist.
 //
-//   auto network = cl_SmartPointer<cl_PeernetNetwork>(new cl_PeernetNetwork(hub.CreateEndpoint(..)));
-//   settings: "MaxPlayers", "LocalPort" (0: 2801 when hosting, 2816 when joining; negative: any
-//   free port), "NoEnum", "AppGUID" (16-byte blob); joining: "SessionURL" (an address text).
-//   Hosting and joining carry the class registry's table hash as the build check, so a peer of
-//   another build is refused at its hello (the join fails with a log line saying so).
-//   i_Session* session = network->Host(settings, info);   // or Connect(settings)
-//   every frame: network->Update();   // events and messages reach the handlers here
+//   auto network = cl_SmartPointer<cl_PeernetNetwork>(new
+//   cl_PeernetNetwork(hub.CreateEndpoint(..))); settings: "MaxPlayers", "LocalPort" (0: 2801 when
+//   hosting, 2816 when joining; negative: any free port), "NoEnum", "AppGUID" (16-byte blob);
+//   joining: "SessionURL" (an address text). Hosting and joining carry the class registry's table
+//   hash as the build check, so a peer of another build is refused at its hello (the join fails
+//   with a log line saying so). i_Session* session = network->Host(settings, info);   // or
+//   Connect(settings) every frame: network->Update();   // events and messages reach the handlers
+//   here
 #pragma once
 
 #include <memory>

@@ -13,7 +13,7 @@ class i_Light;
 class i_Object3D;
 class i_Scene3D;
 class i_Material3D;
-}
+}  // namespace yarvo::drawcore
 
 namespace yarvo::platform::renderer {
 
@@ -25,43 +25,45 @@ namespace testing {
 // The operations that only draw, as the record names them. The comment says what the record
 // keeps of each: its name (empty when there is none), then its numbers in the call's order.
 enum en_Call {
-  EN_CALL_SETUP_FRAME,              // camera; time, elapsed, flag
-  EN_CALL_RENDER_FRAME,             // camera; time, elapsed, flags
-  EN_CALL_SET_RENDER_POSITION,      // never recorded: RenderPlacement keeps the last one
-  EN_CALL_SET_RENDER_ROTATION,      // never recorded: RenderPlacement keeps the last one
-  EN_CALL_UPDATE_HEIGHTS,           // cells x0, y0, x1, y1
-  EN_CALL_UPDATE_MATERIALS,         // cells x0, y0, x1, y1
-  EN_CALL_UPDATE_TERRAIN_TYPES,     // cells x0, y0, x1, y1
-  EN_CALL_UPDATE_GRASS,             // cells x0, y0, x1, y1
-  EN_CALL_UPDATE_WOOD,              // cells x0, y0, x1, y1
-  EN_CALL_SELECT_SEASON_MATERIALS,  // season
-  EN_CALL_RESTORE_AFTER_VIDEO,      // flags
-  EN_CALL_PREPARE_FOR_VIDEO,        // -
-  EN_CALL_SET_CURSOR_TEXTURE,       // texture (empty for none); hot x, hot y
-  EN_CALL_START_PARTICLE,           // effect file; x, y, z, then the four further arguments
-  EN_CALL_STOP_PARTICLE,            // effect file
-  EN_CALL_SET_FOG,                  // enable, red, green, blue, start, end, density
-  EN_CALL_SET_SEASON_TEXTURE,       // texture file
-  EN_CALL_SET_SEASON_VALUE,         // terrain's season value
-  EN_CALL_SET_OCEAN_SHADER,         // on
-  EN_CALL_SHOW_GRASS,               // shown
-  EN_CALL_REPLACE_TEXTURE,          // "old>new"
-  EN_CALL_SET_PARTICLE_TYPE,        // type
-  EN_CALL_SET_PARTICLE_INTENSITY,   // intensity
-  EN_CALL_SET_WIND,                 // direction x, y, z, strength
-  EN_CALL_SET_MATERIAL_COLLECTION,  // collection file (empty for none); number
-  EN_CALL_SET_WOOD_VISIBLE,         // visible
-  EN_CALL_SET_LIGHT_DIRECTION,      // terrain light direction x, y, z
-  EN_CALL_SET_SHADER_CONSTANT,      // material: the constant's name; its values
-  EN_CALL_SET_CLIP_RANGE,           // camera; near, far
-  EN_CALL_ADD_MATERIAL,             // texture; index (season), material, blend priority
-  EN_CALL_SET_MATERIAL_ALPHAS,      // index (season), material, then each alpha
-  EN_CALL_ADD_DECORATOR_TYPE,       // model file; id, minimum and maximum distance, flags
-  EN_CALL_ADD_TREE_TYPE,            // tree file
-  EN_CALL_ADD_DECORATION_INSTANCE,  // -; x, y, z, rotation x, rotation y, decorator ID, scale, slope, instances now
-  EN_CALL_REMOVE_DECORATION_INSTANCES,  // -; x, z, radius, decorator ID, the two integers, instances removed
-  EN_CALL_SET_DIFFUSE_COLOUR,       // material; red, green, blue, alpha
-  EN_CALL_SET_TEXTURE_FILE,         // the texture file; stage
+  EN_CALL_SETUP_FRAME,                  // camera; time, elapsed, flag
+  EN_CALL_RENDER_FRAME,                 // camera; time, elapsed, flags
+  EN_CALL_SET_RENDER_POSITION,          // never recorded: RenderPlacement keeps the last one
+  EN_CALL_SET_RENDER_ROTATION,          // never recorded: RenderPlacement keeps the last one
+  EN_CALL_UPDATE_HEIGHTS,               // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_MATERIALS,             // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_TERRAIN_TYPES,         // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_GRASS,                 // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_WOOD,                  // cells x0, y0, x1, y1
+  EN_CALL_SELECT_SEASON_MATERIALS,      // season
+  EN_CALL_RESTORE_AFTER_VIDEO,          // flags
+  EN_CALL_PREPARE_FOR_VIDEO,            // -
+  EN_CALL_SET_CURSOR_TEXTURE,           // texture (empty for none); hot x, hot y
+  EN_CALL_START_PARTICLE,               // effect file; x, y, z, then the four further arguments
+  EN_CALL_STOP_PARTICLE,                // effect file
+  EN_CALL_SET_FOG,                      // enable, red, green, blue, start, end, density
+  EN_CALL_SET_SEASON_TEXTURE,           // texture file
+  EN_CALL_SET_SEASON_VALUE,             // terrain's season value
+  EN_CALL_SET_OCEAN_SHADER,             // on
+  EN_CALL_SHOW_GRASS,                   // shown
+  EN_CALL_REPLACE_TEXTURE,              // "old>new"
+  EN_CALL_SET_PARTICLE_TYPE,            // type
+  EN_CALL_SET_PARTICLE_INTENSITY,       // intensity
+  EN_CALL_SET_WIND,                     // direction x, y, z, strength
+  EN_CALL_SET_MATERIAL_COLLECTION,      // collection file (empty for none); number
+  EN_CALL_SET_WOOD_VISIBLE,             // visible
+  EN_CALL_SET_LIGHT_DIRECTION,          // terrain light direction x, y, z
+  EN_CALL_SET_SHADER_CONSTANT,          // material: the constant's name; its values
+  EN_CALL_SET_CLIP_RANGE,               // camera; near, far
+  EN_CALL_ADD_MATERIAL,                 // texture; index (season), material, blend priority
+  EN_CALL_SET_MATERIAL_ALPHAS,          // index (season), material, then each alpha
+  EN_CALL_ADD_DECORATOR_TYPE,           // model file; id, minimum and maximum distance, flags
+  EN_CALL_ADD_TREE_TYPE,                // tree file
+  EN_CALL_ADD_DECORATION_INSTANCE,      // -; x, y, z, rotation x, rotation y, decorator ID, scale,
+                                        // slope, instances now
+  EN_CALL_REMOVE_DECORATION_INSTANCES,  // -; x, z, radius, decorator ID, the two integers,
+                                        // instances removed
+  EN_CALL_SET_DIFFUSE_COLOUR,           // material; red, green, blue, alpha
+  EN_CALL_SET_TEXTURE_FILE,             // the texture file; stage
 };
 
 // One drawing operation. Every number the call took (ints, flags and floats alike) is held

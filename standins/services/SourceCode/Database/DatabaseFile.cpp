@@ -177,7 +177,8 @@ bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<uns
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   std::string error;
-  std::string const bound = "PRAGMA max_page_count = " + std::to_string(kMaxBuildBytes / 4096) + ";";
+  std::string const bound =
+      "PRAGMA max_page_count = " + std::to_string(kMaxBuildBytes / 4096) + ";";
   if (!Exec(db.get(), "PRAGMA page_size = 4096;", error) || !Exec(db.get(), bound.c_str(), error)) {
     log->LogError("@database dbtool: cannot bound the database in memory: %s", error.c_str());
     return false;

@@ -17,7 +17,8 @@ class cl_Arguments {
   sqlite3_int64 Int() { return m_Used < m_Count ? sqlite3_value_int64(m_pValues[m_Used++]) : 0; }
   double Double() { return m_Used < m_Count ? sqlite3_value_double(m_pValues[m_Used++]) : 0.0; }
   char const* Text() {
-    return m_Used < m_Count ? reinterpret_cast<char const*>(sqlite3_value_text(m_pValues[m_Used++])) : nullptr;
+    return m_Used < m_Count ? reinterpret_cast<char const*>(sqlite3_value_text(m_pValues[m_Used++]))
+                            : nullptr;
   }
 
  private:
@@ -30,7 +31,8 @@ class cl_Arguments {
 // 'll', then the conversion letter. Width and precision are normalised as SQLite does (a
 // negative width from '*' justifies left; precision -1 means none given).
 struct st_Conversion {
-  bool m_bLeft = false, m_bAlternate = false, m_bAlternate2 = false, m_bZero = false, m_bThousands = false;
+  bool m_bLeft = false, m_bAlternate = false, m_bAlternate2 = false, m_bZero = false,
+       m_bThousands = false;
   char m_Sign = 0;  // '+' or ' ', the last given
   int m_Width = 0;
   int m_Precision = -1;
@@ -85,11 +87,14 @@ st_Conversion ReadConversion(char const*& at, cl_Arguments& args) {
     ++at;
     if (*at == '*') {
       int const precision = static_cast<int>(args.Int());
-      conversion.m_Precision = precision >= 0 ? precision : precision >= -2147483647 ? -precision : -1;
+      conversion.m_Precision = precision >= 0             ? precision
+                               : precision >= -2147483647 ? -precision
+                                                          : -1;
       ++at;
     } else {
       unsigned precision = 0;
-      for (; *at >= '0' && *at <= '9'; ++at) precision = precision * 10 + static_cast<unsigned>(*at - '0');
+      for (; *at >= '0' && *at <= '9'; ++at)
+        precision = precision * 10 + static_cast<unsigned>(*at - '0');
       conversion.m_Precision = static_cast<int>(precision & 0x7fffffffu);
     }
   }
@@ -117,8 +122,8 @@ std::string CFormat(st_Conversion const& conversion, char const* length, char ty
 }
 
 template <typename... T>
-void AppendConversion(sqlite3_str* out, st_Conversion const& conversion, char const* length, char type,
-                      T... value) {
+void AppendConversion(sqlite3_str* out, st_Conversion const& conversion, char const* length,
+                      char type, T... value) {
   std::string const format = CFormat(conversion, length, type);
   if (conversion.m_Precision >= 0) {
     sqlite3_str_appendf(out, format.c_str(), conversion.m_Width, conversion.m_Precision, value...);
@@ -142,7 +147,8 @@ struct st_Character {
 };
 
 // %c: the character `precision` times, the width counted in characters.
-void AppendCharacter(sqlite3_str* out, st_Conversion const& conversion, st_Character const& character) {
+void AppendCharacter(sqlite3_str* out, st_Conversion const& conversion,
+                     st_Character const& character) {
   char const* bytes = reinterpret_cast<char const*>(character.m_Bytes);
   int const length = character.m_Length;
   int width = conversion.m_Width;
@@ -175,16 +181,26 @@ struct st_Letter {
   en_Precision m_Precision;
 };
 constexpr st_Letter kLetters[] = {
-    {'d', en_Takes::kInt, en_Precision::kPads},     {'i', en_Takes::kInt, en_Precision::kPads},
-    {'u', en_Takes::kInt, en_Precision::kPads},     {'x', en_Takes::kInt, en_Precision::kPads},
-    {'X', en_Takes::kInt, en_Precision::kPads},     {'o', en_Takes::kInt, en_Precision::kPads},
-    {'p', en_Takes::kInt, en_Precision::kPads},     {'r', en_Takes::kInt, en_Precision::kPads},
-    {'f', en_Takes::kDouble, en_Precision::kPads},  {'e', en_Takes::kDouble, en_Precision::kPads},
-    {'E', en_Takes::kDouble, en_Precision::kPads},  {'g', en_Takes::kDouble, en_Precision::kPads},
-    {'G', en_Takes::kDouble, en_Precision::kPads},  {'c', en_Takes::kCharacter, en_Precision::kPads},
-    {'s', en_Takes::kText, en_Precision::kCuts},    {'z', en_Takes::kText, en_Precision::kCuts},
-    {'q', en_Takes::kText, en_Precision::kCuts},    {'Q', en_Takes::kText, en_Precision::kCuts},
-    {'w', en_Takes::kText, en_Precision::kCuts},    {'%', en_Takes::kNothing, en_Precision::kIgnored},
+    {'d', en_Takes::kInt, en_Precision::kPads},
+    {'i', en_Takes::kInt, en_Precision::kPads},
+    {'u', en_Takes::kInt, en_Precision::kPads},
+    {'x', en_Takes::kInt, en_Precision::kPads},
+    {'X', en_Takes::kInt, en_Precision::kPads},
+    {'o', en_Takes::kInt, en_Precision::kPads},
+    {'p', en_Takes::kInt, en_Precision::kPads},
+    {'r', en_Takes::kInt, en_Precision::kPads},
+    {'f', en_Takes::kDouble, en_Precision::kPads},
+    {'e', en_Takes::kDouble, en_Precision::kPads},
+    {'E', en_Takes::kDouble, en_Precision::kPads},
+    {'g', en_Takes::kDouble, en_Precision::kPads},
+    {'G', en_Takes::kDouble, en_Precision::kPads},
+    {'c', en_Takes::kCharacter, en_Precision::kPads},
+    {'s', en_Takes::kText, en_Precision::kCuts},
+    {'z', en_Takes::kText, en_Precision::kCuts},
+    {'q', en_Takes::kText, en_Precision::kCuts},
+    {'Q', en_Takes::kText, en_Precision::kCuts},
+    {'w', en_Takes::kText, en_Precision::kCuts},
+    {'%', en_Takes::kNothing, en_Precision::kIgnored},
     {'n', en_Takes::kNothing, en_Precision::kIgnored},
 };
 
@@ -217,7 +233,8 @@ bool Format(sqlite3_str* out, char const* format, cl_Arguments& args, int limit)
       sqlite3_str_append(out, "", 0);  // no text, but the result is an empty text, not NULL
       continue;
     }
-    if (conversion.m_Width > limit || (letter->m_Precision == en_Precision::kPads && conversion.m_Precision > limit)) {
+    if (conversion.m_Width > limit ||
+        (letter->m_Precision == en_Precision::kPads && conversion.m_Precision > limit)) {
       return false;
     }
     switch (letter->m_Takes) {
@@ -234,7 +251,8 @@ bool Format(sqlite3_str* out, char const* format, cl_Arguments& args, int limit)
         AppendConversion(out, conversion, "", conversion.m_Type, args.Double());
         break;
       case en_Takes::kText:  // %z as %s: there is no text of ours for it to free
-        AppendConversion(out, conversion, "", conversion.m_Type == 'z' ? 's' : conversion.m_Type, args.Text());
+        AppendConversion(out, conversion, "", conversion.m_Type == 'z' ? 's' : conversion.m_Type,
+                         args.Text());
         break;
       case en_Takes::kNothing:
         AppendConversion(out, conversion, "", conversion.m_Type);
@@ -246,7 +264,8 @@ bool Format(sqlite3_str* out, char const* format, cl_Arguments& args, int limit)
 }
 
 void Printf(sqlite3_context* context, int count, sqlite3_value** values) {
-  char const* format = count >= 1 ? reinterpret_cast<char const*>(sqlite3_value_text(values[0])) : nullptr;
+  char const* format =
+      count >= 1 ? reinterpret_cast<char const*>(sqlite3_value_text(values[0])) : nullptr;
   if (!format) return;  // NULL, as SQLite's
   sqlite3* db = sqlite3_context_db_handle(context);
   sqlite3_str* out = sqlite3_str_new(db);
@@ -271,7 +290,8 @@ void Printf(sqlite3_context* context, int count, sqlite3_value** values) {
 bool ReplaceSqlPrintf(sqlite3* db) {
   int const flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   for (char const* name : {"printf", "format"}) {
-    if (sqlite3_create_function_v2(db, name, -1, flags, nullptr, &Printf, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(db, name, -1, flags, nullptr, &Printf, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK) {
       return false;
     }
   }

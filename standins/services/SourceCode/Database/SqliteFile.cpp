@@ -176,7 +176,8 @@ bool IsOneStatement(char const* sql) {
   sqlite3_close(scratch);
   if (!one || !tail) return false;
   for (; *tail; ++tail) {
-    if (*tail != ' ' && *tail != '\t' && *tail != '\n' && *tail != '\r' && *tail != ';') return false;
+    if (*tail != ' ' && *tail != '\t' && *tail != '\n' && *tail != '\r' && *tail != ';')
+      return false;
   }
   return true;
 }
@@ -315,8 +316,8 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
   int primaryKey = 0;
   if (columns == 0 || kernel::CompareNoCase(desc.m_Columns[0].m_Name, "id") != 0 ||
       desc.m_Columns[0].m_Type != EN_COLUMN_INT ||
-      sqlite3_table_column_metadata(db, "main", name.c_str(), desc.m_Columns[0].m_Name.c_str(), nullptr,
-                                    nullptr, nullptr, &primaryKey, nullptr) != SQLITE_OK ||
+      sqlite3_table_column_metadata(db, "main", name.c_str(), desc.m_Columns[0].m_Name.c_str(),
+                                    nullptr, nullptr, nullptr, &primaryKey, nullptr) != SQLITE_OK ||
       !primaryKey) {
     error = Where(name, kNoRecord, "id") + "column 0 must be \"id INTEGER PRIMARY KEY\"";
     return false;

@@ -149,8 +149,8 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   bool RemoveCommandHandler(const char* command, void* context) override;
   bool AddServeHook(tf_AIDServeHook hook, void* context) override;
   bool RemoveServeHook(tf_AIDServeHook hook, void* context) override;
-  bool Send(int kind, const char* command, const char* target, int, int,
-            const unsigned char* body, int size) override;
+  bool Send(int kind, const char* command, const char* target, int, int, const unsigned char* body,
+            int size) override;
   bool IsConnected() override { return m_Client >= 0; }
   int GetPort() const override { return m_Port; }
 
@@ -220,10 +220,9 @@ bool cl_TcpAIDNetwork::Start() {
   where.sin_port = htons(static_cast<uint16_t>(m_Settings.m_Port));
   if (bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof(where)) != 0 ||
       listen(fd, static_cast<int>(ms_MaxWaiting)) != 0) {
-    cl_LogSystem::GetInstance()->LogMessage(ms_Channel, EN_LOG_MESSAGE_ERROR,
-                                            "Debug network: cannot listen on %s:%d (%s)",
-                                            m_Settings.m_Bind.c_str(), m_Settings.m_Port,
-                                            strerror(errno));
+    cl_LogSystem::GetInstance()->LogMessage(
+        ms_Channel, EN_LOG_MESSAGE_ERROR, "Debug network: cannot listen on %s:%d (%s)",
+        m_Settings.m_Bind.c_str(), m_Settings.m_Port, strerror(errno));
     close(fd);
     return false;
   }
@@ -519,8 +518,8 @@ bool cl_TcpAIDNetwork::RemoveCommandHandler(const char* command, void* context) 
 
 bool cl_TcpAIDNetwork::Send(int kind, const char* command, const char*, int, int,
                             const unsigned char* body, int size) {
-  if (!IsConnected() || kind != static_cast<int>(ms_KindData) || command == nullptr ||
-      size < 0 || (size > 0 && body == nullptr)) {
+  if (!IsConnected() || kind != static_cast<int>(ms_KindData) || command == nullptr || size < 0 ||
+      (size > 0 && body == nullptr)) {
     return false;
   }
   if (m_Out.size() + static_cast<size_t>(size) > ms_MaxQueuedSend) {

@@ -95,7 +95,8 @@ bool cl_Log2Net::ParseFilter(const unsigned char* body, size_t size,
       names.clear();
       return false;
     }
-    names.push_back(LowerAscii(std::string(reinterpret_cast<char const*>(body) + start, at - start)));
+    names.push_back(
+        LowerAscii(std::string(reinterpret_cast<char const*>(body) + start, at - start)));
   }
   return true;
 }

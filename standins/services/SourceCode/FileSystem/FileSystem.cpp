@@ -156,7 +156,8 @@ struct cl_FileSystem::st_Impl {
       }
       if (best >= 0) {
         bool sameRoots = m_Roots[0].m_Path == m_Roots[1].m_Path;
-        if (location == EN_LOCATION_ANY && !sameRoots) location = best;
+        if (location == EN_LOCATION_ANY && !sameRoots)
+          location = best;
         else if (location != EN_LOCATION_ANY && location != best && !sameRoots) {
           return Refuse(path, "inside another root");
         }
@@ -443,7 +444,8 @@ struct cl_FileSystem::st_Impl {
   // earlier root wins, within a root the byte-wise smaller), ordered by lower-case name, names
   // starting with "." left out. The order is the same on every machine and file system.
   // False when the folder exists in none of the roots.
-  bool List(char const* folder, int location, int flags, std::vector<std::pair<std::string, bool>>& out) {
+  bool List(char const* folder, int location, int flags,
+            std::vector<std::pair<std::string, bool>>& out) {
     out.clear();
     std::vector<std::string> parts;
     bool const whole = !folder || !*folder;
@@ -765,7 +767,8 @@ bool cl_FileSystem::Rename(char const* from, char const* to) {
   cl_FileAccess::st_WriteTarget source, target;
   bool ok = m_pImpl->OpenParent(from, true, source);
   if (ok && m_pImpl->OpenParent(to, false, target)) {
-    ok = renameat(source.m_DirFd, source.m_Leaf.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
+    ok =
+        renameat(source.m_DirFd, source.m_Leaf.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
     m_pImpl->Changed(target.m_FolderKey);
     close(target.m_DirFd);
   } else {
@@ -789,8 +792,8 @@ bool cl_FileSystem::Copy(char const* from, char const* to) {
   struct stat info;
   if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
     if (in >= 0) close(in);
-    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot copy \"%s\": no such file",
-                                            from ? from : "");
+    cl_LogSystem::GetInstance()->LogWarning(
+        "@files cl_FileSystem: cannot copy \"%s\": no such file", from ? from : "");
     return false;
   }
   cl_FileAccess::st_WriteTarget target;

@@ -59,8 +59,8 @@ bool cl_Log2File::Open() {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  m_Written = std::fprintf(m_pFile, "# OrvelII log opened %s pid %d\n", stamp,
-                           static_cast<int>(getpid()));
+  m_Written =
+      std::fprintf(m_pFile, "# OrvelII log opened %s pid %d\n", stamp, static_cast<int>(getpid()));
   std::fflush(m_pFile);
   return true;
 }

@@ -68,7 +68,8 @@ std::string cl_LogLineWriter::Escape(std::string const& text) {
 
 std::string cl_LogLineWriter::FormatLine(st_LogRecord const& record) {
   char head[64];
-  std::snprintf(head, sizeof head, "%10.3f %c [", record.m_Seconds, static_cast<char>(record.m_Level));
+  std::snprintf(head, sizeof head, "%10.3f %c [", record.m_Seconds,
+                static_cast<char>(record.m_Level));
   std::string line = head;
   line += Escape(record.m_Channel);
   line += "] ";

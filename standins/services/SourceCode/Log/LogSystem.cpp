@@ -134,8 +134,8 @@ void cl_LogSystem::LogText(char const* channel, uint32_t colour, char const* tex
   Dispatch(LevelOfColour(colour), channel, colour, std::move(copy));
 }
 
-void cl_LogSystem::LogV(en_LogLevel level, char const* channel, uint32_t colour,
-                        char const* format, va_list args) {
+void cl_LogSystem::LogV(en_LogLevel level, char const* channel, uint32_t colour, char const* format,
+                        va_list args) {
   Dispatch(level, channel, colour, FormatText(format, args));
 }
 
@@ -199,7 +199,8 @@ std::vector<st_LogRecord> cl_LogCapture::GetRecords() const {
 bool cl_LogCapture::Contains(en_LogLevel level, char const* substring) const {
   std::lock_guard<std::mutex> guard(m_Lock);
   for (st_LogRecord const& record : m_Records) {
-    if (record.m_Level == level && record.m_Text.find(substring ? substring : "") != std::string::npos) {
+    if (record.m_Level == level &&
+        record.m_Text.find(substring ? substring : "") != std::string::npos) {
       return true;
     }
   }
@@ -221,7 +222,8 @@ void cl_LogCapture::Clear() {
 namespace {
 
 // A line of a platform layer or the kernel, tagged as the services log reads tags.
-void PlatformLogHook(platform::os::en_LogLevel level, char const* channel, char const* text, void*) {
+void PlatformLogHook(platform::os::en_LogLevel level, char const* channel, char const* text,
+                     void*) {
   uint32_t const colour = level == platform::os::EN_LOG_ERROR     ? uint32_t(EN_LOG_MESSAGE_ERROR)
                           : level == platform::os::EN_LOG_WARNING ? uint32_t(EN_LOG_MESSAGE_WARNING)
                                                                   : 0u;

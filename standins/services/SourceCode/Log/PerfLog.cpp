@@ -90,7 +90,8 @@ cl_PerfScope::~cl_PerfScope() {
   if (m_Node < 0) return;
   auto spent = std::chrono::steady_clock::now() - m_Start;
   PERFORMACELOGGER::ms_LogTree.Leave(
-      m_Node, static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count()));
+      m_Node,
+      static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count()));
 }
 
 }  // namespace yarvo::services

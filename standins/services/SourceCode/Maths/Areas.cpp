@@ -60,7 +60,8 @@ bool PointInArea(std::vector<cl_Vector3> const& polygon, cl_Vector3 const& point
   for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
     if (OnSegment(poly[j], poly[i], p)) return true;
     if ((poly[i].z > p.z) != (poly[j].z > p.z)) {
-      double crossX = poly[j].x + (p.z - poly[j].z) * (poly[i].x - poly[j].x) / (poly[i].z - poly[j].z);
+      double crossX =
+          poly[j].x + (p.z - poly[j].z) * (poly[i].x - poly[j].x) / (poly[i].z - poly[j].z);
       if (p.x < crossX) inside = !inside;
     }
   }

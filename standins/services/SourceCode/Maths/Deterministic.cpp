@@ -103,8 +103,8 @@ st_DD Div(double a, double b) {  // a / b to double-double precision
 // ---- reduction by pi/2 ----------------------------------------------------------------------
 
 struct st_Reduced {
-  int quadrant;  // n mod 4
-  double hi, lo; // x - n pi/2, |hi| <= about pi/4
+  int quadrant;   // n mod 4
+  double hi, lo;  // x - n pi/2, |hi| <= about pi/4
 };
 
 uint32_t TwoOverPiBit(int index) {  // index 1 is the first digit after the binary point
@@ -262,10 +262,21 @@ double AsinTail(double x, double z) {
 
 // exp(hi + lo) for |hi| <= ln2/2 + a little, to a little more than double precision.
 double ExpKernel(double r, double lo) {
-  constexpr double c[] = {1.0 / 6.0,       1.0 / 24.0,         1.0 / 120.0,         1.0 / 720.0,
-                          1.0 / 5040.0,    1.0 / 40320.0,      1.0 / 362880.0,      1.0 / 3628800.0,
-                          1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0,  1.0 / 87178291200.0,
-                          1.0 / 1307674368000.0, 1.0 / 20922789888000.0, 1.0 / 355687428096000.0};
+  constexpr double c[] = {1.0 / 6.0,
+                          1.0 / 24.0,
+                          1.0 / 120.0,
+                          1.0 / 720.0,
+                          1.0 / 5040.0,
+                          1.0 / 40320.0,
+                          1.0 / 362880.0,
+                          1.0 / 3628800.0,
+                          1.0 / 39916800.0,
+                          1.0 / 479001600.0,
+                          1.0 / 6227020800.0,
+                          1.0 / 87178291200.0,
+                          1.0 / 1307674368000.0,
+                          1.0 / 20922789888000.0,
+                          1.0 / 355687428096000.0};
   double q = c[14];
   for (int i = 13; i >= 0; --i) q = c[i] + r * q;
   q *= r * r * r;
@@ -330,10 +341,14 @@ double Sin(double x) {
   if (std::fabs(x) < 0x1p-27) return x;
   st_Reduced r = ReducePiHalves(x);
   switch (r.quadrant) {
-    case 0: return SinKernel(r.hi, r.lo);
-    case 1: return CosKernel(r.hi, r.lo);
-    case 2: return -SinKernel(r.hi, r.lo);
-    default: return -CosKernel(r.hi, r.lo);
+    case 0:
+      return SinKernel(r.hi, r.lo);
+    case 1:
+      return CosKernel(r.hi, r.lo);
+    case 2:
+      return -SinKernel(r.hi, r.lo);
+    default:
+      return -CosKernel(r.hi, r.lo);
   }
 }
 
@@ -342,10 +357,14 @@ double Cos(double x) {
   if (std::fabs(x) < 0x1p-28) return 1.0;
   st_Reduced r = ReducePiHalves(x);
   switch (r.quadrant) {
-    case 0: return CosKernel(r.hi, r.lo);
-    case 1: return -SinKernel(r.hi, r.lo);
-    case 2: return -CosKernel(r.hi, r.lo);
-    default: return SinKernel(r.hi, r.lo);
+    case 0:
+      return CosKernel(r.hi, r.lo);
+    case 1:
+      return -SinKernel(r.hi, r.lo);
+    case 2:
+      return -CosKernel(r.hi, r.lo);
+    default:
+      return SinKernel(r.hi, r.lo);
   }
 }
 

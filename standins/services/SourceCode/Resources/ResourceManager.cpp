@@ -69,7 +69,8 @@ bool cl_ResourceManager::Init(char const* rootPath, int cacheBytes, int /*update
   if (!files->ResolvePath(rootPath, absolute) || files->GetFileSize(absolute) >= 0) {
     cl_LogSystem::GetInstance()->LogError(
         "@files cl_ResourceManager: resource root \"%s\" is no folder inside the roots, using the "
-        "data root", rootPath);
+        "data root",
+        rootPath);
     return false;
   }
   m_RootDir = static_cast<char const*>(absolute);
@@ -240,7 +241,8 @@ void cl_ResourceManager::SetLanguage(char const* language) {
 void cl_ResourceManager::UpdateFrame(int steps) {
   std::lock_guard<std::mutex> guard(m_Lock);
   if (!m_WatchFiles || m_Resources.empty()) return;
-  int count = steps < static_cast<int>(m_Resources.size()) ? steps : static_cast<int>(m_Resources.size());
+  int count =
+      steps < static_cast<int>(m_Resources.size()) ? steps : static_cast<int>(m_Resources.size());
   auto it = m_Resources.lower_bound(m_UpdateCursor);
   for (int i = 0; i < count; ++i) {
     if (it == m_Resources.end()) it = m_Resources.begin();

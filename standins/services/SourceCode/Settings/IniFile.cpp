@@ -328,7 +328,8 @@ bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const*
     st_Section& into = m_Sections[static_cast<std::size_t>(section)];
     if (into.m_Values.size() >= static_cast<std::size_t>(ms_MaxKeysPerSection) &&
         into.m_Index.find(kernel::LowerAscii(std::string(key))) == into.m_Index.end()) {
-      if (!skippingKeys) warnings.Line(lineNumber, "too many keys in the section; new ones skipped");
+      if (!skippingKeys)
+        warnings.Line(lineNumber, "too many keys in the section; new ones skipped");
       skippingKeys = true;
       continue;
     }
@@ -387,8 +388,7 @@ bool cl_IniFile::MakeProperties(cl_CoreNode& node) {
     }
     cl_CaseBlindNames names(*child);
     for (st_Value const& value : section.m_Values) {
-      PutValue(*child, names, value.m_Key, value.m_Type, value.m_Text, value.m_Int,
-               value.m_Float);
+      PutValue(*child, names, value.m_Key, value.m_Type, value.m_Text, value.m_Int, value.m_Float);
     }
   }
   return true;

@@ -28,11 +28,11 @@ int cl_ByteStream::GetBytesLeft() {
 
 // ---- writing ----
 
-#define YARVO_WRITE_LE(bits, value)                                    \
-  do {                                                                 \
-    unsigned char bytes[(bits) / 8];                                   \
-    PutLE(bytes, static_cast<uint64_t>(value), (bits) / 8);            \
-    if (!PutBytes(bytes, (bits) / 8)) Fail("write");                   \
+#define YARVO_WRITE_LE(bits, value)                         \
+  do {                                                      \
+    unsigned char bytes[(bits) / 8];                        \
+    PutLE(bytes, static_cast<uint64_t>(value), (bits) / 8); \
+    if (!PutBytes(bytes, (bits) / 8)) Fail("write");        \
   } while (false)
 
 kernel::i_DataStream& cl_ByteStream::operator<<(bool value) {
@@ -104,15 +104,15 @@ kernel::i_DataStream& cl_ByteStream::operator<<(kernel::cl_UnicodeString const& 
 
 // ---- reading ----
 
-#define YARVO_READ_LE(bits, target, type)                              \
-  do {                                                                 \
-    unsigned char bytes[(bits) / 8];                                   \
-    if (m_Failed || !GetBytes(bytes, (bits) / 8)) {                    \
-      if (!m_Failed) Fail("read");                                     \
-      target = type{};                                                 \
-    } else {                                                           \
-      target = static_cast<type>(GetLE(bytes, (bits) / 8));            \
-    }                                                                  \
+#define YARVO_READ_LE(bits, target, type)                   \
+  do {                                                      \
+    unsigned char bytes[(bits) / 8];                        \
+    if (m_Failed || !GetBytes(bytes, (bits) / 8)) {         \
+      if (!m_Failed) Fail("read");                          \
+      target = type{};                                      \
+    } else {                                                \
+      target = static_cast<type>(GetLE(bytes, (bits) / 8)); \
+    }                                                       \
   } while (false)
 
 kernel::i_DataStream& cl_ByteStream::operator>>(bool& value) {

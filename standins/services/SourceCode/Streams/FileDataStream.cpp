@@ -55,10 +55,10 @@ bool cl_FileDataStream::Open(char const* name, int mode, int fileMode, int locat
     m_Leaf = name;
     return true;
   }
-  if (mode != kernel::EN_STREAM_WRITE ||
-      (location != -1 && location != 0)) {
-    log->LogWarning("@files cl_FileDataStream: \"%s\": files are written to the write directory only",
-                    name ? name : "");
+  if (mode != kernel::EN_STREAM_WRITE || (location != -1 && location != 0)) {
+    log->LogWarning(
+        "@files cl_FileDataStream: \"%s\": files are written to the write directory only",
+        name ? name : "");
     return false;
   }
 
@@ -150,8 +150,8 @@ bool cl_FileDataStream::PutBytes(void const* in, int count) {
   if (!m_pFile || !m_Writing || m_Mode != kernel::EN_STREAM_WRITE || count < 0) return false;
   if (count > INT_MAX - m_Position) return false;
   if (count == 0) return true;
-  if (!Position() ||
-      std::fwrite(in, 1, static_cast<std::size_t>(count), m_pFile) != static_cast<std::size_t>(count)) {
+  if (!Position() || std::fwrite(in, 1, static_cast<std::size_t>(count), m_pFile) !=
+                         static_cast<std::size_t>(count)) {
     m_WriteError = true;
     m_FilePosition = -1;
     return false;

@@ -20,14 +20,16 @@ bool cl_FileSerializeStream::Save(char const* path, int flags) {
     return saved;
   }
   ClearError();
-  ErrorHandler(kernel::EN_STREAMERR_NOSTREAM, "Save: file '%s' cannot be written", path ? path : "");
+  ErrorHandler(kernel::EN_STREAMERR_NOSTREAM, "Save: file '%s' cannot be written",
+               path ? path : "");
   return false;
 }
 
 bool cl_FileSerializeStream::Load(char const* path, int location) {
   std::vector<unsigned char> bytes;
   cl_FileSystem* files = cl_FileSystem::GetInstance(false);
-  if (!files || !files->ReadFile(path, bytes, location) || bytes.size() > cl_MemStream::ms_MaxSize) {
+  if (!files || !files->ReadFile(path, bytes, location) ||
+      bytes.size() > cl_MemStream::ms_MaxSize) {
     ClearError();
     ErrorHandler(kernel::EN_STREAMERR_NOSTREAM, "Load: file '%s' cannot be read", path ? path : "");
     return false;

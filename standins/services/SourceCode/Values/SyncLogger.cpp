@@ -56,7 +56,10 @@ cl_SyncLogger* cl_SyncLogger::GetInstance() {
 }
 
 cl_SyncLogger::cl_SyncLogger(int capacityBits)
-    : m_Mask((1u << (capacityBits < 1 ? 1 : capacityBits > 24 ? 24 : capacityBits)) - 1) {}
+    : m_Mask((1u << (capacityBits < 1    ? 1
+                     : capacityBits > 24 ? 24
+                                         : capacityBits)) -
+             1) {}
 
 int cl_SyncLogger::GetFirstHeldID() const {
   int capacity = static_cast<int>(m_Mask) + 1;
@@ -119,8 +122,8 @@ bool cl_SyncLogger::CompareCheckSum(unsigned char const block[ms_CheckSumBytes],
   }
   if (count > 0 && (!IsHeld(first) || !IsHeld(last))) {
     cl_LogSystem::GetInstance()->LogWarning(
-        "@SyncLogger cl_SyncLogger: entries %d..%d are not held here (%d..%d), not compared",
-        first, last, GetFirstHeldID(), m_LastID);
+        "@SyncLogger cl_SyncLogger: entries %d..%d are not held here (%d..%d), not compared", first,
+        last, GetFirstHeldID(), m_LastID);
     return true;
   }
   firstID = first;
@@ -168,8 +171,9 @@ int cl_SyncLogger::CompareLog(kernel::i_DataStream& stream) const {
     if (stream.Tell() < before + 4) return -1;
     if (!IsHeld(id)) continue;
     st_Entry const& entry = EntryAt(id);
-    bool same = entry.m_Type == type && entry.m_Value == value && entry.m_Line == line &&
-                m_Files[entry.m_File].m_Name == kernel::FileLeaf(file.GetBuffer() ? file.GetBuffer() : "");
+    bool same =
+        entry.m_Type == type && entry.m_Value == value && entry.m_Line == line &&
+        m_Files[entry.m_File].m_Name == kernel::FileLeaf(file.GetBuffer() ? file.GetBuffer() : "");
     if (!same && (firstDiffering == 0 || id < firstDiffering)) firstDiffering = id;
   }
   return firstDiffering;
@@ -195,12 +199,13 @@ bool cl_SyncLogger::PrintLog(char const* fileName, int fromID, int count) const 
   }
   cl_FileSystem* files = cl_FileSystem::GetInstance(false);
   if (name.empty() || name == "." || name == ".." || !files || !files->CreateDirectory("logs")) {
-    cl_LogSystem::GetInstance()->LogWarning("@SyncLogger cl_SyncLogger: cannot print the log to \"%s\"",
-                                            name.c_str());
+    cl_LogSystem::GetInstance()->LogWarning(
+        "@SyncLogger cl_SyncLogger: cannot print the log to \"%s\"", name.c_str());
     return false;
   }
   cl_FileDataStream out;
-  if (!out.Open(("logs/" + name).c_str(), kernel::EN_STREAM_WRITE, cl_FileDataStream::EN_FILE_APPEND)) {
+  if (!out.Open(("logs/" + name).c_str(), kernel::EN_STREAM_WRITE,
+                cl_FileDataStream::EN_FILE_APPEND)) {
     return false;
   }
   int first = 0, last = 0;

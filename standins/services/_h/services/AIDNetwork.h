@@ -53,12 +53,12 @@ class i_AIDNetwork {
 
 // What the debug network is started with. The defaults are the safe ones: off, loopback only.
 struct st_AIDSettings {
-  bool m_Enabled = false;                  // DEBUG/AID
-  int m_Port = 28411;                      // DEBUG/AIDPort; 0 picks a free port
-  std::string m_Bind = "127.0.0.1";        // DEBUG/AIDBind
-  bool m_AllowRemote = false;              // DEBUG/AIDAllowRemote: needed for any other address
-  std::string m_Token;                     // DEBUG/AIDToken; empty: made at start, see below
-  std::string m_ProgramName = "OrvelII";   // sent to the tool in the handshake reply
+  bool m_Enabled = false;                 // DEBUG/AID
+  int m_Port = 28411;                     // DEBUG/AIDPort; 0 picks a free port
+  std::string m_Bind = "127.0.0.1";       // DEBUG/AIDBind
+  bool m_AllowRemote = false;             // DEBUG/AIDAllowRemote: needed for any other address
+  std::string m_Token;                    // DEBUG/AIDToken; empty: made at start, see below
+  std::string m_ProgramName = "OrvelII";  // sent to the tool in the handshake reply
 };
 
 class cl_AIDNetworkFactory {

@@ -22,7 +22,8 @@ class cl_FileSerializeStream : public kernel::cl_SerializeStream {
   char const* GetLastError();
 
   // The i-th root; null when it is not of class `cs` (when `cs` is given).
-  kernel::cl_Serializeable* GetSerializeable(int i, st_ObjectCreateStruct const* cs = nullptr) const;
+  kernel::cl_Serializeable* GetSerializeable(int i,
+                                             st_ObjectCreateStruct const* cs = nullptr) const;
 
   // The data-stream forms of the serialise stream stay available.
   bool Save(kernel::i_DataStream& stream) { return cl_SerializeStream::Save(stream); }

@@ -32,9 +32,9 @@ struct st_LogRecord {
   en_LogLevel m_Level = EN_LOG_LEVEL_INFO;
   std::string m_Channel;  // explicit channel, else the text's leading "@word" lower-cased, else "-"
   uint32_t m_Colour = 0;
-  std::string m_Text;     // as formatted; tags such as "@network #E" stay in it
-  double m_Seconds = 0;   // since the log system started
-  int m_Thread = 0;       // small number of the logging thread, 1 for the first one that logged
+  std::string m_Text;    // as formatted; tags such as "@network #E" stay in it
+  double m_Seconds = 0;  // since the log system started
+  int m_Thread = 0;      // small number of the logging thread, 1 for the first one that logged
 };
 
 class i_LogModule {

@@ -92,7 +92,9 @@ class cl_SyncLogger {
   void Append(int type, int value, char const* file, int line);
   int InternFile(char const* file);
   bool IsHeld(int id) const { return id >= GetFirstHeldID() && id <= m_LastID && id > 0; }
-  st_Entry const& EntryAt(int id) const { return m_Entries[static_cast<uint32_t>(id - 1) & m_Mask]; }
+  st_Entry const& EntryAt(int id) const {
+    return m_Entries[static_cast<uint32_t>(id - 1) & m_Mask];
+  }
   st_Sums Sum(int firstID, int lastID) const;
   // The IDs firstID .. firstID + count - 1 that are held here; first > last when none.
   void HeldRange(int firstID, int count, int& first, int& last) const;

@@ -51,10 +51,10 @@ class cl_Variant {
 
   // Each getter gives true and fills `out` when the value converts; otherwise false and `out`
   // is left as it was.
-  bool GetInt32(int& out) const;          // INT32 only
-  bool GetFloat(float& out) const;        // any number (INT32, FLOAT, DOUBLE)
-  bool GetDouble(double& out) const;      // any number
-  bool GetBool(bool& out) const;          // BOOL only
+  bool GetInt32(int& out) const;                               // INT32 only
+  bool GetFloat(float& out) const;                             // any number (INT32, FLOAT, DOUBLE)
+  bool GetDouble(double& out) const;                           // any number
+  bool GetBool(bool& out) const;                               // BOOL only
   bool GetString(kernel::cl_String& out) const;                // STRING only
   bool GetUnicodeString(kernel::cl_UnicodeString& out) const;  // USTRING, or STRING from UTF-8
 

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   std::vector<unsigned char> file;
   // A shorter time limit than the tool's, within the fuzzer's time for one input; a database of
   // more than a few megabytes (a recursive query can make one) is not dumped, for speed.
-  if (!BuildDatabaseFile({{"fuzz.sql", std::string(reinterpret_cast<char const*>(data), size)}}, file,
-                         std::chrono::milliseconds(2000)) ||
+  if (!BuildDatabaseFile({{"fuzz.sql", std::string(reinterpret_cast<char const*>(data), size)}},
+                         file, std::chrono::milliseconds(2000)) ||
       file.size() > (std::size_t{4} << 20)) {
     return 0;
   }

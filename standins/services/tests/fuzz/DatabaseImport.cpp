@@ -37,8 +37,8 @@ std::string const& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   std::string const path = Folder() + "/db/tables.dbt";
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<char const*>(data),
-                                                                static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
   cl_Database* db = cl_Database::Create();
   if (db->Import("db/tables.dbt")) {
     for (int i = 0; i < db->GetChildCnt(); ++i) {

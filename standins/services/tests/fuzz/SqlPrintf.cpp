@@ -26,7 +26,8 @@ bool TheirsIsQuick(std::string const& format, std::vector<std::string> const& ar
     if (digits > 6) return false;
   }
   for (std::string const& arg : args) {
-    if (!arg.empty() && arg[0] != 'n' && arg[0] != 'b' && std::llabs(std::atoll(arg.c_str() + 1)) > 1000000) {
+    if (!arg.empty() && arg[0] != 'n' && arg[0] != 'b' &&
+        std::llabs(std::atoll(arg.c_str() + 1)) > 1000000) {
       return false;
     }
   }
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   for (size_t i = 0; i < args.size(); ++i) sql += ", ?" + std::to_string(i + 2);
   sql += ")";
   auto bind = [&](sqlite3_stmt* statement) {
-    sqlite3_bind_text(statement, 1, format.data(), static_cast<int>(format.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 1, format.data(), static_cast<int>(format.size()),
+                      SQLITE_TRANSIENT);
     for (size_t i = 0; i < args.size(); ++i) {
       int const at = static_cast<int>(i) + 2;
       std::string const& arg = args[i];
@@ -66,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       } else if (kind == 'n') {
         sqlite3_bind_null(statement, at);
       } else if (kind == 'b') {
-        sqlite3_bind_blob(statement, at, rest.data(), static_cast<int>(rest.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, at, rest.data(), static_cast<int>(rest.size()),
+                          SQLITE_TRANSIENT);
       } else {
-        sqlite3_bind_text(statement, at, rest.data(), static_cast<int>(rest.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, at, rest.data(), static_cast<int>(rest.size()),
+                          SQLITE_TRANSIENT);
       }
     }
   };

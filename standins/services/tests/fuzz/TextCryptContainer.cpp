@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       __builtin_trap();
     }
   }
-  uint32_t const seed = size >= 4 ? data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t{data[3]} << 24) : 0;
+  uint32_t const seed =
+      size >= 4 ? data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t{data[3]} << 24) : 0;
   if (cl_Crypt::WriteContainer(data, size, seed, again)) {
     if (!cl_Crypt::IsContainer(again.data(), again.size()) ||
         !cl_Crypt::ReadContainer(again.data(), again.size(), seed, plain) ||
@@ -47,9 +48,11 @@ int main(int argc, char** argv) {
   for (char const* text : texts) {
     std::vector<unsigned char> file;
     std::string const plain = text;
-    cl_Crypt::WriteContainer(reinterpret_cast<unsigned char const*>(plain.data()), plain.size(), kSeed, file);
+    cl_Crypt::WriteContainer(reinterpret_cast<unsigned char const*>(plain.data()), plain.size(),
+                             kSeed, file);
     std::ofstream(std::string(argv[1]) + "/text-" + std::to_string(number++), std::ios::binary)
-        .write(reinterpret_cast<char const*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<char const*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
   return 0;
 }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       services::cl_MemStream again(memory.GetData(), memory.GetSize(), false);
       kernel::cl_SerializeStream in;
       playcore::cl_WindowManager::LimitToLayoutClasses(in);
-      if (!in.Load(again) || in.GetSerializeableCnt() != static_cast<int>(roots.size())) __builtin_trap();
+      if (!in.Load(again) || in.GetSerializeableCnt() != static_cast<int>(roots.size()))
+        __builtin_trap();
     }
   }
   kernel::fuzzing::BreakNodeLoops(*core, firstID);

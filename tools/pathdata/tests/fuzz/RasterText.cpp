@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int width = 0, height = 0;
   std::vector<unsigned char> types;
   if (!yarvo::tools::pathdata::ParseRaster("fuzz.raster", text, width, height, types)) return 0;
-  if (width < 1 || height < 1 || types.size() != static_cast<std::size_t>(width) * height) std::abort();
-  std::vector<unsigned char> const bitmap = cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types);
+  if (width < 1 || height < 1 || types.size() != static_cast<std::size_t>(width) * height)
+    std::abort();
+  std::vector<unsigned char> const bitmap =
+      cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types);
   cl_PathTerrainTypeMap map;
   if (bitmap.empty() || !map.InitByBitmapBytes(nullptr, "fuzz.bmp", bitmap.data(), bitmap.size()) ||
       map.GetWidth() != width || map.GetHeight() != height) {

@@ -77,7 +77,7 @@ class cl_DInput81 : public cl_InputLibrary {
   std::vector<cl_SmartPointer<cl_Device>> m_SharedDevices;
   std::vector<uint32_t> m_CharTable;
   std::vector<int> m_KeyOffsets;
-  std::vector<void*> m_OpenedDevices;    // layer devices, closed when the library goes
+  std::vector<void*> m_OpenedDevices;      // layer devices, closed when the library goes
   std::vector<st_EventThread*> m_Threads;  // per-device threads not yet stopped
   cl_Device* m_pKeyboard = nullptr;        // not counted
 

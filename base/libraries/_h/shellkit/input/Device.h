@@ -38,24 +38,28 @@ class cl_DeviceConstants : public cl_Root {
   static constexpr int DEVICEINPUT_KEY = 2001, DEVICEINPUT_BUTTON = 2002, DEVICEINPUT_AXIS = 2003;
   static constexpr int DEVICEINPUT_XAXIS = 2004, DEVICEINPUT_YAXIS = 2005, DEVICEINPUT_ZAXIS = 2006,
                        DEVICEINPUT_XAXIS_ROTATE = 2007, DEVICEINPUT_YAXIS_ROTATE = 2008,
-                       DEVICEINPUT_ZAXIS_ROTATE = 2009, DEVICEINPUT_SLIDER = 2010, DEVICEINPUT_POV = 2011,
-                       DEVICEINPUT_MISC = 2012, DEVICEINPUT_BUTTON_DIGITAL = 2013,
-                       DEVICEINPUT_BUTTON_ANALOG = 2014, DEVICEINPUT_LEFT_MOUSEBUTTON = 2101,
-                       DEVICEINPUT_RIGHT_MOUSEBUTTON = 2102, DEVICEINPUT_MIDDLE_MOUSEBUTTON = 2103;
-  static constexpr int FF_INFINITE = -1, FF_CONSTANT = 3001, FF_RAMPFORCE = 3002, FF_PERIODIC_SQUARE = 3003,
-                       FF_PERIODIC_SINE = 3004, FF_PERIODIC_TRIANGLE = 3005, FF_PERIODIC_SAWTOOTHUP = 3006,
+                       DEVICEINPUT_ZAXIS_ROTATE = 2009, DEVICEINPUT_SLIDER = 2010,
+                       DEVICEINPUT_POV = 2011, DEVICEINPUT_MISC = 2012,
+                       DEVICEINPUT_BUTTON_DIGITAL = 2013, DEVICEINPUT_BUTTON_ANALOG = 2014,
+                       DEVICEINPUT_LEFT_MOUSEBUTTON = 2101, DEVICEINPUT_RIGHT_MOUSEBUTTON = 2102,
+                       DEVICEINPUT_MIDDLE_MOUSEBUTTON = 2103;
+  static constexpr int FF_INFINITE = -1, FF_CONSTANT = 3001, FF_RAMPFORCE = 3002,
+                       FF_PERIODIC_SQUARE = 3003, FF_PERIODIC_SINE = 3004,
+                       FF_PERIODIC_TRIANGLE = 3005, FF_PERIODIC_SAWTOOTHUP = 3006,
                        FF_PERIODIC_SAWTOOTHDOWN = 3007, FF_CONDITION_DAMPER = 3008,
                        FF_CONDITION_INERTIA = 3009, FF_CONDITION_FRICTION = 3010,
                        FF_CONDITION_SPRING = 3011;
 
   // Keys: the value is the key's input class and its scan code in the PC set-1 numbering.
-  static constexpr int DEVICEINPUT_KEYBOARD_ESCAPE = 1, DEVICEINPUT_KEYBOARD_1 = 2, DEVICEINPUT_KEYBOARD_0 = 11,
-                       DEVICEINPUT_KEYBOARD_MINUS = 12, DEVICEINPUT_KEYBOARD_EQUALS = 13,
-                       DEVICEINPUT_KEYBOARD_BACK = 14, DEVICEINPUT_KEYBOARD_TAB = 15, DEVICEINPUT_KEYBOARD_Q = 16,
-                       DEVICEINPUT_KEYBOARD_W = 17, DEVICEINPUT_KEYBOARD_E = 18, DEVICEINPUT_KEYBOARD_P = 25,
-                       DEVICEINPUT_KEYBOARD_LBRACKET = 26, DEVICEINPUT_KEYBOARD_RBRACKET = 27,
-                       DEVICEINPUT_KEYBOARD_RETURN = 28, DEVICEINPUT_KEYBOARD_LCONTROL = 29,
-                       DEVICEINPUT_KEYBOARD_A = 30, DEVICEINPUT_KEYBOARD_S = 31, DEVICEINPUT_KEYBOARD_D = 32,
+  static constexpr int DEVICEINPUT_KEYBOARD_ESCAPE = 1, DEVICEINPUT_KEYBOARD_1 = 2,
+                       DEVICEINPUT_KEYBOARD_0 = 11, DEVICEINPUT_KEYBOARD_MINUS = 12,
+                       DEVICEINPUT_KEYBOARD_EQUALS = 13, DEVICEINPUT_KEYBOARD_BACK = 14,
+                       DEVICEINPUT_KEYBOARD_TAB = 15, DEVICEINPUT_KEYBOARD_Q = 16,
+                       DEVICEINPUT_KEYBOARD_W = 17, DEVICEINPUT_KEYBOARD_E = 18,
+                       DEVICEINPUT_KEYBOARD_P = 25, DEVICEINPUT_KEYBOARD_LBRACKET = 26,
+                       DEVICEINPUT_KEYBOARD_RBRACKET = 27, DEVICEINPUT_KEYBOARD_RETURN = 28,
+                       DEVICEINPUT_KEYBOARD_LCONTROL = 29, DEVICEINPUT_KEYBOARD_A = 30,
+                       DEVICEINPUT_KEYBOARD_S = 31, DEVICEINPUT_KEYBOARD_D = 32,
                        DEVICEINPUT_KEYBOARD_SEMICOLON = 39, DEVICEINPUT_KEYBOARD_APOSTROPHE = 40,
                        DEVICEINPUT_KEYBOARD_GRAVE = 41, DEVICEINPUT_KEYBOARD_LSHIFT = 42,
                        DEVICEINPUT_KEYBOARD_BACKSLASH = 43, DEVICEINPUT_KEYBOARD_Z = 44,
@@ -103,45 +107,29 @@ class cl_DeviceConstants : public cl_Root {
                        DEVICEINPUT_KEYBOARD_APPS = 221, DEVICEINPUT_KEYBOARD_OEM6 = 221,
                        DEVICEINPUT_KEYBOARD_POWER = 222, DEVICEINPUT_KEYBOARD_SLEEP = 223,
                        DEVICEINPUT_KEYBOARD_OEM102 = 226, DEVICEINPUT_KEYBOARD_WAKE = 227,
-                       DEVICEINPUT_KEYBOARD_WEBSEARCH = 229, DEVICEINPUT_KEYBOARD_WEBFAVORITES = 230,
+                       DEVICEINPUT_KEYBOARD_WEBSEARCH = 229,
+                       DEVICEINPUT_KEYBOARD_WEBFAVORITES = 230,
                        DEVICEINPUT_KEYBOARD_WEBREFRESH = 231, DEVICEINPUT_KEYBOARD_WEBSTOP = 232,
                        DEVICEINPUT_KEYBOARD_WEBFORWARD = 233, DEVICEINPUT_KEYBOARD_WEBBACK = 234,
                        DEVICEINPUT_KEYBOARD_MYCOMPUTER = 235, DEVICEINPUT_KEYBOARD_MAIL = 236,
                        DEVICEINPUT_KEYBOARD_MEDIASELECT = 237;
-  static constexpr int DEVICEINPUT_KEYBOARD_2 = 3,
-                       DEVICEINPUT_KEYBOARD_3 = 4,
-                       DEVICEINPUT_KEYBOARD_4 = 5,
-                       DEVICEINPUT_KEYBOARD_5 = 6,
-                       DEVICEINPUT_KEYBOARD_6 = 7,
-                       DEVICEINPUT_KEYBOARD_7 = 8,
-                       DEVICEINPUT_KEYBOARD_8 = 9,
-                       DEVICEINPUT_KEYBOARD_9 = 10,
-                       DEVICEINPUT_KEYBOARD_R = 19,
-                       DEVICEINPUT_KEYBOARD_T = 20,
-                       DEVICEINPUT_KEYBOARD_Y = 21,
-                       DEVICEINPUT_KEYBOARD_U = 22,
-                       DEVICEINPUT_KEYBOARD_I = 23,
-                       DEVICEINPUT_KEYBOARD_O = 24,
-                       DEVICEINPUT_KEYBOARD_F = 33,
-                       DEVICEINPUT_KEYBOARD_G = 34,
-                       DEVICEINPUT_KEYBOARD_H = 35,
-                       DEVICEINPUT_KEYBOARD_J = 36,
-                       DEVICEINPUT_KEYBOARD_K = 37,
-                       DEVICEINPUT_KEYBOARD_L = 38,
-                       DEVICEINPUT_KEYBOARD_X = 45,
-                       DEVICEINPUT_KEYBOARD_C = 46,
-                       DEVICEINPUT_KEYBOARD_V = 47,
-                       DEVICEINPUT_KEYBOARD_B = 48,
-                       DEVICEINPUT_KEYBOARD_N = 49,
-                       DEVICEINPUT_KEYBOARD_M = 50,
-                       DEVICEINPUT_KEYBOARD_F2 = 60,
-                       DEVICEINPUT_KEYBOARD_F3 = 61,
-                       DEVICEINPUT_KEYBOARD_F4 = 62,
-                       DEVICEINPUT_KEYBOARD_F5 = 63,
-                       DEVICEINPUT_KEYBOARD_F6 = 64,
-                       DEVICEINPUT_KEYBOARD_F7 = 65,
-                       DEVICEINPUT_KEYBOARD_F8 = 66,
-                       DEVICEINPUT_KEYBOARD_F9 = 67;
+  static constexpr int DEVICEINPUT_KEYBOARD_2 = 3, DEVICEINPUT_KEYBOARD_3 = 4,
+                       DEVICEINPUT_KEYBOARD_4 = 5, DEVICEINPUT_KEYBOARD_5 = 6,
+                       DEVICEINPUT_KEYBOARD_6 = 7, DEVICEINPUT_KEYBOARD_7 = 8,
+                       DEVICEINPUT_KEYBOARD_8 = 9, DEVICEINPUT_KEYBOARD_9 = 10,
+                       DEVICEINPUT_KEYBOARD_R = 19, DEVICEINPUT_KEYBOARD_T = 20,
+                       DEVICEINPUT_KEYBOARD_Y = 21, DEVICEINPUT_KEYBOARD_U = 22,
+                       DEVICEINPUT_KEYBOARD_I = 23, DEVICEINPUT_KEYBOARD_O = 24,
+                       DEVICEINPUT_KEYBOARD_F = 33, DEVICEINPUT_KEYBOARD_G = 34,
+                       DEVICEINPUT_KEYBOARD_H = 35, DEVICEINPUT_KEYBOARD_J = 36,
+                       DEVICEINPUT_KEYBOARD_K = 37, DEVICEINPUT_KEYBOARD_L = 38,
+                       DEVICEINPUT_KEYBOARD_X = 45, DEVICEINPUT_KEYBOARD_C = 46,
+                       DEVICEINPUT_KEYBOARD_V = 47, DEVICEINPUT_KEYBOARD_B = 48,
+                       DEVICEINPUT_KEYBOARD_N = 49, DEVICEINPUT_KEYBOARD_M = 50,
+                       DEVICEINPUT_KEYBOARD_F2 = 60, DEVICEINPUT_KEYBOARD_F3 = 61,
+                       DEVICEINPUT_KEYBOARD_F4 = 62, DEVICEINPUT_KEYBOARD_F5 = 63,
+                       DEVICEINPUT_KEYBOARD_F6 = 64, DEVICEINPUT_KEYBOARD_F7 = 65,
+                       DEVICEINPUT_KEYBOARD_F8 = 66, DEVICEINPUT_KEYBOARD_F9 = 67;
 };
 
 class cl_DeviceInitSettings : public cl_Root {
@@ -227,7 +215,7 @@ class cl_DeviceInput : public cl_RootRef {
   bool HasEvent() const { return m_HasEvents; }
 
  protected:
-  cl_Device* m_pDevice = nullptr;  // not counted
+  cl_Device* m_pDevice = nullptr;              // not counted
   std::vector<cl_DeviceInputEvent*> m_Events;  // not owned
   kernel::cl_String m_InputID;
   int m_InputClass = 0;
@@ -314,7 +302,8 @@ class cl_Device : public kernel::cl_CoreNode {
   char const* NameOfClass() const override { return "cl_Device"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
-  virtual void AddInput(kernel::cl_String const& id, st_InputClass& inputClass, kernel::cl_String const& name);
+  virtual void AddInput(kernel::cl_String const& id, st_InputClass& inputClass,
+                        kernel::cl_String const& name);
   virtual cl_DeviceInput* GetAxisByClass(int) { return nullptr; }
   virtual cl_DeviceInput* GetButtonByClass(int) { return nullptr; }
   virtual cl_DeviceInput* GetKeyByClass(int) { return nullptr; }
@@ -327,7 +316,8 @@ class cl_Device : public kernel::cl_CoreNode {
   cl_DeviceInput* GetInputHandle(int inputClass) const;
   cl_DeviceInput* GetInputByID(char const* id) const;
   bool GetInputsByClass(int generalClass, std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const;
-  bool GetInputsBySpecialClass(int inputClass, std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const;
+  bool GetInputsBySpecialClass(int inputClass,
+                               std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const;
   bool GetAxes(std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const;
   bool GetButtons(std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const;
   bool GetKeys(std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const;
@@ -362,7 +352,8 @@ class cl_Device : public kernel::cl_CoreNode {
   cl_FFEffect* AddFFEffect(cl_FFEffect const& effect, bool start);
   cl_FFEffect* AddFFEffect(kernel::cl_String const& name, bool start);
   bool StartFFEffect(cl_FFEffect* effect, int iterations, bool solo);
-  bool StartFFEffectByName(kernel::cl_String const& name, int iterations, int gainPercent, bool solo);
+  bool StartFFEffectByName(kernel::cl_String const& name, int iterations, int gainPercent,
+                           bool solo);
   bool StopFFEffect(cl_FFEffect* effect);
   bool StopFFEffectByName(kernel::cl_String const& name);
   bool StartAllFFEffects(int iterations);
@@ -430,7 +421,7 @@ class cl_Device : public kernel::cl_CoreNode {
   int m_NextButtonNr = 0;
   int m_DeviceIndex = 0;
   int m_NotifyMode = cl_DeviceConstants::INIT_NOTIFYMODE_POLL;
-  cl_PollCallback* m_pPollCallback = nullptr;  // owned
+  cl_PollCallback* m_pPollCallback = nullptr;              // owned
   std::vector<i_DeviceRemoveCallback*> m_RemoveCallbacks;  // not owned
   int m_Port = 0;
 };
@@ -443,7 +434,8 @@ class cl_DeviceKeyboard : public cl_Device {
   char const* NameOfClass() const override { return "cl_DeviceKeyboard"; }
   char const* NameOfBaseClass() const override { return "cl_Device"; }
 
-  void AddInput(kernel::cl_String const& id, st_InputClass& inputClass, kernel::cl_String const& name) override;
+  void AddInput(kernel::cl_String const& id, st_InputClass& inputClass,
+                kernel::cl_String const& name) override;
   cl_DeviceInput* GetKeyByClass(int inputClass) override { return GetInputHandle(inputClass); }
   // Zeroes the key map and adds the 256 keys, "0" to "255".
   void InitKeys();

@@ -73,8 +73,8 @@ class cl_DeviceManager : public kernel::cl_CoreNode {
   void PauseForceFeedbackEvents(bool pause);
 
   // Takes no lock: outside a notification the caller holds the library's lock.
-  void AddEventToQueue(cl_Device* device, cl_DeviceInput* input, EN_DEVICE_EVENTTYPE type, bool positionValid,
-                       int x, int y);
+  void AddEventToQueue(cl_Device* device, cl_DeviceInput* input, EN_DEVICE_EVENTTYPE type,
+                       bool positionValid, int x, int y);
   bool ForceEvents(EN_DEVICE_EVENTTYPE type);
   void RemoveEventsFromQueue(cl_Device* device);
   void RemoveAllEventsFromQueue();

@@ -30,10 +30,22 @@ class cl_FFEffect : public cl_Root {
   char const* NameOfClass() const override { return "cl_FFEffect"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
-  void SetEnvelopeAttackLevel(int level) { m_AttackLevel = level; m_HasEnvelope = true; }
-  void SetEnvelopeAttackTime(float time) { m_AttackTime = time; m_HasEnvelope = true; }
-  void SetEnvelopeFadeLevel(int level) { m_FadeLevel = level; m_HasEnvelope = true; }
-  void SetEnvelopeFadeTime(float time) { m_FadeTime = time; m_HasEnvelope = true; }
+  void SetEnvelopeAttackLevel(int level) {
+    m_AttackLevel = level;
+    m_HasEnvelope = true;
+  }
+  void SetEnvelopeAttackTime(float time) {
+    m_AttackTime = time;
+    m_HasEnvelope = true;
+  }
+  void SetEnvelopeFadeLevel(int level) {
+    m_FadeLevel = level;
+    m_HasEnvelope = true;
+  }
+  void SetEnvelopeFadeTime(float time) {
+    m_FadeTime = time;
+    m_HasEnvelope = true;
+  }
   int GetEnvelopeAttackLevel() const { return m_AttackLevel; }
   float GetEnvelopeAttackTime() const { return m_AttackTime; }
   int GetEnvelopeFadeLevel() const { return m_FadeLevel; }

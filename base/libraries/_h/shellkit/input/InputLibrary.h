@@ -109,9 +109,12 @@ class cl_DeviceInputEvent : public cl_Root {
   char const* NameOfClass() const override { return "cl_DeviceInputEvent"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
-  virtual void OnMovement(cl_DeviceInput* input, cl_Device* device, bool positionValid, int x, int y) = 0;
-  virtual void OnButtonPressed(cl_DeviceInput* input, cl_Device* device, bool positionValid, int x, int y) = 0;
-  virtual void OnButtonReleased(cl_DeviceInput* input, cl_Device* device, bool positionValid, int x, int y) = 0;
+  virtual void OnMovement(cl_DeviceInput* input, cl_Device* device, bool positionValid, int x,
+                          int y) = 0;
+  virtual void OnButtonPressed(cl_DeviceInput* input, cl_Device* device, bool positionValid, int x,
+                               int y) = 0;
+  virtual void OnButtonReleased(cl_DeviceInput* input, cl_Device* device, bool positionValid, int x,
+                                int y) = 0;
 
   void AddToNotifiers(cl_DeviceInput* input);
   void RemoveFromNotifiers(cl_DeviceInput* input);

@@ -32,7 +32,9 @@ class cl_WinDebugInput : public cl_InputLibrary {
   bool Deactivate(cl_Device* device) override { return device != nullptr; }
   bool EnumerateInputs(cl_Device*) override { return true; }
   bool PollDevice(cl_Device* device) override;
-  bool SetCooperativeLevel(cl_DeviceInitSettings const&, cl_Device* device) override { return device != nullptr; }
+  bool SetCooperativeLevel(cl_DeviceInitSettings const&, cl_Device* device) override {
+    return device != nullptr;
+  }
   bool StartEventHandling(cl_Device*) override { return false; }
   bool SuspendEventHandling(cl_Device*) override { return false; }
   bool AttachEventThread(cl_Device*) override { return true; }
@@ -56,7 +58,10 @@ class cl_WinDebugInput : public cl_InputLibrary {
   int GetKeyOffset(int key) override;
   virtual void TransformMousePosition(int& x, int& y);
 
-  void GetVirtualCursor(int& x, int& y) const { x = m_VirtualX; y = m_VirtualY; }
+  void GetVirtualCursor(int& x, int& y) const {
+    x = m_VirtualX;
+    y = m_VirtualY;
+  }
   // The window layer's and the input layer's messages.
   void OnWindowMessage(int type, int param);
   void OnInputMessage(platform::input::st_InputMessage const& message);

@@ -18,16 +18,19 @@ using image::LogImageError;
 
 namespace {
 
-constexpr uint16_t kSignature = 0x4D42;  // "BM"
-constexpr size_t kHeaderEnd = 34;        // the last field read is the compression at 30
-constexpr uint32_t kMaskedInfoSize = 52;   // the smallest information header holding the masks
-constexpr uint64_t kMasksInHeader = 54;    // where such a header keeps them
+constexpr uint16_t kSignature = 0x4D42;   // "BM"
+constexpr size_t kHeaderEnd = 34;         // the last field read is the compression at 30
+constexpr uint32_t kMaskedInfoSize = 52;  // the smallest information header holding the masks
+constexpr uint64_t kMasksInHeader = 54;   // where such a header keeps them
 enum : uint32_t { EN_BI_RGB = 0, EN_BI_RLE8 = 1, EN_BI_RLE4 = 2, EN_BI_BITFIELDS = 3 };
 
-bool const s_Registered = (cl_Image::RegisterImageHolder("bmp", &cl_BitmapImageHolder::Create), true);
+bool const s_Registered =
+    (cl_Image::RegisterImageHolder("bmp", &cl_BitmapImageHolder::Create), true);
 
 // Bytes of one stored row: whole bytes of pixels, padded to a multiple of four.
-uint64_t StoredRowBytes(uint32_t width, uint32_t bits) { return (uint64_t(width) * bits + 31) / 32 * 4; }
+uint64_t StoredRowBytes(uint32_t width, uint32_t bits) {
+  return (uint64_t(width) * bits + 31) / 32 * 4;
+}
 
 // One channel of a bit-field pixel, scaled to 8 bits by the integer factor 255 / (mask >> shift).
 uint32_t BitFieldChannel(uint32_t value, uint32_t mask) {
@@ -107,8 +110,8 @@ bool cl_BitmapImageHolder::Decode(unsigned char const* buffer, size_t size) {
   }
 
   if (header.m_Width <= 0 || header.m_Height == 0) {
-    LogImageError("cl_BitmapImageHolder: an image of %d by %d pixels is not decoded", header.m_Width,
-                  header.m_Height);
+    LogImageError("cl_BitmapImageHolder: an image of %d by %d pixels is not decoded",
+                  header.m_Width, header.m_Height);
     return false;
   }
   int64_t const height = header.m_Height;
@@ -123,14 +126,19 @@ bool cl_BitmapImageHolder::Decode(unsigned char const* buffer, size_t size) {
   }
 
   switch (header.m_Compression) {
-    case EN_BI_RLE8: return DecodeRLE(file, header, false);
-    case EN_BI_RLE4: return DecodeRLE(file, header, true);
-    case EN_BI_BITFIELDS: return DecodeBitFields(file, header);
-    default: return DecodeRGB(file, header, topDown);
+    case EN_BI_RLE8:
+      return DecodeRLE(file, header, false);
+    case EN_BI_RLE4:
+      return DecodeRLE(file, header, true);
+    case EN_BI_BITFIELDS:
+      return DecodeBitFields(file, header);
+    default:
+      return DecodeRGB(file, header, topDown);
   }
 }
 
-bool cl_BitmapImageHolder::ReadPalette(cl_ByteCursor& file, st_Header const& header, uint32_t bits) {
+bool cl_BitmapImageHolder::ReadPalette(cl_ByteCursor& file, st_Header const& header,
+                                       uint32_t bits) {
   if (header.m_PaletteOffset > file.GetSize()) {
     LogImageError("cl_BitmapImageHolder: the palette lies past the end of the file");
     return false;
@@ -138,7 +146,8 @@ bool cl_BitmapImageHolder::ReadPalette(cl_ByteCursor& file, st_Header const& hea
   uint32_t const entries = 1u << bits;
   if (!AllocatePalette(entries)) return false;
   // Files with fewer colours store fewer entries; those the file lacks stay black.
-  uint64_t const stored = std::min<uint64_t>(entries, (file.GetSize() - header.m_PaletteOffset) / 4);
+  uint64_t const stored =
+      std::min<uint64_t>(entries, (file.GetSize() - header.m_PaletteOffset) / 4);
   for (uint64_t i = 0; i < stored; ++i) {
     uint8_t const* bgr = file.At(header.m_PaletteOffset + 4 * i);
     m_pPalette[i] = cl_Image::CreateColorRGB(bgr[2], bgr[1], bgr[0]);
@@ -149,7 +158,8 @@ bool cl_BitmapImageHolder::ReadPalette(cl_ByteCursor& file, st_Header const& hea
 bool cl_BitmapImageHolder::DecodeRGB(cl_ByteCursor& file, st_Header const& header, bool topDown) {
   uint32_t const bits = header.m_Bits;
   uint64_t const rowBytes = StoredRowBytes(m_Width, bits);
-  uint64_t const lastRowBytes = (uint64_t(m_Width) * bits + 7) / 8;  // the last row's padding may be cut
+  uint64_t const lastRowBytes =
+      (uint64_t(m_Width) * bits + 7) / 8;  // the last row's padding may be cut
   if (!file.HasAt(header.m_PixelOffset, (m_Height - 1) * rowBytes + lastRowBytes)) {
     LogImageError("cl_BitmapImageHolder: the file ends inside the pixel data");
     return false;
@@ -175,9 +185,15 @@ bool cl_BitmapImageHolder::DecodeRGB(cl_ByteCursor& file, st_Header const& heade
     uint32_t* pixelRow = indexed ? nullptr : Pixels() + outRow * m_Width;
     for (uint32_t x = 0; x < m_Width; ++x) {
       switch (bits) {
-        case 1: indexRow[x] = (src[x / 8] >> (7 - x % 8)) & 1; break;
-        case 4: indexRow[x] = (x % 2 == 0) ? src[x / 2] >> 4 : src[x / 2] & 15; break;
-        case 8: indexRow[x] = src[x]; break;
+        case 1:
+          indexRow[x] = (src[x / 8] >> (7 - x % 8)) & 1;
+          break;
+        case 4:
+          indexRow[x] = (x % 2 == 0) ? src[x / 2] >> 4 : src[x / 2] & 15;
+          break;
+        case 8:
+          indexRow[x] = src[x];
+          break;
         case 16: {
           // Five bits per channel; this depth keeps blue in the low byte and red in the third.
           uint32_t v = os::GetLE16(src + 2 * x);
@@ -185,8 +201,12 @@ bool cl_BitmapImageHolder::DecodeRGB(cl_ByteCursor& file, st_Header const& heade
           pixelRow[x] = blue | green << 8 | red << 16;
           break;
         }
-        case 24: pixelRow[x] = cl_Image::CreateColorRGB(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-        default: pixelRow[x] = os::GetLE32(src + 4 * x); break;  // 32 bits, as stored
+        case 24:
+          pixelRow[x] = cl_Image::CreateColorRGB(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+          break;
+        default:
+          pixelRow[x] = os::GetLE32(src + 4 * x);
+          break;  // 32 bits, as stored
       }
     }
   }
@@ -218,7 +238,8 @@ bool cl_BitmapImageHolder::DecodeBitFields(cl_ByteCursor& file, st_Header const&
     uint32_t* out = Pixels() + uint64_t(m_Height - 1 - r) * m_Width;
     for (uint32_t x = 0; x < m_Width; ++x) {
       uint32_t v = bytes == 2 ? os::GetLE16(src + 2 * x) : os::GetLE32(src + 4 * x);
-      out[x] = BitFieldChannel(v, red) | BitFieldChannel(v, green) << 8 | BitFieldChannel(v, blue) << 16;
+      out[x] =
+          BitFieldChannel(v, red) | BitFieldChannel(v, green) << 8 | BitFieldChannel(v, blue) << 16;
     }
   }
   m_Valid = true;
@@ -243,7 +264,8 @@ class cl_RowStore {
   // The row `fromBottom` (0 is the bottom row); rows are reached in rising order. Null when the
   // memory is not there.
   uint8_t* Row(uint64_t fromBottom) {
-    if (m_Count > 0 && m_pNumbers[m_Count - 1] == fromBottom) return m_pRows + (m_Count - 1) * m_Width;
+    if (m_Count > 0 && m_pNumbers[m_Count - 1] == fromBottom)
+      return m_pRows + (m_Count - 1) * m_Width;
     if (m_Count == m_Capacity) {
       uint64_t capacity = std::min<uint64_t>(m_Capacity == 0 ? 16 : m_Capacity * 2, m_Height);
       auto* rows = static_cast<uint8_t*>(std::realloc(m_pRows, capacity * m_Width));
@@ -261,7 +283,8 @@ class cl_RowStore {
   // Copies the rows written into `indices`, top row first; the others stay as they are.
   void CopyTo(uint8_t* indices) const {
     for (uint64_t i = 0; i < m_Count; ++i) {
-      std::memcpy(indices + (m_Height - 1 - m_pNumbers[i]) * m_Width, m_pRows + i * m_Width, m_Width);
+      std::memcpy(indices + (m_Height - 1 - m_pNumbers[i]) * m_Width, m_pRows + i * m_Width,
+                  m_Width);
     }
   }
 
@@ -314,7 +337,8 @@ bool cl_BitmapImageHolder::DecodeRLE(cl_ByteCursor& file, st_Header const& heade
     uint8_t const* code = file.Take(2);
     if (!code) return truncated();
     if (code[0] != 0) {
-      for (uint32_t i = 0; i < code[0]; ++i) put(rle4 ? (i % 2 == 0 ? code[1] >> 4 : code[1] & 15) : code[1]);
+      for (uint32_t i = 0; i < code[0]; ++i)
+        put(rle4 ? (i % 2 == 0 ? code[1] >> 4 : code[1] & 15) : code[1]);
       continue;
     }
     switch (code[1]) {

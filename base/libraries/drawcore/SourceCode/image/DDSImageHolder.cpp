@@ -21,7 +21,8 @@ constexpr size_t kPixelFormatOffset = 76;
 bool const s_Registered = (cl_Image::RegisterImageHolder("dds", &cl_DDSImageHolder::Create), true);
 
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+         uint32_t(uint8_t(d)) << 24;
 }
 
 // The four colours of a colour block (8 bytes): two 5-6-5 end points and the colours between
@@ -68,15 +69,34 @@ void AlphaTable(uint32_t a0, uint32_t a1, uint32_t table[8]) {
 
 i_ImageHolder* cl_DDSImageHolder::Create() { return new (std::nothrow) cl_DDSImageHolder(); }
 
-void cl_DDSImageHolder::DecodePixelFormat(unsigned char const* record, PixFormat& format, bool& alpha) {
+void cl_DDSImageHolder::DecodePixelFormat(unsigned char const* record, PixFormat& format,
+                                          bool& alpha) {
   switch (os::GetLE32(record + 8)) {
-    case FourCC('D', 'X', 'T', '1'): format = EN_DXT1; break;
-    case FourCC('D', 'X', 'T', '2'): format = EN_DXT2; alpha = true; break;
-    case FourCC('D', 'X', 'T', '3'): format = EN_DXT3; alpha = true; break;
-    case FourCC('D', 'X', 'T', '4'): format = EN_DXT4; alpha = true; break;
-    case FourCC('D', 'X', 'T', '5'): format = EN_DXT5; alpha = true; break;
-    case 0: format = EN_UNCOMPRESSED; break;
-    default: format = EN_UNKNOWN; break;
+    case FourCC('D', 'X', 'T', '1'):
+      format = EN_DXT1;
+      break;
+    case FourCC('D', 'X', 'T', '2'):
+      format = EN_DXT2;
+      alpha = true;
+      break;
+    case FourCC('D', 'X', 'T', '3'):
+      format = EN_DXT3;
+      alpha = true;
+      break;
+    case FourCC('D', 'X', 'T', '4'):
+      format = EN_DXT4;
+      alpha = true;
+      break;
+    case FourCC('D', 'X', 'T', '5'):
+      format = EN_DXT5;
+      alpha = true;
+      break;
+    case 0:
+      format = EN_UNCOMPRESSED;
+      break;
+    default:
+      format = EN_UNKNOWN;
+      break;
   }
 }
 
@@ -114,12 +134,19 @@ bool cl_DDSImageHolder::Decode(unsigned char const* buffer, size_t size) {
 // alpha and are handed out as stored.
 void cl_DDSImageHolder::Decompress(PixFormat format, unsigned char const* data) {
   switch (format) {
-    case EN_DXT1: DecompressDXT1(data); break;
+    case EN_DXT1:
+      DecompressDXT1(data);
+      break;
     case EN_DXT2:
-    case EN_DXT3: DecompressDXT3(data); break;
+    case EN_DXT3:
+      DecompressDXT3(data);
+      break;
     case EN_DXT4:
-    case EN_DXT5: DecompressDXT5(data); break;
-    default: break;
+    case EN_DXT5:
+      DecompressDXT5(data);
+      break;
+    default:
+      break;
   }
 }
 
@@ -128,8 +155,8 @@ namespace {
 // Calls fill(block, x0, y0) for each 4-by-4 block, row by row of blocks, left to right, and
 // writes the block's sixteen pixels, cut at the image's right and bottom edges.
 template <class Fill>
-void ForEachBlock(uint32_t* pixels, uint32_t width, uint32_t height, uint8_t const* data, size_t blockBytes,
-                  Fill fill) {
+void ForEachBlock(uint32_t* pixels, uint32_t width, uint32_t height, uint8_t const* data,
+                  size_t blockBytes, Fill fill) {
   uint32_t block[16];
   for (uint32_t by = 0; by < height; by += 4) {
     for (uint32_t bx = 0; bx < width; bx += 4, data += blockBytes) {
@@ -160,9 +187,8 @@ void SetAlpha(uint32_t& pixel, uint32_t alpha) { pixel = (pixel & 0x00FFFFFF) | 
 }  // namespace
 
 void cl_DDSImageHolder::DecompressDXT1(unsigned char const* data) {
-  ForEachBlock(Pixels(), m_Width, m_Height, data, 8, [](uint8_t const* in, uint32_t block[16]) {
-    FillColors(in, block);
-  });
+  ForEachBlock(Pixels(), m_Width, m_Height, data, 8,
+               [](uint8_t const* in, uint32_t block[16]) { FillColors(in, block); });
 }
 
 // Four 16-bit rows of 4-bit alpha values, column k in bits 4k to 4k+3, before the colours.

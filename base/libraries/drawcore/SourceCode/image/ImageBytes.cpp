@@ -33,7 +33,7 @@ bool CheckImageSize(char const* holder, uint64_t width, uint64_t height) {
 }
 
 ImageWordBuffer AllocateImage(char const* holder, uint32_t width, uint32_t height,
-                                          unsigned bytesPerPixel) {
+                              unsigned bytesPerPixel) {
   if (!CheckImageSize(holder, width, height)) return nullptr;
   uint64_t const count = uint64_t(width) * height;
   ImageWordBuffer words = AllocateWords((count * bytesPerPixel + 3) / 4);

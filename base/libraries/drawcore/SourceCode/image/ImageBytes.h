@@ -25,7 +25,7 @@ bool CheckImageSize(char const* holder, uint64_t width, uint64_t height);
 // words. Null, logged under `holder`, for an empty image, one above kMaxImagePixels, or when
 // the memory is not there.
 ImageWordBuffer AllocateImage(char const* holder, uint32_t width, uint32_t height,
-                                          unsigned bytesPerPixel);
+                              unsigned bytesPerPixel);
 // A zeroed array of `count` words, or null when the memory is not there.
 ImageWordBuffer AllocateWords(uint64_t count);
 

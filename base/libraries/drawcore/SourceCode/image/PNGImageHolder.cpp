@@ -76,7 +76,8 @@ struct st_PngDecode {
 };
 
 bool MakeReadStructs(st_PngDecode& decode) {
-  decode.m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PNGErrorFunction, &PNGWarningFunction);
+  decode.m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PNGErrorFunction,
+                                        &PNGWarningFunction);
   if (decode.m_Png) decode.m_Info = png_create_info_struct(decode.m_Png);
   if (!decode.m_Info) {
     LogImageError("cl_PNGImageHolder: libpng's read structures cannot be made");
@@ -89,13 +90,15 @@ bool MakeReadStructs(st_PngDecode& decode) {
 // buffer without a second copy: RGB rows are filled out to four bytes with a zero alpha and,
 // on this little-endian machine, red, green, blue and alpha bytes are the 32-bit pixel with red
 // in its low byte. Palette rows are the index bytes.
-static_assert(std::endian::native == std::endian::little, "decoded bytes are taken as 32-bit pixels");
+static_assert(std::endian::native == std::endian::little,
+              "decoded bytes are taken as 32-bit pixels");
 
 unsigned OutputBytes(int colorType) { return colorType == PNG_COLOR_TYPE_PALETTE ? 1 : 4; }
 
 // The pixel buffer's size: whole words, as the holder's own buffers have.
 size_t BufferBytes(st_PngDecode const& decode) {
-  return size_t((uint64_t(decode.m_Width) * decode.m_Height * OutputBytes(decode.m_ColorType) + 3) / 4 * 4);
+  return size_t((uint64_t(decode.m_Width) * decode.m_Height * OutputBytes(decode.m_ColorType) + 3) /
+                4 * 4);
 }
 
 // Rows of a plain image, top to bottom: the store grows as rows decode, so a file that
@@ -124,7 +127,8 @@ void ProveInterlacedRows(st_PngDecode& decode, size_t rowBytes, int passes) {
   decode.m_pRowData = static_cast<png_bytep>(std::malloc(rowBytes));
   if (!decode.m_pRowData) png_error(decode.m_Png, "out of memory for a row");
   for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 y = 0; y < decode.m_Height; ++y) png_read_row(decode.m_Png, decode.m_pRowData, nullptr);
+    for (png_uint_32 y = 0; y < decode.m_Height; ++y)
+      png_read_row(decode.m_Png, decode.m_pRowData, nullptr);
   }
 }
 
@@ -141,12 +145,12 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
   png_read_info(png, info);
-  png_get_IHDR(png, info, &decode.m_Width, &decode.m_Height, &decode.m_BitDepth, &decode.m_ColorType,
-               nullptr, nullptr, nullptr);
-  int const channels = decode.m_ColorType == PNG_COLOR_TYPE_RGB          ? 3
+  png_get_IHDR(png, info, &decode.m_Width, &decode.m_Height, &decode.m_BitDepth,
+               &decode.m_ColorType, nullptr, nullptr, nullptr);
+  int const channels = decode.m_ColorType == PNG_COLOR_TYPE_RGB         ? 3
                        : decode.m_ColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                        : decode.m_ColorType == PNG_COLOR_TYPE_PALETTE   ? 1
-                                                                         : 0;
+                                                                        : 0;
   if (channels == 0) {
     LogImageError("cl_PNGImageHolder: greyscale images are not supported");
     return false;
@@ -177,15 +181,18 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
   if (passes > 1) {
     decode.m_pRows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * decode.m_Height));
     if (!decode.m_pRows) {
-      LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
+      LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width,
+                    decode.m_Height);
       return false;
     }
     decode.m_pRowData = static_cast<png_bytep>(std::calloc(BufferBytes(decode), 1));
     if (!decode.m_pRowData) {
-      LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
+      LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width,
+                    decode.m_Height);
       return false;
     }
-    for (png_uint_32 y = 0; y < decode.m_Height; ++y) decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
+    for (png_uint_32 y = 0; y < decode.m_Height; ++y)
+      decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
     png_read_image(png, decode.m_pRows);
   } else {
     ReadGrowingRows(decode, rowBytes);
@@ -220,8 +227,10 @@ bool cl_PNGImageHolder::Decode(unsigned char const* buffer, size_t size) {
   m_Height = decode.m_Height;
   m_BitsPerPixel = static_cast<uint32_t>(decode.m_BitDepth);
   switch (decode.m_ColorType) {
-    case PNG_COLOR_TYPE_RGB: return DecodeRGB(std::move(pixels));
-    case PNG_COLOR_TYPE_RGB_ALPHA: return DecodeRGBA(std::move(pixels));
+    case PNG_COLOR_TYPE_RGB:
+      return DecodeRGB(std::move(pixels));
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return DecodeRGBA(std::move(pixels));
     default: {
       png_colorp palette = nullptr;
       int entries = 0;
@@ -258,7 +267,8 @@ bool cl_PNGImageHolder::DecodePalettized(ImageWordBuffer indices, unsigned char 
                                          int entries) {
   if (!AllocatePalette(static_cast<uint32_t>(entries))) return false;
   for (int i = 0; i < entries; ++i) {
-    m_pPalette[i] = cl_Image::CreateColorRGB(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    m_pPalette[i] =
+        cl_Image::CreateColorRGB(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
   }
   m_pPixels = std::move(indices);
   m_Valid = true;

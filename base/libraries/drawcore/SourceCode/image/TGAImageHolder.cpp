@@ -24,10 +24,10 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "stored pixels are read as 32-bit words");
 
 constexpr size_t kHeaderSize = 18;
-constexpr uint8_t kRunLength = 8;          // image type bit: run-length encoded
-constexpr uint8_t kGreyscale = 3;          // image type, low three bits
-constexpr uint8_t kRightToLeft = 0x10;     // descriptor bit 4
-constexpr uint8_t kTopToBottom = 0x20;     // descriptor bit 5
+constexpr uint8_t kRunLength = 8;       // image type bit: run-length encoded
+constexpr uint8_t kGreyscale = 3;       // image type, low three bits
+constexpr uint8_t kRightToLeft = 0x10;  // descriptor bit 4
+constexpr uint8_t kTopToBottom = 0x20;  // descriptor bit 5
 
 bool const s_Registered = (cl_Image::RegisterImageHolder("tga", &cl_TGAImageHolder::Create), true);
 
@@ -36,7 +36,8 @@ template <uint32_t t_Bytes>
 uint32_t StoredColor(uint8_t const* p) {
   if constexpr (t_Bytes == 2) {
     uint32_t v = os::GetLE16(p);
-    return cl_Image::CreateColorRGB(uint8_t((v >> 7) & 0xF8), uint8_t((v >> 2) & 0xF8), uint8_t((v & 31) << 3));
+    return cl_Image::CreateColorRGB(uint8_t((v >> 7) & 0xF8), uint8_t((v >> 2) & 0xF8),
+                                    uint8_t((v & 31) << 3));
   } else if constexpr (t_Bytes == 3) {
     return cl_Image::CreateColorRGB(p[2], p[1], p[0]);
   } else {
@@ -49,9 +50,12 @@ uint32_t StoredColor(uint8_t const* p) {
 
 uint32_t StoredColor(uint8_t const* p, uint32_t bytes) {
   switch (bytes) {
-    case 2: return StoredColor<2>(p);
-    case 3: return StoredColor<3>(p);
-    default: return StoredColor<4>(p);
+    case 2:
+      return StoredColor<2>(p);
+    case 3:
+      return StoredColor<3>(p);
+    default:
+      return StoredColor<4>(p);
   }
 }
 
@@ -62,8 +66,12 @@ template <typename T>
 class cl_RowPlacer {
  public:
   cl_RowPlacer(T* out, uint32_t width, uint32_t height, uint8_t descriptor)
-      : m_pOut(out), m_Width(width), m_Height(height), m_RightToLeft((descriptor & kRightToLeft) != 0),
-        m_TopToBottom((descriptor & kTopToBottom) != 0), m_Remaining(uint64_t(width) * height) {}
+      : m_pOut(out),
+        m_Width(width),
+        m_Height(height),
+        m_RightToLeft((descriptor & kRightToLeft) != 0),
+        m_TopToBottom((descriptor & kTopToBottom) != 0),
+        m_Remaining(uint64_t(width) * height) {}
   uint64_t GetRemaining() const { return m_Remaining; }
   // Places the next `count` stored pixels (no more than remain): `fill(first, reversed, n)`
   // writes n output values from `first`, going left when `reversed`, and consumes n pixels.
@@ -140,8 +148,8 @@ void FillSpan(T* first, bool reversed, uint32_t n, T value) {
 // `span(stored, first, reversed, n)` converts n stored pixels, `single(stored)` one of them.
 // False when run-length data ends before the image.
 template <typename T, typename Span, typename Single>
-bool ReadPixels(cl_ByteCursor& file, cl_RowPlacer<T>& placer, bool runLength, uint32_t pixelBytes, Span span,
-                Single single) {
+bool ReadPixels(cl_ByteCursor& file, cl_RowPlacer<T>& placer, bool runLength, uint32_t pixelBytes,
+                Span span, Single single) {
   if (!runLength) {
     uint8_t const* data = file.Take(placer.GetRemaining() * pixelBytes);
     placer.Place(placer.GetRemaining(), [&](T* first, bool reversed, uint32_t n) {
@@ -159,7 +167,9 @@ bool ReadPixels(cl_ByteCursor& file, cl_RowPlacer<T>& placer, bool runLength, ui
     if (!data) break;
     if (packet & 128) {
       T const value = single(data);
-      placer.Place(repeat, [&](T* first, bool reversed, uint32_t n) { FillSpan(first, reversed, n, value); });
+      placer.Place(repeat, [&](T* first, bool reversed, uint32_t n) {
+        FillSpan(first, reversed, n, value);
+      });
     } else {
       placer.Place(repeat, [&](T* first, bool reversed, uint32_t n) {
         span(data, first, reversed, n);
@@ -203,10 +213,12 @@ bool cl_TGAImageHolder::Decode(unsigned char const* buffer, size_t size) {
   if (colorMapped ? (mapEntryBits != 24 && mapEntryBits != 32) || pixelBits != 8
                   : pixelBits != 16 && pixelBits != 24 && pixelBits != 32) {
     if (colorMapped) {
-      LogImageError("cl_TGAImageHolder: %u-bit pixels with %u-bit colour-map entries are not supported",
-                    pixelBits, mapEntryBits);
+      LogImageError(
+          "cl_TGAImageHolder: %u-bit pixels with %u-bit colour-map entries are not supported",
+          pixelBits, mapEntryBits);
     } else {
-      LogImageError("cl_TGAImageHolder: %u-bit pixels without a colour map are not supported", pixelBits);
+      LogImageError("cl_TGAImageHolder: %u-bit pixels without a colour map are not supported",
+                    pixelBits);
     }
     return false;
   }
@@ -238,7 +250,8 @@ bool cl_TGAImageHolder::Decode(unsigned char const* buffer, size_t size) {
   uint32_t const pixelBytes = pixelBits / 8;
   uint64_t const count = uint64_t(m_Width) * m_Height;
   bool const runLength = (imageType & kRunLength) != 0;
-  uint64_t const leastBytes = runLength ? (count + 127) / 128 * (1 + pixelBytes) : count * pixelBytes;
+  uint64_t const leastBytes =
+      runLength ? (count + 127) / 128 * (1 + pixelBytes) : count * pixelBytes;
   if (leastBytes > file.GetBytesLeft()) {
     LogImageError("cl_TGAImageHolder: the file ends inside the pixel data");
     return false;
@@ -248,13 +261,20 @@ bool cl_TGAImageHolder::Decode(unsigned char const* buffer, size_t size) {
   bool complete = false;
   if (colorMapped) {
     cl_RowPlacer<uint8_t> placer(Indices(), m_Width, m_Height, descriptor);
-    complete = ReadPixels(file, placer, runLength, 1, &CopyIndexSpan, [](uint8_t const* p) { return *p; });
+    complete =
+        ReadPixels(file, placer, runLength, 1, &CopyIndexSpan, [](uint8_t const* p) { return *p; });
   } else {
     cl_RowPlacer<uint32_t> placer(Pixels(), m_Width, m_Height, descriptor);
     switch (pixelBytes) {
-      case 2: complete = ReadTrueColor<2>(file, placer, runLength); break;
-      case 3: complete = ReadTrueColor<3>(file, placer, runLength); break;
-      default: complete = ReadTrueColor<4>(file, placer, runLength); break;
+      case 2:
+        complete = ReadTrueColor<2>(file, placer, runLength);
+        break;
+      case 3:
+        complete = ReadTrueColor<3>(file, placer, runLength);
+        break;
+      default:
+        complete = ReadTrueColor<4>(file, placer, runLength);
+        break;
     }
   }
   if (!complete) {

@@ -50,8 +50,8 @@ bool cl_WinMoviePlayback::Init(cl_String const& fileName, cl_String const& windo
 
 namespace {
 
-void StoreRect(float x, float y, float width, float height, std::int32_t& left,
-               std::int32_t& top, std::int32_t& right, std::int32_t& bottom) {
+void StoreRect(float x, float y, float width, float height, std::int32_t& left, std::int32_t& top,
+               std::int32_t& right, std::int32_t& bottom) {
   left = static_cast<std::int32_t>(x);
   top = static_cast<std::int32_t>(y);
   right = static_cast<std::int32_t>(x + width);
@@ -144,7 +144,8 @@ bool cl_WinMoviePlayback::IsPlaybackRunning() {
     if (event == platform::movie::EVENT_COMPLETE) {
       if (m_Flags & EN_PLAYBACK_LOOP) {
         m_pMovie->Seek(static_cast<double>(m_StartTime) / kHundredNs);
-        m_pMovie->SetStopPosition(m_EndTime < 0 ? -1.0 : static_cast<double>(m_EndTime) / kHundredNs);
+        m_pMovie->SetStopPosition(m_EndTime < 0 ? -1.0
+                                                : static_cast<double>(m_EndTime) / kHundredNs);
         m_pMovie->Play();
       } else {
         Stop(EN_STOP_PLAYBACK);
@@ -183,8 +184,8 @@ bool cl_WinMoviePlayback::RenderFile() {
   // Read through the file system, inside the game's roots and never outside them.
   std::unique_ptr<platform::os::i_Reader> reader = detail::OpenDataReader(spelled);
   if (!reader) {
-    services::cl_LogSystem::GetInstance()->LogMessage(
-        "subsystem", services::EN_LOG_MESSAGE_ERROR, "movie '%s' not found", name.c_str());
+    services::cl_LogSystem::GetInstance()->LogMessage("subsystem", services::EN_LOG_MESSAGE_ERROR,
+                                                      "movie '%s' not found", name.c_str());
     return false;
   }
   m_pMovie = platform::movie::Open(std::move(reader), name.c_str());

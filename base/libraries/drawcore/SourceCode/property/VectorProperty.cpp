@@ -38,10 +38,20 @@ bool cl_VectorProperty::String2Value(kernel::cl_String const& text) {
     if (chars[i] != ':') continue;
     float* component = nullptr;
     switch (chars[i - 1]) {
-      case 'x': case 'X': component = &m_Value.x; break;
-      case 'y': case 'Y': component = &m_Value.y; break;
-      case 'z': case 'Z': component = &m_Value.z; break;
-      default: continue;
+      case 'x':
+      case 'X':
+        component = &m_Value.x;
+        break;
+      case 'y':
+      case 'Y':
+        component = &m_Value.y;
+        break;
+      case 'z':
+      case 'Z':
+        component = &m_Value.z;
+        break;
+      default:
+        continue;
     }
     float const value = static_cast<float>(std::strtod(chars + i + 1, nullptr));
     if (value != *component) changed = true;

@@ -114,9 +114,10 @@ cl_FModSoundEngine::~cl_FModSoundEngine() {
 
 double cl_FModSoundEngine::Now() { return static_cast<double>(platform::os::MonotonicNs()) * 1e-9; }
 
-bool cl_FModSoundEngine::Init(kernel::cl_String const& /*window*/, kernel::cl_String const& sampleFolder,
-                              kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
-                              float distanceFactor) {
+bool cl_FModSoundEngine::Init(kernel::cl_String const& /*window*/,
+                              kernel::cl_String const& sampleFolder,
+                              kernel::cl_String const& streamFolder, int mixingRate,
+                              int softwareChannels, float distanceFactor) {
   m_InverseDistanceFactor = 1.0f / distanceFactor;
   m_StreamFolder = streamFolder;
   m_SampleFolder = sampleFolder;
@@ -339,7 +340,8 @@ st_FModSoundData* cl_FModSoundEngine::GetLoadedSample(kernel::cl_String const& f
   return data;
 }
 
-i_Sample* cl_FModSoundEngine::GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
+i_Sample* cl_FModSoundEngine::GetSampleCS(kernel::cl_String const& file,
+                                          kernel::cl_String const& channel) {
   st_FModSoundData* data = GetLoadedSample(file, false);
   if (!data) return nullptr;
   auto* sample = new cl_FModSample(data, GetSoundChannelVolumeCS(channel), channel);
@@ -347,7 +349,8 @@ i_Sample* cl_FModSoundEngine::GetSampleCS(kernel::cl_String const& file, kernel:
   return sample;
 }
 
-i_3DSample* cl_FModSoundEngine::Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
+i_3DSample* cl_FModSoundEngine::Get3DSampleCS(kernel::cl_String const& file,
+                                              kernel::cl_String const& channel) {
   st_FModSoundData* data = GetLoadedSample(file, true);
   if (!data) return nullptr;
   auto* sample = new cl_FMod3DSample(data, GetSoundChannelVolumeCS(channel), channel);
@@ -355,7 +358,8 @@ i_3DSample* cl_FModSoundEngine::Get3DSampleCS(kernel::cl_String const& file, ker
   return sample;
 }
 
-i_SoundStream* cl_FModSoundEngine::GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
+i_SoundStream* cl_FModSoundEngine::GetStreamCS(kernel::cl_String const& file,
+                                               kernel::cl_String const& channel) {
   if (!m_Initialised) return nullptr;
   st_FModSoundData* data = FindData(file);
   if (!data) {
@@ -420,7 +424,8 @@ void cl_FModSoundEngine::FreeAllStreams() {
 }
 
 bool cl_FModSoundEngine::DoSingleShotSampleCS(kernel::cl_String const& file, float volume,
-                                              unsigned int loops, kernel::cl_String const& channel) {
+                                              unsigned int loops,
+                                              kernel::cl_String const& channel) {
   i_Sample* sample = GetSampleCS(file, channel);
   if (!sample) return false;
   sample->EnableReleaseWhenDone(true);
@@ -516,8 +521,7 @@ bool cl_FModSoundEngine::DoSingleShot3DSampleVariation(char const* folder, float
 }
 
 bool cl_FModSoundEngine::DoSingleShot3DSampleVariationPos(char const* folder, float volume,
-                                                          unsigned int loops,
-                                                          cl_Vector3& position,
+                                                          unsigned int loops, cl_Vector3& position,
                                                           char const* channel) {
   kernel::cl_String file;
   if (!PickVariation(folder, file)) return false;

@@ -62,9 +62,7 @@ int cl_FModStream::GetLength() {
   return m_pData ? static_cast<int>(audio::GetStreamLengthBytes(StreamHandle())) : 0;
 }
 
-int cl_FModStream::GetLengthMs() {
-  return m_pData ? audio::GetStreamLengthMs(StreamHandle()) : 0;
-}
+int cl_FModStream::GetLengthMs() { return m_pData ? audio::GetStreamLengthMs(StreamHandle()) : 0; }
 
 int cl_FModStream::GetTime() {
   return HoldsChannel() && m_pData ? audio::GetStreamTimeMs(StreamHandle()) : -1;

@@ -31,7 +31,9 @@ i_SoundEngine* cl_SoundEngineFactory::GetSoundEngineImplementationInstance() {
 
 cl_SoundEngine::cl_SoundEngine() = default;
 
-i_SoundEngine* cl_SoundEngine::Implementation() { return cl_SoundEngineFactory::GetSoundEngineImplementationInstance(); }
+i_SoundEngine* cl_SoundEngine::Implementation() {
+  return cl_SoundEngineFactory::GetSoundEngineImplementationInstance();
+}
 
 cl_SoundEngine* cl_SoundEngine::GetInstance() {
   if (!m_instance) {
@@ -43,10 +45,10 @@ cl_SoundEngine* cl_SoundEngine::GetInstance() {
 }
 
 bool cl_SoundEngine::Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder,
-                          kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
-                          float distanceFactor) {
-  return Implementation()->Init(window, sampleFolder, streamFolder, mixingRate,
-                                 softwareChannels, distanceFactor);
+                          kernel::cl_String const& streamFolder, int mixingRate,
+                          int softwareChannels, float distanceFactor) {
+  return Implementation()->Init(window, sampleFolder, streamFolder, mixingRate, softwareChannels,
+                                distanceFactor);
 }
 void cl_SoundEngine::EnableHW3DBuffers(bool enable) { Implementation()->EnableHW3DBuffers(enable); }
 bool cl_SoundEngine::GetHW3DBuffersEnabledState() {
@@ -86,13 +88,16 @@ void cl_SoundEngine::Update() { Implementation()->Update(); }
 void cl_SoundEngine::Close() { Implementation()->Close(); }
 void cl_SoundEngine::SetMasterVolume(float volume) { Implementation()->SetMasterVolume(volume); }
 float cl_SoundEngine::GetMasterVolume() const { return Implementation()->GetMasterVolume(); }
-i_Sample* cl_SoundEngine::GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
+i_Sample* cl_SoundEngine::GetSampleCS(kernel::cl_String const& file,
+                                      kernel::cl_String const& channel) {
   return Implementation()->GetSampleCS(file, channel);
 }
-i_3DSample* cl_SoundEngine::Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
+i_3DSample* cl_SoundEngine::Get3DSampleCS(kernel::cl_String const& file,
+                                          kernel::cl_String const& channel) {
   return Implementation()->Get3DSampleCS(file, channel);
 }
-i_SoundStream* cl_SoundEngine::GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
+i_SoundStream* cl_SoundEngine::GetStreamCS(kernel::cl_String const& file,
+                                           kernel::cl_String const& channel) {
   return Implementation()->GetStreamCS(file, channel);
 }
 i_3DSample* cl_SoundEngine::Get3DSample(char const* file, char const* channel) {
@@ -121,16 +126,16 @@ bool cl_SoundEngine::DoSingleShot3DSampleCSPos(kernel::cl_String const& file, fl
 bool cl_SoundEngine::DoSingleShot3DSample(char const* file, float volume, unsigned int loops,
                                           i_Object3D* object, char const* channel) {
   return Implementation()->DoSingleShot3DSampleCS(kernel::cl_String(file), volume, loops, object,
-                                                   kernel::cl_String(channel));
+                                                  kernel::cl_String(channel));
 }
-bool cl_SoundEngine::DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
-                                          kernel::cl_String const& channel) {
+bool cl_SoundEngine::DoSingleShotSampleCS(kernel::cl_String const& file, float volume,
+                                          unsigned int loops, kernel::cl_String const& channel) {
   return Implementation()->DoSingleShotSampleCS(file, volume, loops, channel);
 }
 bool cl_SoundEngine::DoSingleShotSample(char const* file, float volume, unsigned int loops,
                                         char const* channel) {
   return Implementation()->DoSingleShotSampleCS(kernel::cl_String(file), volume, loops,
-                                                 kernel::cl_String(channel));
+                                                kernel::cl_String(channel));
 }
 bool cl_SoundEngine::DoSingleShotStream(char const* file, float volume, char const* channel) {
   return Implementation()->DoSingleShotStream(file, volume, channel);
@@ -144,7 +149,7 @@ bool cl_SoundEngine::DoSingleShot3DSampleVariationPos(char const* folder, float 
                                                       unsigned int loops, cl_Vector3& position,
                                                       char const* channel) {
   return Implementation()->DoSingleShot3DSampleVariationPos(folder, volume, loops, position,
-                                                             channel);
+                                                            channel);
 }
 bool cl_SoundEngine::DoSingleShotSampleVariation(char const* folder, float volume,
                                                  unsigned int loops, char const* channel) {

@@ -6,9 +6,7 @@
 
 namespace yarvo::drawcore {
 
-inline bool HoldsVoice(int voice) {
-  return voice != -1 && platform::audio::GetReserved(voice);
-}
+inline bool HoldsVoice(int voice) { return voice != -1 && platform::audio::GetReserved(voice); }
 
 inline void ReleaseVoice(int& voice) {
   if (voice == -1) return;

@@ -4,7 +4,9 @@
 
 namespace yarvo::drawcore {
 
-cl_LinearSpline::cl_LinearSpline(kernel::cl_String const& name) : i_Spline(name) { m_Type = EN_SPLINE_LINEAR; }
+cl_LinearSpline::cl_LinearSpline(kernel::cl_String const& name) : i_Spline(name) {
+  m_Type = EN_SPLINE_LINEAR;
+}
 
 int cl_LinearSpline::AddNode(st_SplineNode& node) {
   m_Nodes.push_back(node);

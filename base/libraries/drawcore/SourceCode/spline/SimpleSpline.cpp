@@ -12,16 +12,17 @@ cl_Vector3 const s_Zero;
 
 // ---- SimpleSpline::Matrix4 ----
 
-SimpleSpline::Matrix4::Matrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-                               float m13, float m20, float m21, float m22, float m23, float m30, float m31,
-                               float m32, float m33)
+SimpleSpline::Matrix4::Matrix4(float m00, float m01, float m02, float m03, float m10, float m11,
+                               float m12, float m13, float m20, float m21, float m22, float m23,
+                               float m30, float m31, float m32, float m33)
     : m{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}} {}
 
 SimpleSpline::Matrix4 SimpleSpline::Matrix4::concatenate(Matrix4 const& other) const {
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = m[i][0] * other.m[0][j] + m[i][1] * other.m[1][j] + m[i][2] * other.m[2][j] + m[i][3] * other.m[3][j];
+      r.m[i][j] = m[i][0] * other.m[0][j] + m[i][1] * other.m[1][j] + m[i][2] * other.m[2][j] +
+                  m[i][3] * other.m[3][j];
     }
   }
   return r;
@@ -66,7 +67,8 @@ bool SimpleSpline::Vector4::operator==(Vector4 const& other) const {
 
 SimpleSpline::Vector4 SimpleSpline::Vector4::operator*(Matrix4 const& m) const {
   float r[4];
-  for (int j = 0; j < 4; ++j) r[j] = v[0] * m[0][j] + v[1] * m[1][j] + v[2] * m[2][j] + v[3] * m[3][j];
+  for (int j = 0; j < 4; ++j)
+    r[j] = v[0] * m[0][j] + v[1] * m[1][j] + v[2] * m[2][j] + v[3] * m[3][j];
   return Vector4(r);
 }
 
@@ -168,7 +170,8 @@ void SimpleSpline::GetSegmentByPercentage(float t, unsigned int& segment, float&
   }
   local = f - whole;
   // Past every segment: Interpolate reduces it (closed) or gives the last point (open).
-  segment = whole >= 4294967295.0f ? static_cast<unsigned int>(m_Points.size()) : static_cast<unsigned int>(whole);
+  segment = whole >= 4294967295.0f ? static_cast<unsigned int>(m_Points.size())
+                                   : static_cast<unsigned int>(whole);
 }
 
 cl_Vector3 SimpleSpline::Interpolate(float t) const {

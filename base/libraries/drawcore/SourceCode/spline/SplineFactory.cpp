@@ -21,7 +21,8 @@ st_SplineRegistry s_Registry;
 
 }  // namespace
 
-i_Spline* cl_SplineFactory::CreateSpline(i_Spline::en_SplineType type, kernel::cl_String const& name) {
+i_Spline* cl_SplineFactory::CreateSpline(i_Spline::en_SplineType type,
+                                         kernel::cl_String const& name) {
   if (i_Spline* existing = GetSpline(name)) return existing;
   if (type != i_Spline::EN_SPLINE_LINEAR) return nullptr;
   i_Spline* spline = CreateSplineLinear(name);

@@ -22,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       // The first and the last element: the buffers hold as many as width and height say.
       uint64_t const last = uint64_t(image.GetWidth()) * image.GetHeight() - 1;
       volatile uint32_t sum = 0;
-      if (image.GotPalette()) sum = sum + image.GetPalettePixelBuffer()[0] + image.GetPalettePixelBuffer()[last];
+      if (image.GotPalette())
+        sum = sum + image.GetPalettePixelBuffer()[0] + image.GetPalettePixelBuffer()[last];
       // The conversion of an image of millions of pixels adds nothing but time per run.
-      if (last < (1u << 20) && image.PaletteToRaw()) sum = sum + image.GetPixelBuffer()[0] + image.GetPixelBuffer()[last];
+      if (last < (1u << 20) && image.PaletteToRaw())
+        sum = sum + image.GetPixelBuffer()[0] + image.GetPixelBuffer()[last];
     }
     image.Dispose();
   }

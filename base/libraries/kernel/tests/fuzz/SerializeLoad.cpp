@@ -49,7 +49,7 @@ class cl_FuzzNode : public cl_Serializeable {
   cl_SmartPointer<cl_Serializeable> m_spAny;
   cl_FuzzPart m_Part;
   std::vector<cl_SmartPointer<cl_Serializeable>> m_Items;  // written by hand
-  int m_Extra = 0;                                          // came with class version 1
+  int m_Extra = 0;                                         // came with class version 1
 
   bool CollectObjects(cl_SerializeStream& stream) override {
     if (!cl_Serializeable::CollectObjects(stream)) return false;

@@ -40,7 +40,8 @@ void t_AICharacterInfo::Write(kernel::cl_SerializeStream& stream, t_AICharacterI
 
 bool t_AICharacterInfo::Read(kernel::cl_SerializeStream& stream, int count,
                              std::vector<t_AICharacterInfo>& out) {
-  if (count < 0 || static_cast<long>(count) * ms_RecordSize > static_cast<long>(stream.BytesLeft())) return false;
+  if (count < 0 || static_cast<long>(count) * ms_RecordSize > static_cast<long>(stream.BytesLeft()))
+    return false;
   std::vector<t_AICharacterInfo> entries(static_cast<size_t>(count));
   for (t_AICharacterInfo& entry : entries) {
     unsigned char bytes[ms_RecordSize];
@@ -91,12 +92,14 @@ bool cl_AIBase::ReadCharacterTypes(char const* table) {
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table* types = database && table ? database->GetTable(table) : nullptr;
   if (!types) {
-    cl_LogSystem::GetInstance()->LogError("@AI #E cl_AIBase: no character table '%s'", table ? table : "");
+    cl_LogSystem::GetInstance()->LogError("@AI #E cl_AIBase: no character table '%s'",
+                                          table ? table : "");
     return false;
   }
   int const last = types->GetMaxRecordID();
   if (last >= kMaxCharacterTypes) {
-    cl_LogSystem::GetInstance()->LogError("@AI #E cl_AIBase: character table '%s' numbers up to %d", table, last);
+    cl_LogSystem::GetInstance()->LogError("@AI #E cl_AIBase: character table '%s' numbers up to %d",
+                                          table, last);
     return false;
   }
   m_CharacterTable = table;
@@ -134,7 +137,8 @@ bool cl_AIBase::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_SimObject::Save(stream)) return false;
   stream << static_cast<int32_t>(m_CharacterInfos.size());
   stream << m_bPause;
-  t_AICharacterInfo::Write(stream, m_CharacterInfos.data(), static_cast<int>(m_CharacterInfos.size()));
+  t_AICharacterInfo::Write(stream, m_CharacterInfos.data(),
+                           static_cast<int>(m_CharacterInfos.size()));
   stream << m_CharacterTable;
   return true;
 }

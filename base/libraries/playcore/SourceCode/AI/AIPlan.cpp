@@ -25,7 +25,8 @@ cl_AIPlan& cl_AIPlan::operator=(cl_AIPlan const& other) {
   return *this;
 }
 
-void cl_AIPlan::InitValues(char const* name, char const* scriptFile, int id, int father, int character) {
+void cl_AIPlan::InitValues(char const* name, char const* scriptFile, int id, int father,
+                           int character) {
   (void)scriptFile;
   m_Name = name ? name : "";
   m_ID = id;
@@ -50,7 +51,8 @@ cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExec
 }
 
 cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExecute& record,
-                        cl_AIStrategy const* strategy, cl_SimWorld* world, cl_AIWeightedRandom<cl_AIPlan*>& draw) {
+                        cl_AIStrategy const* strategy, cl_SimWorld* world,
+                        cl_AIWeightedRandom<cl_AIPlan*>& draw) {
   draw.Clear();
   cl_AIPlan* forced = nullptr;
   float forcedWeight = 0.0f;

@@ -18,11 +18,12 @@ void cl_AIPlanExecute::Reset(cl_SimWorld* world, cl_ScriptRunContext* context) {
   m_StartingTime = -1.0f;
   m_pWorld = world;
   m_pScriptContext = context;
-  if (cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr) holder->Clear(true, true);
+  if (cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr)
+    holder->Clear(true, true);
 }
 
-void cl_AIPlanExecute::ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* context, char const* alias,
-                                    char const* value) {
+void cl_AIPlanExecute::ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* context,
+                                    char const* alias, char const* value) {
   cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr;
   Reset(world, nullptr);
   m_pScriptContext = context;
@@ -52,8 +53,9 @@ void cl_AIPlanExecute::ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* con
            property->IsExactly<kernel::cl_FloatProperty>();
   };
   for (;;) {
-    auto stray = std::find_if(holder->PropertyMapBegin(), holder->PropertyMapEnd(),
-                              [&keeps](auto const& entry) { return !keeps(entry.first, entry.second); });
+    auto stray =
+        std::find_if(holder->PropertyMapBegin(), holder->PropertyMapEnd(),
+                     [&keeps](auto const& entry) { return !keeps(entry.first, entry.second); });
     if (stray == holder->PropertyMapEnd()) break;
     int const before = holder->GetPropertyCount();
     holder->RemoveProperty(stray->first);
@@ -77,7 +79,8 @@ cl_AIPlanExecute::en_PlanExecute cl_AIPlanExecute::Execute(float time) {
 cl_AIPlanExecute::en_PlanExecute cl_AIPlanExecute::Serve() {
   int const count = static_cast<int>(m_Plans.size());
   for (;;) {
-    if (m_CurrentIndex >= 0 && m_CurrentIndex < count && m_Plans[static_cast<size_t>(m_CurrentIndex)]->IsRunning(*this))
+    if (m_CurrentIndex >= 0 && m_CurrentIndex < count &&
+        m_Plans[static_cast<size_t>(m_CurrentIndex)]->IsRunning(*this))
       return EN_PLAN_RUNNING;
     // Past the end the index stays there, however often a finished record is served.
     if (m_CurrentIndex + 1 >= count) {

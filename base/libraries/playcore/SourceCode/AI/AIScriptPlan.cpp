@@ -19,14 +19,15 @@ cl_AIScriptPlan::cl_AIScriptPlan() = default;
 
 cl_AIScriptPlan::~cl_AIScriptPlan() { m_spScript = nullptr; }
 
-void cl_AIScriptPlan::InitValues(char const* name, char const* scriptFile, int id, int father, int character) {
+void cl_AIScriptPlan::InitValues(char const* name, char const* scriptFile, int id, int father,
+                                 int character) {
   cl_AIPlan::InitValues(name, scriptFile, id, father, character);
   m_ScriptFile = "";
   if (!scriptFile || !*scriptFile) return;
   // Names come from file listings and data tables: they may not leave the scripts folder.
   if (!shellkit::cl_LuaScriptMgr::IsConfinedName(scriptFile)) {
-    cl_LogSystem::GetInstance()->LogError("@AI #E AI plan '%s': script '%s' lies outside the scripts folder",
-                                          GetName(), scriptFile);
+    cl_LogSystem::GetInstance()->LogError(
+        "@AI #E AI plan '%s': script '%s' lies outside the scripts folder", GetName(), scriptFile);
     return;
   }
   m_ScriptFile = scriptFile;
@@ -49,11 +50,13 @@ void cl_AIScriptPlan::Init() {
 
 bool cl_AIScriptPlan::HasScript() const { return m_spScript && m_spScript->GetVersion(); }
 
-bool cl_AIScriptPlan::Run(char const* function, cl_AIPlanExecute& record, services::cl_Variant& result) {
+bool cl_AIScriptPlan::Run(char const* function, cl_AIPlanExecute& record,
+                          services::cl_Variant& result) {
   if (!HasScript()) return false;
   // A function that returns nothing must not be read as the last call's result.
   m_spScript->GetResult().Clear();
-  shellkit::cl_LuaScriptMgr::GetInstance()->RunScript(m_spScript, function, record.GetScriptContext());
+  shellkit::cl_LuaScriptMgr::GetInstance()->RunScript(m_spScript, function,
+                                                      record.GetScriptContext());
   result = m_spScript->GetResult();
   return true;
 }

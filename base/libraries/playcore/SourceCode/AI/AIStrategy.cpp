@@ -71,12 +71,14 @@ void cl_StrategyWeights::Reset() {
 float cl_StrategyWeights::Sum(int skip) const {
   float sum = 0.0f;
   for (int i = 0; i < m_Size; ++i) {
-    if (i != skip && !m_Entries[static_cast<size_t>(i)].m_Fixed) sum += m_Entries[static_cast<size_t>(i)].m_Value;
+    if (i != skip && !m_Entries[static_cast<size_t>(i)].m_Fixed)
+      sum += m_Entries[static_cast<size_t>(i)].m_Value;
   }
   return sum;
 }
 
-void cl_StrategyWeights::ModifyByTable(cl_StrategyWeights const& other, float amount, int skip, bool towards) {
+void cl_StrategyWeights::ModifyByTable(cl_StrategyWeights const& other, float amount, int skip,
+                                       bool towards) {
   for (int i = 0; i < m_Size; ++i) {
     t_AICharacterInfo& entry = m_Entries[static_cast<size_t>(i)];
     if (i == skip || entry.m_Fixed || i >= other.m_Size) continue;

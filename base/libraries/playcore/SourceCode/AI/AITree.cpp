@@ -70,7 +70,8 @@ void cl_AITree::GetFathers(cl_AIPlan* plan, std::set<cl_AIPlan*>& out) const {
 
 void cl_AITree::Clear() { m_Entries.clear(); }
 
-cl_AIPlan* cl_AITree::NextStep(cl_AIPlanExecute& record, cl_AIPlan* plan, cl_AIStrategy const* strategy) {
+cl_AIPlan* cl_AITree::NextStep(cl_AIPlanExecute& record, cl_AIPlan* plan,
+                               cl_AIStrategy const* strategy) {
   t_TreeNode const* entry = FindEntry(plan);
   if (!entry) return nullptr;
   // The weighing walks a copy: it may not change the list being walked.
@@ -86,7 +87,8 @@ cl_AIPlan* cl_AITree::NextStep(cl_AIPlanExecute& record, cl_AIPlan* plan, cl_AIS
   return chosen;
 }
 
-bool cl_AITree::FindPlanRecursive(cl_AIPlanExecute& record, cl_AIPlan* start, cl_AIStrategy const* strategy) {
+bool cl_AITree::FindPlanRecursive(cl_AIPlanExecute& record, cl_AIPlan* start,
+                                  cl_AIStrategy const* strategy) {
   cl_AIPlan* plan = NextStep(record, start, strategy);
   if (!plan) return start != nullptr;
   while (plan) {
@@ -101,8 +103,8 @@ bool cl_AITree::FindPlanRecursive(cl_AIPlanExecute& record, cl_AIPlan* start, cl
   return true;
 }
 
-cl_SmartPointer<cl_AIPlan> cl_AITree::FindPlan(char const* name, char const* scriptFile, int id, int father,
-                                               int character) const {
+cl_SmartPointer<cl_AIPlan> cl_AITree::FindPlan(char const* name, char const* scriptFile, int id,
+                                               int father, int character) const {
   cl_String className("cl_AIPlan_");
   className += name ? name : "";
   st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(className);
@@ -162,13 +164,14 @@ bool cl_AITree::InitByDatabase(char const* table) {
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table* plans = database && table ? database->GetTable(table) : nullptr;
   if (!plans) {
-    cl_LogSystem::GetInstance()->LogError("@AI #E cl_AITree: no plan table '%s'", table ? table : "");
+    cl_LogSystem::GetInstance()->LogError("@AI #E cl_AITree: no plan table '%s'",
+                                          table ? table : "");
     return false;
   }
   int const last = plans->GetMaxRecordID();
   // Record 0 never becomes a plan; records are walked by number through the table's own index.
-  for (services::cl_Record const* record = plans->GetNextRecord(0); record && record->GetID() <= last;
-       record = plans->GetNextRecord(record->GetID())) {
+  for (services::cl_Record const* record = plans->GetNextRecord(0);
+       record && record->GetID() <= last; record = plans->GetNextRecord(record->GetID())) {
     int const number = record->GetID();
     char const* name = record->GetString("name");
     char const* file = record->GetString("scriptfilename");
@@ -188,7 +191,8 @@ bool cl_AITree::InitByDatabase(char const* table) {
     auto found = byNumber.find(plan->GetFather());
     cl_AIPlan* father = found == byNumber.end() ? nullptr : found->second.Get();
     if (!father && plan->GetFather() > 1) {
-      cl_LogSystem::GetInstance()->LogMessage("Scripting", "prescript not found from ai script '%s' (%d)",
+      cl_LogSystem::GetInstance()->LogMessage("Scripting",
+                                              "prescript not found from ai script '%s' (%d)",
                                               plan->GetName(), plan->GetID());
     }
     AddPlan(father, plan);

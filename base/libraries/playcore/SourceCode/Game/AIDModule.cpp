@@ -10,7 +10,8 @@ YARVO_IMPLEMENT_CLASS(cl_AIDModule, cl_GameModule, 0)
 cl_AIDModule::cl_AIDModule() { SetStdEvent(cl_IdleEvent::m_cs, 0); }
 
 EventReturnType cl_AIDModule::Idle(float) {
-  if (services::i_AIDNetwork* network = services::cl_AIDNetworkFactory::GetAIDNetwork()) network->ServeMessages();
+  if (services::i_AIDNetwork* network = services::cl_AIDNetworkFactory::GetAIDNetwork())
+    network->ServeMessages();
   return EVENT_NOT_HANDLED;
 }
 

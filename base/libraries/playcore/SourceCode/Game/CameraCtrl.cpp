@@ -40,10 +40,12 @@ struct st_ActionFlag {
 }  // namespace
 
 cl_CameraCtrl::cl_CameraCtrl() {
-  m_spCamera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(kernel::cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam"));
+  m_spCamera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(
+      kernel::cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam"));
   // A start without renderer keeps the controller: it gathers input and moves its mode only.
   if (!m_spCamera)
-    services::cl_LogSystem::GetInstance()->LogWarning("@subsystem #W CameraCtrl : no \\Renderer\\MainCam; the camera stays put");
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@subsystem #W CameraCtrl : no \\Renderer\\MainCam; the camera stays put");
   SetStdEvent(cl_RenderFrameEvent::m_cs, 0);
   SetStdEvent(cl_InputEvent::m_cs, 0);
 }
@@ -77,12 +79,16 @@ void cl_CameraCtrl::LockMouse(bool lock, bool) { m_bMouseLocked = lock; }
 void cl_CameraCtrl::SetPos(services::cl_Vector3 position) {
   if (m_pCameraMode) m_pCameraMode->SetPivot(position);
 }
-services::cl_Vector3 cl_CameraCtrl::GetPos() { return m_pCameraMode ? m_pCameraMode->GetPivot() : services::cl_Vector3(); }
+services::cl_Vector3 cl_CameraCtrl::GetPos() {
+  return m_pCameraMode ? m_pCameraMode->GetPivot() : services::cl_Vector3();
+}
 void cl_CameraCtrl::SetZoom(float zoom) {
   if (m_pCameraMode) m_pCameraMode->SetZoom(zoom);
 }
 bool cl_CameraCtrl::GetZoom(float& zoom) { return m_pCameraMode && m_pCameraMode->GetZoom(zoom); }
-bool cl_CameraCtrl::GetRotation(services::cl_Vector3& rotation) { return m_pCameraMode && m_pCameraMode->GetRotation(rotation); }
+bool cl_CameraCtrl::GetRotation(services::cl_Vector3& rotation) {
+  return m_pCameraMode && m_pCameraMode->GetRotation(rotation);
+}
 void cl_CameraCtrl::SetRotation(services::cl_Vector3 rotation) {
   if (m_pCameraMode) m_pCameraMode->SetRotation(rotation);
 }
@@ -107,9 +113,12 @@ void cl_CameraCtrl::Blend(float duration, int curve) {
 
 float cl_CameraCtrl::ShapeBlend(int curve, float t) {
   switch (curve) {
-    case EN_BLEND_SINE: return (std::sin((t - 0.5f) * 3.14159f) + 1.0f) * 0.5f;
-    case EN_BLEND_LOGISTIC: return 1.0f / (1.0f + std::exp(-10.0f * (t - 0.5f)));
-    default: return t;
+    case EN_BLEND_SINE:
+      return (std::sin((t - 0.5f) * 3.14159f) + 1.0f) * 0.5f;
+    case EN_BLEND_LOGISTIC:
+      return 1.0f / (1.0f + std::exp(-10.0f * (t - 0.5f)));
+    default:
+      return t;
   }
 }
 
@@ -142,10 +151,14 @@ void cl_CameraCtrl::CollectMovementData() {
   }
   m_fBorderScrollX = m_fBorderScrollY = 0.0f;
   if (m_bFullScreen && m_bBorderScrolling) {
-    if (m_fCursorX < static_cast<float>(m_iBorderLeft)) m_fBorderScrollX = -1.0f;
-    else if (m_fCursorX > static_cast<float>(m_iBorderRight)) m_fBorderScrollX = 1.0f;
-    if (m_fCursorY < static_cast<float>(m_iBorderTop)) m_fBorderScrollY = 1.0f;
-    else if (m_fCursorY > static_cast<float>(m_iBorderBottom)) m_fBorderScrollY = -1.0f;
+    if (m_fCursorX < static_cast<float>(m_iBorderLeft))
+      m_fBorderScrollX = -1.0f;
+    else if (m_fCursorX > static_cast<float>(m_iBorderRight))
+      m_fBorderScrollX = 1.0f;
+    if (m_fCursorY < static_cast<float>(m_iBorderTop))
+      m_fBorderScrollY = 1.0f;
+    else if (m_fCursorY > static_cast<float>(m_iBorderBottom))
+      m_fBorderScrollY = -1.0f;
   }
   m_fKeyMoveX = m_fKeyMoveY = 0.0f;
   if (m_bCursorUp) m_fKeyMoveY = 1.0f;
@@ -164,15 +177,22 @@ EventReturnType cl_CameraCtrl::InputEvent(cl_InputEvent* event) {
     return EVENT_CONSUMED;
   }
   static st_ActionFlag const kActions[] = {
-      {"CURSOR_LEFT", &cl_CameraCtrl::m_bCursorLeft},   {"CURSOR_RIGHT", &cl_CameraCtrl::m_bCursorRight},
-      {"CURSOR_UP", &cl_CameraCtrl::m_bCursorUp},       {"CURSOR_DOWN", &cl_CameraCtrl::m_bCursorDown},
-      {"TOGGLE_SHIFT", &cl_CameraCtrl::m_bShift},       {"TOGGLE_CTRL", &cl_CameraCtrl::m_bCtrl},
-      {"TOGGLE_ALT", &cl_CameraCtrl::m_bAlt},           {"MOUSE_RB", &cl_CameraCtrl::m_bMouseRB},
-      {"MOUSE_MB", &cl_CameraCtrl::m_bMouseMB},         {"MOUSE_LB", &cl_CameraCtrl::m_bMouseLB},
-      {"CAM_TURN_LEFT", &cl_CameraCtrl::m_bTurnLeft},   {"CAM_TURN_RIGHT", &cl_CameraCtrl::m_bTurnRight},
+      {"CURSOR_LEFT", &cl_CameraCtrl::m_bCursorLeft},
+      {"CURSOR_RIGHT", &cl_CameraCtrl::m_bCursorRight},
+      {"CURSOR_UP", &cl_CameraCtrl::m_bCursorUp},
+      {"CURSOR_DOWN", &cl_CameraCtrl::m_bCursorDown},
+      {"TOGGLE_SHIFT", &cl_CameraCtrl::m_bShift},
+      {"TOGGLE_CTRL", &cl_CameraCtrl::m_bCtrl},
+      {"TOGGLE_ALT", &cl_CameraCtrl::m_bAlt},
+      {"MOUSE_RB", &cl_CameraCtrl::m_bMouseRB},
+      {"MOUSE_MB", &cl_CameraCtrl::m_bMouseMB},
+      {"MOUSE_LB", &cl_CameraCtrl::m_bMouseLB},
+      {"CAM_TURN_LEFT", &cl_CameraCtrl::m_bTurnLeft},
+      {"CAM_TURN_RIGHT", &cl_CameraCtrl::m_bTurnRight},
   };
   bool const pressed = event->m_EventType == shellkit::EN_DEVICE_BUTTONPRESSED;
-  if (!pressed && event->m_EventType != shellkit::EN_DEVICE_BUTTONRELEASED) return EVENT_NOT_HANDLED;
+  if (!pressed && event->m_EventType != shellkit::EN_DEVICE_BUTTONRELEASED)
+    return EVENT_NOT_HANDLED;
   for (st_ActionFlag const& action : kActions) {
     if (std::strcmp(name, action.m_Name) == 0) this->*action.m_Flag = pressed;
   }
@@ -186,7 +206,8 @@ EventReturnType cl_CameraCtrl::RenderFrame(float time, float elapsed) {
 
   cl_CameraMode* mode = m_pCameraMode;
   mode->ProcessMovement(elapsed);
-  for (int changes = 0; m_pCameraMode != mode && m_pCameraMode && changes < kMaxModeChanges; ++changes) {
+  for (int changes = 0; m_pCameraMode != mode && m_pCameraMode && changes < kMaxModeChanges;
+       ++changes) {
     mode = m_pCameraMode;
     mode->ProcessMovement(0.0f);
   }
@@ -204,8 +225,10 @@ EventReturnType cl_CameraCtrl::RenderFrame(float time, float elapsed) {
       services::cl_Vector3 target;
       if (mode->GetRotation(target)) {
         // The start turns the short way round to the target's heading.
-        for (int i = 0; i < 9 && target.y - m_vBlendStartRotation.y < -180.0f; ++i) m_vBlendStartRotation.y -= 360.0f;
-        for (int i = 0; i < 9 && target.y - m_vBlendStartRotation.y > 180.0f; ++i) m_vBlendStartRotation.y += 360.0f;
+        for (int i = 0; i < 9 && target.y - m_vBlendStartRotation.y < -180.0f; ++i)
+          m_vBlendStartRotation.y -= 360.0f;
+        for (int i = 0; i < 9 && target.y - m_vBlendStartRotation.y > 180.0f; ++i)
+          m_vBlendStartRotation.y += 360.0f;
         services::cl_Vector3 const angles = m_vBlendStartRotation * (1.0f - s) + target * s;
         services::cl_Matrix3x4 rotation;
         rotation.RotateZXY(angles.x, angles.y, angles.z);

@@ -36,7 +36,9 @@ float cl_FreeCameraMode::WrapAngle(float degrees) {
   return v - 360.0f * static_cast<float>(turns);
 }
 
-void cl_FreeCameraMode::RotateY(float degrees) { m_vRotation.y = WrapAngle(m_vRotation.y + degrees - 360.0f); }
+void cl_FreeCameraMode::RotateY(float degrees) {
+  m_vRotation.y = WrapAngle(m_vRotation.y + degrees - 360.0f);
+}
 
 void cl_FreeCameraMode::ProcessMovement(float elapsed) {
   cl_CameraCtrl* controller = GetCameraCtrl();
@@ -51,7 +53,8 @@ void cl_FreeCameraMode::ProcessMovement(float elapsed) {
   // The directions as the camera reports them now: the eye flies where the camera looks.
   services::cl_Vector3 const right = camera->GetRightVector();
   services::cl_Vector3 const view = camera->GetDirection();
-  m_vEyePos += right * (step * controller->GetKeyMoveX()) + view * (step * controller->GetKeyMoveY());
+  m_vEyePos +=
+      right * (step * controller->GetKeyMoveX()) + view * (step * controller->GetKeyMoveY());
 }
 
 }  // namespace yarvo::playcore

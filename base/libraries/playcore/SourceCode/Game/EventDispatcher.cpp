@@ -102,7 +102,8 @@ bool cl_EventDispatcher::DispatchEvents() {
       shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
       if (scripts) scripts->EnterSimulation();
       DispatchSpecificEvent(type, event);
-      if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->LeaveSimulation();
+      if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance())
+        scripts->LeaveSimulation();
       syncLogger->SetActive(false);
     } else if (type == static_cast<int>(cl_RenderFrameEvent::m_cs)) {
       PERFORMACELOGGER("Event_RenderFrame");
@@ -137,7 +138,8 @@ cl_EventDispatcher::t_EventReceiver* cl_EventDispatcher::GetNextReceiver(int eve
       if (record.m_VisitStamp == m_Pass) continue;
       // Wrapping arithmetic, as a 32-bit signed difference would; priorities far outside the
       // limit are never served.
-      int difference = static_cast<int>(static_cast<uint32_t>(limit) - static_cast<uint32_t>(record.m_Priority));
+      int difference =
+          static_cast<int>(static_cast<uint32_t>(limit) - static_cast<uint32_t>(record.m_Priority));
       if (difference < bestDifference) {
         bestDifference = difference;
         best = &record;
@@ -166,7 +168,9 @@ cl_EventDispatcher::st_Order& cl_EventDispatcher::OrderFor(int eventType) {
   take(eventType);
   if (eventType != 0) take(0);
   std::stable_sort(order.m_Records.begin(), order.m_Records.end(),
-                   [](t_EventReceiver const* a, t_EventReceiver const* b) { return a->m_Priority > b->m_Priority; });
+                   [](t_EventReceiver const* a, t_EventReceiver const* b) {
+                     return a->m_Priority > b->m_Priority;
+                   });
   return order;
 }
 
@@ -178,7 +182,8 @@ bool cl_EventDispatcher::Serve(t_EventReceiver& record, i_GameEvent* event) {
   int result = module->ProcessEvent(*event);
   if (result == EVENT_CONSUMED) return false;
   if (result == EVENT_ERROR) {
-    services::cl_LogSystem::GetInstance()->LogInfo("@subsystem #E EventDispatcher: error processing event");
+    services::cl_LogSystem::GetInstance()->LogInfo(
+        "@subsystem #E EventDispatcher: error processing event");
     return false;
   }
   return true;

@@ -55,7 +55,8 @@ cl_LogSystem* Log() { return cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
-i_Game::i_Game(bool runLoop) : m_RunLoop(runLoop), m_StartStateName("StartUp"), m_SettingsName("config") {}
+i_Game::i_Game(bool runLoop)
+    : m_RunLoop(runLoop), m_StartStateName("StartUp"), m_SettingsName("config") {}
 
 i_Game::~i_Game() {
   if (m_Initialised) ExitGame();
@@ -130,7 +131,9 @@ void i_Game::PushGameState(char const* stateName) {
 }
 
 void i_Game::PopGameState() {
-  if (m_TopIndex < 0 || m_TopIndex >= static_cast<int>(m_GameStates.size()) || !m_GameStates[m_TopIndex]) return;
+  if (m_TopIndex < 0 || m_TopIndex >= static_cast<int>(m_GameStates.size()) ||
+      !m_GameStates[m_TopIndex])
+    return;
   m_GameStates[m_TopIndex]->Detach();
   m_GameStates.erase(m_GameStates.begin() + m_TopIndex);
   --m_TopIndex;
@@ -214,7 +217,8 @@ bool i_Game::InitGame(shellkit::i_SimpleWindow* splash) {
   // The script debugger speaks over the debug network only.
   if (m_pAIDNetwork && GetSettingInt("DEBUG", "ScriptDebugger", 0) != 0) scripts->AttachDebugger();
 
-  services::cl_ResourceManager::GetInstance()->SetLanguage(GetSettingString("GAME", "Language", "english"));
+  services::cl_ResourceManager::GetInstance()->SetLanguage(
+      GetSettingString("GAME", "Language", "english"));
   if (drawcore::cl_SoundEngine* sound = drawcore::cl_SoundEngine::GetInstance())
     RegisterCoreNode(*sound, "\\SoundSystem", true);
 
@@ -356,7 +360,8 @@ void i_Game::TakeDown() {
   m_GameStates.clear();
   m_TopIndex = -1;
   for (int i = static_cast<int>(m_Modules.size()) - 1; i >= 0; --i) {
-    if (i < static_cast<int>(m_Modules.size()) && m_Modules[i]) DetachModule(m_Modules[i]->GetName());
+    if (i < static_cast<int>(m_Modules.size()) && m_Modules[i])
+      DetachModule(m_Modules[i]->GetName());
   }
   seams::DestroyLoadingScreen();
   m_Modules.clear();
@@ -394,11 +399,14 @@ void i_Game::TakeDown() {
   Remove();
   core->UnregisterFastPath(*this);
   if (cl_GameConstantMgr* constants = cl_GameConstantMgr::GetInstance()) constants->CleanUp();
-  if (auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")))
+  if (auto* scripts =
+          ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")))
     scripts->Frame(shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, 0.0f);
 
-  if (auto* filters = ::yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager"))) filters->Exit();
-  for (char const* path : {"\\FilterManager", "\\Database", "\\Network", "\\ResourceMgr", "\\ScriptMgr", "\\LogSystem", "\\FileSystem"}) {
+  if (auto* filters = ::yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager")))
+    filters->Exit();
+  for (char const* path : {"\\FilterManager", "\\Database", "\\Network", "\\ResourceMgr",
+                           "\\ScriptMgr", "\\LogSystem", "\\FileSystem"}) {
     if (core->FindNode(path)) core->UnregisterNode(path);
   }
   // A database imports once: the next start makes a new one.

@@ -97,7 +97,8 @@ void cl_GameConstantMgr::TriggerUpdate(char const* name) {
   }
 }
 
-cl_GameConstantMgr::st_Slot* cl_GameConstantMgr::FindSlot(std::string_view name, uint32_t hash) const {
+cl_GameConstantMgr::st_Slot* cl_GameConstantMgr::FindSlot(std::string_view name,
+                                                          uint32_t hash) const {
   auto [first, last] = m_mapConstants.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     if (it->second->m_Name == name) return it->second.get();
@@ -151,7 +152,9 @@ char const* cl_GameConstantMgr::GetValueString(char const* name) const {
   return slot && slot->HasValue() ? slot->m_Value.GetString() : nullptr;
 }
 
-void cl_GameConstantMgr::RegisterConstant(cl_GameConstant& constant) { m_vecConstants.push_back(&constant); }
+void cl_GameConstantMgr::RegisterConstant(cl_GameConstant& constant) {
+  m_vecConstants.push_back(&constant);
+}
 
 void cl_GameConstantMgr::UnregisterConstant(cl_GameConstant& constant) {
   auto found = std::find(m_vecConstants.begin(), m_vecConstants.end(), &constant);
@@ -159,11 +162,14 @@ void cl_GameConstantMgr::UnregisterConstant(cl_GameConstant& constant) {
 }
 
 cl_GameConstant::cl_GameConstant(char const* name) : m_Name(name ? name : "") {
-  if (cl_GameConstantMgr* manager = cl_GameConstantMgr::GetInstance()) manager->RegisterConstant(*this);
+  if (cl_GameConstantMgr* manager = cl_GameConstantMgr::GetInstance())
+    manager->RegisterConstant(*this);
 }
 
-cl_GameConstant::cl_GameConstant(cl_GameConstant const& other) : m_pEntry(other.m_pEntry), m_Name(other.m_Name) {
-  if (cl_GameConstantMgr* manager = cl_GameConstantMgr::GetInstance()) manager->RegisterConstant(*this);
+cl_GameConstant::cl_GameConstant(cl_GameConstant const& other)
+    : m_pEntry(other.m_pEntry), m_Name(other.m_Name) {
+  if (cl_GameConstantMgr* manager = cl_GameConstantMgr::GetInstance())
+    manager->RegisterConstant(*this);
 }
 
 cl_GameConstant& cl_GameConstant::operator=(cl_GameConstant const& other) {
@@ -174,10 +180,13 @@ cl_GameConstant& cl_GameConstant::operator=(cl_GameConstant const& other) {
 
 cl_GameConstant::~cl_GameConstant() {
   m_pEntry = nullptr;
-  if (cl_GameConstantMgr* manager = cl_GameConstantMgr::GetInstance()) manager->UnregisterConstant(*this);
+  if (cl_GameConstantMgr* manager = cl_GameConstantMgr::GetInstance())
+    manager->UnregisterConstant(*this);
 }
 
-int cl_GameConstant::GetValueInt() const { return m_pEntry && m_pEntry->HasValue() ? m_pEntry->m_Value.GetInt() : 0; }
+int cl_GameConstant::GetValueInt() const {
+  return m_pEntry && m_pEntry->HasValue() ? m_pEntry->m_Value.GetInt() : 0;
+}
 
 float cl_GameConstant::GetValueFloat() const {
   return m_pEntry && m_pEntry->HasValue() ? m_pEntry->m_Value.GetFloat() : 0.0f;

@@ -30,15 +30,18 @@ cl_InputEvent::cl_InputEvent(cl_Root* sender, cl_InputEvent* other) : i_GameEven
   m_CursorY = other->m_CursorY;
 }
 
-cl_InputEvent::cl_InputEvent(cl_Root* sender, shellkit::cl_Device* device, shellkit::cl_DeviceInput* input,
-                             shellkit::EN_DEVICE_EVENTTYPE type)
+cl_InputEvent::cl_InputEvent(cl_Root* sender, shellkit::cl_Device* device,
+                             shellkit::cl_DeviceInput* input, shellkit::EN_DEVICE_EVENTTYPE type)
     : i_GameEvent(sender), m_spDevice(device), m_EventType(type) {
   if (input) m_spInputData = input->MakeDataCopy();
 }
 
 cl_InputEvent::cl_InputEvent(cl_Root* sender, char const* identifier, float value,
                              shellkit::EN_DEVICE_EVENTTYPE type)
-    : i_GameEvent(sender), m_EventType(type), m_Identifier(identifier ? identifier : ""), m_Value1(value) {}
+    : i_GameEvent(sender),
+      m_EventType(type),
+      m_Identifier(identifier ? identifier : ""),
+      m_Value1(value) {}
 
 cl_InputEvent::cl_InputEvent(cl_Root* sender, char const* identifier, float first, float second,
                              shellkit::EN_DEVICE_EVENTTYPE type)
@@ -75,7 +78,8 @@ bool cl_SaveGameEvent::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_SaveGameEvent::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!i_GameEvent::LinkObjects(stream)) return false;
-  if (auto* header = ::yarvo::DynamicCast<kernel::cl_PropertyHolder>(stream.LinkSerializeable())) m_spHeader = header;
+  if (auto* header = ::yarvo::DynamicCast<kernel::cl_PropertyHolder>(stream.LinkSerializeable()))
+    m_spHeader = header;
   return true;
 }
 

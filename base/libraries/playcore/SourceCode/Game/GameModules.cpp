@@ -54,7 +54,8 @@ void i_Game::AttachModule(char const* nodeName, char const* className) {
     module = ::yarvo::DynamicCast<cl_GameModule>(cs->m_CreateFunc());
   if (!module) {
     // The class name is an argument of the line, never its format.
-    Log()->LogError("@subsystem #E Game module creation failed: %s", className ? className : "(null)");
+    Log()->LogError("@subsystem #E Game module creation failed: %s",
+                    className ? className : "(null)");
     return;
   }
   AttachModule(nodeName, *module);
@@ -64,7 +65,8 @@ void i_Game::AttachModule(char const* nodeName, cl_GameModule& module) {
   cl_SmartPointer<cl_GameModule> held = &module;
   module.SetName(nodeName ? nodeName : "");
   if (!module.Init(this)) {
-    Log()->LogError("@subsystem #E Game module initialisation failed: %s", module.GetCreateStruct()->m_ClassName);
+    Log()->LogError("@subsystem #E Game module initialisation failed: %s",
+                    module.GetCreateStruct()->m_ClassName);
     return;
   }
   AddChild(module);
@@ -89,7 +91,8 @@ void i_Game::DetachModule(char const* nodeName) {
 bool i_Game::EnableModule(char const* nodeName, int priority) {
   cl_GameModule* module = GetModuleByName(nodeName);
   if (!module) {
-    Log()->LogInfo("@subsystem #E Could not Find/Enable Module \"%s\"!!", nodeName ? nodeName : "(null)");
+    Log()->LogInfo("@subsystem #E Could not Find/Enable Module \"%s\"!!",
+                   nodeName ? nodeName : "(null)");
     return false;
   }
   if (module->IsEnabled()) return true;
@@ -101,7 +104,8 @@ bool i_Game::EnableModule(char const* nodeName, int priority) {
 bool i_Game::DisableModule(char const* nodeName) {
   cl_GameModule* module = GetModuleByName(nodeName);
   if (!module) {
-    Log()->LogInfo("@subsystem #E Could not Find/Disable Module \"%s\"!!", nodeName ? nodeName : "(null)");
+    Log()->LogInfo("@subsystem #E Could not Find/Disable Module \"%s\"!!",
+                   nodeName ? nodeName : "(null)");
     return false;
   }
   return module->IsEnabled() ? module->Disable() : true;
@@ -115,7 +119,8 @@ cl_GameModule* i_Game::GetModuleByName(char const* nodeName) {
 }
 
 cl_GameModule* i_Game::GetModuleAt(int index) const {
-  return index >= 0 && index < static_cast<int>(m_Modules.size()) ? m_Modules[index].Get() : nullptr;
+  return index >= 0 && index < static_cast<int>(m_Modules.size()) ? m_Modules[index].Get()
+                                                                  : nullptr;
 }
 
 void i_Game::RegisterEventReceiver(char const* moduleName, char const* eventName, int priority) {
@@ -124,7 +129,8 @@ void i_Game::RegisterEventReceiver(char const* moduleName, char const* eventName
 }
 
 void i_Game::UnregisterEventReceiver(char const* moduleName, char const* eventName) {
-  if (cl_GameModule* module = GetModuleByName(moduleName)) UnregisterEventReceiver(*module, GetEventType(eventName));
+  if (cl_GameModule* module = GetModuleByName(moduleName))
+    UnregisterEventReceiver(*module, GetEventType(eventName));
 }
 
 void i_Game::UnregisterAllReceivers(char const* eventName) {
@@ -145,7 +151,8 @@ void i_Game::SendCustomMessage(char const* moduleName, char const* message) {
 // ---- events and commands
 
 bool i_Game::RegisterEventReceiver(cl_GameModule& module, int eventType, int priority) {
-  return m_spEventDispatcher && m_spEventDispatcher->RegisterEventReceiver(module, eventType, priority);
+  return m_spEventDispatcher &&
+         m_spEventDispatcher->RegisterEventReceiver(module, eventType, priority);
 }
 
 bool i_Game::UnregisterEventReceiver(cl_GameModule& module, int eventType) {

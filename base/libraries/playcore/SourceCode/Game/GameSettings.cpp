@@ -79,8 +79,8 @@ namespace {
 // The section node, made when missing; null (logged) before the settings node exists.
 cl_CoreNode* SettingsSection(cl_CoreNode* settings, char const* section, char const* key) {
   if (!settings || !section || !key) {
-    Log()->LogWarning("@subsystem #W i_Game: setting %s/%s not set: no settings yet", section ? section : "(null)",
-                      key ? key : "(null)");
+    Log()->LogWarning("@subsystem #W i_Game: setting %s/%s not set: no settings yet",
+                      section ? section : "(null)", key ? key : "(null)");
     return nullptr;
   }
   cl_CoreNode* node = settings->FindChild(section);
@@ -95,15 +95,18 @@ cl_CoreNode* SettingsSection(cl_CoreNode* settings, char const* section, char co
 }  // namespace
 
 void i_Game::SetSettingInt(char const* section, char const* key, int value) {
-  if (cl_CoreNode* node = SettingsSection(m_spSettings, section, key)) node->SetValueInt(key, value);
+  if (cl_CoreNode* node = SettingsSection(m_spSettings, section, key))
+    node->SetValueInt(key, value);
 }
 
 void i_Game::SetSettingFloat(char const* section, char const* key, float value) {
-  if (cl_CoreNode* node = SettingsSection(m_spSettings, section, key)) node->SetValueFloat(key, value);
+  if (cl_CoreNode* node = SettingsSection(m_spSettings, section, key))
+    node->SetValueFloat(key, value);
 }
 
 void i_Game::SetSettingString(char const* section, char const* key, char const* value) {
-  if (cl_CoreNode* node = SettingsSection(m_spSettings, section, key)) node->SetValueString(key, value ? value : "");
+  if (cl_CoreNode* node = SettingsSection(m_spSettings, section, key))
+    node->SetValueString(key, value ? value : "");
 }
 
 // ---- main window
@@ -135,7 +138,8 @@ bool i_Game::InitMainWindow(shellkit::i_SimpleWindow* splash) {
   m_spGameConsumer = new cl_GameConsumer();
   m_pWindowEventSink->RegisterConsumer(m_spGameConsumer);
   m_pApplication->CreateWindowEventConsumer(m_pWindowEventSink.get());
-  shellkit::cl_EventManager::GetInstance()->RegisterEventSink(shellkit::WINDOW_EVENTSINK, m_pWindowEventSink.get());
+  shellkit::cl_EventManager::GetInstance()->RegisterEventSink(shellkit::WINDOW_EVENTSINK,
+                                                              m_pWindowEventSink.get());
 
   if (splash) splash->Close();
 
@@ -176,12 +180,14 @@ bool i_Game::SetExternalMainWindow(cl_String const& handle) {
 
 void cl_GameConsumer::Notify(shellkit::i_EventSink* sink) {
   auto* windowSink = ::yarvo::DynamicCast<shellkit::cl_WindowEventSink>(sink);
-  if (!windowSink || !windowSink->GetEvent(shellkit::cl_WindowEventSink::EN_WINDOWEVENT_SETCURSOR)) return;
+  if (!windowSink || !windowSink->GetEvent(shellkit::cl_WindowEventSink::EN_WINDOWEVENT_SETCURSOR))
+    return;
   platform::window::ShowSystemCursor(false);
   // Our input libraries keep no cursor flag of their own: the flag is taken as set, as it is
   // without an input library, and the renderer's cursor stays hidden.
   bool cursor = true;
-  if (drawcore::i_Renderer3D* renderer = drawcore::i_Renderer3D::GetInstance()) renderer->ShowCursor(!cursor);
+  if (drawcore::i_Renderer3D* renderer = drawcore::i_Renderer3D::GetInstance())
+    renderer->ShowCursor(!cursor);
   TraceStep("Cursor", cursor ? "library" : "renderer");
 }
 
@@ -209,16 +215,18 @@ bool i_Game::InitInterface3D() {
     m_spRenderer = MakeRenderer(rendererName);
     if (!m_spRenderer) return false;
     if (!m_spRenderer->Init(m_ScreenWidth, m_ScreenHeight, depth, m_FullScreen, handle, 0)) {
-      Log()->LogError("i_Game : Failed to initialize renderer with active settings: Width: %i Height: %i",
-                      m_ScreenWidth, m_ScreenHeight);
+      Log()->LogError(
+          "i_Game : Failed to initialize renderer with active settings: Width: %i Height: %i",
+          m_ScreenWidth, m_ScreenHeight);
       m_ScreenWidth = kFallbackWidth;
       m_ScreenHeight = kFallbackHeight;
       // Written back first, so a saved configuration keeps the fallback even when it fails too.
       SetSettingInt("GFX", "ScreenWidth", kFallbackWidth);
       SetSettingInt("GFX", "ScreenHeight", kFallbackHeight);
       if (!m_spRenderer->Init(kFallbackWidth, kFallbackHeight, 3, m_FullScreen, handle, 0)) {
-        Log()->LogError("i_Game : Failed to initialize renderer with default settings: Width: %i Height: %i",
-                        kFallbackWidth, kFallbackHeight);
+        Log()->LogError(
+            "i_Game : Failed to initialize renderer with default settings: Width: %i Height: %i",
+            kFallbackWidth, kFallbackHeight);
         return false;
       }
     }
@@ -235,8 +243,8 @@ bool i_Game::InitInterface3D() {
       SetSettingInt("GFX", "BloomEffect", 0);
       SetSettingInt("GFX", "OceanShader", 0);
     } else if (m_spMainCamera && (bloom == 1 || bloom == 2)) {
-      cl_SmartPointer<drawcore::i_PostEffect> effect =
-          m_spMainCamera->CreatePostEffect(bloom == 1 ? "cl_GBloomEffect" : "cl_G2PassBloomEffect", 0);
+      cl_SmartPointer<drawcore::i_PostEffect> effect = m_spMainCamera->CreatePostEffect(
+          bloom == 1 ? "cl_GBloomEffect" : "cl_G2PassBloomEffect", 0);
       if (effect) m_spMainCamera->AddPostEffect(effect, 0);
     }
 
@@ -255,11 +263,13 @@ bool i_Game::InitInterface3D() {
       m_spMainCamera->SetName("MainCam");
       TraceStep("Register", "\\Renderer\\MainCam");
       m_spRenderer->AddChild(*m_spMainCamera);
-      m_spMainCamera->SetAspectRatio(static_cast<float>(m_ScreenHeight) / static_cast<float>(m_ScreenWidth));
+      m_spMainCamera->SetAspectRatio(static_cast<float>(m_ScreenHeight) /
+                                     static_cast<float>(m_ScreenWidth));
     }
     // The GUI draws on this renderer; the key repeat times are the game's choice.
     cl_WindowManager* windows = cl_WindowManager::GetInstance();
-    windows->Init(m_ScreenWidth, m_ScreenHeight, m_spRenderer, GetSettingInt("GFX", "HardwareMouse", 1) != 0);
+    windows->Init(m_ScreenWidth, m_ScreenHeight, m_spRenderer,
+                  GetSettingInt("GFX", "HardwareMouse", 1) != 0);
     windows->SetDeviceRepeatTime(0.75f, 0.1f);
     TraceStep("Register", "\\windowmanager");
     core->RegisterNode(*windows, "\\windowmanager", true);

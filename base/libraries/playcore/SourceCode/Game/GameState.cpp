@@ -22,13 +22,15 @@ namespace {
 // The script manager at \ScriptMgr. A start without one (a game that never registered it) goes
 // on without state scripts, with one line.
 cl_LuaScriptMgr* FindScriptMgr() {
-  auto* mgr = ::yarvo::DynamicCast<cl_LuaScriptMgr>(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
-  if (!mgr) services::cl_LogSystem::GetInstance()->LogWarning("@subsystem #W cl_GameState: no \\ScriptMgr");
+  auto* mgr = ::yarvo::DynamicCast<cl_LuaScriptMgr>(
+      kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
+  if (!mgr)
+    services::cl_LogSystem::GetInstance()->LogWarning("@subsystem #W cl_GameState: no \\ScriptMgr");
   return mgr;
 }
 
-cl_LuaScript* StartIfExists(cl_LuaScriptMgr& mgr, cl_String const& file, char const* function, i_Game* game,
-                            i_Script::en_ScheduleType type) {
+cl_LuaScript* StartIfExists(cl_LuaScriptMgr& mgr, cl_String const& file, char const* function,
+                            i_Game* game, i_Script::en_ScheduleType type) {
   if (!mgr.FunctionExists(file, function)) return nullptr;
   return mgr.StartScript(file, function, game, type, static_cast<char const*>(nullptr));
 }
@@ -83,11 +85,14 @@ bool cl_GameState::Attach() {
 
 bool cl_GameState::Run() {
   if (cl_LuaScriptMgr* mgr = FindScriptMgr()) {
-    if (cl_LuaScript* script = StartIfExists(*mgr, m_ScriptPath, "Render", m_spGame, i_Script::EN_SCHEDULE_RENDERFRAME))
+    if (cl_LuaScript* script = StartIfExists(*mgr, m_ScriptPath, "Render", m_spGame,
+                                             i_Script::EN_SCHEDULE_RENDERFRAME))
       m_spRenderScript = script;
-    if (cl_LuaScript* script = StartIfExists(*mgr, m_ScriptPath, "Physics", m_spGame, i_Script::EN_SCHEDULE_PHYSICSFRAME))
+    if (cl_LuaScript* script = StartIfExists(*mgr, m_ScriptPath, "Physics", m_spGame,
+                                             i_Script::EN_SCHEDULE_PHYSICSFRAME))
       m_spPhysicsScript = script;
-    if (cl_LuaScript* script = StartIfExists(*mgr, m_ScriptPath, "Idle", m_spGame, i_Script::EN_SCHEDULE_IDLE))
+    if (cl_LuaScript* script =
+            StartIfExists(*mgr, m_ScriptPath, "Idle", m_spGame, i_Script::EN_SCHEDULE_IDLE))
       m_spIdleScript = script;
   }
   m_Running = true;
@@ -100,7 +105,8 @@ bool cl_GameState::Detach() {
   if (m_spRenderScript) m_spRenderScript->Stop();
   if (cl_LuaScriptMgr* mgr = FindScriptMgr()) {
     StartIfExists(*mgr, m_ScriptPath, "CleanUp", m_spGame, i_Script::EN_SCHEDULE_UNSCHEDULED);
-    StartIfExists(*mgr, CompanionPath(m_ScriptPath), "CleanUp", m_spGame, i_Script::EN_SCHEDULE_UNSCHEDULED);
+    StartIfExists(*mgr, CompanionPath(m_ScriptPath), "CleanUp", m_spGame,
+                  i_Script::EN_SCHEDULE_UNSCHEDULED);
     // The clean-up functions have run when Detach returns.
     mgr->Frame(i_Script::EN_SCHEDULE_UNSCHEDULED, 0.0f);
   }

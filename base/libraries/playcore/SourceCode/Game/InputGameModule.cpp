@@ -31,7 +31,8 @@ cl_InputGameModule::cl_InputGameModule() {
   // A start without input devices (headless tools and servers) leaves the module idle.
   kernel::cl_CoreNode* node = kernel::cl_Core::GetInstance()->FindNode("\\DeviceManager");
   m_spDeviceManager = ::yarvo::DynamicCast<shellkit::cl_DeviceManager>(node);
-  if (!m_spDeviceManager) Log()->LogWarning("@Input #W InputGameModule : no \\DeviceManager; input stays idle");
+  if (!m_spDeviceManager)
+    Log()->LogWarning("@Input #W InputGameModule : no \\DeviceManager; input stays idle");
   SetStdEvent(cl_IdleEvent::m_cs, 0);
 }
 
@@ -67,7 +68,8 @@ EventReturnType cl_InputGameModule::Idle(float elapsed) {
   return EVENT_NOT_HANDLED;
 }
 
-bool cl_InputGameModule::SetInputMapping(kernel::cl_String const& identifier, int deviceClass, int inputNumber) {
+bool cl_InputGameModule::SetInputMapping(kernel::cl_String const& identifier, int deviceClass,
+                                         int inputNumber) {
   return m_spMapping && m_spMapping->SetInputMapping(identifier, deviceClass, inputNumber);
 }
 
@@ -79,7 +81,8 @@ bool cl_InputGameModule::GetIdentifierMapping(kernel::cl_String const& identifie
 bool cl_InputGameModule::LoadInputMapping(char const* name) {
   std::string const path = KeyMapPath(name);
   if (path.empty()) {
-    Log()->LogError("@Input #E InputGameModule : not a plain key-map name : %s", name ? name : "(null)");
+    Log()->LogError("@Input #E InputGameModule : not a plain key-map name : %s",
+                    name ? name : "(null)");
     return false;
   }
   if (!services::cl_FileSystem::GetInstance()->Exists(path.c_str())) {
@@ -90,7 +93,8 @@ bool cl_InputGameModule::LoadInputMapping(char const* name) {
   services::cl_FileSerializeStream stream;
   stream.LimitClasses({{&cl_InputIdentifierMapping::m_cs, false}});
   stream.Load(path.c_str());
-  auto* mapping = static_cast<cl_InputIdentifierMapping*>(stream.GetSerializeable(0, &cl_InputIdentifierMapping::m_cs));
+  auto* mapping = static_cast<cl_InputIdentifierMapping*>(
+      stream.GetSerializeable(0, &cl_InputIdentifierMapping::m_cs));
   if (!mapping) {
     // The bindings in use stay: a damaged file must not leave the player without keys.
     Log()->LogError("#E InputGameModule : No mapping found in file : %s", name);
@@ -103,7 +107,8 @@ bool cl_InputGameModule::LoadInputMapping(char const* name) {
 bool cl_InputGameModule::SaveInputMapping(char const* name) {
   std::string const path = KeyMapPath(name);
   if (path.empty() || !m_spMapping) {
-    Log()->LogError("#E InputGameModule : File not open failed for write : %s", name ? name : "(null)");
+    Log()->LogError("#E InputGameModule : File not open failed for write : %s",
+                    name ? name : "(null)");
     return false;
   }
   services::cl_FileSystem::GetInstance()->CreateDirectory(kKeyMapFolder);
@@ -121,7 +126,8 @@ void cl_InputGameModule::GetInputIdentifier(cl_InputEvent& event) const {
   int const inputNumber = event.m_spInputData ? event.m_spInputData->GetInputClass() : 0;
   event.m_Identifier = "";
   if (!m_spMapping) return;
-  if (char const* identifier = m_spMapping->GetInputIdentifier(deviceClass, inputNumber)) event.m_Identifier = identifier;
+  if (char const* identifier = m_spMapping->GetInputIdentifier(deviceClass, inputNumber))
+    event.m_Identifier = identifier;
 }
 
 void cl_InputGameModule::InitGlobalEvent() {
@@ -130,7 +136,8 @@ void cl_InputGameModule::InitGlobalEvent() {
   if (!m_spDeviceManager) return;
   for (auto const& device : m_spDeviceManager->GetDevices()) {
     if (device && !device->SetGlobalEvent(m_pGlobalEvent.get()))
-      Log()->LogError("@Input Unable to set global event for device %s", device->GetDeviceName().GetBuffer());
+      Log()->LogError("@Input Unable to set global event for device %s",
+                      device->GetDeviceName().GetBuffer());
   }
   m_spDeviceManager->SuspendEventHandling();
 }
@@ -147,27 +154,28 @@ void cl_InputGameModule::ReleaseGlobalEvent() {
 }
 
 void cl_InputGameModule::cl_GlobalDeviceInputEvent::OnMovement(shellkit::cl_DeviceInput* input,
-                                                               shellkit::cl_Device* device, bool positionValid, int x,
-                                                               int y) {
+                                                               shellkit::cl_Device* device,
+                                                               bool positionValid, int x, int y) {
   Forward(input, device, shellkit::EN_DEVICE_MOVEMENT, positionValid, x, y);
 }
 
 void cl_InputGameModule::cl_GlobalDeviceInputEvent::OnButtonPressed(shellkit::cl_DeviceInput* input,
-                                                                    shellkit::cl_Device* device, bool positionValid,
-                                                                    int x, int y) {
+                                                                    shellkit::cl_Device* device,
+                                                                    bool positionValid, int x,
+                                                                    int y) {
   Forward(input, device, shellkit::EN_DEVICE_BUTTONPRESSED, positionValid, x, y);
 }
 
-void cl_InputGameModule::cl_GlobalDeviceInputEvent::OnButtonReleased(shellkit::cl_DeviceInput* input,
-                                                                     shellkit::cl_Device* device, bool positionValid,
-                                                                     int x, int y) {
+void cl_InputGameModule::cl_GlobalDeviceInputEvent::OnButtonReleased(
+    shellkit::cl_DeviceInput* input, shellkit::cl_Device* device, bool positionValid, int x,
+    int y) {
   Forward(input, device, shellkit::EN_DEVICE_BUTTONRELEASED, positionValid, x, y);
 }
 
 void cl_InputGameModule::cl_GlobalDeviceInputEvent::Forward(shellkit::cl_DeviceInput* input,
                                                             shellkit::cl_Device* device,
-                                                            shellkit::EN_DEVICE_EVENTTYPE type, bool positionValid,
-                                                            int x, int y) {
+                                                            shellkit::EN_DEVICE_EVENTTYPE type,
+                                                            bool positionValid, int x, int y) {
   i_Game* game = m_pModule->GetGame();
   if (!game) return;
   cl_SmartPointer<cl_InputEvent> event = new cl_InputEvent(m_pModule, device, input, type);
@@ -176,9 +184,15 @@ void cl_InputGameModule::cl_GlobalDeviceInputEvent::Forward(shellkit::cl_DeviceI
   event->m_CursorY = y;
   m_pModule->GetInputIdentifier(*event);
   switch (type) {
-    case shellkit::EN_DEVICE_MOVEMENT: event->m_Value1 = input ? static_cast<float>(input->GetAxisData()) : 0.0f; break;
-    case shellkit::EN_DEVICE_BUTTONPRESSED: event->m_Value1 = 1.0f; break;
-    default: event->m_Value1 = 0.0f; break;
+    case shellkit::EN_DEVICE_MOVEMENT:
+      event->m_Value1 = input ? static_cast<float>(input->GetAxisData()) : 0.0f;
+      break;
+    case shellkit::EN_DEVICE_BUTTONPRESSED:
+      event->m_Value1 = 1.0f;
+      break;
+    default:
+      event->m_Value1 = 0.0f;
+      break;
   }
   game->DispatchEvent(*event);
 }

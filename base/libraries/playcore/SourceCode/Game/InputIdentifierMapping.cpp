@@ -52,8 +52,8 @@ bool cl_InputIdentifierMapping::LinkObjects(kernel::cl_SerializeStream& stream) 
   return linked;
 }
 
-bool cl_InputIdentifierMapping::SetInputMapping(kernel::cl_String const& identifier, int deviceClass,
-                                                int inputNumber) {
+bool cl_InputIdentifierMapping::SetInputMapping(kernel::cl_String const& identifier,
+                                                int deviceClass, int inputNumber) {
   m_mapIdentifiers[MakeKey(deviceClass, inputNumber)] = identifier;
   return true;
 }
@@ -63,8 +63,8 @@ char const* cl_InputIdentifierMapping::GetInputIdentifier(int deviceClass, int i
   return it == m_mapIdentifiers.end() ? nullptr : it->second.GetBuffer();
 }
 
-bool cl_InputIdentifierMapping::GetIdentifierBinding(kernel::cl_String const& identifier, int& deviceClass,
-                                                     int& inputNumber) const {
+bool cl_InputIdentifierMapping::GetIdentifierBinding(kernel::cl_String const& identifier,
+                                                     int& deviceClass, int& inputNumber) const {
   for (auto const& [key, bound] : m_mapIdentifiers) {
     if (!(bound == identifier)) continue;
     deviceClass = static_cast<int>(static_cast<unsigned>(key) >> 16);

@@ -68,8 +68,9 @@ float cl_LoadingScreen::Seconds() const {
   return static_cast<float>(static_cast<double>(platform::os::MonotonicNs()) * 1e-9);
 }
 
-void cl_LoadingScreen::ShowLoadingScreen(char const* barTexture, unsigned x, unsigned y, unsigned width,
-                                         unsigned height, float range, unsigned flags) {
+void cl_LoadingScreen::ShowLoadingScreen(char const* barTexture, unsigned x, unsigned y,
+                                         unsigned width, unsigned height, float range,
+                                         unsigned flags) {
   if (!ms_Enabled) return;
   if (!m_BackgroundsCounted) {
     m_BackgroundsCounted = true;
@@ -87,14 +88,17 @@ void cl_LoadingScreen::ShowLoadingScreen(char const* barTexture, unsigned x, uns
   // Without any picture the screen shows no background rather than dividing by zero.
   char background[128] = "";
   if (m_BackgroundCount > 0) {
-    unsigned const pick = static_cast<unsigned>(services::cl_LocalRand::Rand()) % m_BackgroundCount + 1;
+    unsigned const pick =
+        static_cast<unsigned>(services::cl_LocalRand::Rand()) % m_BackgroundCount + 1;
     std::snprintf(background, sizeof background, "LoadingScreen/bg%u.dds", pick);
   }
-  ShowLoadingScreen(background[0] ? background : nullptr, barTexture, x, y, width, height, range, flags);
+  ShowLoadingScreen(background[0] ? background : nullptr, barTexture, x, y, width, height, range,
+                    flags);
 }
 
-void cl_LoadingScreen::ShowLoadingScreen(char const* background, char const* barTexture, unsigned x, unsigned y,
-                                         unsigned width, unsigned height, float range, unsigned flags) {
+void cl_LoadingScreen::ShowLoadingScreen(char const* background, char const* barTexture, unsigned x,
+                                         unsigned y, unsigned width, unsigned height, float range,
+                                         unsigned flags) {
   if (!ms_Enabled) return;
   m_Flags = flags;
   m_BarX = x;
@@ -119,11 +123,13 @@ void cl_LoadingScreen::ShowLoadingScreen(char const* background, char const* bar
       if (m_Worker.joinable()) m_Worker.join();
       m_StopWorker = false;
       m_Worker = std::thread([this] { WorkerRun(); });
-      if (!WaitFor(m_WorkerRunning, true)) Log()->LogError("@subsystem #E cl_LoadingScreen: the painter did not start");
+      if (!WaitFor(m_WorkerRunning, true))
+        Log()->LogError("@subsystem #E cl_LoadingScreen: the painter did not start");
     }
     m_Progress = 0.0f;
   }
-  if (auto* windows = cl_WindowManager::PeekInstance()) windows->SetInputCursorTexture(kHiddenCursor, EN_TEXTUREMODE_STRETCH);
+  if (auto* windows = cl_WindowManager::PeekInstance())
+    windows->SetInputCursorTexture(kHiddenCursor, EN_TEXTUREMODE_STRETCH);
 }
 
 void cl_LoadingScreen::SetUpElements(char const* background, char const* barTexture) {
@@ -137,17 +143,20 @@ void cl_LoadingScreen::SetUpElements(char const* background, char const* barText
     if (!m_spOverlay || !m_spLayer) return;
     m_spOverlay->AddLayer2D(m_spLayer);
   }
-  auto place = [&](cl_SmartPointer<drawcore::i_ScreenTexture>& element, char const* texture, float depth) {
+  auto place = [&](cl_SmartPointer<drawcore::i_ScreenTexture>& element, char const* texture,
+                   float depth) {
     if (!element) {
       element = m_spLayer->CreateScreenTexture();
       if (!element) return;
-      element->SetRect(0.0f, 0.0f, static_cast<float>(m_ScreenWidth), static_cast<float>(m_ScreenHeight), 0.0f);
+      element->SetRect(0.0f, 0.0f, static_cast<float>(m_ScreenWidth),
+                       static_cast<float>(m_ScreenHeight), 0.0f);
       element->SetDepth(depth);
       m_spLayer->AddObject(element);
     }
     float const white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     element->SetColor(white);
-    cl_SmartPointer<drawcore::i_Texture> picture = texture ? renderer->LoadTexture(texture, 0) : nullptr;
+    cl_SmartPointer<drawcore::i_Texture> picture =
+        texture ? renderer->LoadTexture(texture, 0) : nullptr;
     element->SetTexture(picture);
     element->Update();
   };
@@ -171,14 +180,16 @@ void cl_LoadingScreen::Redraw() {
   float const fill = m_Progress / range;
   unsigned const width = m_BarWidth;
   // Never wider than the bar, whatever the progress says.
-  float const pixels = std::clamp(fill * static_cast<float>(width), 0.0f, static_cast<float>(width));
+  float const pixels =
+      std::clamp(fill * static_cast<float>(width), 0.0f, static_cast<float>(width));
   int const barPixels = static_cast<int>(static_cast<float>(static_cast<unsigned>(pixels)) * sx);
   m_BarPixels = barPixels;
   if (m_spBar) {
     m_spBar->SetRect(static_cast<float>(static_cast<int>(static_cast<float>(m_BarX) * sx)),
                      static_cast<float>(static_cast<int>(static_cast<float>(m_BarY) * sy)),
                      static_cast<float>(barPixels),
-                     static_cast<float>(static_cast<int>(static_cast<float>(m_BarHeight) * sy)), 0.0f);
+                     static_cast<float>(static_cast<int>(static_cast<float>(m_BarHeight) * sy)),
+                     0.0f);
     m_spBar->Update();
   }
   if (m_spOverlay) m_spOverlay->RenderFrame(0.0f, 0.1f, 28);

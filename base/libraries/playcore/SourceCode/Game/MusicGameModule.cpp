@@ -28,8 +28,10 @@ constexpr float kFadeCorrection = 0.2f;
 }  // namespace
 
 cl_MusicGameModule::cl_MusicGameModule() {
-  m_spSoundEngine = ::yarvo::DynamicCast<drawcore::i_SoundEngine>(kernel::cl_Core::GetInstance()->FindNode("\\SoundSystem"));
-  if (!m_spSoundEngine) Log()->LogWarning("@orvelmusic #W MusicGameModule : no \\SoundSystem; music stays off");
+  m_spSoundEngine = ::yarvo::DynamicCast<drawcore::i_SoundEngine>(
+      kernel::cl_Core::GetInstance()->FindNode("\\SoundSystem"));
+  if (!m_spSoundEngine)
+    Log()->LogWarning("@orvelmusic #W MusicGameModule : no \\SoundSystem; music stays off");
   SetStdEvent(cl_RenderFrameEvent::m_cs, 0);
 }
 
@@ -59,7 +61,8 @@ bool cl_MusicGameModule::Exit() {
   return true;
 }
 
-bool cl_MusicGameModule::AddPlaylist(kernel::cl_String const& name, std::vector<kernel::cl_String> const& tracks) {
+bool cl_MusicGameModule::AddPlaylist(kernel::cl_String const& name,
+                                     std::vector<kernel::cl_String> const& tracks) {
   return m_mapPlaylists.emplace(name, tracks).second;
 }
 
@@ -115,7 +118,8 @@ void cl_MusicGameModule::ChangeMusic(int recordID, bool instant) {
     if (text && *text && std::strcmp(text, "none") != 0) pieces.emplace_back(text);
   }
   if (pieces.empty()) return;
-  kernel::cl_String const piece = pieces[static_cast<std::size_t>(services::cl_LocalRand::Rand()) % pieces.size()];
+  kernel::cl_String const piece =
+      pieces[static_cast<std::size_t>(services::cl_LocalRand::Rand()) % pieces.size()];
   ChangeMusic(&piece, instant);
 }
 
@@ -172,9 +176,10 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
     m_bSpecialMusic = false;
     m_iState = EN_MUSIC_PAUSING;
     if (m_bAtmosphereMode) {
-      m_fPauseLeft = static_cast<float>(m_iPauseMin) + static_cast<float>(m_iPauseMax - m_iPauseMin) *
-                                                           static_cast<float>(services::cl_LocalRand::Rand()) /
-                                                           static_cast<float>(services::cl_LocalRand::ms_RandMax);
+      m_fPauseLeft = static_cast<float>(m_iPauseMin) +
+                     static_cast<float>(m_iPauseMax - m_iPauseMin) *
+                         static_cast<float>(services::cl_LocalRand::Rand()) /
+                         static_cast<float>(services::cl_LocalRand::ms_RandMax);
     } else {
       GotoNextPlaylistTrack();
     }
@@ -237,7 +242,8 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
       if (m_strNextMusic.IsEmpty()) break;
       m_pStream = m_spSoundEngine->GetStreamCS(m_strNextMusic, kMusicChannel);
       if (!m_pStream) {
-        Log()->LogError("@orvelmusic #E Sound stream %s not found", m_strNextMusic.GetBuffer() ? m_strNextMusic.GetBuffer() : "");
+        Log()->LogError("@orvelmusic #E Sound stream %s not found",
+                        m_strNextMusic.GetBuffer() ? m_strNextMusic.GetBuffer() : "");
         break;
       }
       m_pStream->SetLoopCount(1);
@@ -251,7 +257,8 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
       // The start is spread over the whole piece; it is used when enough of the piece remains
       // after it, else the piece plays from its beginning.
       int const length = m_pStream->GetLengthMs();
-      int const start = length > 0 ? static_cast<int>(static_cast<int64_t>(length) * services::cl_LocalRand::Rand() /
+      int const start = length > 0 ? static_cast<int>(static_cast<int64_t>(length) *
+                                                      services::cl_LocalRand::Rand() /
                                                       (services::cl_LocalRand::ms_RandMax + 1))
                                    : 0;
       if (length - start < kMinRemainingMs) {
@@ -282,7 +289,8 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
       }
       break;
 
-    default: break;
+    default:
+      break;
   }
   return EVENT_NOT_HANDLED;
 }

@@ -22,8 +22,9 @@ YARVO_IMPLEMENT_CLASS(cl_PropertyGraph, cl_RootRef, 0)
 YARVO_IMPLEMENT_CLASS(cl_PropertyGraphManager, cl_GameModule, 0)
 
 unsigned char const cl_PropertyGraph::m_arrColors[13][3] = {
-    {255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-    {255, 128, 0}, {128, 255, 0}, {0, 255, 128}, {0, 128, 255}, {128, 0, 255}, {255, 0, 128},
+    {255, 0, 0},   {0, 255, 0},     {0, 0, 255},   {255, 255, 0}, {255, 0, 255},
+    {0, 255, 255}, {255, 255, 255}, {255, 128, 0}, {128, 255, 0}, {0, 255, 128},
+    {0, 128, 255}, {128, 0, 255},   {255, 0, 128},
 };
 
 namespace {
@@ -42,12 +43,14 @@ bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 bool st_GraphCanvas::Create(cl_PropertyGraph* chart, float depth, int r, int g, int b, int a) {
   if (!chart) return false;
-  auto* manager = ::yarvo::DynamicCast<cl_PropertyGraphManager>(kernel::cl_Core::GetInstance()->FindNode(kManagerPath));
+  auto* manager = ::yarvo::DynamicCast<cl_PropertyGraphManager>(
+      kernel::cl_Core::GetInstance()->FindNode(kManagerPath));
   if (!manager || !manager->Get2DLayer()) return false;
   cl_SmartPointer<drawcore::i_Layer2D> layer = manager->Get2DLayer();
   cl_SmartPointer<drawcore::i_ScreenTexture> element = layer->CreateScreenTexture();
   if (!element) return false;
-  auto* renderer = ::yarvo::DynamicCast<drawcore::i_Renderer3D>(kernel::cl_Core::GetInstance()->FindNode("\\Renderer"));
+  auto* renderer = ::yarvo::DynamicCast<drawcore::i_Renderer3D>(
+      kernel::cl_Core::GetInstance()->FindNode("\\Renderer"));
   if (!renderer) return false;
   cl_SmartPointer<drawcore::i_Texture> texture =
       renderer->CreateTexture(chart->m_iWidth, chart->m_iHeight, kTextureFormatRgba, nullptr, 0);
@@ -101,17 +104,20 @@ bool st_GraphCanvas::Clear() {
 bool st_GraphCanvas::SetVisible(bool show) {
   if (!m_bCreated) return false;
   Release();
-  float const colour[4] = {1.0f, 1.0f, 1.0f, show ? static_cast<float>(m_Background[3]) / 255.0f : 0.0f};
+  float const colour[4] = {1.0f, 1.0f, 1.0f,
+                           show ? static_cast<float>(m_Background[3]) / 255.0f : 0.0f};
   m_spElement->SetColor(colour);
   m_spElement->Update();
   return true;
 }
 
 bool st_GraphCanvas::SetPixel(int x, int y, int c0, int c1, int c2, int c3) {
-  if (!m_bCreated || x < 0 || y < 0 || x >= m_pChart->m_iWidth || y >= m_pChart->m_iHeight) return false;
+  if (!m_bCreated || x < 0 || y < 0 || x >= m_pChart->m_iWidth || y >= m_pChart->m_iHeight)
+    return false;
   unsigned char* pixels = LockPixels();
   if (!pixels) return false;
-  unsigned char* pixel = pixels + 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pChart->m_iWidth) + x);
+  unsigned char* pixel =
+      pixels + 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pChart->m_iWidth) + x);
   int const colour[4] = {c0, c1, c2, c3};
   for (int i = 0; i < 4; ++i)
     if (colour[i] >= 0) pixel[i] = static_cast<unsigned char>(colour[i]);
@@ -130,7 +136,8 @@ int st_GraphCanvas::PlotValue(float value, int column, int c0, int c1, int c2, i
   return SetPixel(column, y, c0, c1, c2, c3) ? row : -1;
 }
 
-bool st_GraphCanvas::DrawSegment(float value, float previous, int column, int c0, int c1, int c2, int c3) {
+bool st_GraphCanvas::DrawSegment(float value, float previous, int column, int c0, int c1, int c2,
+                                 int c3) {
   int const a = PlotValue(value, column, c0, c1, c2, c3);
   int const b = PlotValue(previous, column, c0, c1, c2, c3);
   if (a < 0 || b < 0) return false;
@@ -147,8 +154,8 @@ bool st_GraphCanvas::DrawSegment(float value, float previous, int column, int c0
 void st_GraphCanvas::SetCorners(float const corners[8]) {
   std::memcpy(m_Corners, corners, sizeof m_Corners);
   if (!m_spElement) return;
-  m_spElement->SetTextureCorners(m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3], m_Corners[4], m_Corners[5],
-                                 m_Corners[6], m_Corners[7]);
+  m_spElement->SetTextureCorners(m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3],
+                                 m_Corners[4], m_Corners[5], m_Corners[6], m_Corners[7]);
   m_spElement->Update();
 }
 
@@ -176,7 +183,8 @@ void cl_PropertyGraph::ResetScale() {
 
 bool cl_PropertyGraph::Init(int x, int y, int width, int height) {
   if (m_bInitialized || !IsPowerOfTwo(width) || !IsPowerOfTwo(height)) return false;
-  auto* camera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
+  auto* camera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(
+      kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
   if (!camera) return false;
   ResetScale();
   m_iWidth = width;
@@ -196,9 +204,11 @@ bool cl_PropertyGraph::Init(int x, int y, int width, int height) {
   m_ppScaleMarkers.assign(m_iNumberOfScaleMarkers, nullptr);
   for (int i = 1; i < m_iNumberOfScaleMarkers; ++i) {
     m_ppScaleMarkers[static_cast<std::size_t>(i)] = camera->CreateScreenText(16, 0, 0, 0);
-    if (m_ppScaleMarkers[static_cast<std::size_t>(i)]) m_ppScaleMarkers[static_cast<std::size_t>(i)]->SetVisible(true);
+    if (m_ppScaleMarkers[static_cast<std::size_t>(i)])
+      m_ppScaleMarkers[static_cast<std::size_t>(i)]->SetVisible(true);
   }
-  if (!m_GridCanvas.Create(this, 5.0f, 0, 0, 0, 0) || !m_GraphCanvas.Create(this, 10.0f, 0, 0, 0, 200)) {
+  if (!m_GridCanvas.Create(this, 5.0f, 0, 0, 0, 0) ||
+      !m_GraphCanvas.Create(this, 10.0f, 0, 0, 0, 200)) {
     m_ppScaleMarkers.clear();
     m_spLegend = nullptr;
     return false;
@@ -225,7 +235,8 @@ bool cl_PropertyGraph::Init(int x, int y, int width, int height) {
 
 void cl_PropertyGraph::DeleteTable() {
   if (m_pTable) {
-    if (services::cl_Database* database = services::cl_Database::GetInstance()) database->DeleteTable(m_strTableName.GetBuffer());
+    if (services::cl_Database* database = services::cl_Database::GetInstance())
+      database->DeleteTable(m_strTableName.GetBuffer());
   }
   m_pTable = nullptr;
   m_bLogging = false;
@@ -279,13 +290,15 @@ bool cl_PropertyGraph::Clear() {
   return true;
 }
 
-void cl_PropertyGraph::PlottedProperties(std::vector<std::pair<kernel::cl_Property*, float>>& out) const {
+void cl_PropertyGraph::PlottedProperties(
+    std::vector<std::pair<kernel::cl_Property*, float>>& out) const {
   out.clear();
   if (!m_pNode) return;
   for (auto it = m_pNode->PropertyMapBegin(); it != m_pNode->PropertyMapEnd(); ++it) {
     kernel::cl_Property* property = it->second;
     if (!property) continue;
-    if (!m_strPropertyName.IsEmpty() && !m_strPropertyName.CompareNoCase(kernel::cl_String(property->GetName())))
+    if (!m_strPropertyName.IsEmpty() &&
+        !m_strPropertyName.CompareNoCase(kernel::cl_String(property->GetName())))
       continue;
     float value = 0.0f;
     if (property->GetValueFloat(value)) out.emplace_back(property, value);
@@ -317,7 +330,8 @@ bool cl_PropertyGraph::EnableLogging() {
   std::vector<std::pair<kernel::cl_Property*, float>> properties;
   PlottedProperties(properties);
   for (std::size_t i = 0; i < properties.size(); ++i)
-    m_pTable->AddColumn(properties[i].first->GetName(), services::EN_COLUMN_FLOAT, static_cast<int>(i), 0);
+    m_pTable->AddColumn(properties[i].first->GetName(), services::EN_COLUMN_FLOAT,
+                        static_cast<int>(i), 0);
   if (properties.empty()) return false;
   for (int r = 0; r < m_iWidth; ++r) m_pTable->AddRecord();
   m_bLogging = true;
@@ -353,8 +367,10 @@ bool cl_PropertyGraph::CheckScaling(float value, int column) {
     RedrawFromDatabase();
     return true;
   }
-  if (s == m_fMaxValue) m_iMaxValueColumn = column;
-  else if (s == m_fMinValue) m_iMinValueColumn = column;
+  if (s == m_fMaxValue)
+    m_iMaxValueColumn = column;
+  else if (s == m_fMinValue)
+    m_iMinValueColumn = column;
   return false;
 }
 
@@ -370,7 +386,8 @@ bool cl_PropertyGraph::RedrawFromDatabase() {
     for (int c = 0; c < columns; ++c) {
       int c0 = 0, c1 = 0, c2 = 0;
       ColorOf(c, c0, c1, c2);
-      m_GraphCanvas.DrawSegment(record->GetFloat(c, 0.0f), before->GetFloat(c, 0.0f), r, c0, c1, c2, 255);
+      m_GraphCanvas.DrawSegment(record->GetFloat(c, 0.0f), before->GetFloat(c, 0.0f), r, c0, c1, c2,
+                                255);
     }
   }
   return true;
@@ -386,8 +403,9 @@ bool cl_PropertyGraph::Update() {
 
   if (m_bVisible) {
     for (int y = 0; y < m_iHeight; ++y)
-      m_GraphCanvas.SetPixel(m_iCurrentColumn, y, m_GraphCanvas.m_Background[0], m_GraphCanvas.m_Background[1],
-                             m_GraphCanvas.m_Background[2], m_GraphCanvas.m_Background[3]);
+      m_GraphCanvas.SetPixel(m_iCurrentColumn, y, m_GraphCanvas.m_Background[0],
+                             m_GraphCanvas.m_Background[1], m_GraphCanvas.m_Background[2],
+                             m_GraphCanvas.m_Background[3]);
   }
   if (m_iCurrentColumn == m_iMaxValueColumn) {
     m_fMaxValue = kScaleTop;
@@ -404,7 +422,8 @@ bool cl_PropertyGraph::Update() {
   PlottedProperties(properties);
   int const columns = m_pTable->GetRecordDesc().GetNumberOfEntries();
   services::cl_Record* record = m_pTable->GetRecord(m_iCurrentColumn);
-  services::cl_Record* before = m_pTable->GetRecord(m_iCurrentColumn == 0 ? m_iWidth - 1 : m_iCurrentColumn - 1);
+  services::cl_Record* before =
+      m_pTable->GetRecord(m_iCurrentColumn == 0 ? m_iWidth - 1 : m_iCurrentColumn - 1);
   // Each rescale takes the new sample into the scale, so the walk restarts at most once a property.
   int restarts = static_cast<int>(properties.size());
   for (std::size_t i = 0; i < properties.size(); ++i) {
@@ -425,7 +444,8 @@ bool cl_PropertyGraph::Update() {
     float const previous = before ? before->GetFloat(index, 0.0f) : 0.0f;
     m_GraphCanvas.DrawSegment(value, previous, m_iCurrentColumn, c0, c1, c2, 255);
     char line[128];
-    std::snprintf(line, sizeof line, "%15s : %9.2f\n", properties[i].first->GetName(), static_cast<double>(value));
+    std::snprintf(line, sizeof line, "%15s : %9.2f\n", properties[i].first->GetName(),
+                  static_cast<double>(value));
     legend += line;
   }
   if (m_bVisible && m_spLegend) m_spLegend->SetText(legend.GetBuffer());
@@ -460,11 +480,13 @@ cl_PropertyGraphManager::~cl_PropertyGraphManager() {
 bool cl_PropertyGraphManager::Init(i_Game* game) {
   if (m_bInitialized) return false;
   cl_GameModule::Init(game);
-  auto* renderer = ::yarvo::DynamicCast<drawcore::i_Renderer3D>(kernel::cl_Core::GetInstance()->FindNode("\\Renderer"));
+  auto* renderer = ::yarvo::DynamicCast<drawcore::i_Renderer3D>(
+      kernel::cl_Core::GetInstance()->FindNode("\\Renderer"));
   if (!renderer) return false;
   m_sp2DLayer = renderer->CreateLayer2D();
   if (!m_sp2DLayer) return false;
-  m_spCamera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
+  m_spCamera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(
+      kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
   if (m_spCamera) m_spCamera->AddLayer2D(m_sp2DLayer);
   m_fTimeAccum = 0.0f;
   m_bInitialized = true;

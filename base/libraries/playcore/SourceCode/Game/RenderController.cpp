@@ -23,7 +23,9 @@ constexpr char const* kCameraPath = "\\Renderer\\MainCam";
 
 // The main camera, looked up while it is missing (a start without renderer has none).
 drawcore::i_Camera3D* FindCamera(cl_SmartPointer<drawcore::i_Camera3D>& held) {
-  if (!held) held = ::yarvo::DynamicCast<drawcore::i_Camera3D>(kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
+  if (!held)
+    held = ::yarvo::DynamicCast<drawcore::i_Camera3D>(
+        kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
   return held;
 }
 
@@ -32,7 +34,9 @@ drawcore::i_Camera3D* FindCamera(cl_SmartPointer<drawcore::i_Camera3D>& held) {
 // ---- set-up controller
 
 // Preparation comes before the modules that draw into the scene and before the render controller.
-cl_RenderSetupController::cl_RenderSetupController() { SetStdEvent(cl_RenderFrameEvent::m_cs, 100); }
+cl_RenderSetupController::cl_RenderSetupController() {
+  SetStdEvent(cl_RenderFrameEvent::m_cs, 100);
+}
 
 cl_RenderSetupController::~cl_RenderSetupController() {
   if (m_bInitialized) cl_GameModule::Exit();
@@ -99,20 +103,23 @@ EventReturnType cl_RenderController::Idle(float elapsed) {
   m_fFrameAccum += elapsed;
   if (m_fFrameAccum > m_fMinFrameTime && game && (game->GetIsActive() || s_bForceRendering)) {
     float fixedRate = 0.0f;
-    if (GetValueFloat("FixedFrameRate", fixedRate) && fixedRate > 0.001f) m_fFrameAccum = 1.0f / fixedRate;
+    if (GetValueFloat("FixedFrameRate", fixedRate) && fixedRate > 0.001f)
+      m_fFrameAccum = 1.0f / fixedRate;
     float const frameTime = m_fFrameAccum;
     // Under the loading screen the clock runs on, but nothing is drawn.
     if (!seams::IsLoadingScreenShowing()) {
       game->DispatchEvent(*new cl_RenderFrameEvent(game, m_fRenderTime, frameTime * m_fTimeScale));
       int maxFrames = 0;
-      if (GetValueInt("MaxFrames", maxFrames) && maxFrames > 0) m_fMinFrameTime = 1.0f / static_cast<float>(maxFrames);
+      if (GetValueInt("MaxFrames", maxFrames) && maxFrames > 0)
+        m_fMinFrameTime = 1.0f / static_cast<float>(maxFrames);
       game->SetValueInt("FPS", static_cast<int>(1.0f / std::max(frameTime, 0.0001f)));
     }
     m_fRenderTime += frameTime * m_fTimeScale;
     m_fFrameAccum -= frameTime;
   }
   s_bForceRendering = game && game->GetSettingInt("NETWORK", "ForceRendering", 0) > 0;
-  if (m_iResourceUpdates >= 1) services::cl_ResourceManager::GetInstance()->UpdateFrame(m_iResourceUpdates);
+  if (m_iResourceUpdates >= 1)
+    services::cl_ResourceManager::GetInstance()->UpdateFrame(m_iResourceUpdates);
   return EVENT_NOT_HANDLED;
 }
 
@@ -120,7 +127,8 @@ EventReturnType cl_RenderController::RenderFrame(float time, float elapsed) {
   if (seams::IsLoadingScreenShowing()) return EVENT_NOT_HANDLED;
   drawcore::i_Camera3D* camera = FindCamera(m_spCamera);
   // A frame whose scene was not prepared is not drawn.
-  if (!camera || camera->GetScene() != cl_RenderSetupController::GetSetupScene()) return EVENT_NOT_HANDLED;
+  if (!camera || camera->GetScene() != cl_RenderSetupController::GetSetupScene())
+    return EVENT_NOT_HANDLED;
   camera->RenderFrame(time, elapsed, 0);
   return EVENT_NOT_HANDLED;
 }

@@ -32,10 +32,12 @@ bool IsLoadingScreenShowing() {
 // The speed goes to the simulation controller, and the render clock follows it; without a
 // simulation controller nothing changes.
 bool ApplySimulationSpeed(i_Game& game, float speed) {
-  auto* controller = yarvo::DynamicCast<cl_SimulationController>(game.FindChild("SimulationController"));
+  auto* controller =
+      yarvo::DynamicCast<cl_SimulationController>(game.FindChild("SimulationController"));
   if (!controller) return false;
   controller->SetSimulationSpeed(speed);
-  if (auto* render = yarvo::DynamicCast<cl_RenderController>(game.GetModuleByName("RenderCtrl"))) render->SetTimeScale(speed);
+  if (auto* render = yarvo::DynamicCast<cl_RenderController>(game.GetModuleByName("RenderCtrl")))
+    render->SetTimeScale(speed);
   return true;
 }
 

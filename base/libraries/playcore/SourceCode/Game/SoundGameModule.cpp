@@ -50,8 +50,11 @@ cl_SoundGameModule::cl_SoundGameModule() {
   m_spCamera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam"));
   m_spSoundEngine = ::yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem"));
   // A start without renderer or sound keeps the module: it answers and idles.
-  if (!m_spSoundEngine) Log()->LogWarning("@soundsystem #W SoundGameModule : no \\SoundSystem; sound stays off");
-  if (!m_spCamera) Log()->LogWarning("@soundsystem #W SoundGameModule : no \\Renderer\\MainCam; the listener stays put");
+  if (!m_spSoundEngine)
+    Log()->LogWarning("@soundsystem #W SoundGameModule : no \\SoundSystem; sound stays off");
+  if (!m_spCamera)
+    Log()->LogWarning(
+        "@soundsystem #W SoundGameModule : no \\Renderer\\MainCam; the listener stays put");
   SetStdEvent(cl_RenderFrameEvent::m_cs, 0);
 }
 
@@ -64,13 +67,16 @@ bool cl_SoundGameModule::Init(i_Game* game) {
   if (m_bInitialized) return false;
   m_vListenerPos = m_vListenerForward = m_vListenerTop = services::cl_Vector3();
   m_iNumChannels = 4;
-  auto setting = [game](char const* key) { return game ? game->GetSettingFloat("SFX", key, 1.0f) : 1.0f; };
+  auto setting = [game](char const* key) {
+    return game ? game->GetSettingFloat("SFX", key, 1.0f) : 1.0f;
+  };
   float const master = setting("master_volume");
 
   if (m_spSoundEngine) {
     kernel::cl_String window;
     if (shellkit::i_Application* application = shellkit::i_Application::GetInstance())
-      if (shellkit::cl_ProcessInfo* info = application->GetProcessInfo()) window = info->GetMainWindowHandle();
+      if (shellkit::cl_ProcessInfo* info = application->GetProcessInfo())
+        window = info->GetMainWindowHandle();
     // Samples (effects, speech) come from "/sfx", music streams from "/msx".
     m_spSoundEngine->Init(window, "/sfx", "/msx", 44100, 32, 100.0f);
     m_spSoundEngine->SetRolloffFactor(1.0f);
@@ -110,7 +116,8 @@ EventReturnType cl_SoundGameModule::RenderFrame(float, float) {
   // The engine takes the top reversed, at unit length.
   m_vListenerTop.Normalize(-1.0f);
   if (m_spSoundEngine)
-    m_spSoundEngine->Update(m_vListenerPos, services::cl_Vector3(), m_vListenerForward, m_vListenerTop);
+    m_spSoundEngine->Update(m_vListenerPos, services::cl_Vector3(), m_vListenerForward,
+                            m_vListenerTop);
   return EVENT_NOT_HANDLED;
 }
 
@@ -156,8 +163,9 @@ bool cl_SoundGameModule::BuildSampleLengthFile() {
   services::cl_FileDataStream out;
   if (!out.Open(kSampleLengthFile, 2)) return false;
   kernel::cl_String folder;
-  int const handle = files->FindFirst(kSpeechFolder, folder, services::cl_FileSystem::EN_LOCATION_ANY,
-                                      services::cl_FileSystem::EN_FIND_DIRS);
+  int const handle =
+      files->FindFirst(kSpeechFolder, folder, services::cl_FileSystem::EN_LOCATION_ANY,
+                       services::cl_FileSystem::EN_FIND_DIRS);
   if (handle >= 0) {
     for (bool more = !folder.IsEmpty(); more; more = files->FindNext(handle, folder)) {
       kernel::cl_String text;
@@ -169,7 +177,8 @@ bool cl_SoundGameModule::BuildSampleLengthFile() {
   return out.Close();
 }
 
-bool cl_SoundGameModule::BuildSampleLengthFileDir(char const* folder, services::cl_FileSystem* files,
+bool cl_SoundGameModule::BuildSampleLengthFileDir(char const* folder,
+                                                  services::cl_FileSystem* files,
                                                   kernel::cl_String* text) {
   if (!folder || !files || !text) return false;
   std::string const path = std::string(kSpeechFolder) + "/" + folder;

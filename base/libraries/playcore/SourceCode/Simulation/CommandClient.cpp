@@ -40,7 +40,8 @@ cl_CommandClient::~cl_CommandClient() = default;
 bool cl_CommandClient::Init(cl_SimulationController* controller, float frameLength) {
   cl_CommandDispatcher::Init(controller, frameLength);
   if (!m_spSession) {
-    wire::Log().LogError("#E cl_CommandClient : no network session at \\Network\\Session; a client needs one");
+    wire::Log().LogError(
+        "#E cl_CommandClient : no network session at \\Network\\Session; a client needs one");
     return false;
   }
   dispatch::TruncateAsyncLog(dispatch::AsyncLogName(controller, kDefaultAsyncName).GetBuffer());
@@ -68,7 +69,8 @@ void cl_CommandClient::SendFrameReply() {
   } else {
     for (int i = 0; i < 11; ++i) *message << 0;
   }
-  if (services::i_Peer* host = m_spSession ? m_spSession->GetHostPeer() : nullptr) host->Send(*message, 100, 1);
+  if (services::i_Peer* host = m_spSession ? m_spSession->GetHostPeer() : nullptr)
+    host->Send(*message, 100, 1);
 }
 
 bool cl_CommandClient::Frame(float scaledDt, float dt) {
@@ -100,14 +102,16 @@ bool cl_CommandClient::Frame(float scaledDt, float dt) {
 
 bool cl_CommandClient::DispatchCommand(cl_SimCommand& command) {
   cl_SmartPointer<cl_SimCommand> held = &command;
-  services::i_Peer* host = m_spSession && m_ServerPeerID >= 0 ? m_spSession->GetPeer(m_ServerPeerID) : nullptr;
+  services::i_Peer* host =
+      m_spSession && m_ServerPeerID >= 0 ? m_spSession->GetPeer(m_ServerPeerID) : nullptr;
   if (!host) {
     wire::Log().LogError("cl_CommandClient : Server not set in dispatch command");
     return false;
   }
   auto message = dispatch::NewMessage(EN_DMSG_COMMAND);
   if (!command.NetSave(*message) || !message->IsValid()) {
-    wire::Log().LogError("@network CommandClient: a %s cannot be written; not sent", command.NameOfClass());
+    wire::Log().LogError("@network CommandClient: a %s cannot be written; not sent",
+                         command.NameOfClass());
     return false;
   }
   host->Send(*message, 1, 1);
@@ -117,14 +121,16 @@ bool cl_CommandClient::DispatchCommand(cl_SimCommand& command) {
 bool cl_CommandClient::DispatchNetEvent(i_GameEvent& event) {
   cl_SmartPointer<i_GameEvent> held = &event;
   if (!IsNetEventClass(*event.GetCreateStruct())) {
-    wire::Log().LogError("@network CommandClient: %s is not a net event; refused", event.NameOfClass());
+    wire::Log().LogError("@network CommandClient: %s is not a net event; refused",
+                         event.NameOfClass());
     return false;
   }
   services::i_Peer* host = m_spSession ? m_spSession->GetHostPeer() : nullptr;
   if (!host) return true;
   auto message = dispatch::NewMessage(EN_DMSG_NET_EVENT);
   if (!dispatch::WriteObject(*message, event)) {
-    wire::Log().LogError("@network CommandClient: a %s cannot be written; not sent", event.NameOfClass());
+    wire::Log().LogError("@network CommandClient: a %s cannot be written; not sent",
+                         event.NameOfClass());
     return true;
   }
   host->Send(*message, 1, 1);
@@ -147,7 +153,8 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   if (bundle < 1) bundle = 1;
   // The bundle's frames follow this one's ID: one that leaves them no room within int came
   // damaged (a session would need years of frames to get there).
-  bool const roomForBundle = loaded && frame->GetFrameID() <= std::numeric_limits<int>::max() - bundle;
+  bool const roomForBundle =
+      loaded && frame->GetFrameID() <= std::numeric_limits<int>::max() - bundle;
   if (!loaded || !roomForBundle || !IsFinite(hostTime) || !IsFinite(due) || !IsFinite(step)) {
     LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged frame from the host; dropped");
     return;
@@ -155,14 +162,16 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   if (m_ServerPeerID == -1) m_ServerPeerID = peer.GetPeerID();
   m_Status = EN_STATUS_RUNNING;
   float const estimate = hostTime + static_cast<float>(peer.GetLatency()) * 0.5f;
-  if (estimate - m_DispatcherTime > 0.25f || m_DispatcherTime - estimate > 0.25f) m_DispatcherTime = estimate;
+  if (estimate - m_DispatcherTime > 0.25f || m_DispatcherTime - estimate > 0.25f)
+    m_DispatcherTime = estimate;
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
-  wire::Log().LogInfo("@nettraffic Frame Command : ETime: %f STime:%f WTime: %f", static_cast<double>(due),
-                      static_cast<double>(m_DispatcherTime),
+  wire::Log().LogInfo("@nettraffic Frame Command : ETime: %f STime:%f WTime: %f",
+                      static_cast<double>(due), static_cast<double>(m_DispatcherTime),
                       static_cast<double>(world ? world->GetTimeIndex() : 0.0f));
   // A joiner gets the frames that follow the world once more; each runs once.
   bool queued = false;
-  for (auto const& entry : m_Queue) queued = queued || (entry->m_spFrame && entry->m_spFrame->GetFrameID() == frame->GetFrameID());
+  for (auto const& entry : m_Queue)
+    queued = queued || (entry->m_spFrame && entry->m_spFrame->GetFrameID() == frame->GetFrameID());
   if (!queued) {
     KeepFrame(*frame, due, step, bundle);
     StoreFrameCommand(*frame, due, bundle, step);
@@ -174,7 +183,8 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   m_SimulationTime = frame->GetFrameTime() + static_cast<float>(bundle) * length;
   m_FrameBudget = static_cast<float>(bundle) * length;
   m_WaitTimer = 0.0f;
-  // A frame a new host sends on after a migration came due earlier: it does not pull the limit back.
+  // A frame a new host sends on after a migration came due earlier: it does not pull the limit
+  // back.
   m_TimeLimit = std::max(m_TimeLimit, due + static_cast<float>(bundle) * length + 0.01f);
 }
 
@@ -186,18 +196,20 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
   message >> time >> syncID >> nextOrderID >> stateSize;
   std::vector<unsigned char> state;
   cl_SmartPointer<cl_SimWorld> world;
-  if (message.IsValid() && IsFinite(time) && stateSize >= 0 && stateSize <= wire::BytesLeft(message)) {
+  if (message.IsValid() && IsFinite(time) && stateSize >= 0 &&
+      stateSize <= wire::BytesLeft(message)) {
     state.resize(static_cast<size_t>(stateSize));
     bool const read = stateSize == 0 || message.ReadBuffer(state.data(), stateSize) == stateSize;
     cl_SmartPointer<kernel::cl_Serializeable> object =
-        read ? dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate, GetLineGate(),
-                                    peer.GetPeerID())
+        read ? dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate,
+                                    GetLineGate(), peer.GetPeerID())
              : nullptr;
     world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
   }
   // The host's chunks run here before the world's scripts resume, and its scripts' globals
   // come after them.
-  if (world && !state.empty() && !shellkit::cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size()))
+  if (world && !state.empty() &&
+      !shellkit::cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size()))
     world = nullptr;
   if (!world) {
     wire::Log().LogError("cl_CommandClient : load world on sendworld failed");
@@ -207,11 +219,13 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
   if (!controller) return;
   controller->AttachWorld(*world);
   controller->SetSimulationTime(time);
-  if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
+  if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance())
+    scripts->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
   // The host's sync log stood at this ID when it sent the world: ours goes on from there, so
   // that the same frame has the same IDs on both.
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
-  if (services::cl_SyncLogger::IsGlobalActive() && syncID >= 0 && sync->GetLastID() != syncID) sync->Restart(syncID);
+  if (services::cl_SyncLogger::IsGlobalActive() && syncID >= 0 && sync->GetLastID() != syncID)
+    sync->Restart(syncID);
   // Frames that came before the world and are already part of it are not run again.
   for (auto it = m_Queue.begin(); it != m_Queue.end();) {
     cl_SimFrameCommand* frame = (*it)->m_spFrame;
@@ -231,7 +245,8 @@ void cl_CommandClient::OnOutOfSync(services::i_Peer& peer, services::cl_NetMessa
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   int const id = sync->CompareLog(message);
   if (id < 0) {
-    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged out-of-sync message from the host; dropped");
+    LogDropped(peer.GetPeerID(),
+               "@network CommandClient : a damaged out-of-sync message from the host; dropped");
     return;
   }
   if (m_Status == EN_STATUS_STOPPED || id == 0) return;
@@ -244,7 +259,8 @@ void cl_CommandClient::OnOutOfSync(services::i_Peer& peer, services::cl_NetMessa
   peer.Send(*reply, 1, 1);
   kernel::cl_String const name = dispatch::AsyncLogName(m_pController, kDefaultAsyncName);
   sync->PrintLog(name.GetBuffer(), id, 300);
-  wire::Log().LogError("@network CommandServer : Out of sync ID: %i, File: %s Line: %i", id, file ? file : "?", line);
+  wire::Log().LogError("@network CommandServer : Out of sync ID: %i, File: %s Line: %i", id,
+                       file ? file : "?", line);
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   if (!game || game->GetSettingInt("NETWORK", "AsyncFatal", 1) > 0) m_Status = EN_STATUS_STOPPED;
 }
@@ -254,15 +270,18 @@ void cl_CommandClient::OnNetEvent(services::i_Peer& peer, services::cl_NetMessag
   int sender = -1;
   message >> due >> sender;
   if (!message.IsValid() || !IsFinite(due)) {
-    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged net event from the host; dropped");
+    LogDropped(peer.GetPeerID(),
+               "@network CommandClient : a damaged net event from the host; dropped");
     return;
   }
   cl_SmartPointer<kernel::cl_Serializeable> object =
-      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate, GetLineGate(),
-                           peer.GetPeerID());
+      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate,
+                           GetLineGate(), peer.GetPeerID());
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
-    LogDropped(peer.GetPeerID(), "@network CommandClient : a net event that may not travel or cannot be read; dropped");
+    LogDropped(
+        peer.GetPeerID(),
+        "@network CommandClient : a net event that may not travel or cannot be read; dropped");
     return;
   }
   event->SetNetSender(sender);
@@ -274,7 +293,8 @@ void cl_CommandClient::OnHostMigration(services::i_Peer& peer, services::cl_NetM
   float hostFrameTime = 0.0f;
   message >> hostFrameID >> hostFrameTime;
   if (!message.IsValid()) {
-    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged host migration message; dropped");
+    LogDropped(peer.GetPeerID(),
+               "@network CommandClient : a damaged host migration message; dropped");
     return;
   }
   m_ServerPeerID = peer.GetPeerID();
@@ -286,9 +306,12 @@ void cl_CommandClient::OnHostMigration(services::i_Peer& peer, services::cl_NetM
   // Frames the old host sent to this peer alone: the new host numbers its own frames over them,
   // so the two would run apart.
   if (own > hostFrameID && m_Status != EN_STATUS_STOPPED) {
-    wire::Log().LogError("cl_CommandDispatcher : FrameCommandID Diff on Host Migration HostFrameID: %i, ClientID: %i",
-                         hostFrameID, own);
-    wire::Log().LogError("@network CommandClient : frames the new host lacks ran here; this peer stops");
+    wire::Log().LogError(
+        "cl_CommandDispatcher : FrameCommandID Diff on Host Migration HostFrameID: %i, ClientID: "
+        "%i",
+        hostFrameID, own);
+    wire::Log().LogError(
+        "@network CommandClient : frames the new host lacks ran here; this peer stops");
     m_Status = EN_STATUS_STOPPED;
   }
 }
@@ -297,8 +320,10 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
   int type = 0;
   message >> type;
   if (!message.IsValid()) {
-    LogDropped(peer.GetPeerID(), "@network CommandClient : a dispatcher message without its type from peer %d; dropped",
-               peer.GetPeerID());
+    LogDropped(
+        peer.GetPeerID(),
+        "@network CommandClient : a dispatcher message without its type from peer %d; dropped",
+        peer.GetPeerID());
     return false;
   }
   switch (type) {
@@ -315,8 +340,9 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
   }
   if (!IsFromHost(peer)) {
     LogDropped(peer.GetPeerID(),
-               "@network CommandClient : message %d from peer %d, which is not the session's host; dropped", type,
-               peer.GetPeerID());
+               "@network CommandClient : message %d from peer %d, which is not the session's host; "
+               "dropped",
+               type, peer.GetPeerID());
     return false;
   }
   switch (type) {
@@ -330,11 +356,13 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
       int major = 0, minor = 0;
       message >> major >> minor;
       if (!message.IsValid()) {
-        LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged session ID message; dropped");
+        LogDropped(peer.GetPeerID(),
+                   "@network CommandClient : a damaged session ID message; dropped");
         break;
       }
       m_ServerPeerID = peer.GetPeerID();
-      if (m_pController) m_pController->SetSessionID(static_cast<unsigned>(major), static_cast<unsigned>(minor));
+      if (m_pController)
+        m_pController->SetSessionID(static_cast<unsigned>(major), static_cast<unsigned>(minor));
       // A joiner tells at once that it loads; a peer that had the world already has nothing to say.
       if (!m_WorldReceived) peer.Send(*dispatch::NewMessage(EN_DMSG_LOADING), 1, 1);
       break;

@@ -30,8 +30,9 @@ cl_CommandDispatcher::~cl_CommandDispatcher() = default;
 bool cl_CommandDispatcher::Init(cl_SimulationController* controller, float frameLength) {
   m_pController = controller;
   if (!(frameLength > 0.0f && frameLength <= FLT_MAX)) {
-    wire::Log().LogWarning("@network CommandDispatcher: frame length %f cannot close frames; 0.1 is used",
-                           static_cast<double>(frameLength));
+    wire::Log().LogWarning(
+        "@network CommandDispatcher: frame length %f cannot close frames; 0.1 is used",
+        static_cast<double>(frameLength));
     frameLength = 0.1f;
   }
   m_FrameLength = frameLength;
@@ -43,7 +44,8 @@ bool cl_CommandDispatcher::Init(cl_SimulationController* controller, float frame
 
 bool cl_CommandDispatcher::Exit() { return true; }
 
-void cl_CommandDispatcher::KeepFrame(cl_SimFrameCommand& frame, float dueTime, float dueStep, unsigned char bundle) {
+void cl_CommandDispatcher::KeepFrame(cl_SimFrameCommand& frame, float dueTime, float dueStep,
+                                     unsigned char bundle) {
   m_KeptFrames.push_back({&frame, dueTime, dueStep, bundle});
   while (m_KeptFrames.size() > kKeptFrames) m_KeptFrames.pop_front();
 }
@@ -63,8 +65,9 @@ void cl_CommandDispatcher::LogDropped(int peerID, char const* format, ...) {
 // A peer's second is over: what it sent beyond the rate is told as one count.
 void cl_CommandDispatcher::LogUnloggedDrops(int64_t now) {
   m_LineGate.Settle(now, [](int peer, int64_t held) {
-    wire::Log().LogError("@network CommandDispatcher : %lld more bad messages from peer %d were dropped",
-                         static_cast<long long>(held), peer);
+    wire::Log().LogError(
+        "@network CommandDispatcher : %lld more bad messages from peer %d were dropped",
+        static_cast<long long>(held), peer);
   });
 }
 
@@ -113,12 +116,15 @@ bool cl_CommandDispatcher::DispatchCommand(cl_SimCommand& command) {
   return true;
 }
 
-bool cl_CommandDispatcher::ProcessNetMessage(services::i_Peer&, services::cl_NetMessage&) { return false; }
+bool cl_CommandDispatcher::ProcessNetMessage(services::i_Peer&, services::cl_NetMessage&) {
+  return false;
+}
 
 bool cl_CommandDispatcher::DispatchNetEvent(i_GameEvent& event) {
   cl_SmartPointer<i_GameEvent> held = &event;
   if (!IsNetEventClass(*event.GetCreateStruct())) {
-    wire::Log().LogError("@network CommandDispatcher: %s is not a net event; refused", event.NameOfClass());
+    wire::Log().LogError("@network CommandDispatcher: %s is not a net event; refused",
+                         event.NameOfClass());
     return false;
   }
   return StoreNetEvent(event, m_DispatcherTime);
@@ -134,8 +140,10 @@ std::vector<int>& NetEventClasses() {
 std::vector<int> const& cl_CommandDispatcher::GetNetEventClassList() { return NetEventClasses(); }
 
 bool cl_CommandDispatcher::RegisterNetEventClass(int classHandle) {
-  st_ObjectCreateStruct* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
-  if (!cs || !cl_Root::IsKindOf(cs, &i_GameEvent::m_cs) || cl_Root::IsKindOf(cs, &cl_SaveGameEvent::m_cs) ||
+  st_ObjectCreateStruct* cs =
+      cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
+  if (!cs || !cl_Root::IsKindOf(cs, &i_GameEvent::m_cs) ||
+      cl_Root::IsKindOf(cs, &cl_SaveGameEvent::m_cs) ||
       cl_Root::IsKindOf(cs, &cl_LoadGameEvent::m_cs)) {
     wire::Log().LogError("@network CommandDispatcher: class %s may not travel as a net event",
                          cs ? cs->m_ClassName : "(unknown)");
@@ -161,7 +169,8 @@ std::vector<cl_CommandDispatcher::st_WorldClass>& WorldClasses() {
 
 bool cl_CommandDispatcher::AddWorldClass(st_ObjectCreateStruct const& cs, bool withDerived) {
   if (!cl_Root::IsKindOf(&cs, &kernel::cl_Serializeable::m_cs)) {
-    wire::Log().LogError("@network CommandDispatcher: class %s cannot travel in a world", cs.m_ClassName);
+    wire::Log().LogError("@network CommandDispatcher: class %s cannot travel in a world",
+                         cs.m_ClassName);
     return false;
   }
   for (st_WorldClass& known : WorldClasses()) {
@@ -179,7 +188,8 @@ std::vector<cl_CommandDispatcher::st_WorldClass> const& cl_CommandDispatcher::Ge
   return WorldClasses();
 }
 
-std::vector<kernel::cl_SerializeStream::st_AllowedClass> cl_CommandDispatcher::GetWorldStreamClasses() {
+std::vector<kernel::cl_SerializeStream::st_AllowedClass>
+cl_CommandDispatcher::GetWorldStreamClasses() {
   return dispatch::WorldClasses();
 }
 
@@ -187,15 +197,20 @@ cl_CommandDispatcher::st_AliasWorld::st_AliasWorld(cl_SimulationController* cont
   cl_MessageAliasDataHolder::SetWorld(controller ? controller->GetWorld() : nullptr);
 }
 
-cl_CommandDispatcher::st_AliasWorld::~st_AliasWorld() { cl_MessageAliasDataHolder::SetWorld(nullptr); }
+cl_CommandDispatcher::st_AliasWorld::~st_AliasWorld() {
+  cl_MessageAliasDataHolder::SetWorld(nullptr);
+}
 
-void cl_CommandDispatcher::StampSender(cl_SimCommand& command, int peer) { command.SetSenderPeer(peer); }
+void cl_CommandDispatcher::StampSender(cl_SimCommand& command, int peer) {
+  command.SetSenderPeer(peer);
+}
 
 cl_SmartPointer<cl_SimCommand> cl_CommandDispatcher::CopyThroughWire(cl_SimCommand& command) {
   cl_SmartPointer<cl_SimCommand> copy;
   services::cl_MemStream out;
   if (!command.NetSave(out) || out.HasFailed()) {
-    wire::Log().LogError("@network %s: a %s cannot be written; it is not executed", NameOfClass(), command.NameOfClass());
+    wire::Log().LogError("@network %s: a %s cannot be written; it is not executed", NameOfClass(),
+                         command.NameOfClass());
     return nullptr;
   }
   services::cl_MemStream in(out.GetData(), out.GetSize(), false);
@@ -210,8 +225,8 @@ cl_SmartPointer<cl_SimCommand> cl_CommandDispatcher::CopyThroughWire(cl_SimComma
   return copy;
 }
 
-bool cl_CommandDispatcher::StoreFrameCommand(cl_SimFrameCommand& frame, float dueTime, unsigned char bundle,
-                                             float dueStep) {
+bool cl_CommandDispatcher::StoreFrameCommand(cl_SimFrameCommand& frame, float dueTime,
+                                             unsigned char bundle, float dueStep) {
   auto entry = std::make_unique<st_FrameEvent>();
   entry->m_DueTime = dueTime;
   entry->m_spFrame = &frame;
@@ -219,9 +234,10 @@ bool cl_CommandDispatcher::StoreFrameCommand(cl_SimFrameCommand& frame, float du
   for (int i = 1; i < bundle; ++i) {
     auto empty = std::make_unique<st_FrameEvent>();
     empty->m_DueTime = dueTime + static_cast<float>(i) * dueStep;
-    empty->m_spFrame = new cl_SimFrameCommand(frame.GetFrameID() + i,
-                                              frame.GetFrameTime() + static_cast<float>(i) * frame.GetFrameLength(),
-                                              frame.GetFrameLength());
+    empty->m_spFrame = new cl_SimFrameCommand(
+        frame.GetFrameID() + i,
+        frame.GetFrameTime() + static_cast<float>(i) * frame.GetFrameLength(),
+        frame.GetFrameLength());
     StoreOrderedFrameEvent(std::move(empty));
   }
   return true;
@@ -238,7 +254,8 @@ bool cl_CommandDispatcher::StoreOrderedFrameEvent(std::unique_ptr<st_FrameEvent>
   if (!entry) return false;
   if (entry->m_DueTime != entry->m_DueTime) {
     // Nothing is ever due after it: it would hold up every later entry for good.
-    wire::Log().LogError("@network CommandDispatcher: an entry due at a time that is no number is refused");
+    wire::Log().LogError(
+        "@network CommandDispatcher: an entry due at a time that is no number is refused");
     return false;
   }
   entry->m_StoreTime = m_DispatcherTime;
@@ -285,15 +302,18 @@ void cl_CommandDispatcher::SetCommandStore(char const* name) {
 
 bool cl_CommandDispatcher::RegisterNetClass(int classHandle) {
   if (!ms_NetClassIDInit) InitNetClassID();
-  st_ObjectCreateStruct* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
+  st_ObjectCreateStruct* cs =
+      cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
   if (!cs || !cl_Root::IsKindOf(cs, &cl_SimCommand::m_cs)) {
     // Only simulation commands may be made from peer bytes.
-    wire::Log().LogError("@network CommandDispatcher: class %s is no simulation command; not a net class",
-                         cs ? cs->m_ClassName : "(unknown)");
+    wire::Log().LogError(
+        "@network CommandDispatcher: class %s is no simulation command; not a net class",
+        cs ? cs->m_ClassName : "(unknown)");
     return false;
   }
   if (ms_NetClassIDPos >= kNetClassLimit) {
-    wire::Log().LogError("@network CommandDispatcher: the net class table is full; %s has no index", cs->m_ClassName);
+    wire::Log().LogError("@network CommandDispatcher: the net class table is full; %s has no index",
+                         cs->m_ClassName);
     return false;
   }
   ms_NetClassID[ms_NetClassIDPos] = classHandle;

@@ -49,7 +49,8 @@ bool cl_CommandRelay::DispatchCommand(cl_SimCommand& command) {
 bool cl_CommandRelay::DispatchNetEvent(i_GameEvent& event) {
   cl_SmartPointer<i_GameEvent> held = &event;
   if (!IsNetEventClass(*event.GetCreateStruct())) {
-    wire::Log().LogError("@network CommandRelay: %s is not a net event; refused", event.NameOfClass());
+    wire::Log().LogError("@network CommandRelay: %s is not a net event; refused",
+                         event.NameOfClass());
     return false;
   }
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;

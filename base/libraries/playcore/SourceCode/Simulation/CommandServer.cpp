@@ -39,7 +39,8 @@ std::string HostOf(services::i_Peer& peer) {
   size_t const at = whole.find(key);
   if (at == std::string::npos) return whole;
   size_t const end = whole.find(';', at);
-  return whole.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+  return whole.substr(at + key.size(),
+                      end == std::string::npos ? std::string::npos : end - at - key.size());
 }
 }  // namespace
 
@@ -58,7 +59,8 @@ cl_CommandServer::~cl_CommandServer() {
 bool cl_CommandServer::Init(cl_SimulationController* controller, float frameLength) {
   cl_CommandDispatcher::Init(controller, frameLength);
   if (!m_spNetwork || !m_spSession) {
-    wire::Log().LogError("#E cl_CommandServer : no network session at \\Network\\Session; a host needs one");
+    wire::Log().LogError(
+        "#E cl_CommandServer : no network session at \\Network\\Session; a host needs one");
     return false;
   }
   dispatch::TruncateAsyncLog(dispatch::AsyncLogName(controller, kDefaultAsyncName).GetBuffer());
@@ -129,9 +131,9 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
   // host busy and the session full, and one address must leave slots to the others.
   std::string const address = HostOf(peer);
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
-  int const perAddress =
-      std::max(1, game ? game->GetSettingInt("NETWORK", "JoinSlotsPerAddress", kDefaultJoinSlotsPerAddress)
-                       : kDefaultJoinSlotsPerAddress);
+  int const perAddress = std::max(
+      1, game ? game->GetSettingInt("NETWORK", "JoinSlotsPerAddress", kDefaultJoinSlotsPerAddress)
+              : kDefaultJoinSlotsPerAddress);
   int loading = 0, fromAddress = 0;
   for (st_ClientInfo const* other : m_Clients) {
     if (!other || other->m_Loaded) continue;
@@ -139,9 +141,10 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
     fromAddress += !address.empty() && other->m_Address == address ? 1 : 0;
   }
   if (!loaded && (loading >= kMaxLoadingJoiners || fromAddress >= perAddress)) {
-    wire::Log().LogError("@network CommandServer : %d joiners are still loading (%d from its address, at most %d); "
-                         "peer %d is turned away: busy",
-                         loading, fromAddress, perAddress, peer.GetPeerID());
+    wire::Log().LogError(
+        "@network CommandServer : %d joiners are still loading (%d from its address, at most %d); "
+        "peer %d is turned away: busy",
+        loading, fromAddress, perAddress, peer.GetPeerID());
     // It did nothing wrong: this does not count against its address.
     if (m_spSession) m_spSession->TurnAwayPeer(peer);
     return false;
@@ -168,7 +171,8 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
 }
 
 bool cl_CommandServer::RemoveClient(services::i_Peer& peer) {
-  std::erase_if(m_Shares, [&peer](auto const& share) { return share.second.m_PeerID == peer.GetPeerID(); });
+  std::erase_if(m_Shares,
+                [&peer](auto const& share) { return share.second.m_PeerID == peer.GetPeerID(); });
   for (st_ClientInfo*& client : m_Clients) {
     if (client && client->m_PeerID == peer.GetPeerID()) {
       delete client;
@@ -188,7 +192,8 @@ bool cl_CommandServer::BindClient(services::i_Peer& peer, int hostID) {
 
 bool cl_CommandServer::MayActFor(st_ClientInfo const& client, cl_SimCommand const& command) {
   // A measure for no player (host ID -1) is the world's own: no client may start one.
-  if (auto* measure = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(const_cast<cl_SimCommand*>(&command))) {
+  if (auto* measure =
+          yarvo::DynamicCast<cl_SimCreateMeasureCommand>(const_cast<cl_SimCommand*>(&command))) {
     if (measure->GetHostID() != client.m_HostID) return false;
   }
   return true;
@@ -199,9 +204,10 @@ bool cl_CommandServer::MayActFor(st_ClientInfo const& client, cl_SimCommand cons
 void cl_CommandServer::ReadClientBounds() {
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   if (!game) return;
-  m_ClientCommandsPerFrame =
-      std::max(1, game->GetSettingInt("NETWORK", "ClientCommandsPerFrame", kDefaultClientCommandsPerFrame));
-  m_ClientCommandBytes = std::max(1, game->GetSettingInt("NETWORK", "ClientCommandBytes", kDefaultClientCommandBytes));
+  m_ClientCommandsPerFrame = std::max(
+      1, game->GetSettingInt("NETWORK", "ClientCommandsPerFrame", kDefaultClientCommandsPerFrame));
+  m_ClientCommandBytes =
+      std::max(1, game->GetSettingInt("NETWORK", "ClientCommandBytes", kDefaultClientCommandBytes));
 }
 
 bool cl_CommandServer::WithinShare(st_ClientInfo& client, int bytes) {
@@ -226,10 +232,11 @@ void cl_CommandServer::SettleShares(cl_SimFrameCommand const& frame) {
   for (st_ClientInfo* client : m_Clients) {
     if (!client) continue;
     if (client->m_DroppedCommands > 0) {
-      wire::Log().LogWarning("@network CommandServer : client %d sent %d commands past its share (%d a frame, %d "
-                             "bytes waiting); dropped up to frame %d",
-                             client->m_PeerID, client->m_DroppedCommands, m_ClientCommandsPerFrame,
-                             m_ClientCommandBytes, frame.GetFrameID());
+      wire::Log().LogWarning(
+          "@network CommandServer : client %d sent %d commands past its share (%d a frame, %d "
+          "bytes waiting); dropped up to frame %d",
+          client->m_PeerID, client->m_DroppedCommands, m_ClientCommandsPerFrame,
+          m_ClientCommandBytes, frame.GetFrameID());
     }
     client->m_DroppedCommands = 0;
     client->m_FrameCommands = 0;
@@ -243,9 +250,11 @@ bool cl_CommandServer::CheckClientUpToDate() {
   float const now = world ? world->GetTimeIndex() : 0.0f;
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   float const timeOut = game ? game->GetSettingFloat("NETWORK", "ClientLagTimeOut", 30.0f) : 30.0f;
-  float const loadTimeOut = game ? game->GetSettingFloat("NETWORK", "JoinLoadTimeOut", 60.0f) : 60.0f;
+  float const loadTimeOut =
+      game ? game->GetSettingFloat("NETWORK", "JoinLoadTimeOut", 60.0f) : 60.0f;
   float const silenceTimeOut =
-      game ? game->GetSettingFloat("NETWORK", "JoinSilenceTimeOut", kDefaultJoinSilenceTimeOut) : kDefaultJoinSilenceTimeOut;
+      game ? game->GetSettingFloat("NETWORK", "JoinSilenceTimeOut", kDefaultJoinSilenceTimeOut)
+           : kDefaultJoinSilenceTimeOut;
   int waitingFor = -1;
   for (size_t slot = 0; slot < m_Clients.size(); ++slot) {
     st_ClientInfo* client = m_Clients[slot];
@@ -290,8 +299,9 @@ void cl_CommandServer::DropLaggingClient(st_ClientInfo& client) {
 }
 
 void cl_CommandServer::DropClient(st_ClientInfo& client, char const* why) {
-  wire::Log().LogError("@network CommandServer : client %d %s; removed from the game and the session", client.m_PeerID,
-                       why);
+  wire::Log().LogError(
+      "@network CommandServer : client %d %s; removed from the game and the session",
+      client.m_PeerID, why);
   cl_SmartPointer<services::i_Peer> peer = client.m_spPeer;
   RemoveClient(*peer);
   if (m_spSession) m_spSession->DropPeer(*peer);
@@ -367,8 +377,9 @@ bool cl_CommandServer::SendFrameCommand(cl_SimFrameCommand& frame, float dueTime
     }
   }
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
-  wire::Log().LogInfo("@nettraffic Frame Command : Size: %i Time: %f WorldTime: %f", message->GetSize(),
-                      static_cast<double>(dueTime), static_cast<double>(world ? world->GetTimeIndex() : 0.0f));
+  wire::Log().LogInfo("@nettraffic Frame Command : Size: %i Time: %f WorldTime: %f",
+                      message->GetSize(), static_cast<double>(dueTime),
+                      static_cast<double>(world ? world->GetTimeIndex() : 0.0f));
   return true;
 }
 
@@ -383,7 +394,8 @@ bool cl_CommandServer::DispatchCommand(cl_SimCommand& command) {
 bool cl_CommandServer::SendWorld(services::i_Peer& peer) {
   st_ClientInfo* client = GetClient(peer);
   if (!client) {
-    wire::Log().LogError("cl_CommandServer : peer %d is no client; no world sent", peer.GetPeerID());
+    wire::Log().LogError("cl_CommandServer : peer %d is no client; no world sent",
+                         peer.GetPeerID());
     return false;
   }
   return SendWorld(*client);
@@ -397,7 +409,8 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
   auto message = dispatch::NewMessage(EN_DMSG_WORLD);
   // The joiner numbers its sync log on from where the host's stands at this world.
   services::cl_SyncLogger const* sync = services::cl_SyncLogger::GetInstance();
-  *message << controller->GetSimulationTime() << (services::cl_SyncLogger::IsGlobalActive() ? sync->GetLastID() : 0);
+  *message << controller->GetSimulationTime()
+           << (services::cl_SyncLogger::IsGlobalActive() ? sync->GetLastID() : 0);
   // Scripts started later run in order of their order IDs: the joiner numbers them on from here.
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
   *message << static_cast<int>(scripts ? scripts->GetNextOrderID() : 1u);
@@ -407,17 +420,20 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
   *message << static_cast<int>(state.size());
   if (!state.empty()) message->WriteBuffer(state.data(), static_cast<int>(state.size()));
   if (!dispatch::WriteObject(*message, *controller->GetWorld())) {
-    wire::Log().LogError("cl_CommandServer : the world cannot be written for client %i", client.m_PeerID);
+    wire::Log().LogError("cl_CommandServer : the world cannot be written for client %i",
+                         client.m_PeerID);
     return false;
   }
   peer->Send(*message, 1, 1);
-  wire::Log().LogInfo("cl_CommandServer : Sent world to client %i, size %i", client.m_PeerID, message->GetSize());
+  wire::Log().LogInfo("cl_CommandServer : Sent world to client %i, size %i", client.m_PeerID,
+                      message->GetSize());
   // Frames closed but not yet run here are not part of the world, and a joiner may have missed
   // them: they follow the world, one by one.
   for (auto const& entry : m_Queue) {
     if (!entry->m_spFrame) continue;
     auto frame = dispatch::NewMessage(EN_DMSG_FRAME);
-    *frame << m_DispatcherTime << entry->m_DueTime << m_FrameLength << static_cast<unsigned char>(1);
+    *frame << m_DispatcherTime << entry->m_DueTime << m_FrameLength
+           << static_cast<unsigned char>(1);
     entry->m_spFrame->NetSave(*frame);
     peer->Send(*frame, 1, 1);
   }
@@ -429,7 +445,8 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
 bool cl_CommandServer::DispatchNetEvent(i_GameEvent& event) {
   cl_SmartPointer<i_GameEvent> held = &event;
   if (!IsNetEventClass(*event.GetCreateStruct())) {
-    wire::Log().LogError("@network CommandServer: %s is not a net event; refused", event.NameOfClass());
+    wire::Log().LogError("@network CommandServer: %s is not a net event; refused",
+                         event.NameOfClass());
     return false;
   }
   if (event.GetNetSender() == -1) event.SetNetSender(LocalPeerID());
@@ -442,7 +459,8 @@ bool cl_CommandServer::DispatchNetEvent(i_GameEvent& event) {
     if (dispatch::WriteObject(*message, event)) {
       m_spSession->SendToAll(*message, 1, 1);
     } else {
-      wire::Log().LogError("@network CommandServer: a %s cannot be written; not sent", event.NameOfClass());
+      wire::Log().LogError("@network CommandServer: a %s cannot be written; not sent",
+                           event.NameOfClass());
     }
   }
   StoreNetEvent(event, due);
@@ -466,8 +484,8 @@ void cl_CommandServer::CompareCheckSums() {
       if (sync->CompareCheckSum(it->m_Data, first, last)) {
         wire::Log().LogError("@SyncLogger CS : %i Processed: %i - %i", it->m_PeerID, first, last);
       } else {
-        wire::Log().LogError("@Network CommandServer : Client out of sync %i Processed: %i - %i", it->m_PeerID, first,
-                             last);
+        wire::Log().LogError("@Network CommandServer : Client out of sync %i Processed: %i - %i",
+                             it->m_PeerID, first, last);
         // The whole compared range, its last entry included: a client whose only difference
         // is there would otherwise find none and run on unnoticed.
         auto message = dispatch::NewMessage(EN_DMSG_OUT_OF_SYNC);
@@ -480,11 +498,13 @@ void cl_CommandServer::CompareCheckSums() {
   }
 }
 
-void cl_CommandServer::OnFrameReply(services::i_Peer& peer, st_ClientInfo* client, services::cl_NetMessage& message) {
+void cl_CommandServer::OnFrameReply(services::i_Peer& peer, st_ClientInfo* client,
+                                    services::cl_NetMessage& message) {
   float worldTime = 0.0f;
   message >> worldTime;
   if (!message.IsValid()) {
-    LogDropped(peer.GetPeerID(), "@network CommandServer : a frame reply without its world time; dropped");
+    LogDropped(peer.GetPeerID(),
+               "@network CommandServer : a frame reply without its world time; dropped");
     return;
   }
   if (!client) {
@@ -495,7 +515,8 @@ void cl_CommandServer::OnFrameReply(services::i_Peer& peer, st_ClientInfo* clien
   st_PendingCheckSum record;
   message >> syncID;
   if (!message.IsValid()) {
-    LogDropped(client->m_PeerID, "@network CommandServer : a frame reply of client %d without its sync ID; dropped",
+    LogDropped(client->m_PeerID,
+               "@network CommandServer : a frame reply of client %d without its sync ID; dropped",
                client->m_PeerID);
     return;
   }
@@ -504,10 +525,12 @@ void cl_CommandServer::OnFrameReply(services::i_Peer& peer, st_ClientInfo* clien
   if (worldTime > client->m_WorldTime) client->m_WorldTime = worldTime;
   if (client->m_OutOfSync) return;
   int waiting = 0;
-  for (st_PendingCheckSum const& pending : ms_PendingCheckSums) waiting += pending.m_PeerID == client->m_PeerID;
+  for (st_PendingCheckSum const& pending : ms_PendingCheckSums)
+    waiting += pending.m_PeerID == client->m_PeerID;
   if (waiting >= kMaxPendingPerClient) {
-    wire::Log().LogWarning("@SyncLogger CS : client %d has %d checksums waiting; this one is dropped",
-                           client->m_PeerID, waiting);
+    wire::Log().LogWarning(
+        "@SyncLogger CS : client %d has %d checksums waiting; this one is dropped",
+        client->m_PeerID, waiting);
     return;
   }
   record.m_PeerID = client->m_PeerID;
@@ -524,7 +547,8 @@ void cl_CommandServer::OnClientLog(st_ClientInfo& client, services::cl_NetMessag
   message >> logID;
   int const differs = message.IsValid() ? sync->CompareLog(message) : -1;
   if (!message.IsValid() || differs < 0) {
-    LogDropped(client.m_PeerID, "@network CommandServer : a damaged client log from client %d; dropped",
+    LogDropped(client.m_PeerID,
+               "@network CommandServer : a damaged client log from client %d; dropped",
                client.m_PeerID);
     return;
   }
@@ -535,7 +559,8 @@ void cl_CommandServer::OnClientLog(st_ClientInfo& client, services::cl_NetMessag
   sync->GetLog(id, type, value, file, line);
   kernel::cl_String const name = dispatch::AsyncLogName(m_pController, kDefaultAsyncName);
   sync->PrintLog(name.GetBuffer(), id, 300);
-  wire::Log().LogError("@network CommandServer : Out of sync ID: %i, File: %s Line: %i", id, file ? file : "?", line);
+  wire::Log().LogError("@network CommandServer : Out of sync ID: %i, File: %s Line: %i", id,
+                       file ? file : "?", line);
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   if (game && game->GetSettingInt("NETWORK", "MPTest", 0) > 0) {
     // The test ends on every peer; the host does not wait for the message to leave.
@@ -545,9 +570,11 @@ void cl_CommandServer::OnClientLog(st_ClientInfo& client, services::cl_NetMessag
   // A client stopped for good leaves the session too, once what was sent to it arrived: it must
   // not be elected host.
   if (!game || game->GetSettingInt("NETWORK", "AsyncFatal", 1) > 0) {
-    wire::Log().LogError("@network CommandServer : client %d stopped after a fatal difference; removed from the game, "
-                         "it leaves the session",
-                         client.m_PeerID);
+    wire::Log().LogError(
+        "@network CommandServer : client %d stopped after a fatal difference; removed from the "
+        "game, "
+        "it leaves the session",
+        client.m_PeerID);
     m_Leaving.emplace_back(client.m_spPeer, m_DispatcherTime + kStoppedClientGrace);
     RemoveClient(*client.m_spPeer);
   }
@@ -565,13 +592,15 @@ void cl_CommandServer::OnCommand(st_ClientInfo& client, services::cl_NetMessage&
     command = cl_SimCommand::NetLoadObject(message);
   }
   if (!command || !message.IsValid() || wire::BytesLeft(message) != 0) {
-    LogDropped(client.m_PeerID, "@network CommandServer : an unreadable command from client %d; dropped",
+    LogDropped(client.m_PeerID,
+               "@network CommandServer : an unreadable command from client %d; dropped",
                client.m_PeerID);
     return;
   }
   if (!MayActFor(client, *command)) {
     LogDropped(client.m_PeerID,
-               "@network CommandServer : client %d (player %d) sent a %s acting for another player; dropped",
+               "@network CommandServer : client %d (player %d) sent a %s acting for another "
+               "player; dropped",
                client.m_PeerID, client.m_HostID, command->NameOfClass());
     return;
   }
@@ -584,12 +613,13 @@ void cl_CommandServer::OnCommand(st_ClientInfo& client, services::cl_NetMessage&
 
 void cl_CommandServer::OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message) {
   cl_SmartPointer<kernel::cl_Serializeable> object =
-      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate, GetLineGate(),
-                           client.m_PeerID);
+      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate,
+                           GetLineGate(), client.m_PeerID);
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
     LogDropped(client.m_PeerID,
-               "@network CommandServer : client %d sent an event that may not travel or cannot be read; dropped",
+               "@network CommandServer : client %d sent an event that may not travel or cannot be "
+               "read; dropped",
                client.m_PeerID);
     return;
   }
@@ -601,8 +631,10 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
   int type = 0;
   message >> type;
   if (!message.IsValid()) {
-    LogDropped(peer.GetPeerID(), "@network CommandServer : a dispatcher message without its type from peer %d; dropped",
-               peer.GetPeerID());
+    LogDropped(
+        peer.GetPeerID(),
+        "@network CommandServer : a dispatcher message without its type from peer %d; dropped",
+        peer.GetPeerID());
     return false;
   }
   st_ClientInfo* client = GetClient(peer);
@@ -612,7 +644,8 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
       return false;  // heard: that is all it says
     case EN_DMSG_WORLD_RECEIVED:
       if (!client) {
-        LogDropped(peer.GetPeerID(), "#E cl_CommandServer : Client not found for received world message");
+        LogDropped(peer.GetPeerID(),
+                   "#E cl_CommandServer : Client not found for received world message");
         return false;
       }
       client->m_State = 3;
@@ -635,7 +668,8 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
     case EN_DMSG_CLIENT_LOG:
     case EN_DMSG_NET_EVENT:
       if (!client) {
-        LogDropped(peer.GetPeerID(), "@network CommandServer : message %d from peer %d, which is no client; dropped",
+        LogDropped(peer.GetPeerID(),
+                   "@network CommandServer : message %d from peer %d, which is no client; dropped",
                    type, peer.GetPeerID());
         return false;
       }
@@ -650,7 +684,8 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
     case EN_DMSG_HOST_MIGRATION:
     case EN_DMSG_STOP_TEST:
       // Only a host sends these; two hosts in one session is a split the checksums reveal.
-      LogDropped(peer.GetPeerID(), "@network CommandServer : host message %d from peer %d reached the host; dropped",
+      LogDropped(peer.GetPeerID(),
+                 "@network CommandServer : host message %d from peer %d reached the host; dropped",
                  type, peer.GetPeerID());
       return false;
     default:
@@ -705,8 +740,9 @@ bool cl_CommandServer::AwaitingMigrationAcks() {
   // and gets what it lacks in order before any new frame (SendFrameCommand holds those back).
   for (st_ClientInfo* client : m_Clients) {
     if (!client || client->m_Acked) continue;
-    wire::Log().LogWarning("@network CommandServer : client %d did not tell its last frame after the host migration",
-                           client->m_PeerID);
+    wire::Log().LogWarning(
+        "@network CommandServer : client %d did not tell its last frame after the host migration",
+        client->m_PeerID);
   }
   m_AckDeadline = -1.0f;
   return false;
@@ -719,8 +755,10 @@ void cl_CommandServer::OnMigrationAck(st_ClientInfo& client, services::cl_NetMes
   if (client.m_Acked) return;  // a second one changes nothing
   client.m_Acked = true;
   if (!message.IsValid()) {
-    LogDropped(client.m_PeerID, "@network CommandServer : a migration acknowledgement of client %d without its last "
-               "frame; nothing is sent on", client.m_PeerID);
+    LogDropped(client.m_PeerID,
+               "@network CommandServer : a migration acknowledgement of client %d without its last "
+               "frame; nothing is sent on",
+               client.m_PeerID);
     return;
   }
   int const own = GetLastFrameID();
@@ -742,17 +780,21 @@ void cl_CommandServer::OnMigrationAck(st_ClientInfo& client, services::cl_NetMes
   }
   if (next <= own) return StopForGap(client.m_PeerID, own, last);
   if (last < own) {
-    wire::Log().LogWarning("@network CommandServer : frames %d to %d sent on to client %d, which lacked them", last + 1,
-                           own, client.m_PeerID);
+    wire::Log().LogWarning(
+        "@network CommandServer : frames %d to %d sent on to client %d, which lacked them",
+        last + 1, own, client.m_PeerID);
   }
 }
 
 void cl_CommandServer::StopForGap(int peerID, int hostFrameID, int clientFrameID) {
-  wire::Log().LogError("cl_CommandDispatcher : FrameCommandID Diff on Host Migration HostFrameID: %i, ClientID: %i",
-                       hostFrameID, clientFrameID);
-  wire::Log().LogError("@network CommandServer : the frames of client %d cannot be matched after the host migration; "
-                       "the session stops",
-                       peerID);
+  wire::Log().LogError(
+      "cl_CommandDispatcher : FrameCommandID Diff on Host Migration HostFrameID: %i, ClientID: %i",
+      hostFrameID, clientFrameID);
+  wire::Log().LogError(
+      "@network CommandServer : the frames of client %d cannot be matched after the host "
+      "migration; "
+      "the session stops",
+      peerID);
   m_Status = EN_STATUS_STOPPED;
 }
 

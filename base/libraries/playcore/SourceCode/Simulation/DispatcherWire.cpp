@@ -34,7 +34,8 @@ namespace yarvo::playcore::dispatch {
 using kernel::cl_SerializeStream;
 
 cl_SmartPointer<services::cl_NetMessage> NewMessage(en_DispatcherMessage type) {
-  cl_SmartPointer<services::cl_NetMessage> message = new services::cl_NetMessage(kDispatcherNetMessage);
+  cl_SmartPointer<services::cl_NetMessage> message =
+      new services::cl_NetMessage(kDispatcherNetMessage);
   *message << static_cast<int>(type);
   return message;
 }
@@ -48,9 +49,9 @@ bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object) {
   return out.WriteBuffer(bytes.GetData(), bytes.GetSize()) == bytes.GetSize();
 }
 
-cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in,
-                                                    std::vector<cl_SerializeStream::st_AllowedClass> allowed,
-                                                    long long inflateLimit, kernel::cl_LineGate& gate, int peer) {
+cl_SmartPointer<kernel::cl_Serializeable> ReadObject(
+    services::cl_NetMessage& in, std::vector<cl_SerializeStream::st_AllowedClass> allowed,
+    long long inflateLimit, kernel::cl_LineGate& gate, int peer) {
   int const left = wire::BytesLeft(in);
   if (left <= 0 || !in.IsValid()) return nullptr;
   std::vector<unsigned char> bytes(static_cast<size_t>(left));
@@ -64,7 +65,8 @@ cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in
     kernel::cl_LineGate::cl_Scope lines(gate, peer);
     whole = stream.Load(source);
   }
-  cl_SmartPointer<kernel::cl_Serializeable> first = stream.GetSerializeableCnt() > 0 ? stream.GetSerializeable(0) : nullptr;
+  cl_SmartPointer<kernel::cl_Serializeable> first =
+      stream.GetSerializeableCnt() > 0 ? stream.GetSerializeable(0) : nullptr;
   if (!whole) {
     static char const kRefused[] = "@network a serialised object from peer %d is refused: %s";
     if (gate.Pass(peer, kRefused, platform::os::MonotonicNs())) {
@@ -88,21 +90,32 @@ void AddPropertyClasses(std::vector<cl_SerializeStream::st_AllowedClass>& allowe
 
 std::vector<cl_SerializeStream::st_AllowedClass> WorldClasses() {
   std::vector<cl_SerializeStream::st_AllowedClass> allowed = {
-      {&cl_SimWorld::m_cs, true},     {&cl_SimEventManager::m_cs, true}, {&i_SimPathFinder::m_cs, true},
-      {&cl_StateMachineMsgRouter::m_cs, true},  {&cl_SimObject::m_cs, true},       {&i_SimEvent::m_cs, true},
-      {&cl_AliasDataHolder::m_cs, true}, {&cl_SpacialObjectIndex::m_cs, true},
-      {&cl_StateMachineMsgObject::m_cs, false}, {&i_StateMachine::m_cs, true},
+      {&cl_SimWorld::m_cs, true},
+      {&cl_SimEventManager::m_cs, true},
+      {&i_SimPathFinder::m_cs, true},
+      {&cl_StateMachineMsgRouter::m_cs, true},
+      {&cl_SimObject::m_cs, true},
+      {&i_SimEvent::m_cs, true},
+      {&cl_AliasDataHolder::m_cs, true},
+      {&cl_SpacialObjectIndex::m_cs, true},
+      {&cl_StateMachineMsgObject::m_cs, false},
+      {&i_StateMachine::m_cs, true},
       // What runs in the world: measures with their tasks, callbacks and run contexts, their
       // scripts, and path searches in progress.
-      {&cl_Measure::m_cs, true},      {&i_Task::m_cs, true},             {&cl_MeasureInitCallback::m_cs, true},
-      {&cl_ScriptRunContext::m_cs, true}, {&shellkit::i_Script::m_cs, true},
-      {&cl_PathSession::m_cs, false}, {&cl_PathSegmentCaretaker::m_cs, false},
+      {&cl_Measure::m_cs, true},
+      {&i_Task::m_cs, true},
+      {&cl_MeasureInitCallback::m_cs, true},
+      {&cl_ScriptRunContext::m_cs, true},
+      {&shellkit::i_Script::m_cs, true},
+      {&cl_PathSession::m_cs, false},
+      {&cl_PathSegmentCaretaker::m_cs, false},
       {&cl_PathNavMeshSegment::m_cs, false},
       // A script's chunk record names the file its functions come from. The receiver runs its
       // own copy of that file, never the record's text (see cl_LuaScript::PostLoadObjects).
       {&shellkit::cl_ScriptVersion::m_cs, false}};
   AddPropertyClasses(allowed);
-  for (cl_CommandDispatcher::st_WorldClass const& added : cl_CommandDispatcher::GetWorldClassList()) {
+  for (cl_CommandDispatcher::st_WorldClass const& added :
+       cl_CommandDispatcher::GetWorldClassList()) {
     allowed.push_back({added.m_Class, added.m_WithDerived});
   }
   return allowed;
@@ -112,7 +125,8 @@ std::vector<cl_SerializeStream::st_AllowedClass> NetEventClasses() {
   std::vector<cl_SerializeStream::st_AllowedClass> allowed;
   AddPropertyClasses(allowed);
   for (int handle : cl_CommandDispatcher::GetNetEventClassList()) {
-    if (st_ObjectCreateStruct* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle))) {
+    if (st_ObjectCreateStruct* cs =
+            cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle))) {
       allowed.push_back({cs, false});
     }
   }
@@ -123,8 +137,8 @@ namespace {
 bool IsBareFileName(char const* name) {
   if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
   for (char const* c = name; *c; ++c) {
-    bool const plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
-                       *c == '_' || *c == '.' || *c == '-';
+    bool const plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                       (*c >= '0' && *c <= '9') || *c == '_' || *c == '.' || *c == '-';
     if (!plain) return false;
   }
   return true;

@@ -28,9 +28,9 @@ bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object);
 // the allowed classes (checked on its class table, before anything is made) and whose
 // compressed part may inflate to at most `inflateLimit` bytes; its first object when the whole
 // graph loaded, else null. The lines a refused stream writes pass `gate` as lines of `peer`.
-cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in,
-                                                    std::vector<kernel::cl_SerializeStream::st_AllowedClass> allowed,
-                                                    long long inflateLimit, kernel::cl_LineGate& gate, int peer);
+cl_SmartPointer<kernel::cl_Serializeable> ReadObject(
+    services::cl_NetMessage& in, std::vector<kernel::cl_SerializeStream::st_AllowedClass> allowed,
+    long long inflateLimit, kernel::cl_LineGate& gate, int peer);
 // How far a peer's stream may inflate: a world no further than a message can hold; a net event,
 // a handful of properties, much less.
 constexpr long long kMaxWorldInflate = 64ll << 20;

@@ -68,7 +68,8 @@ class cl_LinkAppender {
   }
   void AppendNewNodes(kernel::cl_CoreNode const& from) {
     for (int i = 0; i < from.GetLinkCnt(); ++i) {
-      if (auto* node = ::yarvo::DynamicCast<kernel::cl_CoreNode>(from.GetLinkAt(i))) AppendNew(*node);
+      if (auto* node = ::yarvo::DynamicCast<kernel::cl_CoreNode>(from.GetLinkAt(i)))
+        AppendNew(*node);
     }
   }
   void Remember(cl_RootRef& object) { m_Held.Insert(&object); }
@@ -147,7 +148,9 @@ void cl_Filter::CopyChilds(kernel::cl_CoreNode const& from, kernel::cl_CoreNode&
   CopyTree(from, appender);
 }
 
-bool cl_Filter::HasLink(kernel::cl_CoreNode const& node, cl_RootRef const& object) { return node.IsLink(object); }
+bool cl_Filter::HasLink(kernel::cl_CoreNode const& node, cl_RootRef const& object) {
+  return node.IsLink(object);
+}
 
 int cl_Filter::Proceed(cl_SimWorld* world, kernel::cl_CoreNode* source, kernel::cl_CoreNode* result,
                        bool sourceIsWorld, int max) {

@@ -34,7 +34,8 @@ int ParseFilterInt(char const* text, std::size_t length) {
   long long value = 0;
   auto const [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
   (void)end;
-  if (error == std::errc::result_out_of_range) return !view.empty() && view.front() == '-' ? INT_MIN : INT_MAX;
+  if (error == std::errc::result_out_of_range)
+    return !view.empty() && view.front() == '-' ? INT_MIN : INT_MAX;
   if (error != std::errc()) return 0;
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
@@ -51,7 +52,8 @@ float ParseFilterFloat(char const* text, std::size_t length) {
   return error == std::errc() ? value : 0.0f;
 }
 
-cl_FilterCompiler::cl_FilterCompiler(cl_FilterManager* manager, bool trace) : m_pManager(manager), m_bTrace(trace) {}
+cl_FilterCompiler::cl_FilterCompiler(cl_FilterManager* manager, bool trace)
+    : m_pManager(manager), m_bTrace(trace) {}
 
 cl_SmartPointer<cl_Filter> cl_FilterCompiler::Compile(std::string_view text) {
   m_spRoot = new cl_Filter();
@@ -71,7 +73,8 @@ cl_SmartPointer<cl_Filter> cl_FilterCompiler::Compile(std::string_view text) {
   // Every term closes with a fresh stage after it, so the last stage is always empty.
   for (cl_Filter* stage = m_spRoot; stage; stage = stage->GetNextFilter()) {
     cl_Filter* next = stage->GetNextFilter();
-    if (next && next->GetNumOfFilterOperations() == 0 && !next->GetNextFilter()) stage->SetNextFilter(nullptr);
+    if (next && next->GetNumOfFilterOperations() == 0 && !next->GetNextFilter())
+      stage->SetNextFilter(nullptr);
   }
   return m_spRoot;
 }
@@ -105,7 +108,8 @@ i_FilterOperation* cl_FilterCompiler::MakeOperation(char const* name) {
     // Filter texts come from data and scripts, which can make endless distinct ones: a log
     // line, never a message box that would stop the game until someone clicks it.
     services::cl_LogSystem::GetInstance()->LogWarning(
-        "@Filter #W Filter-Error: CreateGameFilter: Could Not Create Filterclass '%.64s'", name ? name : "");
+        "@Filter #W Filter-Error: CreateGameFilter: Could Not Create Filterclass '%.64s'",
+        name ? name : "");
     m_bFailed = true;
     return nullptr;
   }
@@ -123,7 +127,8 @@ i_FilterOperation* cl_FilterCompiler::SetComparison(i_FilterOperation* operation
   return operation;
 }
 
-i_FilterOperation* cl_FilterCompiler::MakePropertyWord(char const* name, int comparison, st_FilterSymbol const& value) {
+i_FilterOperation* cl_FilterCompiler::MakePropertyWord(char const* name, int comparison,
+                                                       st_FilterSymbol const& value) {
   cl_SmartPointer<cl_PropertyOperation> operation = new cl_PropertyOperation();
   m_Made.emplace_back(operation.Get());
   operation->SetFilterManager(m_pManager);

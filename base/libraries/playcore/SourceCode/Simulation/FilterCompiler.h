@@ -16,10 +16,10 @@ namespace yarvo::playcore {
 
 // The semantic value of a token or rule: trivially copyable, as the parser's stack is.
 struct st_FilterSymbol {
-  char const* m_pText;               // names and value texts, owned by the compiler
-  int m_Int;                         // integers, comparisons, value types, NOT flags
-  float m_Float;                     // floats
-  i_FilterOperation* m_pOperation;   // the word's operation; null when it could not be made
+  char const* m_pText;              // names and value texts, owned by the compiler
+  int m_Int;                        // integers, comparisons, value types, NOT flags
+  float m_Float;                    // floats
+  i_FilterOperation* m_pOperation;  // the word's operation; null when it could not be made
 };
 
 class cl_FilterCompiler {
@@ -37,8 +37,10 @@ class cl_FilterCompiler {
   void Trace(char const* text);
   void SyntaxError(char const* message);
   i_FilterOperation* MakeOperation(char const* name);
-  i_FilterOperation* SetComparison(i_FilterOperation* operation, int comparison, st_FilterSymbol const& value);
-  i_FilterOperation* MakePropertyWord(char const* name, int comparison, st_FilterSymbol const& value);
+  i_FilterOperation* SetComparison(i_FilterOperation* operation, int comparison,
+                                   st_FilterSymbol const& value);
+  i_FilterOperation* MakePropertyWord(char const* name, int comparison,
+                                      st_FilterSymbol const& value);
   void AddAnd(i_FilterOperation* operation);
   void AddOr(i_FilterOperation* operation);
   void SetNot() { m_bNot = true; }
@@ -55,7 +57,7 @@ class cl_FilterCompiler {
   cl_Filter* m_pCurrent = nullptr;
   std::unique_ptr<cl_Filter::t_Operations> m_pGroup;  // the pending group of alternatives
   bool m_bNot = false;
-  std::deque<std::string> m_Texts;                    // what the symbols' texts point at
+  std::deque<std::string> m_Texts;                         // what the symbols' texts point at
   std::vector<cl_SmartPointer<i_FilterOperation>> m_Made;  // keeps words' operations alive
 };
 

@@ -28,7 +28,9 @@ constexpr int kShownTextLength = 160;
 // Lets the running search's holder go when the search ends, however it ends.
 class cl_HolderScope {
  public:
-  cl_HolderScope(cl_AliasDataHolder*& slot, cl_AliasDataHolder* holder) : m_Slot(slot) { m_Slot = holder; }
+  cl_HolderScope(cl_AliasDataHolder*& slot, cl_AliasDataHolder* holder) : m_Slot(slot) {
+    m_Slot = holder;
+  }
   ~cl_HolderScope() { m_Slot = nullptr; }
   cl_HolderScope(cl_HolderScope const&) = delete;
   cl_HolderScope& operator=(cl_HolderScope const&) = delete;
@@ -56,7 +58,8 @@ bool cl_FilterManager::Init() {
   m_spDatabase = ::yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database"));
   m_pTable = m_spDatabase ? m_spDatabase->GetTable(m_TableName.GetBuffer()) : nullptr;
   if (!m_pTable) {
-    Log()->LogWarning("@Filter #W cl_FilterManager: no table %s; named filters are not found", m_TableName.GetBuffer());
+    Log()->LogWarning("@Filter #W cl_FilterManager: no table %s; named filters are not found",
+                      m_TableName.GetBuffer());
     return false;
   }
   return true;
@@ -81,13 +84,15 @@ kernel::cl_String const& cl_FilterManager::GetErrorMessage() { return m_ErrorMes
 void cl_FilterManager::ClearErrorMessage() { m_ErrorMessage.Empty(); }
 
 cl_Filter* cl_FilterManager::CreateFilter(kernel::cl_String const& text, uint32_t key) {
-  std::string_view const view(text.GetBuffer() ? text.GetBuffer() : "", static_cast<std::size_t>(text.GetLength()));
+  std::string_view const view(text.GetBuffer() ? text.GetBuffer() : "",
+                              static_cast<std::size_t>(text.GetLength()));
   cl_FilterCompiler compiler(this, m_bLogFilterMessages);
   cl_SmartPointer<cl_Filter> filter = compiler.Compile(view);
   if (filter && !filter->PreProcess()) filter = nullptr;
   if (!filter) {
-    Log()->LogWarning("@Filter #W cl_FilterManager: the filter does not compile: %.*s%s", kShownTextLength,
-                      std::string(view).c_str(), view.size() > kShownTextLength ? "..." : "");
+    Log()->LogWarning("@Filter #W cl_FilterManager: the filter does not compile: %.*s%s",
+                      kShownTextLength, std::string(view).c_str(),
+                      view.size() > kShownTextLength ? "..." : "");
     return nullptr;
   }
   while (m_Recent.size() >= ms_MaxCachedFilters) {
@@ -115,8 +120,9 @@ cl_Filter* cl_FilterManager::FindCached(uint32_t key, std::string_view text) {
   return nullptr;
 }
 
-int cl_FilterManager::Find(cl_SimWorld* world, kernel::cl_CoreNode* source, kernel::cl_String const& filter,
-                           kernel::cl_CoreNode* result, cl_AliasDataHolder* holder, int max) {
+int cl_FilterManager::Find(cl_SimWorld* world, kernel::cl_CoreNode* source,
+                           kernel::cl_String const& filter, kernel::cl_CoreNode* result,
+                           cl_AliasDataHolder* holder, int max) {
   ClearErrorMessage();
   PERFORMACELOGGER("FilterMgr_Find");
   if (max == 0 || !world || !result) return 0;
@@ -128,7 +134,8 @@ int cl_FilterManager::Find(cl_SimWorld* world, kernel::cl_CoreNode* source, kern
   cl_HolderScope scope(m_pDataHolder, holder);
 
   uint32_t const key = filter.GetHashCode();
-  std::string_view const text(filter.GetBuffer() ? filter.GetBuffer() : "", static_cast<std::size_t>(filter.GetLength()));
+  std::string_view const text(filter.GetBuffer() ? filter.GetBuffer() : "",
+                              static_cast<std::size_t>(filter.GetLength()));
   // Held for the search: the cache may drop it meanwhile.
   cl_SmartPointer<cl_Filter> compiled = FindCached(key, text);
   if (!compiled) compiled = CreateFilter(filter, key);
@@ -143,8 +150,8 @@ int cl_FilterManager::Find(cl_SimWorld* world, kernel::cl_CoreNode* source, kern
   return result->GetLinkCnt();
 }
 
-int cl_FilterManager::FindByID(cl_SimWorld* world, kernel::cl_CoreNode* source, int id, kernel::cl_CoreNode* result,
-                               cl_AliasDataHolder* holder, int max) {
+int cl_FilterManager::FindByID(cl_SimWorld* world, kernel::cl_CoreNode* source, int id,
+                               kernel::cl_CoreNode* result, cl_AliasDataHolder* holder, int max) {
   ClearErrorMessage();
   if (!result) return 0;
   if (id == 0) {
@@ -157,19 +164,22 @@ int cl_FilterManager::FindByID(cl_SimWorld* world, kernel::cl_CoreNode* source, 
     }
     return CountLinks(*result);
   }
-  return FindByRecord(world, source, m_pTable ? m_pTable->GetRecord(id) : nullptr, result, holder, max);
-}
-
-int cl_FilterManager::FindByName(cl_SimWorld* world, kernel::cl_CoreNode* source, kernel::cl_String const& name,
-                                 kernel::cl_CoreNode* result, cl_AliasDataHolder* holder, int max) {
-  ClearErrorMessage();
-  if (!result || !m_pTable) return 0;
-  return FindByRecord(world, source, m_pTable->FindRecord(1, services::cl_Entry(name.GetBuffer())), result, holder,
+  return FindByRecord(world, source, m_pTable ? m_pTable->GetRecord(id) : nullptr, result, holder,
                       max);
 }
 
-int cl_FilterManager::FindByRecord(cl_SimWorld* world, kernel::cl_CoreNode* source, services::cl_Record const* record,
-                                   kernel::cl_CoreNode* result, cl_AliasDataHolder* holder, int max) {
+int cl_FilterManager::FindByName(cl_SimWorld* world, kernel::cl_CoreNode* source,
+                                 kernel::cl_String const& name, kernel::cl_CoreNode* result,
+                                 cl_AliasDataHolder* holder, int max) {
+  ClearErrorMessage();
+  if (!result || !m_pTable) return 0;
+  return FindByRecord(world, source, m_pTable->FindRecord(1, services::cl_Entry(name.GetBuffer())),
+                      result, holder, max);
+}
+
+int cl_FilterManager::FindByRecord(cl_SimWorld* world, kernel::cl_CoreNode* source,
+                                   services::cl_Record const* record, kernel::cl_CoreNode* result,
+                                   cl_AliasDataHolder* holder, int max) {
   char const* text = record ? record->GetString("filter") : nullptr;
   if (!text || !*text) return 0;
   return Find(world, source, kernel::cl_String(text), result, holder, max);

@@ -17,13 +17,20 @@ namespace {
 template <class T>
 bool CompareBy(int comparison, T left, T right) {
   switch (comparison) {
-    case i_FilterOperation::EN_EQUAL: return left == right;
-    case i_FilterOperation::EN_NOT_EQUAL: return left != right;
-    case i_FilterOperation::EN_GREATER: return left > right;
-    case i_FilterOperation::EN_GREATER_EQUAL: return left >= right;
-    case i_FilterOperation::EN_LESS: return left < right;
-    case i_FilterOperation::EN_LESS_EQUAL: return left <= right;
-    default: return false;
+    case i_FilterOperation::EN_EQUAL:
+      return left == right;
+    case i_FilterOperation::EN_NOT_EQUAL:
+      return left != right;
+    case i_FilterOperation::EN_GREATER:
+      return left > right;
+    case i_FilterOperation::EN_GREATER_EQUAL:
+      return left >= right;
+    case i_FilterOperation::EN_LESS:
+      return left < right;
+    case i_FilterOperation::EN_LESS_EQUAL:
+      return left <= right;
+    default:
+      return false;
   }
 }
 
@@ -31,8 +38,8 @@ bool CompareBy(int comparison, T left, T right) {
 
 bool i_FilterOperation::Init() {
   if (m_bNotOperation && !HonoursNot()) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@Filter #W %s: NOT cannot stand before this operation",
-                                                      GetCreateStruct()->m_ClassName);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@Filter #W %s: NOT cannot stand before this operation", GetCreateStruct()->m_ClassName);
     return false;
   }
   return true;
@@ -40,14 +47,19 @@ bool i_FilterOperation::Init() {
 
 int i_FilterOperation::Apply(cl_SimWorld*, kernel::cl_CoreNode*) { return 0; }
 
-bool i_FilterOperation::Compare(int value) const { return CompareBy(m_Comparison, value, m_CompareTarget.ToInteger()); }
+bool i_FilterOperation::Compare(int value) const {
+  return CompareBy(m_Comparison, value, m_CompareTarget.ToInteger());
+}
 
 bool i_FilterOperation::Compare(float value) const { return Compare(value, CompareTargetFloat()); }
 
-bool i_FilterOperation::Compare(float value, float target) const { return CompareBy(m_Comparison, value, target); }
+bool i_FilterOperation::Compare(float value, float target) const {
+  return CompareBy(m_Comparison, value, target);
+}
 
 float i_FilterOperation::CompareTargetFloat() const {
-  return ParseFilterFloat(m_CompareTarget.GetBuffer(), static_cast<std::size_t>(m_CompareTarget.GetLength()));
+  return ParseFilterFloat(m_CompareTarget.GetBuffer(),
+                          static_cast<std::size_t>(m_CompareTarget.GetLength()));
 }
 
 bool i_FilterOperation::Compare(bool value) const {
@@ -59,7 +71,8 @@ bool i_FilterOperation::Compare(bool value) const {
 
 bool i_FilterOperation::Compare(char const* value) const {
   if (!value) return false;
-  bool const same = std::strcmp(value, m_CompareTarget.GetBuffer() ? m_CompareTarget.GetBuffer() : "") == 0;
+  bool const same =
+      std::strcmp(value, m_CompareTarget.GetBuffer() ? m_CompareTarget.GetBuffer() : "") == 0;
   if (m_Comparison == EN_EQUAL) return same;
   if (m_Comparison == EN_NOT_EQUAL) return !same;
   return false;
@@ -81,7 +94,9 @@ int cl_PropertyOperation::Apply(cl_SimWorld*, kernel::cl_CoreNode* candidates) {
     if (!node) return false;
     bool holds = false;
     switch (m_CompareType) {
-      case EN_TYPE_TEXT: holds = Compare(node->GetValueString(name)); break;
+      case EN_TYPE_TEXT:
+        holds = Compare(node->GetValueString(name));
+        break;
       case EN_TYPE_INT: {
         int value = 0;
         holds = node->GetValueInt(name, value) && Compare(value);

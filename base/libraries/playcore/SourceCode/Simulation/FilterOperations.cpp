@@ -25,7 +25,8 @@ st_ObjectCreateStruct* FindArgumentClass(kernel::cl_String const& argument) {
 // The class name with every "cl_" taken out.
 std::string StrippedClassName(st_ObjectCreateStruct const& cs) {
   std::string name = cs.m_ClassName ? cs.m_ClassName : "";
-  for (std::size_t at = name.find("cl_"); at != std::string::npos; at = name.find("cl_", at)) name.erase(at, 3);
+  for (std::size_t at = name.find("cl_"); at != std::string::npos; at = name.find("cl_", at))
+    name.erase(at, 3);
   return name;
 }
 
@@ -150,7 +151,8 @@ bool cl_GFGetNearestAncestor::Init() {
   if (!i_FilterOperation::Init()) return false;
   m_pClass = FindArgumentClass(m_ReferenceString);
   if (m_pClass) return true;
-  Log()->LogWarning("#w cl_GFNearesAncestor : createstruct not found %s", m_ReferenceString.GetBuffer());
+  Log()->LogWarning("#w cl_GFNearesAncestor : createstruct not found %s",
+                    m_ReferenceString.GetBuffer());
   return false;
 }
 
@@ -158,7 +160,8 @@ int cl_GFGetNearestAncestor::Apply(cl_SimWorld*, kernel::cl_CoreNode* candidates
   if (!candidates || !m_pClass) return 0;
   int const handle = *m_pClass;
   return ReplaceEach(*candidates, [&](cl_RootRef& candidate, auto add) {
-    if (auto* node = ::yarvo::DynamicCast<kernel::cl_CoreNode>(&candidate)) add(node->GetNearestAncestorByType(handle));
+    if (auto* node = ::yarvo::DynamicCast<kernel::cl_CoreNode>(&candidate))
+      add(node->GetNearestAncestorByType(handle));
   });
 }
 
@@ -216,7 +219,8 @@ int cl_GFIsObject::Apply(cl_SimWorld*, kernel::cl_CoreNode* candidates) {
     candidates->RemoveAllLinks();
     return 0;
   }
-  return KeepIf(*candidates, [&](cl_RootRef& candidate) { return (&candidate == object) != m_bNotOperation; });
+  return KeepIf(*candidates,
+                [&](cl_RootRef& candidate) { return (&candidate == object) != m_bNotOperation; });
 }
 
 // Object.HasProperty(Name) and Object.LacksProperty(Name).

@@ -81,7 +81,9 @@ cl_SmartPointer<cl_MeasureInitCallback> NetLoadCallback(i_DataStream& stream) {
   if (wire::Failed(stream)) return nullptr;
   st_ObjectCreateStruct* cs = CallbackClass(static_cast<uint32_t>(handle));
   if (!cs) {
-    wire::Log().LogError("@network SimCreateMeasureCommand: class %08x is no init callback; command dropped", handle);
+    wire::Log().LogError(
+        "@network SimCreateMeasureCommand: class %08x is no init callback; command dropped",
+        handle);
     return nullptr;
   }
   if (size <= 0 || size > kMaxCallbackBytes || size > wire::BytesLeft(stream)) return nullptr;
@@ -94,7 +96,8 @@ cl_SmartPointer<cl_MeasureInitCallback> NetLoadCallback(i_DataStream& stream) {
   if (!record.Load(source) || record.GetSerializeableCnt() != 1) return nullptr;
   kernel::cl_Serializeable* object = record.GetSerializeable(0);
   if (!object || object->GetCreateStruct() != cs) return nullptr;
-  cl_SmartPointer<cl_MeasureInitCallback> callback = yarvo::DynamicCast<cl_MeasureInitCallback>(object);
+  cl_SmartPointer<cl_MeasureInitCallback> callback =
+      yarvo::DynamicCast<cl_MeasureInitCallback>(object);
   if (callback) {
     // Who the callback acts for is the command's sender stamp, set when a measure takes it.
     callback->SetMeasure(nullptr);
@@ -108,10 +111,15 @@ cl_SmartPointer<cl_MeasureInitCallback> NetLoadCallback(i_DataStream& stream) {
 // ---- create measure
 
 cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand() = default;
-cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(int measureDBID) : m_MeasureDBID(measureDBID) {}
-cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(char const* measureName) { SetMeasureName(measureName); }
-cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(cl_SimCreateMeasureCommand const& other) = default;
-cl_SimCreateMeasureCommand& cl_SimCreateMeasureCommand::operator=(cl_SimCreateMeasureCommand const& other) = default;
+cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(int measureDBID)
+    : m_MeasureDBID(measureDBID) {}
+cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(char const* measureName) {
+  SetMeasureName(measureName);
+}
+cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(cl_SimCreateMeasureCommand const& other) =
+    default;
+cl_SimCreateMeasureCommand& cl_SimCreateMeasureCommand::operator=(
+    cl_SimCreateMeasureCommand const& other) = default;
 cl_SimCreateMeasureCommand::~cl_SimCreateMeasureCommand() = default;
 
 bool cl_SimCreateMeasureCommand::SetMeasureName(char const* measureName) {
@@ -119,8 +127,12 @@ bool cl_SimCreateMeasureCommand::SetMeasureName(char const* measureName) {
   return m_MeasureDBID != -1;
 }
 
-cl_MessageAliasDataHolder* cl_SimCreateMeasureCommand::GetDataHolder() const { return m_spDataHolder; }
-void cl_SimCreateMeasureCommand::SetDataHolder(cl_MessageAliasDataHolder* holder) { m_spDataHolder = holder; }
+cl_MessageAliasDataHolder* cl_SimCreateMeasureCommand::GetDataHolder() const {
+  return m_spDataHolder;
+}
+void cl_SimCreateMeasureCommand::SetDataHolder(cl_MessageAliasDataHolder* holder) {
+  m_spDataHolder = holder;
+}
 
 bool cl_SimCreateMeasureCommand::SetMeasureTarget(kernel::cl_CoreNode* target) {
   if (!m_spDataHolder) return false;
@@ -148,8 +160,8 @@ bool cl_SimCreateMeasureCommand::CollectObjects(cl_SerializeStream& stream) {
 
 bool cl_SimCreateMeasureCommand::Save(cl_SerializeStream& stream) {
   if (!cl_SimCommand::Save(stream)) return false;
-  stream << static_cast<int>(m_MeasureDBID) << static_cast<int>(m_HostID) << static_cast<int>(m_PriorityModifier)
-         << static_cast<int>(m_MeasureDriver);
+  stream << static_cast<int>(m_MeasureDBID) << static_cast<int>(m_HostID)
+         << static_cast<int>(m_PriorityModifier) << static_cast<int>(m_MeasureDriver);
   stream.WriteLinkID(m_spDataHolder);
   stream << static_cast<int>(m_InitCallbacks.size());
   for (auto& callback : m_InitCallbacks) stream.WriteLinkID(callback);
@@ -177,7 +189,8 @@ bool cl_SimCreateMeasureCommand::Load(cl_SerializeStream& stream) {
   stream.ReadLinkID();
   int count = 0;
   stream >> count;
-  if (count < 0 || static_cast<long>(count) * 4 > static_cast<long>(stream.BytesLeft())) return false;
+  if (count < 0 || static_cast<long>(count) * 4 > static_cast<long>(stream.BytesLeft()))
+    return false;
   for (int i = 0; i < count; ++i) stream.ReadLinkID();
   m_LinkCallbacks = count;
   // Version 3 added the validity check flag.
@@ -204,19 +217,23 @@ bool cl_SimCreateMeasureCommand::NetSave(i_DataStream& stream) {
   if (m_MeasureDBID < kWireMin || m_MeasureDBID > kWireMax || m_PriorityModifier < kWireMin ||
       m_PriorityModifier > kWireMax) {
     // The 16-bit wire would deliver another measure or priority than the one asked for.
-    wire::Log().LogError("@network SimCreateMeasureCommand: measure ID %d or priority %d does not fit the wire; refused",
-                         m_MeasureDBID, m_PriorityModifier);
+    wire::Log().LogError(
+        "@network SimCreateMeasureCommand: measure ID %d or priority %d does not fit the wire; "
+        "refused",
+        m_MeasureDBID, m_PriorityModifier);
     return false;
   }
   if (!NetSaveHead(stream)) return false;
   int callbacks = 0;
   for (auto const& callback : m_InitCallbacks) callbacks += callback ? 1 : 0;
   if (callbacks > cl_Measure::ms_MaxInitCallbacks) {
-    wire::Log().LogError("@network SimCreateMeasureCommand: %d init callbacks, at most %d travel; refused", callbacks,
-                         cl_Measure::ms_MaxInitCallbacks);
+    wire::Log().LogError(
+        "@network SimCreateMeasureCommand: %d init callbacks, at most %d travel; refused",
+        callbacks, cl_Measure::ms_MaxInitCallbacks);
     return false;
   }
-  stream << static_cast<short>(m_MeasureDBID) << static_cast<int>(m_HostID) << static_cast<short>(m_PriorityModifier);
+  stream << static_cast<short>(m_MeasureDBID) << static_cast<int>(m_HostID)
+         << static_cast<short>(m_PriorityModifier);
   NetSaveHolder(stream, m_spDataHolder);
   stream << static_cast<unsigned char>(callbacks);
   for (auto const& callback : m_InitCallbacks) {
@@ -254,9 +271,11 @@ bool cl_SimCreateMeasureCommand::NetLoad(i_DataStream& stream) {
 
 // ---- user input
 
-cl_SimUserInputCommand::cl_SimUserInputCommand() : m_spDataHolder(new cl_MessageAliasDataHolder()) {}
+cl_SimUserInputCommand::cl_SimUserInputCommand()
+    : m_spDataHolder(new cl_MessageAliasDataHolder()) {}
 cl_SimUserInputCommand::cl_SimUserInputCommand(cl_SimUserInputCommand const& other) = default;
-cl_SimUserInputCommand& cl_SimUserInputCommand::operator=(cl_SimUserInputCommand const& other) = default;
+cl_SimUserInputCommand& cl_SimUserInputCommand::operator=(cl_SimUserInputCommand const& other) =
+    default;
 cl_SimUserInputCommand::~cl_SimUserInputCommand() = default;
 
 cl_MessageAliasDataHolder* cl_SimUserInputCommand::GetDataHolder() const { return m_spDataHolder; }

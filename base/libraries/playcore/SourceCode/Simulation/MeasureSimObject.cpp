@@ -20,7 +20,8 @@ namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_MeasureSimObject, cl_ScriptSimObject, 8)
 
-kernel::cl_PropertyID const* cl_MeasureSimObject::ms_pActive = kernel::cl_PropertyIDFactory::Intern("Active");
+kernel::cl_PropertyID const* cl_MeasureSimObject::ms_pActive =
+    kernel::cl_PropertyIDFactory::Intern("Active");
 char const* const cl_MeasureSimObject::m_sPAUSESCRIPTMSG = "PauseScript";
 char const* const cl_MeasureSimObject::m_sWAITFORTASKMSG = "WaitForTask";
 char const* const cl_MeasureSimObject::m_sWAITFORSELECTMSG = "WaitForSelect";
@@ -85,9 +86,10 @@ void cl_MeasureSimObject::CreateMeasureLookup() {
   // Offers of equal GUI order keep the order of their rows, on every machine alike.
   for (t_LookupMap& map : m_MeasureLookup) {
     for (auto& [key, offers] : map) {
-      std::stable_sort(offers.begin(), offers.end(), [](st_MeasureLookup const& a, st_MeasureLookup const& b) {
-        return a.m_GuiOrder < b.m_GuiOrder;
-      });
+      std::stable_sort(offers.begin(), offers.end(),
+                       [](st_MeasureLookup const& a, st_MeasureLookup const& b) {
+                         return a.m_GuiOrder < b.m_GuiOrder;
+                       });
     }
   }
 }
@@ -99,9 +101,10 @@ void cl_MeasureSimObject::InsertLookupEntry(int objectValue, int mapIndex, int t
   if (!offers) return;
   services::cl_Table const* measures = database->GetTable("Measures");
   std::vector<services::cl_Entry> ids;
-  if (!database->Query("SELECT MeasureToObjects.id FROM MeasureToObjects WHERE MeasureToObjects.object = ? "
-                       "ORDER BY MeasureToObjects.id",
-                       {services::cl_Entry(objectValue)}, ids))
+  if (!database->Query(
+          "SELECT MeasureToObjects.id FROM MeasureToObjects WHERE MeasureToObjects.object = ? "
+          "ORDER BY MeasureToObjects.id",
+          {services::cl_Entry(objectValue)}, ids))
     return;
   bool const hasTargets = offers->GetRecordDesc().GetEntryID("targets") >= 0;
   t_LookupMap& map = m_MeasureLookup[static_cast<size_t>(mapIndex)];
@@ -110,7 +113,8 @@ void cl_MeasureSimObject::InsertLookupEntry(int objectValue, int mapIndex, int t
     if (!offer || !hasTargets) continue;
     st_MeasureLookup entry;
     entry.m_MeasureID = offer->GetInt("measureid");
-    services::cl_Record const* measure = measures ? measures->GetRecord(entry.m_MeasureID) : nullptr;
+    services::cl_Record const* measure =
+        measures ? measures->GetRecord(entry.m_MeasureID) : nullptr;
     entry.m_ObjectFilterID = offer->GetInt("objectfilter");
     entry.m_TargetFilterID = offer->GetInt("targetfilter");
     entry.m_InstantFilterID = offer->GetInt("instantmeasurefilter");
@@ -128,7 +132,8 @@ void cl_MeasureSimObject::InsertLookupEntry(int objectValue, int mapIndex, int t
       entry.m_GuiOrder = measure->GetInt("guiorder");
     }
     std::string const prefix = entry.m_Type == kItemMeasureType ? "@L_ITEM_" : "@L_MEASURE_";
-    kernel::cl_String const key = LabelKey(measure ? measure->GetString("name") : nullptr, entry.m_Type);
+    kernel::cl_String const key =
+        LabelKey(measure ? measure->GetString("name") : nullptr, entry.m_Type);
     std::string const base = prefix + (key.GetBuffer() ? key.GetBuffer() : "");
     entry.m_NameLabel = (base + "_NAME_+0").c_str();
     entry.m_TooltipLabel = (base + "_TOOLTIP").c_str();
@@ -181,7 +186,8 @@ cl_MeasureSimObject::t_LookupMap* cl_MeasureSimObject::LookupMap(bool log) {
 
 int cl_MeasureSimObject::TargetKey(kernel::cl_CoreNode* target) const {
   if (!target) return -1;
-  if (auto* runner = yarvo::DynamicCast<cl_MeasureSimObject>(target)) return runner->m_iMeasureObjectDBID;
+  if (auto* runner = yarvo::DynamicCast<cl_MeasureSimObject>(target))
+    return runner->m_iMeasureObjectDBID;
   return kOtherTargetKey;
 }
 
@@ -191,10 +197,11 @@ int cl_MeasureSimObject::SessionValue(char const* section, char const* key, int 
 
 // ---- offers ----
 
-int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out, en_MeasureRuntype runType,
-                                           int priorityBonus, kernel::cl_CoreNode* dynasty, bool instant,
-                                           bool selectionOnly, int type, kernel::cl_CoreNode* target,
-                                           bool checkPriority) {
+int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out,
+                                           en_MeasureRuntype runType, int priorityBonus,
+                                           kernel::cl_CoreNode* dynasty, bool instant,
+                                           bool selectionOnly, int type,
+                                           kernel::cl_CoreNode* target, bool checkPriority) {
   PERFORMACELOGGER("FindValidMeasure_GetMeasuresOutOfLookup");
   if (!m_bLookupBuilt) return -1;
   t_LookupMap* map = LookupMap(true);
@@ -223,18 +230,22 @@ int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out, 
       PERFORMACELOGGER("MeasureSimObject_CheckMeasureRequirement_CanStartMeasure");
       if (!CanStartMeasure(id)) continue;
     }
-    if (targetRunner &&
-        (!targetRunner->MeasureIsAllowed(id, EN_MEASURE_DISABLE_TARGET) || !targetRunner->CanAttachMeasure(id, this)))
+    if (targetRunner && (!targetRunner->MeasureIsAllowed(id, EN_MEASURE_DISABLE_TARGET) ||
+                         !targetRunner->CanAttachMeasure(id, this)))
       continue;
-    if (!CheckMeasurePriority(entry.m_InterruptValue + priorityBonus, running, dynastyID, checkPriority, true)) continue;
+    if (!CheckMeasurePriority(entry.m_InterruptValue + priorityBonus, running, dynastyID,
+                              checkPriority, true))
+      continue;
     out.push_back(&entry);
   }
   return static_cast<int>(out.size());
 }
 
-int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out, kernel::cl_CoreNode* actors,
-                                           kernel::cl_CoreNode* dynasty, en_MeasureRuntype runType, int priorityBonus,
-                                           bool instant, bool selectionOnly, int type, kernel::cl_CoreNode* target,
+int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out,
+                                           kernel::cl_CoreNode* actors,
+                                           kernel::cl_CoreNode* dynasty, en_MeasureRuntype runType,
+                                           int priorityBonus, bool instant, bool selectionOnly,
+                                           int type, kernel::cl_CoreNode* target,
                                            bool checkPriority) {
   if (!actors) return static_cast<int>(out.size());
   bool first = true;
@@ -244,8 +255,8 @@ int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out, 
     auto* actor = yarvo::DynamicCast<cl_MeasureSimObject>(actors->GetLinkAt(i));
     if (!actor) continue;
     own.clear();
-    actor->FindValidMeasures(own, runType, priorityBonus, dynasty, instant, selectionOnly, type, target,
-                             checkPriority);
+    actor->FindValidMeasures(own, runType, priorityBonus, dynasty, instant, selectionOnly, type,
+                             target, checkPriority);
     if (first) {
       out.insert(out.end(), own.begin(), own.end());
       first = false;
@@ -262,17 +273,20 @@ int cl_MeasureSimObject::FindValidMeasures(std::vector<st_MeasureLookup*>& out, 
   return CheckMeasureRequirements(out, actors, target, dynasty, instant);
 }
 
-int cl_MeasureSimObject::CheckMeasureRequirements(std::vector<st_MeasureLookup*>& out, kernel::cl_CoreNode* actors,
-                                                  kernel::cl_CoreNode* target, kernel::cl_CoreNode* dynasty,
-                                                  bool instant) {
+int cl_MeasureSimObject::CheckMeasureRequirements(std::vector<st_MeasureLookup*>& out,
+                                                  kernel::cl_CoreNode* actors,
+                                                  kernel::cl_CoreNode* target,
+                                                  kernel::cl_CoreNode* dynasty, bool instant) {
   PERFORMACELOGGER("FindValidMeasures_CheckMeasureRequirement");
   if (!actors) return static_cast<int>(out.size());
   std::vector<cl_MeasureSimObject*> runners;
   for (int i = 0; i < actors->GetLinkCnt(); ++i) {
-    if (auto* actor = yarvo::DynamicCast<cl_MeasureSimObject>(actors->GetLinkAt(i))) runners.push_back(actor);
+    if (auto* actor = yarvo::DynamicCast<cl_MeasureSimObject>(actors->GetLinkAt(i)))
+      runners.push_back(actor);
   }
   if (runners.empty()) return static_cast<int>(out.size());
-  if (runners.front()->SessionValue("GUI", "UseMeasureRequirements", 1) == 0) return static_cast<int>(out.size());
+  if (runners.front()->SessionValue("GUI", "UseMeasureRequirements", 1) == 0)
+    return static_cast<int>(out.size());
   st_RequirementScratch scratch;
   std::erase_if(out, [&](st_MeasureLookup* entry) {
     return std::any_of(runners.begin(), runners.end(), [&](cl_MeasureSimObject* runner) {
@@ -283,23 +297,28 @@ int cl_MeasureSimObject::CheckMeasureRequirements(std::vector<st_MeasureLookup*>
 }
 
 cl_MeasureSimObject::st_RequirementScratch::st_RequirementScratch()
-    : m_spHolder(new cl_AliasDataHolder()), m_spCandidates(new kernel::cl_CoreNode()),
+    : m_spHolder(new cl_AliasDataHolder()),
+      m_spCandidates(new kernel::cl_CoreNode()),
       m_spResult(new kernel::cl_CoreNode()) {}
 cl_MeasureSimObject::st_RequirementScratch::~st_RequirementScratch() = default;
 
-bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target,
+bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry,
+                                                  kernel::cl_CoreNode* target,
                                                   kernel::cl_CoreNode* dynasty, bool instant) {
   st_RequirementScratch scratch;
   return CheckMeasureRequirement(entry, target, dynasty, instant, scratch);
 }
 
-bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target,
+bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry,
+                                                  kernel::cl_CoreNode* target,
                                                   kernel::cl_CoreNode* dynasty, bool instant,
                                                   st_RequirementScratch& scratch) {
   if (!entry) return false;
   entry->m_bTested = true;
   if (SessionValue("GUI", "UseMeasureRequirements", 1) == 0) return true;
-  int const targetFilter = !target ? 0 : instant ? entry->m_InstantFilterID : entry->m_TargetFilterID;
+  int const targetFilter = !target   ? 0
+                           : instant ? entry->m_InstantFilterID
+                                     : entry->m_TargetFilterID;
   // Filter 0 is no filter: the candidate itself passes, and no filter needs the aliases.
   if (entry->m_ObjectFilterID == 0 && targetFilter == 0) return true;
   // Each test starts from an empty holder, whatever a filter left in the last one.
@@ -309,14 +328,16 @@ bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry, kerne
   holder.AddAlias("dynasty", dynasty, true);
   holder.AddAlias("Destination", target, false);
   holder.SetDataFloat("MeasureID", static_cast<float>(entry->m_MeasureID));
-  auto* filters = yarvo::DynamicCast<cl_FilterManager>(kernel::cl_Core::GetInstance()->FindNode("\\FilterManager"));
+  auto* filters = yarvo::DynamicCast<cl_FilterManager>(
+      kernel::cl_Core::GetInstance()->FindNode("\\FilterManager"));
   auto passes = [&](kernel::cl_CoreNode& candidate, int filterID) {
     if (filterID == 0) return true;
     if (!filters) return false;
     scratch.m_spCandidates->RemoveAllLinks();
     scratch.m_spCandidates->AddLink(candidate);
     scratch.m_spResult->RemoveAllLinks();
-    return filters->FindByID(GetWorld(), scratch.m_spCandidates, filterID, scratch.m_spResult, &holder, -1) != 0;
+    return filters->FindByID(GetWorld(), scratch.m_spCandidates, filterID, scratch.m_spResult,
+                             &holder, -1) != 0;
   };
   {
     PERFORMACELOGGER("MeasureSimObject_CheckMeasureRequirement_CheckFilters");
@@ -327,8 +348,8 @@ bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry, kerne
   return passes(*target, targetFilter);
 }
 
-bool cl_MeasureSimObject::IsValidMeasure(int measureID, kernel::cl_CoreNode* dynasty, kernel::cl_CoreNode* target,
-                                         int priorityBonus) {
+bool cl_MeasureSimObject::IsValidMeasure(int measureID, kernel::cl_CoreNode* dynasty,
+                                         kernel::cl_CoreNode* target, int priorityBonus) {
   t_LookupMap* map = m_bLookupBuilt ? LookupMap(false) : nullptr;
   if (!map || target == this) return false;
   int const running = GetMeasurePriority();
@@ -341,7 +362,8 @@ bool cl_MeasureSimObject::IsValidMeasure(int measureID, kernel::cl_CoreNode* dyn
     if (entry.m_MeasureID != measureID) continue;
     if (!MeasureIsAllowed(measureID, EN_MEASURE_DISABLE_OWN)) continue;
     if (targetRuns && !MeasureIsAllowed(measureID, EN_MEASURE_DISABLE_TARGET)) continue;
-    if (CheckMeasurePriority(entry.m_InterruptValue + priorityBonus, running, dynastyID, true, true) &&
+    if (CheckMeasurePriority(entry.m_InterruptValue + priorityBonus, running, dynastyID, true,
+                             true) &&
         CheckMeasureRequirement(&entry, target, dynasty, false))
       return true;
   }
@@ -350,8 +372,8 @@ bool cl_MeasureSimObject::IsValidMeasure(int measureID, kernel::cl_CoreNode* dyn
 
 bool cl_MeasureSimObject::IsValidMeasure(cl_Measure&) { return false; }
 
-bool cl_MeasureSimObject::CheckMeasurePriority(int newPriority, int runningPriority, int hostID, bool checkPriority,
-                                               bool force) {
+bool cl_MeasureSimObject::CheckMeasurePriority(int newPriority, int runningPriority, int hostID,
+                                               bool checkPriority, bool force) {
   if (m_spCurrentMeasure && (m_bOwnMeasure || force) && hostID != 0) {
     int running = -1;
     if (!m_spCurrentMeasure->GetValueInt("HostID", running)) running = -1;

@@ -27,7 +27,8 @@ namespace {
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 char const* NameOf(cl_Measure const* measure) {
-  return measure && measure->GetMeasureName().GetBuffer() ? measure->GetMeasureName().GetBuffer() : "";
+  return measure && measure->GetMeasureName().GetBuffer() ? measure->GetMeasureName().GetBuffer()
+                                                          : "";
 }
 
 // Whether the peer runs the session alone: a local game, or a world without a controller.
@@ -38,7 +39,8 @@ bool OnePeerSession(cl_SimWorld const* world) {
 
 // Whether the object is linked under the child "Selection" of the HUD module.
 bool SelectedInHud(cl_MeasureSimObject& object) {
-  auto* game = yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  auto* game =
+      yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
   cl_GameModule* hud = game ? game->GetModuleByName("Hud") : nullptr;
   kernel::cl_CoreNode* selection = hud ? hud->FindChild("Selection") : nullptr;
   if (!selection) return false;
@@ -51,7 +53,8 @@ bool SelectedInHud(cl_MeasureSimObject& object) {
 // Holds the cache invalid for a scope, so that no measure ending inside it restarts the cached one.
 class cl_CacheHold {
  public:
-  explicit cl_CacheHold(cl_MeasureSimObject::st_MeasureCache& cache) : m_Cache(cache), m_bValid(cache.m_bValid) {
+  explicit cl_CacheHold(cl_MeasureSimObject::st_MeasureCache& cache)
+      : m_Cache(cache), m_bValid(cache.m_bValid) {
     m_Cache.m_bValid = false;
   }
   ~cl_CacheHold() { m_Cache.m_bValid = m_bValid; }
@@ -71,7 +74,9 @@ cl_Measure* cl_MeasureSimObject::GetCurrentMeasure() { return m_spCurrentMeasure
 cl_Measure* cl_MeasureSimObject::GetInitMeasure() { return m_spInitMeasure; }
 
 cl_Measure* cl_MeasureSimObject::FindMeasureByUniqueId(int id) {
-  return m_spCurrentMeasure && m_spCurrentMeasure->GetMeasureUniqueId() == id ? m_spCurrentMeasure.Get() : nullptr;
+  return m_spCurrentMeasure && m_spCurrentMeasure->GetMeasureUniqueId() == id
+             ? m_spCurrentMeasure.Get()
+             : nullptr;
 }
 
 void cl_MeasureSimObject::SetCurrentScript(cl_LuaScript* script) { m_spCurrentScript = script; }
@@ -82,7 +87,8 @@ int cl_MeasureSimObject::GetMeasurePriority() {
   bool any = false;
   for (cl_Measure* measure : {m_spCurrentMeasure.Get(), m_spInitMeasure.Get()}) {
     if (!measure) continue;
-    priority = any ? std::max(priority, measure->GetInterruptValue()) : measure->GetInterruptValue();
+    priority =
+        any ? std::max(priority, measure->GetInterruptValue()) : measure->GetInterruptValue();
     any = true;
   }
   return priority;
@@ -93,7 +99,9 @@ bool cl_MeasureSimObject::HasMeasureClass(kernel::cl_String const& name) {
          std::string_view(m_spCurrentMeasure->GetCreateStruct()->m_ClassName) == name.GetBuffer();
 }
 
-bool cl_MeasureSimObject::HasMeasureID(int id) { return m_spCurrentMeasure && m_spCurrentMeasure->GetEntryId() == id; }
+bool cl_MeasureSimObject::HasMeasureID(int id) {
+  return m_spCurrentMeasure && m_spCurrentMeasure->GetEntryId() == id;
+}
 bool cl_MeasureSimObject::HasMeasure(cl_Measure& measure) { return m_spCurrentMeasure == &measure; }
 
 bool cl_MeasureSimObject::AddNewMeasure(cl_Measure& measure, int hostID, bool force, bool) {
@@ -104,11 +112,12 @@ bool cl_MeasureSimObject::AddNewMeasure(cl_Measure& measure, int hostID, bool fo
   cl_MeasureSimObject* owner = measure.GetOwner();
   bool const own = !owner || owner == this;
   bool const foreign = owner && owner != this;  // not the current measure, checked above
-  if (!CheckMeasurePriority(priority, GetMeasurePriority() + (foreign ? 1 : 0), hostID, true, own)) {
+  if (!CheckMeasurePriority(priority, GetMeasurePriority() + (foreign ? 1 : 0), hostID, true,
+                            own)) {
     if (m_spCurrentMeasure) {
       Log().LogMessage("StartMeasure", "%s: Canceled '%s'(%d) because of priority '%s'(%d)",
-                       GetName() ? GetName() : "", NameOf(&measure), priority, NameOf(m_spCurrentMeasure),
-                       GetMeasurePriority());
+                       GetName() ? GetName() : "", NameOf(&measure), priority,
+                       NameOf(m_spCurrentMeasure), GetMeasurePriority());
     }
     return false;
   }
@@ -173,8 +182,8 @@ bool cl_MeasureSimObject::StartMeasure(cl_Measure& measure, kernel::cl_CoreNode*
   m_bOwnMeasure = true;
   if (measure.Start(*this, target, driver, text)) return true;
   // A measure that could not start holds no slot: it would block the next one and never end.
-  Log().LogError("@subsystem #E MeasureSimObject: %s could not start the measure '%s'", GetName() ? GetName() : "",
-                 NameOf(&measure));
+  Log().LogError("@subsystem #E MeasureSimObject: %s could not start the measure '%s'",
+                 GetName() ? GetName() : "", NameOf(&measure));
   measure.Kill();
   if (m_spInitMeasure == &measure) {
     m_spInitMeasure = nullptr;
@@ -188,8 +197,8 @@ bool cl_MeasureSimObject::StartMeasure(cl_Measure& measure, kernel::cl_CoreNode*
   return false;
 }
 
-bool cl_MeasureSimObject::StartBehavior(cl_Measure& measure, int hostID, EN_MEASURE_DRIVER driver, char const* text,
-                                        bool force) {
+bool cl_MeasureSimObject::StartBehavior(cl_Measure& measure, int hostID, EN_MEASURE_DRIVER driver,
+                                        char const* text, bool force) {
   if (SessionValue("GAME", "UseBehaviors", 1) == 0) return true;
   cl_SmartPointer<cl_Measure> held = &measure;
   if (!AddNewMeasure(measure, hostID, force, false)) return false;
@@ -311,8 +320,10 @@ bool cl_MeasureSimObject::StopMeasure(cl_Measure* measure) {
 bool cl_MeasureSimObject::StopMeasure() { return StopMeasure(m_spCurrentMeasure.Get()); }
 
 bool cl_MeasureSimObject::StopMeasure(int uniqueID) {
-  if (m_spCurrentMeasure && m_spCurrentMeasure->GetMeasureUniqueId() == uniqueID) return StopMeasure();
-  if (m_spInitMeasure && m_spInitMeasure->GetMeasureUniqueId() == uniqueID) return StopInitMeasure();
+  if (m_spCurrentMeasure && m_spCurrentMeasure->GetMeasureUniqueId() == uniqueID)
+    return StopMeasure();
+  if (m_spInitMeasure && m_spInitMeasure->GetMeasureUniqueId() == uniqueID)
+    return StopInitMeasure();
   return false;
 }
 
@@ -333,7 +344,8 @@ bool cl_MeasureSimObject::StopMeasuresByHostID(int hostID) {
 // ---- scripts and exceptions ----
 
 bool cl_MeasureSimObject::PauseScript() {
-  if (!m_spCurrentScript || m_spCurrentScript->GetState() == i_Script::EN_SCRIPT_WAITING) return false;
+  if (!m_spCurrentScript || m_spCurrentScript->GetState() == i_Script::EN_SCRIPT_WAITING)
+    return false;
   float const sleep = m_spCurrentScript->GetSleep();
   m_spCurrentScript->WaitForMessage(m_sPAUSESCRIPTMSG);
   m_spCurrentScript->SetValueFloat("SleepTime", sleep);
@@ -341,10 +353,12 @@ bool cl_MeasureSimObject::PauseScript() {
 }
 
 bool cl_MeasureSimObject::ResumeScript() {
-  if (!m_spCurrentScript || m_spCurrentScript->GetState() != i_Script::EN_SCRIPT_WAITING) return false;
+  if (!m_spCurrentScript || m_spCurrentScript->GetState() != i_Script::EN_SCRIPT_WAITING)
+    return false;
   float sleep = 0.0f;
   if (!m_spCurrentScript->GetValueFloat("SleepTime", sleep)) {
-    Log().LogMessage("subsystem", "MeasureSimObject:ResumeScript: could not find the Script Sleeptime");
+    Log().LogMessage("subsystem",
+                     "MeasureSimObject:ResumeScript: could not find the Script Sleeptime");
     return false;
   }
   m_spCurrentScript->Sleep(sleep);
@@ -369,7 +383,8 @@ void cl_MeasureSimObject::NotifyDestroyed() {
 bool cl_MeasureSimObject::ProcessCommand(cl_SimCommand& command) {
   if (auto* create = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(&command)) {
     cl_MessageAliasDataHolder* holder = create->GetDataHolder();
-    kernel::cl_CoreNode* dynasty = holder ? yarvo::DynamicCast<kernel::cl_CoreNode>(holder->GetAlias("dynasty")) : nullptr;
+    kernel::cl_CoreNode* dynasty =
+        holder ? yarvo::DynamicCast<kernel::cl_CoreNode>(holder->GetAlias("dynasty")) : nullptr;
     kernel::cl_CoreNode* target = create->GetMeasureTarget();
     if (create->UseValidCheck() &&
         !IsValidMeasure(create->GetMeasureDBID(), dynasty, target, create->GetPriorityModifier())) {
@@ -377,7 +392,8 @@ bool cl_MeasureSimObject::ProcessCommand(cl_SimCommand& command) {
                      create->GetMeasureDBID());
       return false;
     }
-    Log().LogError("@Network : cl_MeasureSimObject::Create Measure Command %i", create->GetMeasureDBID());
+    Log().LogError("@Network : cl_MeasureSimObject::Create Measure Command %i",
+                   create->GetMeasureDBID());
     cl_SmartPointer<cl_Measure> measure = new cl_Measure();
     if (!measure->InitByDatabaseID(create->GetMeasureDBID())) return false;
     if (holder) measure->GetDataHolder()->Clone(holder);
@@ -402,7 +418,8 @@ bool cl_MeasureSimObject::ProcessCommand(cl_SimCommand& command) {
     return false;
   }
   if (auto* input = yarvo::DynamicCast<cl_SimUserInputCommand>(&command)) {
-    Log().LogError("@Network : cl_MeasureSimObject::Sim User Input Command %u", input->GetMeasureUniqueID());
+    Log().LogError("@Network : cl_MeasureSimObject::Sim User Input Command %u",
+                   input->GetMeasureUniqueID());
     input->SetResult(SetUserInput(*input));
     return false;
   }
@@ -420,13 +437,14 @@ bool cl_MeasureSimObject::SetUserInput(cl_SimUserInputCommand& command) {
   int const id = static_cast<int>(command.GetMeasureUniqueID());
   if (cl_SmartPointer<cl_Measure> init = m_spInitMeasure; init && init->GetMeasureUniqueId() == id)
     return init->SetUserInput(command);
-  if (cl_SmartPointer<cl_Measure> current = m_spCurrentMeasure; current && current->GetMeasureUniqueId() == id)
+  if (cl_SmartPointer<cl_Measure> current = m_spCurrentMeasure;
+      current && current->GetMeasureUniqueId() == id)
     return current->SetUserInput(command);
   return true;
 }
 
-bool cl_MeasureSimObject::NotifyUserInput(char const* alias, char const* filter, cl_Measure* measure,
-                                          unsigned int& uniqueID) {
+bool cl_MeasureSimObject::NotifyUserInput(char const* alias, char const* filter,
+                                          cl_Measure* measure, unsigned int& uniqueID) {
   if (!measure) return false;
   if (measure == m_spInitMeasure || measure == m_spCurrentMeasure)
     uniqueID = static_cast<unsigned>(measure->GetMeasureUniqueId());
@@ -557,7 +575,8 @@ bool cl_MeasureSimObject::Save(kernel::cl_SerializeStream& stream) {
   unsigned const version = m_cs.m_ClassVersion;
   stream << m_bOwnMeasure;
   if (version == 0) return true;
-  stream << m_bNotifyDeath << m_fUnused << m_iMeasureObjectDBID << m_fLastPhysicsTime << m_bSendingInterrupt;
+  stream << m_bNotifyDeath << m_fUnused << m_iMeasureObjectDBID << m_fLastPhysicsTime
+         << m_bSendingInterrupt;
   if (version >= 5) {
     stream.WriteLinkID(m_spCurrentMeasure);
     stream.WriteLinkID(m_spCurrentScript);
@@ -567,7 +586,8 @@ bool cl_MeasureSimObject::Save(kernel::cl_SerializeStream& stream) {
   }
   if (version >= 3) {
     stream << static_cast<int>(m_eDisableMode) << static_cast<int>(m_mapDisabledMeasures.size());
-    for (auto const& [id, role] : m_mapDisabledMeasures) stream << static_cast<int>(id) << static_cast<int>(role);
+    for (auto const& [id, role] : m_mapDisabledMeasures)
+      stream << static_cast<int>(id) << static_cast<int>(role);
   }
   if (version >= 4) stream.WriteLinkID(m_spTaskManager);
   if (version < 6) return true;
@@ -593,7 +613,8 @@ bool cl_MeasureSimObject::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   // Version 0 saved the own-measure flag alone.
   if (version == 0) return true;
-  stream >> m_bNotifyDeath >> m_fUnused >> m_iMeasureObjectDBID >> m_fLastPhysicsTime >> m_bSendingInterrupt;
+  stream >> m_bNotifyDeath >> m_fUnused >> m_iMeasureObjectDBID >> m_fLastPhysicsTime >>
+      m_bSendingInterrupt;
   if (version >= 5) {
     stream.ReadLinkID();
     stream.ReadLinkID();
@@ -677,8 +698,10 @@ bool cl_MeasureSimObject::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (loaded.m_Task) m_spTaskManager = yarvo::DynamicCast<i_Task>(stream.LinkSerializeable());
   for (int i = 0; i < loaded.m_DroppedLate; ++i) stream.LinkSerializeable();
   if (loaded.m_Cache) {
-    m_MeasureCache.m_spInitDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
-    m_MeasureCache.m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
+    m_MeasureCache.m_spInitDataHolder =
+        yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
+    m_MeasureCache.m_spDataHolder =
+        yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
   }
   if (loaded.m_Init) {
     m_spInitMeasure = yarvo::DynamicCast<cl_Measure>(stream.LinkSerializeable());

@@ -38,11 +38,13 @@ void cl_ScriptSimObject::InitAutoSerialize() {
 }
 
 void cl_ScriptSimObject::ConfineScriptName(char const* from) {
-  if (m_ScriptFileName.IsEmpty() || cl_LuaScriptMgr::IsConfinedName(m_ScriptFileName.GetBuffer())) return;
+  if (m_ScriptFileName.IsEmpty() || cl_LuaScriptMgr::IsConfinedName(m_ScriptFileName.GetBuffer()))
+    return;
   // Object data comes from commands and savegames: a name must not reach files outside the
   // scripts folder. The object goes on without a script.
   services::cl_LogSystem::GetInstance()->LogError(
-      "@subsystem cl_ScriptSimObject: script name \"%s\" from %s leaves the scripts folder; refused",
+      "@subsystem cl_ScriptSimObject: script name \"%s\" from %s leaves the scripts folder; "
+      "refused",
       m_ScriptFileName.GetBuffer(), from);
   m_ScriptFileName = "";
 }
@@ -57,7 +59,8 @@ bool cl_ScriptSimObject::Init(cl_SimWorld* world, kernel::cl_PropertyHolder cons
     cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
     char const* file = m_ScriptFileName.GetBuffer();
     if (scripts->FunctionExists(file, "Init")) {
-      scripts->StartScript(file, "Init", this, i_Script::EN_SCHEDULE_UNSCHEDULED, static_cast<char const*>(nullptr));
+      scripts->StartScript(file, "Init", this, i_Script::EN_SCHEDULE_UNSCHEDULED,
+                           static_cast<char const*>(nullptr));
     }
     for (st_Callback const& callback : kCallbacks) {
       if (scripts->FunctionExists(file, callback.m_Function)) SetValueInt(callback.m_Property, 1);
@@ -86,7 +89,8 @@ bool cl_ScriptSimObject::ProcessSimEvent(i_SimEvent* event) {
   if (!m_ScriptFileName.IsEmpty()) {
     kernel::cl_String const function = EventFunctionName(event->GetCreateStruct()->m_ClassName);
     // Event functions are looked for on every event, not once at Init.
-    if (cl_LuaScriptMgr::GetInstance()->FunctionExists(m_ScriptFileName.GetBuffer(), function.GetBuffer())) {
+    if (cl_LuaScriptMgr::GetInstance()->FunctionExists(m_ScriptFileName.GetBuffer(),
+                                                       function.GetBuffer())) {
       StartScript(function, event);
     }
   }
@@ -104,11 +108,13 @@ bool cl_ScriptSimObject::StartScript(kernel::cl_String const& function, i_SimEve
   if (m_ScriptFileName.IsEmpty()) return false;
   cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
   char const* file = m_ScriptFileName.GetBuffer();
-  shellkit::cl_LuaScript* script =
-      event ? scripts->StartScript(file, function.GetBuffer(), this, i_Script::EN_SCHEDULE_UNSCHEDULED, "o",
-                                   static_cast<cl_RootRef*>(event))
-            : scripts->StartScript(file, function.GetBuffer(), this, i_Script::EN_SCHEDULE_UNSCHEDULED,
-                                   static_cast<char const*>(nullptr));
+  shellkit::cl_LuaScript* script = event
+                                       ? scripts->StartScript(file, function.GetBuffer(), this,
+                                                              i_Script::EN_SCHEDULE_UNSCHEDULED,
+                                                              "o", static_cast<cl_RootRef*>(event))
+                                       : scripts->StartScript(file, function.GetBuffer(), this,
+                                                              i_Script::EN_SCHEDULE_UNSCHEDULED,
+                                                              static_cast<char const*>(nullptr));
   return script != nullptr;
 }
 

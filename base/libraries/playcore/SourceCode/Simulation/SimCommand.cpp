@@ -30,7 +30,8 @@ bool cl_SimCommand::NetSaveHead(i_DataStream& stream) {
   stream << static_cast<signed char>(index);
   stream << static_cast<int>(m_TargetID);
   if (index == 0) {
-    wire::Log().LogError("@network SimCommand: %s has no net class index and cannot travel", NameOfClass());
+    wire::Log().LogError("@network SimCommand: %s has no net class index and cannot travel",
+                         NameOfClass());
     return false;
   }
   return true;
@@ -63,11 +64,12 @@ bool cl_SimCommand::NetLoad(i_DataStream& stream) {
 bool cl_SimCommand::NetSaveProperties(i_DataStream& stream) {
   int count = 0;
   for (auto it = PropertyMapConstBegin(); it != PropertyMapConstEnd(); ++it) {
-    if (it->second && cl_PropertyMap::KindOf(*it->second) != cl_PropertyMap::EN_KIND_OBJECT) ++count;
+    if (it->second && cl_PropertyMap::KindOf(*it->second) != cl_PropertyMap::EN_KIND_OBJECT)
+      ++count;
   }
   if (count > kMaxNetProperties) {
-    wire::Log().LogError("@network SimCommand: %d properties are more than a command carries (%d)", count,
-                         kMaxNetProperties);
+    wire::Log().LogError("@network SimCommand: %d properties are more than a command carries (%d)",
+                         count, kMaxNetProperties);
     return false;
   }
   stream << static_cast<unsigned char>(count);
@@ -106,7 +108,8 @@ bool cl_SimCommand::NetSaveProperties(i_DataStream& stream) {
         kernel::cl_String value;
         property->GetValueString(value);
         if (value.GetLength() > kMaxNetTextBytes) {
-          wire::Log().LogError("@network SimCommand: the text of %s is longer than a command carries", name);
+          wire::Log().LogError(
+              "@network SimCommand: the text of %s is longer than a command carries", name);
           return false;
         }
         stream << value;
@@ -116,7 +119,8 @@ bool cl_SimCommand::NetSaveProperties(i_DataStream& stream) {
         kernel::cl_UnicodeString value;
         property->GetValueUnicodeString(value);
         if (value.GetLength() * 2 > kMaxNetTextBytes) {
-          wire::Log().LogError("@network SimCommand: the text of %s is longer than a command carries", name);
+          wire::Log().LogError(
+              "@network SimCommand: the text of %s is longer than a command carries", name);
           return false;
         }
         stream << value;
@@ -137,7 +141,8 @@ bool cl_SimCommand::NetLoadProperties(i_DataStream& stream) {
     signed char kind = 0;
     stream >> kind;
     kernel::cl_String name;
-    if (wire::Failed(stream) || !wire::ReadText(stream, name, kMaxNetTextBytes) || name.IsEmpty()) return false;
+    if (wire::Failed(stream) || !wire::ReadText(stream, name, kMaxNetTextBytes) || name.IsEmpty())
+      return false;
     // A name is a C text: a zero byte inside would make another name than the one sent.
     if (std::strlen(name.GetBuffer()) != static_cast<size_t>(name.GetLength())) return false;
     char const* key = name.GetBuffer();
@@ -188,7 +193,8 @@ bool cl_SimCommand::NetLoadProperties(i_DataStream& stream) {
 cl_SmartPointer<cl_SimCommand> cl_SimCommand::CreateByNetIndex(unsigned char index) {
   int const handle = cl_CommandDispatcher::GetNetClassRTTITypeID(index);
   if (handle == 0) return nullptr;
-  st_ObjectCreateStruct* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle));
+  st_ObjectCreateStruct* cs =
+      cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle));
   if (!cs || !cs->m_CreateFunc) return nullptr;
   cl_Root* object = cs->m_CreateFunc();
   auto* command = yarvo::DynamicCast<cl_SimCommand>(object);
@@ -205,11 +211,13 @@ cl_SmartPointer<cl_SimCommand> cl_SimCommand::NetLoadObject(i_DataStream& stream
   if (wire::Failed(stream)) return nullptr;
   cl_SmartPointer<cl_SimCommand> command = CreateByNetIndex(index);
   if (!command) {
-    if (index != 0) wire::Log().LogWarning("@network SimCommand: no command class at net index %d", index);
+    if (index != 0)
+      wire::Log().LogWarning("@network SimCommand: no command class at net index %d", index);
     return nullptr;
   }
   if (!command->NetLoad(stream) || wire::Failed(stream)) {
-    wire::Log().LogWarning("@network SimCommand: a %s could not be read whole", command->NameOfClass());
+    wire::Log().LogWarning("@network SimCommand: a %s could not be read whole",
+                           command->NameOfClass());
     return nullptr;
   }
   return command;

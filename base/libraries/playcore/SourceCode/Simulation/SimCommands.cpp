@@ -49,7 +49,8 @@ bool cl_SimCancelMeasureCommand::NetLoad(i_DataStream& stream) {
 
 bool cl_SimMoveCommand::Save(cl_SerializeStream& stream) {
   if (!cl_SimCommand::Save(stream)) return false;
-  stream << m_X << m_Y << m_Z << static_cast<int>(m_MoveAreaID) << static_cast<int>(m_DestObjectID) << m_Flags;
+  stream << m_X << m_Y << m_Z << static_cast<int>(m_MoveAreaID) << static_cast<int>(m_DestObjectID)
+         << m_Flags;
   return true;
 }
 
@@ -65,7 +66,8 @@ bool cl_SimMoveCommand::Load(cl_SerializeStream& stream) {
 
 bool cl_SimMoveCommand::NetSave(i_DataStream& stream) {
   if (!NetSaveHead(stream)) return false;
-  stream << m_X << m_Y << m_Z << static_cast<int>(m_MoveAreaID) << static_cast<int>(m_DestObjectID) << m_Flags;
+  stream << m_X << m_Y << m_Z << static_cast<int>(m_MoveAreaID) << static_cast<int>(m_DestObjectID)
+         << m_Flags;
   return true;
 }
 

@@ -204,8 +204,8 @@ bool cl_SimEventManager::TimerStep(float time, float length) {
     float const due = entry->m_fDueTime + entry->m_fInterval;
     if (!(due > entry->m_fDueTime)) {
       services::cl_LogSystem::GetInstance()->LogError(
-          "SimEventManager : repeating timer of %g s at %g cannot go on; stopped", entry->m_fInterval,
-          entry->m_fDueTime);
+          "SimEventManager : repeating timer of %g s at %g cannot go on; stopped",
+          entry->m_fInterval, entry->m_fDueTime);
       ForgetTimer(*entry);
       continue;
     }
@@ -229,7 +229,8 @@ bool cl_SimEventManager::RegisterSimEventReceiver(cl_SimObject* object, int even
 bool cl_SimEventManager::UnregisterSimEventReceiver(cl_SimObject* object, int eventKey) {
   if (!object) return false;
   auto list = m_SimEventReceivers.find(eventKey);
-  auto indexed = list != m_SimEventReceivers.end() ? m_ReceiversByObject.find(object) : m_ReceiversByObject.end();
+  auto indexed = list != m_SimEventReceivers.end() ? m_ReceiversByObject.find(object)
+                                                   : m_ReceiversByObject.end();
   if (indexed != m_ReceiversByObject.end()) {
     // The object's first entry in the list, active or not.
     st_SimEventReceiver* first = nullptr;
@@ -283,8 +284,9 @@ void cl_SimEventManager::UnindexReceiver(int key, st_SimEventReceiver const* ent
   auto found = m_ReceiversByObject.find(entry->m_spObject.Get());
   if (found == m_ReceiversByObject.end()) return;
   auto& entries = found->second;
-  auto const at = std::find(entries.begin(), entries.end(),
-                            std::pair<int, st_SimEventReceiver*>(key, const_cast<st_SimEventReceiver*>(entry)));
+  auto const at =
+      std::find(entries.begin(), entries.end(),
+                std::pair<int, st_SimEventReceiver*>(key, const_cast<st_SimEventReceiver*>(entry)));
   if (at != entries.end()) entries.erase(at);
   if (entries.empty()) m_ReceiversByObject.erase(found);
 }
@@ -425,8 +427,8 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
     stream.ReadLinkID();
     // Registration takes only positive intervals: anything else is a damaged savegame.
     if (!(timer->m_fInterval > 0.0f)) {
-      services::cl_LogSystem::GetInstance()->LogError("SimEventManager : saved timer with interval %g refused",
-                                                      timer->m_fInterval);
+      services::cl_LogSystem::GetInstance()->LogError(
+          "SimEventManager : saved timer with interval %g refused", timer->m_fInterval);
       return false;
     }
     // Queued without its object until LinkObjects binds it; the saved order is the firing order.

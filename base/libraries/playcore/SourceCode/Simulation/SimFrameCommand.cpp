@@ -69,7 +69,8 @@ bool cl_SimFrameCommand::NetSave(i_DataStream& stream) {
     if (!command) continue;
     one.Clear();
     if (!command->NetSave(one) || one.HasFailed()) {
-      wire::Log().LogError("SimFrameCommand : NetClassIdx not found for %s", command->GetCreateStruct()->m_ClassName);
+      wire::Log().LogError("SimFrameCommand : NetClassIdx not found for %s",
+                           command->GetCreateStruct()->m_ClassName);
       continue;
     }
     all << one.GetSize() << command->GetSenderPeer();
@@ -77,11 +78,13 @@ bool cl_SimFrameCommand::NetSave(i_DataStream& stream) {
     ++written;
   }
   if (written > kMaxCommands) {
-    wire::Log().LogError("@network SimFrameCommand: frame %d holds %d commands, more than a frame carries", m_FrameID,
-                         written);
+    wire::Log().LogError(
+        "@network SimFrameCommand: frame %d holds %d commands, more than a frame carries",
+        m_FrameID, written);
     return false;
   }
-  stream << static_cast<int>(m_FrameID) << m_FrameLength << m_FrameTime << static_cast<unsigned char>(written);
+  stream << static_cast<int>(m_FrameID) << m_FrameLength << m_FrameTime
+         << static_cast<unsigned char>(written);
   if (all.GetSize() > 0) stream.WriteBuffer(all.GetData(), all.GetSize());
   return true;
 }
@@ -108,13 +111,15 @@ bool cl_SimFrameCommand::NetLoad(i_DataStream& stream) {
     record >> index;
     cl_SmartPointer<cl_SimCommand> command = cl_SimCommand::CreateByNetIndex(index);
     if (!command) {
-      wire::Log().LogWarning("@network SimFrameCommand: frame %d: no command class at net index %d; skipped", id,
-                             index);
+      wire::Log().LogWarning(
+          "@network SimFrameCommand: frame %d: no command class at net index %d; skipped", id,
+          index);
       continue;
     }
     if (!command->NetLoad(record) || record.HasFailed() || record.GetBytesLeft() != 0) {
-      wire::Log().LogWarning("@network SimFrameCommand: frame %d: a damaged %s; the frame is refused", id,
-                             command->NameOfClass());
+      wire::Log().LogWarning(
+          "@network SimFrameCommand: frame %d: a damaged %s; the frame is refused", id,
+          command->NameOfClass());
       return false;
     }
     command->SetSenderPeer(sender);

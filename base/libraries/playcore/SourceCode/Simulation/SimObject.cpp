@@ -218,7 +218,8 @@ kernel::cl_CoreNode* cl_SimObject::GetOrCreateCoreNode(char const* name) {
 }
 
 kernel::cl_PropertyID const* cl_SimObject::Object3DPropertyID() {
-  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::InternProcessLocal("Object3D");
+  static kernel::cl_PropertyID const* const id =
+      kernel::cl_PropertyIDFactory::InternProcessLocal("Object3D");
   return id;
 }
 

@@ -233,10 +233,11 @@ cl_SimObject* cl_SimWorld::CreateNewObject(char const* className,
   return object;
 }
 
-cl_SimObject* cl_SimWorld::CreateTerrainObject(char const* className, kernel::cl_PropertyHolder* properties) {
+cl_SimObject* cl_SimWorld::CreateTerrainObject(char const* className,
+                                               kernel::cl_PropertyHolder* properties) {
   if (m_NextObjectID >= kTerrainObjectID) {
-    Log().LogError("@subsystem SimWorld: the terrain cannot be object %d: IDs up to %d are given", kTerrainObjectID,
-                   m_NextObjectID);
+    Log().LogError("@subsystem SimWorld: the terrain cannot be object %d: IDs up to %d are given",
+                   kTerrainObjectID, m_NextObjectID);
     return nullptr;
   }
   m_NextObjectID = kTerrainObjectID - 1;
@@ -250,7 +251,8 @@ void cl_SimWorld::FileEntry(t_Objects::iterator entry) {
 }
 
 void cl_SimWorld::ForgetEntry(t_Objects::iterator entry) {
-  t_Objects::iterator const* filed = entry->second ? m_ObjectEntries.Find(entry->second.Get()) : nullptr;
+  t_Objects::iterator const* filed =
+      entry->second ? m_ObjectEntries.Find(entry->second.Get()) : nullptr;
   if (filed && *filed == entry) m_ObjectEntries.Erase(entry->second.Get());
 }
 
@@ -301,8 +303,9 @@ bool cl_SimWorld::ProcessCommand(cl_SimCommand& command) {
     if (auto* reply = yarvo::DynamicCast<cl_SimResultCommand>(&command)) {
       if (reply->GetSourceCoreID() >= 0) {
         kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-        auto* module = core ? yarvo::DynamicCast<cl_GameModule>(core->GetNodeByID(reply->GetSourceCoreID()))
-                            : nullptr;
+        auto* module =
+            core ? yarvo::DynamicCast<cl_GameModule>(core->GetNodeByID(reply->GetSourceCoreID()))
+                 : nullptr;
         if (module) module->ProcessCommand(command);
       }
     }
@@ -316,7 +319,8 @@ bool cl_SimWorld::ProcessCommand(cl_SimCommand& command) {
     kernel::cl_String caller;
     if (command.GetValueString("CallerName", caller)) {
       kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-      auto* game = core ? yarvo::DynamicCast<i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+      auto* game =
+          core ? yarvo::DynamicCast<i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
       cl_GameModule* module = game ? game->GetModuleByName(caller.GetBuffer()) : nullptr;
       if (module) {
         cl_SmartPointer<cl_Command> reaction = new (std::nothrow) cl_Command();
@@ -355,7 +359,8 @@ bool cl_SimWorld::SetupRenderData(float, float) {
 bool cl_SimWorld::InitRenderData() {
   if (m_spWorld3D) return false;
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* renderer = core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer")) : nullptr;
+  auto* renderer =
+      core ? yarvo::DynamicCast<drawcore::i_Renderer3D>(core->FindNode("\\Renderer")) : nullptr;
   drawcore::i_World3D* world = renderer ? renderer->CreateWorld("World3D") : nullptr;
   if (!world) {
     // A headless game has no renderer: the world simulates without a 3D world.
@@ -390,7 +395,8 @@ bool cl_SimWorld::CleanUpRenderData() {
 bool cl_SimWorld::ChangeProperty(kernel::cl_Property const& property) {
   bool const result = cl_CoreNode::ChangeProperty(property);
   int value = 0;
-  if (property.GetPropertyID() == ms_pRenderable && property.GetValueInt(value)) m_bRenderable = value > 0;
+  if (property.GetPropertyID() == ms_pRenderable && property.GetValueInt(value))
+    m_bRenderable = value > 0;
   return result;
 }
 
@@ -559,7 +565,9 @@ bool cl_SimWorld::Load(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
-cl_AIBase* cl_SimWorld::GetAIBase() const { return yarvo::DynamicCast<cl_AIBase>(m_spAIBase.Get()); }
+cl_AIBase* cl_SimWorld::GetAIBase() const {
+  return yarvo::DynamicCast<cl_AIBase>(m_spAIBase.Get());
+}
 
 bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
@@ -568,7 +576,8 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   // are saved in their order). An index of an older savegame holds nothing: the world keeps the
   // grid its constructor made and files its objects in it anew.
   int const savedAt = GetChildPos("SpacialObjIndex");
-  auto* savedIndex = yarvo::DynamicCast<cl_SpacialObjectIndex>(savedAt >= 0 ? GetChildAt(savedAt) : nullptr);
+  auto* savedIndex =
+      yarvo::DynamicCast<cl_SpacialObjectIndex>(savedAt >= 0 ? GetChildAt(savedAt) : nullptr);
   m_bRefileObjects = false;
   if (savedIndex && savedIndex->HoldsFiling()) {
     m_spSpacialObjIndex = savedIndex;
@@ -595,16 +604,20 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
     ++it;
   }
   m_spEventManager = yarvo::DynamicCast<cl_SimEventManager>(stream.LinkSerializeable());
-  if (m_LinkVersion > 1) m_spPathFinder = yarvo::DynamicCast<i_SimPathFinder>(stream.LinkSerializeable());
-  if (m_LinkVersion > 2) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
-  if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<cl_StateMachineMsgRouter>(stream.LinkSerializeable());
+  if (m_LinkVersion > 1)
+    m_spPathFinder = yarvo::DynamicCast<i_SimPathFinder>(stream.LinkSerializeable());
+  if (m_LinkVersion > 2)
+    m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
+  if (m_LinkVersion > 3)
+    m_spMsgRouter = yarvo::DynamicCast<cl_StateMachineMsgRouter>(stream.LinkSerializeable());
   MakeDataHolder();
   m_spAIBase = FindChild("AIBase");
   m_bInitialized = true;
   // Debug markers are off in a loaded world unless the player's settings ask for them; they
   // only draw, so each peer follows its own settings.
   auto* game = core ? yarvo::DynamicCast<i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
-  if (!game || game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0) cl_Illustrator::DisableIllustrator();
+  if (!game || game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0)
+    cl_Illustrator::DisableIllustrator();
   return true;
 }
 

@@ -32,7 +32,8 @@ bool i_Cell::AddEntry(cl_SimObject* object) {
 }
 
 bool i_Cell::RefreshEntry(int index, cl_SimObject const* object) {
-  if (!object || index < 0 || index >= static_cast<int>(m_Entries.size()) || m_Entries[index].m_pObject != object)
+  if (!object || index < 0 || index >= static_cast<int>(m_Entries.size()) ||
+      m_Entries[index].m_pObject != object)
     return false;
   m_Entries[index].m_Position = object->GetPosition();
   Cover(object->GetPosition());
@@ -56,8 +57,10 @@ void i_Cell::Cover(services::cl_Vector3 const& position) {
 double i_Cell::GroundDistanceSquared(services::cl_Vector3 const& point) const {
   if (m_BoxMinX > m_BoxMaxX) return std::numeric_limits<double>::infinity();
   double const px = point.x, pz = point.z;
-  double const dx = std::max({static_cast<double>(m_BoxMinX) - px, 0.0, px - static_cast<double>(m_BoxMaxX)});
-  double const dz = std::max({static_cast<double>(m_BoxMinZ) - pz, 0.0, pz - static_cast<double>(m_BoxMaxZ)});
+  double const dx =
+      std::max({static_cast<double>(m_BoxMinX) - px, 0.0, px - static_cast<double>(m_BoxMaxX)});
+  double const dz =
+      std::max({static_cast<double>(m_BoxMinZ) - pz, 0.0, pz - static_cast<double>(m_BoxMaxZ)});
   return dx * dx + dz * dz;
 }
 
@@ -70,7 +73,9 @@ bool i_Cell::RemoveEntry(int index) {
   return true;
 }
 
-cl_SpacialObjectIndex::cl_SpacialObjectIndex(int minX, int minZ, int maxX, int maxZ) { MakeGrid(minX, minZ, maxX, maxZ); }
+cl_SpacialObjectIndex::cl_SpacialObjectIndex(int minX, int minZ, int maxX, int maxZ) {
+  MakeGrid(minX, minZ, maxX, maxZ);
+}
 
 bool cl_SpacialObjectIndex::MakeGrid(int minX, int minZ, int maxX, int maxZ) {
   m_MinX = minX;
@@ -79,8 +84,10 @@ bool cl_SpacialObjectIndex::MakeGrid(int minX, int minZ, int maxX, int maxZ) {
   m_MaxZ = maxZ;
   long long const width = static_cast<long long>(maxX) - minX;
   long long const depth = static_cast<long long>(maxZ) - minZ;
-  long long const cellsX = std::max(0ll, width / ms_CellSize + (ms_CellSize * (width / ms_CellSize) < width ? 1 : 0));
-  long long const cellsZ = std::max(0ll, depth / ms_CellSize + (ms_CellSize * (depth / ms_CellSize) < depth ? 1 : 0));
+  long long const cellsX =
+      std::max(0ll, width / ms_CellSize + (ms_CellSize * (width / ms_CellSize) < width ? 1 : 0));
+  long long const cellsZ =
+      std::max(0ll, depth / ms_CellSize + (ms_CellSize * (depth / ms_CellSize) < depth ? 1 : 0));
   m_CellsX = m_CellsZ = 0;
   m_pCells.reset();
   // Far more cells than any world needs (its 200000 units square has 1600) would only be a
@@ -103,7 +110,8 @@ void cl_SpacialObjectIndex::GetDimensions(int& minX, int& minZ, int& maxX, int& 
 int cl_SpacialObjectIndex::CellCoord(double offset) {
   double const scaled = offset * kCellScale;
   // NaN and far-off positions are outside every grid.
-  if (!(scaled > -kCoordLimit && scaled < kCoordLimit)) return scaled > 0 ? 1000000000 : -1000000000;
+  if (!(scaled > -kCoordLimit && scaled < kCoordLimit))
+    return scaled > 0 ? 1000000000 : -1000000000;
   return static_cast<int>(scaled);  // truncates toward zero
 }
 
@@ -158,11 +166,12 @@ void cl_SpacialObjectIndex::Remove(cl_SimObject* object) {
 void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
   if (!object) return;
   int const cell = object->GetCellIndex();
-  if (cell >= 0 && cell < GetCellCount()) m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
+  if (cell >= 0 && cell < GetCellCount())
+    m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
 }
 
-cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(services::cl_Vector3 const& centre,
-                                                                      int range) const {
+cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
+    services::cl_Vector3 const& centre, int range) const {
   double const dx = static_cast<double>(centre.x) - m_MinX;
   double const dz = static_cast<double>(centre.z) - m_MinZ;
   return {std::max(CellCoord(dx - range), 0), std::min(CellCoord(dx + range), m_CellsX - 1),
@@ -201,12 +210,14 @@ float cl_SpacialObjectIndex::FloatAtMost(int64_t value) {
   // A float compares with the integer through double, where both are exact; the greatest float
   // not above it gives the same answers in single precision.
   float limit = static_cast<float>(value);
-  if (static_cast<double>(limit) > static_cast<double>(value)) limit = std::nextafter(limit, -HUGE_VALF);
+  if (static_cast<double>(limit) > static_cast<double>(value))
+    limit = std::nextafter(limit, -HUGE_VALF);
   return limit;
 }
 
-float cl_SpacialObjectIndex::CheckEntry(st_CellEntry const& entry, services::cl_Vector3 const& centre,
-                                        int64_t maxSquared, int typeMask, st_ObjectCreateStruct const* cls) {
+float cl_SpacialObjectIndex::CheckEntry(st_CellEntry const& entry,
+                                        services::cl_Vector3 const& centre, int64_t maxSquared,
+                                        int typeMask, st_ObjectCreateStruct const* cls) {
   cl_SimObject* const object = entry.m_pObject;
   if (!object) return -1.0f;
   float const squared = (entry.m_Position - centre).ScalarSquared();
@@ -267,8 +278,7 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
   if (!IsLegalCellCoord(cx, cz)) return nullptr;
   int rings = range / ms_CellSize;
   // Rings beyond this one lie wholly outside the grid: a huge range walks no empty rings.
-  int const lastInside =
-      std::max(std::max(cx, m_CellsX - 1 - cx), std::max(cz, m_CellsZ - 1 - cz));
+  int const lastInside = std::max(std::max(cx, m_CellsX - 1 - cx), std::max(cz, m_CellsZ - 1 - cz));
   rings = std::min(rings, lastInside);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
   // By truncated distance, equal keys in the order of discovery. With a count asked for, only
@@ -288,7 +298,8 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
     // cell then whose every position lies beyond the worst kept can change nothing. The bound
     // leaves room for the rounding of the single-precision distances.
     if (keep != SIZE_MAX && static_cast<int64_t>(discovered) > maxCount &&
-        cell.GroundDistanceSquared(centre) * (1.0 - 1.0e-5) > static_cast<double>(found.front().m_Key) + 1.0) {
+        cell.GroundDistanceSquared(centre) * (1.0 - 1.0e-5) >
+            static_cast<double>(found.front().m_Key) + 1.0) {
       return;
     }
     for (st_CellEntry const& entry : cell.GetEntryVector()) {
@@ -367,7 +378,8 @@ bool cl_SpacialObjectIndex::Save(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::Save(stream)) return false;
   stream << m_MinX << m_MinZ << m_MaxX << m_MaxZ;
   int filled = 0;
-  for (int cell = 0; cell < GetCellCount(); ++cell) filled += m_pCells[cell].GetEntryCount() > 0 ? 1 : 0;
+  for (int cell = 0; cell < GetCellCount(); ++cell)
+    filled += m_pCells[cell].GetEntryCount() > 0 ? 1 : 0;
   stream << filled;
   for (int cell = 0; cell < GetCellCount(); ++cell) {
     i_Cell const& entries = m_pCells[cell];
@@ -393,7 +405,8 @@ bool cl_SpacialObjectIndex::Load(kernel::cl_SerializeStream& stream) {
   for (int i = 0; i < filled; ++i) {
     int cell = -1, count = 0;
     stream >> cell >> count;
-    if (cell < 0 || cell >= GetCellCount() || count < 0 || count > stream.BytesLeft() / 4) return false;
+    if (cell < 0 || cell >= GetCellCount() || count < 0 || count > stream.BytesLeft() / 4)
+      return false;
     for (int k = 0; k < count; ++k) stream.ReadLinkID();
     m_LoadCells.push_back(cell);
     m_LoadCounts.push_back(count);
@@ -405,7 +418,8 @@ bool cl_SpacialObjectIndex::Load(kernel::cl_SerializeStream& stream) {
 bool cl_SpacialObjectIndex::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
   for (int count : m_LoadCounts) {
-    for (int k = 0; k < count; ++k) m_LoadObjects.push_back(yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable()));
+    for (int k = 0; k < count; ++k)
+      m_LoadObjects.push_back(yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable()));
   }
   return true;
 }

@@ -30,7 +30,8 @@ bool ReadBoundedText(kernel::i_DataStream& stream, Text& text, int maxBytes, int
   int const start = stream.Tell();
   int count = 0;
   stream >> count;
-  if (Failed(stream) || count < 0 || count > maxBytes / unitBytes || count * unitBytes > BytesLeft(stream)) {
+  if (Failed(stream) || count < 0 || count > maxBytes / unitBytes ||
+      count * unitBytes > BytesLeft(stream)) {
     stream.Seek(start);
     return false;
   }

@@ -166,7 +166,8 @@ void i_2DObject::InitMembers() {
   m_Render = false;
   ClearPolyChanges();
   m_Visible = false;
-  m_Position = m_ScreenRect = m_Shape = m_VisibleRect = m_ClipArea = m_ClipOffsets = cl_WinCoordinates();
+  m_Position = m_ScreenRect = m_Shape = m_VisibleRect = m_ClipArea = m_ClipOffsets =
+      cl_WinCoordinates();
   m_Color = m_InitColor = cl_WinColor();
   m_Rotation = 0.0f;
   m_ZClipping = true;
@@ -249,7 +250,8 @@ void i_2DObject::ForceCalculation() {
 }
 
 void i_2DObject::StopUpdate() {
-  if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) manager->RemoveFromUpdateVector(this);
+  if (cl_WindowManager* manager = cl_WindowManager::PeekInstance())
+    manager->RemoveFromUpdateVector(this);
 }
 
 // ---- setters ----
@@ -294,8 +296,9 @@ void i_2DObject::SetRotation(float degrees, bool) {
   if (degrees == m_Rotation) return;
   // No turn is NaN or infinite (a style, layout or script may say so): the element keeps its own.
   if (!std::isfinite(degrees)) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W SetRotation: '%s' refuses the rotation %f",
-                                                      GetName(true), static_cast<double>(degrees));
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@GUI #W SetRotation: '%s' refuses the rotation %f", GetName(true),
+        static_cast<double>(degrees));
     return;
   }
   if (degrees > 360.0f) {
@@ -318,12 +321,14 @@ void i_2DObject::Move(int dx, int dy) {
 // Products that no int can hold (a huge factor from a script) end at the limits of int.
 void i_2DObject::Scale(float factor) {
   if (factor == 1.0f) return;
-  SetPosition(m_Position.GetX(), m_Position.GetY(), TruncateToInt(static_cast<float>(m_Position.GetWidth()) * factor),
+  SetPosition(m_Position.GetX(), m_Position.GetY(),
+              TruncateToInt(static_cast<float>(m_Position.GetWidth()) * factor),
               TruncateToInt(static_cast<float>(m_Position.GetHeight()) * factor));
 }
 
 void i_2DObject::SetColor(cl_WinColor colour) {
-  SetColor(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), static_cast<short>(colour.GetAlpha()));
+  SetColor(colour.GetRed(), colour.GetGreen(), colour.GetBlue(),
+           static_cast<short>(colour.GetAlpha()));
 }
 
 void i_2DObject::SetColor(short red, short green, short blue, short alpha) {
@@ -340,7 +345,9 @@ void i_2DObject::SetAlpha(int alpha, bool) {
   SetValueInt(ms_pCOLOR_A, alpha);
 }
 
-void i_2DObject::AddToAlpha(int change, bool all) { i_2DObject::SetAlpha(SaturatedAdd(m_Color.GetAlpha(), change), all); }
+void i_2DObject::AddToAlpha(int change, bool all) {
+  i_2DObject::SetAlpha(SaturatedAdd(m_Color.GetAlpha(), change), all);
+}
 
 void i_2DObject::ResetColor(bool) {
   m_Color = m_InitColor;
@@ -412,8 +419,8 @@ bool i_2DObject::ChangeThisZOrder(EN_2DC_Z_ORDER order, int steps) {
 int i_2DObject::GetCurrentOrderValue() {
   if (!m_Registered) return -1;
   int index = -1;
-  bool const found = m_pParent ? m_pParent->GetZOrderValue(this, index)
-                               : Manager()->GetZOrderValue(this, index);
+  bool const found =
+      m_pParent ? m_pParent->GetZOrderValue(this, index) : Manager()->GetZOrderValue(this, index);
   return found ? index : -1;
 }
 
@@ -424,8 +431,8 @@ void i_2DObject::RecalcZOrder() {
 
 int i_2DObject::GetOrderValue() const { return m_spPoly ? m_spPoly->GetOrderValue() : -1; }
 
-bool i_2DObject::GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2, float& y2,
-                                    float& x3, float& y3) {
+bool i_2DObject::GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2,
+                                    float& y2, float& x3, float& y3) {
   return m_spPoly && m_spPoly->GetVertexPositions(x0, y0, x1, y1, x2, y2, x3, y3);
 }
 
@@ -482,14 +489,18 @@ void i_2DObject::StartEffect() {
   if (m_Render && m_Visible) Manager()->AddToEffectVector(m_pEffect);
 }
 
-bool i_2DObject::HasRunningEffect() const { return (m_pEffect && m_pEffect->IsRunning()) || m_spEffectScript; }
+bool i_2DObject::HasRunningEffect() const {
+  return (m_pEffect && m_pEffect->IsRunning()) || m_spEffectScript;
+}
 
 bool i_2DObject::StartEffectScript(cl_String const& script, float value) {
   if (script.IsEmpty()) return false;
-  auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
+  auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(
+      kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
   if (!scripts) return false;
   m_spEffectScript = scripts->StartScript(script.GetBuffer(), "StartEffect", this,
-                                          shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, "%f", static_cast<double>(value));
+                                          shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, "%f",
+                                          static_cast<double>(value));
   return m_spEffectScript != nullptr;
 }
 
@@ -688,8 +699,10 @@ bool i_2DObject::PostLoadObjects(cl_SerializeStream& stream) {
   if (!std::isfinite(rotation)) SetValueFloat(ms_pROTATION, m_Rotation);
   bool const visible = m_Visible;
   m_Visible = !visible;
-  if (visible) Show();
-  else Hide();
+  if (visible)
+    Show();
+  else
+    Hide();
   if (cl_WinContainer* parent = m_pParent) {
     if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(this)) {
       sprite->Unregister();

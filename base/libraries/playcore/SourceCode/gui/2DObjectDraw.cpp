@@ -86,7 +86,8 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
       m_ClipAmounts[2] = ClampToInt(changeHeight);
       cut = true;
     }
-    left = ClampToInt(cutLeft), top = ClampToInt(cutTop), widthChange = ClampToInt(changeWidth), heightChange = ClampToInt(changeHeight);
+    left = ClampToInt(cutLeft), top = ClampToInt(cutTop), widthChange = ClampToInt(changeWidth),
+    heightChange = ClampToInt(changeHeight);
     // The cuts in texture pixels. An element of width or height 0 has no pixels to scale from:
     // its offsets stay as they are rather than divide by zero.
     if (m_spTexture && cut) {
@@ -100,7 +101,8 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
         heightChange = ScaleTruncated(heightChange, picture.GetHeight(), m_Position.GetHeight());
       }
     }
-    m_ScreenRect = cl_WinCoordinates(ClampToInt(x), ClampToInt(y), ClampToInt(width), ClampToInt(height));
+    m_ScreenRect =
+        cl_WinCoordinates(ClampToInt(x), ClampToInt(y), ClampToInt(width), ClampToInt(height));
   }
   m_ClipOffsets = cl_WinCoordinates(left, top, widthChange, heightChange);
   if (m_Clipping && m_Render) SetPolyChange(EN_CHANGE_TEXTURECOORDINATES);
@@ -118,7 +120,8 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
 }
 
 void i_2DObject::AddToClipArea(cl_WinCoordinates const& change) {
-  m_ClipArea = cl_WinCoordinates(SaturatedAdd(m_ClipArea.GetX(), change.GetX()), SaturatedAdd(m_ClipArea.GetY(), change.GetY()),
+  m_ClipArea = cl_WinCoordinates(SaturatedAdd(m_ClipArea.GetX(), change.GetX()),
+                                 SaturatedAdd(m_ClipArea.GetY(), change.GetY()),
                                  SaturatedAdd(m_ClipArea.GetWidth(), change.GetWidth()),
                                  SaturatedAdd(m_ClipArea.GetHeight(), change.GetHeight()));
 }
@@ -201,8 +204,9 @@ void i_2DObject::UpdatePoly() {
   // In repeat mode the tiles carry the colour and the element's own quad, which has no
   // texture, stays transparent, whichever of colour and alpha changed.
   if (all || m_Changes[EN_CHANGE_COLOR]) {
-    m_spPoly->SetColor(m_Color.GetRed(), m_Color.GetGreen(), m_Color.GetBlue(),
-                       static_cast<short>(repeat ? 0 : std::clamp(m_Color.GetAlpha(), -32768, 32767)));
+    m_spPoly->SetColor(
+        m_Color.GetRed(), m_Color.GetGreen(), m_Color.GetBlue(),
+        static_cast<short>(repeat ? 0 : std::clamp(m_Color.GetAlpha(), -32768, 32767)));
     handleRepeat();
     sent = true;
   } else if (m_Changes[EN_CHANGE_ALPHA]) {
@@ -262,7 +266,8 @@ void i_2DObject::HandleRepeatTexture() {
   int const rows = tilesFor(m_Position.GetHeight(), tileHeight, m_ClipArea.GetHeight());
   int const columns = tilesFor(m_Position.GetWidth(), tileWidth, m_ClipArea.GetWidth());
   float const colour[4] = {m_Color.GetRed() / 255.0f, m_Color.GetGreen() / 255.0f,
-                           m_Color.GetBlue() / 255.0f, static_cast<float>(m_Color.GetAlpha()) / 255.0f};
+                           m_Color.GetBlue() / 255.0f,
+                           static_cast<float>(m_Color.GetAlpha()) / 255.0f};
   int const clipLeft = m_ClipArea.GetX(), clipTop = m_ClipArea.GetY();
   int const clipRight = SaturatedAdd(clipLeft, m_ClipArea.GetWidth());
   int const clipBottom = SaturatedAdd(clipTop, m_ClipArea.GetHeight());
@@ -318,8 +323,8 @@ void i_2DObject::HandleRepeatTexture() {
       } else {
         m_spRepeatPoly->AddQuad(&rect, m_spTexture, colour);
       }
-      m_spRepeatPoly->SetQuadTextureCoordinates(m_spTexture, cl_WinCoordinates(cutLeft, cutTop, cutWidth, cutHeight),
-                                                index);
+      m_spRepeatPoly->SetQuadTextureCoordinates(
+          m_spTexture, cl_WinCoordinates(cutLeft, cutTop, cutWidth, cutHeight), index);
       ++index;
       x = SaturatedAdd(tx, tw);
       nextRowY = SaturatedAdd(ty, th);
@@ -332,9 +337,10 @@ void i_2DObject::HandleRepeatTexture() {
 
 // ---- background textures ----
 
-bool i_2DObject::SetBackgroundTexture(cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
-                                      int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y,
-                                      int width, int height, bool flag) {
+bool i_2DObject::SetBackgroundTexture(cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                      cl_WinColor colourKey, int neighbourAlpha,
+                                      cl_WinColor delimiter, int number, int x, int y, int width,
+                                      int height, bool flag) {
   if (name.IsEmpty()) return false;
   if (GetValueInt(ms_pLOCALIZE_TEXTURE) != 0 && name.GetLength() > 4) {
     std::string localised(name.GetBuffer(), static_cast<std::size_t>(name.GetLength() - 4));
@@ -342,14 +348,16 @@ bool i_2DObject::SetBackgroundTexture(cl_String const& name, EN_2DC_TEXTUREMODE 
     localised += services::cl_ResourceManager::GetInstance()->GetLanguage();
     localised += ".tga";
     SetValueInt(ms_pLOCALIZE_TEXTURE, 0);
-    bool const found = SetBackgroundTexture(cl_String(localised.c_str()), mode, colourKey, neighbourAlpha,
-                                            delimiter, number, x, y, width, height, flag);
+    bool const found =
+        SetBackgroundTexture(cl_String(localised.c_str()), mode, colourKey, neighbourAlpha,
+                             delimiter, number, x, y, width, height, flag);
     SetValueInt(ms_pLOCALIZE_TEXTURE, 1);
     if (found) return true;
   }
   if (m_spTexture && m_spTexture->GetFilename() == name) {
     bool const noRect = x <= 0 && y <= 0 && width <= 0 && height <= 0;
-    if (noRect || m_spTexture->GetCoordinates() == cl_WinCoordinates(x, y, width, height)) return true;
+    if (noRect || m_spTexture->GetCoordinates() == cl_WinCoordinates(x, y, width, height))
+      return true;
   }
   RemoveBackgroundTexture();
   CalcScreenCoordinates(true);
@@ -359,7 +367,8 @@ bool i_2DObject::SetBackgroundTexture(cl_String const& name, EN_2DC_TEXTUREMODE 
     m_TextureMode = mode;
     SetValueInt(ms_pTEXTURE_MODE, mode);
   }
-  cl_SmartPointer<cl_WinTexture> texture = cl_TextureManager::GetInstance()->GetTexture(name.GetBuffer());
+  cl_SmartPointer<cl_WinTexture> texture =
+      cl_TextureManager::GetInstance()->GetTexture(name.GetBuffer());
   if (!texture) return false;
   m_spTexture = texture;
   if (mode == EN_TEXTUREMODE_TEXTURESIZE) {
@@ -418,7 +427,8 @@ void i_2DObject::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT posit
   if (m_ResolutionProcessed) return;
   m_ResolutionProcessed = true;
   cl_WindowManager* manager = Manager();
-  int x = m_Shape.GetX(), y = m_Shape.GetY(), width = m_Shape.GetWidth(), height = m_Shape.GetHeight();
+  int x = m_Shape.GetX(), y = m_Shape.GetY(), width = m_Shape.GetWidth(),
+      height = m_Shape.GetHeight();
   if (size == EN_ALIGN_VERTICAL || size == EN_ALIGN_BOTH) height = manager->ScaleY(height);
   if (size == EN_ALIGN_HORIZONTAL || size == EN_ALIGN_BOTH) width = manager->ScaleX(width);
   if (position == EN_ALIGN_VERTICAL || position == EN_ALIGN_BOTH) y = manager->ScaleY(y);
@@ -433,7 +443,8 @@ bool i_2DObject::IsVisible() const {
   return !m_pParent || m_pParent->IsVisible();
 }
 
-bool i_2DObject::CheckParentVisibility(cl_WinContainer* parent, bool useClientArea, bool recursive) const {
+bool i_2DObject::CheckParentVisibility(cl_WinContainer* parent, bool useClientArea,
+                                       bool recursive) const {
   if (!parent) return false;
   if (recursive) {
     if (!parent->IsOwnVisible()) return false;
@@ -441,7 +452,8 @@ bool i_2DObject::CheckParentVisibility(cl_WinContainer* parent, bool useClientAr
         !parent->CheckParentVisibility(parent->GetParentWindow(), true, true))
       return false;
   }
-  cl_WinCoordinates const& reference = useClientArea ? parent->GetClientAreaPosition() : parent->GetRelativeShape();
+  cl_WinCoordinates const& reference =
+      useClientArea ? parent->GetClientAreaPosition() : parent->GetRelativeShape();
   return m_VisibleRect.Overlaps(reference);
 }
 
@@ -457,7 +469,8 @@ bool i_2DObject::CheckPolyVisibility(bool recursive) const {
 
 bool i_2DObject::CheckScreenVisibility() const {
   cl_WindowManager* manager = Manager();
-  return m_VisibleRect.GetX() <= manager->GetScreenWidth() && m_VisibleRect.GetY() <= manager->GetScreenHeight() &&
+  return m_VisibleRect.GetX() <= manager->GetScreenWidth() &&
+         m_VisibleRect.GetY() <= manager->GetScreenHeight() &&
          SaturatedAdd(m_VisibleRect.GetX(), m_VisibleRect.GetWidth()) >= 0 &&
          SaturatedAdd(m_VisibleRect.GetY(), m_VisibleRect.GetHeight()) >= 0;
 }
@@ -467,11 +480,14 @@ i_2DObject* i_2DObject::GetByPoint(int x, int y, bool, bool, bool all) {
   return m_VisibleRect.ContainsPoint(x, y) ? this : nullptr;
 }
 
-bool i_2DObject::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom, bool overlap) {
+bool i_2DObject::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
+                           bool overlap) {
   cl_WinCoordinates const& r = m_VisibleRect;
-  int const rightEdge = SaturatedAdd(r.GetX(), r.GetWidth()), bottomEdge = SaturatedAdd(r.GetY(), r.GetHeight());
-  bool const qualifies = overlap ? left < rightEdge && right > r.GetX() && top < bottomEdge && bottom > r.GetY()
-                                 : r.GetX() >= left && rightEdge <= right && r.GetY() >= top && bottomEdge <= bottom;
+  int const rightEdge = SaturatedAdd(r.GetX(), r.GetWidth()),
+            bottomEdge = SaturatedAdd(r.GetY(), r.GetHeight());
+  bool const qualifies =
+      overlap ? left < rightEdge && right > r.GetX() && top < bottomEdge && bottom > r.GetY()
+              : r.GetX() >= left && rightEdge <= right && r.GetY() >= top && bottomEdge <= bottom;
   if (!qualifies) return false;
   out.push_back(this);
   return true;

@@ -39,8 +39,8 @@ std::string StylePath(char const* name) {
     start = end + 1;
   }
   if (!safe) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W SetStyleByName: the style name '%s' leaves %s",
-                                                      name, kStyleFolder);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@GUI #W SetStyleByName: the style name '%s' leaves %s", name, kStyleFolder);
     return std::string();
   }
   return path;
@@ -53,8 +53,8 @@ bool i_2DObject::SetStyleByName(char const* name) {
   std::string const path = StylePath(name);
   if (path.empty()) return false;
   if (g_StyleNesting >= kMaxStyleNesting) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W SetStyleByName: styles nest deeper than %d at '%s'",
-                                                      kMaxStyleNesting, name);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@GUI #W SetStyleByName: styles nest deeper than %d at '%s'", kMaxStyleNesting, name);
     return false;
   }
   services::cl_FileSerializeStream stream;

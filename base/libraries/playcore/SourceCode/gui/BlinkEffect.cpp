@@ -7,7 +7,8 @@ namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_BlinkEffect, i_WinEffect, 0)
 
-cl_BlinkEffect::cl_BlinkEffect(float seconds, int, int peakAlpha) : m_Time(seconds), m_PeakAlpha(peakAlpha) {}
+cl_BlinkEffect::cl_BlinkEffect(float seconds, int, int peakAlpha)
+    : m_Time(seconds), m_PeakAlpha(peakAlpha) {}
 
 void cl_BlinkEffect::Init(i_2DObject& window) {
   i_WinEffect::Init(window);
@@ -17,7 +18,8 @@ void cl_BlinkEffect::Init(i_2DObject& window) {
   m_Phase = kRising;
   // The rise takes about half the blink time in frames; a blink of no time has nothing to
   // divide by and reaches its peak at once.
-  m_Rate = m_Time > 0.0f ? static_cast<float>(m_PeakAlpha) / (m_Time * 0.5f) : static_cast<float>(m_PeakAlpha);
+  m_Rate = m_Time > 0.0f ? static_cast<float>(m_PeakAlpha) / (m_Time * 0.5f)
+                         : static_cast<float>(m_PeakAlpha);
 }
 
 void cl_BlinkEffect::ExecuteEffect() {

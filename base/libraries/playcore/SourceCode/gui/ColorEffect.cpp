@@ -19,19 +19,31 @@ enum : int { kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3 };
 
 int Channel(cl_WinColor const& c, int k) {
   switch (k) {
-    case kRed: return c.GetRed();
-    case kGreen: return c.GetGreen();
-    case kBlue: return c.GetBlue();
-    default: return c.GetAlpha();
+    case kRed:
+      return c.GetRed();
+    case kGreen:
+      return c.GetGreen();
+    case kBlue:
+      return c.GetBlue();
+    default:
+      return c.GetAlpha();
   }
 }
 
 void SetChannel(cl_WinColor& c, int k, int value) {
   switch (k) {
-    case kRed: c.SetRed(static_cast<short>(value)); break;
-    case kGreen: c.SetGreen(static_cast<short>(value)); break;
-    case kBlue: c.SetBlue(static_cast<short>(value)); break;
-    default: c.SetAlpha(value); break;
+    case kRed:
+      c.SetRed(static_cast<short>(value));
+      break;
+    case kGreen:
+      c.SetGreen(static_cast<short>(value));
+      break;
+    case kBlue:
+      c.SetBlue(static_cast<short>(value));
+      break;
+    default:
+      c.SetAlpha(value);
+      break;
   }
 }
 
@@ -48,7 +60,9 @@ void cl_FadeColorEffect::SetParams(cl_WinColor const& target, float seconds) {
   WorkOutValues();
 }
 
-cl_WinColor cl_FadeColorEffect::GetObjectColor() { return m_pObject ? m_pObject->GetColor() : cl_WinColor(); }
+cl_WinColor cl_FadeColorEffect::GetObjectColor() {
+  return m_pObject ? m_pObject->GetColor() : cl_WinColor();
+}
 
 void cl_FadeColorEffect::SetObjectColor(cl_WinColor const& colour) {
   if (m_pObject) m_pObject->SetColor(colour);
@@ -84,12 +98,14 @@ bool cl_FadeColorEffect::StepChannels(float now) {
       // No time per unit (a fade of no time, or a channel that had nothing to do when the
       // steps were worked out): the channel goes to its target at once.
       value = target;
-    } else if (int const steps = effectclock::WholeSteps(now - m_LastTime[k], m_Interval[k]); steps >= 1) {
+    } else if (int const steps = effectclock::WholeSteps(now - m_LastTime[k], m_Interval[k]);
+               steps >= 1) {
       // Time below a whole unit is dropped at each step. Red, green and blue are 16-bit.
       value += steps * m_Direction[k];
       if (k != kAlpha) value = static_cast<short>(value);
       m_LastTime[k] = now;
-      if ((m_Direction[k] < 0 && value <= target) || (m_Direction[k] > 0 && value >= target)) value = target;
+      if ((m_Direction[k] < 0 && value <= target) || (m_Direction[k] > 0 && value >= target))
+        value = target;
     }
     SetChannel(c, k, value);
     if (value != target) all = false;
@@ -113,7 +129,8 @@ bool cl_FadeColorEffect::Clone(i_WinEffect**) { return false; }
 
 // ---- font colour ----
 
-cl_FadeFontColorEffect::cl_FadeFontColorEffect(cl_WinLabel& label, cl_WinColor const& target, float seconds)
+cl_FadeFontColorEffect::cl_FadeFontColorEffect(cl_WinLabel& label, cl_WinColor const& target,
+                                               float seconds)
     : m_pLabel(&label) {
   SetObject(&label);
   m_Target = target;
@@ -121,7 +138,9 @@ cl_FadeFontColorEffect::cl_FadeFontColorEffect(cl_WinLabel& label, cl_WinColor c
   WorkOutValues();
 }
 
-cl_WinColor cl_FadeFontColorEffect::GetObjectColor() { return m_pLabel ? m_pLabel->GetFontColor() : cl_WinColor(); }
+cl_WinColor cl_FadeFontColorEffect::GetObjectColor() {
+  return m_pLabel ? m_pLabel->GetFontColor() : cl_WinColor();
+}
 
 void cl_FadeFontColorEffect::SetObjectColor(cl_WinColor const& colour) {
   if (m_pLabel) m_pLabel->SetFontColor(colour);
@@ -129,8 +148,8 @@ void cl_FadeFontColorEffect::SetObjectColor(cl_WinColor const& colour) {
 
 // ---- pulse ----
 
-cl_PulseColorEffect::cl_PulseColorEffect(i_2DObject& object, cl_WinColor const& first, cl_WinColor const& second,
-                                         float seconds, int legs)
+cl_PulseColorEffect::cl_PulseColorEffect(i_2DObject& object, cl_WinColor const& first,
+                                         cl_WinColor const& second, float seconds, int legs)
     : cl_FadeColorEffect(object, first, seconds), m_Other(second), m_Count(legs) {}
 
 void cl_PulseColorEffect::ExecuteEffect() {

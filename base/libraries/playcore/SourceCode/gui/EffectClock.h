@@ -21,6 +21,8 @@ inline bool GamePaused() { return kernel::cl_Timer::GetInstance()->IsPaused(); }
 // float seconds of a millisecond clock: their rounding leaves a few millionths of a step off
 // a whole number, so a small allowance keeps 0.05 s at 0.01 s a step at 5 steps, not 4.
 // More steps than an int holds end at its limit.
-inline int WholeSteps(float elapsed, float interval) { return TruncateToInt(elapsed / interval + 1e-3f); }
+inline int WholeSteps(float elapsed, float interval) {
+  return TruncateToInt(elapsed / interval + 1e-3f);
+}
 
 }  // namespace yarvo::playcore::effectclock

@@ -41,39 +41,48 @@ using t_Button = bool (i_ActionEventListener::*)(int, int, int, int);
 bool PassButton(cl_Window* child, t_Button call, int x, int y, int device, int input) {
   if (!child) return false;
   bool result = false;
-  if (i_ActionEventListener* listener = child->GetActionEventListener()) result = (listener->*call)(x, y, device, input);
-  if (i_ActionEventListener* script = child->GetActionScriptListener()) result = (script->*call)(x, y, device, input);
+  if (i_ActionEventListener* listener = child->GetActionEventListener())
+    result = (listener->*call)(x, y, device, input);
+  if (i_ActionEventListener* script = child->GetActionScriptListener())
+    result = (script->*call)(x, y, device, input);
   return result;
 }
 
 // The wheel: the first listener present answers.
 bool PassWheel(cl_Window* child, t_Button call, int x, int y, int device, int input) {
   if (!child) return false;
-  if (i_ActionEventListener* listener = child->GetActionEventListener()) return (listener->*call)(x, y, device, input);
-  if (i_ActionEventListener* script = child->GetActionScriptListener()) return (script->*call)(x, y, device, input);
+  if (i_ActionEventListener* listener = child->GetActionEventListener())
+    return (listener->*call)(x, y, device, input);
+  if (i_ActionEventListener* script = child->GetActionScriptListener())
+    return (script->*call)(x, y, device, input);
   return false;
 }
 
 }  // namespace
 
 bool cl_WinContainerListener::WM_ButtonPressed(int x, int y, int device, int input) {
-  return PassButton(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
+  return PassButton(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_ButtonPressed, x, y,
+                    device, input);
 }
 
 bool cl_WinContainerListener::WM_Doubleklick(int x, int y, int device, int input) {
-  return PassButton(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_Doubleklick, x, y, device, input);
+  return PassButton(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_Doubleklick, x, y,
+                    device, input);
 }
 
 bool cl_WinContainerListener::WM_ButtonReleased(int x, int y, int device, int input) {
-  return PassButton(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_ButtonReleased, x, y, device, input);
+  return PassButton(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_ButtonReleased, x, y,
+                    device, input);
 }
 
 bool cl_WinContainerListener::WM_MouseWheelUp(int x, int y, int device, int input) {
-  return PassWheel(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_MouseWheelUp, x, y, device, input);
+  return PassWheel(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_MouseWheelUp, x, y,
+                   device, input);
 }
 
 bool cl_WinContainerListener::WM_MouseWheelDown(int x, int y, int device, int input) {
-  return PassWheel(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_MouseWheelDown, x, y, device, input);
+  return PassWheel(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_MouseWheelDown, x, y,
+                   device, input);
 }
 
 // ---- button faces ----
@@ -103,9 +112,13 @@ bool cl_ButtonListener::WM_ButtonReleased(int x, int y, int, int) {
   return false;
 }
 
-void cl_ButtonListener::WM_CursorMoveIn(int x, int y) { UpdateFace(m_pWindow, EN_BUTTON_MOVEIN, x, y); }
+void cl_ButtonListener::WM_CursorMoveIn(int x, int y) {
+  UpdateFace(m_pWindow, EN_BUTTON_MOVEIN, x, y);
+}
 
-void cl_ButtonListener::WM_CursorMoveOut(int x, int y) { UpdateFace(m_pWindow, EN_BUTTON_MOVEOUT, x, y); }
+void cl_ButtonListener::WM_CursorMoveOut(int x, int y) {
+  UpdateFace(m_pWindow, EN_BUTTON_MOVEOUT, x, y);
+}
 
 // ---- radio groups ----
 

@@ -56,7 +56,8 @@ void cl_NumericModel::SetData(float value) {
 
 int cl_NumericModel::GetInt() const {
   // A value no int holds gives the smallest int, as the processor's conversion does.
-  if (!(m_Value >= -2147483648.0f && m_Value < 2147483648.0f)) return std::numeric_limits<int>::min();
+  if (!(m_Value >= -2147483648.0f && m_Value < 2147483648.0f))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(m_Value);
 }
 

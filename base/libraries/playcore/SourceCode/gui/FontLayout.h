@@ -24,8 +24,8 @@ struct st_Glyphs {
 };
 
 inline void LayOut(kernel::cl_UnicodeString const& text, std::vector<i_2DObject*> const& present,
-                   cl_WinContainer& container, int lineSpace, int charSpace, st_Glyphs const& glyphs,
-                   cl_WinCoordinates& extent) {
+                   cl_WinContainer& container, int lineSpace, int charSpace,
+                   st_Glyphs const& glyphs, cl_WinCoordinates& extent) {
   int x = 0, y = 0;
   for (int i = 0; i < text.GetLength(); ++i) {
     int const code = text[i];

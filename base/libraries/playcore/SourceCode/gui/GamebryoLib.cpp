@@ -150,8 +150,8 @@ void cl_GamebryoPoly::SetPosition(cl_WinCoordinates const& rect, float degrees,
   m_Radians = degrees * kDegreesToRadians;
   m_RotateMode = mode;
   m_spTexture->SetPosition(static_cast<float>(rect.GetX()), static_cast<float>(rect.GetY()),
-                           static_cast<float>(rect.GetWidth()), static_cast<float>(rect.GetHeight()),
-                           m_Radians);
+                           static_cast<float>(rect.GetWidth()),
+                           static_cast<float>(rect.GetHeight()), m_Radians);
   m_spTexture->SetRotateMode(mode);
 }
 
@@ -159,9 +159,7 @@ void cl_GamebryoPoly::SetColor(short red, short green, short blue, short alpha) 
   SendColour(m_spTexture.Get(), red, green, blue, alpha);
 }
 
-void cl_GamebryoPoly::SetAlpha(int alpha) {
-  SendAlpha(m_spTexture.Get(), alpha);
-}
+void cl_GamebryoPoly::SetAlpha(int alpha) { SendAlpha(m_spTexture.Get(), alpha); }
 
 bool cl_GamebryoPoly::SetTexture(drawcore::i_Texture* texture) {
   if (!m_spTexture || !texture) return false;
@@ -190,8 +188,8 @@ void cl_GamebryoPoly::UpdateTextureCoordinates(cl_WinTexture* texture,
   m_spTexture->SetTextureCoordinates(uv[0], uv[1], uv[2], uv[3]);
 }
 
-void cl_GamebryoPoly::SetTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2,
-                                            float u3, float v3) {
+void cl_GamebryoPoly::SetTextureCoordinates(float u0, float v0, float u1, float v1, float u2,
+                                            float v2, float u3, float v3) {
   if (m_spTexture) m_spTexture->SetTextureCorners(u0, v0, u1, v1, u2, v2, u3, v3);
 }
 
@@ -222,13 +220,9 @@ bool cl_GamebryoPoly::GetVertexPositions(float& x0, float& y0, float& x1, float&
   return true;
 }
 
-bool cl_GamebryoPoly::GetColor(float colour[4]) {
-  return ReadColour(m_spTexture.Get(), colour);
-}
+bool cl_GamebryoPoly::GetColor(float colour[4]) { return ReadColour(m_spTexture.Get(), colour); }
 
-void cl_GamebryoPoly::RecalcZOrder() {
-  TakeDepth(m_spTexture.Get(), *m_pLibrary, m_Depth);
-}
+void cl_GamebryoPoly::RecalcZOrder() { TakeDepth(m_spTexture.Get(), *m_pLibrary, m_Depth); }
 
 void cl_GamebryoPoly::Update() {
   if (m_spTexture) m_spTexture->Update();
@@ -268,9 +262,7 @@ void cl_GamebryoTextPoly::SetColor(short red, short green, short blue, short alp
   SendColour(m_spTexture.Get(), red, green, blue, alpha);
 }
 
-void cl_GamebryoTextPoly::SetAlpha(int alpha) {
-  SendAlpha(m_spTexture.Get(), alpha);
-}
+void cl_GamebryoTextPoly::SetAlpha(int alpha) { SendAlpha(m_spTexture.Get(), alpha); }
 
 // The sheet's identity number; -1 without one.
 int cl_GamebryoTextPoly::GetTextureID() {
@@ -281,9 +273,7 @@ bool cl_GamebryoTextPoly::GetColor(float colour[4]) {
   return ReadColour(m_spTexture.Get(), colour);
 }
 
-void cl_GamebryoTextPoly::RecalcZOrder() {
-  TakeDepth(m_spTexture.Get(), *m_pLibrary, m_Depth);
-}
+void cl_GamebryoTextPoly::RecalcZOrder() { TakeDepth(m_spTexture.Get(), *m_pLibrary, m_Depth); }
 
 void cl_GamebryoTextPoly::Update() {
   // The element texture takes its quads as they are set; the refresh hands on the last value.
@@ -304,8 +294,9 @@ int cl_GamebryoTextPoly::AddQuad(cl_WinCoordinates const* rect, cl_WinTexture* t
                                  float const colour[4]) {
   if (!m_spTexture || !rect) return -1;
   st_Quad quad{-1, *rect, {0, 0, 0, 0}, {1, 1, 1, 1}};
-  if (texture) texture->GetMappingCoordinates(quad.m_UV[0], quad.m_UV[1], quad.m_UV[2], quad.m_UV[3],
-                                              cl_WinCoordinates());
+  if (texture)
+    texture->GetMappingCoordinates(quad.m_UV[0], quad.m_UV[1], quad.m_UV[2], quad.m_UV[3],
+                                   cl_WinCoordinates());
   if (colour) std::copy(colour, colour + 4, quad.m_Colour);
   quad.m_Colour[3] = Clamp01(quad.m_Colour[3]);
   quad.m_Element = m_spTexture->AddElement(
@@ -367,8 +358,8 @@ bool cl_GamebryoTextPoly::SetQuadTexture(cl_WinTexture* texture) {
   return false;
 }
 
-void cl_GamebryoTextPoly::SetQuadTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& cut,
-                                                    int index) {
+void cl_GamebryoTextPoly::SetQuadTextureCoordinates(cl_WinTexture* texture,
+                                                    cl_WinCoordinates const& cut, int index) {
   if (!m_spTexture || !IsQuadValid(index)) return;
   st_Quad& quad = m_Quads[index];
   float uv[4] = {0, 0, 0, 0};

@@ -51,17 +51,19 @@ class cl_GamebryoPoly : public i_2DPoly {
   char const* NameOfClass() const override { return "cl_GamebryoPoly"; }
   char const* NameOfBaseClass() const override { return "i_2DPoly"; }
 
-  void SetPosition(cl_WinCoordinates const& rect, float degrees, drawcore::EN_2D_ROTATEMODE mode) override;
+  void SetPosition(cl_WinCoordinates const& rect, float degrees,
+                   drawcore::EN_2D_ROTATEMODE mode) override;
   void SetColor(short red, short green, short blue, short alpha) override;
   void SetAlpha(int alpha) override;
   bool SetTexture(drawcore::i_Texture* texture) override;
   bool SetTexture(cl_WinTexture* texture, cl_WinCoordinates const& clipOffsets) override;
   int GetTextureID() override { return -1; }
-  void UpdateTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& clipOffsets) override;
+  void UpdateTextureCoordinates(cl_WinTexture* texture,
+                                cl_WinCoordinates const& clipOffsets) override;
   void SetTextureCoordinates(float, float, float, float, float, float, float, float) override;
   void SetAlphaTextureCoordinates(float, float, float, float, float, float, float, float) override;
-  bool GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2, float& y2, float& x3,
-                          float& y3) override;
+  bool GetVertexPositions(float& x0, float& y0, float& x1, float& y1, float& x2, float& y2,
+                          float& x3, float& y3) override;
   bool GetColor(float colour[4]) override;
   void RecalcZOrder() override;
   void Update() override;
@@ -102,7 +104,8 @@ class cl_GamebryoTextPoly : public i_2DTextPoly {
   int GetTextureID() override;
   void UpdateTextureCoordinates(cl_WinTexture*, cl_WinCoordinates const&) override {}
   void SetTextureCoordinates(float, float, float, float, float, float, float, float) override {}
-  void SetAlphaTextureCoordinates(float, float, float, float, float, float, float, float) override {}
+  void SetAlphaTextureCoordinates(float, float, float, float, float, float, float, float) override {
+  }
   bool GetVertexPositions(float&, float&, float&, float&, float&, float&, float&, float&) override {
     return false;
   }
@@ -114,13 +117,15 @@ class cl_GamebryoTextPoly : public i_2DTextPoly {
   void SetAlphaMask(char const* texture, char const* shader) override;
   void SetFiltermode(int) override {}
 
-  int AddQuad(cl_WinCoordinates const* rect, cl_WinTexture* texture, float const colour[4]) override;
+  int AddQuad(cl_WinCoordinates const* rect, cl_WinTexture* texture,
+              float const colour[4]) override;
   bool ClearQuad(int index) override;
   void ClearAllQuads() override;
   void SetQuadPosition(cl_WinCoordinates const& rect, float value, int index) override;
   void SetQuadColor(float const colour[4], int index) override;
   bool SetQuadTexture(cl_WinTexture* texture) override;
-  void SetQuadTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& cut, int index) override;
+  void SetQuadTextureCoordinates(cl_WinTexture* texture, cl_WinCoordinates const& cut,
+                                 int index) override;
   int GetQuadCount() override { return static_cast<int>(m_Quads.size()); }
   bool IsQuadValid(int index) override;
   bool GetQuadPosition(int index, cl_WinCoordinates& rect) override;

@@ -15,7 +15,8 @@ int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(
 // trunc(f + 0.5); a value no int holds gives the smallest int, as the processor's conversion does.
 int32_t Rounded(float value) {
   double const rounded = std::trunc(static_cast<double>(value) + 0.5);
-  if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max())) {
+  if (!(rounded >= std::numeric_limits<int32_t>::min() &&
+        rounded <= std::numeric_limits<int32_t>::max())) {
     return std::numeric_limits<int32_t>::min();
   }
   return static_cast<int32_t>(rounded);
@@ -43,7 +44,11 @@ void cl_IntModel::SetData(int value) {
 
 void cl_IntModel::AddInt(int const& value) { m_Value = Wrap(int64_t{m_Value} + value); }
 void cl_IntModel::SubInt(int const& value) { m_Value = Wrap(int64_t{m_Value} - value); }
-void cl_IntModel::AddFloat(float const& value) { m_Value = Wrap(int64_t{m_Value} + Rounded(value)); }
-void cl_IntModel::SubFloat(float const& value) { m_Value = Wrap(int64_t{m_Value} - Rounded(value)); }
+void cl_IntModel::AddFloat(float const& value) {
+  m_Value = Wrap(int64_t{m_Value} + Rounded(value));
+}
+void cl_IntModel::SubFloat(float const& value) {
+  m_Value = Wrap(int64_t{m_Value} - Rounded(value));
+}
 
 }  // namespace yarvo::playcore

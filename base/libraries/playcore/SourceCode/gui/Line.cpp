@@ -43,7 +43,8 @@ void cl_Line::InitLineMembers() {
 
 void cl_Line::SetColor(short red, short green, short blue, short alpha) {
   for (auto const& child : GetChildList())
-    if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get())) sprite->SetColor(red, green, blue, alpha);
+    if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get()))
+      sprite->SetColor(red, green, blue, alpha);
   m_SegmentColor = cl_WinColor(red, green, blue, alpha);
   // The line's own quad spans the whole box between its ends: opaque, it would hide what lies
   // between the segments.
@@ -53,9 +54,10 @@ void cl_Line::SetColor(short red, short green, short blue, short alpha) {
 bool cl_Line::SetBackgroundTexture(kernel::cl_String const& name, int mode) {
   for (auto const& child : GetChildList()) {
     auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get());
-    if (sprite && !sprite->i_2DObject::SetBackgroundTexture(
-                      name, static_cast<EN_2DC_TEXTUREMODE>(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
-                      cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false))
+    if (sprite &&
+        !sprite->i_2DObject::SetBackgroundTexture(
+            name, static_cast<EN_2DC_TEXTUREMODE>(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+            cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false))
       return false;
   }
   return true;
@@ -113,7 +115,8 @@ void cl_Line::CalcObjectPoints(cl_WinCoordinates a, cl_WinCoordinates b) {
 bool cl_Line::CalcLine() {
   if (m_StartX == m_EndX && m_StartY == m_EndY) return false;
   // Ends from elements anywhere in int: lengths and bars are held within int.
-  int const dx = ClampToInt(std::abs(int64_t{m_EndX} - m_StartX)), dy = ClampToInt(std::abs(int64_t{m_EndY} - m_StartY));
+  int const dx = ClampToInt(std::abs(int64_t{m_EndX} - m_StartX)),
+            dy = ClampToInt(std::abs(int64_t{m_EndY} - m_StartY));
   std::size_t used = 1;
   if (m_StartY == m_EndY) {
     SetLine(0, m_A, m_B, SaturatedSub(m_C, m_A), m_Width);
@@ -156,8 +159,10 @@ void cl_Line::SetLine(int index, int x, int y, int width, int height) {
   sprite->Show();
   Register(*sprite, 1, true);
   st_Segment const segment{sprite, width < height};
-  if (at >= m_Segments.size()) m_Segments.push_back(segment);
-  else m_Segments[at] = segment;
+  if (at >= m_Segments.size())
+    m_Segments.push_back(segment);
+  else
+    m_Segments[at] = segment;
 }
 
 }  // namespace yarvo::playcore

@@ -57,7 +57,8 @@ bool i_Model::NotifyWindows() {
 
 bool i_DataModel::PrepareClone(i_Model*& target) const {
   if (!target) {
-    target = static_cast<i_Model*>(GetCreateStruct()->m_CreateFunc ? GetCreateStruct()->m_CreateFunc() : nullptr);
+    target = static_cast<i_Model*>(
+        GetCreateStruct()->m_CreateFunc ? GetCreateStruct()->m_CreateFunc() : nullptr);
     return target != nullptr;
   }
   return target->GetCreateStruct() == GetCreateStruct();

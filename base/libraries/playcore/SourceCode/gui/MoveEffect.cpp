@@ -11,7 +11,8 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(cl_MoveEffect, i_WinEffect, 0)
 YARVO_IMPLEMENT_CLASS(cl_MoveAndAlphaEffect, cl_MoveEffect, 0)
 
-cl_MoveEffect::cl_MoveEffect(cl_WinCoordinates const& end, float seconds) : m_End(end), m_Duration(seconds) {}
+cl_MoveEffect::cl_MoveEffect(cl_WinCoordinates const& end, float seconds)
+    : m_End(end), m_Duration(seconds) {}
 
 void cl_MoveEffect::SetParams(cl_WinCoordinates const& end, float seconds) {
   m_End = end;
@@ -104,8 +105,10 @@ bool cl_MoveEffect::Clone(i_WinEffect** out) {
 
 // ---- move and alpha ----
 
-cl_MoveAndAlphaEffect::cl_MoveAndAlphaEffect(cl_WinCoordinates const& end, int alphaDelta, float seconds)
-    : cl_MoveEffect(end, seconds), m_pFade(new (std::nothrow) cl_FadeAlphaEffect(alphaDelta, seconds, false, false)) {}
+cl_MoveAndAlphaEffect::cl_MoveAndAlphaEffect(cl_WinCoordinates const& end, int alphaDelta,
+                                             float seconds)
+    : cl_MoveEffect(end, seconds),
+      m_pFade(new (std::nothrow) cl_FadeAlphaEffect(alphaDelta, seconds, false, false)) {}
 
 void cl_MoveAndAlphaEffect::ExecuteEffect() {
   if (!BeginStep()) return;

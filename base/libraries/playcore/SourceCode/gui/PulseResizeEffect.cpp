@@ -31,8 +31,9 @@ void cl_PulseResizeEffect::ExecuteEffect() {
   if (m_Period > 0) {
     m_Phase += elapsed;
     if (m_Phase > m_Period) m_Phase -= m_Period;
-    d = TruncateToInt(std::sin(static_cast<float>(m_Phase) / static_cast<float>(m_Period) * 3.1415927f) *
-                      static_cast<float>(m_Amplitude));
+    d = TruncateToInt(
+        std::sin(static_cast<float>(m_Phase) / static_cast<float>(m_Period) * 3.1415927f) *
+        static_cast<float>(m_Amplitude));
   }
   if (!m_Grow) d = SaturatedSub(0, d);
   GetWindow()->SetSize(SaturatedAdd(m_Origin.GetWidth(), d), SaturatedAdd(m_Origin.GetHeight(), d));

@@ -10,7 +10,8 @@ namespace yarvo::playcore {
 
 // A sum worked out in 64 bits, held within int. A few 32-bit terms never overflow 64 bits.
 inline int ClampToInt(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 inline int SaturatedAdd(int a, int b) { return ClampToInt(static_cast<int64_t>(a) + b); }

@@ -46,7 +46,8 @@ void cl_SmoothRumble::ExecuteEffect() {
   float const f = (m_Time - t) / m_Time * std::sin(t * m_AngularSpeed);
   int const ox = TruncateToInt(static_cast<float>(m_Amplitude.GetX()) * f);
   int const oy = TruncateToInt(static_cast<float>(m_Amplitude.GetY()) * f);
-  window.SetPosition(cl_WinCoordinates(SaturatedAdd(m_Origin.GetX(), ox), SaturatedAdd(m_Origin.GetY(), oy), m_Origin.GetWidth(),
+  window.SetPosition(cl_WinCoordinates(SaturatedAdd(m_Origin.GetX(), ox),
+                                       SaturatedAdd(m_Origin.GetY(), oy), m_Origin.GetWidth(),
                                        m_Origin.GetHeight()));
 }
 
@@ -76,8 +77,9 @@ void cl_MoveAlphaAndRumbleCallback::EffectStoped(i_2DObject& window) {
   window.StartEffect();
 }
 
-cl_MoveAlphaAndRumble::cl_MoveAlphaAndRumble(i_2DObject& window, cl_WinCoordinates const& end, short alphaDelta,
-                                             float moveSeconds, float rumbleSeconds, float amplitude, short count)
+cl_MoveAlphaAndRumble::cl_MoveAlphaAndRumble(i_2DObject& window, cl_WinCoordinates const& end,
+                                             short alphaDelta, float moveSeconds,
+                                             float rumbleSeconds, float amplitude, short count)
     : m_End(end),
       m_AlphaDelta(alphaDelta),
       m_Count(count),
@@ -100,7 +102,8 @@ void cl_MoveAlphaAndRumble::SetUp() {
   int64_t const dy = int64_t{m_End.GetY()} - from.GetY();
   // In double: the squares of distances across all of int do not fit 64 bits.
   float const distance =
-      static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy)));
+      static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                                   static_cast<double>(dy) * static_cast<double>(dy)));
   // A move of no distance has no direction to rumble along: the amplitude is zero.
   float const k = distance > 0.0f ? m_Amplitude / distance : 0.0f;
   int const ax = dx == 0 ? 0 : TruncateToInt(static_cast<float>(dx) * k);

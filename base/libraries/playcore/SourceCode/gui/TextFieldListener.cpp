@@ -21,11 +21,11 @@ struct st_KeypadKey {
   char m_Character;
 };
 constexpr st_KeypadKey kKeypad[] = {
-    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD0, '0'}, {Keys::DEVICEINPUT_KEYBOARD_NUMPAD1, '1'},
-    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD2, '2'}, {Keys::DEVICEINPUT_KEYBOARD_NUMPAD3, '3'},
-    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD4, '4'}, {Keys::DEVICEINPUT_KEYBOARD_NUMPAD5, '5'},
-    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD6, '6'}, {Keys::DEVICEINPUT_KEYBOARD_NUMPAD7, '7'},
-    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD8, '8'}, {Keys::DEVICEINPUT_KEYBOARD_NUMPAD9, '9'},
+    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD0, '0'},  {Keys::DEVICEINPUT_KEYBOARD_NUMPAD1, '1'},
+    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD2, '2'},  {Keys::DEVICEINPUT_KEYBOARD_NUMPAD3, '3'},
+    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD4, '4'},  {Keys::DEVICEINPUT_KEYBOARD_NUMPAD5, '5'},
+    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD6, '6'},  {Keys::DEVICEINPUT_KEYBOARD_NUMPAD7, '7'},
+    {Keys::DEVICEINPUT_KEYBOARD_NUMPAD8, '8'},  {Keys::DEVICEINPUT_KEYBOARD_NUMPAD9, '9'},
     {Keys::DEVICEINPUT_KEYBOARD_SUBTRACT, '-'}, {Keys::DEVICEINPUT_KEYBOARD_ADD, '+'},
     {Keys::DEVICEINPUT_KEYBOARD_MULTIPLY, '*'}, {Keys::DEVICEINPUT_KEYBOARD_DECIMAL, '.'},
     {Keys::DEVICEINPUT_KEYBOARD_DIVIDE, '/'}};
@@ -87,7 +87,8 @@ bool cl_TextFieldListener::WM_KeyDown(int key) {
     case Keys::DEVICEINPUT_KEYBOARD_RETURN:
     case Keys::DEVICEINPUT_KEYBOARD_NUMPADENTER: {
       int singleLine = 0;
-      if (field.GetValueInt(cl_WinLabel::ms_pSINGLELINE, singleLine) && singleLine != 0) return true;
+      if (field.GetValueInt(cl_WinLabel::ms_pSINGLELINE, singleLine) && singleLine != 0)
+        return true;
       break;
     }
     default:
@@ -133,10 +134,12 @@ bool cl_TextFieldIntListener::WM_KeyDown(int key) {
       return true;
     }
   }
-  bool const sign = (key == Keys::DEVICEINPUT_KEYBOARD_SUBTRACT || key == Keys::DEVICEINPUT_KEYBOARD_SLASH) &&
-                    m_AllowMinus && m_pField && m_pField->GetText().IsEmpty();
-  bool const digit = (key >= Keys::DEVICEINPUT_KEYBOARD_1 && key <= Keys::DEVICEINPUT_KEYBOARD_0) ||
-                     (key >= Keys::DEVICEINPUT_KEYBOARD_NUMPAD1 && key <= Keys::DEVICEINPUT_KEYBOARD_NUMPAD0);
+  bool const sign =
+      (key == Keys::DEVICEINPUT_KEYBOARD_SUBTRACT || key == Keys::DEVICEINPUT_KEYBOARD_SLASH) &&
+      m_AllowMinus && m_pField && m_pField->GetText().IsEmpty();
+  bool const digit =
+      (key >= Keys::DEVICEINPUT_KEYBOARD_1 && key <= Keys::DEVICEINPUT_KEYBOARD_0) ||
+      (key >= Keys::DEVICEINPUT_KEYBOARD_NUMPAD1 && key <= Keys::DEVICEINPUT_KEYBOARD_NUMPAD0);
   if ((sign || digit || m_AcceptPending) && m_pField) {
     int const character = sign ? '-' : KeyToCharacter(false, false, false, key);
     if (character >= 0) Attach(*m_pField, character, false);

@@ -123,12 +123,15 @@ bool cl_TextManager::Init(cl_String const& extension) {
 
 bool cl_TextManager::AddFileToDataBase(cl_String const& fileName) {
   services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
-  if (!kernel::IsConfinedPath(std::string_view(fileName.GetBuffer(), static_cast<std::size_t>(fileName.GetLength())))) {
-    log->LogError("@Textsystem #E text file \"%s\" refused: not a name inside the data folder", fileName.GetBuffer());
+  if (!kernel::IsConfinedPath(
+          std::string_view(fileName.GetBuffer(), static_cast<std::size_t>(fileName.GetLength())))) {
+    log->LogError("@Textsystem #E text file \"%s\" refused: not a name inside the data folder",
+                  fileName.GetBuffer());
     return false;
   }
-  cl_SmartPointer<services::i_Resource> made = services::cl_ResourceManager::GetInstance()->CreateResource(
-      cl_TextResource::ms_ClassName, fileName.GetBuffer(), false);
+  cl_SmartPointer<services::i_Resource> made =
+      services::cl_ResourceManager::GetInstance()->CreateResource(cl_TextResource::ms_ClassName,
+                                                                  fileName.GetBuffer(), false);
   cl_SmartPointer<cl_TextResource> resource = ::yarvo::DynamicCast<cl_TextResource>(made.Get());
   if (!resource) return false;
   uint32_t seed = 0;
@@ -136,7 +139,8 @@ bool cl_TextManager::AddFileToDataBase(cl_String const& fileName) {
   // Read anew, so that the seed and the only-enciphered switch of this call hold.
   resource->Free();
   resource->SetCipher(hasSeed, seed, m_OnlyEnciphered);
-  if (!resource->FillBuffer() || resource->GetBufferSize() < 1 || !resource->GetData()) return false;
+  if (!resource->FillBuffer() || resource->GetBufferSize() < 1 || !resource->GetData())
+    return false;
   bool const read = AddResourceToDataBase(*resource, fileName.GetBuffer());
   resource->Free();
   return read;
@@ -164,7 +168,8 @@ bool cl_TextManager::AddResourceToDataBase(cl_TextResource& resource, char const
     cl_UnicodeString const keyPart = open < 0 ? line : line.Left(open);
     if (open >= 0) {
       int const close = line.Find(open + 1, '"');
-      cl_UnicodeString const piece = close < 0 ? line.Mid(open + 1) : line.Mid(open + 1, close - open - 1);
+      cl_UnicodeString const piece =
+          close < 0 ? line.Mid(open + 1) : line.Mid(open + 1, close - open - 1);
       if (!(piece == ";")) pending += piece;
     }
     if (!keyPart.IsEmpty()) {
@@ -198,7 +203,8 @@ bool cl_TextManager::AddResourceToDataBase(cl_TextResource& resource, char const
   return true;
 }
 
-bool cl_TextManager::AddText(cl_String const& key, cl_String const& userData, cl_UnicodeString const& text) {
+bool cl_TextManager::AddText(cl_String const& key, cl_String const& userData,
+                             cl_UnicodeString const& text) {
   cl_String lowered = key;
   lowered.ToLower();
   if (ChooseEntry(lowered)) return false;
@@ -268,7 +274,8 @@ int cl_TextManager::GetTextLength(cl_String const& key) {
 
 namespace {
 drawcore::cl_SoundEngine* SoundEngine() {
-  return ::yarvo::DynamicCast<drawcore::cl_SoundEngine>(kernel::cl_Core::GetInstance()->FindNode("\\SoundSystem", false));
+  return ::yarvo::DynamicCast<drawcore::cl_SoundEngine>(
+      kernel::cl_Core::GetInstance()->FindNode("\\SoundSystem", false));
 }
 }  // namespace
 

@@ -34,16 +34,18 @@ int cl_TextResource::MakeBuffer(unsigned char* data, int size, kernel::cl_String
     std::vector<unsigned char> plain;
     if (!m_HasSeed) {
       services::cl_LogSystem::GetInstance()->LogWarning(
-          "@Textsystem #W \"%s\" is enciphered, but the setting GUI/TextResourceSeed is missing: not read",
+          "@Textsystem #W \"%s\" is enciphered, but the setting GUI/TextResourceSeed is missing: "
+          "not read",
           name.GetBuffer());
-    } else if (services::cl_Crypt::ReadContainer(data, static_cast<std::size_t>(size), m_Seed, plain)) {
+    } else if (services::cl_Crypt::ReadContainer(data, static_cast<std::size_t>(size), m_Seed,
+                                                 plain)) {
       // The plain text is never longer than the file; the copy stays inside the buffer anyway.
       length = std::min(static_cast<int>(plain.size()), size);
       std::memcpy(m_Buffer.data(), plain.data(), static_cast<std::size_t>(length));
       m_Enciphered = true;
     } else {
-      services::cl_LogSystem::GetInstance()->LogWarning("@Textsystem #W \"%s\" does not decipher: not read",
-                                                        name.GetBuffer());
+      services::cl_LogSystem::GetInstance()->LogWarning(
+          "@Textsystem #W \"%s\" does not decipher: not read", name.GetBuffer());
     }
   }
   m_Buffer.resize(static_cast<std::size_t>(length) + 2);
@@ -98,9 +100,10 @@ bool cl_TextResource::ReadLine(kernel::cl_String& line) {
     }
     end = m_ReadPos;
   }
-  line = kernel::cl_String(std::string(reinterpret_cast<char const*>(&m_Buffer[static_cast<std::size_t>(start)]),
-                                       static_cast<std::size_t>(end - start))
-                               .c_str());
+  line = kernel::cl_String(
+      std::string(reinterpret_cast<char const*>(&m_Buffer[static_cast<std::size_t>(start)]),
+                  static_cast<std::size_t>(end - start))
+          .c_str());
   return true;
 }
 

@@ -41,8 +41,9 @@ cl_UnicodeString FromUtf8(char const* text) {
 // The key and the variant number of a label; false when it has no "_+".
 bool SplitLabel(cl_String const& label, cl_String& key, int& number) {
   std::string_view keyPart;
-  bool const numbered = SplitTextLabel(std::string_view(label.GetBuffer(), static_cast<std::size_t>(label.GetLength())),
-                                       keyPart, number);
+  bool const numbered = SplitTextLabel(
+      std::string_view(label.GetBuffer(), static_cast<std::size_t>(label.GetLength())), keyPart,
+      number);
   key = std::string(keyPart).c_str();
   return numbered;
 }
@@ -108,13 +109,15 @@ bool cl_TextSystem::Init(i_TextSystemParser* parser) {
     SplitTextLabel(label, key, entry.m_Number);
     entry.m_Hash = TextKeyHash(key);
     if (entry.m_Hash == 0) {
-      Log()->LogError("@Textsystem Error at build the Textmap, undefined label \"%s\" for text: \"%s\"", label,
-                      entry.m_Text.ToUtf8().GetBuffer());
+      Log()->LogError(
+          "@Textsystem Error at build the Textmap, undefined label \"%s\" for text: \"%s\"", label,
+          entry.m_Text.ToUtf8().GetBuffer());
       continue;
     }
     if (!clashes.Add(key, entry.m_Hash, earlier)) {
-      Log()->LogError("@Textsystem The keys \"%s\" and \"%s\" share the hash %u: they read as one key",
-                      earlier.c_str(), std::string(key).c_str(), entry.m_Hash);
+      Log()->LogError(
+          "@Textsystem The keys \"%s\" and \"%s\" share the hash %u: they read as one key",
+          earlier.c_str(), std::string(key).c_str(), entry.m_Hash);
     }
     m_TextMap.push_back(std::move(entry));
   }
@@ -142,7 +145,8 @@ int cl_TextSystem::ReverseFind(cl_String text, char const* pattern) {
   return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
 }
 
-bool cl_TextSystem::GetParameter(cl_String& value, char const* tag, int tagLength, cl_String const& source) {
+bool cl_TextSystem::GetParameter(cl_String& value, char const* tag, int tagLength,
+                                 cl_String const& source) {
   if (!tag) return false;
   int const start = source.Find(tag);
   if (start < 0) return false;
@@ -155,7 +159,8 @@ bool cl_TextSystem::GetParameter(cl_String& value, char const* tag, int tagLengt
 }
 
 bool cl_TextSystem::GetTextByIdx(std::vector<st_TextEntry>::const_iterator first,
-                                 std::vector<st_TextEntry>::const_iterator last, int number, cl_UnicodeString& text) {
+                                 std::vector<st_TextEntry>::const_iterator last, int number,
+                                 cl_UnicodeString& text) {
   for (; first != last; ++first) {
     if (first->m_Number == number) {
       text = first->m_Text;
@@ -167,7 +172,8 @@ bool cl_TextSystem::GetTextByIdx(std::vector<st_TextEntry>::const_iterator first
 
 int cl_TextSystem::Rand(int n) {
   if (!m_World) {
-    m_World = ::yarvo::DynamicCast<cl_SimWorld>(kernel::cl_Core::GetInstance()->FindNode("\\World", false));
+    m_World = ::yarvo::DynamicCast<cl_SimWorld>(
+        kernel::cl_Core::GetInstance()->FindNode("\\World", false));
   }
   if (cl_SimWorld* world = m_World) {
     if (n <= 0) return 0;
@@ -184,8 +190,8 @@ int cl_TextSystem::Rand(int n) {
   return result;
 }
 
-bool cl_TextSystem::FindText(cl_UnicodeString& text, cl_String& label, char const* source, int& index,
-                             int& maxIndex) {
+bool cl_TextSystem::FindText(cl_UnicodeString& text, cl_String& label, char const* source,
+                             int& index, int& maxIndex) {
   if (!source || !*source) return true;
   cl_String trimmed(source);
   trimmed.Trim();
@@ -223,7 +229,8 @@ bool cl_TextSystem::FindText(cl_UnicodeString& text, cl_String& label, char cons
       found = GetTextByIdx(first, last, 0, text);
       index = 0;
       if (found && text.IsEmpty() && m_DebugMode) {
-        Log()->LogError("@TextSystem Label %s contains no text for %s", key.GetBuffer(), m_Language.GetBuffer());
+        Log()->LogError("@TextSystem Label %s contains no text for %s", key.GetBuffer(),
+                        m_Language.GetBuffer());
         text = FromUtf8(key.GetBuffer());
       }
     }
@@ -270,8 +277,10 @@ cl_SmartPointer<i_TextObject> cl_TextSystem::MakeText(char const* source, cl_Win
 }
 
 cl_SmartPointer<i_TextObject> cl_TextSystem::MakeText(char const* source, cl_WinLabel* label,
-                                                      services::cl_Variant const& p1, services::cl_Variant const& p2,
-                                                      services::cl_Variant const& p3, services::cl_Variant const& p4,
+                                                      services::cl_Variant const& p1,
+                                                      services::cl_Variant const& p2,
+                                                      services::cl_Variant const& p3,
+                                                      services::cl_Variant const& p4,
                                                       services::cl_Variant const& p5) {
   std::vector<services::cl_Variant> params{p1, p2, p3, p4, p5};
   return MakeText(source, label, params);
@@ -288,7 +297,8 @@ bool cl_TextSystem::MakeText(cl_UnicodeString& text, char const* source, cl_WinL
   cl_String resolved;
   int index = 0, maxIndex = -1;
   if (!FindText(text, resolved, source, index, maxIndex)) return false;
-  cl_SmartPointer<i_TextObject> object = m_spParser->ParseText(text, true, label != nullptr, true, params);
+  cl_SmartPointer<i_TextObject> object =
+      m_spParser->ParseText(text, true, label != nullptr, true, params);
   if (object && label) {
     object->FormatTextLabel(*label);
     label->SetText(text, false);

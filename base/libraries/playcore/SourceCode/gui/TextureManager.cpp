@@ -45,7 +45,8 @@ class cl_SetFileReader {
   bool Text(std::string& text) {
     int32_t length = 0;
     if (!Int(length) || length < 0 || static_cast<std::size_t>(length) > m_Left) return false;
-    std::string_view bytes(reinterpret_cast<char const*>(m_pData), static_cast<std::size_t>(length));
+    std::string_view bytes(reinterpret_cast<char const*>(m_pData),
+                           static_cast<std::size_t>(length));
     text.assign(bytes.substr(0, bytes.find('\0')));
     Skip(static_cast<std::size_t>(length));
     return true;
@@ -135,7 +136,8 @@ bool cl_TextureManager::ParseSetFile(unsigned char const* data, std::size_t size
   int32_t const firstSet = static_cast<int32_t>(sets.size());
   int32_t const fileSets = static_cast<int32_t>(newSets.size());
   for (auto& [name, entry] : newEntries) {
-    entry.m_SetIndex = entry.m_SetIndex >= 0 && entry.m_SetIndex < fileSets ? firstSet + entry.m_SetIndex : -1;
+    entry.m_SetIndex =
+        entry.m_SetIndex >= 0 && entry.m_SetIndex < fileSets ? firstSet + entry.m_SetIndex : -1;
   }
   sets.insert(sets.end(), std::make_move_iterator(newSets.begin()),
               std::make_move_iterator(newSets.end()));
@@ -143,8 +145,8 @@ bool cl_TextureManager::ParseSetFile(unsigned char const* data, std::size_t size
   return true;
 }
 
-std::vector<unsigned char> cl_TextureManager::WriteSetFile(std::vector<st_SetFileSet> const& sets,
-                                                           std::vector<st_SetFileEntry> const& entries) {
+std::vector<unsigned char> cl_TextureManager::WriteSetFile(
+    std::vector<st_SetFileSet> const& sets, std::vector<st_SetFileEntry> const& entries) {
   std::vector<unsigned char> out;
   auto text = [&out](std::string const& value) {
     os::AppendLE32(out, static_cast<uint32_t>(value.size()));
@@ -199,8 +201,9 @@ int cl_TextureManager::SingleSheetSize(int pictureSide) {
 }
 
 cl_TextureManager::st_TextureEntry const* cl_TextureManager::LoadSingleFile(char const* name) {
-  cl_SmartPointer<services::i_Resource> resource = services::cl_ResourceManager::GetInstance()->CreateResource(
-      cl_TextureResource::ms_ClassName, name, false);
+  cl_SmartPointer<services::i_Resource> resource =
+      services::cl_ResourceManager::GetInstance()->CreateResource(cl_TextureResource::ms_ClassName,
+                                                                  name, false);
   auto* texture = yarvo::DynamicCast<cl_TextureResource>(resource.Get());
   drawcore::cl_Image const* image = texture ? texture->GetImage() : nullptr;
   if (!image || image->GetBitsPerPixel() / 8 * 8 != 32) return nullptr;
@@ -211,8 +214,8 @@ cl_TextureManager::st_TextureEntry const* cl_TextureManager::LoadSingleFile(char
   int const sheetHeight = SingleSheetSize(height);
   if (sheetWidth == 0 || sheetHeight == 0) {
     services::cl_LogSystem::GetInstance()->LogError(
-        "@GUI TextureManager: \"%s\" is %d x %d pixels, more than a sheet of %d holds", name,
-        width, height, ms_MaxSingleSheetSize);
+        "@GUI TextureManager: \"%s\" is %d x %d pixels, more than a sheet of %d holds", name, width,
+        height, ms_MaxSingleSheetSize);
     return nullptr;
   }
 
@@ -222,7 +225,8 @@ cl_TextureManager::st_TextureEntry const* cl_TextureManager::LoadSingleFile(char
   for (int y = 0; y < height; ++y) {
     unsigned char* row = pixels.data() + static_cast<std::size_t>(y) * sheetWidth * 4;
     for (int x = 0; x < width; ++x) {
-      os::PutLE32(row + static_cast<std::size_t>(x) * 4, source[static_cast<std::size_t>(y) * width + x]);
+      os::PutLE32(row + static_cast<std::size_t>(x) * 4,
+                  source[static_cast<std::size_t>(y) * width + x]);
     }
   }
 

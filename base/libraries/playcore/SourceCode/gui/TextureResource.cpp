@@ -28,9 +28,9 @@ int cl_TextureResource::MakeBuffer(unsigned char* data, int size, kernel::cl_Str
   int64_t const bytes = ok ? int64_t{m_Image.GetWidth()} * m_Image.GetHeight() * 4 : 0;
   if (!ok || bytes <= 0 || bytes > INT_MAX) {
     m_Image.Dispose();
-    services::cl_LogSystem::GetInstance()->LogMessage(
-        "subsystem", services::EN_LOG_MESSAGE_ERROR, "File %s, Line %d\t %s", __FILE__, __LINE__,
-        "Could not decompress the texture");
+    services::cl_LogSystem::GetInstance()->LogMessage("subsystem", services::EN_LOG_MESSAGE_ERROR,
+                                                      "File %s, Line %d\t %s", __FILE__, __LINE__,
+                                                      "Could not decompress the texture");
     return 0;
   }
   m_bHasImage = true;

@@ -58,7 +58,8 @@ bool cl_TimerModel::Clone(i_Model*& target) {
 void cl_TimerModel::Start() {
   if (m_bRunning) return;
   m_bFinished = false;
-  kernel::cl_Timer::GetInstance()->RegisterCallback(m_pCallback.get(), kTickMilliseconds, false, false);
+  kernel::cl_Timer::GetInstance()->RegisterCallback(m_pCallback.get(), kTickMilliseconds, false,
+                                                    false);
   m_bRunning = true;
 }
 

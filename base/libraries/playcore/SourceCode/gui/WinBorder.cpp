@@ -48,9 +48,9 @@ cl_WinCoordinates ClampedRect(int64_t x, int64_t y, int64_t width, int64_t heigh
 }
 // The picture digit of each position: a 3 x 3 grid read row by row without the centre.
 constexpr char kDigits[8] = {'0', '1', '2', '3', '5', '6', '7', '8'};
-constexpr char const* kPartTextureNames[8] = {"TEXTURE_LEFTUPPER", "TEXTURE_UPPER",     "TEXTURE_RIGHTUPPER",
-                                              "TEXTURE_LEFT",      "TEXTURE_RIGHT",     "TEXTURE_LEFTLOWER",
-                                              "TEXTURE_LOWER",     "TEXTURE_RIGHTLOWER"};
+constexpr char const* kPartTextureNames[8] = {
+    "TEXTURE_LEFTUPPER", "TEXTURE_UPPER",     "TEXTURE_RIGHTUPPER", "TEXTURE_LEFT",
+    "TEXTURE_RIGHT",     "TEXTURE_LEFTLOWER", "TEXTURE_LOWER",      "TEXTURE_RIGHTLOWER"};
 
 cl_TextureManager* Textures() { return cl_TextureManager::GetInstance(); }
 
@@ -87,7 +87,8 @@ void InitPartProperties(i_Border& part) {
 
 }  // namespace
 
-i_Border::i_Border(EN_2DC_BORDER position, char const* nodeName) : kernel::cl_CoreNode(nodeName), m_Position(position) {
+i_Border::i_Border(EN_2DC_BORDER position, char const* nodeName)
+    : kernel::cl_CoreNode(nodeName), m_Position(position) {
   InitPartProperties(*this);
   InitCallbacks();
 }
@@ -120,8 +121,8 @@ bool i_Border::ChangePartVisible(cl_Property const& property) {
 bool i_Border::ChangePartColor(cl_Property const& property) {
   services::cl_Vector3 rgb;
   if (!drawcore::cl_VectorProperty::GetValueVector(property, rgb)) return true;
-  cl_WinColor const colour(static_cast<short>(rgb.x), static_cast<short>(rgb.y), static_cast<short>(rgb.z),
-                           static_cast<short>(m_Color.GetAlpha()));
+  cl_WinColor const colour(static_cast<short>(rgb.x), static_cast<short>(rgb.y),
+                           static_cast<short>(rgb.z), static_cast<short>(m_Color.GetAlpha()));
   if (SetColor(colour)) NotifyOwner();
   return true;
 }
@@ -143,7 +144,9 @@ i_Border& i_Border::operator=(i_Border const& other) {
 
 i_Border::~i_Border() { RemoveTexture(); }
 
-void i_Border::AddToAlpha(int change, bool) { m_Color.SetAlpha(std::clamp(SaturatedAdd(m_Color.GetAlpha(), change), 0, 255)); }
+void i_Border::AddToAlpha(int change, bool) {
+  m_Color.SetAlpha(std::clamp(SaturatedAdd(m_Color.GetAlpha(), change), 0, 255));
+}
 
 bool i_Border::SetColor(cl_WinColor const& colour) {
   if (colour == m_Color) return false;
@@ -180,7 +183,8 @@ bool i_Border::CheckViewVisibility(cl_Window& window) const {
     if (!m_Shape.Overlaps(parent->GetClientAreaPosition())) return false;
   cl_WindowManager const* manager = cl_WindowManager::PeekInstance();
   if (!manager) return false;
-  return m_Shape.Overlaps(cl_WinCoordinates(0, 0, manager->GetScreenWidth(), manager->GetScreenHeight()));
+  return m_Shape.Overlaps(
+      cl_WinCoordinates(0, 0, manager->GetScreenWidth(), manager->GetScreenHeight()));
 }
 
 void i_Border::ReleasePoly() { m_spPoly = nullptr; }
@@ -195,8 +199,8 @@ i_Border* i_Border::GetBorderPartByPoint(int x, int y) {
 }
 
 bool i_Border::IsEdge() const {
-  return m_Position == EN_BORDER_UPPER || m_Position == EN_BORDER_LOWER || m_Position == EN_BORDER_LEFT ||
-         m_Position == EN_BORDER_RIGHT;
+  return m_Position == EN_BORDER_UPPER || m_Position == EN_BORDER_LOWER ||
+         m_Position == EN_BORDER_LEFT || m_Position == EN_BORDER_RIGHT;
 }
 
 void i_Border::DevideBorderPart(int x, int y, int width, int height, cl_WinCoordinates const& cut) {
@@ -222,8 +226,13 @@ void i_Border::DevideBorderPart(int x, int y, int width, int height, cl_WinCoord
     int tx = x;
     for (int column : columns) {
       cl_WinCoordinates tileCut = cut;
-      if (column < tw) tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), SaturatedSub(tileCut.GetWidth(), tw - column), tileCut.GetHeight());
-      if (row < th) tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), tileCut.GetWidth(), SaturatedSub(tileCut.GetHeight(), th - row));
+      if (column < tw)
+        tileCut =
+            cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(),
+                              SaturatedSub(tileCut.GetWidth(), tw - column), tileCut.GetHeight());
+      if (row < th)
+        tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), tileCut.GetWidth(),
+                                    SaturatedSub(tileCut.GetHeight(), th - row));
       m_Tiles.emplace_back(tx, ty, column, row);
       m_Cuts.push_back(tileCut);
       tx = SaturatedAdd(tx, tw);
@@ -256,7 +265,8 @@ void i_Border::UpdatePoly() {
     manager->SetOrderHasChanged();
   }
   m_spPoly->SetQuadTexture(m_spTexture);
-  float const colour[4] = {m_Color.GetRed() / 255.0f, m_Color.GetGreen() / 255.0f, m_Color.GetBlue() / 255.0f,
+  float const colour[4] = {m_Color.GetRed() / 255.0f, m_Color.GetGreen() / 255.0f,
+                           m_Color.GetBlue() / 255.0f,
                            static_cast<float>(m_Color.GetAlpha()) / 255.0f};
   int const count = static_cast<int>(m_Tiles.size());
   for (int i = 0; i < count; ++i) {
@@ -266,7 +276,8 @@ void i_Border::UpdatePoly() {
     } else {
       m_spPoly->AddQuad(&m_Tiles[static_cast<std::size_t>(i)], m_spTexture, colour);
     }
-    if (m_spTexture) m_spPoly->SetQuadTextureCoordinates(m_spTexture, m_Cuts[static_cast<std::size_t>(i)], i);
+    if (m_spTexture)
+      m_spPoly->SetQuadTextureCoordinates(m_spTexture, m_Cuts[static_cast<std::size_t>(i)], i);
   }
   for (int i = count; i < m_spPoly->GetQuadCount(); ++i) m_spPoly->ClearQuad(i);
   m_spPoly->Update();
@@ -276,7 +287,8 @@ namespace {
 
 // Shared by every part: the rectangle, the clipping and the tiles.
 void LayOut(i_Border& part, cl_Window* owner, bool clipping, cl_WinCoordinates partRect, bool edge,
-            bool horizontal, int L, int R, int T, int B, cl_WinCoordinates& shape, cl_WinCoordinates& cut) {
+            bool horizontal, int L, int R, int T, int B, cl_WinCoordinates& shape,
+            cl_WinCoordinates& cut) {
   cut = cl_WinCoordinates(0, 0, 0, 0);
   cl_WinContainer* parent = owner ? owner->GetParentWindow() : nullptr;
   if (clipping && parent) {
@@ -286,16 +298,20 @@ void LayOut(i_Border& part, cl_Window* owner, bool clipping, cl_WinCoordinates p
     st_Clip const bounds{clip.GetX(), clip.GetY(), int64_t{client.GetX()} + client.GetWidth(),
                          int64_t{client.GetY()} + client.GetHeight()};
     cl_WinCoordinates const& own = owner->GetShape();
-    int64_t const ux = int64_t{own.GetX()} + client.GetX(), uy = int64_t{own.GetY()} + client.GetY(),
-                  uw = own.GetWidth(), uh = own.GetHeight();
-    int64_t x = partRect.GetX(), y = partRect.GetY(), w = partRect.GetWidth(), h = partRect.GetHeight();
+    int64_t const ux = int64_t{own.GetX()} + client.GetX(),
+                  uy = int64_t{own.GetY()} + client.GetY(), uw = own.GetWidth(),
+                  uh = own.GetHeight();
+    int64_t x = partRect.GetX(), y = partRect.GetY(), w = partRect.GetWidth(),
+            h = partRect.GetHeight();
     int64_t cx = 0, cy = 0, cw = 0, ch = 0;
     auto acrossX = [&] {
-      if (int64_t const over = bounds.left - x; over > 0) x += over, w -= over, cx += over, cw -= over;
+      if (int64_t const over = bounds.left - x; over > 0)
+        x += over, w -= over, cx += over, cw -= over;
       if (int64_t const over = x + w - bounds.right; over > 0) w -= over, cw -= over;
     };
     auto acrossY = [&] {
-      if (int64_t const over = bounds.top - y; over > 0) y += over, h -= over, cy += over, ch -= over;
+      if (int64_t const over = bounds.top - y; over > 0)
+        y += over, h -= over, cy += over, ch -= over;
       if (int64_t const over = y + h - bounds.bottom; over > 0) h -= over, ch -= over;
     };
     if (!edge) {
@@ -325,22 +341,27 @@ void LayOut(i_Border& part, cl_Window* owner, bool clipping, cl_WinCoordinates p
 
 // ---- the eight rectangles (frame X, Y, W, H; sizes L, R, T, B) ----
 
-#define YARVO_BORDER_PART_IMPL(cls, position, name, expr)                                            \
-  cl_WinCoordinates cls::PartRect(cl_WinCoordinates const& f) const {                                \
-    int64_t const X = f.GetX(), Y = f.GetY(), W = f.GetWidth(), H = f.GetHeight();                   \
-    int64_t const L = m_Left, R = m_Right, T = m_Top, B = m_Bottom;                                  \
-    (void)X, (void)Y, (void)W, (void)H, (void)L, (void)R, (void)T, (void)B;                          \
-    return ClampedRect expr;                                                                         \
+#define YARVO_BORDER_PART_IMPL(cls, position, name, expr)                          \
+  cl_WinCoordinates cls::PartRect(cl_WinCoordinates const& f) const {              \
+    int64_t const X = f.GetX(), Y = f.GetY(), W = f.GetWidth(), H = f.GetHeight(); \
+    int64_t const L = m_Left, R = m_Right, T = m_Top, B = m_Bottom;                \
+    (void)X, (void)Y, (void)W, (void)H, (void)L, (void)R, (void)T, (void)B;        \
+    return ClampedRect expr;                                                       \
   }
 
 YARVO_BORDER_PART_IMPL(cl_LeftUpperBorder, EN_BORDER_LEFTUPPER, "LeftUpperBorder", (X, Y, L, T))
 YARVO_BORDER_PART_IMPL(cl_TopBorder, EN_BORDER_UPPER, "TopBorder", (X + L, Y, W - L - R, T))
-YARVO_BORDER_PART_IMPL(cl_RightUpperBorder, EN_BORDER_RIGHTUPPER, "RightUpperBorder", (X + W - R, Y, R, T))
+YARVO_BORDER_PART_IMPL(cl_RightUpperBorder, EN_BORDER_RIGHTUPPER, "RightUpperBorder",
+                       (X + W - R, Y, R, T))
 YARVO_BORDER_PART_IMPL(cl_LeftBorder, EN_BORDER_LEFT, "LeftBorder", (X, Y + T, L, H - T - B))
-YARVO_BORDER_PART_IMPL(cl_RightBorder, EN_BORDER_RIGHT, "RightBorder", (X + W - R, Y + T, R, H - T - B))
-YARVO_BORDER_PART_IMPL(cl_LeftLowerBorder, EN_BORDER_LEFTLOWER, "LeftLowerBorder", (X, Y + H - B, L, B))
-YARVO_BORDER_PART_IMPL(cl_BottomBorder, EN_BORDER_LOWER, "BottomBorder", (X + L, Y + H - B, W - L - R, B))
-YARVO_BORDER_PART_IMPL(cl_RightLowerBorder, EN_BORDER_RIGHTLOWER, "RightLowerBorder", (X + W - R, Y + H - B, R, B))
+YARVO_BORDER_PART_IMPL(cl_RightBorder, EN_BORDER_RIGHT, "RightBorder",
+                       (X + W - R, Y + T, R, H - T - B))
+YARVO_BORDER_PART_IMPL(cl_LeftLowerBorder, EN_BORDER_LEFTLOWER, "LeftLowerBorder",
+                       (X, Y + H - B, L, B))
+YARVO_BORDER_PART_IMPL(cl_BottomBorder, EN_BORDER_LOWER, "BottomBorder",
+                       (X + L, Y + H - B, W - L - R, B))
+YARVO_BORDER_PART_IMPL(cl_RightLowerBorder, EN_BORDER_RIGHTLOWER, "RightLowerBorder",
+                       (X + W - R, Y + H - B, R, B))
 
 #undef YARVO_BORDER_PART_IMPL
 
@@ -362,13 +383,14 @@ void i_Border::CalcPartShape() {
   if (m_Clipping && parent) {
     cl_WinCoordinates const& own = m_pOwner->GetShape();
     cl_WinCoordinates const& client = parent->GetClientAreaPosition();
-    frame = cl_WinCoordinates(SaturatedAdd(own.GetX(), client.GetX()), SaturatedAdd(own.GetY(), client.GetY()),
-                              own.GetWidth(), own.GetHeight());
+    frame =
+        cl_WinCoordinates(SaturatedAdd(own.GetX(), client.GetX()),
+                          SaturatedAdd(own.GetY(), client.GetY()), own.GetWidth(), own.GetHeight());
   }
   cl_WinCoordinates cut;
   bool const horizontal = m_Position == EN_BORDER_UPPER || m_Position == EN_BORDER_LOWER;
-  LayOut(*this, m_pOwner, m_Clipping, PartRect(frame), IsEdge(), horizontal, m_Left, m_Right, m_Top, m_Bottom,
-         m_Shape, cut);
+  LayOut(*this, m_pOwner, m_Clipping, PartRect(frame), IsEdge(), horizontal, m_Left, m_Right, m_Top,
+         m_Bottom, m_Shape, cut);
   m_Tiles.clear();
   m_Cuts.clear();
   if (IsEdge() && m_spTexture) {
@@ -406,7 +428,8 @@ void cl_WinBorder::CreateCallbacks(t_CallbackMap& map) {
   for (cl_PropertyID const* id : {ms_pLEFTWIDTH, ms_pRIGHTWIDTH, ms_pTOPHEIGHT, ms_pBOTTOMHEIGHT})
     RegisterChangePropertyCallback(map, id, &cl_WinBorder::ChangeSize);
   RegisterChangePropertyCallback(map, ms_pTEXTURE_SET, &cl_WinBorder::ChangeTextureSet);
-  for (cl_PropertyID const* id : ms_pTEXTURE_PART) RegisterChangePropertyCallback(map, id, &cl_WinBorder::ChangePartTexture);
+  for (cl_PropertyID const* id : ms_pTEXTURE_PART)
+    RegisterChangePropertyCallback(map, id, &cl_WinBorder::ChangePartTexture);
   RegisterChangePropertyCallback(map, ms_pCOLOR, &cl_WinBorder::ChangeColor);
   RegisterChangePropertyCallback(map, ms_pCOLOR_A, &cl_WinBorder::ChangeColorA);
 }
@@ -455,7 +478,8 @@ void cl_WinBorder::InitMembers(bool withProperties) {
     SetValueInt(ms_pRIGHTWIDTH, m_Right);
     SetValueInt(ms_pTOPHEIGHT, m_Top);
     SetValueInt(ms_pBOTTOMHEIGHT, m_Bottom);
-    drawcore::cl_VectorProperty::SetValueVector(*this, ms_pCOLOR, services::cl_Vector3(255.0f, 255.0f, 255.0f));
+    drawcore::cl_VectorProperty::SetValueVector(*this, ms_pCOLOR,
+                                                services::cl_Vector3(255.0f, 255.0f, 255.0f));
     SetValueInt(ms_pCOLOR_A, 255);
     SetValueString(ms_pTEXTURE_SET, "");
     for (cl_PropertyID const* id : ms_pTEXTURE_PART) SetValueString(id, "");
@@ -472,15 +496,24 @@ void cl_WinBorder::MakeParts() {
 
 cl_SmartPointer<i_Border> cl_WinBorder::CreateBorderPart(EN_2DC_BORDER position) {
   switch (position) {
-    case EN_BORDER_LEFTUPPER: return cl_SmartPointer<i_Border>(new cl_LeftUpperBorder());
-    case EN_BORDER_UPPER: return cl_SmartPointer<i_Border>(new cl_TopBorder());
-    case EN_BORDER_RIGHTUPPER: return cl_SmartPointer<i_Border>(new cl_RightUpperBorder());
-    case EN_BORDER_LEFT: return cl_SmartPointer<i_Border>(new cl_LeftBorder());
-    case EN_BORDER_RIGHT: return cl_SmartPointer<i_Border>(new cl_RightBorder());
-    case EN_BORDER_LEFTLOWER: return cl_SmartPointer<i_Border>(new cl_LeftLowerBorder());
-    case EN_BORDER_LOWER: return cl_SmartPointer<i_Border>(new cl_BottomBorder());
-    case EN_BORDER_RIGHTLOWER: return cl_SmartPointer<i_Border>(new cl_RightLowerBorder());
-    default: return cl_SmartPointer<i_Border>();
+    case EN_BORDER_LEFTUPPER:
+      return cl_SmartPointer<i_Border>(new cl_LeftUpperBorder());
+    case EN_BORDER_UPPER:
+      return cl_SmartPointer<i_Border>(new cl_TopBorder());
+    case EN_BORDER_RIGHTUPPER:
+      return cl_SmartPointer<i_Border>(new cl_RightUpperBorder());
+    case EN_BORDER_LEFT:
+      return cl_SmartPointer<i_Border>(new cl_LeftBorder());
+    case EN_BORDER_RIGHT:
+      return cl_SmartPointer<i_Border>(new cl_RightBorder());
+    case EN_BORDER_LEFTLOWER:
+      return cl_SmartPointer<i_Border>(new cl_LeftLowerBorder());
+    case EN_BORDER_LOWER:
+      return cl_SmartPointer<i_Border>(new cl_BottomBorder());
+    case EN_BORDER_RIGHTLOWER:
+      return cl_SmartPointer<i_Border>(new cl_RightLowerBorder());
+    default:
+      return cl_SmartPointer<i_Border>();
   }
 }
 
@@ -493,7 +526,9 @@ cl_WinTexture* cl_WinBorder::GetTexture(EN_2DC_BORDER position) const {
   return part ? part->GetTexture() : nullptr;
 }
 
-bool cl_WinBorder::HasTexture(EN_2DC_BORDER position) const { return GetTexture(position) != nullptr; }
+bool cl_WinBorder::HasTexture(EN_2DC_BORDER position) const {
+  return GetTexture(position) != nullptr;
+}
 
 bool cl_WinBorder::SetTextures(kernel::cl_String const& set, EN_2DC_TEXTUREMODE mode) {
   for (int i = 0; i < 8; ++i) {
@@ -503,16 +538,21 @@ bool cl_WinBorder::SetTextures(kernel::cl_String const& set, EN_2DC_TEXTUREMODE 
     if (!m_Parts[i]->SetTexture(name, mode)) return false;
   }
   if (mode == EN_TEXTUREMODE_TEXTURESIZE) {
-    if (cl_WinTexture* t = GetTexture(EN_BORDER_LEFTUPPER)) SetLeftWidth(t->GetCoordinates().GetWidth());
-    if (cl_WinTexture* t = GetTexture(EN_BORDER_RIGHTUPPER)) SetRightWidth(t->GetCoordinates().GetWidth());
-    if (cl_WinTexture* t = GetTexture(EN_BORDER_LEFTUPPER)) SetTopHeight(t->GetCoordinates().GetHeight());
-    if (cl_WinTexture* t = GetTexture(EN_BORDER_LEFTLOWER)) SetBottomHeight(t->GetCoordinates().GetHeight());
+    if (cl_WinTexture* t = GetTexture(EN_BORDER_LEFTUPPER))
+      SetLeftWidth(t->GetCoordinates().GetWidth());
+    if (cl_WinTexture* t = GetTexture(EN_BORDER_RIGHTUPPER))
+      SetRightWidth(t->GetCoordinates().GetWidth());
+    if (cl_WinTexture* t = GetTexture(EN_BORDER_LEFTUPPER))
+      SetTopHeight(t->GetCoordinates().GetHeight());
+    if (cl_WinTexture* t = GetTexture(EN_BORDER_LEFTLOWER))
+      SetBottomHeight(t->GetCoordinates().GetHeight());
   }
   SetValueString(ms_pTEXTURE_SET, set.GetBuffer());
   return true;
 }
 
-bool cl_WinBorder::SetTexture(EN_2DC_BORDER position, kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode) {
+bool cl_WinBorder::SetTexture(EN_2DC_BORDER position, kernel::cl_String const& name,
+                              EN_2DC_TEXTUREMODE mode) {
   i_Border* part = GetBorderPart(position);
   if (!part) return false;
   kernel::cl_String full = name;
@@ -525,11 +565,20 @@ bool cl_WinBorder::SetTexture(EN_2DC_BORDER position, kernel::cl_String const& n
   if (mode == EN_TEXTUREMODE_TEXTURESIZE) {
     cl_WinCoordinates const& size = part->GetTexture()->GetCoordinates();
     switch (position) {
-      case EN_BORDER_LEFTUPPER: SetTopHeight(size.GetHeight()), SetLeftWidth(size.GetWidth()); break;
-      case EN_BORDER_RIGHTUPPER: SetTopHeight(size.GetHeight()), SetRightWidth(size.GetWidth()); break;
-      case EN_BORDER_LEFTLOWER: SetBottomHeight(size.GetHeight()), SetLeftWidth(size.GetWidth()); break;
-      case EN_BORDER_RIGHTLOWER: SetBottomHeight(size.GetHeight()), SetRightWidth(size.GetWidth()); break;
-      default: break;
+      case EN_BORDER_LEFTUPPER:
+        SetTopHeight(size.GetHeight()), SetLeftWidth(size.GetWidth());
+        break;
+      case EN_BORDER_RIGHTUPPER:
+        SetTopHeight(size.GetHeight()), SetRightWidth(size.GetWidth());
+        break;
+      case EN_BORDER_LEFTLOWER:
+        SetBottomHeight(size.GetHeight()), SetLeftWidth(size.GetWidth());
+        break;
+      case EN_BORDER_RIGHTLOWER:
+        SetBottomHeight(size.GetHeight()), SetRightWidth(size.GetWidth());
+        break;
+      default:
+        break;
     }
   }
   return true;
@@ -592,7 +641,8 @@ void cl_WinBorder::SetColor(short red, short green, short blue, short alpha) {
   cl_WinColor const colour(red, green, blue, alpha);
   bool changed = false;
   for (auto& part : m_Parts) changed = part->SetColor(colour) || changed;
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pCOLOR, services::cl_Vector3(red, green, blue));
+  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pCOLOR,
+                                              services::cl_Vector3(red, green, blue));
   SetValueInt(ms_pCOLOR_A, alpha);
   if (m_Color != colour) {
     m_Color = colour;
@@ -654,10 +704,14 @@ bool cl_WinBorder::ChangeSize(cl_Property const& property) {
   int value = 0;
   if (!property.GetValueInt(value)) return true;
   cl_PropertyID const* id = property.GetPropertyID();
-  if (id == ms_pLEFTWIDTH && value != m_Left) SetLeftWidth(value);
-  else if (id == ms_pRIGHTWIDTH && value != m_Right) SetRightWidth(value);
-  else if (id == ms_pTOPHEIGHT && value != m_Top) SetTopHeight(value);
-  else if (id == ms_pBOTTOMHEIGHT && value != m_Bottom) SetBottomHeight(value);
+  if (id == ms_pLEFTWIDTH && value != m_Left)
+    SetLeftWidth(value);
+  else if (id == ms_pRIGHTWIDTH && value != m_Right)
+    SetRightWidth(value);
+  else if (id == ms_pTOPHEIGHT && value != m_Top)
+    SetTopHeight(value);
+  else if (id == ms_pBOTTOMHEIGHT && value != m_Bottom)
+    SetBottomHeight(value);
   return true;
 }
 
@@ -689,15 +743,16 @@ bool cl_WinBorder::ChangeColor(cl_Property const& property) {
   services::cl_Vector3 rgb;
   if (!drawcore::cl_VectorProperty::GetValueVector(property, rgb)) return true;
   cl_WinColor const upper = m_Parts[EN_BORDER_UPPER]->GetColor();
-  cl_WinColor const colour(static_cast<short>(rgb.x), static_cast<short>(rgb.y), static_cast<short>(rgb.z),
-                           static_cast<short>(upper.GetAlpha()));
+  cl_WinColor const colour(static_cast<short>(rgb.x), static_cast<short>(rgb.y),
+                           static_cast<short>(rgb.z), static_cast<short>(upper.GetAlpha()));
   if (colour != upper) SetColor(colour);
   return true;
 }
 
 bool cl_WinBorder::ChangeColorA(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_Parts[EN_BORDER_UPPER]->GetColor().GetAlpha()) SetAlpha(value);
+  if (property.GetValueInt(value) && value != m_Parts[EN_BORDER_UPPER]->GetColor().GetAlpha())
+    SetAlpha(value);
   return true;
 }
 

@@ -324,7 +324,8 @@ void cl_WinComboBox::ResizeBox(int, int) {
 void cl_WinComboBox::ResizeSubwindows(int, int) {
   if (m_spList && m_spTop)
     m_spList->SetPosition(
-        0, SaturatedAdd(m_spTop->GetPosition().GetHeight(), m_spList->GetSpaceBetweenElements()), -1, -1);
+        0, SaturatedAdd(m_spTop->GetPosition().GetHeight(), m_spList->GetSpaceBetweenElements()),
+        -1, -1);
 }
 
 void cl_WinComboBox::SetSpaceBetweenElements(int spacing) {

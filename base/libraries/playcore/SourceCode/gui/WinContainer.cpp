@@ -43,7 +43,8 @@ cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
 void cl_WinContainer::CreateCallbacks(t_CallbackMap& map) {
   cl_Window::CreateCallbacks(map);
   RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINTOP, &cl_WinContainer::ChangeMarginTop);
-  RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINBOTTOM, &cl_WinContainer::ChangeMarginBottom);
+  RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINBOTTOM,
+                                 &cl_WinContainer::ChangeMarginBottom);
   RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINLEFT, &cl_WinContainer::ChangeMarginLeft);
   RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINRIGHT, &cl_WinContainer::ChangeMarginRight);
 }
@@ -54,7 +55,8 @@ cl_WinContainer::cl_WinContainer(kernel::cl_UnicodeString const& title) : cl_Win
   InitContainerMembers();
 }
 
-cl_WinContainer::cl_WinContainer(int x, int y, int width, int height) : cl_Window(x, y, width, height) {
+cl_WinContainer::cl_WinContainer(int x, int y, int width, int height)
+    : cl_Window(x, y, width, height) {
   InitContainerMembers();
 }
 
@@ -131,7 +133,8 @@ bool cl_WinContainer::WouldHoldItself(i_2DObject const& element) const {
 bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChildNode) {
   if (WouldHoldItself(element)) {
     services::cl_LogSystem::GetInstance()->LogWarning(
-        "@GUI #W Register: '%s' is the container '%s' or holds it; not registered", element.GetName(), GetName());
+        "@GUI #W Register: '%s' is the container '%s' or holds it; not registered",
+        element.GetName(), GetName());
     return false;
   }
   if (!element.IsRegistered()) {
@@ -141,8 +144,10 @@ bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChil
     element.ForceCalculation();
   }
   cl_SmartPointer<i_2DObject> held(&element);
-  if (where == 0) m_Children.push_front(held);
-  else m_Children.push_back(held);
+  if (where == 0)
+    m_Children.push_front(held);
+  else
+    m_Children.push_back(held);
   Manager()->SetOrderHasChanged();
   if (addChildNode) AddChild(element);
   return true;
@@ -150,7 +155,8 @@ bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChil
 
 bool cl_WinContainer::Register(cl_Window& window, int tabPosition, int where, bool addChildNode) {
   if (window.IsRegistered()) return false;
-  if (WouldHoldItself(window)) return RegisterChild(window, where, addChildNode);  // refuses, with its line
+  if (WouldHoldItself(window))
+    return RegisterChild(window, where, addChildNode);  // refuses, with its line
   window.SetParentWindow(this);
   window.SetIsRegistered(true);
   if (IsRendered() && IsOwnVisible()) window.SetRender(true);
@@ -166,8 +172,9 @@ bool cl_WinContainer::Register(cl_Sprite& sprite, int where, bool addChildNode) 
 }
 
 bool cl_WinContainer::RemoveFromList(i_2DObject& element) {
-  auto it = std::find_if(m_Children.begin(), m_Children.end(),
-                         [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &element; });
+  auto it = std::find_if(
+      m_Children.begin(), m_Children.end(),
+      [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &element; });
   if (it == m_Children.end()) return false;
   cl_SmartPointer<i_2DObject> keep(*it);  // alive until it has left the child nodes too
   m_Children.erase(it);
@@ -179,8 +186,9 @@ bool cl_WinContainer::Unregister(cl_Window& window) {
   if (m_Windows.empty()) return false;
   cl_SmartPointer<cl_Window> keep(&window);
   window.StopUpdate();
-  auto it = std::find_if(m_Windows.begin(), m_Windows.end(),
-                         [&](cl_SmartPointer<cl_Window> const& child) { return child.Get() == &window; });
+  auto it =
+      std::find_if(m_Windows.begin(), m_Windows.end(),
+                   [&](cl_SmartPointer<cl_Window> const& child) { return child.Get() == &window; });
   bool const found = it != m_Windows.end();
   if (found) {
     window.SetIsRegistered(false);
@@ -198,8 +206,9 @@ bool cl_WinContainer::Unregister(cl_Sprite& sprite) {
   if (m_Children.empty()) return false;
   cl_SmartPointer<cl_Sprite> keep(&sprite);
   sprite.StopUpdate();
-  auto it = std::find_if(m_Children.begin(), m_Children.end(),
-                         [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &sprite; });
+  auto it = std::find_if(
+      m_Children.begin(), m_Children.end(),
+      [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &sprite; });
   if (it == m_Children.end()) return false;
   sprite.SetIsRegistered(false);
   sprite.SetParentWindow(nullptr);
@@ -254,8 +263,8 @@ void cl_WinContainer::SetTaborder(cl_Window& window, int position) {
     for (int i = 0;; ++i) {
       current = i == 0 ? static_cast<cl_Window*>(this) : current->GetLastTabWindow();
       cl_Window* next = current->GetNextTabWindow();
-      if ((position > current->GetTabPosition() && position <= next->GetTabPosition()) || i == m_TabCount ||
-          i + 1 > position)
+      if ((position > current->GetTabPosition() && position <= next->GetTabPosition()) ||
+          i == m_TabCount || i + 1 > position)
         break;
       current = next;
     }
@@ -265,7 +274,8 @@ void cl_WinContainer::SetTaborder(cl_Window& window, int position) {
   window.SetPrevTabWindow(current);
   next->SetPrevTabWindow(last);
   last->SetNextTabWindow(next);
-  if (IsRegistered() && !GetParentWindow() && window.IsEnabled() && window.IsVisible() && window.GetAlpha() > 0)
+  if (IsRegistered() && !GetParentWindow() && window.IsEnabled() && window.IsVisible() &&
+      window.GetAlpha() > 0)
     Manager()->SetFocusWindow(window);
   window.SetTabPosition(position);
   ++m_TabCount;
@@ -317,25 +327,29 @@ void cl_WinContainer::SetClientAreaSize(int width, int height) {
 
 bool cl_WinContainer::ChangeMarginTop(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_MarginTop) SetMargin(value, m_MarginBottom, m_MarginLeft, m_MarginRight);
+  if (property.GetValueInt(value) && value != m_MarginTop)
+    SetMargin(value, m_MarginBottom, m_MarginLeft, m_MarginRight);
   return true;
 }
 
 bool cl_WinContainer::ChangeMarginBottom(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_MarginBottom) SetMargin(m_MarginTop, value, m_MarginLeft, m_MarginRight);
+  if (property.GetValueInt(value) && value != m_MarginBottom)
+    SetMargin(m_MarginTop, value, m_MarginLeft, m_MarginRight);
   return true;
 }
 
 bool cl_WinContainer::ChangeMarginLeft(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_MarginLeft) SetMargin(m_MarginTop, m_MarginBottom, value, m_MarginRight);
+  if (property.GetValueInt(value) && value != m_MarginLeft)
+    SetMargin(m_MarginTop, m_MarginBottom, value, m_MarginRight);
   return true;
 }
 
 bool cl_WinContainer::ChangeMarginRight(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_MarginRight) SetMargin(m_MarginTop, m_MarginBottom, m_MarginLeft, value);
+  if (property.GetValueInt(value) && value != m_MarginRight)
+    SetMargin(m_MarginTop, m_MarginBottom, m_MarginLeft, value);
   return true;
 }
 
@@ -347,17 +361,21 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
   m_ClientShape = GetShape();
   int const leftCut = GetClipAmount(0), topCut = GetClipAmount(3);
   if (leftCut > 0)
-    m_ClientArea = cl_WinCoordinates(SaturatedSub(m_ClientArea.GetX(), leftCut), m_ClientArea.GetY(),
-                                     SaturatedAdd(m_ClientArea.GetWidth(), leftCut), m_ClientArea.GetHeight());
+    m_ClientArea =
+        cl_WinCoordinates(SaturatedSub(m_ClientArea.GetX(), leftCut), m_ClientArea.GetY(),
+                          SaturatedAdd(m_ClientArea.GetWidth(), leftCut), m_ClientArea.GetHeight());
   if (topCut > 0)
-    m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX(), SaturatedSub(m_ClientArea.GetY(), topCut),
-                                     m_ClientArea.GetWidth(), SaturatedAdd(m_ClientArea.GetHeight(), topCut));
+    m_ClientArea =
+        cl_WinCoordinates(m_ClientArea.GetX(), SaturatedSub(m_ClientArea.GetY(), topCut),
+                          m_ClientArea.GetWidth(), SaturatedAdd(m_ClientArea.GetHeight(), topCut));
   int const width = m_ClientArea.GetWidth(), height = m_ClientArea.GetHeight();
   // Margins come from layouts and styles: their sums are held within int.
-  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, SaturatedSub(0, SaturatedAdd(m_MarginLeft, m_MarginRight)),
+  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop,
+                                  SaturatedSub(0, SaturatedAdd(m_MarginLeft, m_MarginRight)),
                                   SaturatedSub(0, SaturatedAdd(m_MarginTop, m_MarginBottom)));
   auto shrink = [&](cl_WinCoordinates const& r) {
-    return cl_WinCoordinates(SaturatedAdd(r.GetX(), margins.GetX()), SaturatedAdd(r.GetY(), margins.GetY()),
+    return cl_WinCoordinates(SaturatedAdd(r.GetX(), margins.GetX()),
+                             SaturatedAdd(r.GetY(), margins.GetY()),
                              SaturatedAdd(r.GetWidth(), margins.GetWidth()),
                              SaturatedAdd(r.GetHeight(), margins.GetHeight()));
   };
@@ -381,8 +399,10 @@ namespace {
 
 // Registers a new control in front: windows with tab position 0, sprites as they are.
 bool RegisterControl(cl_WinContainer& container, i_2DObject& element) {
-  if (auto* window = ::yarvo::DynamicCast<cl_Window>(&element)) return container.Register(*window, 0, 0, true);
-  if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(&element)) return container.Register(*sprite, 0, true);
+  if (auto* window = ::yarvo::DynamicCast<cl_Window>(&element))
+    return container.Register(*window, 0, 0, true);
+  if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(&element))
+    return container.Register(*sprite, 0, true);
   return false;
 }
 
@@ -393,8 +413,8 @@ bool IsControlClass(st_ObjectCreateStruct const* cs) {
 
 }  // namespace
 
-i_2DObject* cl_WinContainer::AddControll(char const* className, cl_WinCoordinates const& position, char const* name,
-                                         char const* style) {
+i_2DObject* cl_WinContainer::AddControll(char const* className, cl_WinCoordinates const& position,
+                                         char const* name, char const* style) {
   if (!className) return nullptr;
   if (!IsControlClass(cl_ClassRegistrar::FindCreateStruct(className))) return nullptr;
   cl_SmartPointer<i_2DObject> element(
@@ -406,7 +426,8 @@ i_2DObject* cl_WinContainer::AddControll(char const* className, cl_WinCoordinate
     std::string fallback(className);
     for (std::size_t at = fallback.find("cl_"); at != std::string::npos; at = fallback.find("cl_"))
       fallback.erase(at, 3);
-    if (!element->SetStyleByName(("default/" + fallback + ".gst").c_str())) element->SetStyleByName("default/sprite.gst");
+    if (!element->SetStyleByName(("default/" + fallback + ".gst").c_str()))
+      element->SetStyleByName("default/sprite.gst");
   }
   if (name) element->SetName(name);
   if (!RegisterControl(*this, *element)) return nullptr;
@@ -444,8 +465,9 @@ bool cl_WinContainer::CollectObjects(kernel::cl_SerializeStream& stream) {
   for (int i = 0; i < GetChildCnt(); ++i) {
     kernel::cl_CoreNode* node = GetChildAt(i);
     if (!node) continue;
-    bool const listed = std::any_of(m_Children.begin(), m_Children.end(),
-                                    [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == node; });
+    bool const listed =
+        std::any_of(m_Children.begin(), m_Children.end(),
+                    [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == node; });
     if (!listed) others.emplace_back(node);
   }
   std::vector<cl_SmartPointer<i_2DObject>> listed;
@@ -496,7 +518,8 @@ i_2DObject* cl_WinContainer::GetByPoint(int x, int y, bool deep, bool windowsOnl
   if (!IsEnabled() && !all) return nullptr;
   if (!i_2DObject::GetByPoint(x, y, deep, windowsOnly, all)) return nullptr;
   if (deep && !m_Children.empty()) {
-    i_2DObject* found = windowsOnly ? GetSubwindowByPoint(x, y, true, all) : GetSubobjectByPoint(x, y, true, all);
+    i_2DObject* found =
+        windowsOnly ? GetSubwindowByPoint(x, y, true, all) : GetSubobjectByPoint(x, y, true, all);
     if (found) return found;
   }
   return this;
@@ -516,8 +539,8 @@ i_2DObject* cl_WinContainer::GetSubwindowByPoint(int x, int y, bool deep, bool a
   return nullptr;
 }
 
-bool cl_WinContainer::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
-                                bool overlap) {
+bool cl_WinContainer::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right,
+                                int bottom, bool overlap) {
   if (i_2DObject::GetByRect(out, left, top, right, bottom, overlap)) return true;
   if (!m_Windows.empty())
     for (auto const& child : m_Children) child->GetByRect(out, left, top, right, bottom, overlap);
@@ -630,7 +653,8 @@ void cl_WinContainer::DeInit() {
   for (auto const& child : m_Children) child->DeInit();
 }
 
-void cl_WinContainer::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool all) {
+void cl_WinContainer::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position,
+                                        bool all) {
   i_2DObject::ProcessResolution(size, position, all);
   if (all)
     for (auto const& child : m_Children) child->ProcessResolution(size, position, all);
@@ -667,7 +691,8 @@ void cl_WinContainer::ScrollXY(int dx, int dy, float seconds) {
   for (auto const& child : children) {
     if (!child) continue;
     cl_WinCoordinates start = child->GetPosition();
-    if (auto* running = ::yarvo::DynamicCast<cl_MoveEffect>(child->GetEffect())) start = running->GetEndPoint();
+    if (auto* running = ::yarvo::DynamicCast<cl_MoveEffect>(child->GetEffect()))
+      start = running->GetEndPoint();
     child->StopEffect(false);
     int const x = SaturatedAdd(start.GetX(), dx), y = SaturatedAdd(start.GetY(), dy);
     if (seconds > 0.0f && child->IsVisible()) {
@@ -692,7 +717,8 @@ bool cl_WinContainer::GetControllsByStringProperty(char const* property, char co
   if (!property || !value) return false;
   for (auto const& child : m_Children) {
     kernel::cl_String text;
-    if (child->GetValueString(property, text) && kernel::EqualsNoCase(text.GetBuffer(), value)) out.push_back(child);
+    if (child->GetValueString(property, text) && kernel::EqualsNoCase(text.GetBuffer(), value))
+      out.push_back(child);
     if (auto* container = ::yarvo::DynamicCast<cl_WinContainer>(child.Get()))
       container->GetControllsByStringProperty(property, value, out);
   }

@@ -44,14 +44,15 @@ void cl_WinFont::AddFontSet(kernel::cl_String const& path) {
   std::string_view entry = full.substr(full.find_last_of('/') + 1);
   std::size_t const cut = entry.find_last_of('_');
   if (cut == std::string_view::npos) return;
-  std::string_view const font(m_FontName.GetBuffer(), static_cast<std::size_t>(m_FontName.GetLength()));
+  std::string_view const font(m_FontName.GetBuffer(),
+                              static_cast<std::size_t>(m_FontName.GetLength()));
   if (!kernel::EqualsNoCase(entry.substr(0, cut), font)) return;
   int first = -1, last = -1;
   if (!ExtractUnicodeRange(path, first, last)) return;
   if (first < 0 || last > ms_MaxCodeUnit) {
-    services::cl_LogSystem::GetInstance()->LogMessage("subsystem", services::EN_LOG_MESSAGE_WARNING,
-                                                      "font set %.200s: codes %i to %i are no UTF-16 code units",
-                                                      path.GetBuffer(), first, last);
+    services::cl_LogSystem::GetInstance()->LogMessage(
+        "subsystem", services::EN_LOG_MESSAGE_WARNING,
+        "font set %.200s: codes %i to %i are no UTF-16 code units", path.GetBuffer(), first, last);
     return;
   }
   m_Sets.push_back(std::make_unique<cl_WinFontSet>(path, first, last));
@@ -96,9 +97,10 @@ cl_SmartPointer<cl_Sprite> cl_WinFont::GetCharacter(int code) {
   return set ? set->GetCharacter(code) : nullptr;
 }
 
-bool cl_WinFont::GetSentence(kernel::cl_UnicodeString const& text, std::list<cl_SmartPointer<i_2DObject>> const& sprites,
-                             cl_WinContainer& container, int lineSpace, int charSpace, int firstIndex,
-                             cl_WinCoordinates& extent) {
+bool cl_WinFont::GetSentence(kernel::cl_UnicodeString const& text,
+                             std::list<cl_SmartPointer<i_2DObject>> const& sprites,
+                             cl_WinContainer& container, int lineSpace, int charSpace,
+                             int firstIndex, cl_WinCoordinates& extent) {
   std::vector<i_2DObject*> present;
   int index = 0;
   for (auto const& sprite : sprites)

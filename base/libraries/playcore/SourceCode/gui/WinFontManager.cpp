@@ -44,7 +44,8 @@ void cl_WinFontManager::BuildScreenResolutionFontsMap() {
   }
 }
 
-bool cl_WinFontManager::AddFontToFontGroup(char const* group, char const* font, int charSpace, int lineSpace) {
+bool cl_WinFontManager::AddFontToFontGroup(char const* group, char const* font, int charSpace,
+                                           int lineSpace) {
   if (!group || !font) return false;
   st_ScreenResolutionFont row;
   row.m_FontName = font;
@@ -82,9 +83,9 @@ cl_WinFont* cl_WinFontManager::GetFont(kernel::cl_String const& name) {
 void cl_WinFontManager::ReleaseFont(cl_WinFont* font) {
   if (!font) return;
   if (font->GetRefcount() <= 0) {
-    services::cl_LogSystem::GetInstance()->LogMessage("subsystem", services::EN_LOG_MESSAGE_WARNING,
-                                                      "ReleaseFont: font %.200s given back without a reference",
-                                                      font->GetFontName().GetBuffer());
+    services::cl_LogSystem::GetInstance()->LogMessage(
+        "subsystem", services::EN_LOG_MESSAGE_WARNING,
+        "ReleaseFont: font %.200s given back without a reference", font->GetFontName().GetBuffer());
     return;
   }
   bool const last = font->GetRefcount() == 1;

@@ -66,17 +66,18 @@ cl_SmartPointer<cl_Sprite> cl_WinFontSet::GetCharacter(kernel::cl_UnicodeString 
   return GetCharacter(text.IsEmpty() ? -1 : text[0]);
 }
 
-cl_WinCoordinates cl_WinFontSet::GetSentence(kernel::cl_UnicodeString const& text, std::vector<i_2DObject*>& sprites,
-                                             cl_WinContainer& container, int lineSpace, int charSpace,
-                                             int firstIndex) {
+cl_WinCoordinates cl_WinFontSet::GetSentence(kernel::cl_UnicodeString const& text,
+                                             std::vector<i_2DObject*>& sprites,
+                                             cl_WinContainer& container, int lineSpace,
+                                             int charSpace, int firstIndex) {
   std::vector<i_2DObject*> present;
-  for (std::size_t i = firstIndex < 0 ? 0 : static_cast<std::size_t>(firstIndex); i < sprites.size(); ++i)
+  for (std::size_t i = firstIndex < 0 ? 0 : static_cast<std::size_t>(firstIndex);
+       i < sprites.size(); ++i)
     present.push_back(sprites[i]);
   cl_WinCoordinates extent;
-  fontlayout::st_Glyphs const glyphs{
-      [this](int code) { return GetCharacterTexture(code); },
-      [this](int code) { return GetCharacter(code); },
-      /*lineBreakKeepsSize=*/true};
+  fontlayout::st_Glyphs const glyphs{[this](int code) { return GetCharacterTexture(code); },
+                                     [this](int code) { return GetCharacter(code); },
+                                     /*lineBreakKeepsSize=*/true};
   fontlayout::LayOut(text, present, container, lineSpace, charSpace, glyphs, extent);
   return cl_WinCoordinates(0, 0, extent.GetWidth(), extent.GetHeight());
 }

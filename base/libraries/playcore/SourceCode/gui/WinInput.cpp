@@ -36,8 +36,12 @@ shellkit::cl_InputLibrary* InputLibrary() {
 
 float Now() { return kernel::cl_Timer::GetInstance()->GetTickCount(); }
 
-int DeviceClass(cl_InputEvent const& event) { return event.m_spDevice ? event.m_spDevice->GetDeviceClass() : 0; }
-int InputClass(cl_InputEvent const& event) { return event.m_spInputData ? event.m_spInputData->GetInputClass() : 0; }
+int DeviceClass(cl_InputEvent const& event) {
+  return event.m_spDevice ? event.m_spDevice->GetDeviceClass() : 0;
+}
+int InputClass(cl_InputEvent const& event) {
+  return event.m_spInputData ? event.m_spInputData->GetInputClass() : 0;
+}
 
 cl_Window* TopLevel(cl_Window* window) {
   while (window && window->GetParentWindow()) window = window->GetParentWindow();
@@ -56,7 +60,8 @@ void cl_GUIInputEvent::SetWindow(cl_Window* window) {
 }
 
 cl_WinInput::cl_WinInput() {
-  if (shellkit::cl_InputLibrary* library = InputLibrary()) library->GetMousePosition(m_CursorX, m_CursorY);
+  if (shellkit::cl_InputLibrary* library = InputLibrary())
+    library->GetMousePosition(m_CursorX, m_CursorY);
 }
 
 cl_WinInput::~cl_WinInput() {
@@ -113,7 +118,8 @@ void cl_WinInput::Flush() {
 }
 
 bool cl_WinInput::ProcessGUIInputEvent(cl_GUIInputEvent* event) {
-  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  auto* game =
+      ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
   cl_GameModule* hud = game ? game->GetModuleByName("Hud") : nullptr;
   return hud && event && hud->ProcessEvent(*event) == EVENT_CONSUMED;
 }
@@ -149,21 +155,24 @@ bool cl_WinInput::NotifyHud(cl_InputEvent& event, cl_Window* window, char const*
 }
 
 // One decision per physical press: both listeners get the same kind of call.
-bool cl_WinInput::NotifyButtonPressed(cl_Window& target, cl_Window* hit, int x, int y, int device, int input,
-                                      cl_GUIInputEvent& event) {
+bool cl_WinInput::NotifyButtonPressed(cl_Window& target, cl_Window* hit, int x, int y, int device,
+                                      int input, cl_GUIInputEvent& event) {
   if (!target.GetActionEventListener() && !target.GetActionScriptListener()) return false;
   float const now = Now();
-  bool const twice = m_pLastPressWindow && m_pLastPressWindow == hit && m_LastPressDevice == device &&
-                     m_LastPressInput == input && m_LastPressTime + m_DoubleClickInterval >= now;
+  bool const twice = m_pLastPressWindow && m_pLastPressWindow == hit &&
+                     m_LastPressDevice == device && m_LastPressInput == input &&
+                     m_LastPressTime + m_DoubleClickInterval >= now;
   if (twice) {
-    bool const handled = target.SendActionEvent(&i_ActionEventListener::WM_Doubleklick, x, y, device, input);
+    bool const handled =
+        target.SendActionEvent(&i_ActionEventListener::WM_Doubleklick, x, y, device, input);
     m_LastPressTime = 0.0f;
     m_pLastPressWindow = nullptr;
     event.m_bDoubleClick = true;
     m_DoubleClicked = true;
     return handled;
   }
-  bool const handled = target.SendActionEvent(&i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
+  bool const handled =
+      target.SendActionEvent(&i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
   m_pLastPressWindow = hit;
   m_LastPressDevice = device, m_LastPressInput = input, m_LastPressTime = now;
   return handled;
@@ -177,7 +186,8 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
   int x = 0, y = 0;
   cl_SmartPointer<cl_GUIInputEvent> gui = MakeGuiEvent(*event, x, y);
   // Held keys are remembered; nothing repeats them.
-  if (device == cl_DeviceConstants::DEVICEKEYBOARD && (device != m_RepeatDevice || input != m_RepeatInput))
+  if (device == cl_DeviceConstants::DEVICEKEYBOARD &&
+      (device != m_RepeatDevice || input != m_RepeatInput))
     m_RepeatDevice = device, m_RepeatInput = input;
 
   if (device == cl_DeviceConstants::DEVICEMOUSE && cursorShown) {
@@ -195,7 +205,8 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
     if (CanTakeFocus(*hit)) Manager()->SetFocusWindow(*hit);
     if (left) {
       cl_Window* moved = hit;
-      if (moved->GetPropertyState(0) && (!borderTested || (part && part->GetPosition() == EN_BORDER_UPPER))) {
+      if (moved->GetPropertyState(0) &&
+          (!borderTested || (part && part->GetPosition() == EN_BORDER_UPPER))) {
         m_Dragging = true;
         m_pCurrent = moved;
         cl_WinCoordinates const& at = moved->GetRelativePosition();
@@ -207,7 +218,8 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
         m_pCurrent = moved;
         if (part && part->GetPosition() == EN_BORDER_RIGHTLOWER) {
           cl_WinCoordinates const corner = part->GetShape();
-          m_Grab = cl_WinCoordinates(SaturatedSub(x, corner.GetX()), SaturatedSub(y, corner.GetY()), 0, 0);
+          m_Grab = cl_WinCoordinates(SaturatedSub(x, corner.GetX()), SaturatedSub(y, corner.GetY()),
+                                     0, 0);
         } else {
           m_Grab = cl_WinCoordinates(x, y, 0, 0);
         }
@@ -224,7 +236,8 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_KeyDown(input);
     cl_Window* focus = Manager()->GetFocusWindow();
     gui->SetWindow(focus);
-    if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT || input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_RSHIFT)
+    if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT ||
+        input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_RSHIFT)
       m_Shift = true;
     if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_TAB) {
       Manager()->MakeTabStep(!m_Shift);
@@ -233,7 +246,8 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
     }
     return ProcessGUIInputEvent(gui) || handled;
   }
-  if (device == cl_DeviceConstants::DEVICEGAMEPAD) return m_pGlobal && m_pGlobal->WM_ButtonPressed(x, y, device, input);
+  if (device == cl_DeviceConstants::DEVICEGAMEPAD)
+    return m_pGlobal && m_pGlobal->WM_ButtonPressed(x, y, device, input);
   return false;
 }
 
@@ -270,7 +284,9 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
     }
     if (m_WindowEvents && target && target->IsEnabled() && target->CanGetFocus()) {
       gui->SetWindow(target);
-      handled = target->SendActionEvent(&i_ActionEventListener::WM_ButtonReleased, x, y, device, input) || handled;
+      handled =
+          target->SendActionEvent(&i_ActionEventListener::WM_ButtonReleased, x, y, device, input) ||
+          handled;
       handled = ProcessGUIInputEvent(gui) || handled;
     }
     return handled;
@@ -280,13 +296,16 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_KeyUp(input);
     cl_Window* focus = Manager()->GetFocusWindow();
     gui->SetWindow(focus);
-    if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT || input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_RSHIFT)
+    if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT ||
+        input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_RSHIFT)
       m_Shift = false;
     if (m_WindowEvents) {
-      if (focus && focus->IsEnabled()) handled = focus->SendKeyEvent(&i_ActionEventListener::WM_KeyUp, input) || handled;
+      if (focus && focus->IsEnabled())
+        handled = focus->SendKeyEvent(&i_ActionEventListener::WM_KeyUp, input) || handled;
       handled = ProcessGUIInputEvent(gui) || handled;
       cl_Window* under = Manager()->GetWindowByPoint(x, y, false, true);
-      if (under && under != focus) handled = under->SendKeyEvent(&i_ActionEventListener::WM_KeyUp, input) || handled;
+      if (under && under != focus)
+        handled = under->SendKeyEvent(&i_ActionEventListener::WM_KeyUp, input) || handled;
     }
     return handled;
   }
@@ -295,7 +314,9 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_ButtonReleased(-1, -1, device, input);
     if (m_WindowEvents)
       if (cl_Window* target = Manager()->GetWindowByPoint(x, y, true, true))
-        handled = target->SendActionEvent(&i_ActionEventListener::WM_ButtonReleased, -1, -1, device, input) || handled;
+        handled = target->SendActionEvent(&i_ActionEventListener::WM_ButtonReleased, -1, -1, device,
+                                          input) ||
+                  handled;
     return handled;
   }
   return false;
@@ -317,7 +338,8 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
   cl_WindowManager* manager = Manager();
 
   if (device == cl_DeviceConstants::DEVICEGAMEPAD) {
-    if (m_GlobalEvents && m_pGlobal) m_pGlobal->WM_ButtonPressed(m_CursorX, m_CursorY, device, input);
+    if (m_GlobalEvents && m_pGlobal)
+      m_pGlobal->WM_ButtonPressed(m_CursorX, m_CursorY, device, input);
     return false;
   }
   if (device != cl_DeviceConstants::DEVICEMOUSE || !manager->IsInputCursorVisible()) return false;
@@ -336,8 +358,10 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
       if (cl_WinContainer* parent = m_pCurrent->GetParentWindow()) {
         cl_WinCoordinates const& client = parent->GetClientAreaPosition();
         nx = std::max(nx, 0), ny = std::max(ny, 0);
-        if (SaturatedAdd(nx, at.GetWidth()) > client.GetWidth()) nx = SaturatedSub(client.GetWidth(), at.GetWidth());
-        if (SaturatedAdd(ny, at.GetHeight()) > client.GetHeight()) ny = SaturatedSub(client.GetHeight(), at.GetHeight());
+        if (SaturatedAdd(nx, at.GetWidth()) > client.GetWidth())
+          nx = SaturatedSub(client.GetWidth(), at.GetWidth());
+        if (SaturatedAdd(ny, at.GetHeight()) > client.GetHeight())
+          ny = SaturatedSub(client.GetHeight(), at.GetHeight());
         originX = client.GetX(), originY = client.GetY();
       }
       m_CursorX = ClampToInt(int64_t{m_Grab.GetX()} + originX + nx);
@@ -369,10 +393,12 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
     if (m_WindowEvents) {
       if (hit && hit->IsEnabled()) {
         bool parentsEnabled = true;
-        for (cl_Window* p = hit->GetParentWindow(); p; p = p->GetParentWindow()) parentsEnabled = parentsEnabled && p->IsEnabled();
+        for (cl_Window* p = hit->GetParentWindow(); p; p = p->GetParentWindow())
+          parentsEnabled = parentsEnabled && p->IsEnabled();
         if (hit != m_pCurrent) {
           if (m_pCurrent && m_pCurrent->IsEnabled() && m_pCurrent->CanGetFocus()) {
-            m_pCurrent->SendCursorEvent(&i_ActionEventListener::WM_CursorMoveOut, m_CursorX, m_CursorY);
+            m_pCurrent->SendCursorEvent(&i_ActionEventListener::WM_CursorMoveOut, m_CursorX,
+                                        m_CursorY);
             NotifyHud(*event, m_pCurrent, "MoveOut");
           }
           if (hit->CanGetFocus() && parentsEnabled) {
@@ -393,9 +419,11 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
   }
   if (input != cl_DeviceConstants::DEVICEINPUT_ZAXIS) return false;
   bool const up = axis > 0;
-  auto const wheel = up ? &i_ActionEventListener::WM_MouseWheelUp : &i_ActionEventListener::WM_MouseWheelDown;
+  auto const wheel =
+      up ? &i_ActionEventListener::WM_MouseWheelUp : &i_ActionEventListener::WM_MouseWheelDown;
   bool handled = false;
-  if (m_GlobalEvents && m_pGlobal) handled = (m_pGlobal->*wheel)(m_CursorX, m_CursorY, device, input);
+  if (m_GlobalEvents && m_pGlobal)
+    handled = (m_pGlobal->*wheel)(m_CursorX, m_CursorY, device, input);
   if (m_WindowEvents) {
     cl_Window* hit = manager->GetWindowByPoint(m_CursorX, m_CursorY, true, true);
     cl_Window* under = manager->GetWindowByPoint(m_CursorX, m_CursorY, false, true);

@@ -31,7 +31,8 @@ bool IsLineEnd(int code) { return code == kLineFeed || code == kReturn; }
 
 cl_WinLabel::cl_WinLabel() { InitLabelMembers(); }
 
-cl_WinLabel::cl_WinLabel(int x, int y, int width, int height) : cl_WinContainer(x, y, width, height) {
+cl_WinLabel::cl_WinLabel(int x, int y, int width, int height)
+    : cl_WinContainer(x, y, width, height) {
   InitLabelMembers();
 }
 
@@ -56,7 +57,8 @@ int cl_WinLabel::CharStep() const {
 
 int cl_WinLabel::LineStep() const {
   cl_WinFont const* font = GetFont();
-  return ClampToInt((font ? int64_t{font->GetCharacterHeight()} + font->GetLineSpace() : 0) + m_LineSpace);
+  return ClampToInt((font ? int64_t{font->GetCharacterHeight()} + font->GetLineSpace() : 0) +
+                    m_LineSpace);
 }
 
 // ---- settings ----
@@ -77,15 +79,19 @@ void cl_WinLabel::SetFont(cl_WinFont* font) {
 void cl_WinLabel::SetHorizontalAlignment(int alignment) {
   if (alignment == m_HAlign) return;
   m_HAlign = alignment;
-  if (!m_Text.IsEmpty()) SetPolyChange(EN_CHANGE_SIZE);
-  else if (m_spCursor) CalcCursorPosition(false);
+  if (!m_Text.IsEmpty())
+    SetPolyChange(EN_CHANGE_SIZE);
+  else if (m_spCursor)
+    CalcCursorPosition(false);
 }
 
 void cl_WinLabel::SetVerticalAlignment(int alignment) {
   if (alignment == m_VAlign) return;
   m_VAlign = alignment;
-  if (!m_Text.IsEmpty()) SetPolyChange(EN_CHANGE_SIZE);
-  else if (m_spCursor) CalcCursorPosition(false);
+  if (!m_Text.IsEmpty())
+    SetPolyChange(EN_CHANGE_SIZE);
+  else if (m_spCursor)
+    CalcCursorPosition(false);
 }
 
 void cl_WinLabel::SetAlignment(int horizontal, int vertical) {
@@ -145,7 +151,8 @@ void cl_WinLabel::ScrollVertical(bool down) {
   cl_WinFont const* font = GetFont();
   if (!font || !m_UseTextArea) return;
   int const step = font->GetCharacterHeight();
-  m_TextArea.SetY(down ? SaturatedAdd(m_TextArea.GetY(), step) : SaturatedSub(m_TextArea.GetY(), step));
+  m_TextArea.SetY(down ? SaturatedAdd(m_TextArea.GetY(), step)
+                       : SaturatedSub(m_TextArea.GetY(), step));
   SetPolyChange(EN_CHANGE_POSITION);
 }
 
@@ -164,13 +171,14 @@ void cl_WinLabel::ResizeToMinSize() {
 // ---- colours ----
 
 void cl_WinLabel::SetFontColor(int red, int green, int blue, int alpha) {
-  cl_WinColor const colour(static_cast<short>(red), static_cast<short>(green), static_cast<short>(blue),
-                           static_cast<short>(alpha));
+  cl_WinColor const colour(static_cast<short>(red), static_cast<short>(green),
+                           static_cast<short>(blue), static_cast<short>(alpha));
   if (colour == m_FontColor) return;
   m_FontColor = colour;
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pFONTCOLOR, services::cl_Vector3(static_cast<float>(red),
-                                                                                         static_cast<float>(green),
-                                                                                         static_cast<float>(blue)));
+  drawcore::cl_VectorProperty::SetValueVector(
+      *this, ms_pFONTCOLOR,
+      services::cl_Vector3(static_cast<float>(red), static_cast<float>(green),
+                           static_cast<float>(blue)));
   SetPolyChange(EN_CHANGE_COLOR);
 }
 
@@ -178,7 +186,9 @@ void cl_WinLabel::SetFontColor(cl_WinColor const& colour) {
   SetFontColor(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
 }
 
-void cl_WinLabel::SetFontColor(int position, cl_WinColor const& colour) { m_PositionColors.emplace(position, colour); }
+void cl_WinLabel::SetFontColor(int position, cl_WinColor const& colour) {
+  m_PositionColors.emplace(position, colour);
+}
 
 void cl_WinLabel::AddToAlpha(int change, bool all) {
   cl_WinContainer::AddToAlpha(change, all);
@@ -198,11 +208,13 @@ void cl_WinLabel::AttachFontColor() {
       colour = at->second;
       fromLast = std::next(at) == m_PositionColors.end();
     }
-    if (record.m_Code >= cl_WinConstants::SYMBOL_RANGE_BEGIN && record.m_Code <= cl_WinConstants::SYMBOL_RANGE_END)
+    if (record.m_Code >= cl_WinConstants::SYMBOL_RANGE_BEGIN &&
+        record.m_Code <= cl_WinConstants::SYMBOL_RANGE_END)
       colour = cl_WinColor(255, 255, 255, static_cast<short>(fromLast ? 255 : colour.GetAlpha()));
-    record.m_Color = cl_WinColor(static_cast<short>(SaturatedAdd(colour.GetRed(), m_ColorOffset[0])),
-                                 static_cast<short>(SaturatedAdd(colour.GetGreen(), m_ColorOffset[1])),
-                                 static_cast<short>(SaturatedAdd(colour.GetBlue(), m_ColorOffset[2])), 0);
+    record.m_Color =
+        cl_WinColor(static_cast<short>(SaturatedAdd(colour.GetRed(), m_ColorOffset[0])),
+                    static_cast<short>(SaturatedAdd(colour.GetGreen(), m_ColorOffset[1])),
+                    static_cast<short>(SaturatedAdd(colour.GetBlue(), m_ColorOffset[2])), 0);
     record.m_Color.SetAlpha(SaturatedAdd(colour.GetAlpha(), m_ColorOffset[3]));
     ++index;
   }
@@ -221,13 +233,17 @@ bool cl_WinLabel::CalcText() {
   int startX = 0, startY = 0, endX = 0, endY = 0, textWidth = 0;
   m_Cut = false;
   CalcCharPositions(startX, startY, endX, endY, textWidth);
-  if (m_LineFeed) CalcLineFeed(endY);
-  else CalcMaxCharClipping(textWidth);
+  if (m_LineFeed)
+    CalcLineFeed(endY);
+  else
+    CalcMaxCharClipping(textWidth);
   if (m_UseTextArea) CalcTextAreaClipping();
   if (m_ResizeAtChange) {
     int width = textWidth;
-    if (m_LineFeed) width = m_HAlign == EN_ALIGN_LEFT ? std::min(textWidth, m_FixedWidth) : m_FixedWidth;
-    int const height = ClampToInt(int64_t{endY} - startY + (m_LineFeed ? 0 : font->GetCharacterHeight()));
+    if (m_LineFeed)
+      width = m_HAlign == EN_ALIGN_LEFT ? std::min(textWidth, m_FixedWidth) : m_FixedWidth;
+    int const height =
+        ClampToInt(int64_t{endY} - startY + (m_LineFeed ? 0 : font->GetCharacterHeight()));
     SetClientAreaSize(width, height);
     CalcScreenCoordinates(false);
   }
@@ -259,7 +275,8 @@ int LeadingNumber(kernel::cl_UnicodeString const& text, int from, int to) {
 
 }  // namespace
 
-void cl_WinLabel::CalcCharPositions(int& startX, int& startY, int& endX, int& endY, int& textWidth) {
+void cl_WinLabel::CalcCharPositions(int& startX, int& startY, int& endX, int& endY,
+                                    int& textWidth) {
   cl_WinFont* font = GetFont();
   int const cs = CharStep();
   int const step = LineStep();
@@ -336,7 +353,8 @@ int cl_WinLabel::FindBreak(std::size_t record, int lastBreak) const {
   for (int p = LastPositionOf(m_Chars, record, m_Text.GetLength()); p >= 0; --p) {
     char16_t const character = m_Text[p];
     if (IsLineEnd(character)) return -1;
-    if (character == ' ' || character == kTab || character == kHyphenMark) return p == lastBreak ? -1 : p;
+    if (character == ' ' || character == kTab || character == kHyphenMark)
+      return p == lastBreak ? -1 : p;
   }
   return -1;
 }
@@ -349,8 +367,10 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
   int top = 0, bottom = 0, left = 0, right = 0;
   GetMargin(top, bottom, left, right);
   int wrap = ClampToInt(int64_t{GetPosition().GetWidth()} - left - right);
-  if (m_UseTextArea) wrap = m_TextArea.GetWidth();
-  else if (m_ResizeAtChange) wrap = m_FixedWidth;
+  if (m_UseTextArea)
+    wrap = m_TextArea.GetWidth();
+  else if (m_ResizeAtChange)
+    wrap = m_FixedWidth;
   if (!m_UseTextArea && m_MaxCharWidth != -1) wrap = std::min(wrap, m_MaxCharWidth);
   int lineY = 0, pen = 0, adjust = 0, lastBreak = -1;
   bool logged = false;
@@ -366,15 +386,16 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
       int const at = FindBreak(r, lastBreak);
       auto const breakRecord =
           at < 0 ? m_Chars.end()
-                 : std::find_if(m_Chars.begin(), m_Chars.end(), [at](st_LabelChar const& c) { return c.m_Position == at; });
+                 : std::find_if(m_Chars.begin(), m_Chars.end(),
+                                [at](st_LabelChar const& c) { return c.m_Position == at; });
       if (breakRecord == m_Chars.end()) {
         lineY = SaturatedAdd(lineY, step);
         record->m_Coordinates.SetX(0);
         if (!logged) {
           // A password never reaches the log.
           kernel::cl_String const text(m_PasswordMode ? kernel::cl_UnicodeString() : m_Text);
-          services::cl_LogSystem::GetInstance()->LogError("@HUD Could not calculate the line feed for: %s",
-                                                          text.GetBuffer());
+          services::cl_LogSystem::GetInstance()->LogError(
+              "@HUD Could not calculate the line feed for: %s", text.GetBuffer());
           logged = true;
         }
       } else {
@@ -397,7 +418,8 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
       }
     }
     if (record->m_Code != kHyphenMark) {
-      pen = ClampToInt(int64_t{record->m_Coordinates.GetX()} + record->m_Coordinates.GetWidth() + cs + adjust);
+      pen = ClampToInt(int64_t{record->m_Coordinates.GetX()} + record->m_Coordinates.GetWidth() +
+                       cs + adjust);
       record->m_Coordinates.SetY(lineY);
     }
     adjust = 0;
@@ -431,7 +453,8 @@ void cl_WinLabel::CalcMaxCharClipping(int& width) {
 void cl_WinLabel::CalcTextAreaClipping() {
   if (!m_UseTextArea || m_Chars.empty()) return;
   auto const past = std::find_if(m_Chars.begin(), m_Chars.end(), [this](st_LabelChar const& c) {
-    return SaturatedAdd(c.m_Coordinates.GetY(), c.m_Coordinates.GetHeight()) > m_TextArea.GetHeight();
+    return SaturatedAdd(c.m_Coordinates.GetY(), c.m_Coordinates.GetHeight()) >
+           m_TextArea.GetHeight();
   });
   CutAt(static_cast<std::size_t>(past - m_Chars.begin()));
 }
@@ -446,7 +469,8 @@ void cl_WinLabel::CalcHorizontalAlignment() {
     std::size_t end = start;
     while (end + 1 < m_Chars.size() && m_Chars[end + 1].m_Coordinates.GetY() <= lineY) ++end;
     cl_WinCoordinates const& last = m_Chars[end].m_Coordinates;
-    int64_t const width = int64_t{last.GetX()} + last.GetWidth() - m_Chars[start].m_Coordinates.GetX();
+    int64_t const width =
+        int64_t{last.GetX()} + last.GetWidth() - m_Chars[start].m_Coordinates.GetX();
     int64_t shift = -int64_t{x0};
     if (area > width) {
       if (m_HAlign == EN_ALIGN_RIGHT) {
@@ -467,13 +491,16 @@ void cl_WinLabel::CalcVerticalAlignment() {
   cl_WinFont const* font = GetFont();
   int const area = m_UseTextArea ? m_TextArea.GetHeight() : GetClientAreaShape().GetHeight();
   int const firstY = m_Chars.front().m_Coordinates.GetY();
-  int64_t const height =
-      int64_t{m_Chars.back().m_Coordinates.GetY()} - firstY + (font ? font->GetCharacterHeight() : 0);
+  int64_t const height = int64_t{m_Chars.back().m_Coordinates.GetY()} - firstY +
+                         (font ? font->GetCharacterHeight() : 0);
   if (height >= area) return;
   int64_t shift = -int64_t{firstY};
-  if (m_VAlign == EN_ALIGN_BOTTOM) shift += area - height;
-  else if (m_VAlign == EN_ALIGN_CENTER) shift += (area - height) / 2;
-  for (auto& record : m_Chars) record.m_Coordinates.SetY(ClampToInt(record.m_Coordinates.GetY() + shift));
+  if (m_VAlign == EN_ALIGN_BOTTOM)
+    shift += area - height;
+  else if (m_VAlign == EN_ALIGN_CENTER)
+    shift += (area - height) / 2;
+  for (auto& record : m_Chars)
+    record.m_Coordinates.SetY(ClampToInt(record.m_Coordinates.GetY() + shift));
 }
 
 // ---- drawing ----
@@ -486,7 +513,8 @@ bool cl_WinLabel::CheckCharVisibility(cl_WinCoordinates const& rect, int height)
   if (int64_t{rect.GetY()} + height > int64_t{screen.GetY()} + screen.GetHeight()) return false;
   if (m_UseTextArea) {
     if (right > int64_t{screen.GetX()} + m_TextArea.GetWidth()) return false;
-    if (int64_t{rect.GetY()} + rect.GetHeight() > int64_t{screen.GetY()} + m_TextArea.GetHeight()) return false;
+    if (int64_t{rect.GetY()} + rect.GetHeight() > int64_t{screen.GetY()} + m_TextArea.GetHeight())
+      return false;
   }
   return true;
 }
@@ -497,8 +525,8 @@ void cl_WinLabel::UpdatePoly() {
     cl_Window::UpdatePoly();
     return;
   }
-  bool const layout = m_TextChanged || HasPolyChange(EN_CHANGE_ALL) || HasPolyChange(EN_CHANGE_SIZE) ||
-                      HasPolyChange(EN_CHANGE_FONT);
+  bool const layout = m_TextChanged || HasPolyChange(EN_CHANGE_ALL) ||
+                      HasPolyChange(EN_CHANGE_SIZE) || HasPolyChange(EN_CHANGE_FONT);
   bool const colour = HasPolyChange(EN_CHANGE_VISIBILITY) || HasPolyChange(EN_CHANGE_COLOR) ||
                       HasPolyChange(EN_CHANGE_ALPHA);
   if (layout) CalcText();
@@ -525,10 +553,12 @@ void cl_WinLabel::UpdatePoly() {
     if (!record.m_spGlyph) continue;
     if (!sheetSet) sheetSet = m_spTextPoly->SetQuadTexture(record.m_spGlyph);
     cl_WinCoordinates const& at = record.m_Coordinates;
-    cl_WinCoordinates const rect(SaturatedAdd(offsetX, at.GetX()), SaturatedAdd(offsetY, at.GetY()), at.GetWidth(), at.GetHeight());
+    cl_WinCoordinates const rect(SaturatedAdd(offsetX, at.GetX()), SaturatedAdd(offsetY, at.GetY()),
+                                 at.GetWidth(), at.GetHeight());
     if (!CheckCharVisibility(rect, font->GetCharacterHeight())) continue;
     float const rgba[4] = {record.m_Color.GetRed() / 255.0f, record.m_Color.GetGreen() / 255.0f,
-                           record.m_Color.GetBlue() / 255.0f, static_cast<float>(record.m_Color.GetAlpha()) / 255.0f};
+                           record.m_Color.GetBlue() / 255.0f,
+                           static_cast<float>(record.m_Color.GetAlpha()) / 255.0f};
     if (quad < m_spTextPoly->GetQuadCount() && m_spTextPoly->IsQuadValid(quad)) {
       m_spTextPoly->SetQuadPosition(rect, 0.0f, quad);
       m_spTextPoly->SetQuadTextureCoordinates(record.m_spGlyph, cl_WinCoordinates(), quad);
@@ -538,7 +568,8 @@ void cl_WinLabel::UpdatePoly() {
     }
     ++quad;
   }
-  for (int i = quad, count = m_spTextPoly->GetQuadCount(); i < count; ++i) m_spTextPoly->ClearQuad(i);
+  for (int i = quad, count = m_spTextPoly->GetQuadCount(); i < count; ++i)
+    m_spTextPoly->ClearQuad(i);
   m_spTextPoly->Update();
   m_TextChanged = false;
 }

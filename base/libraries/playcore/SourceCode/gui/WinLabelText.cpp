@@ -92,7 +92,8 @@ void cl_WinLabel::InitLabelMembers() {
   SetValueInt(ms_pCHARSPACE, 0);
   SetValueInt(ms_pHALIGN, EN_ALIGN_LEFT);
   SetValueInt(ms_pVALIGN, EN_ALIGN_TOP);
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pFONTCOLOR, services::cl_Vector3(255, 255, 255));
+  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pFONTCOLOR,
+                                              services::cl_Vector3(255, 255, 255));
   SetValueInt(ms_pFONTCOLOR_A, m_FontColor.GetAlpha());
   SetValueInt(ms_pTEXTAREAWIDTH, 0);
   SetValueInt(ms_pTEXTAREAHEIGHT, 0);
@@ -120,7 +121,8 @@ bool cl_WinLabel::ChangeText(cl_Property const& property) {
 
 bool cl_WinLabel::ChangeResize(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && (value >= 1) != m_ResizeAtChange) SetResizeAtChange(value >= 1);
+  if (property.GetValueInt(value) && (value >= 1) != m_ResizeAtChange)
+    SetResizeAtChange(value >= 1);
   return true;
 }
 
@@ -172,13 +174,15 @@ bool cl_WinLabel::ChangeFontColorA(cl_Property const& property) {
 
 bool cl_WinLabel::ChangeTextAreaWidth(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_TextArea.GetWidth()) SetTextAreaDimension(value, m_TextArea.GetHeight());
+  if (property.GetValueInt(value) && value != m_TextArea.GetWidth())
+    SetTextAreaDimension(value, m_TextArea.GetHeight());
   return true;
 }
 
 bool cl_WinLabel::ChangeTextAreaHeight(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_TextArea.GetHeight()) SetTextAreaDimension(m_TextArea.GetWidth(), value);
+  if (property.GetValueInt(value) && value != m_TextArea.GetHeight())
+    SetTextAreaDimension(m_TextArea.GetWidth(), value);
   return true;
 }
 
@@ -228,7 +232,8 @@ void cl_WinLabel::SetText(kernel::cl_UnicodeString const& text, bool format) {
   m_Text = shown;
   if (m_Text.IsEmpty()) m_CursorOffset = 0;
   cl_WindowManager const* manager = cl_WindowManager::PeekInstance();
-  if (manager && manager->IsEditor() && m_Text.GetLength() >= 2 && m_Text[0] == '@' && m_Text[1] == 'L')
+  if (manager && manager->IsEditor() && m_Text.GetLength() >= 2 && m_Text[0] == '@' &&
+      m_Text[1] == 'L')
     m_Text.Delete(0, 2);
   SetPolyChange(EN_CHANGE_SIZE);
   m_TextChanged = true;
@@ -236,8 +241,10 @@ void cl_WinLabel::SetText(kernel::cl_UnicodeString const& text, bool format) {
 
 void cl_WinLabel::AttachText(kernel::cl_UnicodeString const& text, bool, bool atCursor) {
   TakeDefaultFont();
-  if (atCursor) m_Text.Insert(m_Text.GetLength() + m_CursorOffset, text);
-  else m_Text += text;
+  if (atCursor)
+    m_Text.Insert(m_Text.GetLength() + m_CursorOffset, text);
+  else
+    m_Text += text;
   SetPolyChange(EN_CHANGE_SIZE);
   m_TextChanged = true;
 }
@@ -281,9 +288,9 @@ bool cl_WinLabel::SetTextLabel(char const* label, std::vector<services::cl_Varia
   return cl_TextSystem::GetInstance()->MakeText(result, label, this, params);
 }
 
-bool cl_WinLabel::SetTextLabel(char const* label, services::cl_Variant const& p1, services::cl_Variant const& p2,
-                               services::cl_Variant const& p3, services::cl_Variant const& p4,
-                               services::cl_Variant const& p5) {
+bool cl_WinLabel::SetTextLabel(char const* label, services::cl_Variant const& p1,
+                               services::cl_Variant const& p2, services::cl_Variant const& p3,
+                               services::cl_Variant const& p4, services::cl_Variant const& p5) {
   std::vector<services::cl_Variant> params{p1, p2, p3, p4, p5};
   return SetTextLabel(label, params);
 }
@@ -304,8 +311,10 @@ void cl_WinLabel::SetSingleLine(bool on) { SetValueInt(ms_pSINGLELINE, on ? 1 : 
 void cl_WinLabel::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool all) {
   if (IsResolutionProcessed()) return;
   if (cl_WindowManager const* manager = cl_WindowManager::PeekInstance()) {
-    if (size == EN_ALIGN_VERTICAL || size == EN_ALIGN_BOTH) m_TextArea.SetHeight(manager->ScaleY(m_TextArea.GetHeight()));
-    if (size == EN_ALIGN_HORIZONTAL || size == EN_ALIGN_BOTH) m_TextArea.SetWidth(manager->ScaleX(m_TextArea.GetWidth()));
+    if (size == EN_ALIGN_VERTICAL || size == EN_ALIGN_BOTH)
+      m_TextArea.SetHeight(manager->ScaleY(m_TextArea.GetHeight()));
+    if (size == EN_ALIGN_HORIZONTAL || size == EN_ALIGN_BOTH)
+      m_TextArea.SetWidth(manager->ScaleX(m_TextArea.GetWidth()));
   }
   cl_WinContainer::ProcessResolution(size, position, all);
 }
@@ -328,7 +337,8 @@ bool cl_WinLabel::Save(kernel::cl_SerializeStream& stream) {
   if (!ok) return false;
   stream << m_ResizeAtChange << m_LineFeed << m_LineSpace << m_CharSpace << m_HAlign << m_VAlign;
   stream << (m_PasswordMode ? kernel::cl_UnicodeString() : m_Text);
-  stream << m_FontColor.GetRed() << m_FontColor.GetGreen() << m_FontColor.GetBlue() << m_FontColor.GetAlpha();
+  stream << m_FontColor.GetRed() << m_FontColor.GetGreen() << m_FontColor.GetBlue()
+         << m_FontColor.GetAlpha();
   stream << m_TextArea.GetHeight() << m_TextArea.GetWidth() << m_UseTextArea;
   // The fields of later versions, as far as the class's version has them.
   unsigned const version = m_cs.m_ClassVersion;

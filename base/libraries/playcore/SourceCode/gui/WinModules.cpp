@@ -40,10 +40,17 @@ EventReturnType cl_WinInputModule::InputEvent(cl_InputEvent* event) {
   if (!event) return EVENT_ERROR;
   bool handled = false;
   switch (event->m_EventType) {
-    case shellkit::EN_DEVICE_BUTTONPRESSED: handled = m_spManager->NotifyButtonPress(event); break;
-    case shellkit::EN_DEVICE_BUTTONRELEASED: handled = m_spManager->NotifyButtonRelease(event); break;
-    case shellkit::EN_DEVICE_MOVEMENT: handled = m_spManager->NotifyMove(event); break;
-    default: return EVENT_ERROR;
+    case shellkit::EN_DEVICE_BUTTONPRESSED:
+      handled = m_spManager->NotifyButtonPress(event);
+      break;
+    case shellkit::EN_DEVICE_BUTTONRELEASED:
+      handled = m_spManager->NotifyButtonRelease(event);
+      break;
+    case shellkit::EN_DEVICE_MOVEMENT:
+      handled = m_spManager->NotifyMove(event);
+      break;
+    default:
+      return EVENT_ERROR;
   }
   return handled ? EVENT_CONSUMED : EVENT_NOT_HANDLED;
 }

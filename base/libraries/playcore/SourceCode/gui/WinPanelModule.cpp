@@ -20,16 +20,20 @@ cl_WinPanelModule::~cl_WinPanelModule() {
 bool cl_WinPanelModule::Enable(int priority) {
   if (!cl_GameModule::Enable(priority)) return false;
   for (auto const& element : m_Elements) {
-    if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(element.Get())) m_spManager->Register(*sprite, 0);
-    else if (auto* window = ::yarvo::DynamicCast<cl_Window>(element.Get())) m_spManager->Register(*window, 0, 0);
+    if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(element.Get()))
+      m_spManager->Register(*sprite, 0);
+    else if (auto* window = ::yarvo::DynamicCast<cl_Window>(element.Get()))
+      m_spManager->Register(*window, 0, 0);
   }
   return true;
 }
 
 bool cl_WinPanelModule::Disable() {
   for (auto const& element : m_Elements) {
-    if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(element.Get())) m_spManager->Unregister(*sprite, true);
-    else if (auto* window = ::yarvo::DynamicCast<cl_Window>(element.Get())) m_spManager->Unregister(*window, true);
+    if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(element.Get()))
+      m_spManager->Unregister(*sprite, true);
+    else if (auto* window = ::yarvo::DynamicCast<cl_Window>(element.Get()))
+      m_spManager->Unregister(*window, true);
   }
   m_Elements.clear();
   return cl_GameModule::Disable();

@@ -153,11 +153,9 @@ bool cl_WinScreenElement::CalcScreenCoordinates(bool deep) {
     point.y = std::clamp(point.y, areaTop, areaBottom);
     clamped = clamped || was.x != point.x || was.y != point.y;
   }
-  float const limit =
-      std::min(std::max(m_HideBorder, 0.0f), static_cast<float>(SaturatedSub(GetPosition().GetWidth(), 5)));
-  auto edge = [](float a, float b) {
-    return std::trunc(std::fabs(a - b));
-  };
+  float const limit = std::min(std::max(m_HideBorder, 0.0f),
+                               static_cast<float>(SaturatedSub(GetPosition().GetWidth(), 5)));
+  auto edge = [](float a, float b) { return std::trunc(std::fabs(a - b)); };
   bool const tooShort = edge(m_ScreenPoints[0].x, m_ScreenPoints[3].x) < limit ||
                         edge(m_ScreenPoints[2].x, m_ScreenPoints[1].x) < limit ||
                         edge(m_ScreenPoints[0].y, m_ScreenPoints[1].y) < limit ||

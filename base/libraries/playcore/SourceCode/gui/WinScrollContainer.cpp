@@ -241,13 +241,15 @@ void cl_WinScrollContainer::Update() {
   place(*current, SaturatedAdd(x0, slot), m_CurrentAlpha);
   if (next) place(*next, SaturatedAdd(x0, SaturatedAdd(slot, slot)), m_SideAlpha);
   int const clientWidth = GetClientAreaPosition().GetWidth();
-  int const y = ClampToInt((int64_t{std::max(m_ElementHeight, m_ButtonHeight)} - m_ButtonHeight) / 2);
+  int const y =
+      ClampToInt((int64_t{std::max(m_ElementHeight, m_ButtonHeight)} - m_ButtonHeight) / 2);
   if (m_spLeftButton) {
     m_spLeftButton->SetPosition(0, y, m_ButtonWidth, m_ButtonHeight);
     m_spLeftButton->CalcScreenCoordinates(true);
   }
   if (m_spRightButton)
-    m_spRightButton->SetPosition(SaturatedSub(clientWidth, m_ButtonWidth), y, m_ButtonWidth, m_ButtonHeight);
+    m_spRightButton->SetPosition(SaturatedSub(clientWidth, m_ButtonWidth), y, m_ButtonWidth,
+                                 m_ButtonHeight);
   for (auto const& element : m_Elements) {
     if (element == current || element == next || element == previous) continue;
     element->Hide();

@@ -33,8 +33,9 @@ namespace {
 // for ever: it is refused where it enters, with a log line naming the slider.
 bool Finite(cl_WinSlider const& slider, char const* what, float value) {
   if (std::isfinite(value)) return true;
-  services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W Slider '%s' refuses the %s %f", slider.GetName(true),
-                                                    what, static_cast<double>(value));
+  services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W Slider '%s' refuses the %s %f",
+                                                    slider.GetName(true), what,
+                                                    static_cast<double>(value));
   return false;
 }
 
@@ -367,7 +368,8 @@ void cl_WinSlider::SetCurrentValue(float value, bool moveKnob) {
     float const span = state.m_Maximum - state.m_Minimum;
     int offset = 0;
     if (span != 0.0f)
-      offset = TruncateToInt((value - state.m_Minimum) * static_cast<float>(state.m_PixelRange) / span);
+      offset =
+          TruncateToInt((value - state.m_Minimum) * static_cast<float>(state.m_PixelRange) / span);
     MoveKnobTo(offset);
   }
   StoreInModel(value);
@@ -542,8 +544,10 @@ bool cl_WinSlider::ChangeSliderAlignment(cl_Property const& property) {
 bool cl_WinSlider::ChangeSliderStepwidth(cl_Property const& property) {
   float value = 0.0f;
   if (!m_pState || !property.GetValueFloat(value)) return true;
-  if (Finite(*this, "step width", value)) m_pState->m_StepWidth = value;
-  else SetValueFloat(ms_pSLIDER_STEPWIDTH, m_pState->m_StepWidth);
+  if (Finite(*this, "step width", value))
+    m_pState->m_StepWidth = value;
+  else
+    SetValueFloat(ms_pSLIDER_STEPWIDTH, m_pState->m_StepWidth);
   return true;
 }
 

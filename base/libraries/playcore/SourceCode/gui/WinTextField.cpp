@@ -12,7 +12,8 @@ YARVO_IMPLEMENT_CLASS(cl_WinTextField, cl_WinLabel, 0)
 
 cl_WinTextField::cl_WinTextField() { InitTextField(); }
 
-cl_WinTextField::cl_WinTextField(int x, int y, int width, int height) : cl_WinLabel(x, y, width, height) {
+cl_WinTextField::cl_WinTextField(int x, int y, int width, int height)
+    : cl_WinLabel(x, y, width, height) {
   InitTextField();
 }
 
@@ -27,7 +28,9 @@ void cl_WinTextField::InitTextField() {
   SetCanGetFocus(true);
 }
 
-cl_Sprite* cl_WinTextField::GetCursor() const { return ::yarvo::DynamicCast<cl_Sprite>(GetCursorObject()); }
+cl_Sprite* cl_WinTextField::GetCursor() const {
+  return ::yarvo::DynamicCast<cl_Sprite>(GetCursorObject());
+}
 
 void cl_WinTextField::SetType(en_TextFieldType type) {
   if (type == GetType()) return;
@@ -71,15 +74,20 @@ void cl_WinTextField::CalcCursorPosition(bool show) {
     if (back >= static_cast<int>(chars.size())) {
       y = chars.front().m_Coordinates.GetY();
     } else {
-      cl_WinCoordinates const& at = chars[chars.size() - 1 - static_cast<std::size_t>(back)].m_Coordinates;
+      cl_WinCoordinates const& at =
+          chars[chars.size() - 1 - static_cast<std::size_t>(back)].m_Coordinates;
       x = SaturatedAdd(at.GetX(), at.GetWidth());
       y = at.GetY();
     }
   } else {
-    if (GetHorizontalAlignment() == EN_ALIGN_RIGHT) x = SaturatedSub(client.GetWidth(), 2);
-    else if (GetHorizontalAlignment() == EN_ALIGN_CENTER) x = client.GetWidth() / 2;
-    if (GetVerticalAlignment() == EN_ALIGN_BOTTOM) y = SaturatedSub(client.GetHeight(), height);
-    else if (GetVerticalAlignment() == EN_ALIGN_CENTER) y = ClampToInt((int64_t{client.GetHeight()} - height) / 2);
+    if (GetHorizontalAlignment() == EN_ALIGN_RIGHT)
+      x = SaturatedSub(client.GetWidth(), 2);
+    else if (GetHorizontalAlignment() == EN_ALIGN_CENTER)
+      x = client.GetWidth() / 2;
+    if (GetVerticalAlignment() == EN_ALIGN_BOTTOM)
+      y = SaturatedSub(client.GetHeight(), height);
+    else if (GetVerticalAlignment() == EN_ALIGN_CENTER)
+      y = ClampToInt((int64_t{client.GetHeight()} - height) / 2);
   }
   cursor->SetPosition(cl_WinCoordinates(x, y, cursor->GetPosition().GetWidth(), height));
   if (show) {
@@ -108,7 +116,8 @@ void cl_WinTextField::cl_TextFieldWinListener::WM_GotFocus() {
 void cl_WinTextField::cl_TextFieldWinListener::WM_LostFocus() {
   if (m_pCursor) m_pCursor->Hide();
   if (!m_pField) return;
-  if (auto* keys = ::yarvo::DynamicCast<cl_TextFieldListener>(m_pField->GetActionEventListener())) keys->Reset();
+  if (auto* keys = ::yarvo::DynamicCast<cl_TextFieldListener>(m_pField->GetActionEventListener()))
+    keys->Reset();
 }
 
 }  // namespace yarvo::playcore

@@ -159,8 +159,10 @@ bool cl_Window::ChangeEnabled(cl_Property const& property) {
   int value = 0;
   if (!property.GetValueInt(value)) return true;
   if ((value > 0) == m_Enabled) return true;
-  if (value > 0) Enable();
-  else Disable();
+  if (value > 0)
+    Enable();
+  else
+    Disable();
   return true;
 }
 
@@ -176,7 +178,8 @@ void cl_Window::SetPosition(int x, int y, int width, int height) {
 
 bool cl_Window::RemoveFromTabOrder() {
   if (m_HasFocus)
-    if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) manager->RemoveFocusWindow(*this);
+    if (cl_WindowManager* manager = cl_WindowManager::PeekInstance())
+      manager->RemoveFocusWindow(*this);
   m_CanGetFocus = false;
   if (!m_pNextTab || !m_pPrevTab || (m_pNextTab == this && m_pPrevTab == this)) return false;
   m_pPrevTab->m_pNextTab = m_pNextTab;
@@ -198,7 +201,9 @@ bool cl_Window::ChangeTabPosition(cl_Property const& property) {
 
 // ---- window flags ----
 
-bool cl_Window::GetPropertyState(int index) const { return index >= 0 && index < 3 && m_Flags[index]; }
+bool cl_Window::GetPropertyState(int index) const {
+  return index >= 0 && index < 3 && m_Flags[index];
+}
 
 void cl_Window::SetProperty(int index, bool on) {
   switch (index) {
@@ -213,8 +218,10 @@ void cl_Window::SetProperty(int index, bool on) {
     case 2:
       if (m_Flags[2] == on) break;
       if (m_spBorder) {
-        if (on && IsOwnVisible()) m_spBorder->Show();
-        else m_spBorder->Hide();
+        if (on && IsOwnVisible())
+          m_spBorder->Show();
+        else
+          m_spBorder->Hide();
       }
       m_Flags[2] = on;
       SetValueInt(ms_pSHOW_BORDER, on ? 1 : 0);
@@ -258,8 +265,10 @@ bool cl_Window::SetBorder(cl_WinBorder& border) {
   border.SetIsRegistered(true);
   border.SetOwner(this);
   ForceCalculation();
-  if (m_Flags[2] && IsOwnVisible()) border.Show();
-  else border.Hide();
+  if (m_Flags[2] && IsOwnVisible())
+    border.Show();
+  else
+    border.Hide();
   border.SetName("Border");
   AddChild(border);
   return true;
@@ -411,18 +420,24 @@ void cl_Window::SetActionEventListener(i_ActionEventListener* listener, bool own
   m_bOwnsActionListener = owns;
 }
 
-bool cl_Window::SetWinEventScript(kernel::cl_String const& script, kernel::cl_String const& eventName) {
+bool cl_Window::SetWinEventScript(kernel::cl_String const& script,
+                                  kernel::cl_String const& eventName) {
   if (script.IsEmpty()) return false;
-  if (!m_pWinScript) m_pWinScript = std::make_unique<cl_WinScriptListener>(script, eventName);
-  else m_pWinScript->SetScript(script);
+  if (!m_pWinScript)
+    m_pWinScript = std::make_unique<cl_WinScriptListener>(script, eventName);
+  else
+    m_pWinScript->SetScript(script);
   m_pWinScript->SetWindow(this);
   return true;
 }
 
-bool cl_Window::SetActionEventScript(kernel::cl_String const& script, kernel::cl_String const& eventName) {
+bool cl_Window::SetActionEventScript(kernel::cl_String const& script,
+                                     kernel::cl_String const& eventName) {
   if (script.IsEmpty()) return false;
-  if (!m_pActionScript) m_pActionScript = std::make_unique<cl_ActionScriptListener>(script, eventName);
-  else m_pActionScript->SetScript(script);
+  if (!m_pActionScript)
+    m_pActionScript = std::make_unique<cl_ActionScriptListener>(script, eventName);
+  else
+    m_pActionScript->SetScript(script);
   m_pActionScript->SetWindow(this);
   return true;
 }
@@ -441,10 +456,11 @@ void cl_Window::SendWinEvent(void (i_WinEventListener::*event)()) {
   if (m_pWinScript) (m_pWinScript.get()->*event)();
 }
 
-bool cl_Window::SendActionEvent(bool (i_ActionEventListener::*event)(int, int, int, int), int x, int y, int device,
-                                int input) {
+bool cl_Window::SendActionEvent(bool (i_ActionEventListener::*event)(int, int, int, int), int x,
+                                int y, int device, int input) {
   bool handled = false;
-  if (i_ActionEventListener* listener = GetActionEventListener()) handled = (listener->*event)(x, y, device, input);
+  if (i_ActionEventListener* listener = GetActionEventListener())
+    handled = (listener->*event)(x, y, device, input);
   if (m_pActionScript) handled = (m_pActionScript.get()->*event)(x, y, device, input) || handled;
   return handled;
 }
@@ -485,7 +501,9 @@ bool cl_Window::ChangeTitle(cl_Property const& property) {
   return true;
 }
 
-cl_Window* cl_Window::GetWindowByID(int id) { return static_cast<int>(GetOID()) == id ? this : nullptr; }
+cl_Window* cl_Window::GetWindowByID(int id) {
+  return static_cast<int>(GetOID()) == id ? this : nullptr;
+}
 
 i_2DObject* cl_Window::GetObjectByID(int id) { return GetWindowByID(id); }
 
@@ -516,9 +534,9 @@ bool cl_Window::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 namespace {
 
-constexpr char const* kBorderTextureProperties[9] = {"TEXTURE_SET",       "TEXTURE_LEFTUPPER", "TEXTURE_UPPER",
-                                                     "TEXTURE_RIGHTUPPER", "TEXTURE_LEFT",     "TEXTURE_RIGHT",
-                                                     "TEXTURE_LEFTLOWER", "TEXTURE_LOWER",     "TEXTURE_RIGHTLOWER"};
+constexpr char const* kBorderTextureProperties[9] = {
+    "TEXTURE_SET",   "TEXTURE_LEFTUPPER", "TEXTURE_UPPER", "TEXTURE_RIGHTUPPER", "TEXTURE_LEFT",
+    "TEXTURE_RIGHT", "TEXTURE_LEFTLOWER", "TEXTURE_LOWER", "TEXTURE_RIGHTLOWER"};
 
 }  // namespace
 
@@ -546,7 +564,8 @@ bool cl_Window::Save(kernel::cl_SerializeStream& stream) {
   drawcore::cl_VectorProperty::GetValueVector(*m_spBorder, "COLOR", rgb);
   stream << static_cast<short>(rgb.x) << static_cast<short>(rgb.y) << static_cast<short>(rgb.z);
   stream << m_spBorder->GetValueInt("COLOR_A");
-  for (int i = 0; i < 8; ++i) stream << m_spBorder->GetBorderPart(static_cast<EN_2DC_BORDER>(i))->GetColor().GetAlpha();
+  for (int i = 0; i < 8; ++i)
+    stream << m_spBorder->GetBorderPart(static_cast<EN_2DC_BORDER>(i))->GetColor().GetAlpha();
   return true;
 }
 
@@ -599,7 +618,8 @@ bool cl_Window::Load(kernel::cl_SerializeStream& stream) {
   if (!textures[0].IsEmpty()) border->SetTextures(textures[0], EN_TEXTUREMODE_TEXTURESIZE);
   for (int i = 0; i < 8; ++i)
     if (!textures[i + 1].IsEmpty())
-      border->SetTexture(static_cast<EN_2DC_BORDER>(i), textures[i + 1], EN_TEXTUREMODE_TEXTURESIZE);
+      border->SetTexture(static_cast<EN_2DC_BORDER>(i), textures[i + 1],
+                         EN_TEXTUREMODE_TEXTURESIZE);
   border->SetLeftWidth(sizes[0]);
   border->SetRightWidth(sizes[1]);
   border->SetTopHeight(sizes[2]);
@@ -622,8 +642,10 @@ bool cl_Window::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   }
   // The flag was read straight into the field; Enable and Disable write the property again.
   m_Enabled = !enabled;
-  if (enabled) Enable();
-  else Disable();
+  if (enabled)
+    Enable();
+  else
+    Disable();
   SetValueInt(ms_pDRAGABLE, m_Flags[0] ? 1 : 0);
   SetValueInt(ms_pRESIZEABLE, m_Flags[1] ? 1 : 0);
   return true;

@@ -87,7 +87,8 @@ cl_WindowManager::~cl_WindowManager() {
   if (ms_pInstance == this) ms_pInstance = nullptr;
 }
 
-bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse) {
+bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* renderer,
+                            bool hardwareMouse) {
   services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
   kernel::cl_CoreNode* gameNode = kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game");
   auto* game = ::yarvo::DynamicCast<i_Game>(gameNode);
@@ -112,8 +113,10 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   m_pInput = std::make_unique<cl_WinInput>();
   if (!m_pDefaultFont) {
     m_pDefaultFont = cl_WinFontManager::GetInstance()->GetFont(cl_WinConstants::DEFAULT_FONT_SET);
-    if (m_pDefaultFont) m_pDefaultFont->IncRefcount();
-    else log->LogMessage("subsystem", "WindowManager::Init() could not create the default font");
+    if (m_pDefaultFont)
+      m_pDefaultFont->IncRefcount();
+    else
+      log->LogMessage("subsystem", "WindowManager::Init() could not create the default font");
   }
   m_HardwareMouse = hardwareMouse;
   if (!m_spCursor) {
@@ -122,7 +125,8 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
     m_spCursor->SetRender(true);
     m_spCursor->SetAlpha(hardwareMouse ? 0 : 255, false);
     m_spCursor->SetName("Cursor");
-    SetInputCursorTexture(cl_WinConstants::DEFAULT_INPUT_CURSOR_TEXTURE, EN_TEXTUREMODE_TEXTURESIZE);
+    SetInputCursorTexture(cl_WinConstants::DEFAULT_INPUT_CURSOR_TEXTURE,
+                          EN_TEXTUREMODE_TEXTURESIZE);
   }
   if (!m_spGuiNode) {
     m_spGuiNode = new kernel::cl_CoreNode("GUI");
@@ -181,8 +185,10 @@ bool cl_WindowManager::Register(cl_Sprite& sprite, int where) {
   if (sprite.IsRegistered()) return false;
   sprite.SetIsRegistered(true);
   sprite.SetRender(true);
-  if (where == 0) m_TopLevel.emplace_front(&sprite);
-  else m_TopLevel.emplace_back(&sprite);
+  if (where == 0)
+    m_TopLevel.emplace_front(&sprite);
+  else
+    m_TopLevel.emplace_back(&sprite);
   sprite.ForceCalculation();
   m_OrderChanged = true;
   if (m_spGuiNode) m_spGuiNode->AddChild(sprite);
@@ -190,8 +196,9 @@ bool cl_WindowManager::Register(cl_Sprite& sprite, int where) {
 }
 
 bool cl_WindowManager::RemoveTopLevel(i_2DObject& element) {
-  auto it = std::find_if(m_TopLevel.begin(), m_TopLevel.end(),
-                         [&](cl_SmartPointer<i_2DObject> const& entry) { return entry.Get() == &element; });
+  auto it = std::find_if(
+      m_TopLevel.begin(), m_TopLevel.end(),
+      [&](cl_SmartPointer<i_2DObject> const& entry) { return entry.Get() == &element; });
   if (it == m_TopLevel.end()) return false;
   m_TopLevel.erase(it);
   return true;
@@ -202,8 +209,9 @@ bool cl_WindowManager::Unregister(cl_Window& window, bool) {
   cl_SmartPointer<cl_Window> keep(&window);
   window.StopUpdate();
   RemoveTopLevel(window);
-  auto it = std::find_if(m_Windows.begin(), m_Windows.end(),
-                         [&](cl_SmartPointer<cl_Window> const& entry) { return entry.Get() == &window; });
+  auto it =
+      std::find_if(m_Windows.begin(), m_Windows.end(),
+                   [&](cl_SmartPointer<cl_Window> const& entry) { return entry.Get() == &window; });
   if (it == m_Windows.end()) return false;
   m_Windows.erase(it);
   window.SetIsRegistered(false);
@@ -270,8 +278,9 @@ void cl_WindowManager::FlushObjects(bool release) {
     cl_SmartPointer<i_2DObject> front = m_TopLevel.front();
     if (release) {
       m_TopLevel.pop_front();
-      auto it = std::find_if(m_Windows.begin(), m_Windows.end(),
-                             [&](cl_SmartPointer<cl_Window> const& entry) { return entry.Get() == front.Get(); });
+      auto it = std::find_if(
+          m_Windows.begin(), m_Windows.end(),
+          [&](cl_SmartPointer<cl_Window> const& entry) { return entry.Get() == front.Get(); });
       if (it != m_Windows.end()) m_Windows.erase(it);
       front->SetIsRegistered(false);
       if (auto* window = ::yarvo::DynamicCast<cl_Window>(front.Get())) ForgetWindow(*window);
@@ -283,7 +292,8 @@ void cl_WindowManager::FlushObjects(bool release) {
     // leaves as an element, so that the loop ends.
     if (!m_TopLevel.empty() && m_TopLevel.front() == front) {
       auto* window = ::yarvo::DynamicCast<cl_Window>(front.Get());
-      if (!(window ? Unregister(*window, false) : Unregister(*front, false))) RemoveTopLevel(*front);
+      if (!(window ? Unregister(*window, false) : Unregister(*front, false)))
+        RemoveTopLevel(*front);
     }
   }
   // Let go without unregistering, the windows leave no ring behind that the manager would walk.
@@ -295,7 +305,9 @@ void cl_WindowManager::FlushObjects(bool release) {
 // ---- lookup ----
 
 cl_Window* cl_WindowManager::GetWindowByPoint(int x, int y, bool deep, bool focusable) {
-  auto passes = [focusable](cl_Window const& w) { return focusable ? CanTakeFocus(w) : w.IsVisible(); };
+  auto passes = [focusable](cl_Window const& w) {
+    return focusable ? CanTakeFocus(w) : w.IsVisible();
+  };
   for (auto const& element : m_TopLevel) {
     auto* hit = ::yarvo::DynamicCast<cl_Window>(element->GetByPoint(x, y, deep, true, !focusable));
     if (!hit) continue;
@@ -315,8 +327,8 @@ i_2DObject* cl_WindowManager::GetObjectByPoint(int x, int y, bool deep, bool vis
   return nullptr;
 }
 
-bool cl_WindowManager::GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
-                                        bool overlap) {
+bool cl_WindowManager::GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right,
+                                        int bottom, bool overlap) {
   for (auto const& element : m_TopLevel) element->GetByRect(out, left, top, right, bottom, overlap);
   return !out.empty();
 }
@@ -373,10 +385,13 @@ bool cl_WindowManager::LoadPanel(char const* file) {
   if (!stream.Load(file)) return false;
   cl_SmartPointer<cl_WinPanelModule> panel(new cl_WinPanelModule());
   for (int i = 0; i < stream.GetSerializeableCnt(); ++i)
-    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i))) panel->AddObject(element);
-  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i)))
+      panel->AddObject(element);
+  auto* game =
+      ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
   if (!game) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W LoadPanel %s: no game to attach the panel to", file);
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@GUI #W LoadPanel %s: no game to attach the panel to", file);
     return true;
   }
   game->AttachModule(file, *panel);
@@ -385,7 +400,8 @@ bool cl_WindowManager::LoadPanel(char const* file) {
 }
 
 bool cl_WindowManager::ClosePanel(char const* name) {
-  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  auto* game =
+      ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
   if (game && name) game->DetachModule(name);
   return true;
 }
@@ -419,8 +435,8 @@ void cl_WindowManager::SetTaborder(cl_Window& window, int position) {
       for (int i = 0;; ++i) {
         current = reached->GetLastTabWindow();
         next = current->GetNextTabWindow();
-        if ((current->GetTabPosition() < position && position <= next->GetTabPosition()) || i >= m_TabCount - 1 ||
-            i + 1 > position)
+        if ((current->GetTabPosition() < position && position <= next->GetTabPosition()) ||
+            i >= m_TabCount - 1 || i + 1 > position)
           break;
         reached = next;
       }
@@ -507,7 +523,8 @@ bool cl_WindowManager::SetNextValidFocusWindow(cl_Window& window) {
 void cl_WindowManager::MakeTabStep(bool forward) {
   if (!m_pFocus) return;
   m_LastTabForward = forward;
-  if (cl_Window* next = forward ? GetNextFocusWindow() : GetPrevFocusWindow()) SetFocusWindow(*next);
+  if (cl_Window* next = forward ? GetNextFocusWindow() : GetPrevFocusWindow())
+    SetFocusWindow(*next);
 }
 
 void cl_WindowManager::TriggerFocusWindow(bool press, int device, int input, bool ownWindow) {
@@ -516,8 +533,9 @@ void cl_WindowManager::TriggerFocusWindow(bool press, int device, int input, boo
   cl_Window* target = m_pFocus;
   if (!ownWindow)
     while (cl_WinContainer* parent = target->GetParentWindow()) target = parent;
-  target->SendActionEvent(press ? &i_ActionEventListener::WM_ButtonPressed : &i_ActionEventListener::WM_ButtonReleased,
-                          at.GetX(), at.GetY(), device, input);
+  target->SendActionEvent(
+      press ? &i_ActionEventListener::WM_ButtonPressed : &i_ActionEventListener::WM_ButtonReleased,
+      at.GetX(), at.GetY(), device, input);
 }
 
 void cl_WindowManager::SetModalMode(cl_Window& window) {
@@ -543,7 +561,8 @@ void cl_WindowManager::DebugLogTabOrder(cl_Window* start) {
     char const* word;
     cl_Window* (cl_Window::*step)() const;
   };
-  for (st_Way const way : {st_Way{"Next", &cl_Window::GetNextTabWindow}, st_Way{"Prev", &cl_Window::GetPrevTabWindow}}) {
+  for (st_Way const way : {st_Way{"Next", &cl_Window::GetNextTabWindow},
+                           st_Way{"Prev", &cl_Window::GetPrevTabWindow}}) {
     log->LogMessage("gui", "@gui pBeginName: %s, ID: %i", start->GetName(false),
                     static_cast<int>(start->GetOID()));
     int count = 0;
@@ -554,8 +573,8 @@ void cl_WindowManager::DebugLogTabOrder(cl_Window* start) {
                         w->GetName(false), static_cast<int>(w->GetOID()));
         break;
       }
-      log->LogMessage("gui", "@gui %s pCurrentName: %s, ID: %i", way.word,
-                      w->GetName(false), static_cast<int>(w->GetOID()));
+      log->LogMessage("gui", "@gui %s pCurrentName: %s, ID: %i", way.word, w->GetName(false),
+                      static_cast<int>(w->GetOID()));
     }
     log->LogMessage("gui", "@gui NumOfTabs: %i", count);
   }
@@ -566,12 +585,13 @@ void cl_WindowManager::DebugLogTabOrder(cl_Window* start) {
 cl_Sprite* cl_WindowManager::GetInputCursor() const { return m_spCursor; }
 
 bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
-                                             cl_WinColor, int, cl_WinColor, int, int x, int y, int, int) {
+                                             cl_WinColor, int, cl_WinColor, int, int x, int y, int,
+                                             int) {
   if (m_HardwareMouse) {
     // The system may have dropped the cursor (a lost device, a mode change): the application asks
     // for it once, and the picture is loaded again.
-    auto* application =
-        ::yarvo::DynamicCast<shellkit::i_Application>(kernel::cl_Core::GetInstance()->FindNode("\\Application"));
+    auto* application = ::yarvo::DynamicCast<shellkit::i_Application>(
+        kernel::cl_Core::GetInstance()->FindNode("\\Application"));
     if (application && application->ReinitCursor()) {
       application->ReinitCursor(false);
       m_HardwareCursorName = "";
@@ -584,10 +604,12 @@ bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2
   }
   if (!m_spCursor) return false;
   return m_spCursor->SetBackgroundTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
-                                          cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
+                                          cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0,
+                                          0, false);
 }
 
-bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode) {
+bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name,
+                                             EN_2DC_TEXTUREMODE mode) {
   return SetInputCursorTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
                                cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
 }
@@ -607,7 +629,9 @@ bool cl_WindowManager::CursorOverWindow(cl_Window* window) {
   return window->GetRelativePosition().ContainsPoint(x, y);
 }
 
-bool cl_WindowManager::IsInputCursorVisible() const { return m_spCursor && m_spCursor->IsVisible(); }
+bool cl_WindowManager::IsInputCursorVisible() const {
+  return m_spCursor && m_spCursor->IsVisible();
+}
 
 bool cl_WindowManager::SetCursorPosition(int x, int y) {
   if (!m_spCursor) return false;
@@ -617,7 +641,9 @@ bool cl_WindowManager::SetCursorPosition(int x, int y) {
 
 // ---- input ----
 
-bool cl_WindowManager::NotifyMove(cl_InputEvent* event) { return m_pInput && event && m_pInput->Movement(event); }
+bool cl_WindowManager::NotifyMove(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->Movement(event);
+}
 
 bool cl_WindowManager::NotifyButtonPress(cl_InputEvent* event) {
   return m_pInput && event && m_pInput->ButtonPressed(event);
@@ -715,11 +741,17 @@ bool cl_WindowManager::PreloadObject(i_2DObject* element) {
   return element && m_p3DLib && m_p3DLib->PreloadObject(element, true);
 }
 
-bool cl_WindowManager::CreateScreenBufferSprite() { return m_p3DLib && m_p3DLib->CreateScreenBufferSprite(); }
+bool cl_WindowManager::CreateScreenBufferSprite() {
+  return m_p3DLib && m_p3DLib->CreateScreenBufferSprite();
+}
 
-bool cl_WindowManager::RemoveScreenBufferSprite() { return m_p3DLib && m_p3DLib->RemoveScreenBufferSprite(); }
+bool cl_WindowManager::RemoveScreenBufferSprite() {
+  return m_p3DLib && m_p3DLib->RemoveScreenBufferSprite();
+}
 
-void cl_WindowManager::SetDefaultColorKey(cl_WinColor colour) { cl_WinConstants::DEFAULT_COLOR_KEY = colour; }
+void cl_WindowManager::SetDefaultColorKey(cl_WinColor colour) {
+  cl_WinConstants::DEFAULT_COLOR_KEY = colour;
+}
 
 void cl_WindowManager::SetDefaultDelimiterColor(cl_WinColor colour) {
   cl_WinConstants::DEFAULT_DELIMITER_COLOR = colour;
@@ -733,48 +765,56 @@ EN_2DC_TEXTUREMODE Mode(int mode) { return static_cast<EN_2DC_TEXTUREMODE>(mode)
 
 }  // namespace
 
-bool cl_WindowManager::SetTexture(i_2DObject& element, kernel::cl_String const& name, int mode, bool flag) {
+bool cl_WindowManager::SetTexture(i_2DObject& element, kernel::cl_String const& name, int mode,
+                                  bool flag) {
   return element.SetBackgroundTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
-                                      cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, flag);
+                                      cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
+                                      flag);
 }
 
-bool cl_WindowManager::SetTexture(cl_WinBorder& border, kernel::cl_String const& set, int mode, bool) {
+bool cl_WindowManager::SetTexture(cl_WinBorder& border, kernel::cl_String const& set, int mode,
+                                  bool) {
   return border.SetTextures(set, Mode(mode));
 }
 
 // The button's and the slider's setters take their arguments in orders of their own.
-bool cl_WindowManager::SetButtonReleasedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
-                                                bool) {
-  return button.SetReleasedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
-                                   cl_WinConstants::DEFAULT_COLOR_KEY, 32);
+bool cl_WindowManager::SetButtonReleasedTexture(cl_WinButton& button, kernel::cl_String const& name,
+                                                int mode, bool) {
+  return button.SetReleasedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR,
+                                   -1, 0, 0, 0, 0, cl_WinConstants::DEFAULT_COLOR_KEY, 32);
 }
 
-bool cl_WindowManager::SetButtonPressedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool) {
-  return button.SetPressedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
-                                  cl_WinConstants::DEFAULT_COLOR_KEY, 32);
+bool cl_WindowManager::SetButtonPressedTexture(cl_WinButton& button, kernel::cl_String const& name,
+                                               int mode, bool) {
+  return button.SetPressedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1,
+                                  0, 0, 0, 0, cl_WinConstants::DEFAULT_COLOR_KEY, 32);
 }
 
-bool cl_WindowManager::SetButtonCursorOverTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
-                                                  bool) {
-  return button.SetCursorOverTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
-                                     cl_WinConstants::DEFAULT_COLOR_KEY, 32);
+bool cl_WindowManager::SetButtonCursorOverTexture(cl_WinButton& button,
+                                                  kernel::cl_String const& name, int mode, bool) {
+  return button.SetCursorOverTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR,
+                                     -1, 0, 0, 0, 0, cl_WinConstants::DEFAULT_COLOR_KEY, 32);
 }
 
-bool cl_WindowManager::SetButtonReleasedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
-                                                bool) {
+bool cl_WindowManager::SetButtonReleasedTexture(cl_WinSlider& slider, kernel::cl_String const& name,
+                                                int mode, bool) {
   return slider.SetSliderReleasedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
-                                         cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+                                         cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0,
+                                         0);
 }
 
-bool cl_WindowManager::SetButtonPressedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool) {
+bool cl_WindowManager::SetButtonPressedTexture(cl_WinSlider& slider, kernel::cl_String const& name,
+                                               int mode, bool) {
   return slider.SetSliderPressedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
-                                        cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+                                        cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0,
+                                        0);
 }
 
-bool cl_WindowManager::SetButtonCursorOverTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
-                                                  bool) {
+bool cl_WindowManager::SetButtonCursorOverTexture(cl_WinSlider& slider,
+                                                  kernel::cl_String const& name, int mode, bool) {
   return slider.SetSliderCursorOverTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
-                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0,
+                                           0);
 }
 
 void cl_WindowManager::RemoveTexture(i_2DObject& element) { element.RemoveBackgroundTexture(); }
@@ -797,7 +837,8 @@ void cl_WindowManager::ForceCalculation(i_2DObject* element) {
 }
 
 void cl_WindowManager::RemoveFromCalculateVector(i_2DObject* element) {
-  m_Calculations.erase(std::remove(m_Calculations.begin(), m_Calculations.end(), element), m_Calculations.end());
+  m_Calculations.erase(std::remove(m_Calculations.begin(), m_Calculations.end(), element),
+                       m_Calculations.end());
 }
 
 void cl_WindowManager::DropEffects() {
@@ -848,12 +889,14 @@ void cl_WindowManager::ClearScreen(cl_WinColor const& colour) {
 }
 
 void cl_WindowManager::SetFadeScreenCallback(i_WinEffectCallback* callback) {
-  if (m_spFadeSprite && m_spFadeSprite->GetEffect()) m_spFadeSprite->GetEffect()->SetWinEffectCallback(callback, false);
+  if (m_spFadeSprite && m_spFadeSprite->GetEffect())
+    m_spFadeSprite->GetEffect()->SetWinEffectCallback(callback, false);
   m_pFadeCallback.reset(callback);
 }
 
 void cl_WindowManager::RemoveFadeScreenCallback() {
-  if (m_spFadeSprite && m_spFadeSprite->GetEffect()) m_spFadeSprite->GetEffect()->SetWinEffectCallback(nullptr, false);
+  if (m_spFadeSprite && m_spFadeSprite->GetEffect())
+    m_spFadeSprite->GetEffect()->SetWinEffectCallback(nullptr, false);
   m_pFadeCallback.reset();
 }
 

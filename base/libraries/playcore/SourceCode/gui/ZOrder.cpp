@@ -8,8 +8,9 @@
 namespace yarvo::playcore {
 
 bool MoveInZOrder(t_ZOrderList& list, i_2DObject& element, EN_2DC_Z_ORDER move, int steps) {
-  auto it = std::find_if(list.begin(), list.end(),
-                         [&](cl_SmartPointer<i_2DObject> const& entry) { return entry.Get() == &element; });
+  auto it = std::find_if(list.begin(), list.end(), [&](cl_SmartPointer<i_2DObject> const& entry) {
+    return entry.Get() == &element;
+  });
   if (it == list.end() || move > EN_ZORDER_BACKWARD) return false;
   int const index = static_cast<int>(std::distance(list.begin(), it));
   int const size = static_cast<int>(list.size());
@@ -19,18 +20,28 @@ bool MoveInZOrder(t_ZOrderList& list, i_2DObject& element, EN_2DC_Z_ORDER move, 
     list.insert(std::next(list.begin(), std::clamp(target, 0, size - 1)), held);
   };
   switch (move) {
-    case EN_ZORDER_FRONT: moveTo(0); break;
-    case EN_ZORDER_BACK: moveTo(size - 1); break;
+    case EN_ZORDER_FRONT:
+      moveTo(0);
+      break;
+    case EN_ZORDER_BACK:
+      moveTo(size - 1);
+      break;
     // A negative step count leaves the element where it is.
     case EN_ZORDER_FORWARD:
-      if (int64_t{index} - steps <= 0) moveTo(0);
-      else if (steps == 0) return false;
-      else if (steps > 0) moveTo(index - steps);
+      if (int64_t{index} - steps <= 0)
+        moveTo(0);
+      else if (steps == 0)
+        return false;
+      else if (steps > 0)
+        moveTo(index - steps);
       break;
     case EN_ZORDER_BACKWARD:
-      if (int64_t{index} + steps >= size - 1) moveTo(size - 1);
-      else if (steps == 0) return false;
-      else if (steps > 0) moveTo(index + steps);
+      if (int64_t{index} + steps >= size - 1)
+        moveTo(size - 1);
+      else if (steps == 0)
+        return false;
+      else if (steps > 0)
+        moveTo(index + steps);
       break;
   }
   return true;

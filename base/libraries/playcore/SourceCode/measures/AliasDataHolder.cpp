@@ -26,7 +26,9 @@ cl_WeakPointer<cl_AliasDataHolder>& GlobalHolder() {
   return *holder;
 }
 
-std::string_view View(char const* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view View(char const* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
 
 // The smallest bytes a saved alias entry takes: the name's length and the link ID.
 constexpr int kMinSavedAlias = 8;
@@ -50,7 +52,9 @@ cl_AliasDataHolder::~cl_AliasDataHolder() {
 
 // ---- the global holder ----
 
-void cl_AliasDataHolder::SetGlobalDataHolder(cl_AliasDataHolder* holder) { GlobalHolder() = holder; }
+void cl_AliasDataHolder::SetGlobalDataHolder(cl_AliasDataHolder* holder) {
+  GlobalHolder() = holder;
+}
 
 cl_AliasDataHolder* cl_AliasDataHolder::GetGlobalDataHolder() { return GlobalHolder().Get(); }
 
@@ -171,7 +175,8 @@ kernel::cl_CoreNode* cl_AliasDataHolder::ObtainAliasedList(char const* name) {
 
 void cl_AliasDataHolder::SetLocalDataString(char const* name, char const* value) {
   if (!name || !value) return;
-  if (kernel::cl_Property* present = FindOwn(name); present && present->IsExactly<kernel::cl_FloatProperty>()) {
+  if (kernel::cl_Property* present = FindOwn(name);
+      present && present->IsExactly<kernel::cl_FloatProperty>()) {
     RemoveProperty(name);
   }
   SetValueString(name, value);
@@ -290,7 +295,8 @@ bool cl_AliasDataHolder::Load(kernel::cl_SerializeStream& stream) {
   int32_t count = 0;
   stream >> count;
   if (count < 0 || count > stream.BytesLeft() / kMinSavedAlias) {
-    Log().LogError("@Measures #E cl_AliasDataHolder::Load: %d aliases do not fit in the stream", count);
+    Log().LogError("@Measures #E cl_AliasDataHolder::Load: %d aliases do not fit in the stream",
+                   count);
     return false;
   }
   m_LoadedNames.reserve(static_cast<size_t>(count));

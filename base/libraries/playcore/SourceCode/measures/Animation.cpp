@@ -25,8 +25,10 @@ namespace yarvo::playcore {
 // Version 1 added the transforms of the attached models and the motions, version 2 the scales.
 YARVO_IMPLEMENT_CLASS(cl_Animation, cl_SimObject, 2)
 
-kernel::cl_PropertyID const* cl_Animation::ms_pDestination = kernel::cl_PropertyIDFactory::Intern("Destination");
-kernel::cl_PropertyID const* cl_Animation::ms_pSpeed = kernel::cl_PropertyIDFactory::Intern("Speed");
+kernel::cl_PropertyID const* cl_Animation::ms_pDestination =
+    kernel::cl_PropertyIDFactory::Intern("Destination");
+kernel::cl_PropertyID const* cl_Animation::ms_pSpeed =
+    kernel::cl_PropertyIDFactory::Intern("Speed");
 
 namespace {
 
@@ -40,7 +42,9 @@ constexpr float kMoveReach = 1000.0f;
 constexpr float kParticleDuration = 1.0e15f;
 constexpr int kParticleCount = 999999;
 
-char const* NameOf(kernel::cl_CoreNode* object) { return object && object->GetName() ? object->GetName() : "(unnamed)"; }
+char const* NameOf(kernel::cl_CoreNode* object) {
+  return object && object->GetName() ? object->GetName() : "(unnamed)";
+}
 char const* Text(char const* text) { return text ? text : "(null)"; }
 
 bool GetVector(kernel::cl_CoreNode& object, kernel::cl_PropertyID const* id, cl_Vector3& out) {
@@ -66,7 +70,8 @@ void cl_Animation::SetNextAnimationScene(drawcore::i_Scene3D* scene) {
 drawcore::i_Scene3D* cl_Animation::GetAnimationScene() {
   if (!m_wpScene && !m_bSceneLookedUp) {
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-    m_wpScene = core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
+    m_wpScene = core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain"))
+                     : nullptr;
     m_bSceneLookedUp = m_wpScene.Get() != nullptr;
   }
   return m_wpScene.Get();
@@ -82,7 +87,8 @@ bool cl_Animation::Deinit() {
 
 kernel::cl_CoreNode* cl_Animation::AliasedNode(kernel::cl_String const& alias) const {
   cl_AliasDataHolder* holder = m_wpDataHolder.Get();
-  return holder ? yarvo::DynamicCast<kernel::cl_CoreNode>(holder->GetAlias(alias.GetBuffer())) : nullptr;
+  return holder ? yarvo::DynamicCast<kernel::cl_CoreNode>(holder->GetAlias(alias.GetBuffer()))
+                : nullptr;
 }
 
 char const* cl_Animation::AliasOf(kernel::cl_CoreNode* object) const {
@@ -124,7 +130,8 @@ cl_SmartPointer<drawcore::i_Object3D> cl_Animation::RecreateObject(char const* f
   }
   cl_SmartPointer<drawcore::i_Object3D> object = world->LoadModel(fileName);
   if (!object) {
-    Log().LogError("%sFailed to recreate the object %s. Probably wrong filename ?", kErr, Text(fileName));
+    Log().LogError("%sFailed to recreate the object %s. Probably wrong filename ?", kErr,
+                   Text(fileName));
     return nullptr;
   }
   if (!scene->AddObject(object)) {
@@ -286,8 +293,8 @@ void cl_Animation::SetScaleOfNode(kernel::cl_CoreNode* object, float scale) {
 
 // ---- placing and measuring ----
 
-bool cl_Animation::SetPosition(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute,
-                               bool worldAxes) {
+bool cl_Animation::SetPosition(kernel::cl_CoreNode* object, float x, float y, float z,
+                               bool absolute, bool worldAxes) {
   if (!object) {
     Log().LogError("%sSetPosition: No object was provided for the function", kErr);
     return false;
@@ -314,7 +321,8 @@ bool cl_Animation::SetPositionTo(kernel::cl_CoreNode* object, kernel::cl_CoreNod
   return GetPosOfNode(target, position) && SetPosOfNode(object, position);
 }
 
-bool cl_Animation::SetRotation(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute) {
+bool cl_Animation::SetRotation(kernel::cl_CoreNode* object, float x, float y, float z,
+                               bool absolute) {
   if (!object) {
     Log().LogError("%sSetRotation: No object was provided for the function", kErr);
     return false;
@@ -386,17 +394,20 @@ bool cl_Animation::AddMoving(kernel::cl_CoreNode* object) {
   auto const same = [alias](kernel::cl_String const& name) {
     return cl_AliasDataHolder::AliasStringCompare(name.GetBuffer(), alias) == 0;
   };
-  if (std::none_of(m_MovingObjects.begin(), m_MovingObjects.end(), same)) m_MovingObjects.emplace_back(alias);
+  if (std::none_of(m_MovingObjects.begin(), m_MovingObjects.end(), same))
+    m_MovingObjects.emplace_back(alias);
   return true;
 }
 
-bool cl_Animation::StartMotion(kernel::cl_CoreNode* object, cl_Vector3 const& destination, float speed) {
+bool cl_Animation::StartMotion(kernel::cl_CoreNode* object, cl_Vector3 const& destination,
+                               float speed) {
   drawcore::cl_VectorProperty::SetValueVector(*object, ms_pDestination, destination);
   object->SetValueFloat(ms_pSpeed, speed);
   return AddMoving(object);
 }
 
-bool cl_Animation::Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed, bool worldAxes) {
+bool cl_Animation::Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed,
+                        bool worldAxes) {
   if (!object) {
     Log().LogError("%sMove: No object was provided for the function", kErr);
     return false;
@@ -408,7 +419,8 @@ bool cl_Animation::Move(kernel::cl_CoreNode* object, float dx, float dy, float d
   return StartMotion(object, position + direction * kMoveReach, speed);
 }
 
-bool cl_Animation::MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute) {
+bool cl_Animation::MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration,
+                                  bool absolute) {
   if (!object) {
     Log().LogError("%sMoveToPosition: No object was provided for the function", kErr);
     return false;
@@ -421,7 +433,8 @@ bool cl_Animation::MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int
   return StartMotion(object, destination, (destination - position).Scalar() / duration);
 }
 
-bool cl_Animation::MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration) {
+bool cl_Animation::MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target,
+                          float duration) {
   if (!object || !target) {
     Log().LogError("%sMoveTo: Target or destination was not provided", kErr);
     return false;
@@ -441,7 +454,8 @@ bool cl_Animation::IsMoving(kernel::cl_CoreNode* object) {
   return GetVector(*object, ms_pDestination, destination);
 }
 
-bool cl_Animation::Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed, bool worldAxes) {
+bool cl_Animation::Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed,
+                          bool worldAxes) {
   if (!object) {
     Log().LogError("%sRotate: No object was provided for the function", kErr);
     return false;
@@ -455,7 +469,8 @@ bool cl_Animation::Rotate(kernel::cl_CoreNode* object, float ax, float ay, float
   return AddMoving(object);
 }
 
-bool cl_Animation::RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute) {
+bool cl_Animation::RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration,
+                                 bool absolute) {
   if (!object) {
     Log().LogError("%sRotateToAngle: No object was provided for the function", kErr);
     return false;
@@ -476,7 +491,8 @@ bool cl_Animation::RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int 
   return AddMoving(object);
 }
 
-bool cl_Animation::RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration) {
+bool cl_Animation::RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target,
+                            float duration) {
   if (!object || !target) {
     Log().LogError("%sRotateTo: Target or destination was not provided", kErr);
     return false;
@@ -486,11 +502,12 @@ bool cl_Animation::RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* ta
 
 // ---- particles ----
 
-bool cl_Animation::StartParticle(char const* effect, char const* fileName, cl_Position* position, float value) {
+bool cl_Animation::StartParticle(char const* effect, char const* fileName, cl_Position* position,
+                                 float value) {
   drawcore::i_Scene3D* scene = GetAnimationScene();
   if (!effect || !fileName || !position || !scene) return false;
-  cl_SmartPointer<drawcore::i_Particle3D> particle =
-      scene->StartParticle(fileName, position->GetPosition(), value, kParticleDuration, kParticleCount, false);
+  cl_SmartPointer<drawcore::i_Particle3D> particle = scene->StartParticle(
+      fileName, position->GetPosition(), value, kParticleDuration, kParticleCount, false);
   if (!particle) return false;
   m_Particles[effect] = particle.Get();
   return true;
@@ -502,7 +519,8 @@ bool cl_Animation::StopParticle(char const* effect) {
   if (it == m_Particles.end()) return false;
   cl_SmartPointer<drawcore::i_Particle3D> const particle = it->second.Get();
   m_Particles.erase(it);
-  if (drawcore::i_Scene3D* scene = m_wpScene.Get(); scene && particle) scene->StopParticle(particle);
+  if (drawcore::i_Scene3D* scene = m_wpScene.Get(); scene && particle)
+    scene->StopParticle(particle);
   return true;
 }
 
@@ -540,8 +558,8 @@ void cl_Animation::AdvanceMotions(float length) {
     kernel::cl_CoreNode* object = AliasedNode(alias);
     cl_Vector3 destination, position;
     float speed = 0.0f;
-    if (!object || !GetVector(*object, ms_pDestination, destination) || !GetPosOfNode(object, position) ||
-        !object->GetValueFloat(ms_pSpeed, speed))
+    if (!object || !GetVector(*object, ms_pDestination, destination) ||
+        !GetPosOfNode(object, position) || !object->GetValueFloat(ms_pSpeed, speed))
       continue;
     cl_Vector3 const difference = destination - position;
     cl_Vector3 step = difference;
@@ -596,7 +614,8 @@ bool cl_Animation::Save(kernel::cl_SerializeStream& stream) {
     cl_Vector3 position, rotation;
     float scale = 1.0f;
     // An alias that has gone still takes its place, so that loading stays in step.
-    if (object && GetPosOfNode(object, position) && GetRotOfNode(object, rotation)) scale = GetScaleOfNode(object);
+    if (object && GetPosOfNode(object, position) && GetRotOfNode(object, rotation))
+      scale = GetScaleOfNode(object);
     position.Save(*data);
     rotation.Save(*data);
     if (version >= 2) stream << scale;
@@ -685,8 +704,8 @@ bool cl_Animation::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& [alias, fileName] : m_AttachedModels) {
     cl_AliasDataHolder* holder = m_wpDataHolder.Get();
     if (!holder || !holder->GetAlias(alias.GetBuffer()))
-      Log().LogError("%sAttached object %s does not exist in the measure anymore after loading", kErr,
-                     alias.GetBuffer());
+      Log().LogError("%sAttached object %s does not exist in the measure anymore after loading",
+                     kErr, alias.GetBuffer());
   }
   m_bRestorePending = true;
   return true;

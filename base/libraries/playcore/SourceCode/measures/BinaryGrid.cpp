@@ -108,19 +108,23 @@ bool cl_BinaryGrid::HasAtLeastOneIntersectionWithHorizontalLine(int x, int y, in
   int begin = 0, end = 0;
   if (!ClipRun(x, y, length, begin, end)) return false;
   uint32_t const* row = m_pWords.get() + static_cast<size_t>(y) * m_WordsPerRow;
-  return ForRunWords(begin, end, [row](int index, uint32_t mask) { return (row[index] & mask) != 0; });
+  return ForRunWords(begin, end,
+                     [row](int index, uint32_t mask) { return (row[index] & mask) != 0; });
 }
 
 void cl_BinaryGrid::FillRect(t_Cell const& corner, t_Cell const& size) {
   // Only the rows inside the grid are visited, however tall the rectangle.
   int64_t const stop = std::min<int64_t>(static_cast<int64_t>(corner.y) + size.y, m_Height);
-  for (int64_t y = std::max(corner.y, 0); y < stop; ++y) FillHorizontalLine(corner.x, static_cast<int>(y), size.x);
+  for (int64_t y = std::max(corner.y, 0); y < stop; ++y)
+    FillHorizontalLine(corner.x, static_cast<int>(y), size.x);
 }
 
-bool cl_BinaryGrid::HasAtLeastOneIntersectionWithRect(t_Cell const& corner, t_Cell const& size) const {
+bool cl_BinaryGrid::HasAtLeastOneIntersectionWithRect(t_Cell const& corner,
+                                                      t_Cell const& size) const {
   int64_t const stop = std::min<int64_t>(static_cast<int64_t>(corner.y) + size.y, m_Height);
   for (int64_t y = std::max(corner.y, 0); y < stop; ++y) {
-    if (HasAtLeastOneIntersectionWithHorizontalLine(corner.x, static_cast<int>(y), size.x)) return true;
+    if (HasAtLeastOneIntersectionWithHorizontalLine(corner.x, static_cast<int>(y), size.x))
+      return true;
   }
   return false;
 }
@@ -145,7 +149,8 @@ bool cl_BinaryGrid::ForCircleRows(t_Cell const& centre, int radius, Visit&& visi
     int64_t const clippedStart = std::max<int64_t>(start, -1);
     int64_t const clippedLength = std::min<int64_t>(length - (clippedStart - start), INT32_MAX);
     if (clippedStart >= m_Width || clippedLength < 1) continue;
-    if (visit(static_cast<int>(clippedStart), static_cast<int>(y), static_cast<int>(clippedLength))) return true;
+    if (visit(static_cast<int>(clippedStart), static_cast<int>(y), static_cast<int>(clippedLength)))
+      return true;
   }
   return false;
 }
@@ -170,9 +175,11 @@ bool cl_BinaryGrid::Save(kernel::cl_SerializeStream& stream) {
   int32_t const count = m_pWords ? GetNumDataElements() : 0;
   stream << m_Width << m_Height << m_WordsPerRow << count;
   if (!m_pWords) return false;
-  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[static_cast<size_t>(count) * 4]);
+  std::unique_ptr<unsigned char[]> bytes(
+      new (std::nothrow) unsigned char[static_cast<size_t>(count) * 4]);
   if (!bytes) return false;
-  for (int32_t i = 0; i < count; ++i) platform::os::PutLE32(bytes.get() + static_cast<size_t>(i) * 4, m_pWords[i]);
+  for (int32_t i = 0; i < count; ++i)
+    platform::os::PutLE32(bytes.get() + static_cast<size_t>(i) * 4, m_pWords[i]);
   return stream.WriteBuffer(bytes.get(), count * 4) == count * 4;
 }
 
@@ -186,14 +193,17 @@ bool cl_BinaryGrid::Load(kernel::cl_SerializeStream& stream) {
   if (width < 1 || height < 1 || wordsPerRow != (width - 1) / kBits + 1 ||
       static_cast<int64_t>(count) != static_cast<int64_t>(height) * wordsPerRow ||
       static_cast<int64_t>(count) * 4 > stream.BytesLeft()) {
-    Log().LogError("@BinaryGrid #E a grid record of %d x %d cells, %d words per row and %d words does not fit",
-                   width, height, wordsPerRow, count);
+    Log().LogError(
+        "@BinaryGrid #E a grid record of %d x %d cells, %d words per row and %d words does not fit",
+        width, height, wordsPerRow, count);
     return false;
   }
-  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[static_cast<size_t>(count) * 4]);
+  std::unique_ptr<unsigned char[]> bytes(
+      new (std::nothrow) unsigned char[static_cast<size_t>(count) * 4]);
   std::unique_ptr<uint32_t[]> words(new (std::nothrow) uint32_t[static_cast<size_t>(count)]);
   if (!bytes || !words || stream.ReadBuffer(bytes.get(), count * 4) != count * 4) return false;
-  for (int32_t i = 0; i < count; ++i) words[i] = platform::os::GetLE32(bytes.get() + static_cast<size_t>(i) * 4);
+  for (int32_t i = 0; i < count; ++i)
+    words[i] = platform::os::GetLE32(bytes.get() + static_cast<size_t>(i) * 4);
   m_pWords = std::move(words);
   m_Width = width;
   m_Height = height;

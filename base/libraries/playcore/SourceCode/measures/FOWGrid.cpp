@@ -54,8 +54,8 @@ bool cl_FOWGrid::Init(t_Corner const& minimum, t_Corner const& maximum, float ce
     m_spDynamic = MakeGrid(m_CellsX, m_CellsZ);
   }
   if (!m_spStatic || !m_spDynamic) {
-    Log().LogError("@FOWGrid #E no fog of war over %g .. %g x %g .. %g in cells of %g", m_MinX, m_MaxX, m_MinZ,
-                   m_MaxZ, cellSize);
+    Log().LogError("@FOWGrid #E no fog of war over %g .. %g x %g .. %g in cells of %g", m_MinX,
+                   m_MaxX, m_MinZ, m_MaxZ, cellSize);
     Clear();
     return false;
   }
@@ -90,7 +90,8 @@ cl_FOWGrid::t_Cell cl_FOWGrid::WorldToGridNoClip(services::cl_Vector3 const& pos
 
 cl_FOWGrid::t_Cell cl_FOWGrid::WorldToGrid(services::cl_Vector3 const& position) const {
   t_Cell const cell = WorldToGridNoClip(position);
-  return {std::clamp(cell.x, 0, std::max(m_CellsX - 1, 0)), std::clamp(cell.y, 0, std::max(m_CellsZ - 1, 0))};
+  return {std::clamp(cell.x, 0, std::max(m_CellsX - 1, 0)),
+          std::clamp(cell.y, 0, std::max(m_CellsZ - 1, 0))};
 }
 
 int cl_FOWGrid::CellRadius(float radius) const { return TruncToInt(radius / m_CellSize); }
@@ -133,7 +134,8 @@ bool cl_FOWGrid::IsVisible(services::cl_Vector3 const& position) const {
 bool cl_FOWGrid::IsVisible(services::cl_Vector3 const& position, float radius) const {
   // The radius counts in whole world units before it becomes cells.
   int const cells = CellRadius(static_cast<float>(TruncToInt(radius)));
-  return m_spDynamic && m_spDynamic->HasAtLeastOneIntersectionWithCircle(WorldToGrid(position), cells);
+  return m_spDynamic &&
+         m_spDynamic->HasAtLeastOneIntersectionWithCircle(WorldToGrid(position), cells);
 }
 
 bool cl_FOWGrid::IsExplored(services::cl_Vector3 const& position) const {
@@ -166,7 +168,8 @@ cl_SmartPointer<cl_BinaryGrid> cl_FOWGrid::LoadGrid(kernel::cl_SerializeStream& 
   if (!grid || !grid->Load(stream)) return nullptr;
   // The grids are part of this record, not nodes of the savegame: a record that gives them
   // children or links, or another size than the fog, is refused.
-  if (grid->GetChildCnt() != 0 || grid->GetLinkCnt() != 0 || grid->GetDim() != t_Cell{width, height}) {
+  if (grid->GetChildCnt() != 0 || grid->GetLinkCnt() != 0 ||
+      grid->GetDim() != t_Cell{width, height}) {
     Log().LogError("@FOWGrid #E a grid of the fog of war record does not match it");
     return nullptr;
   }

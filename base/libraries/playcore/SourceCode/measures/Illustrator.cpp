@@ -20,7 +20,9 @@ constexpr float kMarkerScale = 100.0f;
 constexpr int kRenderFramePriorityOffset = 8;
 }  // namespace
 
-cl_Illustrator::cl_Illustrator() { SetStdEvent(cl_RenderFrameEvent::m_cs, kRenderFramePriorityOffset); }
+cl_Illustrator::cl_Illustrator() {
+  SetStdEvent(cl_RenderFrameEvent::m_cs, kRenderFramePriorityOffset);
+}
 
 cl_Illustrator::~cl_Illustrator() {
   if (m_bInitialized) Exit();
@@ -32,7 +34,8 @@ bool cl_Illustrator::Init(i_Game* game) {
   m_bInitialized = true;
   m_NextMarker = 1;
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  m_wpScene = core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
+  m_wpScene = core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain"))
+                   : nullptr;
   return true;
 }
 
@@ -50,7 +53,8 @@ EventReturnType cl_Illustrator::RenderFrame(float, float elapsed) {
 }
 
 int cl_Illustrator::Mark(char const* modelFile, services::cl_Vector3 const& position,
-                         services::cl_Vector3 const* direction, services::cl_RGBA const& colour, float lifetime) {
+                         services::cl_Vector3 const* direction, services::cl_RGBA const& colour,
+                         float lifetime) {
   int const marker = CreateMarker(modelFile);
   if (marker < 0) return -1;
   AddFadeCounter(marker, lifetime);
@@ -62,11 +66,13 @@ int cl_Illustrator::Mark(char const* modelFile, services::cl_Vector3 const& posi
   return marker;
 }
 
-int cl_Illustrator::MarkSpot(services::cl_Vector3 const& position, services::cl_RGBA const& colour, float lifetime) {
+int cl_Illustrator::MarkSpot(services::cl_Vector3 const& position, services::cl_RGBA const& colour,
+                             float lifetime) {
   return Mark("Spot.nif", position, nullptr, colour, lifetime);
 }
 
-int cl_Illustrator::MarkVector(services::cl_Vector3 const& start, services::cl_Vector3 const& direction,
+int cl_Illustrator::MarkVector(services::cl_Vector3 const& start,
+                               services::cl_Vector3 const& direction,
                                services::cl_RGBA const& colour, float lifetime) {
   return Mark("Arrow_Vector.nif", start, &direction, colour, lifetime);
 }
@@ -109,7 +115,8 @@ void cl_Illustrator::DeleteMarker(int marker) {
   auto it = m_Markers.find(marker);
   if (it == m_Markers.end()) return;
   RemoveFromScene(marker);
-  std::erase_if(m_FadeList, [marker](st_FadeEntry const& entry) { return entry.m_Marker == marker; });
+  std::erase_if(m_FadeList,
+                [marker](st_FadeEntry const& entry) { return entry.m_Marker == marker; });
   m_Markers.erase(it);
 }
 
@@ -130,7 +137,8 @@ void cl_Illustrator::SetScene(drawcore::i_Scene3D* scene) {
 int cl_Illustrator::CreateMarker(char const* modelFile) {
   if (!m_EnableIllustrator) return -1;
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* world = core ? yarvo::DynamicCast<drawcore::i_World3D>(core->FindNode("\\World3D")) : nullptr;
+  auto* world =
+      core ? yarvo::DynamicCast<drawcore::i_World3D>(core->FindNode("\\World3D")) : nullptr;
   if (!world) return -1;
   cl_SmartPointer<drawcore::i_Object3D> object = world->LoadModel(modelFile);
   if (!object) return -1;
@@ -142,7 +150,8 @@ int cl_Illustrator::CreateMarker(char const* modelFile) {
 
 void cl_Illustrator::AddFadeCounter(int marker, float lifetime) {
   if (marker < 0 || !GetMarker(marker)) return;
-  if (lifetime > 0.0f || lifetime == static_cast<float>(ONEFRAME)) m_FadeList.push_back({marker, lifetime});
+  if (lifetime > 0.0f || lifetime == static_cast<float>(ONEFRAME))
+    m_FadeList.push_back({marker, lifetime});
 }
 
 void cl_Illustrator::AddToScene(int marker) {
@@ -182,7 +191,8 @@ void cl_Illustrator::Fade(float elapsed) {
                       [marker](st_FadeEntry const& other) { return other.m_Marker == marker; }));
     DeleteMarker(marker);
     // An entry whose marker is gone already goes as well, so the walk always moves on.
-    std::erase_if(m_FadeList, [marker](st_FadeEntry const& other) { return other.m_Marker == marker; });
+    std::erase_if(m_FadeList,
+                  [marker](st_FadeEntry const& other) { return other.m_Marker == marker; });
     i -= before;
   }
 }

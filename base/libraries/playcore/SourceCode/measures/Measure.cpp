@@ -46,7 +46,9 @@ constexpr int kMaxCaption = 128;
 void ReplaceBackslashes(std::string& text) { std::replace(text.begin(), text.end(), '\\', '/'); }
 
 // A text column of the record; null for a missing column or an empty cell.
-char const* Text(services::cl_Record& record, char const* column) { return record.GetString(column); }
+char const* Text(services::cl_Record& record, char const* column) {
+  return record.GetString(column);
+}
 
 cl_SimWorld* RegisteredWorld() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
@@ -67,9 +69,13 @@ bool ContainsNoCase(char const* text, char const* part) {
 }  // namespace
 
 cl_Measure::cl_Measure()
-    : m_UniqueID(TakeNextUniqueID()), m_spDataHolder(new cl_AliasDataHolder()), m_WaitMessage(kWaitForGUI) {
+    : m_UniqueID(TakeNextUniqueID()),
+      m_spDataHolder(new cl_AliasDataHolder()),
+      m_WaitMessage(kWaitForGUI) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  m_pFilterManager = core ? yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager", false)) : nullptr;
+  m_pFilterManager =
+      core ? yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager", false))
+           : nullptr;
 }
 
 cl_Measure::~cl_Measure() = default;
@@ -107,9 +113,7 @@ void cl_Measure::RaiseUniqueID(int id, cl_SimWorld* world) {
   if (last < id) world->SetValueInt(ms_pUniqueIDProperty, id);
 }
 
-void cl_Measure::ResetCountersForTest() {
-  ms_MeasureID = 1;
-}
+void cl_Measure::ResetCountersForTest() { ms_MeasureID = 1; }
 
 // ---- initialisation
 
@@ -149,7 +153,8 @@ bool cl_Measure::Init(services::cl_Record* record) {
   if (char const* icon = Text(*record, "icon_path")) m_IconPath = icon;
   m_Runtype = record->GetInt("runtype");
   m_Type = record->GetInt("type");
-  if (m_spDataHolder) m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(record->GetInt("basexp")));
+  if (m_spDataHolder)
+    m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(record->GetInt("basexp")));
   m_State = EN_MEASURE_STATE_READY;
   m_bNoTargetAttach = record->GetInt("notargetattach") == 1;
 
@@ -167,7 +172,8 @@ bool cl_Measure::Init(services::cl_Record* record) {
 
   m_bHasInit = FunctionExists(m_ScriptName, "Init") || FunctionExists(m_ClassScriptName, "Init");
   m_bHasRun = FunctionExists(m_ScriptName, "Run") || FunctionExists(m_ClassScriptName, "Run");
-  m_bHasCleanUp = FunctionExists(m_ScriptName, "CleanUp") || FunctionExists(m_ClassScriptName, "CleanUp");
+  m_bHasCleanUp =
+      FunctionExists(m_ScriptName, "CleanUp") || FunctionExists(m_ClassScriptName, "CleanUp");
   SetName(m_MeasureName.GetBuffer() ? m_MeasureName.GetBuffer() : "");
   return true;
 }
@@ -182,7 +188,8 @@ bool cl_Measure::Init(char const* script, char const* classScript, int interrupt
   m_InterruptValue = interruptValue;
   m_State = EN_MEASURE_STATE_READY;
   kernel::cl_String const file = (std::string(kScriptFolder) + (script ? script : "")).c_str();
-  kernel::cl_String const classFile = (std::string(kScriptFolder) + (classScript ? classScript : "")).c_str();
+  kernel::cl_String const classFile =
+      (std::string(kScriptFolder) + (classScript ? classScript : "")).c_str();
   m_bHasInit = FunctionExists(file, "Init") || FunctionExists(classFile, "Init");
   m_bHasRun = FunctionExists(file, "Run") || FunctionExists(classFile, "Run");
   m_bHasCleanUp = FunctionExists(file, "CleanUp") || FunctionExists(classFile, "CleanUp");
@@ -226,15 +233,16 @@ bool cl_Measure::InitByDatabaseID(int id) {
 bool cl_Measure::FindScript(kernel::cl_String& function, kernel::cl_String& file) {
   char const* name = function.GetBuffer() ? function.GetBuffer() : "";
   if (IsStandardFunction(function)) {
-    bool const has = kernel::EqualsNoCase(name, "Init") ? m_bHasInit
+    bool const has = kernel::EqualsNoCase(name, "Init")  ? m_bHasInit
                      : kernel::EqualsNoCase(name, "Run") ? m_bHasRun
-                                                          : m_bHasCleanUp;
+                                                         : m_bHasCleanUp;
     if (!has) {
       file = m_DefaultScript;
       return true;
     }
   }
-  kernel::cl_String const* const candidates[] = {&m_ScriptName, &m_ClassScriptName, &m_DefaultScript};
+  kernel::cl_String const* const candidates[] = {&m_ScriptName, &m_ClassScriptName,
+                                                 &m_DefaultScript};
   for (kernel::cl_String const* candidate : candidates) {
     if (FunctionExists(*candidate, name)) {
       file = *candidate;
@@ -281,7 +289,8 @@ void cl_Measure::TakeReturnValue(shellkit::cl_LuaScript& script) {
 }
 
 bool cl_Measure::RemoveScript(t_ScriptList& list, shellkit::cl_LuaScript* script) {
-  auto it = std::find_if(list.begin(), list.end(), [script](auto const& held) { return held.Get() == script; });
+  auto it = std::find_if(list.begin(), list.end(),
+                         [script](auto const& held) { return held.Get() == script; });
   if (it == list.end()) return false;
   list.erase(it);
   return true;
@@ -394,7 +403,9 @@ char const* cl_Measure::GetDataString(char const* name) {
 bool cl_Measure::GetDataString(char const* name, kernel::cl_String& value) {
   return m_spDataHolder && m_spDataHolder->GetDataString(name, value);
 }
-float cl_Measure::GetDataFloat(char const* name) { return m_spDataHolder ? m_spDataHolder->GetDataFloat(name) : 0.0f; }
+float cl_Measure::GetDataFloat(char const* name) {
+  return m_spDataHolder ? m_spDataHolder->GetDataFloat(name) : 0.0f;
+}
 bool cl_Measure::GetDataFloat(char const* name, float& value) {
   return m_spDataHolder && m_spDataHolder->GetDataFloat(name, value);
 }

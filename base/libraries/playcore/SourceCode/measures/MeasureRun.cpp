@@ -57,8 +57,8 @@ cl_MeasureSimObject* cl_Measure::GetOwner() const { return m_wpOwner.Get(); }
 
 // ---- starting
 
-bool cl_Measure::Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target, EN_MEASURE_DRIVER driver,
-                       char const* startFunction) {
+bool cl_Measure::Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target,
+                       EN_MEASURE_DRIVER driver, char const* startFunction) {
   cl_SmartPointer<cl_Measure> const keep = this;
   m_wpOwner = &owner;
   if (!m_spDataHolder) m_spDataHolder = new cl_AliasDataHolder();
@@ -118,17 +118,20 @@ bool cl_Measure::CreateDestination(kernel::cl_CoreNode* target, bool& proceed) {
   }
   if (m_Driver == EN_MEASURE_DRIVER_STATE) return true;
   auto const range = m_MeasureTargets.equal_range(m_EntryID);
-  bool const takesTarget =
-      std::any_of(range.first, range.second, [](auto const& entry) { return entry.second.m_TargetKind != -1; });
+  bool const takesTarget = std::any_of(
+      range.first, range.second, [](auto const& entry) { return entry.second.m_TargetKind != -1; });
   if (!takesTarget) {
     proceed = true;
     return true;
   }
   m_State = EN_MEASURE_STATE_SELECTTARGET;
   m_spDataHolder->SetDataString("TargetFilterID", std::to_string(m_TargetFilterID).c_str());
-  m_spDataHolder->SetDataString("TargetFlag", m_TargetFlag.GetBuffer() ? m_TargetFlag.GetBuffer() : "");
-  m_spDataHolder->SetDataString("TargetMessage", m_TargetMessage.GetBuffer() ? m_TargetMessage.GetBuffer() : "");
-  m_spDataHolder->SetDataString("PanelName", m_PanelName.GetBuffer() ? m_PanelName.GetBuffer() : "");
+  m_spDataHolder->SetDataString("TargetFlag",
+                                m_TargetFlag.GetBuffer() ? m_TargetFlag.GetBuffer() : "");
+  m_spDataHolder->SetDataString("TargetMessage",
+                                m_TargetMessage.GetBuffer() ? m_TargetMessage.GetBuffer() : "");
+  m_spDataHolder->SetDataString("PanelName",
+                                m_PanelName.GetBuffer() ? m_PanelName.GetBuffer() : "");
   if (!owner) return false;
   if (!StartScript("InitTarget", *owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr)) return false;
   proceed = false;
@@ -150,7 +153,8 @@ void cl_Measure::FinishInit(cl_MeasureSimObject& owner) {
 
 // ---- scripts
 
-cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function, cl_MeasureSimObject& object, bool scheduled,
+cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
+                                      cl_MeasureSimObject& object, bool scheduled,
                                       char const* argument) {
   kernel::cl_String name = function;
   kernel::cl_String file;
@@ -158,13 +162,15 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function, cl_Meas
   cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
   if (!scripts) return nullptr;
 
-  cl_SmartPointer<cl_ScriptRunContext> context = new cl_ScriptRunContext(&object, m_spDataHolder, this);
+  cl_SmartPointer<cl_ScriptRunContext> context =
+      new cl_ScriptRunContext(&object, m_spDataHolder, this);
   if (scheduled) AddChild(*context);
   i_Script::en_ScheduleType const type =
       scheduled ? i_Script::EN_SCHEDULE_PHYSICSFRAME : i_Script::EN_SCHEDULE_UNSCHEDULED;
   cl_SmartPointer<cl_LuaScript> script =
-      argument ? scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, "s", argument)
-               : scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, nullptr);
+      argument
+          ? scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, "s", argument)
+          : scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, nullptr);
   if (!script) {
     if (scheduled) RemoveChild(*context);
     return nullptr;
@@ -208,7 +214,8 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
         m_spInitDataHolder = m_spDataHolder->Clone();
         m_State = EN_MEASURE_STATE_INIT;
         if (owner) {
-          bool const started = StartScript("Init", *owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr) != nullptr;
+          bool const started =
+              StartScript("Init", *owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr) != nullptr;
           owner = m_wpOwner.Get();
           if (started && m_Driver == EN_MEASURE_DRIVER_AI && owner) FinishInit(*owner);
         }
@@ -239,7 +246,8 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
         if (m_spDataHolder) {
           for (auto const& [alias, object] : m_spDataHolder->GetAliasMap()) {
             auto* sim = yarvo::DynamicCast<cl_MeasureSimObject>(object.Get());
-            if (sim && std::find(aliased.begin(), aliased.end(), sim) == aliased.end()) aliased.emplace_back(sim);
+            if (sim && std::find(aliased.begin(), aliased.end(), sim) == aliased.end())
+              aliased.emplace_back(sim);
           }
         }
         for (auto const& sim : aliased) sim->NotifyMeasureEnd(*this, true);
@@ -289,7 +297,8 @@ bool cl_Measure::CleanUp() {
     return true;
   }
   for (int i = 0; i < GetChildCnt(); ++i) {
-    if (auto* context = yarvo::DynamicCast<cl_ScriptRunContext>(GetChildAt(i))) context->SetGfx(nullptr);
+    if (auto* context = yarvo::DynamicCast<cl_ScriptRunContext>(GetChildAt(i)))
+      context->SetGfx(nullptr);
   }
   m_State = EN_MEASURE_STATE_IDLE;
   auto const objects = m_CleanUpObjects;
@@ -411,7 +420,8 @@ bool cl_Measure::Save(kernel::cl_SerializeStream& stream) {
   // Version 12: the identifiers of the waiting scripts, which the scripts they wait for name
   // ("NotifyAfterCommand"); a loaded script has another one.
   if (version >= 12) {
-    for (auto const& script : m_WaitingScripts) stream << static_cast<int>(script ? script->GetOID() : 0);
+    for (auto const& script : m_WaitingScripts)
+      stream << static_cast<int>(script ? script->GetOID() : 0);
   }
   stream << static_cast<int>(m_RunningScripts.size());
   for (auto const& script : m_RunningScripts) stream.WriteLinkID(script);
@@ -544,16 +554,19 @@ bool cl_Measure::LinkObjects(kernel::cl_SerializeStream& stream) {
     auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable());
     if (!script) continue;
     m_WaitingScripts.emplace_back(script);
-    int32_t const saved = i < static_cast<int>(m_Load.m_WaitingOIDs.size()) ? m_Load.m_WaitingOIDs[i] : -1;
+    int32_t const saved =
+        i < static_cast<int>(m_Load.m_WaitingOIDs.size()) ? m_Load.m_WaitingOIDs[i] : -1;
     m_LoadedWaiting.emplace_back(script, saved);
   }
   m_RunningScripts.clear();
   for (int i = 0; i < m_Load.m_Running; ++i) {
-    if (auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable())) m_RunningScripts.emplace_back(script);
+    if (auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable()))
+      m_RunningScripts.emplace_back(script);
   }
   for (int i = 0; i < m_Load.m_OldRunning; ++i) stream.LinkSerializeable();
   m_wpOwner = yarvo::DynamicCast<cl_MeasureSimObject>(stream.LinkSerializeable());
-  if (m_Load.m_Version >= 3) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
+  if (m_Load.m_Version >= 3)
+    m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
   if (!m_spDataHolder) m_spDataHolder = new cl_AliasDataHolder();
   m_InitCallbacks.clear();
   for (int i = 0; i < m_Load.m_Callbacks; ++i) {

@@ -24,20 +24,23 @@ constexpr char kSelectionAlias[] = "_SELECTION_";
 constexpr char kNotAllowed[] = "@L_FILTER_NO_ALLOWED_+0@TKeine Zeit";
 
 bool SameAlias(kernel::cl_String const& alias, char const* name) {
-  return cl_AliasDataHolder::AliasStringCompare(alias.GetBuffer() ? alias.GetBuffer() : "", name) == 0;
+  return cl_AliasDataHolder::AliasStringCompare(alias.GetBuffer() ? alias.GetBuffer() : "", name) ==
+         0;
 }
 
 // Whether the text holds "__F" in any case: then it is a filter expression, else a filter ID.
 bool IsFilterText(char const* text) {
   std::string_view const view(text);
   for (size_t at = 0; at + 3 <= view.size(); ++at) {
-    if (view[at] == '_' && view[at + 1] == '_' && kernel::AsciiLower(view[at + 2]) == 'f') return true;
+    if (view[at] == '_' && view[at + 1] == '_' && kernel::AsciiLower(view[at + 2]) == 'f')
+      return true;
   }
   return false;
 }
 
 cl_FilterManager* Filters() {
-  return yarvo::DynamicCast<cl_FilterManager>(kernel::cl_Core::GetInstance()->FindNode("\\FilterManager"));
+  return yarvo::DynamicCast<cl_FilterManager>(
+      kernel::cl_Core::GetInstance()->FindNode("\\FilterManager"));
 }
 
 }  // namespace
@@ -86,8 +89,9 @@ bool cl_Measure::SetUserInput(cl_SimUserInputCommand& command) {
     ok = !input->GetAliasMap().empty();
   }
   if (kernel::cl_Serializeable* selected = input->GetAlias(kSelectionAlias)) {
-    if (m_spDataHolder) m_spDataHolder->AddAlias(m_SelectionAlias.GetBuffer() ? m_SelectionAlias.GetBuffer() : "",
-                                                 selected, false);
+    if (m_spDataHolder)
+      m_spDataHolder->AddAlias(m_SelectionAlias.GetBuffer() ? m_SelectionAlias.GetBuffer() : "",
+                               selected, false);
     input->RemoveAlias(kSelectionAlias);
   }
   if (m_spDataHolder) m_spDataHolder->Clone(input);
@@ -100,7 +104,8 @@ bool cl_Measure::SetUserInput(cl_SimUserInputCommand& command) {
     shellkit::cl_LuaScript* script = *it;
     if (!script) continue;
     bool woken = script->SignalMessage(m_WaitMessage.GetBuffer());
-    if (!woken && script->GetSleep() > 0.0f && script->GetState() == shellkit::i_Script::EN_SCRIPT_SLEEPING) {
+    if (!woken && script->GetSleep() > 0.0f &&
+        script->GetState() == shellkit::i_Script::EN_SCRIPT_SLEEPING) {
       script->Sleep(0.0f);
       woken = true;
     }
@@ -116,7 +121,8 @@ bool cl_Measure::CheckTargetRequirements(kernel::cl_CoreNode& node) {
   cl_FilterManager::ClearErrorMessage();
   cl_MeasureSimObject* owner = GetOwner();
   if (SameAlias(m_SelectionAlias, "InitData")) return false;
-  if (SameAlias(m_SelectionAlias, "Destination") && (&node == owner || !CheckTargetID(&node))) return false;
+  if (SameAlias(m_SelectionAlias, "Destination") && (&node == owner || !CheckTargetID(&node)))
+    return false;
   if (auto* runner = yarvo::DynamicCast<cl_MeasureSimObject>(&node)) {
     if (!runner->CanBeTargeted()) return false;
     if (!m_bNoTargetAttach && (!runner->MeasureIsAllowed(m_EntryID, EN_MEASURE_DISABLE_TARGET) ||
@@ -132,13 +138,15 @@ bool cl_Measure::CheckTargetRequirements(kernel::cl_CoreNode& node) {
   candidates->AddLink(node);
   cl_SmartPointer<kernel::cl_CoreNode> result = new kernel::cl_CoreNode();
   cl_SmartPointer<cl_AliasDataHolder> holder =
-      m_spDataHolder ? m_spDataHolder->Clone() : cl_SmartPointer<cl_AliasDataHolder>(new cl_AliasDataHolder());
+      m_spDataHolder ? m_spDataHolder->Clone()
+                     : cl_SmartPointer<cl_AliasDataHolder>(new cl_AliasDataHolder());
   holder->AddAlias(m_SelectionAlias.GetBuffer() ? m_SelectionAlias.GetBuffer() : "", &node, false);
   holder->SetDataFloat("MeasureID", static_cast<float>(m_EntryID));
   cl_SimWorld* world = owner ? owner->GetWorld() : nullptr;
-  int const found = m_SelectionFilter.IsEmpty()
-                        ? filters->FindByID(world, candidates, m_SelectionFilterID, result, holder, -1)
-                        : filters->Find(world, candidates, m_SelectionFilter, result, holder, -1);
+  int const found =
+      m_SelectionFilter.IsEmpty()
+          ? filters->FindByID(world, candidates, m_SelectionFilterID, result, holder, -1)
+          : filters->Find(world, candidates, m_SelectionFilter, result, holder, -1);
   return found > 0;
 }
 
@@ -205,8 +213,9 @@ bool cl_Measure::FilterFinds(cl_RootRef* target, char const* filter, int filterI
   cl_SmartPointer<kernel::cl_CoreNode> result = new kernel::cl_CoreNode();
   cl_MeasureSimObject* owner = GetOwner();
   cl_SimWorld* world = owner ? owner->GetWorld() : nullptr;
-  int const found = filter ? filters->Find(world, candidates, filter, result, m_spDataHolder, -1)
-                           : filters->FindByID(world, candidates, filterID, result, m_spDataHolder, -1);
+  int const found =
+      filter ? filters->Find(world, candidates, filter, result, m_spDataHolder, -1)
+             : filters->FindByID(world, candidates, filterID, result, m_spDataHolder, -1);
   return found != 0;
 }
 
@@ -227,7 +236,8 @@ bool cl_Measure::RemoveCommandObject(cl_MeasureSimObject* object) {
   if (!object) return false;
   cl_SmartPointer<cl_Measure> self = this;
   if (m_spDataHolder) m_spDataHolder->RemoveAlias(static_cast<kernel::cl_Serializeable*>(object));
-  if (m_spInitDataHolder) m_spInitDataHolder->RemoveAlias(static_cast<kernel::cl_Serializeable*>(object));
+  if (m_spInitDataHolder)
+    m_spInitDataHolder->RemoveAlias(static_cast<kernel::cl_Serializeable*>(object));
   object->NotifyMeasureEnd(*this, true);
   // Reported as done: the object has left the measure.
   return true;

@@ -54,11 +54,14 @@ struct st_NetEntry {
 // The payload of each kind after its index byte; a string's bytes follow its length.
 int PayloadBytes(signed char kind) {
   switch (kind) {
-    case cl_MessageAliasDataHolder::EN_NETKIND_POSITION: return 16;
+    case cl_MessageAliasDataHolder::EN_NETKIND_POSITION:
+      return 16;
     case cl_MessageAliasDataHolder::EN_NETKIND_OBJECT:
     case cl_MessageAliasDataHolder::EN_NETKIND_STRING:
-    case cl_MessageAliasDataHolder::EN_NETKIND_FLOAT: return 4;
-    default: return -1;
+    case cl_MessageAliasDataHolder::EN_NETKIND_FLOAT:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -137,8 +140,10 @@ void cl_MessageAliasDataHolder::RegisterAlias(char const* name) {
     return;
   }
   if (table.m_Count >= ms_MaxAliasNames) {
-    Log().LogError("@Measures cl_MessageAliasDataHolder::RegisterAlias: the table is full, %s is not registered",
-                   name);
+    Log().LogError(
+        "@Measures cl_MessageAliasDataHolder::RegisterAlias: the table is full, %s is not "
+        "registered",
+        name);
     return;
   }
   table.m_Names[table.m_Count] = name;
@@ -173,7 +178,8 @@ bool cl_MessageAliasDataHolder::NetSave(kernel::i_DataStream& stream) {
   for (auto const& [name, object] : m_Aliases) {
     unsigned char const index = GetAliasIdx(name);
     if (index == 0) {
-      Log().LogError("@Measures cl_MessageDataHolder : NetAlias name not found %s", name.GetBuffer());
+      Log().LogError("@Measures cl_MessageDataHolder : NetAlias name not found %s",
+                     name.GetBuffer());
       continue;
     }
     kernel::cl_Serializeable* alive = object.Get();
@@ -183,7 +189,8 @@ bool cl_MessageAliasDataHolder::NetSave(kernel::i_DataStream& stream) {
       stream << static_cast<signed char>(EN_NETKIND_POSITION) << index;
       stream << at.x << at.y << at.z << static_cast<int>(position->GetMoveAreaID());
     } else if (auto* sim = yarvo::DynamicCast<cl_SimObject>(alive)) {
-      stream << static_cast<signed char>(EN_NETKIND_OBJECT) << index << static_cast<int>(sim->GetID());
+      stream << static_cast<signed char>(EN_NETKIND_OBJECT) << index
+             << static_cast<int>(sim->GetID());
     }
   }
   stream << static_cast<signed char>(EN_NETKIND_END);
@@ -194,19 +201,23 @@ bool cl_MessageAliasDataHolder::NetSave(kernel::i_DataStream& stream) {
     char const* name = it->first ? it->first->GetName() : nullptr;
     unsigned char const index = GetAliasIdx(name);
     if (index == 0) {
-      Log().LogError("@Measures cl_MessageDataHolder : NetProperty name not found %s", name ? name : "(null)");
+      Log().LogError("@Measures cl_MessageDataHolder : NetProperty name not found %s",
+                     name ? name : "(null)");
       continue;
     }
     float number = 0.0f;
     if (value->GetValueFloat(number)) {
-      stream << static_cast<signed char>(EN_NETKIND_FLOAT) << static_cast<signed char>(index) << number;
+      stream << static_cast<signed char>(EN_NETKIND_FLOAT) << static_cast<signed char>(index)
+             << number;
     } else if (char const* text = value->GetValueString()) {
       if (std::strlen(text) > static_cast<size_t>(ms_MaxNetStringBytes)) {
-        Log().LogError("@Measures cl_MessageDataHolder : the value %s is longer than %d bytes and is not sent",
-                       name, ms_MaxNetStringBytes);
+        Log().LogError(
+            "@Measures cl_MessageDataHolder : the value %s is longer than %d bytes and is not sent",
+            name, ms_MaxNetStringBytes);
         continue;
       }
-      stream << static_cast<signed char>(EN_NETKIND_STRING) << static_cast<signed char>(index) << text;
+      stream << static_cast<signed char>(EN_NETKIND_STRING) << static_cast<signed char>(index)
+             << text;
     }
   }
   stream << static_cast<signed char>(EN_NETKIND_END);
@@ -287,7 +298,8 @@ bool cl_MessageAliasDataHolder::Load(kernel::cl_SerializeStream& stream) {
   int32_t count = 0;
   stream >> count;
   if (count < 0 || count > stream.BytesLeft() / kMinSavedAlias) {
-    Log().LogError("@Measures #E cl_MessageAliasDataHolder::Load: %d aliases do not fit in the stream", count);
+    Log().LogError(
+        "@Measures #E cl_MessageAliasDataHolder::Load: %d aliases do not fit in the stream", count);
     return false;
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -298,7 +310,8 @@ bool cl_MessageAliasDataHolder::Load(kernel::cl_SerializeStream& stream) {
     } else if (entry.m_Kind == EN_NETKIND_OBJECT) {
       stream >> entry.m_ObjectID;
     } else {
-      Log().LogError("@Measures #E cl_MessageAliasDataHolder::Load: alias kind %i unknown", entry.m_Kind);
+      Log().LogError("@Measures #E cl_MessageAliasDataHolder::Load: alias kind %i unknown",
+                     entry.m_Kind);
       m_LoadedAliases.clear();
       return false;
     }
@@ -331,7 +344,8 @@ bool cl_MessageAliasDataHolder::PostLoadObjects(kernel::cl_SerializeStream& stre
       Log().LogError("@Measures cl_MessageAliasHolder : WORLD NOT SET DURING LOAD!!!");
       continue;
     }
-    if (cl_SimObject* object = world->GetObjectByID(entry.m_ObjectID)) AddAliasIfAbsent(entry.m_Name, object);
+    if (cl_SimObject* object = world->GetObjectByID(entry.m_ObjectID))
+      AddAliasIfAbsent(entry.m_Name, object);
   }
   m_LoadedAliases.clear();
   return true;

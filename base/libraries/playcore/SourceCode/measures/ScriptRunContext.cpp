@@ -29,8 +29,8 @@ void EndAnimation(cl_Animation& animation) {
 
 cl_ScriptRunContext::cl_ScriptRunContext() = default;
 
-cl_ScriptRunContext::cl_ScriptRunContext(kernel::cl_Serializeable* object, cl_AliasDataHolder* holder,
-                                         cl_Measure* measure)
+cl_ScriptRunContext::cl_ScriptRunContext(kernel::cl_Serializeable* object,
+                                         cl_AliasDataHolder* holder, cl_Measure* measure)
     : m_wpObject(object), m_wpDataHolder(holder), m_wpMeasure(measure) {}
 
 cl_ScriptRunContext::~cl_ScriptRunContext() {
@@ -75,7 +75,8 @@ int cl_ScriptRunContext::ProcessCustomCommand(unsigned command, void* data) {
 bool cl_ScriptRunContext::GetDataValues(void* message) {
   auto* out = static_cast<shellkit::CMessage*>(message);
   if (!m_wpDataHolder || !out) return false;
-  for (auto it = m_wpDataHolder->PropertyMapConstBegin(); it != m_wpDataHolder->PropertyMapConstEnd(); ++it) {
+  for (auto it = m_wpDataHolder->PropertyMapConstBegin();
+       it != m_wpDataHolder->PropertyMapConstEnd(); ++it) {
     kernel::cl_Property const* value = it->second;
     if (!value || !it->first) continue;
     char const* text = value->GetValueString();

@@ -49,7 +49,8 @@ void i_StateMachine::SendDelayedMsgToMe(float delay, MSG_Name name, MSG_Scope sc
   cl_StateMachineMsgRouter* router = m_wpRouter.Get();
   if (!router) return;
   int const self = m_pOwner ? m_pOwner->GetID() : 0;
-  router->SendMsg(delay, name, self, self, scope == MSG_SCOPE_STATE ? static_cast<int>(m_CurrentState) : -1);
+  router->SendMsg(delay, name, self, self,
+                  scope == MSG_SCOPE_STATE ? static_cast<int>(m_CurrentState) : -1);
 }
 
 void i_StateMachine::Process(StateMachineEvent event, cl_StateMachineMsgObject* message) {
@@ -66,7 +67,8 @@ void i_StateMachine::Process(StateMachineEvent event, cl_StateMachineMsgObject* 
     States(SM_EVENT_ENTER, nullptr, static_cast<int>(m_CurrentState));
     return;
   }
-  if (event == SM_EVENT_MESSAGE && message && m_CCReceiver > 0) SendMsg(message->GetMsgName(), m_CCReceiver);
+  if (event == SM_EVENT_MESSAGE && message && m_CCReceiver > 0)
+    SendMsg(message->GetMsgName(), m_CCReceiver);
   if (!States(event, message, static_cast<int>(m_CurrentState))) States(event, message, c_AnyState);
 }
 
@@ -82,8 +84,8 @@ bool i_StateMachine::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool i_StateMachine::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
-  stream << m_CurrentState << m_NextState << m_LastState << m_bTransitionPending << m_TimeEntered << m_CCReceiver
-         << m_bInitialized;
+  stream << m_CurrentState << m_NextState << m_LastState << m_bTransitionPending << m_TimeEntered
+         << m_CCReceiver << m_bInitialized;
   stream.WriteLinkID(m_pOwner);
   stream.WriteLinkID(m_wpRouter.Get());
   stream.WriteLinkID(m_wpWorld.Get());
@@ -98,7 +100,8 @@ bool i_StateMachine::Load(kernel::cl_SerializeStream& stream) {
   constexpr int kOwnPartBytes = 3 * 4 + 1 + 4 + 4 + 1 + 3 * 4;
   if (stream.BytesLeft() < kOwnPartBytes) {
     services::cl_LogSystem::GetInstance()->LogError(
-        "@StateMachine #E a state machine's record ends %d bytes short", kOwnPartBytes - stream.BytesLeft());
+        "@StateMachine #E a state machine's record ends %d bytes short",
+        kOwnPartBytes - stream.BytesLeft());
     return false;
   }
   uint32_t current = 0;

@@ -49,7 +49,8 @@ bool cl_StateMachineMsgRouter::Init(cl_SimWorld* world) {
   return true;
 }
 
-void cl_StateMachineMsgRouter::SendMsg(float delay, MSG_Name name, int receiver, int sender, int state) {
+void cl_StateMachineMsgRouter::SendMsg(float delay, MSG_Name name, int receiver, int sender,
+                                       int state) {
   cl_SimWorld* world = m_wpWorld.Get();
   if (!world) return;
   float const now = world->GetTimeIndex();
@@ -60,8 +61,9 @@ void cl_StateMachineMsgRouter::SendMsg(float delay, MSG_Name name, int receiver,
     return;
   }
   for (auto const& queued : m_Queue) {
-    if (!queued->IsDelivered() && queued->GetMsgName() == name && queued->GetReceiver() == receiver &&
-        queued->GetSender() == sender && queued->GetMsgState() == state)
+    if (!queued->IsDelivered() && queued->GetMsgName() == name &&
+        queued->GetReceiver() == receiver && queued->GetSender() == sender &&
+        queued->GetMsgState() == state)
       return;
   }
   cl_SmartPointer<cl_StateMachineMsgObject> message =
@@ -74,10 +76,13 @@ void cl_StateMachineMsgRouter::RouteMsg(cl_StateMachineMsgObject& message) {
   cl_SimObject* receiver = world ? world->GetObjectByID(message.GetReceiver()) : nullptr;
   i_StateMachine* machine = receiver ? receiver->GetStateMachine() : nullptr;
   if (!machine) return;
-  if (message.GetMsgState() >= 0 && static_cast<unsigned>(message.GetMsgState()) != machine->GetState()) return;
+  if (message.GetMsgState() >= 0 &&
+      static_cast<unsigned>(message.GetMsgState()) != machine->GetState())
+    return;
   if (m_RouteDepth >= kMaxRouteDepth) {
-    Log().LogError("@StateMachine #E message %d to %d dropped: messages nest deeper than %d handlers",
-                   message.GetMsgName(), message.GetReceiver(), kMaxRouteDepth);
+    Log().LogError(
+        "@StateMachine #E message %d to %d dropped: messages nest deeper than %d handlers",
+        message.GetMsgName(), message.GetReceiver(), kMaxRouteDepth);
     return;
   }
   message.SetDelivered(true);
@@ -137,9 +142,11 @@ bool cl_StateMachineMsgRouter::Load(kernel::cl_SerializeStream& stream) {
     unsigned char follows = 0;
     stream >> follows;
     if (follows != kMessageFollows) continue;
-    cl_SmartPointer<cl_StateMachineMsgObject> message = new (std::nothrow) cl_StateMachineMsgObject();
+    cl_SmartPointer<cl_StateMachineMsgObject> message =
+        new (std::nothrow) cl_StateMachineMsgObject();
     // The messages are part of this record: one that brings children or links is refused.
-    if (!message || !message->Load(stream) || message->GetChildCnt() != 0 || message->GetLinkCnt() != 0)
+    if (!message || !message->Load(stream) || message->GetChildCnt() != 0 ||
+        message->GetLinkCnt() != 0)
       return false;
     m_Queue.push_back(message);
   }

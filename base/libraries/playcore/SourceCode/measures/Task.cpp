@@ -24,7 +24,8 @@ constexpr char const* kAIScript = "Library/ai.lua";
 constexpr char const* kMoveError = "ShowMoveError";
 
 // The sub-tasks as they stand: a task's own work may add or replace tasks of its parent.
-std::vector<std::pair<kernel::cl_String, cl_SmartPointer<i_Task>>> Snapshot(i_Task::t_TaskMap const& tasks) {
+std::vector<std::pair<kernel::cl_String, cl_SmartPointer<i_Task>>> Snapshot(
+    i_Task::t_TaskMap const& tasks) {
   return {tasks.begin(), tasks.end()};
 }
 
@@ -95,9 +96,11 @@ void i_Task::Finalize(bool aborted) {
     if (aborted && m_pOwner) {
       // The AI library shows why a move failed; the task only hands it the state.
       cl_SmartPointer<cl_AliasDataHolder> const scratch = new cl_AliasDataHolder();
-      cl_SmartPointer<cl_ScriptRunContext> const context = new cl_ScriptRunContext(m_pOwner, scratch, nullptr);
+      cl_SmartPointer<cl_ScriptRunContext> const context =
+          new cl_ScriptRunContext(m_pOwner, scratch, nullptr);
       if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance()) {
-        scripts->StartScript(kAIScript, kMoveError, context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, "f",
+        scripts->StartScript(kAIScript, kMoveError, context,
+                             shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, "f",
                              static_cast<double>(state));
       }
     }
@@ -153,7 +156,8 @@ bool i_Task::Load(kernel::cl_SerializeStream& stream) {
   unsigned const size = stream._LocalMapLoadSize();
   // A damaged size (no map tag, or more entries than bytes) fails the task whole. Each entry
   // holds at least a text length and a link.
-  if (size == 0xFFFFFFFFu || static_cast<long>(size) * 8 > static_cast<long>(stream.BytesLeft())) return false;
+  if (size == 0xFFFFFFFFu || static_cast<long>(size) * 8 > static_cast<long>(stream.BytesLeft()))
+    return false;
   for (unsigned i = 0; i < size; ++i) {
     kernel::cl_String name;
     stream >> name;

@@ -27,7 +27,12 @@ namespace {
 
 constexpr int32_t kHeaderSize = 12;
 constexpr int32_t kVersion = 1;
-enum en_Record : int32_t { EN_RECORD_LOCATOR = 1, EN_RECORD_OUTDOOR = 2, EN_RECORD_HEIGHTS = 3, EN_RECORD_MATERIAL = 4 };
+enum en_Record : int32_t {
+  EN_RECORD_LOCATOR = 1,
+  EN_RECORD_OUTDOOR = 2,
+  EN_RECORD_HEIGHTS = 3,
+  EN_RECORD_MATERIAL = 4
+};
 // Bytes of a locator record's payload besides its name: the length, position and quaternion.
 constexpr int32_t kLocatorFixed = 4 + 12 + 16;
 // A type-2 record's trailing scale is stored a hundred times too large.
@@ -80,7 +85,8 @@ bool ReadVector(cl_Cursor& cursor, cl_Vector3& out) {
 
 // One record's payload; false when it does not hold together.
 bool ParseRecord(int32_t type, cl_Cursor record, float cellSize, cl_LocatorCarrier& out,
-                 st_IndoorHeightMap& heights, st_DataMap& material, st_DataMap& outdoor, float& maxHeight) {
+                 st_IndoorHeightMap& heights, st_DataMap& material, st_DataMap& outdoor,
+                 float& maxHeight) {
   int32_t width = 0, height = 0;
   float scale = 0.0f;
   switch (type) {
@@ -90,7 +96,8 @@ bool ParseRecord(int32_t type, cl_Cursor record, float cellSize, cl_LocatorCarri
           static_cast<uint64_t>(length) + kLocatorFixed - 4 > record.Left())
         return false;
       // The name keeps its first 254 characters (and ends at a zero byte, as text does).
-      size_t kept = std::min<size_t>(static_cast<size_t>(length), cl_LocatorCarrier::ms_MaxNameLength);
+      size_t kept =
+          std::min<size_t>(static_cast<size_t>(length), cl_LocatorCarrier::ms_MaxNameLength);
       auto const* text = reinterpret_cast<char const*>(record.Here());
       kept = static_cast<size_t>(std::find(text, text + kept, '\0') - text);
       std::string name(text, kept);
@@ -175,14 +182,17 @@ bool cl_LocatorCarrier::CleanUp() {
 bool cl_LocatorCarrier::ParseCMF(unsigned char const* bytes, size_t size, char const* name,
                                  float cellSize, cl_LocatorCarrier& out) {
   auto refuse = [name](char const* where, int record, int type) {
-    Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - %s: %s %d (type %d) does not fit the file; file refused",
-                   name ? name : "", where, record, type);
+    Log().LogError(
+        "@CMF #E cl_LocatorCarrier::InitByCMF - %s: %s %d (type %d) does not fit the file; file "
+        "refused",
+        name ? name : "", where, record, type);
     return false;
   };
   cl_Cursor file(bytes, size);
   int32_t headerSize = 0, version = 0, count = 0;
-  if (!file.Int(headerSize) || !file.Int(version) || !file.Int(count) || headerSize != kHeaderSize ||
-      count < 0 || static_cast<uint64_t>(count) * kHeaderSize > file.Left())
+  if (!file.Int(headerSize) || !file.Int(version) || !file.Int(count) ||
+      headerSize != kHeaderSize || count < 0 ||
+      static_cast<uint64_t>(count) * kHeaderSize > file.Left())
     return refuse("file header", 0, 0);
   // Everything is read into a copy first: a file that lies anywhere changes nothing.
   cl_LocatorCarrier result;
@@ -195,8 +205,8 @@ bool cl_LocatorCarrier::ParseCMF(unsigned char const* bytes, size_t size, char c
   float maxHeight = 0.0f;
   for (int32_t i = 0; i < count; ++i) {
     int32_t recordHeader = 0, type = 0, payload = 0;
-    if (!file.Int(recordHeader) || !file.Int(type) || !file.Int(payload) || recordHeader != kHeaderSize ||
-        payload < 0 || static_cast<uint64_t>(payload) > file.Left())
+    if (!file.Int(recordHeader) || !file.Int(type) || !file.Int(payload) ||
+        recordHeader != kHeaderSize || payload < 0 || static_cast<uint64_t>(payload) > file.Left())
       return refuse("record", i, type);
     cl_Cursor record(file.Here(), static_cast<size_t>(payload));
     file.Skip(static_cast<size_t>(payload));
@@ -216,8 +226,10 @@ bool cl_LocatorCarrier::ParseCMF(unsigned char const* bytes, size_t size, char c
   return true;
 }
 
-bool cl_LocatorCarrier::AddLocatorsFromCM2(unsigned char const* bytes, size_t size, char const* name) {
-  if (!bytes || size == 0 || size > static_cast<size_t>(services::cl_FileSystem::ms_MaxReadSize)) return false;
+bool cl_LocatorCarrier::AddLocatorsFromCM2(unsigned char const* bytes, size_t size,
+                                           char const* name) {
+  if (!bytes || size == 0 || size > static_cast<size_t>(services::cl_FileSystem::ms_MaxReadSize))
+    return false;
   services::cl_MemStream memory(bytes, static_cast<int>(size), false);
   kernel::cl_SerializeStream stream;
   // A locator file holds a node with child nodes and their vector properties (with the
@@ -229,12 +241,13 @@ bool cl_LocatorCarrier::AddLocatorsFromCM2(unsigned char const* bytes, size_t si
   if (!stream.Load(memory)) {
     kernel::cl_String error;
     stream.GetLastError(error);
-    Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - locator file %s not loaded: %s", name ? name : "",
-                   error.GetBuffer() ? error.GetBuffer() : "");
+    Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - locator file %s not loaded: %s",
+                   name ? name : "", error.GetBuffer() ? error.GetBuffer() : "");
     return false;
   }
-  auto* root = stream.GetSerializeableCnt() > 0 ? yarvo::DynamicCast<kernel::cl_CoreNode>(stream.GetSerializeable(0))
-                                                : nullptr;
+  auto* root = stream.GetSerializeableCnt() > 0
+                   ? yarvo::DynamicCast<kernel::cl_CoreNode>(stream.GetSerializeable(0))
+                   : nullptr;
   if (!root) return false;
   for (int i = 0; i < root->GetChildCnt(); ++i) {
     kernel::cl_CoreNode* child = root->GetChildAt(i);
@@ -260,7 +273,8 @@ bool cl_LocatorCarrier::InitByCMF(kernel::cl_String const& file, float cellSize)
   if (pathio::Extension(name) != "cmf") return false;
   std::vector<unsigned char> bytes;
   if (!files.ReadFile(name.c_str(), bytes, services::cl_FileSystem::EN_LOCATION_DATA)) {
-    Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - Could not stream from: %s", name.c_str());
+    Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - Could not stream from: %s",
+                   name.c_str());
     return false;
   }
   if (!ParseCMF(bytes.data(), bytes.size(), name.c_str(), cellSize, *this)) return false;
@@ -275,8 +289,9 @@ bool cl_LocatorCarrier::InitByCMF(kernel::cl_String const& file, float cellSize)
 
 // ---- writing ----
 
-bool cl_LocatorCarrier::SaveCollisionData(unsigned char const* cells, kernel::cl_String const& file, int count,
-                                          cl_Vector3 const& origin, cl_Vector3 const& size) {
+bool cl_LocatorCarrier::SaveCollisionData(unsigned char const* cells, kernel::cl_String const& file,
+                                          int count, cl_Vector3 const& origin,
+                                          cl_Vector3 const& size) {
   if (!cells || count < 0) return false;
   std::string const path = pathio::WithoutExtension(Str(file)) + ".dat";
   std::vector<unsigned char> out;
@@ -299,8 +314,9 @@ bool cl_LocatorCarrier::WriteData(cl_LocatorCarrier const& source, kernel::cl_St
     if (!locator) continue;
     int32_t length = static_cast<int32_t>(std::min<size_t>(name.size(), ms_MaxNameLength));
     if (static_cast<size_t>(length) < name.size()) {
-      Log().LogWarning("@CMF #W cl_LocatorCarrier::WriteData - %s: locator name of %zu characters cut to %d",
-                       cmfName.c_str(), name.size(), length);
+      Log().LogWarning(
+          "@CMF #W cl_LocatorCarrier::WriteData - %s: locator name of %zu characters cut to %d",
+          cmfName.c_str(), name.size(), length);
     }
     pathio::PutInt(out, kHeaderSize);
     pathio::PutInt(out, EN_RECORD_LOCATOR);
@@ -322,8 +338,8 @@ bool cl_LocatorCarrier::WriteData(cl_LocatorCarrier const& source, kernel::cl_St
 
   cl_PathTerrainTypeMap bitmap;
   if (!bitmap.InitByBitmap(nullptr, kernel::cl_String(bitmapName.c_str()))) {
-    Log().LogError("@CMF #E cl_LocatorCarrier::WriteData - bitmap %s not read; %s not written", bitmapName.c_str(),
-                   cmfName.c_str());
+    Log().LogError("@CMF #E cl_LocatorCarrier::WriteData - bitmap %s not read; %s not written",
+                   bitmapName.c_str(), cmfName.c_str());
     return false;
   }
   int32_t const width = bitmap.GetWidth(), height = bitmap.GetHeight();
@@ -333,8 +349,9 @@ bool cl_LocatorCarrier::WriteData(cl_LocatorCarrier const& source, kernel::cl_St
   if (cl_Position const* center = source.GetLocator("Center")) {
     origin = center->GetPosition();
   } else {
-    Log().LogWarning("@CMF #W cl_LocatorCarrier::WriteData - %s has no locator \"Center\"; origin (0, 0, 0)",
-                     cmfName.c_str());
+    Log().LogWarning(
+        "@CMF #W cl_LocatorCarrier::WriteData - %s has no locator \"Center\"; origin (0, 0, 0)",
+        cmfName.c_str());
   }
   pathio::PutInt(out, kHeaderSize);
   pathio::PutInt(out, EN_RECORD_OUTDOOR);
@@ -430,7 +447,8 @@ void cl_LocatorCarrier::ParseASE(char const* text, size_t size, cl_LocatorCarrie
 bool cl_LocatorCarrier::CreateCMF(kernel::cl_String const& file) {
   std::string const exportName = pathio::WithoutExtension(Str(file)) + ".ASE";
   std::vector<unsigned char> text;
-  if (!Files().ReadFile(exportName.c_str(), text, services::cl_FileSystem::EN_LOCATION_DATA)) return false;
+  if (!Files().ReadFile(exportName.c_str(), text, services::cl_FileSystem::EN_LOCATION_DATA))
+    return false;
   cl_LocatorCarrier scene;
   ParseASE(reinterpret_cast<char const*>(text.data()), text.size(), scene);
   kernel::cl_String target(exportName.c_str());
@@ -439,7 +457,8 @@ bool cl_LocatorCarrier::CreateCMF(kernel::cl_String const& file) {
 
 bool cl_LocatorCarrier::ReadPathdata() {
   std::vector<unsigned char> text;
-  if (!Files().ReadFile("filepath.dat", text, services::cl_FileSystem::EN_LOCATION_DATA)) return false;
+  if (!Files().ReadFile("filepath.dat", text, services::cl_FileSystem::EN_LOCATION_DATA))
+    return false;
   bool all = true;
   std::string_view const list(reinterpret_cast<char const*>(text.data()), text.size());
   size_t begin = 0;
@@ -448,7 +467,8 @@ bool cl_LocatorCarrier::ReadPathdata() {
     if (end == std::string_view::npos) end = list.size();
     std::string line(list.substr(begin, end - begin));
     begin = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
     if (line.empty()) continue;
     if (!CreateCMF(kernel::cl_String(line.c_str()))) {
       Log().LogError("@CMF #E cl_LocatorCarrier::ReadPathdata - %s not converted", line.c_str());

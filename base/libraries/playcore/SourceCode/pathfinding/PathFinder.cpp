@@ -47,7 +47,8 @@ cl_PathFinder::~cl_PathFinder() {
 bool cl_PathFinder::Init() {
   if (m_bInitialized) return false;
   CreateProgressionGraph();
-  if (kernel::cl_Core* core = kernel::cl_Core::PeekInstance()) core->RegisterNode(*this, "\\PathFinder");
+  if (kernel::cl_Core* core = kernel::cl_Core::PeekInstance())
+    core->RegisterNode(*this, "\\PathFinder");
   m_bInitialized = true;
   return true;
 }
@@ -85,20 +86,25 @@ void cl_PathFinder::InformAboutTerrain(drawcore::i_Scene3D* scene, cl_SimWorld* 
   }
   m_pTerrain = scene->GetTerrain();
   if (!m_pTerrain) {
-    Log().LogError("@Movement #E cl_PathFinder::InformAboutTerrain - Terrain interface pointer is NIL");
+    Log().LogError(
+        "@Movement #E cl_PathFinder::InformAboutTerrain - Terrain interface pointer is NIL");
     return;
   }
   m_pWorld = world;
-  if (!world) Log().LogError("@Movement #E cl_PathFinder::InformAboutTerrain - World pointer is NIL");
+  if (!world)
+    Log().LogError("@Movement #E cl_PathFinder::InformAboutTerrain - World pointer is NIL");
 }
 
-cl_PathTerrainTypeInfo* cl_PathFinder::CreateTerrainTypeInfo(kernel::cl_String const& file, int mapID) {
+cl_PathTerrainTypeInfo* cl_PathFinder::CreateTerrainTypeInfo(kernel::cl_String const& file,
+                                                             int mapID) {
   if (file.IsEmpty()) return nullptr;
   RemoveTerrainTypeInfo(mapID);
   auto info = std::make_unique<cl_PathTerrainTypeInfo>();
   if (!info->Init(this, file)) {
-    Log().LogError("@Movement #E cl_PathFinder::CreateTerrainTypeInfo - TerrainTypeInfo->Init with Filename %s Failed",
-                   Str(file).c_str());
+    Log().LogError(
+        "@Movement #E cl_PathFinder::CreateTerrainTypeInfo - TerrainTypeInfo->Init with Filename "
+        "%s Failed",
+        Str(file).c_str());
     return nullptr;
   }
   info->SetID(mapID);
@@ -141,18 +147,24 @@ cl_PathTerrainTypeMap* cl_PathFinder::GetMap(kernel::cl_String const& name) {
   auto map = std::make_unique<cl_PathTerrainTypeMap>();
   if (key == kTerrainName) {
     if (!map->InitByTerrain(this, m_pTerrain)) {
-      Log().LogError("@Movement #E cl_PathFinder::GetMap - PathTerrainTypeMap->InitByTerrain (World Map) failed");
+      Log().LogError(
+          "@Movement #E cl_PathFinder::GetMap - PathTerrainTypeMap->InitByTerrain (World Map) "
+          "failed");
       return nullptr;
     }
   } else if (key.compare(0, sizeof(kBitmapPrefix) - 1, kBitmapPrefix) == 0) {
     std::string const file = key.substr(sizeof(kBitmapPrefix) - 1);
     if (!map->InitByBitmap(this, kernel::cl_String(file.c_str()))) {
-      Log().LogError("@Movement #E cl_PathFinder::GetMap - PathTerrainTypeMap->InitByBitmap for %s  failed", key.c_str());
+      Log().LogError(
+          "@Movement #E cl_PathFinder::GetMap - PathTerrainTypeMap->InitByBitmap for %s  failed",
+          key.c_str());
       return nullptr;
     }
   } else if (!map->InitByCMF(this, name, -1.0f)) {
-    Log().LogError("@Movement #E cl_PathFinder::GetMap - PathTerrainTypeMap->InitByCollisionMap for %s  failed",
-                   key.c_str());
+    Log().LogError(
+        "@Movement #E cl_PathFinder::GetMap - PathTerrainTypeMap->InitByCollisionMap for %s  "
+        "failed",
+        key.c_str());
     return nullptr;
   }
   map->SetFinderName(name);
@@ -168,12 +180,13 @@ cl_PathTerrainTypePreferencePattern* cl_PathFinder::GetPrefPattern(int patternID
   pattern->SetID(patternID);
   cl_PathTerrainTypePreferencePattern* made = pattern.get();
   m_Patterns[patternID] = std::move(pattern);
-  Log().LogInfo("@Movement  cl_PathFinder::GetPrefPattern - Created PrefPattern with ID %i", patternID);
+  Log().LogInfo("@Movement  cl_PathFinder::GetPrefPattern - Created PrefPattern with ID %i",
+                patternID);
   return made;
 }
 
-cl_PathSegmentCaretaker* cl_PathFinder::GetCaretaker(kernel::cl_String const& mapName, int patternID,
-                                                     bool lookupOnly) {
+cl_PathSegmentCaretaker* cl_PathFinder::GetCaretaker(kernel::cl_String const& mapName,
+                                                     int patternID, bool lookupOnly) {
   std::string const key = Str(mapName) + std::to_string(patternID);
   auto found = m_Caretakers.find(key);
   if (found != m_Caretakers.end()) return found->second;
@@ -181,12 +194,15 @@ cl_PathSegmentCaretaker* cl_PathFinder::GetCaretaker(kernel::cl_String const& ma
   cl_SmartPointer<cl_PathSegmentCaretaker> caretaker = new cl_PathSegmentCaretaker();
   if (!caretaker->Init(this, mapName, patternID)) {
     Log().LogError(
-        "@Movement #E cl_PathFinder::GetCaretaker - Could not create SegmentCaretaker on Map %s for Pattern ID: %i",
+        "@Movement #E cl_PathFinder::GetCaretaker - Could not create SegmentCaretaker on Map %s "
+        "for Pattern ID: %i",
         Str(mapName).c_str(), patternID);
     return nullptr;
   }
-  Log().LogInfo("@Movement cl_PathFinder::GetCaretaker - Created SegmentCaretaker on Map %s for Pattern ID: %i",
-                Str(mapName).c_str(), patternID);
+  Log().LogInfo(
+      "@Movement cl_PathFinder::GetCaretaker - Created SegmentCaretaker on Map %s for Pattern ID: "
+      "%i",
+      Str(mapName).c_str(), patternID);
   m_Caretakers[key] = caretaker;
   return caretaker;
 }
@@ -204,8 +220,10 @@ cl_PathGrid* cl_PathFinder::CreateGrid(int mapID, int patternID) {
   if (patternID < 0 || !info) return nullptr;
   auto grid = std::make_unique<cl_PathGrid>();
   if (!grid->Init(info, patternID, this, m_pWorld)) {
-    Log().LogError("@Movement #E cl_PathFinder::CreateGrid - PathGrid->Init failed for MapID %i with PatternID %i", mapID,
-                   patternID);
+    Log().LogError(
+        "@Movement #E cl_PathFinder::CreateGrid - PathGrid->Init failed for MapID %i with "
+        "PatternID %i",
+        mapID, patternID);
     return nullptr;
   }
   return grid.release();
@@ -240,10 +258,12 @@ char const* cl_PathFinder::OwnerName(int ownerID) {
 
 // ---- requests ----
 
-cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 const& start, int startMapID,
-                                          services::cl_Vector3 const& end, int endMapID, int patternID) {
+cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 const& start,
+                                          int startMapID, services::cl_Vector3 const& end,
+                                          int endMapID, int patternID) {
   auto fail = [ownerID](char const* format, auto... values) -> cl_PathSession* {
-    std::string const line = std::string("@Movement #E cl_PathFinder::CreatePath - OwnerID %i - ") + format;
+    std::string const line =
+        std::string("@Movement #E cl_PathFinder::CreatePath - OwnerID %i - ") + format;
     Log().LogError(line.c_str(), ownerID, values...);
     return nullptr;
   };
@@ -263,7 +283,8 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
     session->m_CurrentTarget = endMap->Convert3DTo2D(end);
     target = end;
   } else {
-    if (!SliceToTransitions(startCell, startMapID, endMapID, session->m_Transitions, session->m_SliceCounter) ||
+    if (!SliceToTransitions(startCell, startMapID, endMapID, session->m_Transitions,
+                            session->m_SliceCounter) ||
         session->m_Transitions.empty()) {
       return fail("SliceToTransitions Failed with StartID %i and EndID %i", startMapID, endMapID);
     }
@@ -278,7 +299,9 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
   }
   if (!startInfo->IsLowLod()) {
     std::unique_ptr<cl_PathGrid> grid(CreateGrid(startMapID, patternID));
-    if (!grid) return fail("cl_PathFinder::CreateGrid failed with MapID %i and PatternID %i", startMapID, patternID);
+    if (!grid)
+      return fail("cl_PathFinder::CreateGrid failed with MapID %i and PatternID %i", startMapID,
+                  patternID);
     // The start is moved a fixed distance toward the target, which on a map of small cells is
     // several cells: it may land in an obstacle or pocket that no step leaves, where the mover's
     // own cell is free. Only such a start, whose search could only fail, is given up.
@@ -303,8 +326,10 @@ bool cl_PathFinder::Update() {
     m_Research.pop_back();
     if (session && session->m_bReplay) {
       if (!session->ReplaySearch()) {
-        Log().LogInfo("@Movement #E cl_PathSession::ReplaySearch - OwnerID %i - Could not set the saved search up again",
-                      session->m_OwnerID);
+        Log().LogInfo(
+            "@Movement #E cl_PathSession::ReplaySearch - OwnerID %i - Could not set the saved "
+            "search up again",
+            session->m_OwnerID);
         session->m_bFinalized = true;
       }
       continue;
@@ -312,7 +337,8 @@ bool cl_PathFinder::Update() {
     if (session) session->PrepareResearch();
     if (session && session->SetupNextGrid() != EN_PATHSTATE_TRANSITION) {
       Log().LogInfo(
-          "@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the Grid after Loading",
+          "@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the "
+          "Grid after Loading",
           session->m_OwnerID);
       session->m_bFinalized = true;
     }
@@ -370,15 +396,16 @@ void cl_PathFinder::StepSession(cl_PathSession& session) {
 
 // ---- routes across maps ----
 
-bool cl_PathFinder::SliceToTransitions(Cell const& startCell, int startMapID, int endMapID, Route& route,
-                                       int& counter) {
+bool cl_PathFinder::SliceToTransitions(Cell const& startCell, int startMapID, int endMapID,
+                                       Route& route, int& counter) {
   cl_PathTerrainTypeInfo* startInfo = GetTerrainTypeInfo(startMapID);
   cl_PathTerrainTypeInfo* endInfo = GetTerrainTypeInfo(endMapID);
   if (!startInfo || !endInfo) return false;
   cl_PathTerrainTypeInfo::iterator first;
   int const exits = startInfo->GetExitPointsTo(endMapID, first);
   if (exits == 0) {
-    if (RecurseTransitionNodes(startInfo, startInfo, endInfo, route, counter, kFirstRouteLimit)) return true;
+    if (RecurseTransitionNodes(startInfo, startInfo, endInfo, route, counter, kFirstRouteLimit))
+      return true;
     return RecurseTransitionNodes(startInfo, startInfo, endInfo, route, counter, kSecondRouteLimit);
   }
   if (exits == 1) {
@@ -403,8 +430,10 @@ bool cl_PathFinder::SliceToTransitions(Cell const& startCell, int startMapID, in
   return true;
 }
 
-bool cl_PathFinder::RecurseTransitionNodes(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeInfo* from,
-                                           cl_PathTerrainTypeInfo* target, Route& route, int& counter, int limit) {
+bool cl_PathFinder::RecurseTransitionNodes(cl_PathTerrainTypeInfo* current,
+                                           cl_PathTerrainTypeInfo* from,
+                                           cl_PathTerrainTypeInfo* target, Route& route,
+                                           int& counter, int limit) {
   std::vector<cl_PathTerrainTypeInfo*> chain;
   return Recurse(current, from, target, route, counter, limit, chain);
 }
@@ -445,7 +474,8 @@ bool cl_PathFinder::Recurse(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeI
 }
 
 float cl_PathFinder::EstimatePathDistance(int, services::cl_Vector3 const& start, int startMapID,
-                                          services::cl_Vector3 const& end, int endMapID, int patternID) {
+                                          services::cl_Vector3 const& end, int endMapID,
+                                          int patternID) {
   constexpr float kFailed = -1.0f;
   cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo(startMapID);
   if (!m_bInitialized || !info || !info->GetMap()) return kFailed;
@@ -456,7 +486,8 @@ float cl_PathFinder::EstimatePathDistance(int, services::cl_Vector3 const& start
     target = info->GetMap()->Convert3DTo2D(end);
   } else {
     int counter = 0;
-    if (!SliceToTransitions(current, startMapID, endMapID, route, counter) || route.empty()) return kFailed;
+    if (!SliceToTransitions(current, startMapID, endMapID, route, counter) || route.empty())
+      return kFailed;
     target = {route.front().x, route.front().y};
   }
   // Every leg must be estimated: a sum that leaves one out is no length of the path.
@@ -492,7 +523,8 @@ bool cl_PathFinder::SetPortal(cl_SimObject* a, cl_SimObject* b) {
   cl_PathTerrainTypeMap* map = caretaker ? caretaker->GetMap() : nullptr;
   if (!map) return false;
   Cell cellA, cellB;
-  if (!map->Convert3DTo2D(a->GetPosition(), cellA) || !map->Convert3DTo2D(b->GetPosition(), cellB)) return false;
+  if (!map->Convert3DTo2D(a->GetPosition(), cellA) || !map->Convert3DTo2D(b->GetPosition(), cellB))
+    return false;
   cl_PathNavMeshSegment* segmentA = caretaker->GetSegment(cellA.x, cellA.y);
   cl_PathNavMeshSegment* segmentB = caretaker->GetSegment(cellB.x, cellB.y);
   if (!segmentA || !segmentB) return false;
@@ -514,7 +546,8 @@ bool cl_PathFinder::CreateProgressionGraph() {
     kernel::cl_FunctionMemberProperty::st_Value value(this, &cl_PathFinder::CreateProgressionGraph);
     value.m_nSelection = choice ? choice->GetSelection() : 0;
     auto* made = new kernel::cl_FunctionMemberProperty("CalcGraph", value);
-    for (char const* text : {"Ticks per second", "Sessions per second", "Ticks per session", "max open sessions"}) {
+    for (char const* text :
+         {"Ticks per second", "Sessions per second", "Ticks per session", "max open sessions"}) {
       made->AddString(text);
     }
     AddProperty(*made);

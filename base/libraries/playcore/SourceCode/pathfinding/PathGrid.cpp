@@ -38,7 +38,8 @@ constexpr float kShipSearchRadius = 5000.0f, kWalkerSearchRadius = 2000.0f;
 
 // The eight neighbours in table order; a cell visits them from the second to the last, then
 // the first.
-constexpr int kOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+constexpr int kOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
 
 // floor(sqrt(n)) in integers, exact on every machine.
 // How far around a start that stands on a wall the mesh search looks for the floor it leaves to.
@@ -61,7 +62,8 @@ Cell NearestPassable(cl_PathGrid const& grid, Cell const& cell, Cell const& towa
         Cell const at{cell.x + dx, cell.y + dy};
         if (!grid.IsPassable(at, true)) continue;
         int64_t const near = squared(at, cell), bestNear = squared(best, cell);
-        if (!found || near < bestNear || (near == bestNear && squared(at, toward) < squared(best, toward))) {
+        if (!found || near < bestNear ||
+            (near == bestNear && squared(at, toward) < squared(best, toward))) {
           best = at;
           found = true;
         }
@@ -92,11 +94,13 @@ int64_t IntegerSqrt(int64_t n) {
 // Whether a cell search could walk from `from` to `to` at all: every cell stepped on but the
 // last must be passable (the first need not be). Walked backwards from `to`, so a target shut in
 // a small pocket is answered after that pocket alone; at most each cell of the map once.
-bool CellsConnected(cl_PathGrid const& grid, Cell const& from, Cell const& to, bool strict, int width,
-                    int height) {
+bool CellsConnected(cl_PathGrid const& grid, Cell const& from, Cell const& to, bool strict,
+                    int width, int height) {
   if (from == to) return true;
   std::vector<unsigned char> seen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  auto key = [width](Cell const& cell) { return static_cast<size_t>(cell.y) * static_cast<size_t>(width) + cell.x; };
+  auto key = [width](Cell const& cell) {
+    return static_cast<size_t>(cell.y) * static_cast<size_t>(width) + cell.x;
+  };
   std::vector<Cell> pending{to};
   seen[key(to)] = 1;
   while (!pending.empty()) {
@@ -167,25 +171,30 @@ float cl_PathGrid::Cost(Cell const& a, Cell const& b, float factor, bool mesh) {
   return factor > kMinFactor ? h * factor : h;
 }
 
-bool cl_PathGrid::Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder, cl_SimWorld* world) {
+bool cl_PathGrid::Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder,
+                       cl_SimWorld* world) {
   if (m_bInitialized || !finder || !world || !info) return false;
   m_pFinder = finder;
   m_pWorld = world;
   int const mapID = info->GetID();
   cl_PathTerrainTypePreferencePattern* pattern = finder->GetPrefPattern(patternID);
   if (!pattern) {
-    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - could not find PrefPatternwith ID %i!", mapID,
-                   patternID);
+    Log().LogError(
+        "@Movement #E cl_PathGrid::Init - Grid with ID %i - could not find PrefPatternwith ID %i!",
+        mapID, patternID);
     return false;
   }
   if (pattern->GetNumberOfValues() == 0) {
-    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - Usage of PrefPattern with no Values!", mapID);
+    Log().LogError(
+        "@Movement #E cl_PathGrid::Init - Grid with ID %i - Usage of PrefPattern with no Values!",
+        mapID);
     return false;
   }
   cl_PathTerrainTypeMap* map = info->GetMap();
   int const width = map ? map->GetWidth() : -1, height = map ? map->GetHeight() : -1;
   if (!map || width < 0 || height < 0) {
-    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - Map Size Invalid (%i,%i)", mapID, width, height);
+    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - Map Size Invalid (%i,%i)",
+                   mapID, width, height);
     return false;
   }
   m_pPattern = pattern;
@@ -216,7 +225,8 @@ bool cl_PathGrid::CleanUp() {
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
 
 bool cl_PathGrid::IsPassable(Cell const& cell, bool strict) const {
-  if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height) return false;
+  if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height)
+    return false;
   return m_pPattern->IsPassableInternal(TypeAt(cell.x, cell.y), strict);
 }
 
@@ -253,21 +263,28 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
     // A mover standing on impassable ground may still walk off it.
     m_bRelaxed = true;
     services::cl_Vector3 const at = m_pMap->Convert2DTo3D(data->m_Start);
-    Log().LogWarning("@Movement cl_PathGrid::SetupPath - Grid on Info %s - Cannot Travel Start Field (%0.2f,%0.2f,%0.2f)",
-                     name.c_str(), at.x, at.y, at.z);
+    Log().LogWarning(
+        "@Movement cl_PathGrid::SetupPath - Grid on Info %s - Cannot Travel Start Field "
+        "(%0.2f,%0.2f,%0.2f)",
+        name.c_str(), at.x, at.y, at.z);
   }
   if (!IsPassable(data->m_LegTarget, true)) {
     services::cl_Vector3 const at = m_pMap->Convert2DTo3D(data->m_LegTarget);
-    Log().LogError("@Movement #E cl_PathGrid::SetupPath - Grid on Info %s - Cannot Travel End Field (%0.2f,%0.2f,%0.2f)",
-                   name.c_str(), at.x, at.y, at.z);
+    Log().LogError(
+        "@Movement #E cl_PathGrid::SetupPath - Grid on Info %s - Cannot Travel End Field "
+        "(%0.2f,%0.2f,%0.2f)",
+        name.c_str(), at.x, at.y, at.z);
     return EN_PATHSTATE_ERROR_BLOCKED;
   }
   if (data->m_bMeshMode && !Caretaker()) {
-    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get caretaker for patternID %i", m_PatternID);
+    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get caretaker for patternID %i",
+                   m_PatternID);
     return EN_PATHSTATE_ERROR_NO_NAVMESH;
   }
   if (data->m_bMeshMode && (!SegmentOf(data->m_Start) || !SegmentOf(data->m_LegTarget))) {
-    Log().LogError("@Movement #E cl_PathGrid::SetupPath - Grid on Info %s - start or end segment not found", name.c_str());
+    Log().LogError(
+        "@Movement #E cl_PathGrid::SetupPath - Grid on Info %s - start or end segment not found",
+        name.c_str());
     return EN_PATHSTATE_ERROR_NOT_READY;
   }
   m_bSetUp = true;
@@ -286,7 +303,8 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
   data->m_Index[m_Width * data->m_Start.y + data->m_Start.x] = index;
   data->PushOpen(index);
-  int64_t const dx = data->m_Start.x - data->m_LegTarget.x, dy = data->m_Start.y - data->m_LegTarget.y;
+  int64_t const dx = data->m_Start.x - data->m_LegTarget.x,
+                dy = data->m_Start.y - data->m_LegTarget.y;
   int64_t const limit = kClosedPerDistance * IntegerSqrt(dx * dx + dy * dy) + kClosedBase;
   data->m_iMaxClosedList = static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
   // Each leg gets its own budget: a count summed over legs would fail long paths.
@@ -326,7 +344,9 @@ int cl_PathGrid::FindPath(Cell const& start, Cell const& end) {
   data.m_bMeshMode = m_pMap->AllowsSegmenting();
   if (data.m_bMeshMode) {
     if (!Caretaker()) {
-      Log().LogError("@Movement #E cl_PathGrid::FindPath - could not get caretaker for patternID %i", m_PatternID);
+      Log().LogError(
+          "@Movement #E cl_PathGrid::FindPath - could not get caretaker for patternID %i",
+          m_PatternID);
       return EN_PATHSTATE_ERROR_NO_NAVMESH;
     }
     cl_PathNavMeshSegment* from = SegmentOf(start);
@@ -373,15 +393,18 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
   cl_PathNavMeshSegment* segment = SegmentOf(from);
   cl_PathNavmeshNode* node = segment ? segment->GetNearestLink(this, from, data.m_Start) : nullptr;
   if (!node) {
-    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get any link on start Segment. This probably is a "
-                   "fatal error and this unit seems to be stuck");
+    Log().LogError(
+        "@Movement #E cl_PathGrid::SetupPath - could not get any link on start Segment. This "
+        "probably is a "
+        "fatal error and this unit seems to be stuck");
     if (m_bRelaxed && m_pWorld) {
       cl_SimWorld::t_SearchPoint free;
       free.m_Center = m_pMap->Convert2DTo3D(data.m_Start);
       bool const ship = m_PatternID == kShipPattern;
       free.m_PosType = ship ? EN_POSTYPE_WATER : EN_POSTYPE_GROUND;
       free.m_fRadius = ship ? kShipSearchRadius : kWalkerSearchRadius;
-      if (m_pWorld->FindPosition(&free, nullptr)) data.m_Start = m_pMap->Convert3DTo2D(free.m_Result);
+      if (m_pWorld->FindPosition(&free, nullptr))
+        data.m_Start = m_pMap->Convert3DTo2D(free.m_Result);
     }
     segment = SegmentOf(data.m_Start);
     node = segment ? segment->GetNearestLink(this, data.m_Start, data.m_Start) : nullptr;
@@ -399,14 +422,18 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
     offset = Heuristic(data.m_Start, at);
   }
   cl_PathNavMeshSegment* last = SegmentOf(data.m_LegTarget);
-  cl_PathNavmeshNode* end = last ? last->GetNearestLink(this, data.m_LegTarget, data.m_LegTarget) : nullptr;
+  cl_PathNavmeshNode* end =
+      last ? last->GetNearestLink(this, data.m_LegTarget, data.m_LegTarget) : nullptr;
   if (end) {
     data.m_HeuristicTarget = end->GetXYPos();
   } else {
-    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get a link in end current segment with pos %i/%i",
-                   data.m_LegTarget.x, data.m_LegTarget.y);
+    Log().LogError(
+        "@Movement #E cl_PathGrid::SetupPath - could not get a link in end current segment with "
+        "pos %i/%i",
+        data.m_LegTarget.x, data.m_LegTarget.y);
   }
-  data.m_StepTotal = static_cast<int32_t>(Heuristic(data.m_HeuristicTarget, data.m_LegTarget) + offset);
+  data.m_StepTotal =
+      static_cast<int32_t>(Heuristic(data.m_HeuristicTarget, data.m_LegTarget) + offset);
   return EN_PATHSTATE_IDLE;
 }
 
@@ -417,9 +444,11 @@ void cl_PathGrid::LogUnreachable(cl_PathGridData const& data) const {
   }
   services::cl_Vector3 const from = m_pMap->Convert2DTo3D(data.m_Start);
   services::cl_Vector3 const to = m_pMap->Convert2DTo3D(data.m_LegTarget);
-  Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE, A* found no Path in map "
-                 "%d(%s)between the desired points %.0f/%.0f and %.0f/%.0f",
-                 m_MapID, name ? name : "(null)", from.x, from.z, to.x, to.z);
+  Log().LogError(
+      "@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE, A* found no Path "
+      "in map "
+      "%d(%s)between the desired points %.0f/%.0f and %.0f/%.0f",
+      m_MapID, name ? name : "(null)", from.x, from.z, to.x, to.z);
 }
 
 int cl_PathGrid::SingleStepPath() {
@@ -451,14 +480,17 @@ int cl_PathGrid::SingleStepPath() {
   // connect gets the whole map as its limit instead: a cell is closed at most once, so it
   // cannot fail on the limit however large the map is.
   int64_t const cells = static_cast<int64_t>(m_Width) * m_Height;
-  if (data.m_iClosedNodes > data.m_iMaxClosedList && !data.m_bMeshMode && data.m_iMaxClosedList < cells &&
+  if (data.m_iClosedNodes > data.m_iMaxClosedList && !data.m_bMeshMode &&
+      data.m_iMaxClosedList < cells &&
       CellsConnected(*this, data.m_Start, data.m_LegTarget, !m_bRelaxed, m_Width, m_Height)) {
     data.m_iMaxClosedList = static_cast<int32_t>(std::min<int64_t>(cells, INT32_MAX));
   }
   if (data.m_iClosedNodes > data.m_iMaxClosedList) {
-    Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE because m_iClosedNodes %i "
-                   "exeeds m_iMaxClosedList Size %i",
-                   data.m_iClosedNodes, data.m_iMaxClosedList);
+    Log().LogError(
+        "@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE because "
+        "m_iClosedNodes %i "
+        "exeeds m_iMaxClosedList Size %i",
+        data.m_iClosedNodes, data.m_iMaxClosedList);
     data.Reset();
     data.m_bRunning = false;
     return EN_PATHSTATE_ERROR_UNREACHABLE;
@@ -482,16 +514,19 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
     i_PathNode* node = current.m_pMeshNode;
     int const links = node->GetLinkCount();
     if (links == 0) {
-      Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - Grid with ID %i - Tried to step next from isolated Node "
-                     "(without Links)!",
-                     m_MapID);
+      Log().LogError(
+          "@Movement #E cl_PathGrid::SingleStepPath - Grid with ID %i - Tried to step next from "
+          "isolated Node "
+          "(without Links)!",
+          m_MapID);
       return;
     }
     for (int k = 1; k <= links; ++k) {
       Cell next;
       if (!node->GetLinkPos(k % links, next)) continue;
       stPathNodeLink const* link = node->GetLink(k % links);
-      Reach(data, index, next, static_cast<float>(static_cast<int>(link->m_fLength)), link->m_fCost, link->m_pNode);
+      Reach(data, index, next, static_cast<float>(static_cast<int>(link->m_fLength)), link->m_fCost,
+            link->m_pNode);
     }
     return;
   }
@@ -507,8 +542,8 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   }
 }
 
-void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, float step, float factor,
-                        i_PathNode* meshNode) {
+void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, float step,
+                        float factor, i_PathNode* meshNode) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   Cell const here{current.x, current.y};
   float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
@@ -535,7 +570,8 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, 
   cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
   if (!(g <= other.m_fG - kImprovement)) return;
   if (data.m_Nodes[static_cast<size_t>(index)].m_Parent == known) {
-    Log().LogError("@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
+    Log().LogError(
+        "@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
     return;
   }
   other.m_fG = g;

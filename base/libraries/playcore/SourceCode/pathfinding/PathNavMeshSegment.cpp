@@ -27,7 +27,8 @@ constexpr float kNewLink = 1e-7f;
 constexpr int kLinkSize[4][2] = {{1, 0}, {0, 1}, {1, 0}, {0, 1}};
 constexpr int kLinkOffs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 // The flood fill's neighbours, in the grid search's order.
-constexpr int kNeighbours[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+constexpr int kNeighbours[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                   {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
 // The bytes of one node and of one link in a savegame record.
 constexpr int kNodeBytes = 8 * 4, kLinkBytes = 3 * 4;
 
@@ -37,7 +38,8 @@ bool IsNew(stPathNodeLink const& link) { return link.m_fCost < kNewLink; }
 
 // ---- nodes ----
 
-cl_PathNavmeshNode::cl_PathNavmeshNode(Cell const& start, Cell const& end, int direction, int fillID, float)
+cl_PathNavmeshNode::cl_PathNavmeshNode(Cell const& start, Cell const& end, int direction,
+                                       int fillID, float)
     : m_Start(start), m_End(end), m_Dir(direction), m_FillID(fillID) {}
 
 cl_PathNavmeshNode::~cl_PathNavmeshNode() {
@@ -97,12 +99,14 @@ bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker, Cell const&
         if (!open) runStart = cell;
         open = true;
         runLast = cell;
-        unsigned char& fill = (*m_pFillMap)[static_cast<size_t>((cell.y - m_Pos.y) * kSize + (cell.x - m_Pos.x))];
+        unsigned char& fill =
+            (*m_pFillMap)[static_cast<size_t>((cell.y - m_Pos.y) * kSize + (cell.x - m_Pos.x))];
         if (fill == 0) FloodFill(cell, m_pFillMap->data(), ++regions);
         runFill = fill;
         fill = static_cast<unsigned char>(kBorder + m_Nodes.size());
       } else if (open) {
-        m_Nodes.push_back(std::make_unique<cl_PathNavmeshNode>(runStart, runLast, side, runFill, 0.0f));
+        m_Nodes.push_back(
+            std::make_unique<cl_PathNavmeshNode>(runStart, runLast, side, runFill, 0.0f));
         open = false;
       }
     }
@@ -135,7 +139,9 @@ int cl_PathNavMeshSegment::FloodFill(Cell const& cell, unsigned char* fillMap, u
     for (auto const& offset : kNeighbours) {
       Cell const next{here.x + offset[0], here.y + offset[1]};
       if (!Contains(next) || at(next) != 0) continue;
-      if (!map || !pattern || !pattern->IsPassableInternal(map->GetTerrainType(next.x, next.y), true)) continue;
+      if (!map || !pattern ||
+          !pattern->IsPassableInternal(map->GetTerrainType(next.x, next.y), true))
+        continue;
       at(next) = id;
       ++filled;
       queue.push_back(next);
@@ -159,7 +165,8 @@ bool cl_PathNavMeshSegment::CalcLinks() {
   // Portals of one region reach each other inside the segment.
   for (size_t i = 0; i < m_Nodes.size(); ++i) {
     for (size_t j = i + 1; j < m_Nodes.size(); ++j) {
-      if (m_Nodes[i]->GetFillID() == m_Nodes[j]->GetFillID()) link(m_Nodes[i].get(), m_Nodes[j].get());
+      if (m_Nodes[i]->GetFillID() == m_Nodes[j]->GetFillID())
+        link(m_Nodes[i].get(), m_Nodes[j].get());
     }
   }
   // Across: the cells just outside a portal, matched with the facing portals next door.
@@ -168,7 +175,8 @@ bool cl_PathNavMeshSegment::CalcLinks() {
     Cell const out{kLinkOffs[(dir + 3) % 4][0], kLinkOffs[(dir + 3) % 4][1]};
     Cell const step{kLinkOffs[dir][0], kLinkOffs[dir][1]};
     Cell const first = node->GetStart() + out, last = node->GetEnd() + out;
-    cl_PathNavMeshSegment* other = m_pCaretaker ? m_pCaretaker->GetSegment(first.x, first.y) : nullptr;
+    cl_PathNavMeshSegment* other =
+        m_pCaretaker ? m_pCaretaker->GetSegment(first.x, first.y) : nullptr;
     if (!other) continue;
     int const facing = (dir + 2) % 4;
     Cell cell = first;
@@ -195,7 +203,8 @@ bool cl_PathNavMeshSegment::CreateLinkTo(cl_PathNavMeshSegment* other) {
   return true;
 }
 
-void cl_PathNavMeshSegment::SetWeight(cl_PathNavmeshNode* from, stPathNodeLink& link, float length, float cost) {
+void cl_PathNavMeshSegment::SetWeight(cl_PathNavmeshNode* from, stPathNodeLink& link, float length,
+                                      float cost) {
   link.m_fLength = length;
   link.m_fCost = cost;
   i_PathNode* to = link.m_pNode;
@@ -213,12 +222,15 @@ bool cl_PathNavMeshSegment::RecalculateLinkWeights(cl_PathGrid* grid) {
     for (int i = 0; i < node->GetLinkCount(); ++i) {
       stPathNodeLink* link = node->GetLink(i);
       if (!link->m_pNode || !IsNew(*link)) continue;
-      cl_PathGridData* found = grid->FindPathDirect(node->GetXYPos(), link->m_pNode->GetXYPos(), 0.0f);
+      cl_PathGridData* found =
+          grid->FindPathDirect(node->GetXYPos(), link->m_pNode->GetXYPos(), 0.0f);
       if (!found) return false;
-      SetWeight(node.get(), *link, static_cast<float>(found->GetStepTotal()), found->GetCompletionCost());
+      SetWeight(node.get(), *link, static_cast<float>(found->GetStepTotal()),
+                found->GetCompletionCost());
     }
   }
-  Log().LogInfo("@Movement cl_PathNavMeshSegment::Update - End Update Segment %i/%i", m_Pos.x, m_Pos.y);
+  Log().LogInfo("@Movement cl_PathNavMeshSegment::Update - End Update Segment %i/%i", m_Pos.x,
+                m_Pos.y);
   return true;
 }
 
@@ -242,7 +254,8 @@ bool cl_PathNavMeshSegment::IsValidPortalTo(Cell const& a, Cell const& b) const 
   return node->GetFillID() == region;
 }
 
-cl_PathNavmeshNode* cl_PathNavMeshSegment::GetNearestLink(cl_PathGrid*, Cell const& a, Cell const& b) const {
+cl_PathNavmeshNode* cl_PathNavMeshSegment::GetNearestLink(cl_PathGrid*, Cell const& a,
+                                                          Cell const& b) const {
   if (!m_pCaretaker || m_Nodes.empty() || !Contains(a)) return nullptr;
   unsigned char const fill = FillAt(a);
   if (fill >= kBorder) return NodeOfBorderCell(fill);
@@ -278,8 +291,10 @@ bool cl_PathNavMeshSegment::Save(kernel::cl_SerializeStream& stream) {
   stream.WriteBuffer(fill.data(), kSize * kSize);
   stream << static_cast<uint32_t>(m_Nodes.size());
   for (auto const& node : m_Nodes) {
-    stream << node->GetDir() << node->GetEnd().x << node->GetEnd().y << node->GetFillID() << node->GetLinkCount();
-    stream << node->GetStart().x << node->GetStart().y << static_cast<uint32_t>(node->GetLinkCount());
+    stream << node->GetDir() << node->GetEnd().x << node->GetEnd().y << node->GetFillID()
+           << node->GetLinkCount();
+    stream << node->GetStart().x << node->GetStart().y
+           << static_cast<uint32_t>(node->GetLinkCount());
     for (int i = 0; i < node->GetLinkCount(); ++i) {
       stPathNodeLink const* link = node->GetLink(i);
       auto const* target = dynamic_cast<cl_PathNavmeshNode const*>(link->m_pNode);
@@ -308,7 +323,8 @@ bool cl_PathNavMeshSegment::Load(kernel::cl_SerializeStream& stream) {
   if (stream.ReadBuffer(m_pFillMap->data(), kSize * kSize) != kSize * kSize) return bad("fill map");
   uint32_t count = 0;
   stream >> count;
-  if (count > static_cast<uint32_t>(ms_iMaxNodes) || count * kNodeBytes > static_cast<uint32_t>(stream.BytesLeft())) {
+  if (count > static_cast<uint32_t>(ms_iMaxNodes) ||
+      count * kNodeBytes > static_cast<uint32_t>(stream.BytesLeft())) {
     return bad("node count");
   }
   for (uint32_t n = 0; n < count; ++n) {
@@ -360,7 +376,8 @@ int cl_PathNavMeshSegment::DrawSegmentBorders() {
   cl_PathFinder* finder = m_pCaretaker ? m_pCaretaker->GetFinder() : nullptr;
   if (!finder || !finder->GetTerrainScene() || !m_pCaretaker->GetMap()) return 0;
   static services::cl_RGBA const kRegionColours[] = {
-      {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {0.5f, 0, 0}, {0.5f, 1, 0}, {1, 0.5f, 0}, {0, 1, 0.5f},
+      {1, 0, 0}, {0, 1, 0},    {0, 0, 1},    {1, 1, 0},    {0, 1, 1},
+      {1, 0, 1}, {0.5f, 0, 0}, {0.5f, 1, 0}, {1, 0.5f, 0}, {0, 1, 0.5f},
   };
   for (auto const& node : m_Nodes) {
     int const fill = node->GetFillID();

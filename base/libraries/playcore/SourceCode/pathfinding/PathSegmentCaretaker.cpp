@@ -74,7 +74,8 @@ int cl_PathSegmentCaretaker::KeyOf(int x, int y) const {
   return static_cast<int>(key);
 }
 
-bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String const& mapName, int patternID) {
+bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String const& mapName,
+                                   int patternID) {
   if (patternID < 0 || mapName.IsEmpty() || !finder) return false;
   cl_PathTerrainTypeMap* map = finder->GetMap(mapName);
   if (!map) return false;
@@ -86,20 +87,26 @@ bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String cons
   m_iCompleteWidth = map->GetWidth();
   m_iCompleteHeight = map->GetHeight();
   if (m_iCompleteHeight % s_iSegmentSize != 0) {
-    Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteHeight %i not dividable through s_iSegmentSize %i",
-                   m_iCompleteHeight, s_iSegmentSize);
+    Log().LogError(
+        "@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteHeight %i not dividable through "
+        "s_iSegmentSize %i",
+        m_iCompleteHeight, s_iSegmentSize);
     return false;
   }
   if (m_iCompleteWidth % s_iSegmentSize != 0) {
-    Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteWidth %i not dividable through s_iSegmentSize %i",
-                   m_iCompleteWidth, s_iSegmentSize);
+    Log().LogError(
+        "@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteWidth %i not dividable through "
+        "s_iSegmentSize %i",
+        m_iCompleteWidth, s_iSegmentSize);
     return false;
   }
   int const maxCells = MaxMeshCells(*finder);
   if (int64_t{m_iCompleteWidth} * m_iCompleteHeight > maxCells) {
-    Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - map %s of %i x %i cells is larger than a navigation "
-                   "mesh may be (%i cells, GAME/MaxNavMeshCells)",
-                   Str(mapName).c_str(), m_iCompleteWidth, m_iCompleteHeight, maxCells);
+    Log().LogError(
+        "@Movement #E cl_PathSegmentCaretaker::Init - map %s of %i x %i cells is larger than a "
+        "navigation "
+        "mesh may be (%i cells, GAME/MaxNavMeshCells)",
+        Str(mapName).c_str(), m_iCompleteWidth, m_iCompleteHeight, maxCells);
     return false;
   }
   std::vector<cl_PathNavMeshSegment*> order;
@@ -184,21 +191,25 @@ bool cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight(int mapID, int patte
     ClearNodeCollection();
     return false;
   }
-  Log().LogInfo("@Movement cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight - Begin ASTAR on Segment Links with %i nodes",
-                static_cast<int>(m_IdToNode.size()));
+  Log().LogInfo(
+      "@Movement cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight - Begin ASTAR on Segment "
+      "Links with %i nodes",
+      static_cast<int>(m_IdToNode.size()));
   int found = 0;
   ForEachNewLink([&](cl_PathNavmeshNode* node, stPathNodeLink& link) {
     cl_PathGridData* path = grid->FindPathDirect(node->GetXYPos(), link.m_pNode->GetXYPos(), 0.0f);
     if (path) {
       ++found;
-      cl_PathNavMeshSegment::SetWeight(node, link, static_cast<float>(path->GetStepTotal()), path->GetCompletionCost());
+      cl_PathNavMeshSegment::SetWeight(node, link, static_cast<float>(path->GetStepTotal()),
+                                       path->GetCompletionCost());
     }
     return true;
   });
   grid.reset();
   ClearNodeCollection();
   Log().LogInfo(
-      "@Movement cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight - Finished ASTAR on Segment Links with %i processed "
+      "@Movement cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight - Finished ASTAR on "
+      "Segment Links with %i processed "
       "paths",
       found);
   return true;
@@ -206,10 +217,13 @@ bool cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight(int mapID, int patte
 
 bool cl_PathSegmentCaretaker::UpdateAllDirtySegments(int mapID) {
   if (m_Dirty.empty()) return false;
-  std::unique_ptr<cl_PathGrid> grid(m_pFinder ? m_pFinder->CreateGrid(mapID, m_PatternID) : nullptr);
+  std::unique_ptr<cl_PathGrid> grid(m_pFinder ? m_pFinder->CreateGrid(mapID, m_PatternID)
+                                              : nullptr);
   if (!grid) {
-    Log().LogError("@MOVEMENT cl_PathSegmentCaretaker::UpdateAllSegments: couldnt create grip for Map %i and Pattern %i",
-                   mapID, m_PatternID);
+    Log().LogError(
+        "@MOVEMENT cl_PathSegmentCaretaker::UpdateAllSegments: couldnt create grip for Map %i and "
+        "Pattern %i",
+        mapID, m_PatternID);
     return false;
   }
   // Rebuilding a segment deletes its nodes and with them the links its neighbours had to
@@ -218,14 +232,18 @@ bool cl_PathSegmentCaretaker::UpdateAllDirtySegments(int mapID) {
     Cell const position = segment->GetPos();
     segment->CleanUp();
     if (!segment->Init(this, position)) {
-      Log().LogInfo("@Movement cl_PathSegmentCaretaker::UpdateAllDirtySegments - Could not reinit Segment %i/%i",
-                    position.x, position.y);
+      Log().LogInfo(
+          "@Movement cl_PathSegmentCaretaker::UpdateAllDirtySegments - Could not reinit Segment "
+          "%i/%i",
+          position.x, position.y);
     }
   }
   for (cl_PathNavMeshSegment* segment : m_Dirty) {
     if (!segment->CalcLinks()) {
-      Log().LogInfo("@Movement cl_PathSegmentCaretaker::UpdateAllDirtySegments - Could not Recalc Segment %i/%i",
-                    segment->GetPos().x, segment->GetPos().y);
+      Log().LogInfo(
+          "@Movement cl_PathSegmentCaretaker::UpdateAllDirtySegments - Could not Recalc Segment "
+          "%i/%i",
+          segment->GetPos().x, segment->GetPos().y);
     }
   }
   for (cl_PathNavMeshSegment* segment : m_Dirty) segment->RecalculateLinkWeights(grid.get());
@@ -244,7 +262,7 @@ services::cl_RGBA LinkColour(float weight) {
     services::cl_RGBA m_Colour;
   };
   static st_Band const kBands[] = {
-      {8.0f, {0, 1, 0, 1}}, {12.0f, {0, 1, 1, 1}}, {20.0f, {0, 0, 1, 1}},
+      {8.0f, {0, 1, 0, 1}},  {12.0f, {0, 1, 1, 1}}, {20.0f, {0, 0, 1, 1}},
       {30.0f, {1, 0, 1, 1}}, {50.0f, {1, 0, 0, 1}}, {100.0f, {0, 0, 0, 1}},
   };
   for (st_Band const& band : kBands)
@@ -254,7 +272,9 @@ services::cl_RGBA LinkColour(float weight) {
 
 cl_Illustrator* FindIllustrator() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<cl_Illustrator>(core->FindNode("\\Application\\Game\\Illustrator")) : nullptr;
+  return core ? yarvo::DynamicCast<cl_Illustrator>(
+                    core->FindNode("\\Application\\Game\\Illustrator"))
+              : nullptr;
 }
 
 }  // namespace
@@ -266,7 +286,8 @@ services::cl_Vector3 cl_PathSegmentCaretaker::DebugViewPosition(Cell const& cell
   return position;
 }
 
-int cl_PathSegmentCaretaker::DrawDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end,
+int cl_PathSegmentCaretaker::DrawDebugLine(services::cl_Vector3 const& start,
+                                           services::cl_Vector3 const& end,
                                            services::cl_RGBA const& colour) {
   drawcore::i_Scene3D* scene = m_pFinder ? m_pFinder->GetTerrainScene() : nullptr;
   if (!scene) return 0;
@@ -293,7 +314,8 @@ bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
     bool weighed = false;
     for (auto const& [id, node] : m_IdToNode) {
       services::cl_Vector3 const at = DebugViewPosition(node->GetXYPos());
-      int const marker = illustrator->MarkSpot(at, services::cl_RGBA(0, 1, 0, 1), cl_Illustrator::PERMANENT);
+      int const marker =
+          illustrator->MarkSpot(at, services::cl_RGBA(0, 1, 0, 1), cl_Illustrator::PERMANENT);
       // Only spots that were made join the range, so hiding deletes no one else's markers.
       if (marker >= 0) {
         if (m_MarkerCount == 0) m_FirstMarker = marker;
@@ -303,7 +325,8 @@ bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
       for (int i = 0; i < node->GetLinkCount(); ++i) {
         stPathNodeLink const* link = node->GetLink(i);
         if (!link->m_pNode) continue;
-        float const weight = link->m_fLength > kNewLink ? link->m_fCost / link->m_fLength : link->m_fCost;
+        float const weight =
+            link->m_fLength > kNewLink ? link->m_fCost / link->m_fLength : link->m_fCost;
         minWeight = weighed ? std::min(minWeight, weight) : weight;
         maxWeight = weighed ? std::max(maxWeight, weight) : weight;
         weighed = true;
@@ -311,8 +334,8 @@ bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
       }
     }
     ClearNodeCollection();
-    Log().LogInfo("@MOVEMENT MinWeightVal: %.2f, MaxWeightVal: %.2f", static_cast<double>(minWeight),
-                  static_cast<double>(maxWeight));
+    Log().LogInfo("@MOVEMENT MinWeightVal: %.2f, MaxWeightVal: %.2f",
+                  static_cast<double>(minWeight), static_cast<double>(maxWeight));
     m_bDrawing = true;
     return false;
   }
@@ -411,7 +434,8 @@ bool cl_PathSegmentCaretaker::PostLoadObjects(kernel::cl_SerializeStream& stream
       if (!node) continue;
       for (int i = 0; i < node->GetLinkCount(); ++i) {
         stPathNodeLink* link = node->GetLink(i);
-        if (link->m_pNode && link->m_pNode->CountLinksTo(node) < node->CountLinksTo(link->m_pNode)) {
+        if (link->m_pNode &&
+            link->m_pNode->CountLinksTo(node) < node->CountLinksTo(link->m_pNode)) {
           link->m_pNode = nullptr;
         }
       }

@@ -31,8 +31,8 @@ cl_PathSession::~cl_PathSession() {
   if (m_bInitialized) CleanUp(false);
 }
 
-bool cl_PathSession::Init(cl_PathFinder* finder, int ownerID, int patternID, Cell const& startCell, int startMapID,
-                          cl_Vector3 const& end, int endMapID) {
+bool cl_PathSession::Init(cl_PathFinder* finder, int ownerID, int patternID, Cell const& startCell,
+                          int startMapID, cl_Vector3 const& end, int endMapID) {
   if (m_bInitialized || !finder) return false;
   m_pFinder = finder;
   m_OwnerID = ownerID;
@@ -67,15 +67,16 @@ bool cl_PathSession::PauseProcessing() {
 }
 
 en_PathProcessingState cl_PathSession::ResumeProcessing(int patternID) {
-  bool const resumable =
-      m_State == EN_PATHSTATE_PAUSED || m_State == EN_PATHSTATE_PARTIAL || m_State == EN_PATHSTATE_TRANSITION;
+  bool const resumable = m_State == EN_PATHSTATE_PAUSED || m_State == EN_PATHSTATE_PARTIAL ||
+                         m_State == EN_PATHSTATE_TRANSITION;
   if (!resumable || m_SavedPriority <= 0) return EN_PATHSTATE_IDLE;
   if (patternID != -1) m_PatternID = patternID;
   if (m_State == EN_PATHSTATE_TRANSITION) {
     m_State = SetupNextGrid();
     if (IsPathError(m_State)) {
       Log().LogError(
-          "@Movement #E cl_PathSession::ResumeProcessing - OwnerID %i - SetupNextGrid after Transition failed with "
+          "@Movement #E cl_PathSession::ResumeProcessing - OwnerID %i - SetupNextGrid after "
+          "Transition failed with "
           "Errorcode %i",
           m_OwnerID, static_cast<int>(m_State));
       return m_State;
@@ -95,7 +96,9 @@ void cl_PathSession::SetPriority(int priority) {
   }
 }
 
-int cl_PathSession::GetPriority() const { return m_SavedPriority != -1 ? m_SavedPriority : m_Priority; }
+int cl_PathSession::GetPriority() const {
+  return m_SavedPriority != -1 ? m_SavedPriority : m_Priority;
+}
 
 cl_PathSession::Transition const* cl_PathSession::GetIntermapTransition() const {
   if (m_State != EN_PATHSTATE_TRANSITION || m_Transitions.empty()) return nullptr;
@@ -107,7 +110,8 @@ cl_Vector3 cl_PathSession::GetCurrentStartPos() const {
   return map ? map->Convert2DTo3D(m_CurrentStart) : cl_Vector3();
 }
 
-int cl_PathSession::GetNextPathElement(en_PathProcessingState& state, int& mapID, cl_Vector3& position, bool peek) {
+int cl_PathSession::GetNextPathElement(en_PathProcessingState& state, int& mapID,
+                                       cl_Vector3& position, bool peek) {
   if (mapID < 0) {
     state = EN_PATHSTATE_ERROR_BLOCKED;
     return 0;
@@ -153,11 +157,15 @@ int cl_PathSession::GetNextPathElement(en_PathProcessingState& state, int& mapID
     return -1;
   }
   // A search that failed after delivering cells still tells its mover so once they are walked.
-  if (m_State == EN_PATHSTATE_FINISHED || m_State == EN_PATHSTATE_PROCESSING || IsPathError(m_State)) state = m_State;
+  if (m_State == EN_PATHSTATE_FINISHED || m_State == EN_PATHSTATE_PROCESSING ||
+      IsPathError(m_State))
+    state = m_State;
   return 0;
 }
 
-int cl_PathSession::GetRemainingPathElementCnt() const { return static_cast<int>(m_Points.size()) - m_ElementIndex; }
+int cl_PathSession::GetRemainingPathElementCnt() const {
+  return static_cast<int>(m_Points.size()) - m_ElementIndex;
+}
 
 bool cl_PathSession::ForcePathElementIndex(float fraction) {
   if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
@@ -270,8 +278,9 @@ en_PathProcessingState cl_PathSession::SetupNextGrid() {
   m_Transitions.pop_front();
   cl_PathTerrainTypeInfo* info = finder->GetTerrainTypeInfo(next.targetMap);
   if (!info) {
-    Log().LogError("@Movement #E cl_PathSession::SetupNextGrid - OwnerID %i - could not get MapInfo %i", m_OwnerID,
-                   next.targetMap);
+    Log().LogError(
+        "@Movement #E cl_PathSession::SetupNextGrid - OwnerID %i - could not get MapInfo %i",
+        m_OwnerID, next.targetMap);
     return EN_PATHSTATE_ERROR_NO_MAP;
   }
   m_CurrentStart = {next.targetX, next.targetY};
@@ -292,13 +301,17 @@ en_PathProcessingState cl_PathSession::SetupNextGrid() {
   if (!m_bLowDetail) {
     std::unique_ptr<cl_PathGrid> grid(finder->CreateGrid(m_CurrentMapID, m_PatternID));
     if (!grid) {
-      Log().LogError("@Movement #E cl_PathSession::SetupNextGrid - OwnerID %i - PathGrid->Init failed", m_OwnerID);
+      Log().LogError(
+          "@Movement #E cl_PathSession::SetupNextGrid - OwnerID %i - PathGrid->Init failed",
+          m_OwnerID);
       return EN_PATHSTATE_ERROR_NOT_READY;
     }
     int const result = grid->FindPath(m_CurrentStart, m_CurrentTarget);
     if (IsPathError(result)) {
-      Log().LogError("@Movement #E cl_PathSession::SetupNextGrid - OwnerID %i - PathGrid->FindPath failed with errorcode %i",
-                     m_OwnerID, result);
+      Log().LogError(
+          "@Movement #E cl_PathSession::SetupNextGrid - OwnerID %i - PathGrid->FindPath failed "
+          "with errorcode %i",
+          m_OwnerID, result);
       return static_cast<en_PathProcessingState>(result);
     }
     finder->SetGrid(this, std::move(grid));
@@ -309,8 +322,10 @@ en_PathProcessingState cl_PathSession::SetupNextGrid() {
 void cl_PathSession::ResearchAfterLoad() {
   PrepareResearch();
   if (SetupNextGrid() != EN_PATHSTATE_TRANSITION) {
-    Log().LogInfo("@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the Grid after Loading",
-                  m_OwnerID);
+    Log().LogInfo(
+        "@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the Grid "
+        "after Loading",
+        m_OwnerID);
     m_bFinalized = true;
   }
 }
@@ -352,7 +367,8 @@ bool cl_PathSession::Save(kernel::cl_SerializeStream& stream) {
   stream << m_Start.x << m_Start.y << m_StartMapID;
   stream << m_End.x << m_End.z << m_End.y;
   stream << m_EndMapID << m_OwnerID << m_bLowDetail;
-  stream << m_CurrentMapID << m_CurrentStart.x << m_CurrentStart.y << m_CurrentTarget.x << m_CurrentTarget.y;
+  stream << m_CurrentMapID << m_CurrentStart.x << m_CurrentStart.y << m_CurrentTarget.x
+         << m_CurrentTarget.y;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Transitions.size()));
   for (Transition const& point : m_Transitions) {
     stream << point.x << point.y << point.targetMap << point.targetX << point.targetY;
@@ -397,9 +413,11 @@ bool cl_PathSession::Load(kernel::cl_SerializeStream& stream) {
   m_End.y = 0.0f;
   if (version >= 2) stream >> m_End.y;
   stream >> m_EndMapID >> m_OwnerID >> m_bLowDetail;
-  stream >> m_CurrentMapID >> m_CurrentStart.x >> m_CurrentStart.y >> m_CurrentTarget.x >> m_CurrentTarget.y;
+  stream >> m_CurrentMapID >> m_CurrentStart.x >> m_CurrentStart.y >> m_CurrentTarget.x >>
+      m_CurrentTarget.y;
   unsigned const transitions = stream._LocalMapLoadSize();
-  if (transitions > static_cast<unsigned>(stream.BytesLeft()) / kTransitionBytes) return bad("transition count");
+  if (transitions > static_cast<unsigned>(stream.BytesLeft()) / kTransitionBytes)
+    return bad("transition count");
   m_Transitions.clear();
   for (unsigned i = 0; i < transitions; ++i) {
     Transition point;
@@ -416,7 +434,8 @@ bool cl_PathSession::Load(kernel::cl_SerializeStream& stream) {
   m_LoadedWaypoints.clear();
   if (hasGrid) {
     unsigned const waypoints = stream._LocalMapLoadSize();
-    if (waypoints > static_cast<unsigned>(stream.BytesLeft()) / kCellBytes) return bad("waypoint count");
+    if (waypoints > static_cast<unsigned>(stream.BytesLeft()) / kCellBytes)
+      return bad("waypoint count");
     // The search is set up again after loading; its waypoints are kept only to be saved again.
     m_LoadedWaypoints.assign(waypoints, Cell());
     for (Cell& cell : m_LoadedWaypoints) stream >> cell.x >> cell.y;
@@ -453,7 +472,8 @@ bool cl_PathSession::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   // once keeps its bytes.
   Cell from = m_CurrentStart;
   int const count = static_cast<int>(m_Points.size());
-  if (m_ElementIndex >= 0 && count > 0) from = m_Points[static_cast<size_t>(std::min(m_ElementIndex, count - 1))];
+  if (m_ElementIndex >= 0 && count > 0)
+    from = m_Points[static_cast<size_t>(std::min(m_ElementIndex, count - 1))];
   m_Research = {-1, -1, m_CurrentMapID, from.x, from.y};
   m_bResearch = true;
   finder->AddResearch(this);

@@ -44,7 +44,8 @@ cl_PathTerrainTypeInfo* cl_PathTerrainTypeInfo::InfoOf(int mapID) const {
   return m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(mapID) : nullptr;
 }
 
-bool cl_PathTerrainTypeInfo::MakePoint(cl_Vector3 const& position, int targetMap, cl_Vector3 const& targetPosition,
+bool cl_PathTerrainTypeInfo::MakePoint(cl_Vector3 const& position, int targetMap,
+                                       cl_Vector3 const& targetPosition,
                                        st_TransitionPoint& point) const {
   cl_PathTerrainTypeInfo* target = InfoOf(targetMap);
   if (!target || !m_pMap || !target->GetMap()) return false;
@@ -63,8 +64,10 @@ bool cl_PathTerrainTypeInfo::AddTransition(cl_Vector3 const& position, int targe
 bool cl_PathTerrainTypeInfo::AddTransitionPoint(st_TransitionPoint const& point, bool both) {
   cl_PathTerrainTypeInfo* target = InfoOf(point.targetMap);
   if (!target) {
-    Log().LogError("@Movement #E cl_PathTerrainTypeInfo::AddTransitionPoint - TargetMapInfo not found with ID: %i",
-                   point.targetMap);
+    Log().LogError(
+        "@Movement #E cl_PathTerrainTypeInfo::AddTransitionPoint - TargetMapInfo not found with "
+        "ID: %i",
+        point.targetMap);
     return false;
   }
   if (m_pTransitionNode) m_pTransitionNode->AddLink(target->GetTransitionNode(), 1.0f, 1.0f);
@@ -92,7 +95,8 @@ void cl_PathTerrainTypeInfo::ErasePointsTo(int targetMap, st_TransitionPoint con
 bool cl_PathTerrainTypeInfo::RemoveTransition(cl_Vector3 const& position, int targetMap,
                                               cl_Vector3 const& targetPosition) {
   st_TransitionPoint point;
-  return MakePoint(position, targetMap, targetPosition, point) && RemoveTransitionPoint(point, true);
+  return MakePoint(position, targetMap, targetPosition, point) &&
+         RemoveTransitionPoint(point, true);
 }
 
 bool cl_PathTerrainTypeInfo::RemoveTransitionPoint(st_TransitionPoint const& point, bool both) {
@@ -154,9 +158,22 @@ en_PosType cl_PathTerrainTypeInfo::GetPositionType(cl_Vector3 const& position) c
   services::tc_Vector2<int> cell;
   if (!m_pMap || !m_pMap->Convert3DTo2D(position, cell)) return EN_POSTYPE_NONE;
   switch (m_pMap->GetTerrainType(cell.x, cell.y)) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 10: case 11: case 17:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+    case 10:
+    case 11:
+    case 17:
       return EN_POSTYPE_GROUND;
-    case 6: case 7: case 8: case 18: case 19:
+    case 6:
+    case 7:
+    case 8:
+    case 18:
+    case 19:
       return EN_POSTYPE_WATER;
     default:
       return EN_POSTYPE_NONE;
@@ -172,12 +189,15 @@ cl_Position const* cl_PathTerrainTypeInfo::GetLocator(char const* name) const {
   // Stroll locators are drawn from the world's generator, so every peer walks to the same one.
   cl_SimWorld* world = m_pPathFinder ? m_pPathFinder->GetWorld() : nullptr;
   if (!world) {
-    Log().LogError("@Movement #E cl_PathTerrainTypeInfo::GetLocator - map %s: no world to draw a stroll locator from",
-                   pathio::Str(m_Name).c_str());
+    Log().LogError(
+        "@Movement #E cl_PathTerrainTypeInfo::GetLocator - map %s: no world to draw a stroll "
+        "locator from",
+        pathio::Str(m_Name).c_str());
     return nullptr;
   }
   int n = world->WorldRand(5, __FILE__, __LINE__) + 1;
-  if (cl_Position const* found = m_pMap->GetLocator(("Stroll" + std::to_string(n)).c_str())) return found;
+  if (cl_Position const* found = m_pMap->GetLocator(("Stroll" + std::to_string(n)).c_str()))
+    return found;
   n = world->WorldRand(3, __FILE__, __LINE__) + 1;
   return m_pMap->GetLocator(("Stroll" + std::to_string(n)).c_str());
 }

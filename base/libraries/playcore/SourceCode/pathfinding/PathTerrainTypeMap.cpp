@@ -98,8 +98,9 @@ bool cl_PathTerrainTypeMap::InitFromImage(cl_PathFinder* finder, kernel::cl_Stri
   int const height = decoded ? static_cast<int>(image.GetHeight()) : 0;
   if (!paletted || width < 1 || height < 1) {
     if (decoded && !paletted) {
-      Log().LogError("@Movement #E cl_PathTerrainTypeMap::InitByBitmap - %s is not an 8-bit paletted image",
-                     name.c_str());
+      Log().LogError(
+          "@Movement #E cl_PathTerrainTypeMap::InitByBitmap - %s is not an 8-bit paletted image",
+          name.c_str());
     }
     image.Dispose();
     return false;
@@ -110,7 +111,8 @@ bool cl_PathTerrainTypeMap::InitFromImage(cl_PathFinder* finder, kernel::cl_Stri
   unsigned char const* cells = image.GetPalettePixelBuffer();
   m_MaterialMap.m_Width = width;
   m_MaterialMap.m_Height = height;
-  m_MaterialMap.m_Data.assign(cells, cells + static_cast<size_t>(width) * static_cast<size_t>(height));
+  m_MaterialMap.m_Data.assign(cells,
+                              cells + static_cast<size_t>(width) * static_cast<size_t>(height));
   image.Dispose();
   m_pPathFinder = finder;
   m_bInitialized = true;
@@ -162,8 +164,10 @@ bool cl_PathTerrainTypeMap::SetTerrainType(int x, int y, unsigned char type) {
   for (int patternID : {0, 7}) {
     cl_PathTerrainTypePreferencePattern* pattern = m_pPathFinder->GetPrefPattern(patternID);
     if (!pattern) return false;
-    if (pattern->IsPassable(GetTerrainType(x, y), true) == pattern->IsPassable(type, true)) continue;
-    cl_PathSegmentCaretaker* caretaker = m_pPathFinder->GetCaretaker(GetFinderName(), patternID, false);
+    if (pattern->IsPassable(GetTerrainType(x, y), true) == pattern->IsPassable(type, true))
+      continue;
+    cl_PathSegmentCaretaker* caretaker =
+        m_pPathFinder->GetCaretaker(GetFinderName(), patternID, false);
     if (cl_PathNavMeshSegment* segment = caretaker ? caretaker->GetSegment(x, y) : nullptr) {
       segment->IncrementChangeCounter();
     }
@@ -202,12 +206,14 @@ cl_PathSegmentCaretaker* cl_PathTerrainTypeMap::GetSegmentCaretaker(int patternI
 float cl_PathTerrainTypeMap::GetTerrainHeight(int x, int y) const {
   if (!m_bInitialized || m_bByTerrain || !(m_fHeightStep > 0.0f)) return 0.0f;
   if (x < 0 || y < 0 || x >= m_HeightMap.m_Width || y >= m_HeightMap.m_Height) return 0.0f;
-  size_t const at = static_cast<size_t>(y) * static_cast<size_t>(m_HeightMap.m_Width) + static_cast<size_t>(x);
+  size_t const at =
+      static_cast<size_t>(y) * static_cast<size_t>(m_HeightMap.m_Width) + static_cast<size_t>(x);
   if (at >= m_HeightMap.m_Data.size()) return 0.0f;
   return static_cast<float>(m_HeightMap.m_Data[at]) * m_fHeightStep + m_HeightMap.m_fMinHeight;
 }
 
-float cl_PathTerrainTypeMap::GetTerrainHeight(cl_Vector3 const& position, bool special, bool alternative) const {
+float cl_PathTerrainTypeMap::GetTerrainHeight(cl_Vector3 const& position, bool special,
+                                              bool alternative) const {
   if (m_bByTerrain && m_pTerrain) {
     float const plain = m_pTerrain->GetHeightAt(position.x, position.z);
     if (!special) return plain;
@@ -221,7 +227,8 @@ float cl_PathTerrainTypeMap::GetTerrainHeight(cl_Vector3 const& position, bool s
 
 bool cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position, Cell& cell) const {
   if (m_bByTerrain && m_pTerrain) {
-    cell = {m_pTerrain->WorldToMaterialMapX(position.x), m_pTerrain->WorldToMaterialMapY(position.z)};
+    cell = {m_pTerrain->WorldToMaterialMapX(position.x),
+            m_pTerrain->WorldToMaterialMapY(position.z)};
     return true;
   }
   cl_Vector3 const origin = m_MaterialMap.m_Origin;
@@ -233,20 +240,26 @@ bool cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position, Cell& cell
 
 Cell cl_PathTerrainTypeMap::CellOf(cl_Vector3 const& position, float rounding) const {
   if (m_bByTerrain && m_pTerrain) {
-    return {m_pTerrain->WorldToMaterialMapX(position.x), m_pTerrain->WorldToMaterialMapY(position.z)};
+    return {m_pTerrain->WorldToMaterialMapX(position.x),
+            m_pTerrain->WorldToMaterialMapY(position.z)};
   }
   cl_Vector3 const origin = m_MaterialMap.m_Origin;
   float const px = (position.x - origin.x) / m_fScale, pz = (position.z - origin.z) / m_fScale;
   if (px < 0.0f || pz < 0.0f) {
-    Log().LogError("@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is negative",
-                   Str(m_FileName).c_str());
+    Log().LogError(
+        "@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is "
+        "negative",
+        Str(m_FileName).c_str());
   }
   return {TruncateCell(px + rounding), TruncateCell(pz + rounding)};
 }
 
-Cell cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position) const { return CellOf(position, 0.5f); }
+Cell cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position) const {
+  return CellOf(position, 0.5f);
+}
 
-Cell cl_PathTerrainTypeMap::Convert3DTo2DDirected(cl_Vector3 const& position, cl_Vector3 const& target) const {
+Cell cl_PathTerrainTypeMap::Convert3DTo2DDirected(cl_Vector3 const& position,
+                                                  cl_Vector3 const& target) const {
   float const step = m_bByTerrain ? kTerrainDirectedStep : kMapDirectedStep;
   cl_Vector3 moved = position;
   if (target.x > position.x) moved.x += step;
@@ -256,7 +269,8 @@ Cell cl_PathTerrainTypeMap::Convert3DTo2DDirected(cl_Vector3 const& position, cl
 
 cl_Vector3 cl_PathTerrainTypeMap::Convert2DTo3D(Cell const& cell) const {
   if (m_bByTerrain && m_pTerrain) {
-    float const x = m_pTerrain->MaterialMapToWorldX(cell.x), z = m_pTerrain->MaterialMapToWorldY(cell.y);
+    float const x = m_pTerrain->MaterialMapToWorldX(cell.x),
+                z = m_pTerrain->MaterialMapToWorldY(cell.y);
     return {x, m_pTerrain->GetHeightAt(x, z), z};
   }
   cl_Vector3 const origin = m_MaterialMap.m_Origin;
@@ -266,10 +280,11 @@ cl_Vector3 cl_PathTerrainTypeMap::Convert2DTo3D(Cell const& cell) const {
 
 // ---- the bitmaps this map reads ----
 
-std::vector<unsigned char> cl_PathTerrainTypeMap::EncodeTypeBitmap(int width, int height,
-                                                                   std::vector<unsigned char> const& types) {
+std::vector<unsigned char> cl_PathTerrainTypeMap::EncodeTypeBitmap(
+    int width, int height, std::vector<unsigned char> const& types) {
   std::vector<unsigned char> out;
-  if (width < 1 || height < 1 || types.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+  if (width < 1 || height < 1 ||
+      types.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     return out;
   // The game's reader refuses larger images: never write one.
   if (uint64_t(width) * uint64_t(height) > drawcore::cl_Image::ms_MaxPixels) return out;

@@ -24,7 +24,8 @@ bool cl_PathTerrainTypePreferencePattern::IsPassable(unsigned char type, bool st
   return !strict || f <= kMaxStrict;
 }
 
-bool cl_PathTerrainTypePreferencePattern::IsPassableInternal(unsigned char type, bool strict) const {
+bool cl_PathTerrainTypePreferencePattern::IsPassableInternal(unsigned char type,
+                                                             bool strict) const {
   float const f = GetFactor(type);
   if (!(f > kMinFactor)) return false;
   return !strict || f <= kMaxStrictInternal;

@@ -5,12 +5,13 @@
 #include "playcore/AIBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  return simfuzz::LoadRoots<yarvo::playcore::cl_AIBase>(data, size, [](yarvo::playcore::cl_AIBase& base) {
-    int count = 0;
-    base.GetCharacter(count);
-    if (count < 0) __builtin_trap();
-    base.CleanUp();
-  });
+  return simfuzz::LoadRoots<yarvo::playcore::cl_AIBase>(data, size,
+                                                        [](yarvo::playcore::cl_AIBase& base) {
+                                                          int count = 0;
+                                                          base.GetCharacter(count);
+                                                          if (count < 0) __builtin_trap();
+                                                          base.CleanUp();
+                                                        });
 }
 
 #ifdef ORVELII_FUZZ_WRITE_SEEDS

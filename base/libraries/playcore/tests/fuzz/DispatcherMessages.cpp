@@ -71,10 +71,15 @@ class cl_QuietPeer : public i_Peer {
 
 class cl_QuietSession : public yarvo::services::i_Session {
  public:
-  explicit cl_QuietSession(int owner) : m_Peers{new cl_QuietPeer(owner, 0), new cl_QuietPeer(owner, 1)} {}
+  explicit cl_QuietSession(int owner)
+      : m_Peers{new cl_QuietPeer(owner, 0), new cl_QuietPeer(owner, 1)} {}
   bool IsHost() override { return m_Peers[0]->IsLocal(); }
-  bool SetPeerEventHandler(yarvo::cl_RootRef*, yarvo::services::tf_PeerEvent) override { return true; }
-  bool SetMessageHandler(yarvo::cl_RootRef*, yarvo::services::tf_NetMessage) override { return true; }
+  bool SetPeerEventHandler(yarvo::cl_RootRef*, yarvo::services::tf_PeerEvent) override {
+    return true;
+  }
+  bool SetMessageHandler(yarvo::cl_RootRef*, yarvo::services::tf_NetMessage) override {
+    return true;
+  }
   bool ReceiveMessage(i_Peer*&, cl_SmartPointer<cl_NetMessage>&) override { return false; }
   bool SendToAll(cl_NetMessage&, int, int) override { return true; }
   bool SetSessionInfo(yarvo::kernel::cl_PropertyHolder*) override { return true; }
@@ -91,7 +96,9 @@ class cl_QuietSession : public yarvo::services::i_Session {
 
 class cl_QuietNetwork : public yarvo::services::i_Network {
  public:
-  i_Session* Host(yarvo::kernel::cl_PropertyHolder&, yarvo::kernel::cl_PropertyHolder&) override { return nullptr; }
+  i_Session* Host(yarvo::kernel::cl_PropertyHolder&, yarvo::kernel::cl_PropertyHolder&) override {
+    return nullptr;
+  }
   i_Session* Connect(yarvo::kernel::cl_PropertyHolder&) override { return nullptr; }
   bool Init(int) override { return true; }
   void Close() override {}
@@ -172,26 +179,26 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core->GetNextUniqueID();
   {
-  yarvo::services::cl_SyncLogger::SetGlobalActive(true);
-  cl_QuietGame hostGame, clientGame;
-  st_Peer host = MakePeer(hostGame, 0);
-  st_Peer client = MakePeer(clientGame, 1);
-  auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
-  if (server) server->AddClient(*host.m_spSession->GetPeer(1));
-  std::vector<unsigned char> bytes(size);
-  bytes[0] = static_cast<unsigned char>(kDispatcherNetMessage);
-  for (std::size_t i = 1; i < size; ++i) bytes[i] = data[i];
-  cl_NetMessage message(bytes.data(), static_cast<int>(bytes.size()), false);
-  st_Peer& to = data[0] % 2 == 0 ? client : host;
-  int const from = data[0] % 2 == 0 ? 0 : 1;
-  if (cl_CommandDispatcher* dispatcher = to.m_spController->GetDispatcher()) {
-    dispatcher->ProcessNetMessage(*to.m_spSession->GetPeer(from), message);
-    ReleaseWorldNode();
-    // What was taken in runs: frames close and queued entries fall due.
-    for (int turn = 0; turn < 3; ++turn) dispatcher->Frame(0.5f, 0.5f);
-  }
-  host.m_spController->Exit();
-  client.m_spController->Exit();
+    yarvo::services::cl_SyncLogger::SetGlobalActive(true);
+    cl_QuietGame hostGame, clientGame;
+    st_Peer host = MakePeer(hostGame, 0);
+    st_Peer client = MakePeer(clientGame, 1);
+    auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
+    if (server) server->AddClient(*host.m_spSession->GetPeer(1));
+    std::vector<unsigned char> bytes(size);
+    bytes[0] = static_cast<unsigned char>(kDispatcherNetMessage);
+    for (std::size_t i = 1; i < size; ++i) bytes[i] = data[i];
+    cl_NetMessage message(bytes.data(), static_cast<int>(bytes.size()), false);
+    st_Peer& to = data[0] % 2 == 0 ? client : host;
+    int const from = data[0] % 2 == 0 ? 0 : 1;
+    if (cl_CommandDispatcher* dispatcher = to.m_spController->GetDispatcher()) {
+      dispatcher->ProcessNetMessage(*to.m_spSession->GetPeer(from), message);
+      ReleaseWorldNode();
+      // What was taken in runs: frames close and queued entries fall due.
+      for (int turn = 0; turn < 3; ++turn) dispatcher->Frame(0.5f, 0.5f);
+    }
+    host.m_spController->Exit();
+    client.m_spController->Exit();
   }
   yarvo::kernel::fuzzing::BreakNodeLoops(*core, firstID);
   return 0;
@@ -203,18 +210,21 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
 // from the client, to the host.
 namespace {
 void WriteSeed(char const* folder, char const* name, unsigned char receiver, int type,
-               std::vector<unsigned char> const& fields, yarvo::kernel::cl_Serializeable& object, unsigned flags) {
+               std::vector<unsigned char> const& fields, yarvo::kernel::cl_Serializeable& object,
+               unsigned flags) {
   yarvo::kernel::cl_SerializeStream out;
   out.SetSerializeFlags(flags);
   out.AddSerializeable(object);
   yarvo::services::cl_MemStream memory;
   out.Save(memory);
   std::vector<unsigned char> bytes{receiver};
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(type >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<unsigned char>(type >> shift));
   bytes.insert(bytes.end(), fields.begin(), fields.end());
   bytes.insert(bytes.end(), memory.GetData(), memory.GetData() + memory.GetSize());
   std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 }  // namespace
 
@@ -231,7 +241,8 @@ int main(int argc, char** argv) {
   }
   world->ProcessUpdate(0.0f, 0.1f);
   // Time 1.0 f, sync log ID 0, next script order ID 1, no script state.
-  std::vector<unsigned char> const worldFields{0x00, 0x00, 0x80, 0x3f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<unsigned char> const worldFields{0x00, 0x00, 0x80, 0x3f, 0, 0, 0, 0,
+                                               1,    0,    0,    0,    0, 0, 0, 0};
   using yarvo::kernel::EN_SERIALIZE_COMPRESS;
   using yarvo::kernel::EN_SERIALIZE_WIRE;
   WriteSeed(argv[1], "world-wire", 0, EN_DMSG_WORLD, worldFields, *world, EN_SERIALIZE_WIRE);

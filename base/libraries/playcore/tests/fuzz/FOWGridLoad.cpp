@@ -5,15 +5,16 @@
 #include "playcore/FOWGrid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  return simfuzz::LoadRoots<yarvo::playcore::cl_FOWGrid>(data, size, [](yarvo::playcore::cl_FOWGrid& fog) {
-    yarvo::services::cl_Vector3 const position(3.0f, 0.0f, 7.0f);
-    fog.ResetDynamicView();
-    fog.AddToDynamicView(position, 25.0f);
-    fog.FlushBuffer();
-    fog.UpdateExploredArea();
-    (void)fog.IsVisible(position, 12.0f);
-    (void)fog.IsExplored(position);
-  });
+  return simfuzz::LoadRoots<yarvo::playcore::cl_FOWGrid>(
+      data, size, [](yarvo::playcore::cl_FOWGrid& fog) {
+        yarvo::services::cl_Vector3 const position(3.0f, 0.0f, 7.0f);
+        fog.ResetDynamicView();
+        fog.AddToDynamicView(position, 25.0f);
+        fog.FlushBuffer();
+        fog.UpdateExploredArea();
+        (void)fog.IsVisible(position, 12.0f);
+        (void)fog.IsExplored(position);
+      });
 }
 
 #ifdef ORVELII_FUZZ_WRITE_SEEDS

@@ -53,12 +53,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   static st_Scene scene;
-  yarvo::kernel::cl_String const text(std::string(reinterpret_cast<char const*>(data), size).c_str());
+  yarvo::kernel::cl_String const text(
+      std::string(reinterpret_cast<char const*>(data), size).c_str());
   for (int max : {-1, 2}) {
     cl_SmartPointer<cl_CoreNode> result = new cl_CoreNode("result");
     bool const fromWorld = max > 0;
-    int const found = scene.m_spManager->Find(scene.m_spWorld, fromWorld ? nullptr : scene.m_spSource.Get(), text,
-                                              result, scene.m_spHolder, max);
+    int const found =
+        scene.m_spManager->Find(scene.m_spWorld, fromWorld ? nullptr : scene.m_spSource.Get(), text,
+                                result, scene.m_spHolder, max);
     if (found != result->GetLinkCnt() || found < 0 || (max > 0 && found > max)) std::abort();
   }
   // Each text would stay cached: start afresh, as a game that ends does.

@@ -52,7 +52,8 @@ void SetUp() {
   std::filesystem::create_directories(FontFolder());
   std::filesystem::create_directories(g_Root / "db");
   std::ofstream(FontFolder() / "fz_0-255.tga");
-  std::vector<cl_TextureManager::st_SetFileSet> sets{{"fz_0-255.tga", "fonts/fz_0-255.tga", 128, 192}};
+  std::vector<cl_TextureManager::st_SetFileSet> sets{
+      {"fz_0-255.tga", "fonts/fz_0-255.tga", 128, 192}};
   std::vector<cl_TextureManager::st_SetFileEntry> entries;
   for (int i = 0; i < 256; ++i) {
     cl_TextureManager::st_TextureEntry entry;
@@ -64,7 +65,8 @@ void SetUp() {
   std::vector<unsigned char> const file = cl_TextureManager::WriteSetFile(sets, entries);
   std::ofstream(g_Root / "textures/hud/Sets.dat", std::ios::binary)
       .write(reinterpret_cast<char const*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!services::cl_FileSystem::GetInstance()->Init(g_Root.c_str(), g_Root.c_str(), g_Root.c_str()) ||
+  if (!services::cl_FileSystem::GetInstance()->Init(g_Root.c_str(), g_Root.c_str(),
+                                                    g_Root.c_str()) ||
       !services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false) ||
       !cl_TextureManager::GetInstance()->Init(true)) {
     std::abort();
@@ -91,7 +93,9 @@ std::string Quoted(std::string_view text) {
   return quoted + "'";
 }
 
-std::string Number(std::string_view text) { return std::to_string(std::strtoll(std::string(text).c_str(), nullptr, 10)); }
+std::string Number(std::string_view text) {
+  return std::to_string(std::strtoll(std::string(text).c_str(), nullptr, 10));
+}
 
 // A name the folder can hold: no separator, no NUL, not "." or "..".
 bool UsableEntry(std::string_view name) {
@@ -108,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size > 16 * 1024) return 0;
 
   std::string sql =
-      "CREATE TABLE Fonts (id INTEGER PRIMARY KEY, fontgroup TEXT, fontname TEXT, charspace INTEGER, "
+      "CREATE TABLE Fonts (id INTEGER PRIMARY KEY, fontgroup TEXT, fontname TEXT, charspace "
+      "INTEGER, "
       "linespace INTEGER);";
   std::vector<std::string> entries;
   std::vector<std::pair<std::string, std::u16string>> texts;
@@ -118,9 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     std::vector<std::string_view> const fields = Fields(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (fields[0] == "R" && fields.size() == 6) {
-      sql += "INSERT OR REPLACE INTO Fonts VALUES (" + Number(fields[1]) + ", " + Quoted(fields[2]) + ", " +
-             Quoted(fields[3]) + ", " + Number(fields[4]) + ", " + Number(fields[5]) + ");";
-    } else if (fields[0] == "F" && fields.size() == 2 && UsableEntry(fields[1]) && entries.size() < 16) {
+      sql += "INSERT OR REPLACE INTO Fonts VALUES (" + Number(fields[1]) + ", " +
+             Quoted(fields[2]) + ", " + Quoted(fields[3]) + ", " + Number(fields[4]) + ", " +
+             Number(fields[5]) + ");";
+    } else if (fields[0] == "F" && fields.size() == 2 && UsableEntry(fields[1]) &&
+               entries.size() < 16) {
       entries.emplace_back(fields[1]);
     } else if (fields[0] == "T" && fields.size() == 3) {
       std::u16string text;
@@ -150,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       std::list<cl_SmartPointer<i_2DObject>> laidOut;
       cl_WinCoordinates extent;
       kernel::cl_UnicodeString const unicode(text.c_str());
-      font->GetSentence(unicode, laidOut, *box, font->GetLineSpace(), font->GetCharSpace(), 0, extent);
+      font->GetSentence(unicode, laidOut, *box, font->GetLineSpace(), font->GetCharSpace(), 0,
+                        extent);
       fonts->FontInFontgroup(font, group.c_str());
       fonts->ReleaseFont(font);
     }

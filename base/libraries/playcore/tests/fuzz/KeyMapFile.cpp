@@ -20,7 +20,8 @@ namespace {
 
 std::filesystem::path MakeRoot() {
   setenv("ORVELII_LOG_STDERR", "none", 0);
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("orvelii-fuzz-keymap-" + std::to_string(getpid()));
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("orvelii-fuzz-keymap-" + std::to_string(getpid()));
   std::filesystem::create_directories(root / "keymaps");
   services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str());
   return root;
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     module->Init(nullptr);
     module->SetInputMapping("KEEP", 2000, 57);
     if (!module->LoadInputMapping("fuzz.map")) {
-      char const* kept = module->GetMapping() ? module->GetMapping()->GetInputIdentifier(2000, 57) : nullptr;
+      char const* kept =
+          module->GetMapping() ? module->GetMapping()->GetInputIdentifier(2000, 57) : nullptr;
       if (!kept || std::string(kept) != "KEEP") std::abort();
     }
   }

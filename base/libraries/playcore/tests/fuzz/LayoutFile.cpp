@@ -59,7 +59,8 @@ std::vector<unsigned char> MakeBaseline() {
   button->SetCaption("Go");
   button->SetValueInt("REMAINPRESSED", 1);
   box->Register(*button, 3, 1, true);
-  cl_SmartPointer<cl_WinRadioButton> group(new cl_WinRadioButton(100, 40, 90, 20, EN_ALIGN_HORIZONTAL));
+  cl_SmartPointer<cl_WinRadioButton> group(
+      new cl_WinRadioButton(100, 40, 90, 20, EN_ALIGN_HORIZONTAL));
   cl_SmartPointer<cl_WinButton> choice(new cl_WinButton(0, 0, 40, 20));
   group->Register(*choice, 1, 1, true);
   box->Register(*group, 4, 1, true);

@@ -47,7 +47,8 @@ void SetUp() {
   if (!mkdtemp(name)) std::abort();
   g_Root = name;
   std::atexit(&RemoveRoot);
-  if (!services::cl_FileSystem::GetInstance()->Init(g_Root.c_str(), g_Root.c_str(), g_Root.c_str())) std::abort();
+  if (!services::cl_FileSystem::GetInstance()->Init(g_Root.c_str(), g_Root.c_str(), g_Root.c_str()))
+    std::abort();
 }
 
 int Word(uint8_t const* at) { return at[0] | at[1] << 8; }
@@ -60,9 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   static kernel::cl_Core* const core = kernel::cl_Core::GetInstance();
   if (size < kHeader || size > 256 * 1024) return 0;
   std::ofstream(g_Root / "m.bmp", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<char const*>(data + kHeader), static_cast<std::streamsize>(size - kHeader));
+      .write(reinterpret_cast<char const*>(data + kHeader),
+             static_cast<std::streamsize>(size - kHeader));
   bool const mesh = data[0] & 1, change = data[0] & 2;
-  services::tc_Vector2<int> const from{Word(data + 1), Word(data + 3)}, to{Word(data + 5), Word(data + 7)};
+  services::tc_Vector2<int> const from{Word(data + 1), Word(data + 3)},
+      to{Word(data + 5), Word(data + 7)};
 
   int const firstID = core->GetNextUniqueID();
   {
@@ -124,7 +127,8 @@ void WriteSeed(char const* folder, char const* name, uint8_t flags, std::vector<
   }
   bytes.insert(bytes.end(), bitmap.begin(), bitmap.end());
   std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<unsigned char> Map(int width, int height, int wallX) {

@@ -35,9 +35,10 @@ YARVO_IMPLEMENT_CLASS(cl_FuzzStateMachine, i_StateMachine, 0)
 }  // namespace simfuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  return simfuzz::LoadRoots<yarvo::kernel::cl_Serializeable>(data, size, [](yarvo::kernel::cl_Serializeable& root) {
-    if (auto* world = yarvo::DynamicCast<yarvo::playcore::cl_SimWorld>(&root)) world->Exit();
-  });
+  return simfuzz::LoadRoots<yarvo::kernel::cl_Serializeable>(
+      data, size, [](yarvo::kernel::cl_Serializeable& root) {
+        if (auto* world = yarvo::DynamicCast<yarvo::playcore::cl_SimWorld>(&root)) world->Exit();
+      });
 }
 
 #ifdef ORVELII_FUZZ_WRITE_SEEDS
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
       out.AddSerializeable(*record);
       yarvo::services::cl_MemStream memory;
       if (!out.Save(memory)) continue;
-      std::ofstream(std::string(argv[1]) + "/" + name + "-" + std::to_string(options), std::ios::binary)
+      std::ofstream(std::string(argv[1]) + "/" + name + "-" + std::to_string(options),
+                    std::ios::binary)
           .write(reinterpret_cast<char const*>(memory.GetData()), memory.GetSize());
     }
   }

@@ -5,8 +5,8 @@
 #include "SimFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  return simfuzz::LoadRoots<yarvo::playcore::cl_SimWorld>(data, size,
-                                                          [](yarvo::playcore::cl_SimWorld& world) { world.Exit(); });
+  return simfuzz::LoadRoots<yarvo::playcore::cl_SimWorld>(
+      data, size, [](yarvo::playcore::cl_SimWorld& world) { world.Exit(); });
 }
 
 #ifdef ORVELII_FUZZ_WRITE_SEEDS

@@ -21,7 +21,8 @@ namespace {
 
 std::filesystem::path MakeRoot() {
   setenv("ORVELII_LOG_STDERR", "none", 0);
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("orvelii-fuzz-style-" + std::to_string(getpid()));
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("orvelii-fuzz-style-" + std::to_string(getpid()));
   std::filesystem::create_directories(root / "gui/styles");
   services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str());
   services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false);
@@ -37,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       .write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
 
   cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite(1, 2, 30, 40));
-  if (!sprite->SetStyleByName("fuzz.gst") && sprite->GetPosition() != cl_WinCoordinates(1, 2, 30, 40)) std::abort();
+  if (!sprite->SetStyleByName("fuzz.gst") &&
+      sprite->GetPosition() != cl_WinCoordinates(1, 2, 30, 40))
+    std::abort();
   cl_SmartPointer<cl_WinContainer> container(new cl_WinContainer(5, 6, 70, 80));
   container->SetStyleByName("fuzz.gst");
   return 0;

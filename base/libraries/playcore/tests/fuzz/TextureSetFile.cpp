@@ -26,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   }
   std::vector<cl_TextureManager::st_SetFileEntry> entryRecords;
   for (auto const& [name, entry] : entries) entryRecords.push_back({name, entry});
-  std::vector<unsigned char> const again = cl_TextureManager::WriteSetFile(setRecords, entryRecords);
+  std::vector<unsigned char> const again =
+      cl_TextureManager::WriteSetFile(setRecords, entryRecords);
   std::vector<cl_TextureManager::st_TextureSet> setsAgain;
   cl_TextureManager::TextureMap entriesAgain;
-  if (!cl_TextureManager::ParseSetFile(again.data(), again.size(), setsAgain, entriesAgain, error) ||
+  if (!cl_TextureManager::ParseSetFile(again.data(), again.size(), setsAgain, entriesAgain,
+                                       error) ||
       setsAgain.size() != sets.size() || entriesAgain.size() != entries.size()) {
     std::abort();
   }

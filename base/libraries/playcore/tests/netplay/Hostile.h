@@ -31,16 +31,16 @@ namespace lockstep {
 class cl_Attacker;
 
 struct st_Attack {
-  char const* name = "";                  // the row's name: letters and digits only
-  bool (*act)(cl_Attacker&) = nullptr;    // one step a turn; true once the attack is done
-  char const* loggedBy = "host";          // the honest role whose log shows the attack
-  char const* logged = "";                // a text of that log line
-  int clients = 1;                        // honest clients beside the host (1 or 2)
-  bool joinsFirst = false;                // joins before the honest clients: the oldest client
-  bool joins = true;                      // joins as a player; else its steps make their own links
-  char const* capped = nullptr;           // a text that may stand in the log above at most `cap` times
+  char const* name = "";                // the row's name: letters and digits only
+  bool (*act)(cl_Attacker&) = nullptr;  // one step a turn; true once the attack is done
+  char const* loggedBy = "host";        // the honest role whose log shows the attack
+  char const* logged = "";              // a text of that log line
+  int clients = 1;                      // honest clients beside the host (1 or 2)
+  bool joinsFirst = false;              // joins before the honest clients: the oldest client
+  bool joins = true;                    // joins as a player; else its steps make their own links
+  char const* capped = nullptr;  // a text that may stand in the log above at most `cap` times
   int cap = 0;
-  bool alone = false;                     // run by a test of its own, not as a row of the others
+  bool alone = false;  // run by a test of its own, not as a row of the others
 };
 
 // A row is named by its name alone in test output.
@@ -80,13 +80,16 @@ class cl_Attacker {
   }
   // A dispatcher message of the type, ready for its fields.
   static cl_SmartPointer<cl_NetMessage> Message(int type) {
-    cl_SmartPointer<cl_NetMessage> message = new cl_NetMessage(yarvo::playcore::kDispatcherNetMessage);
+    cl_SmartPointer<cl_NetMessage> message =
+        new cl_NetMessage(yarvo::playcore::kDispatcherNetMessage);
     *message << type;
     return message;
   }
   // Bytes to one player as they stand (guaranteed unless told otherwise).
   bool SendRaw(t_PlayerId to, std::vector<unsigned char> const& bytes, bool guaranteed = true) {
-    return Net() && Net()->Send(to, bytes.data(), bytes.size(), guaranteed ? unsigned{yarvo::platform::peernet::SEND_GUARANTEED} : 0u);
+    return Net() &&
+           Net()->Send(to, bytes.data(), bytes.size(),
+                       guaranteed ? unsigned{yarvo::platform::peernet::SEND_GUARANTEED} : 0u);
   }
   bool Send(t_PlayerId to, cl_NetMessage& message) {
     return Net() && Net()->Send(to, message.GetData(), static_cast<size_t>(message.GetSize()),

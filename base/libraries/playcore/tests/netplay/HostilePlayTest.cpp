@@ -55,8 +55,10 @@ class cl_OrderedRole : public cl_Role {
   bool Step() override { return Act(ReadOrders(m_Dir)); }
 
   bool Joined() const {
-    cl_CommandDispatcher* dispatcher = m_spPlayer->m_spController ? m_spPlayer->m_spController->GetDispatcher() : nullptr;
-    if (auto* server = yarvo::DynamicCast<cl_CommandServer>(dispatcher)) return server->GetClientCount() >= 1;
+    cl_CommandDispatcher* dispatcher =
+        m_spPlayer->m_spController ? m_spPlayer->m_spController->GetDispatcher() : nullptr;
+    if (auto* server = yarvo::DynamicCast<cl_CommandServer>(dispatcher))
+      return server->GetClientCount() >= 1;
     auto* client = yarvo::DynamicCast<cl_CommandClient>(dispatcher);
     return client && client->HasWorldReceived();
   }
@@ -70,8 +72,9 @@ class cl_HonestRole : public cl_OrderedRole {
  private:
   char const* Open() override {
     bool const host = m_Role == "host";
-    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host) ? nullptr
-                                                                                                   : "no session";
+    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host)
+               ? nullptr
+               : "no session";
   }
 
   // The walker this role made: the host's is the first object, the first client's the second.
@@ -90,7 +93,8 @@ class cl_HonestRole : public cl_OrderedRole {
       return false;
     }
     // The worlds of every frame from the attack on, for the end.
-    if (orders.order != "play" && m_spPlayer->m_KeepWorldsFrom < 0) m_spPlayer->m_KeepWorldsFrom = m_Noted + 1;
+    if (orders.order != "play" && m_spPlayer->m_KeepWorldsFrom < 0)
+      m_spPlayer->m_KeepWorldsFrom = m_Noted + 1;
     if (!m_Created && OwnWalker() > 0) {
       Command(CreateWalker(m_Role.c_str(), m_Role == "host" ? 1.0f : -3.0f));
       m_Created = true;
@@ -123,7 +127,8 @@ class cl_HostileRole : public cl_OrderedRole {
     char const* port = std::getenv(kPortVariable);
     m_Attacker = std::make_unique<cl_Attacker>(*m_spPlayer, port ? port : "");
     if (!m_Row.joins) return nullptr;
-    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false) ? nullptr : "no session";
+    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false) ? nullptr
+                                                                                     : "no session";
   }
 
   bool Act(st_Orders const& orders) override {
@@ -182,10 +187,12 @@ TEST_P(NetPlayHostile, TheHonestPlayersEndAlikeAndTheAttackIsLogged) {
   std::string port;
   ASSERT_TRUE(players.StartHost(port, attack)) << players.Logs();
   if (row.joinsFirst) {
-    ASSERT_TRUE(players.Start("hostile", port, attack) && players.AwaitAll({"hostile"}, "joined")) << players.Logs();
+    ASSERT_TRUE(players.Start("hostile", port, attack) && players.AwaitAll({"hostile"}, "joined"))
+        << players.Logs();
   }
   for (char const* client : clients)
-    ASSERT_TRUE(players.Start(client, port, attack) && players.AwaitAll({client}, "joined")) << players.Logs();
+    ASSERT_TRUE(players.Start(client, port, attack) && players.AwaitAll({client}, "joined"))
+        << players.Logs();
   ASSERT_TRUE(players.AwaitAll(honest, "joined")) << players.Logs();
   WriteFile(dir / "order", "play");
   ASSERT_TRUE(players.AwaitAll(honest, "played")) << players.Logs();
@@ -202,31 +209,40 @@ TEST_P(NetPlayHostile, TheHonestPlayersEndAlikeAndTheAttackIsLogged) {
   // been seen, so that the rows check what the host did with it.
   ASSERT_TRUE(players.AwaitLogged(row.loggedBy, row.logged))
       << row.loggedBy << " did not log \"" << row.logged << "\" within "
-      << std::chrono::duration_cast<std::chrono::seconds>(kStageLimit).count() << " s\n" << players.Logs();
+      << std::chrono::duration_cast<std::chrono::seconds>(kStageLimit).count() << " s\n"
+      << players.Logs();
   // The honest ones play on for a while after the attack.
   int endFrame = 0;
   for (char const* role : honest) endFrame = std::max(endFrame, ReadState(dir, role).frame);
   endFrame += 30;
   WriteFile(dir / "order", "end " + std::to_string(endFrame));
   ASSERT_TRUE(players.AwaitAll(honest, "done")) << players.Logs();
-  for (char const* role : honest) EXPECT_EQ(players.Wait(role, kStageLimit), 0) << role << "\n" << players.Logs();
+  for (char const* role : honest)
+    EXPECT_EQ(players.Wait(role, kStageLimit), 0) << role << "\n" << players.Logs();
 
   std::string const save = ReadFile(dir / "host.save");
   EXPECT_FALSE(save.empty());
-  for (char const* client : clients) EXPECT_EQ(ReadFile(dir / (std::string(client) + ".save")), save) << client;
+  for (char const* client : clients)
+    EXPECT_EQ(ReadFile(dir / (std::string(client) + ".save")), save) << client;
   std::string const log = ReadFile(dir / (std::string(row.loggedBy) + ".log"));
   EXPECT_NE(log.find(row.logged), std::string::npos)
-      << row.loggedBy << " did not log \"" << row.logged << "\"\n" << players.Logs();
+      << row.loggedBy << " did not log \"" << row.logged << "\"\n"
+      << players.Logs();
   if (row.capped) {
     int lines = 0;
-    for (size_t at = log.find(row.capped); at != std::string::npos; at = log.find(row.capped, at + 1)) ++lines;
-    EXPECT_LE(lines, row.cap) << row.loggedBy << " logged \"" << row.capped << "\" " << lines << " times";
+    for (size_t at = log.find(row.capped); at != std::string::npos;
+         at = log.find(row.capped, at + 1))
+      ++lines;
+    EXPECT_LE(lines, row.cap) << row.loggedBy << " logged \"" << row.capped << "\" " << lines
+                              << " times";
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, NetPlayHostile, ::testing::ValuesIn(Attacks()),
-                         [](::testing::TestParamInfo<st_Attack> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<st_Attack> const& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- the rows of this file
 
@@ -238,8 +254,12 @@ bool ClaimTheHost(cl_Attacker& attacker) {
   for (auto member : attacker.Members()) attacker.SendControl(member, claim);
   return true;
 }
-cl_AttackRow const kClaim({.name = "ClaimTheHostWhileItLives", .act = &ClaimTheHost, .loggedBy = "host",
-                           .logged = "host claim", .clients = 2, .joinsFirst = true});
+cl_AttackRow const kClaim({.name = "ClaimTheHostWhileItLives",
+                           .act = &ClaimTheHost,
+                           .loggedBy = "host",
+                           .logged = "host claim",
+                           .clients = 2,
+                           .joinsFirst = true});
 
 // A measure for no player at all (host ID -1), which only the world itself may start.
 bool StartAMeasureForNoPlayer(cl_Attacker& attacker) {
@@ -248,7 +268,9 @@ bool StartAMeasureForNoPlayer(cl_Attacker& attacker) {
   attacker.Player().m_spController->ProcessCommand(*measure);
   return true;
 }
-cl_AttackRow const kNoPlayer({.name = "MeasureForNoPlayer", .act = &StartAMeasureForNoPlayer, .loggedBy = "host",
+cl_AttackRow const kNoPlayer({.name = "MeasureForNoPlayer",
+                              .act = &StartAMeasureForNoPlayer,
+                              .loggedBy = "host",
                               .logged = "acting for another player"});
 
 // Thousands of damaged commands: the host logs a few and counts the rest.
@@ -260,16 +282,21 @@ bool SendDamagedCommands(cl_Attacker& attacker) {
   }
   return attacker.Turn() >= 9;
 }
-cl_AttackRow const kDamaged({.name = "DamagedCommandFlood", .act = &SendDamagedCommands, .loggedBy = "host",
+cl_AttackRow const kDamaged({.name = "DamagedCommandFlood",
+                             .act = &SendDamagedCommands,
+                             .loggedBy = "host",
                              .logged = "more bad messages from peer"});
 
 // A message over the transport's limit, in pieces the host's transport drops.
 bool SendOversizeMessage(cl_Attacker& attacker) {
-  return yarvo::platform::peernet::testing::SendOversize(*attacker.Net(), attacker.HostPlayer(),
-                                                         yarvo::platform::peernet::kMaxMessageSize + 1) ||
+  return yarvo::platform::peernet::testing::SendOversize(
+             *attacker.Net(), attacker.HostPlayer(),
+             yarvo::platform::peernet::kMaxMessageSize + 1) ||
          attacker.Turn() > 0;
 }
-cl_AttackRow const kOversize({.name = "MessageOverTheLimit", .act = &SendOversizeMessage, .loggedBy = "host",
+cl_AttackRow const kOversize({.name = "MessageOverTheLimit",
+                              .act = &SendOversizeMessage,
+                              .loggedBy = "host",
                               .logged = "over the limit"});
 
 // A link of the attack's own to the host, saying hello with the application's identifier and
@@ -307,13 +334,17 @@ int PollOwnLinks(cl_Attacker& attacker) {
 bool JoinAsACrowd(cl_Attacker& attacker) {
   if (attacker.Turn() == 0) {
     // The crowd runs the same build, so only the loading bound can turn it away.
-    for (int i = 0; i < 12; ++i) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
+    for (int i = 0; i < 12; ++i)
+      JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
   }
   PollOwnLinks(attacker);
   return attacker.Turn() >= 300;
 }
-cl_AttackRow const kCrowd({.name = "JoinersThatNeverLoad", .act = &JoinAsACrowd, .loggedBy = "host",
-                           .logged = "joiners are still loading", .joins = false});
+cl_AttackRow const kCrowd({.name = "JoinersThatNeverLoad",
+                           .act = &JoinAsACrowd,
+                           .loggedBy = "host",
+                           .logged = "joiners are still loading",
+                           .joins = false});
 
 // One client sends a hundred thousand valid commands (about 3 MB), two thousand a turn: the
 // host holds it to its share a frame, and the honest players' commands go on in their frames.
@@ -323,7 +354,9 @@ bool FloodWithCommands(cl_Attacker& attacker) {
   }
   return attacker.Turn() >= 49;
 }
-cl_AttackRow const kFlood({.name = "FloodOfCommands", .act = &FloodWithCommands, .loggedBy = "host",
+cl_AttackRow const kFlood({.name = "FloodOfCommands",
+                           .act = &FloodWithCommands,
+                           .loggedBy = "host",
                            .logged = "commands past its share"});
 
 // A net event whose compressed part inflates to 6 MiB of zeros from a few kilobytes: the host
@@ -340,7 +373,9 @@ bool SendACompressedBomb(cl_Attacker& attacker) {
   attacker.SendToHost(*message);
   return true;
 }
-cl_AttackRow const kBomb({.name = "CompressedBomb", .act = &SendACompressedBomb, .loggedBy = "host",
+cl_AttackRow const kBomb({.name = "CompressedBomb",
+                          .act = &SendACompressedBomb,
+                          .loggedBy = "host",
                           .logged = "inflates beyond"});
 
 // Ten thousand net events in streams no peer may send (classes by this process's registration
@@ -359,17 +394,24 @@ bool SendBadStreams(cl_Attacker& attacker) {
   for (int i = 0; i < 1000; ++i) attacker.SendRaw(attacker.HostPlayer(), stream);
   return attacker.Turn() >= 9;
 }
-cl_AttackRow const kBadStreams({.name = "BadStreamFlood", .act = &SendBadStreams, .loggedBy = "host",
-                                .logged = "more bad messages from peer", .capped = "cl_SerializeStream Error",
+cl_AttackRow const kBadStreams({.name = "BadStreamFlood",
+                                .act = &SendBadStreams,
+                                .loggedBy = "host",
+                                .logged = "more bad messages from peer",
+                                .capped = "cl_SerializeStream Error",
                                 .cap = 300});
 
 // A program built otherwise (another class table) says hello: refused at once, with the reason.
 bool JoinWithAnotherBuild(cl_Attacker& attacker) {
-  if (attacker.Turn() == 0) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash() ^ 1u);
+  if (attacker.Turn() == 0)
+    JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash() ^ 1u);
   return PollOwnLinks(attacker) > 0 || attacker.Turn() >= 500;
 }
-cl_AttackRow const kBuild({.name = "AnotherBuild", .act = &JoinWithAnotherBuild, .loggedBy = "host",
-                           .logged = "a joiner runs another build of the program", .joins = false});
+cl_AttackRow const kBuild({.name = "AnotherBuild",
+                           .act = &JoinWithAnotherBuild,
+                           .loggedBy = "host",
+                           .logged = "a joiner runs another build of the program",
+                           .joins = false});
 
 // One address fails to join again and again: after a few failures the host refuses it for a
 // while without looking further.
@@ -382,9 +424,11 @@ bool FailToJoinAgainAndAgain(cl_Attacker& attacker) {
   }
   return (through && made >= tries) || attacker.Turn() >= 1500;
 }
-cl_AttackRow const kRepeated({.name = "RepeatedFailedJoins", .act = &FailToJoinAgainAndAgain, .loggedBy = "host",
-                              .logged = "are refused for", .joins = false});
-
+cl_AttackRow const kRepeated({.name = "RepeatedFailedJoins",
+                              .act = &FailToJoinAgainAndAgain,
+                              .loggedBy = "host",
+                              .logged = "are refused for",
+                              .joins = false});
 
 // ---- a join flood beside honest joiners
 
@@ -395,7 +439,8 @@ constexpr int kFloodLinks = 43;
 bool FloodWithJoiners(cl_Attacker& attacker) {
   auto& ends = attacker.Ends();
   if (attacker.Turn() == 0) {
-    for (int i = 0; i < kFloodLinks; ++i) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
+    for (int i = 0; i < kFloodLinks; ++i)
+      JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
   }
   yarvo::platform::peernet::st_Event event;
   std::erase_if(ends, [&](auto& end) {
@@ -414,8 +459,12 @@ bool FloodWithJoiners(cl_Attacker& attacker) {
   }
   return false;  // it floods until the test ends it
 }
-cl_AttackRow const kJoinFlood({.name = "JoinFlood", .act = &FloodWithJoiners, .loggedBy = "host",
-                               .logged = "refused: busy", .joins = false, .alone = true});
+cl_AttackRow const kJoinFlood({.name = "JoinFlood",
+                               .act = &FloodWithJoiners,
+                               .loggedBy = "host",
+                               .logged = "refused: busy",
+                               .joins = false,
+                               .alone = true});
 
 // While one address floods the host with joiners that never load, honest players from another
 // address join 5, 35 and 75 seconds of game time into the flood (the host's frames, ten a
@@ -430,7 +479,8 @@ TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
   std::vector<std::pair<char const*, std::string>> const attack{{kAttackVariable, row->name}};
   std::string port;
   ASSERT_TRUE(players.StartHost(port, attack)) << players.Logs();
-  ASSERT_TRUE(players.Start("one", port, attack) && players.AwaitAll({"one"}, "joined")) << players.Logs();
+  ASSERT_TRUE(players.Start("one", port, attack) && players.AwaitAll({"one"}, "joined"))
+      << players.Logs();
   WriteFile(dir / "order", "play");
   ASSERT_TRUE(players.AwaitAll({"host", "one"}, "played")) << players.Logs();
   ASSERT_TRUE(players.Start("hostile", port, attack)) << players.Logs();
@@ -445,7 +495,8 @@ TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
     char const* role;
     int seconds;
   };
-  for (st_Joiner const joiner : {st_Joiner{"late1", 5}, st_Joiner{"late2", 35}, st_Joiner{"late3", 75}}) {
+  for (st_Joiner const joiner :
+       {st_Joiner{"late1", 5}, st_Joiner{"late2", 35}, st_Joiner{"late3", 75}}) {
     SCOPED_TRACE(joiner.role);
     ASSERT_TRUE(players.AwaitFrame("host", start + 10 * joiner.seconds)) << players.Logs();
     ASSERT_TRUE(players.Start(joiner.role, port, late)) << players.Logs();
@@ -460,15 +511,20 @@ TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
   endFrame += 30;
   WriteFile(dir / "order", "end " + std::to_string(endFrame));
   ASSERT_TRUE(players.AwaitAll(honest, "done")) << players.Logs();
-  for (char const* role : honest) EXPECT_EQ(players.Wait(role, kStageLimit), 0) << role << "\n" << players.Logs();
+  for (char const* role : honest)
+    EXPECT_EQ(players.Wait(role, kStageLimit), 0) << role << "\n" << players.Logs();
   std::string const save = ReadFile(dir / "host.save");
   EXPECT_FALSE(save.empty());
-  for (char const* role : honest) EXPECT_EQ(ReadFile(dir / (std::string(role) + ".save")), save) << role;
-  EXPECT_GT(CommonFrames(ReadFrames(dir / "host.frames"), ReadFrames(dir / "one.frames")), endFrame - start);
+  for (char const* role : honest)
+    EXPECT_EQ(ReadFile(dir / (std::string(role) + ".save")), save) << role;
+  EXPECT_GT(CommonFrames(ReadFrames(dir / "host.frames"), ReadFrames(dir / "one.frames")),
+            endFrame - start);
 
   std::string const log = ReadFile(dir / "host.log");
-  EXPECT_EQ(log.find("joins from 127.0.0.2 are refused"), std::string::npos) << "the honest address was banned";
-  EXPECT_NE(log.find("said nothing while loading"), std::string::npos) << "no silent joiner gave its slot up";
+  EXPECT_EQ(log.find("joins from 127.0.0.2 are refused"), std::string::npos)
+      << "the honest address was banned";
+  EXPECT_NE(log.find("said nothing while loading"), std::string::npos)
+      << "no silent joiner gave its slot up";
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 

@@ -172,7 +172,8 @@ TEST_F(NetPlay, AJoinerLaterInTheGameGetsTheWorldAndTheSession) {
 
 // A frame message as the host writes it, carrying an empty frame.
 cl_SmartPointer<cl_NetMessage> FrameMessage(float hostTime, float due, int id) {
-  cl_SmartPointer<cl_NetMessage> message = new cl_NetMessage(yarvo::playcore::kDispatcherNetMessage);
+  cl_SmartPointer<cl_NetMessage> message =
+      new cl_NetMessage(yarvo::playcore::kDispatcherNetMessage);
   *message << static_cast<int>(yarvo::playcore::EN_DMSG_FRAME) << hostTime << due << 0.1f
            << static_cast<unsigned char>(1);
   cl_SimFrameCommand(id, id * 0.1f, 0.1f).NetSave(*message);
@@ -225,7 +226,8 @@ TEST_F(NetPlay, ABundleOfTwoTravelsAsOneFrameMessageForTwoFrames) {
   EXPECT_EQ(one.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME] - before, 10);
   EXPECT_EQ(host.m_spController->GetDispatcher()->GetNextFrameID() - next, 20);
   // The client ran the empty frames of each bundle too.
-  EXPECT_NEAR(one.m_spController->GetWorld()->GetTimeIndex(), host.m_spController->GetWorld()->GetTimeIndex(), 0.35f);
+  EXPECT_NEAR(one.m_spController->GetWorld()->GetTimeIndex(),
+              host.m_spController->GetWorld()->GetTimeIndex(), 0.35f);
 }
 
 TEST_F(NetPlay, NetEventsRunOnEveryPeerAtTheSameWorldTime) {
@@ -301,7 +303,8 @@ TEST_F(NetPlay, TheHostClosesFramesByBudgetAndSpeed) {
   ASSERT_EQ(server->GetQueue().size(), queued + 3);
   std::vector<float> dues;
   for (auto const& entry : server->GetQueue()) dues.push_back(entry->m_DueTime);
-  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(dues[queued + i], t0 + 0.025f + 0.2f + 0.05f * i, 1e-5) << i;
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(dues[queued + i], t0 + 0.025f + 0.2f + 0.05f * i, 1e-5) << i;
 }
 
 // A client exactly 10 s behind the host's world does not hold frames back; 10.01 s does.
@@ -330,7 +333,8 @@ TEST_F(NetPlay, BundleAndPreTimeSettingsAreBounded) {
     float preTime;
     int wantBundle;
     float wantPreTime;
-  } const cases[] = {{0, 0.2f, 1, 0.2f}, {-4, -1.0f, 1, 0.0f}, {3, 0.5f, 3, 0.5f}, {1000, 0.2f, 255, 0.2f}};
+  } const cases[] = {
+      {0, 0.2f, 1, 0.2f}, {-4, -1.0f, 1, 0.0f}, {3, 0.5f, 3, 0.5f}, {1000, 0.2f, 255, 0.2f}};
   int address = 10;
   for (auto const& c : cases) {
     std::string const where = "10.0.1." + std::to_string(address++);

@@ -132,10 +132,12 @@ struct st_Player : public yarvo::cl_RootRef {
       if (frame && m_spController->GetWorld()) {
         std::vector<unsigned char> bytes = WorldBytes(*m_spController->GetWorld());
         m_FrameHashes[number] = Hash(bytes);
-        if (m_KeepWorldsFrom >= 0 && number >= m_KeepWorldsFrom) m_Worlds[number] = std::move(bytes);
+        if (m_KeepWorldsFrom >= 0 && number >= m_KeepWorldsFrom)
+          m_Worlds[number] = std::move(bytes);
       } else if (!frame) {
         m_OtherEvents.push_back(event);
-        m_OtherEventTimes.push_back(m_spController->GetWorld() ? m_spController->GetWorld()->GetTimeIndex() : -1.0f);
+        m_OtherEventTimes.push_back(
+            m_spController->GetWorld() ? m_spController->GetWorld()->GetTimeIndex() : -1.0f);
       }
     }
   }

@@ -135,7 +135,8 @@ inline bool OpenEnet(st_Player& player, bool host, fs::path const& dir) {
   }
   char const* port = std::getenv(kPortVariable);
   if (!port) return false;
-  settings.SetValueString("SessionURL", peernet::BuildAddressText("127.0.0.1", std::atoi(port)).c_str());
+  settings.SetValueString("SessionURL",
+                          peernet::BuildAddressText("127.0.0.1", std::atoi(port)).c_str());
   if (char const* from = std::getenv(kFromVariable)) settings.SetValueString("LocalAddress", from);
   player.m_pSession = player.m_spNetwork->Connect(settings);
   return player.m_pSession != nullptr;
@@ -146,7 +147,9 @@ class cl_Processes {
  public:
   // `roleTest` is the test that plays a role in a started copy of this binary.
   cl_Processes(fs::path dir, char const* scenario, char const* roleTest = "NetPlayProcess.Role")
-      : m_Dir(std::move(dir)), m_Scenario(scenario), m_RoleTest(std::string("--gtest_filter=") + roleTest) {}
+      : m_Dir(std::move(dir)),
+        m_Scenario(scenario),
+        m_RoleTest(std::string("--gtest_filter=") + roleTest) {}
   ~cl_Processes() {
     for (auto& [role, pid] : m_Running) {
       kill(pid, SIGKILL);
@@ -167,7 +170,8 @@ class cl_Processes {
       if (!port.empty()) setenv(kPortVariable, port.c_str(), 1);
       std::string const log = (m_Dir / (std::string(role) + ".log")).string();
       // Both streams share one open file, so neither writes over the other.
-      if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
+      if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0)
+        _exit(126);
       setvbuf(stdout, nullptr, _IONBF, 0);
       execl("/proc/self/exe", "playcore_netplay_tests", m_RoleTest.c_str(),
             static_cast<char*>(nullptr));
@@ -224,7 +228,8 @@ class cl_Processes {
   bool AwaitLogged(char const* role, std::string const& text) {
     cl_StageProgress progress(m_Dir, {role});
     while (progress.Going()) {
-      if (ReadFile(m_Dir / (std::string(role) + ".log")).find(text) != std::string::npos) return true;
+      if (ReadFile(m_Dir / (std::string(role) + ".log")).find(text) != std::string::npos)
+        return true;
       if (ReadState(m_Dir, role).word.rfind("failed", 0) == 0) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -254,11 +259,13 @@ class cl_Processes {
   }
 
   // The host; its port once it is known. False when it did not start in time.
-  bool StartHost(std::string& port, std::vector<std::pair<char const*, std::string>> const& extra = {}) {
+  bool StartHost(std::string& port,
+                 std::vector<std::pair<char const*, std::string>> const& extra = {}) {
     port.clear();
     if (!Start("host", {}, extra)) return false;
     for (auto deadline = Clock::now() + kStageLimit; port.empty() && Clock::now() < deadline;)
-      if ((port = ReadFile(m_Dir / "host.port")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if ((port = ReadFile(m_Dir / "host.port")).empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return !port.empty();
   }
   // The host, then each client, each joined before the next starts (the oldest client is the
@@ -325,7 +332,8 @@ class cl_Role {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       auto const now = Clock::now();
       // A role that does not join has no network of its own.
-      if (m_spPlayer->m_spNetwork) m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
+      if (m_spPlayer->m_spNetwork)
+        m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
       last = now;
       NoteFrames();
       if (std::string now = ReadFile(m_Dir / "order"); m_Noted != noted || now != order) {
@@ -393,7 +401,8 @@ struct NetPlayProcess : LockstepTest {};
 
 // A fresh directory for one test's processes.
 inline fs::path ProcessDir(char const* kind) {
-  fs::path const dir = fs::temp_directory_path() / ("orvelii-" + std::string(kind) + "-" + std::to_string(getpid()));
+  fs::path const dir =
+      fs::temp_directory_path() / ("orvelii-" + std::string(kind) + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

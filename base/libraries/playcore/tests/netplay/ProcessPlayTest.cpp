@@ -125,7 +125,8 @@ class cl_RolePlayer : public cl_Role {
         Command(Move(1, 0.0f, 0.0f));
         m_MovedAfter = true;
       }
-      bool const leads = m_Role != "one" || yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
+      bool const leads =
+          m_Role != "one" || yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
       Say(leads && WalkerHeads(1, 0.0f) ? "moved" : "migrating");
       return false;
     }
@@ -140,8 +141,10 @@ class cl_RolePlayer : public cl_Role {
     m_HalfSent = true;
     if (m_Role == "host") {
       if (!m_Muted) {
-        auto const id = static_cast<peernet::t_PlayerId>(std::stoul(ReadFile(m_Dir / (muted + ".player"))));
-        if (!peernet::testing::MuteSends(*m_spPlayer->m_spNetwork->GetNet(), id)) return Fail("no mute");
+        auto const id =
+            static_cast<peernet::t_PlayerId>(std::stoul(ReadFile(m_Dir / (muted + ".player"))));
+        if (!peernet::testing::MuteSends(*m_spPlayer->m_spNetwork->GetNet(), id))
+          return Fail("no mute");
         Command(Move(1, 6.0f, 6.0f));
         m_Muted = true;
       }
@@ -158,7 +161,8 @@ class cl_RolePlayer : public cl_Role {
   bool AfterHalfSend(std::string const& order, int endFrame) {
     cl_SimulationController& controller = *m_spPlayer->m_spController;
     if (m_spPlayer->m_KeepWorldsFrom < 0) m_spPlayer->m_KeepWorldsFrom = m_Noted + 1;
-    bool const stopped = controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
+    bool const stopped =
+        controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
     if (order == "end") {
       if (stopped) {
         Say("done");
@@ -167,9 +171,12 @@ class cl_RolePlayer : public cl_Role {
       return endFrame >= 0 && HandOverWorld(endFrame);
     }
     auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
-    bool const leads = m_Role != "one" || yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
+    bool const leads =
+        m_Role != "one" || yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
     bool const followsOne = m_Role != "two" || (client && client->GetServerPeerID() == 1);
-    Say(stopped ? "stopped" : leads && followsOne && WalkerHeads(1, 6.0f) ? "caught-up" : "migrating");
+    Say(stopped                                       ? "stopped"
+        : leads && followsOne && WalkerHeads(1, 6.0f) ? "caught-up"
+                                                      : "migrating");
     return false;
   }
 
@@ -190,7 +197,9 @@ class cl_RolePlayer : public cl_Role {
     if (order.empty()) {
       auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
       auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
-      Say((server && server->GetClientCount() == 1) || (client && client->HasWorldReceived()) ? "joined" : "started");
+      Say((server && server->GetClientCount() == 1) || (client && client->HasWorldReceived())
+              ? "joined"
+              : "started");
       return false;
     }
     if (order == "play") {
@@ -220,7 +229,8 @@ class cl_RolePlayer : public cl_Role {
         auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
         handled = server && server->GetClientCount() == 0;
       } else {
-        handled = controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
+        handled =
+            controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
       }
       m_Found = handled && StoppedTheTest();
     }
@@ -269,11 +279,10 @@ class cl_RolePlayer : public cl_Role {
   bool m_Commanded = false;
   int m_PlayedAt = -1;  // the frame by which the moves had run here
   bool m_MovedAfter = false;
-  bool m_Found = false;  // the desynchronisation was found and handled here
+  bool m_Found = false;     // the desynchronisation was found and handled here
   bool m_HalfSent = false;  // the host's last frames reached one client only
   bool m_Muted = false;
 };
-
 
 // A player's process: runs only when the test below started it.
 TEST_F(NetPlayProcess, Role) {
@@ -345,7 +354,8 @@ TEST(NetPlayProcesses, FramesTheKilledHostSentToOneClientOnlyReachTheOtherOrStop
     ASSERT_TRUE(players.AwaitAll({"host", "one", "two"}, "played")) << players.Logs();
 
     WriteFile(dir / "order", std::string("mute-") + muted);
-    ASSERT_TRUE(players.AwaitAll({"host"}, "muted") && players.AwaitAll({heard}, "heard")) << players.Logs();
+    ASSERT_TRUE(players.AwaitAll({"host"}, "muted") && players.AwaitAll({heard}, "heard"))
+        << players.Logs();
     EXPECT_EQ(ReadState(dir, muted).word, "waiting");
     // The muted one ran this far before the host died; whatever the next host numbers after it
     // may differ from what the other ran when that one tells its last frame late.
@@ -355,7 +365,8 @@ TEST(NetPlayProcesses, FramesTheKilledHostSentToOneClientOnlyReachTheOtherOrStop
     char const* const outcome = std::string(muted) == "two" ? "caught-up" : "stopped";
     ASSERT_TRUE(players.AwaitAll({"one", "two"}, outcome)) << players.Logs();
     int endFrame = -1;
-    if (std::string(muted) == "two") endFrame = std::max(ReadState(dir, "one").frame, ReadState(dir, "two").frame) + 20;
+    if (std::string(muted) == "two")
+      endFrame = std::max(ReadState(dir, "one").frame, ReadState(dir, "two").frame) + 20;
     WriteFile(dir / "order", "end " + std::to_string(endFrame));
     ASSERT_TRUE(players.AwaitAll({"one", "two"}, "done")) << players.Logs();
     EXPECT_EQ(players.Wait("one", kStageLimit), 0) << players.Logs();
@@ -375,10 +386,12 @@ TEST(NetPlayProcesses, FramesTheKilledHostSentToOneClientOnlyReachTheOtherOrStop
       EXPECT_EQ(ReadFile(dir / "one.save"), ReadFile(dir / "two.save"));
       EXPECT_FALSE(ReadFile(dir / "one.save").empty());
       ASSERT_FALSE(two.empty());
-      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size())) << "a frame went missing";
+      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size()))
+          << "a frame went missing";
       EXPECT_EQ(logs.find("FrameCommandID Diff"), std::string::npos);
     } else {
-      EXPECT_NE(logs.find("FrameCommandID Diff on Host Migration"), std::string::npos) << players.Logs();
+      EXPECT_NE(logs.find("FrameCommandID Diff on Host Migration"), std::string::npos)
+          << players.Logs();
     }
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
   }

@@ -43,7 +43,8 @@ void RaiseWindowEvent(cl_WindowEventSink& sink, cl_WindowEventSink::en_WindowEve
 
 // The frame's window procedure, for the own and the adopted main window alike.
 void WindowProc(window::st_Message const& message, void*) {
-  auto* sink = DynamicCast<cl_WindowEventSink>(cl_EventManager::GetInstance()->GetEventSink(WINDOW_EVENTSINK));
+  auto* sink = DynamicCast<cl_WindowEventSink>(
+      cl_EventManager::GetInstance()->GetEventSink(WINDOW_EVENTSINK));
   if (!sink) return;  // no events, but the message is still handled normally
   switch (message.m_Type) {
     case window::EN_MSG_CREATE:
@@ -106,7 +107,8 @@ i_Application::~i_Application() {
 }
 
 i_Application* i_Application::GetInstance() {
-  if (!m_impl_instance) m_impl_instance = cl_ApplicationFactory::GetApplicationImplementionInstance();
+  if (!m_impl_instance)
+    m_impl_instance = cl_ApplicationFactory::GetApplicationImplementionInstance();
   return m_impl_instance;
 }
 
@@ -173,13 +175,14 @@ int cl_WinApplication::StartUp(int instanceHandle, int, char const* commandLine,
   // The window layer decides here whether it runs windowed or headless, and logs it.
   window::Start();
 
-  SplitExecutablePath(cl_String(platform::os::GetExecutablePath().c_str()), applicationPath, applicationName);
+  SplitExecutablePath(cl_String(platform::os::GetExecutablePath().c_str()), applicationPath,
+                      applicationName);
   processHandle.Format(10, "%d", instanceHandle);
 
   // Data paths are relative to the executable, wherever the program was started from.
   if (!platform::os::SetCurrentDir(applicationPath))
-    services::cl_LogSystem::GetInstance()->LogError("@subsystem #E cl_WinApplication cannot enter %s",
-                                                    applicationPath.GetBuffer());
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@subsystem #E cl_WinApplication cannot enter %s", applicationPath.GetBuffer());
   cl_MemDump::GetInstance()->SetMemDumpFilename(applicationPath + "/memdump.txt");
   cl_MemDump::GetInstance()->EnableDumpOnExit(true);
 
@@ -188,8 +191,9 @@ int cl_WinApplication::StartUp(int instanceHandle, int, char const* commandLine,
   if (cl_Root* game = cl_ClassRegistrar::CreateObject(gameClassName ? gameClassName : ""))
     kernel::cl_SingletonManager::GetInstance().RegisterSingleton(game);
   else
-    services::cl_LogSystem::GetInstance()->LogError("@subsystem #E cl_WinApplication unknown game class %s",
-                                                    gameClassName ? gameClassName : "(null)");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@subsystem #E cl_WinApplication unknown game class %s",
+        gameClassName ? gameClassName : "(null)");
 
   cl_SmartPointer<cl_CommandLineInfo> spCommandLine = new cl_CommandLineInfo(commandLine);
   cl_SmartPointer<cl_ProcessInfo> spProcessInfo =

@@ -88,9 +88,14 @@ bool cl_CommandLineInfo::GetParamValueBool(cl_String const& parameter, bool& val
     return true;
   }
   switch (text.ToInteger()) {
-    case 1: value = true; return true;
-    case 0: value = false; return true;
-    default: return false;
+    case 1:
+      value = true;
+      return true;
+    case 0:
+      value = false;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -11,14 +11,31 @@ namespace window = platform::window;
 void PushWindowMessage(en_WindowMessage message) {
   window::st_Message native{window::EN_MSG_CLOSE, window::GetMainWindow(), 0, 0, 0};
   switch (message) {
-    case EN_TESTMSG_SETFOCUS: native.m_Type = window::EN_MSG_SETFOCUS; break;
-    case EN_TESTMSG_KILLFOCUS: native.m_Type = window::EN_MSG_KILLFOCUS; break;
-    case EN_TESTMSG_CLOSE: native.m_Type = window::EN_MSG_CLOSE; break;
-    case EN_TESTMSG_ACTIVATE: native.m_Type = window::EN_MSG_ACTIVATEAPP; native.m_Param = 1; break;
-    case EN_TESTMSG_DEACTIVATE: native.m_Type = window::EN_MSG_ACTIVATEAPP; break;
-    case EN_TESTMSG_SETCURSOR: native.m_Type = window::EN_MSG_SETCURSOR; break;
-    case EN_TESTMSG_MOUSEMOVE: native.m_Type = window::EN_MSG_MOUSEMOVE; break;
-    case EN_TESTMSG_MOUSELEAVE: native.m_Type = window::EN_MSG_MOUSELEAVE; break;
+    case EN_TESTMSG_SETFOCUS:
+      native.m_Type = window::EN_MSG_SETFOCUS;
+      break;
+    case EN_TESTMSG_KILLFOCUS:
+      native.m_Type = window::EN_MSG_KILLFOCUS;
+      break;
+    case EN_TESTMSG_CLOSE:
+      native.m_Type = window::EN_MSG_CLOSE;
+      break;
+    case EN_TESTMSG_ACTIVATE:
+      native.m_Type = window::EN_MSG_ACTIVATEAPP;
+      native.m_Param = 1;
+      break;
+    case EN_TESTMSG_DEACTIVATE:
+      native.m_Type = window::EN_MSG_ACTIVATEAPP;
+      break;
+    case EN_TESTMSG_SETCURSOR:
+      native.m_Type = window::EN_MSG_SETCURSOR;
+      break;
+    case EN_TESTMSG_MOUSEMOVE:
+      native.m_Type = window::EN_MSG_MOUSEMOVE;
+      break;
+    case EN_TESTMSG_MOUSELEAVE:
+      native.m_Type = window::EN_MSG_MOUSELEAVE;
+      break;
   }
   window::testing::Push(native);
 }

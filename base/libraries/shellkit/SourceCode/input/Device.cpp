@@ -18,7 +18,8 @@ constexpr char const* kSourceFile = ".\\SourceCode\\input\\Device.cpp";
 
 int PollInterval() {
   cl_DeviceManager* manager = cl_DeviceManager::PeekInstance();
-  return manager ? manager->GetInitSettings().m_PollInterval : cl_DeviceInitSettings().m_PollInterval;
+  return manager ? manager->GetInitSettings().m_PollInterval
+                 : cl_DeviceInitSettings().m_PollInterval;
 }
 }  // namespace
 
@@ -28,7 +29,8 @@ YARVO_IMPLEMENT_CLASS(cl_DeviceMouse, cl_Device, 0)
 YARVO_IMPLEMENT_CLASS(cl_DeviceGamepad, cl_Device, 0)
 
 void cl_PollCallback::OnTimer() {
-  if (m_pDevice && m_pDevice->GetInputLibrary()) m_pDevice->GetInputLibrary()->PollAndNotifyDevice(m_pDevice);
+  if (m_pDevice && m_pDevice->GetInputLibrary())
+    m_pDevice->GetInputLibrary()->PollAndNotifyDevice(m_pDevice);
 }
 
 cl_Device::cl_Device() = default;
@@ -44,7 +46,8 @@ cl_Device::~cl_Device() {
   }
   // Every effect the backend holds is released, running or not: its backend object goes with it.
   for (cl_FFEffect* effect : m_Effects) {
-    if (m_pInputLibrary && (effect->IsRunning() || effect->GetBackendEffect())) m_pInputLibrary->ReleaseFFEffect(effect);
+    if (m_pInputLibrary && (effect->IsRunning() || effect->GetBackendEffect()))
+      m_pInputLibrary->ReleaseFFEffect(effect);
     delete effect;
   }
   m_Effects.clear();
@@ -55,7 +58,8 @@ cl_Device::~cl_Device() {
   }
   for (auto& input : m_Inputs) input->SetDevice(nullptr);
   m_Inputs.clear();
-  if (m_pCriticalSection) kernel::cl_KernelObjectsFactory::DestroyCriticalSection(m_pCriticalSection);
+  if (m_pCriticalSection)
+    kernel::cl_KernelObjectsFactory::DestroyCriticalSection(m_pCriticalSection);
 }
 
 void cl_Device::Init(void* handle, int deviceClass, kernel::cl_String const& name) {
@@ -81,7 +85,8 @@ void cl_Device::SetCriticalSection(kernel::i_SimpleSyncObject* lock) {
   m_pCriticalSection = lock;
 }
 
-void cl_Device::AddInput(kernel::cl_String const& id, st_InputClass& inputClass, kernel::cl_String const& name) {
+void cl_Device::AddInput(kernel::cl_String const& id, st_InputClass& inputClass,
+                         kernel::cl_String const& name) {
   cl_SmartPointer<cl_DeviceInput> input(new cl_DeviceInput);
   input->Init(id, inputClass, name);
   input->SetDevice(this);
@@ -96,7 +101,8 @@ int cl_Device::GetNumOfButtons() const {
 }
 
 cl_DeviceInput* cl_Device::GetInput(int index) const {
-  return index >= 0 && index < GetNumOfInputs() ? static_cast<cl_DeviceInput*>(m_Inputs[index]) : nullptr;
+  return index >= 0 && index < GetNumOfInputs() ? static_cast<cl_DeviceInput*>(m_Inputs[index])
+                                                : nullptr;
 }
 
 cl_DeviceInput* cl_Device::GetInputHandle(int inputClass) const {
@@ -112,7 +118,8 @@ cl_DeviceInput* cl_Device::GetInputByID(char const* id) const {
   return nullptr;
 }
 
-bool cl_Device::GetInputsByClass(int generalClass, std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const {
+bool cl_Device::GetInputsByClass(int generalClass,
+                                 std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const {
   bool found = false;
   for (auto const& input : m_Inputs)
     if (input->GetGeneralInputClass() == generalClass) {
@@ -122,7 +129,8 @@ bool cl_Device::GetInputsByClass(int generalClass, std::vector<cl_SmartPointer<c
   return found;
 }
 
-bool cl_Device::GetInputsBySpecialClass(int inputClass, std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const {
+bool cl_Device::GetInputsBySpecialClass(int inputClass,
+                                        std::vector<cl_SmartPointer<cl_DeviceInput>>& out) const {
   bool found = false;
   for (auto const& input : m_Inputs)
     if (input->GetInputClass() == inputClass) {
@@ -223,7 +231,8 @@ bool cl_Device::SetEvent(cl_DeviceInput* input, cl_DeviceInputEvent* event) {
 
 bool cl_Device::ReleaseEvent(cl_DeviceInput* input, cl_DeviceInputEvent* event) {
   if (!input || !event || !input->ReleaseEvent(event)) return false;
-  if (!input->HasEvent() && m_InputsWithEvents > 0 && --m_InputsWithEvents == 0) SuspendEventHandling();
+  if (!input->HasEvent() && m_InputsWithEvents > 0 && --m_InputsWithEvents == 0)
+    SuspendEventHandling();
   return true;
 }
 
@@ -278,7 +287,8 @@ void cl_Device::Report(cl_DeviceInput* input, EN_DEVICE_EVENTTYPE type, bool& ok
   }
   if (m_pGlobalEvent) {
     if (type == EN_DEVICE_BUTTONPRESSED) m_pGlobalEvent->OnButtonPressed(input, this, valid, x, y);
-    if (type == EN_DEVICE_BUTTONRELEASED) m_pGlobalEvent->OnButtonReleased(input, this, valid, x, y);
+    if (type == EN_DEVICE_BUTTONRELEASED)
+      m_pGlobalEvent->OnButtonReleased(input, this, valid, x, y);
     if (type == EN_DEVICE_MOVEMENT) m_pGlobalEvent->OnMovement(input, this, valid, x, y);
   }
   if (!input->HasEvent()) return;
@@ -297,7 +307,8 @@ bool cl_Device::Notify() {
       if (input->GetInputClass() == C::DEVICEINPUT_BUTTON_ANALOG && input->ButtonDataChanged())
         Report(input, EN_DEVICE_MOVEMENT, ok);
       if (input->ButtonStateChanged())
-        Report(input, input->GetButtonState() ? EN_DEVICE_BUTTONPRESSED : EN_DEVICE_BUTTONRELEASED, ok);
+        Report(input, input->GetButtonState() ? EN_DEVICE_BUTTONPRESSED : EN_DEVICE_BUTTONRELEASED,
+               ok);
       if (!ok) return false;
     } else if (general == C::DEVICEINPUT_AXIS) {
       Report(input, EN_DEVICE_MOVEMENT, ok);
@@ -380,7 +391,8 @@ bool cl_Device::StartFFEffect(cl_FFEffect* effect, int iterations, bool solo) {
   return true;
 }
 
-bool cl_Device::StartFFEffectByName(kernel::cl_String const& name, int iterations, int gainPercent, bool solo) {
+bool cl_Device::StartFFEffectByName(kernel::cl_String const& name, int iterations, int gainPercent,
+                                    bool solo) {
   cl_FFEffect* effect = FindFFEffectByName(name);
   if (!effect) effect = AddFFEffect(name, false);
   if (!effect) return false;
@@ -436,7 +448,8 @@ bool cl_Device::ReleaseFFEffect(cl_FFEffect* effect) {
   return true;
 }
 
-// ---- the three kinds -----------------------------------------------------------------------------
+// ---- the three kinds
+// -----------------------------------------------------------------------------
 
 cl_DeviceKeyboard::cl_DeviceKeyboard() {
   m_NotifyMode = C::INIT_NOTIFYMODE_EVENT;

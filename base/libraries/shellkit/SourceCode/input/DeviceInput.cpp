@@ -10,7 +10,8 @@ using C = cl_DeviceConstants;
 
 YARVO_IMPLEMENT_CLASS(cl_DeviceInput, cl_RootRef, 0)
 
-void cl_DeviceInput::Init(kernel::cl_String const& id, st_InputClass& inputClass, kernel::cl_String const& name) {
+void cl_DeviceInput::Init(kernel::cl_String const& id, st_InputClass& inputClass,
+                          kernel::cl_String const& name) {
   m_InputID = id;
   m_InputClass = inputClass.m_InputClass;
   m_GeneralInputClass = inputClass.m_GeneralInputClass;
@@ -64,13 +65,15 @@ void cl_DeviceInput::StorePreviousData() {
 }
 
 bool cl_DeviceInput::HasChanged() {
-  return m_AxisData != m_PrevAxisData || m_ButtonState != m_PrevButtonState || m_ButtonData != m_PrevButtonData;
+  return m_AxisData != m_PrevAxisData || m_ButtonState != m_PrevButtonState ||
+         m_ButtonData != m_PrevButtonData;
 }
 
 bool cl_DeviceInput::ButtonStateChanged() { return m_ButtonState != m_PrevButtonState; }
 
 int cl_DeviceInput::GetUniCode(bool shift, bool control, bool alt) {
-  if (m_GeneralInputClass != C::DEVICEINPUT_KEY || !m_pDevice || !m_pDevice->GetInputLibrary()) return -1;
+  if (m_GeneralInputClass != C::DEVICEINPUT_KEY || !m_pDevice || !m_pDevice->GetInputLibrary())
+    return -1;
   return m_pDevice->GetInputLibrary()->GetUniCode(shift, control, alt, m_InputClass);
 }
 
@@ -79,7 +82,8 @@ void cl_DeviceInput::ClearState(bool) {
   if (m_pDevice && m_pDevice->GetDeviceClass() == C::DEVICEGAMEPAD) {
     if (m_InputClass != C::DEVICEINPUT_ZAXIS && m_AxisData != 0) {
       cl_DeviceManager* manager = cl_DeviceManager::PeekInstance();
-      int range = manager ? manager->GetInitSettings().m_AxisRange : cl_DeviceInitSettings().m_AxisRange;
+      int range =
+          manager ? manager->GetInitSettings().m_AxisRange : cl_DeviceInitSettings().m_AxisRange;
       m_AxisData = range + 1;
       if (m_InputClass == C::DEVICEINPUT_POV) m_AxisData = -1;
     }
@@ -98,8 +102,9 @@ void cl_DeviceInput::SetEvent(cl_DeviceInputEvent* event) {
 bool cl_DeviceInput::ReleaseEvent(cl_DeviceInputEvent* event) {
   if (!event) return false;
   if (m_Events.empty()) return true;
-  auto it = std::find_if(m_Events.begin(), m_Events.end(),
-                         [&](cl_DeviceInputEvent* held) { return held->GetOID() == event->GetOID(); });
+  auto it = std::find_if(m_Events.begin(), m_Events.end(), [&](cl_DeviceInputEvent* held) {
+    return held->GetOID() == event->GetOID();
+  });
   if (it == m_Events.end()) return false;
   m_Events.erase(it);
   event->RemoveFromNotifiers(this);
@@ -176,6 +181,8 @@ void cl_DeviceInputKey::StorePreviousData() {
   if (m_pKeyByte) m_PrevButtonState = (*m_pKeyByte & 0x80) != 0;
 }
 
-bool cl_DeviceInputKey::HasChanged() { return m_pKeyByte && m_PrevButtonState != ((*m_pKeyByte & 0x80) != 0); }
+bool cl_DeviceInputKey::HasChanged() {
+  return m_pKeyByte && m_PrevButtonState != ((*m_pKeyByte & 0x80) != 0);
+}
 
 }  // namespace yarvo::shellkit

@@ -89,14 +89,16 @@ cl_Device* cl_DeviceManager::AddDevice(void* handle, int deviceClass, kernel::cl
   else
     return nullptr;
   device->Init(handle, deviceClass, name);
-  if (deviceClass == C::DEVICEKEYBOARD) static_cast<cl_DeviceKeyboard*>(static_cast<cl_Device*>(device))->InitKeys();
+  if (deviceClass == C::DEVICEKEYBOARD)
+    static_cast<cl_DeviceKeyboard*>(static_cast<cl_Device*>(device))->InitKeys();
   m_Devices.push_back(device);
   return device;
 }
 
 void cl_DeviceManager::RemoveDevice(cl_Device* device) {
   if (!device) return;
-  auto it = std::find_if(m_Devices.begin(), m_Devices.end(), [&](auto const& held) { return held.Get() == device; });
+  auto it = std::find_if(m_Devices.begin(), m_Devices.end(),
+                         [&](auto const& held) { return held.Get() == device; });
   if (it == m_Devices.end()) return;
   RemoveEventsFromQueue(device);
   m_Devices.erase(it);
@@ -143,7 +145,8 @@ bool cl_DeviceManager::GetJoysticks(std::vector<cl_SmartPointer<cl_Device>>& out
   return found;
 }
 
-bool cl_DeviceManager::GetDevicesByClass(int deviceClass, std::vector<cl_SmartPointer<cl_Device>>& out) const {
+bool cl_DeviceManager::GetDevicesByClass(int deviceClass,
+                                         std::vector<cl_SmartPointer<cl_Device>>& out) const {
   for (auto const& device : m_Devices)
     if (device->GetDeviceClass() == deviceClass) out.push_back(device);
   return true;
@@ -183,8 +186,8 @@ void cl_DeviceManager::PauseForceFeedbackEvents(bool pause) {
     if (device->IsFFAble()) device->PauseFFEffects(pause);
 }
 
-void cl_DeviceManager::AddEventToQueue(cl_Device* device, cl_DeviceInput* input, EN_DEVICE_EVENTTYPE type,
-                                       bool positionValid, int x, int y) {
+void cl_DeviceManager::AddEventToQueue(cl_Device* device, cl_DeviceInput* input,
+                                       EN_DEVICE_EVENTTYPE type, bool positionValid, int x, int y) {
   if (device && input) m_EventQueue.push_back({device, input, type, positionValid, x, y});
 }
 
@@ -207,16 +210,22 @@ bool cl_DeviceManager::ForceEvents(EN_DEVICE_EVENTTYPE type) {
     cl_DeviceInputEvent* global = device->GetGlobalEvent();
     switch (record.m_Type) {
       case EN_DEVICE_BUTTONPRESSED:
-        if (global) global->OnButtonPressed(input, device, record.m_PositionValid, record.m_X, record.m_Y);
-        if (input->HasEvent()) input->NotifyButtonPressed(device, record.m_PositionValid, record.m_X, record.m_Y);
+        if (global)
+          global->OnButtonPressed(input, device, record.m_PositionValid, record.m_X, record.m_Y);
+        if (input->HasEvent())
+          input->NotifyButtonPressed(device, record.m_PositionValid, record.m_X, record.m_Y);
         break;
       case EN_DEVICE_BUTTONRELEASED:
-        if (global) global->OnButtonReleased(input, device, record.m_PositionValid, record.m_X, record.m_Y);
-        if (input->HasEvent()) input->NotifyButtonReleased(device, record.m_PositionValid, record.m_X, record.m_Y);
+        if (global)
+          global->OnButtonReleased(input, device, record.m_PositionValid, record.m_X, record.m_Y);
+        if (input->HasEvent())
+          input->NotifyButtonReleased(device, record.m_PositionValid, record.m_X, record.m_Y);
         break;
       case EN_DEVICE_MOVEMENT:
-        if (global) global->OnMovement(input, device, record.m_PositionValid, record.m_X, record.m_Y);
-        if (input->HasEvent()) input->NotifyMovement(device, record.m_PositionValid, record.m_X, record.m_Y);
+        if (global)
+          global->OnMovement(input, device, record.m_PositionValid, record.m_X, record.m_Y);
+        if (input->HasEvent())
+          input->NotifyMovement(device, record.m_PositionValid, record.m_X, record.m_Y);
         break;
       default:
         result = false;
@@ -229,17 +238,20 @@ bool cl_DeviceManager::ForceEvents(EN_DEVICE_EVENTTYPE type) {
 void cl_DeviceManager::RemoveEventsFromQueue(cl_Device* device) {
   if (!device) return;
   cl_LibraryLock lock(m_pInputLibrary);
-  m_EventQueue.erase(std::remove_if(m_EventQueue.begin(), m_EventQueue.end(),
-                                    [&](st_InputEventRecord const& record) { return record.m_pDevice == device; }),
-                     m_EventQueue.end());
+  m_EventQueue.erase(
+      std::remove_if(m_EventQueue.begin(), m_EventQueue.end(),
+                     [&](st_InputEventRecord const& record) { return record.m_pDevice == device; }),
+      m_EventQueue.end());
 }
 
 void cl_DeviceManager::RemoveAllEventsFromQueue() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   if (i_Application* application =
-          core ? ::yarvo::DynamicCast<i_Application>(core->FindNode("\\Application", false)) : nullptr)
+          core ? ::yarvo::DynamicCast<i_Application>(core->FindNode("\\Application", false))
+               : nullptr)
     application->ForceMessagePump();
-  for (auto const& device : std::vector<cl_SmartPointer<cl_Device>>(m_Devices)) device->PollAndNotifyDevice();
+  for (auto const& device : std::vector<cl_SmartPointer<cl_Device>>(m_Devices))
+    device->PollAndNotifyDevice();
   cl_LibraryLock lock(m_pInputLibrary);
   m_EventQueue.clear();
   m_EventQueue.reserve(kQueueReserve);

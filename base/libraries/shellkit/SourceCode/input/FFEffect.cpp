@@ -43,7 +43,8 @@ cl_FFEffect::~cl_FFEffect() { DeleteOwnedSubEffects(); }
 
 void cl_FFEffect::DeleteOwnedSubEffects() {
   for (cl_FFEffect* effect : m_OwnedSubEffects) {
-    m_SubEffects.erase(std::remove(m_SubEffects.begin(), m_SubEffects.end(), effect), m_SubEffects.end());
+    m_SubEffects.erase(std::remove(m_SubEffects.begin(), m_SubEffects.end(), effect),
+                       m_SubEffects.end());
     delete effect;
   }
   m_OwnedSubEffects.clear();
@@ -104,14 +105,16 @@ bool cl_FFEffect::ReleaseAxis(cl_DeviceInput* axis) {
   for (size_t i = 0; i < m_Axes.size(); ++i) {
     if (m_Axes[i].Get() != axis) continue;
     m_Axes.erase(m_Axes.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < m_Directions.size()) m_Directions.erase(m_Directions.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < m_Directions.size())
+      m_Directions.erase(m_Directions.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
   }
   return false;
 }
 
 cl_DeviceInput* cl_FFEffect::GetAxis(int i) const {
-  return i >= 0 && i < static_cast<int>(m_Axes.size()) ? static_cast<cl_DeviceInput*>(m_Axes[i]) : nullptr;
+  return i >= 0 && i < static_cast<int>(m_Axes.size()) ? static_cast<cl_DeviceInput*>(m_Axes[i])
+                                                       : nullptr;
 }
 
 int cl_FFEffect::GetDirection(int i) const {
@@ -129,10 +132,11 @@ cl_FFEffect* cl_FFEffect::GetEffect(int i) const {
 bool cl_FFEffect::Save(services::cl_ByteStream* stream) {
   if (!stream) return false;
   services::cl_ByteStream& s = *stream;
-  s << m_DeadBand << m_Duration << m_AttackLevel << m_AttackTime << m_FadeLevel << m_FadeTime << m_Gain
-    << m_HasEnvelope << m_Iterations << m_Magnitude << m_NegativeCoefficient << m_NegativeSaturation << m_Period
-    << m_Phase << m_Offset << m_PositiveCoefficient << m_PositiveSaturation << m_RampEnd << m_RampStart
-    << m_StartDelay << m_TriggerRepeat << m_Type << GetNumOfAxes();
+  s << m_DeadBand << m_Duration << m_AttackLevel << m_AttackTime << m_FadeLevel << m_FadeTime
+    << m_Gain << m_HasEnvelope << m_Iterations << m_Magnitude << m_NegativeCoefficient
+    << m_NegativeSaturation << m_Period << m_Phase << m_Offset << m_PositiveCoefficient
+    << m_PositiveSaturation << m_RampEnd << m_RampStart << m_StartDelay << m_TriggerRepeat << m_Type
+    << GetNumOfAxes();
   for (int i = 0; i < GetNumOfAxes(); ++i) {
     cl_DeviceInput* axis = GetAxis(i);
     s << (axis ? axis->GetInputClass() : 0) << GetDirection(i);
@@ -147,11 +151,12 @@ bool cl_FFEffect::Load(services::cl_ByteStream* stream) {
   // Read into a fresh description, so a damaged record leaves this effect as it was.
   cl_FFEffect read;
   int axes = 0;
-  s >> read.m_DeadBand >> read.m_Duration >> read.m_AttackLevel >> read.m_AttackTime >> read.m_FadeLevel >>
-      read.m_FadeTime >> read.m_Gain >> read.m_HasEnvelope >> read.m_Iterations >> read.m_Magnitude >>
-      read.m_NegativeCoefficient >> read.m_NegativeSaturation >> read.m_Period >> read.m_Phase >> read.m_Offset >>
-      read.m_PositiveCoefficient >> read.m_PositiveSaturation >> read.m_RampEnd >> read.m_RampStart >>
-      read.m_StartDelay >> read.m_TriggerRepeat >> read.m_Type >> axes;
+  s >> read.m_DeadBand >> read.m_Duration >> read.m_AttackLevel >> read.m_AttackTime >>
+      read.m_FadeLevel >> read.m_FadeTime >> read.m_Gain >> read.m_HasEnvelope >>
+      read.m_Iterations >> read.m_Magnitude >> read.m_NegativeCoefficient >>
+      read.m_NegativeSaturation >> read.m_Period >> read.m_Phase >> read.m_Offset >>
+      read.m_PositiveCoefficient >> read.m_PositiveSaturation >> read.m_RampEnd >>
+      read.m_RampStart >> read.m_StartDelay >> read.m_TriggerRepeat >> read.m_Type >> axes;
   if (s.HasFailed()) return Refuse("effect record cut short");
   if (axes < 0 || axes > kMaxAxes || axes > s.GetBytesLeft() / kAxisPairBytes)
     return Refuse("effect record gives a wrong number of axes");
@@ -205,7 +210,8 @@ bool cl_FFEffect::Load(kernel::cl_String const& file) {
 // ---- i_FFEffectCalculation ---------------------------------------------------------------------
 
 void i_FFEffectCalculation::Init(float) {
-  if (m_pEffect && m_pEffect->GetOwner()) m_pDeviceHandle = m_pEffect->GetOwner()->GetDeviceHandle();
+  if (m_pEffect && m_pEffect->GetOwner())
+    m_pDeviceHandle = m_pEffect->GetOwner()->GetDeviceHandle();
   m_MotorMode = 2;
   if (m_pEnvelope) m_pEnvelope->Init(this);
 }

@@ -19,6 +19,7 @@ std::vector<uint32_t> BuildCharacterTable();
 // The numeric keypad answers directly whatever the modifiers; -1 for other keys.
 int KeypadCharacter(int key);
 // The first character whose table entry equals the key with its modifiers, or -1.
-int FindCharacter(std::vector<uint32_t> const& table, bool shift, bool control, bool alt, int scanCode);
+int FindCharacter(std::vector<uint32_t> const& table, bool shift, bool control, bool alt,
+                  int scanCode);
 
 }  // namespace yarvo::shellkit

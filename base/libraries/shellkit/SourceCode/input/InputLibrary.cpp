@@ -38,8 +38,9 @@ cl_InputLibrary* SelectInputLibrary() {
 
 // ---- cl_DeviceInputEvent ---------------------------------------------------------------------
 
-::yarvo::st_ObjectCreateStruct cl_DeviceInputEvent::m_cs("cl_DeviceInputEvent", &cl_Root::CreateInstance,
-                                                         &cl_Root::m_cs, 0);
+::yarvo::st_ObjectCreateStruct cl_DeviceInputEvent::m_cs("cl_DeviceInputEvent",
+                                                         &cl_Root::CreateInstance, &cl_Root::m_cs,
+                                                         0);
 
 cl_DeviceInputEvent::~cl_DeviceInputEvent() {
   // ReleaseEvent calls back into RemoveFromNotifiers: work on a copy.

@@ -60,7 +60,7 @@ std::string ShortName(std::string_view file) {
 std::string RewriteFunctions(std::string_view s, std::string_view shortName) {
   std::string out;
   out.reserve(s.size() + s.size() / 16);
-  size_t copied = 0;        // source up to here is in `out`
+  size_t copied = 0;  // source up to here is in `out`
   size_t lineStart = 0;
   size_t keywordLine = std::string_view::npos;  // the line whose function keyword was seen
   size_t i = 0;

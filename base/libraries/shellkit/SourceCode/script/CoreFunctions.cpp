@@ -94,7 +94,8 @@ kernel::cl_PropertyHolder* HolderArgument(lua_State* state, char const*& name) {
   tolua_Error error;
   if (!tolua_isusertype(state, 1, "cl_PropertyHolder", 0, &error)) return nullptr;
   name = lua_tostring(state, 2);
-  return DynamicCast<kernel::cl_PropertyHolder>(static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)));
+  return DynamicCast<kernel::cl_PropertyHolder>(
+      static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)));
 }
 
 // The holder's number property of that name, when it has one.
@@ -164,12 +165,23 @@ int Assert(lua_State* state) {
 int LuaType(lua_State* state) {
   char const* name = "none";
   switch (lua_type(state, 1)) {
-    case LUA_TNUMBER: name = "number"; break;
-    case LUA_TSTRING: name = lua_isnumber(state, 1) ? "number" : "string"; break;
-    case LUA_TFUNCTION: name = "function"; break;
-    case LUA_TBOOLEAN: name = "boolean"; break;
-    case LUA_TNIL: name = "nil"; break;
-    default: break;
+    case LUA_TNUMBER:
+      name = "number";
+      break;
+    case LUA_TSTRING:
+      name = lua_isnumber(state, 1) ? "number" : "string";
+      break;
+    case LUA_TFUNCTION:
+      name = "function";
+      break;
+    case LUA_TBOOLEAN:
+      name = "boolean";
+      break;
+    case LUA_TNIL:
+      name = "nil";
+      break;
+    default:
+      break;
   }
   lua_pushstring(state, name);
   return 1;
@@ -212,7 +224,8 @@ int CustomCommand(lua_State* state) {
     kernel::cl_PropertyID const* id = ids->GetPropertyID(i - 1);
     if (lua_type(state, i) == LUA_TNUMBER) {
       double value = lua_tonumber(state, i);
-      bool whole = value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value));
+      bool whole = value >= -2147483648.0 && value <= 2147483647.0 &&
+                   value == static_cast<double>(static_cast<int>(value));
       if (whole)
         holder->SetValueInt(id, static_cast<int>(value));
       else

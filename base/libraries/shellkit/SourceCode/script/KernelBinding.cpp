@@ -25,7 +25,9 @@ void GetValueIntDefault(cl_PropertyHolder& self, cl_ScriptCall& call) {
   call.PushNumber(value);
 }
 
-void GetValueInt(cl_PropertyHolder& self, cl_ScriptCall& call) { call.PushNumber(self.GetValueInt(call.GetString(1))); }
+void GetValueInt(cl_PropertyHolder& self, cl_ScriptCall& call) {
+  call.PushNumber(self.GetValueInt(call.GetString(1)));
+}
 
 void GetValueFloatDefault(cl_PropertyHolder& self, cl_ScriptCall& call) {
   float value = call.GetFloat(2);
@@ -41,7 +43,9 @@ void GetValueString(cl_PropertyHolder& self, cl_ScriptCall& call) {
   call.PushString(self.GetValueString(call.GetString(1)));
 }
 
-void SetValueInt(cl_PropertyHolder& self, cl_ScriptCall& call) { self.SetValueInt(call.GetString(1), call.GetInt(2)); }
+void SetValueInt(cl_PropertyHolder& self, cl_ScriptCall& call) {
+  self.SetValueInt(call.GetString(1), call.GetInt(2));
+}
 
 void SetValueFloat(cl_PropertyHolder& self, cl_ScriptCall& call) {
   self.SetValueFloat(call.GetString(1), call.GetFloat(2));
@@ -66,7 +70,9 @@ constexpr tc_ScriptMethod<cl_PropertyHolder> kHolderMethods[] = {
 
 // ---- cl_CoreNode
 
-void GetParent(cl_CoreNode& self, cl_ScriptCall& call) { call.PushObject(self.GetParent(), "cl_CoreNode"); }
+void GetParent(cl_CoreNode& self, cl_ScriptCall& call) {
+  call.PushObject(self.GetParent(), "cl_CoreNode");
+}
 
 void GetChildCnt(cl_CoreNode& self, cl_ScriptCall& call) { call.PushNumber(self.GetChildCnt()); }
 
@@ -116,7 +122,8 @@ constexpr st_ScriptClass kClasses[] = {
 bool KernelBinding(void* opaque) {
   auto* state = static_cast<lua_State*>(opaque);
   OpenScriptBinding(state);
-  for (char const* type : {"cl_PropertyHolder", "cl_Serializable", "cl_Root", "cl_CoreNode", "cl_RootRef"})
+  for (char const* type :
+       {"cl_PropertyHolder", "cl_Serializable", "cl_Root", "cl_CoreNode", "cl_RootRef"})
     tolua_usertype(state, type);
   DeclareScriptClasses(state, kClasses);
   BindScriptMethods(state, "cl_PropertyHolder", kHolderMethods);

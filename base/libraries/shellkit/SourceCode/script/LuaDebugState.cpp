@@ -70,16 +70,26 @@ void QuoteLuaString(char const* text, size_t length, std::string& out) {
 
 char const* LuaTypeName(int type) {
   switch (type) {
-    case LUA_TNIL: return "nil";
-    case LUA_TBOOLEAN: return "boolean";
-    case LUA_TLIGHTUSERDATA: return "LightUserData";
-    case LUA_TNUMBER: return "number";
-    case LUA_TSTRING: return "string";
-    case LUA_TTABLE: return "table";
-    case LUA_TFUNCTION: return "function";
-    case LUA_TUSERDATA: return "UserData";
-    case LUA_TTHREAD: return "thread";
-    default: return "unknown";
+    case LUA_TNIL:
+      return "nil";
+    case LUA_TBOOLEAN:
+      return "boolean";
+    case LUA_TLIGHTUSERDATA:
+      return "LightUserData";
+    case LUA_TNUMBER:
+      return "number";
+    case LUA_TSTRING:
+      return "string";
+    case LUA_TTABLE:
+      return "table";
+    case LUA_TFUNCTION:
+      return "function";
+    case LUA_TUSERDATA:
+      return "UserData";
+    case LUA_TTHREAD:
+      return "thread";
+    default:
+      return "unknown";
   }
 }
 
@@ -213,7 +223,8 @@ class cl_DebugRequests {
       cl_LuaScriptMgr::UnifyFilename(wanted.c_str(), manager->GetMountPoint(), key);
       version = manager->GetScriptVersion(key);
     }
-    reply.WriteString(version && version->m_Source.GetBuffer() ? version->m_Source.GetBuffer() : "");
+    reply.WriteString(version && version->m_Source.GetBuffer() ? version->m_Source.GetBuffer()
+                                                               : "");
     cl_LuaDebugState::Send(reply);
   }
 
@@ -242,16 +253,20 @@ class cl_DebugRequests {
   static void AddBreakpoint(cl_LuaDebugState& debugger, CMessage& request) {
     std::string file;
     int line = 0, object = 0;
-    if (ReadBreakpoint(request, file, line, object)) debugger.AddBreakpoint(file.c_str(), line, object);
+    if (ReadBreakpoint(request, file, line, object))
+      debugger.AddBreakpoint(file.c_str(), line, object);
   }
 
   static void RemoveBreakpoint(cl_LuaDebugState& debugger, CMessage& request) {
     std::string file;
     int line = 0, object = 0;
-    if (ReadBreakpoint(request, file, line, object)) debugger.RemoveBreakpoint(file.c_str(), line, object);
+    if (ReadBreakpoint(request, file, line, object))
+      debugger.RemoveBreakpoint(file.c_str(), line, object);
   }
 
-  static void ClearBreakpoints(cl_LuaDebugState& debugger, CMessage&) { debugger.m_Breakpoints.clear(); }
+  static void ClearBreakpoints(cl_LuaDebugState& debugger, CMessage&) {
+    debugger.m_Breakpoints.clear();
+  }
 
   static void Reload(cl_LuaDebugState& debugger, CMessage& request) {
     char const* name = request.ReadString();
@@ -267,7 +282,9 @@ class cl_DebugRequests {
     if (debugger.ScriptFinished(nullptr)) debugger.Continue();
   }
 
-  static void ScriptInfo(cl_LuaDebugState& debugger, CMessage&) { debugger.SendScriptInformation(); }
+  static void ScriptInfo(cl_LuaDebugState& debugger, CMessage&) {
+    debugger.SendScriptInformation();
+  }
 
   static void ScriptList(cl_LuaDebugState& debugger, CMessage&) {
     CMessage reply;
@@ -299,7 +316,9 @@ class cl_DebugRequests {
     cl_LuaDebugState::Send(reply);
   }
 
-  static void Position(cl_LuaDebugState& debugger, CMessage&) { debugger.SendStopPosition(EN_DBGMSG_POSITION, true); }
+  static void Position(cl_LuaDebugState& debugger, CMessage&) {
+    debugger.SendStopPosition(EN_DBGMSG_POSITION, true);
+  }
 
   static void Unbind(cl_LuaDebugState& debugger, CMessage&) { debugger.Unbind(); }
 
@@ -341,7 +360,8 @@ class cl_DebugRequests {
     kernel::cl_CoreNode* node = ObjectNode(debugger.m_pBoundScript);
     CMessage reply;
     reply.WriteInt(EN_DBGMSG_OBJECT_INFO);
-    if (node && node->ProcessCustomCommand(EN_DBGCMD_OBJECT_DATA, &reply) != 0) cl_LuaDebugState::Send(reply);
+    if (node && node->ProcessCustomCommand(EN_DBGCMD_OBJECT_DATA, &reply) != 0)
+      cl_LuaDebugState::Send(reply);
   }
 
   static constexpr st_Request ms_Table[] = {
@@ -534,8 +554,8 @@ void cl_LuaDebugState::ScriptInformation(std::string& out) const {
     return;
   }
   // Outside a stop there is no activation: the function of the last line event stands in.
-  char const* function = m_pActivation && m_pActivation->name ? m_pActivation->name
-                                                              : m_CurrentFunction.c_str();
+  char const* function =
+      m_pActivation && m_pActivation->name ? m_pActivation->name : m_CurrentFunction.c_str();
   out = "script: ";
   out += running->GetFile().GetBuffer() ? running->GetFile().GetBuffer() : "";
   out += "\r\nfunc: ";
@@ -544,7 +564,8 @@ void cl_LuaDebugState::ScriptInformation(std::string& out) const {
     if (auto* node = DynamicCast<kernel::cl_CoreNode>(object)) {
       kernel::cl_String text(node->GetName(false));
       node->ProcessCustomCommand(EN_DBGCMD_CONTEXT_TEXT, &text);
-      std::snprintf(line, sizeof(line), "\r\nthis : %s (%d)", text.GetBuffer() ? text.GetBuffer() : "",
+      std::snprintf(line, sizeof(line), "\r\nthis : %s (%d)",
+                    text.GetBuffer() ? text.GetBuffer() : "",
                     node->ProcessCustomCommand(EN_DBGCMD_OBJECT_NUMBER, nullptr));
     } else {
       std::snprintf(line, sizeof(line), "\r\nthis  : %08" PRIxPTR " (%d)",
@@ -640,8 +661,7 @@ void cl_LuaDebugState::HandleEvent(lua_State* state, lua_Debug* record) {
   bool stop = false;
   if (m_Mode == EN_DEBUG_BREAK) {
     stop = true;
-  } else if (m_Mode == EN_DEBUG_STEPOVER &&
-             m_HasCurrentFunction == m_HasStepFunction &&
+  } else if (m_Mode == EN_DEBUG_STEPOVER && m_HasCurrentFunction == m_HasStepFunction &&
              (!m_HasStepFunction || m_CurrentFunction == m_StepFunction)) {
     stop = true;
   } else if (FindBreakpoint(m_CurrentSource.c_str(), m_CurrentLine, ObjectNumber()) >= 0) {
@@ -675,8 +695,9 @@ void cl_LuaDebugState::Stop() {
   SendStopPosition(EN_DBGMSG_STOPPED, false);
   lua_State* hooked = m_pHookedState;
   lua_Debug* activation = m_pActivation;
-  // Ends when the tool lets the script go on or goes away (the network reports that as EN_CHANNEL_TOOL_LEFT,
-  // and a dropped connection also clears IsConnected), so a lost tool never freezes the game.
+  // Ends when the tool lets the script go on or goes away (the network reports that as
+  // EN_CHANNEL_TOOL_LEFT, and a dropped connection also clears IsConnected), so a lost tool never
+  // freezes the game.
   while (!m_Resume && m_Connected && network->IsConnected()) {
     network->ServeMessages();
     ProcessMessages();
@@ -727,9 +748,10 @@ void cl_LuaDebugState::ValueText(std::string& out) {
         st_ObjectCreateStruct* created =
             className.empty() ? nullptr : cl_ClassRegistrar::FindCreateStruct(className.c_str());
         // Described only when it really is an object of the class its type name says.
-        cl_Root* root = created ? cl_Root::DynamicCast(
-                                      static_cast<cl_Root*>(tolua_tousertype(state, -1, nullptr)), created)
-                                : nullptr;
+        cl_Root* root =
+            created ? cl_Root::DynamicCast(
+                          static_cast<cl_Root*>(tolua_tousertype(state, -1, nullptr)), created)
+                    : nullptr;
         char line[ms_MaxValueText];
         if (auto* node = DynamicCast<kernel::cl_CoreNode>(root)) {
           kernel::cl_String path;

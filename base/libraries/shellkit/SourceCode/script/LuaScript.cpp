@@ -43,7 +43,9 @@ void* cl_LuaScript::operator new(std::size_t size, std::nothrow_t const&) noexce
   return TakeRecord(size, std::nothrow);
 }
 
-void cl_LuaScript::operator delete(void* block, std::size_t size) noexcept { GiveRecord(block, size); }
+void cl_LuaScript::operator delete(void* block, std::size_t size) noexcept {
+  GiveRecord(block, size);
+}
 
 // A copy shares nothing it would have to give back: a thread of its own stays with the original.
 cl_LuaScript::cl_LuaScript(cl_LuaScript const& other) : i_Script(other) { *this = other; }
@@ -103,7 +105,8 @@ int cl_LuaScript::Sleep(float seconds) {
   m_Sleep = seconds;
   m_State = EN_SCRIPT_SLEEPING;
   if (m_ScheduleType == EN_SCHEDULE_PHYSICSFRAME && !SyncLoggerActive())
-    cl_LogSystem::GetInstance()->LogError("@script Sleep for PHYSICSFRAME Script called asynchronously");
+    cl_LogSystem::GetInstance()->LogError(
+        "@script Sleep for PHYSICSFRAME Script called asynchronously");
   return 0;
 }
 
@@ -120,7 +123,8 @@ char const* cl_LuaScript::GetWaitMessage() {
 
 bool cl_LuaScript::GetRunInfo(char const*& source, char const*& name, unsigned& line) {
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(m_pLuaState);
-  if (m_ScheduleType == EN_SCHEDULE_UNSCHEDULED && (!manager || manager->GetRunningScript() != this))
+  if (m_ScheduleType == EN_SCHEDULE_UNSCHEDULED &&
+      (!manager || manager->GetRunningScript() != this))
     return false;
   if (!m_pLuaState) return false;
   lua_Debug info;
@@ -145,7 +149,8 @@ void cl_LuaScript::SetFunction(char const* name) {
   m_Function = full.c_str();
 }
 
-bool cl_LuaScript::IsFunctionName(std::string_view full, std::string_view prefix, std::string_view function) {
+bool cl_LuaScript::IsFunctionName(std::string_view full, std::string_view prefix,
+                                  std::string_view function) {
   return full.size() == prefix.size() + 1 + function.size() && full[prefix.size()] == '_' &&
          full.starts_with(prefix) && full.ends_with(function);
 }
@@ -183,7 +188,8 @@ int AppendBytes(void const* bytes, size_t size, void* context) {
 
 bool cl_LuaScript::CollectObjects(cl_SerializeStream& stream) {
   if (!i_Script::CollectObjects(stream)) return false;
-  if (auto* object = yarvo::DynamicCast<kernel::cl_Serializeable>(m_pThis.Get())) object->CollectObjects(stream);
+  if (auto* object = yarvo::DynamicCast<kernel::cl_Serializeable>(m_pThis.Get()))
+    object->CollectObjects(stream);
   if (m_spVersion) m_spVersion->CollectObjects(stream);
   return true;
 }
@@ -198,9 +204,9 @@ bool cl_LuaScript::Save(cl_SerializeStream& stream) {
     if (m_pLuaState && m_OwnThread) {
       int status = lua_orvel_savethread(m_pLuaState, AppendBytes, &record);
       if (status != LUA_ORVEL_OK) {
-        cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScript : cannot save script %s.%s : %s",
-                                              GetFile().GetBuffer(), m_Function.GetBuffer(),
-                                              lua_orvel_errortext(status));
+        cl_LogSystem::GetInstance()->LogError(
+            "@Script cl_LuaScript : cannot save script %s.%s : %s", GetFile().GetBuffer(),
+            m_Function.GetBuffer(), lua_orvel_errortext(status));
         record.clear();
       }
     }
@@ -235,7 +241,8 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
     int length = 0;
     stream >> length;
     if (length < 0 || length > stream.BytesLeft() || length > kMaxCoroutineBytes) {
-      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScript : bad coroutine length %d", length);
+      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScript : bad coroutine length %d",
+                                            length);
       return false;
     }
     m_LoadedCoroutine.resize(static_cast<size_t>(length));
@@ -246,7 +253,8 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
   }
   if (version >= 1) {
     stream >> m_OrderID;
-    if (cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance()) manager->UpdateMaxScriptOrderID(m_OrderID);
+    if (cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance())
+      manager->UpdateMaxScriptOrderID(m_OrderID);
   }
   m_HasVersionLink = version >= 2;
   if (m_HasVersionLink) stream.ReadLinkID();
@@ -261,7 +269,8 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
 bool cl_LuaScript::LinkObjects(cl_SerializeStream& stream) {
   i_Script::LinkObjects(stream);
   m_pThis = yarvo::DynamicCast<cl_RootRef>(stream.LinkSerializeable());
-  if (m_HasVersionLink) m_spVersion = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
+  if (m_HasVersionLink)
+    m_spVersion = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
   return true;
 }
 
@@ -277,26 +286,29 @@ void cl_LuaScript::TakeOwnChunk(cl_LuaScriptMgr& manager) {
     m_spVersion = own;
     return;
   }
-  cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScript : %s.%s ran in another text of its file; it stops", file,
-                                        m_Function.GetBuffer());
+  cl_LogSystem::GetInstance()->LogError(
+      "@Script cl_LuaScript : %s.%s ran in another text of its file; it stops", file,
+      m_Function.GetBuffer());
 }
 
 bool cl_LuaScript::PostLoadObjects(cl_SerializeStream& stream) {
   i_Script::PostLoadObjects(stream);
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   if (m_ScheduleType != EN_SCHEDULE_UNSCHEDULED) {
-    if (m_spVersion && manager->GetScriptVersion(m_spVersion->m_File) != m_spVersion) TakeOwnChunk(*manager);
+    if (m_spVersion && manager->GetScriptVersion(m_spVersion->m_File) != m_spVersion)
+      TakeOwnChunk(*manager);
     bool chunkLoaded = m_spVersion && manager->GetScriptVersion(m_spVersion->m_File) == m_spVersion;
     bool restored = false;
     if (chunkLoaded && manager->CreateScriptThreadState(*this)) {
       int status = LUA_ORVEL_OK;
       if (!m_LoadedCoroutine.empty())
-        status = lua_orvel_restorebuffer(m_pLuaState, m_LoadedCoroutine.data(), m_LoadedCoroutine.size(), nullptr);
+        status = lua_orvel_restorebuffer(m_pLuaState, m_LoadedCoroutine.data(),
+                                         m_LoadedCoroutine.size(), nullptr);
       restored = status == LUA_ORVEL_OK;
       if (!restored)
-        cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScript : cannot restore script %s.%s : %s",
-                                              GetFile().GetBuffer(), m_Function.GetBuffer(),
-                                              lua_orvel_errortext(status));
+        cl_LogSystem::GetInstance()->LogError(
+            "@Script cl_LuaScript : cannot restore script %s.%s : %s", GetFile().GetBuffer(),
+            m_Function.GetBuffer(), lua_orvel_errortext(status));
     }
     // A script that cannot continue is never resumed: it stops with an error and the next
     // frame detaches it.

@@ -102,7 +102,8 @@ void cl_LuaScriptMgr::CreateLuaState() {
   SettingMemoryLimit(m_MemoryLimit);
   lua_State* state = lua_newstate(Allocate, this);
   if (!state) {
-    cl_LogSystem::GetInstance()->LogError("@Script #E cl_LuaScriptMgr : cannot create the Lua state");
+    cl_LogSystem::GetInstance()->LogError(
+        "@Script #E cl_LuaScriptMgr : cannot create the Lua state");
     return;
   }
   m_pLuaState = state;
@@ -199,7 +200,8 @@ void* cl_LuaScriptMgr::Allocate(void* ud, void* block, std::size_t oldSize, std:
 
 int cl_LuaScriptMgr::Panic(lua_State* state) {
   char const* text = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "?";
-  cl_LogSystem::GetInstance()->LogError("@Script #E cl_LuaScriptMgr : unprotected Lua error: %s", text);
+  cl_LogSystem::GetInstance()->LogError("@Script #E cl_LuaScriptMgr : unprotected Lua error: %s",
+                                        text);
   return 0;
 }
 
@@ -280,7 +282,8 @@ void cl_LuaScriptMgr::SetGlobalConstant(char const* name, char const* value) {
   MarkEngineGlobal(name);
 }
 
-bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID, char const* context) {
+bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID,
+                                              char const* context) {
   if (!m_pLuaState || !name) return true;
   PushCustomCommand(m_pLuaState, commandID, context);
   lua_setglobal(m_pLuaState, name);
@@ -313,7 +316,9 @@ void cl_LuaScriptMgr::UnifyFilename(char const* file, cl_String const& prefix, c
   out = name.c_str();
 }
 
-bool cl_LuaScriptMgr::IsConfinedName(char const* file) { return file && kernel::IsConfinedPath(file); }
+bool cl_LuaScriptMgr::IsConfinedName(char const* file) {
+  return file && kernel::IsConfinedPath(file);
+}
 
 cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   if (ms_ChunkLoading) {
@@ -349,7 +354,7 @@ cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
 }
 
 cl_ScriptVersion* cl_LuaScriptMgr::_LoadChunk(char const* file, cl_ScriptVersion* parent,
-                                               bool silent) {
+                                              bool silent) {
   if (!IsConfinedName(file) ||
       std::strlen(file) + static_cast<std::size_t>(m_MountPoint.GetLength()) >
           static_cast<std::size_t>(ms_MaxFileName)) {
@@ -374,7 +379,8 @@ cl_ScriptVersion* cl_LuaScriptMgr::_LoadChunk(char const* file, cl_ScriptVersion
   std::vector<unsigned char> bytes;
   if (!services::cl_FileSystem::GetInstance()->ReadFile(key, bytes)) {
     if (!silent)
-      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Load script file failed %s", file);
+      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Load script file failed %s",
+                                            file);
     return nullptr;
   }
   cl_SmartPointer<cl_ScriptVersion> record = new cl_ScriptVersion();
@@ -560,8 +566,10 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
   unsigned const tag = word & ~kTableCountMask;
   unsigned const count = word & kTableCountMask;
   // Each entry takes at least a string length and a link ID.
-  if ((tag != kTableTag && tag != kTableWithOrderTag && tag != kTableWithGlobalsTag) || count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
-    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : bad chunk table count %u", word);
+  if ((tag != kTableTag && tag != kTableWithOrderTag && tag != kTableWithGlobalsTag) ||
+      count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : bad chunk table count %u",
+                                          word);
     return false;
   }
   for (unsigned k = 0; k < count; ++k) {
@@ -583,15 +591,18 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
     if (stream.BytesLeft() < 4) return false;
     stream >> size;
     if (size > static_cast<uint32_t>(stream.BytesLeft())) {
-      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the scripts' globals record is cut short");
+      cl_LogSystem::GetInstance()->LogError(
+          "@Script cl_LuaScriptMgr : the scripts' globals record is cut short");
       return false;
     }
     m_LoadedGlobals.resize(size);
-    if (size > 0 && stream.ReadBuffer(m_LoadedGlobals.data(), static_cast<int>(size)) != static_cast<int>(size))
+    if (size > 0 &&
+        stream.ReadBuffer(m_LoadedGlobals.data(), static_cast<int>(size)) != static_cast<int>(size))
       return false;
     // Checked whole here, so that a damaged record fails the load before anything is merged.
     if (size > 0 && !CheckGlobals(m_LoadedGlobals.data(), m_LoadedGlobals.size())) {
-      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the scripts' globals record is damaged");
+      cl_LogSystem::GetInstance()->LogError(
+          "@Script cl_LuaScriptMgr : the scripts' globals record is damaged");
       m_LoadedGlobals.clear();
       return false;
     }
@@ -610,8 +621,8 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
     auto* record = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
     // A key that would leave the scripts folder is dropped with its record.
     if (!record || !IsConfinedName(key)) {
-      cl_LogSystem::GetInstance()->LogWarning("@Script #W cl_LuaScriptMgr : saved chunk dropped: %s",
-                                              key.GetBuffer());
+      cl_LogSystem::GetInstance()->LogWarning(
+          "@Script #W cl_LuaScriptMgr : saved chunk dropped: %s", key.GetBuffer());
       continue;
     }
     m_Chunks[key] = record;

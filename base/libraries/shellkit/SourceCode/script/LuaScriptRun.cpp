@@ -35,10 +35,17 @@ void SetScriptArithmetic() {
 // Keeps a returned or yielded value as the script's result: numbers, booleans and strings.
 void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
   switch (lua_type(state, index)) {
-    case LUA_TNUMBER: result.SetFloat(static_cast<float>(lua_tonumber(state, index))); break;
-    case LUA_TBOOLEAN: result.SetBool(lua_toboolean(state, index) != 0); break;
-    case LUA_TSTRING: result.SetString(lua_tostring(state, index)); break;
-    default: break;
+    case LUA_TNUMBER:
+      result.SetFloat(static_cast<float>(lua_tonumber(state, index)));
+      break;
+    case LUA_TBOOLEAN:
+      result.SetBool(lua_toboolean(state, index) != 0);
+      break;
+    case LUA_TSTRING:
+      result.SetString(lua_tostring(state, index));
+      break;
+    default:
+      break;
   }
 }
 
@@ -60,7 +67,8 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   // Started again and again with the same function: its full name is kept already.
   std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
   if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 &&
-      cl_LuaScript::IsFunctionName(TextOf(m_pLastFunctionKey->m_Name), prefix, function ? function : ""))
+      cl_LuaScript::IsFunctionName(TextOf(m_pLastFunctionKey->m_Name), prefix,
+                                   function ? function : ""))
     script->SetFunctionName(m_pLastFunctionKey->m_Name);
   else
     script->SetFunction(function ? function : "");
@@ -116,7 +124,8 @@ cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* functio
                  argument.GetDouble(d)) {
         lua_pushnumber(state, d);
       } else if (argument.GetString(s)) {
-        lua_pushlstring(state, s.GetBuffer() ? s.GetBuffer() : "", static_cast<size_t>(s.GetLength()));
+        lua_pushlstring(state, s.GetBuffer() ? s.GetBuffer() : "",
+                        static_cast<size_t>(s.GetLength()));
       } else if (bool b = false; argument.GetBool(b)) {
         // A flag stays a flag: dropped, it would move every later argument one place up.
         lua_pushboolean(state, b ? 1 : 0);
@@ -177,7 +186,8 @@ int cl_LuaScriptMgr::PushFormatArguments(lua_State* state, char const* format, v
         ++count;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return count;
@@ -186,7 +196,9 @@ int cl_LuaScriptMgr::PushFormatArguments(lua_State* state, char const* format, v
 // While a script starts, the list's reference keeps it: no reference of its own is taken for
 // the start (one pair of atomic count changes less per start). When the list lets the script go
 // meanwhile, its reference passes to the start (LetGo) and ends here.
-void cl_LuaScriptMgr::BeginStart(cl_LuaScript& script) { m_Starts.emplace_back().m_pScript = &script; }
+void cl_LuaScriptMgr::BeginStart(cl_LuaScript& script) {
+  m_Starts.emplace_back().m_pScript = &script;
+}
 
 // The script, unless the list let it go while it started and nothing else holds it.
 cl_LuaScript* cl_LuaScriptMgr::FinishStart(cl_LuaScript* script) {
@@ -198,8 +210,8 @@ cl_LuaScript* cl_LuaScriptMgr::FinishStart(cl_LuaScript* script) {
 
 cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const& code,
                                                                  char const* function,
-                                                                 cl_RootRef* object,
-                                                                 char const*, ...) {
+                                                                 cl_RootRef* object, char const*,
+                                                                 ...) {
   cl_SmartPointer<cl_LuaScript> script = new cl_LuaScript();
   lua_State* state = m_pLuaState;
   script->SetThis(object);
@@ -219,8 +231,10 @@ cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const
   if (status == 0) status = lua_pcall(state, 0, 0, 0);
   AfterMemoryError(status);
   if (status != 0) {
-    char const* error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "<Unknown compile error>";
-    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error Script %s, %s", text, error);
+    char const* error =
+        lua_isstring(state, -1) ? lua_tostring(state, -1) : "<Unknown compile error>";
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error Script %s, %s",
+                                          text, error);
   }
   lua_settop(state, top);
   if (function) {
@@ -231,7 +245,8 @@ cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const
       ScriptFinished(script);
       AfterMemoryError(status);
       if (status != 0) {
-        cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Error executing string script");
+        cl_LogSystem::GetInstance()->LogError(
+            "@Script cl_LuaScriptMgr : Error executing string script");
         if (lua_type(state, -1) == LUA_TSTRING) {
           cl_String line("@Script ");
           line += lua_tostring(state, -1);
@@ -311,7 +326,8 @@ void cl_LuaScriptMgr::CallUnscheduled(cl_LuaScript& script) {
   } else {
     script.SetError(true);
     if (lua_type(state, -1) == LUA_TSTRING) {
-      cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, lua_tostring(state, -1));
+      cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR,
+                                           lua_tostring(state, -1));
       SendDebuggerError(lua_tostring(state, -1));
     }
   }
@@ -385,8 +401,8 @@ void cl_LuaScriptMgr::ResumeScript(cl_LuaScript& script) {
 
 bool cl_LuaScriptMgr::Interrupt(cl_LuaScript& script, char const* function) {
   if (script.GetState() == i_Script::EN_SCRIPT_STOPPED) {
-    cl_LogSystem::GetInstance()->LogWarning("#W cl_LuaScript : Script no longer running on interrupt : %s",
-                                            function ? function : "");
+    cl_LogSystem::GetInstance()->LogWarning(
+        "#W cl_LuaScript : Script no longer running on interrupt : %s", function ? function : "");
     return false;
   }
   if (m_pLuaState) {
@@ -431,10 +447,12 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
   char const* text = wanted.data();
   st_FunctionKey* key = nullptr;
   // The name called last is tried first: calls of one function come in runs.
-  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 && TextOf(m_pLastFunctionKey->m_Name) == wanted)
+  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 &&
+      TextOf(m_pLastFunctionKey->m_Name) == wanted)
     key = m_pLastFunctionKey;
   for (std::size_t k = 0; !key && k < m_FunctionKeys.size(); ++k)
-    if (m_FunctionKeys[k].m_Ref > 0 && TextOf(m_FunctionKeys[k].m_Name) == wanted) key = &m_FunctionKeys[k];
+    if (m_FunctionKeys[k].m_Ref > 0 && TextOf(m_FunctionKeys[k].m_Name) == wanted)
+      key = &m_FunctionKeys[k];
   if (!key) {
     key = &m_FunctionKeys[m_NextFunctionKey];
     m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
@@ -535,7 +553,8 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   if (simulation) LeaveSimulation();
 }
 
-cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it, bool walker) {
+cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it,
+                                                                bool walker) {
   LetGo(*it);
   // The outermost walk holds the only iterator into the list besides nested walks: its own
   // entry can go at once.
@@ -577,8 +596,9 @@ void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
     uint32_t listed = (*it)->GetScriptOrderID();
     if (listed > id) break;
     if (listed == id)
-      cl_LogSystem::GetInstance()->LogError("@network SCRIPT ERROR : Same order ID at attach. %i %i",
-                                            static_cast<int>(listed), static_cast<int>(id));
+      cl_LogSystem::GetInstance()->LogError(
+          "@network SCRIPT ERROR : Same order ID at attach. %i %i", static_cast<int>(listed),
+          static_cast<int>(id));
   }
   m_Scripts.insert(it, &script);
   script.SetListed(true);

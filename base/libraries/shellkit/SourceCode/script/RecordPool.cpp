@@ -96,7 +96,8 @@ void GiveRecord(void* block, std::size_t size) noexcept {
   if (!block) return;
   std::size_t const bin = BinOf(size);
   st_FreeLists& lists = t_Lists;
-  if (bin == kBins || lists.m_Closed || (lists.m_Count[bin] + 1) * (bin + 1) * kStep > kMaxBytesPerBin) {
+  if (bin == kBins || lists.m_Closed ||
+      (lists.m_Count[bin] + 1) * (bin + 1) * kStep > kMaxBytesPerBin) {
     ::operator delete(block);
     return;
   }

@@ -23,15 +23,22 @@ static_assert(sizeof(binding_detail::st_ArgError) == sizeof(tolua_Error) &&
                   offsetof(binding_detail::st_ArgError, m_Type) == offsetof(tolua_Error, type),
               "st_ArgError mirrors tolua_Error");
 
-tolua_Error* AsTolua(binding_detail::st_ArgError& error) { return reinterpret_cast<tolua_Error*>(&error); }
+tolua_Error* AsTolua(binding_detail::st_ArgError& error) {
+  return reinterpret_cast<tolua_Error*>(&error);
+}
 
 bool ArgumentFits(lua_State* state, int index, st_ScriptArg const& arg, tolua_Error* error) {
   switch (arg.m_Kind) {
-    case EN_ARG_STRING: return tolua_isstring(state, index, 0, error) != 0;
-    case EN_ARG_NUMBER: return tolua_isnumber(state, index, 0, error) != 0;
-    case EN_ARG_BOOLEAN: return tolua_isboolean(state, index, 0, error) != 0;
-    case EN_ARG_OBJECT: return tolua_isusertype(state, index, arg.m_Type, 0, error) != 0;
-    case EN_ARG_NONE: break;
+    case EN_ARG_STRING:
+      return tolua_isstring(state, index, 0, error) != 0;
+    case EN_ARG_NUMBER:
+      return tolua_isnumber(state, index, 0, error) != 0;
+    case EN_ARG_BOOLEAN:
+      return tolua_isboolean(state, index, 0, error) != 0;
+    case EN_ARG_OBJECT:
+      return tolua_isusertype(state, index, arg.m_Type, 0, error) != 0;
+    case EN_ARG_NONE:
+      break;
   }
   return false;
 }
@@ -48,27 +55,34 @@ void DeclareScriptClasses(lua_State* state, std::span<st_ScriptClass const> clas
   for (st_ScriptClass const& bound : classes) tolua_usertype(state, bound.m_Name);
   tolua_module(state, nullptr, 0);
   tolua_beginmodule(state, nullptr);
-  for (st_ScriptClass const& bound : classes) tolua_cclass(state, bound.m_Name, bound.m_Name, bound.m_Base, nullptr);
+  for (st_ScriptClass const& bound : classes)
+    tolua_cclass(state, bound.m_Name, bound.m_Name, bound.m_Base, nullptr);
   tolua_endmodule(state);
 }
 
 // ---- values for the thunks
 
-char const* cl_ScriptCall::GetString(int index) const { return tolua_tostring(m_State, index + 1, nullptr); }
+char const* cl_ScriptCall::GetString(int index) const {
+  return tolua_tostring(m_State, index + 1, nullptr);
+}
 
 double cl_ScriptCall::GetNumber(int index) const { return tolua_tonumber(m_State, index + 1, 0); }
 
 int cl_ScriptCall::GetInt(int index) const {
   double n = GetNumber(index);
   if (!(n == n)) return 0;
-  if (n >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (n <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (n >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (n <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(n);
 }
 
 float cl_ScriptCall::GetFloat(int index) const { return static_cast<float>(GetNumber(index)); }
 
-bool cl_ScriptCall::GetBoolean(int index) const { return tolua_toboolean(m_State, index + 1, 0) != 0; }
+bool cl_ScriptCall::GetBoolean(int index) const {
+  return tolua_toboolean(m_State, index + 1, 0) != 0;
+}
 
 cl_Root* cl_ScriptCall::GetObject(int index) const {
   return static_cast<cl_Root*>(tolua_tousertype(m_State, index + 1, nullptr));
@@ -104,11 +118,13 @@ void cl_ScriptCall::PushNil() {
 namespace binding_detail {
 
 st_Upvalues GetUpvalues(lua_State* state) {
-  return {lua_touserdata(state, lua_upvalueindex(1)), static_cast<int>(lua_tointeger(state, lua_upvalueindex(2))),
+  return {lua_touserdata(state, lua_upvalueindex(1)),
+          static_cast<int>(lua_tointeger(state, lua_upvalueindex(2))),
           lua_tostring(state, lua_upvalueindex(3))};
 }
 
-bool ArgumentsFit(lua_State* state, char const* type, st_ScriptArg const* args, st_ArgError& error) {
+bool ArgumentsFit(lua_State* state, char const* type, st_ScriptArg const* args,
+                  st_ArgError& error) {
   tolua_Error* toluaError = AsTolua(error);
   // tolua takes nil for any user type; as self it does not fit.
   if (lua_isnil(state, 1)) {
@@ -124,23 +140,28 @@ bool ArgumentsFit(lua_State* state, char const* type, st_ScriptArg const* args, 
   return tolua_isnoobj(state, index, toluaError) != 0;
 }
 
-cl_Root* GetSelf(lua_State* state) { return static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)); }
+cl_Root* GetSelf(lua_State* state) {
+  return static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr));
+}
 
 void RaiseArgumentError(lua_State* state, char const* method, st_ArgError& error) {
   lua_pushfstring(state, "#ferror in function '%s'.", method);
   tolua_error(state, lua_tostring(state, -1), AsTolua(error));
-  for (;;) {}  // tolua_error does not return
+  for (;;) {
+  }  // tolua_error does not return
 }
 
 void RaiseInvalidSelf(lua_State* state, char const* method) {
   lua_pushfstring(state, "invalid 'self' in function '%s'", method);
   tolua_error(state, lua_tostring(state, -1), nullptr);
-  for (;;) {}  // tolua_error does not return
+  for (;;) {
+  }  // tolua_error does not return
 }
 
 bool SameName(char const* a, char const* b) { return std::strcmp(a, b) == 0; }
 
-void Register(lua_State* state, char const* type, char const* name, void const* table, int index, fn_Wrapper wrapper) {
+void Register(lua_State* state, char const* type, char const* name, void const* table, int index,
+              fn_Wrapper wrapper) {
   tolua_beginmodule(state, nullptr);
   tolua_beginmodule(state, type);
   lua_pushstring(state, name);

@@ -154,7 +154,8 @@ bool Parse(unsigned char const* data, std::size_t size, std::vector<t_Table>& ta
     table.resize(entries);
     for (uint32_t e = 0; e < entries; ++e) {
       st_Entry& entry = table[e];
-      if (!in.Value(entry.m_Key, count, true) || !in.Value(entry.m_Value, count, false)) return false;
+      if (!in.Value(entry.m_Key, count, true) || !in.Value(entry.m_Value, count, false))
+        return false;
       if (t == 0 && entry.m_Key.m_Kind != EN_GLOBAL_STRING) return false;
       if (e > 0 && CompareKeys(table[e - 1].m_Key, entry.m_Key) >= 0) return false;
     }
@@ -265,7 +266,8 @@ bool IsLuaFunction(lua_State* state, int index) {
 // Enters into the table at `into` the upvalues of the Lua function at `function` that a record
 // holds, under "<path>/<name>", and goes on into the local functions among them; each function
 // once (`visited`: function → true).
-void CollectUpvalues(lua_State* state, int function, std::string const& path, int into, int visited, int depth) {
+void CollectUpvalues(lua_State* state, int function, std::string const& path, int into, int visited,
+                     int depth) {
   lua_pushvalue(state, function);
   lua_rawget(state, visited);
   bool const seen = !lua_isnil(state, -1);
@@ -297,7 +299,8 @@ bool SetUpvalue(lua_State* state, std::string_view path, int value) {
   std::vector<std::string> steps;
   for (size_t from = 0;;) {
     size_t const slash = path.find('/', from);
-    steps.emplace_back(path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
+    steps.emplace_back(
+        path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
     if (slash == std::string_view::npos) break;
     from = slash + 1;
   }
@@ -357,8 +360,8 @@ void RestoreChunkLocals(lua_State* state) {
       lua_pushlstring(state, path.data(), path.size());
       lua_rawget(state, locals);
       if (!SetUpvalue(state, path, lua_gettop(state)))
-        cl_LogSystem::GetInstance()->LogWarning("@Script cl_LuaScriptMgr : no chunk local %s to take the saved value",
-                                                path.c_str());
+        cl_LogSystem::GetInstance()->LogWarning(
+            "@Script cl_LuaScriptMgr : no chunk local %s to take the saved value", path.c_str());
       lua_pop(state, 1);
     }
   }
@@ -434,7 +437,8 @@ bool cl_LuaScriptMgr::StageChunkLocals() {
   std::vector<std::string> names;
   lua_pushnil(state);
   while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
-    if (lua_type(state, -2) == LUA_TSTRING && IsLuaFunction(state, -1) && !IsEngineGlobal(state, -2)) {
+    if (lua_type(state, -2) == LUA_TSTRING && IsLuaFunction(state, -1) &&
+        !IsEngineGlobal(state, -2)) {
       std::size_t length = 0;
       char const* text = lua_tolstring(state, -2, &length);
       std::string name(text, length);
@@ -491,8 +495,9 @@ bool cl_LuaScriptMgr::WriteGlobals(std::vector<unsigned char>& bytes) {
     std::vector<st_Pending> pending;
     lua_pushnil(state);
     while (lua_next(state, table) != 0) {
-      bool const keep = IsRecorded(state, -2, true) && IsRecorded(state, -1, false) &&
-                        (t != 0 || (lua_type(state, -2) == LUA_TSTRING && !IsEngineGlobal(state, -2)));
+      bool const keep =
+          IsRecorded(state, -2, true) && IsRecorded(state, -1, false) &&
+          (t != 0 || (lua_type(state, -2) == LUA_TSTRING && !IsEngineGlobal(state, -2)));
       if (keep) {
         st_Pending entry;
         ReadScalar(state, -2, entry.m_Entry.m_Key);
@@ -516,7 +521,8 @@ bool cl_LuaScriptMgr::WriteGlobals(std::vector<unsigned char>& bytes) {
       if (entry.m_ValueRef != LUA_NOREF) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, entry.m_ValueRef);
         luaL_unref(state, LUA_REGISTRYINDEX, entry.m_ValueRef);
-        auto const [found, added] = numbers.emplace(lua_topointer(state, -1), static_cast<uint32_t>(numbers.size()));
+        auto const [found, added] =
+            numbers.emplace(lua_topointer(state, -1), static_cast<uint32_t>(numbers.size()));
         if (added) {
           lua_rawseti(state, list, static_cast<int>(found->second) + 1);
         } else {
@@ -554,7 +560,8 @@ bool cl_LuaScriptMgr::CheckGlobals(unsigned char const* data, std::size_t size) 
 bool cl_LuaScriptMgr::MergeGlobals(unsigned char const* data, std::size_t size) {
   std::vector<t_Table> tables;
   if (!Parse(data, size, tables)) {
-    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the scripts' globals record is damaged");
+    cl_LogSystem::GetInstance()->LogError(
+        "@Script cl_LuaScriptMgr : the scripts' globals record is damaged");
     return false;
   }
   lua_State* state = m_pLuaState;
@@ -622,14 +629,14 @@ bool cl_LuaScriptMgr::MergeGlobals(unsigned char const* data, std::size_t size) 
     std::vector<st_Value> stale;
     lua_pushnil(state);
     while (lua_next(state, table) != 0) {
-      bool const data = IsRecorded(state, -2, true) && IsRecorded(state, -1, false) &&
-                        (t != 0 || (lua_type(state, -2) == LUA_TSTRING && !IsEngineGlobal(state, -2)));
+      bool const data =
+          IsRecorded(state, -2, true) && IsRecorded(state, -1, false) &&
+          (t != 0 || (lua_type(state, -2) == LUA_TSTRING && !IsEngineGlobal(state, -2)));
       if (data) {
         st_Value key;
         ReadScalar(state, -2, key);
-        bool const recorded = std::binary_search(
-            record.begin(), record.end(), key,
-            [](auto const& a, auto const& b) {
+        bool const recorded =
+            std::binary_search(record.begin(), record.end(), key, [](auto const& a, auto const& b) {
               if constexpr (std::is_same_v<std::decay_t<decltype(a)>, st_Entry>) {
                 return CompareKeys(a.m_Key, b) < 0;
               } else {
@@ -679,7 +686,8 @@ bool cl_LuaScriptMgr::TakeJoinState(unsigned char const* data, std::size_t size)
   bool whole = in.U32(count) && count <= in.Left() / 4;
   for (uint32_t k = 0; whole && k < count; ++k) {
     uint32_t length = 0;
-    whole = in.U32(length) && length <= in.Left() && length <= static_cast<uint32_t>(ms_MaxFileName);
+    whole =
+        in.U32(length) && length <= in.Left() && length <= static_cast<uint32_t>(ms_MaxFileName);
     if (!whole) break;
     std::string name(reinterpret_cast<char const*>(data + (size - in.Left())), length);
     in.Skip(length);
@@ -690,13 +698,14 @@ bool cl_LuaScriptMgr::TakeJoinState(unsigned char const* data, std::size_t size)
   whole = whole && in.U32(globalsSize) && globalsSize == in.Left();
   unsigned char const* globals = data + (size - in.Left());
   if (!whole || (globalsSize > 0 && !CheckGlobals(globals, globalsSize))) {
-    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the host's script state is damaged; refused");
+    cl_LogSystem::GetInstance()->LogError(
+        "@Script cl_LuaScriptMgr : the host's script state is damaged; refused");
     return false;
   }
   for (std::string const& name : names) {
     if (!LoadChunk(name.c_str()))
-      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the host's chunk %s does not load here",
-                                            name.c_str());
+      cl_LogSystem::GetInstance()->LogError(
+          "@Script cl_LuaScriptMgr : the host's chunk %s does not load here", name.c_str());
   }
   return globalsSize == 0 || MergeGlobals(globals, globalsSize);
 }

@@ -146,7 +146,8 @@ int Random(lua_State* s) {
   int constexpr kRandMax = services::cl_LocalRand::ms_RandMax;
   double const r = static_cast<double>(services::cl_LocalRand::Rand() % kRandMax) / kRandMax;
   if (arguments == 0) return Push(s, r);
-  return Push(s, __builtin_floor(r * static_cast<double>(high - low + 1)) + static_cast<double>(low));
+  return Push(s,
+              __builtin_floor(r * static_cast<double>(high - low + 1)) + static_cast<double>(low));
 }
 
 // The world's generator is seeded by the world and travels with its savegame: a script cannot
@@ -155,19 +156,22 @@ int Random(lua_State* s) {
 int RandomSeed(lua_State* s) {
   int const seed = luaL_checkint(s, 1);
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(s);
-  if (!manager || !manager->IsInSimulation()) services::cl_LocalRand::Srand(static_cast<uint32_t>(seed));
+  if (!manager || !manager->IsInSimulation())
+    services::cl_LocalRand::Srand(static_cast<uint32_t>(seed));
   return 0;
 }
 
 lua_Number PowerOperator(lua_Number x, lua_Number y) { return dm::Pow(x, y); }
 
 luaL_Reg const kMathFunctions[] = {
-    {"abs", Abs},     {"acos", ACos},   {"asin", ASin},   {"atan2", ATan2},           {"atan", ATan},
-    {"ceil", Ceil},   {"cosh", CosH},   {"cos", Cos},     {"deg", Deg},               {"exp", Exp},
-    {"floor", Floor}, {"fmod", Fmod},   {"frexp", Frexp}, {"ldexp", Ldexp},           {"log10", Log10},
-    {"log", Log},     {"max", Max},     {"min", Min},     {"mod", Fmod},              {"modf", Modf},
-    {"pow", Pow},     {"rad", Rad},     {"random", Random}, {"randomseed", RandomSeed}, {"sinh", SinH},
-    {"sin", Sin},     {"sqrt", Sqrt},   {"tanh", TanH},   {"tan", Tan},               {nullptr, nullptr}};
+    {"abs", Abs},     {"acos", ACos},    {"asin", ASin},     {"atan2", ATan2},
+    {"atan", ATan},   {"ceil", Ceil},    {"cosh", CosH},     {"cos", Cos},
+    {"deg", Deg},     {"exp", Exp},      {"floor", Floor},   {"fmod", Fmod},
+    {"frexp", Frexp}, {"ldexp", Ldexp},  {"log10", Log10},   {"log", Log},
+    {"max", Max},     {"min", Min},      {"mod", Fmod},      {"modf", Modf},
+    {"pow", Pow},     {"rad", Rad},      {"random", Random}, {"randomseed", RandomSeed},
+    {"sinh", SinH},   {"sin", Sin},      {"sqrt", Sqrt},     {"tanh", TanH},
+    {"tan", Tan},     {nullptr, nullptr}};
 
 }  // namespace
 

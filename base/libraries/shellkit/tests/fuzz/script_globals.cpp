@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   using yarvo::shellkit::cl_LuaScriptMgr;
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   yarvo::kernel::cl_String error;
-  manager->SyntaxCheck("scripts/fuzz.lua",
-                       "Counter = 3 Config = { speed = 1, names = { 'a', 'b' } } Alias = Config.names "
-                       "Config.self = Config function Speed() return Config.speed end",
-                       error);
+  manager->SyntaxCheck(
+      "scripts/fuzz.lua",
+      "Counter = 3 Config = { speed = 1, names = { 'a', 'b' } } Alias = Config.names "
+      "Config.self = Config function Speed() return Config.speed end",
+      error);
   bool const merged = data[0] == 0 ? manager->MergeGlobals(data + 1, size - 1)
                                    : manager->TakeJoinState(data + 1, size - 1);
   if (merged) {

@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   yarvo::shellkit::cl_LuaScriptMgr* manager = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   yarvo::cl_SmartPointer<scripttest::cl_TestSavegame> game = new scripttest::cl_TestSavegame();
   for (int i = 1; i <= 2; ++i) {
-    game->m_Scripts.push_back(manager->StartScript("Measures/Walk.lua", "Run", nullptr,
-                                                   yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", i));
+    game->m_Scripts.push_back(
+        manager->StartScript("Measures/Walk.lua", "Run", nullptr,
+                             yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", i));
   }
   manager->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
   for (unsigned options : {3u, 0x27u}) {

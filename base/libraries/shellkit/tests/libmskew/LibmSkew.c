@@ -7,17 +7,17 @@
 #include <math.h>
 #include <stdlib.h>
 
-#define SKEW1(name)                                                          \
-  double name(double x) {                                                    \
-    static double (*real)(double);                                           \
-    if (!real) real = (double (*)(double))dlsym(RTLD_NEXT, #name);            \
-    return nextafter(real(x), INFINITY);                                     \
+#define SKEW1(name)                                                \
+  double name(double x) {                                          \
+    static double (*real)(double);                                 \
+    if (!real) real = (double (*)(double))dlsym(RTLD_NEXT, #name); \
+    return nextafter(real(x), INFINITY);                           \
   }
-#define SKEW2(name)                                                          \
-  double name(double x, double y) {                                          \
-    static double (*real)(double, double);                                   \
-    if (!real) real = (double (*)(double, double))dlsym(RTLD_NEXT, #name);    \
-    return nextafter(real(x, y), INFINITY);                                  \
+#define SKEW2(name)                                                        \
+  double name(double x, double y) {                                        \
+    static double (*real)(double, double);                                 \
+    if (!real) real = (double (*)(double, double))dlsym(RTLD_NEXT, #name); \
+    return nextafter(real(x, y), INFINITY);                                \
   }
 
 SKEW1(sin)

@@ -63,12 +63,14 @@ static_assert(layer::kOffsetMouseX == layer::kOffsetAxis &&
               layer::kOffsetMouseWheel == layer::kOffsetAxis + 2 * layer::kOffsetStep);
 
 bool IsAxisOffset(int offset) {
-  return offset >= layer::kOffsetAxis && offset < layer::kOffsetAxis + kAxisCount * layer::kOffsetStep &&
+  return offset >= layer::kOffsetAxis &&
+         offset < layer::kOffsetAxis + kAxisCount * layer::kOffsetStep &&
          (offset - layer::kOffsetAxis) % layer::kOffsetStep == 0;
 }
 
 int AxisClassOfOffset(int offset) {
-  return IsAxisOffset(offset) ? kAxisClasses[(offset - layer::kOffsetAxis) / layer::kOffsetStep] : 0;
+  return IsAxisOffset(offset) ? kAxisClasses[(offset - layer::kOffsetAxis) / layer::kOffsetStep]
+                              : 0;
 }
 
 int OffsetOfAxisClass(int inputClass) {
@@ -83,8 +85,10 @@ constexpr int kMouseButtons[] = {C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT
 constexpr int kMouseButtonCount = static_cast<int>(std::size(kMouseButtons));
 // What a joystick's state block holds.
 constexpr int kJoystickButtons = static_cast<int>(sizeof(layer::st_JoystickState::m_Buttons));
-constexpr int kJoystickSliders = static_cast<int>(sizeof(layer::st_JoystickState::m_Sliders) / sizeof(int32_t));
-constexpr int kJoystickPovs = static_cast<int>(sizeof(layer::st_JoystickState::m_Pov) / sizeof(uint32_t));
+constexpr int kJoystickSliders =
+    static_cast<int>(sizeof(layer::st_JoystickState::m_Sliders) / sizeof(int32_t));
+constexpr int kJoystickPovs =
+    static_cast<int>(sizeof(layer::st_JoystickState::m_Pov) / sizeof(uint32_t));
 
 // Whether `offset` lies in the run of `count` inputs that starts at `first`, `step` bytes apart.
 bool InRun(int offset, int first, int count, int step) {
@@ -94,16 +98,20 @@ bool InRun(int offset, int first, int count, int step) {
 cl_DeviceInput* Nth(cl_Device* device, int inputClass, int n) {
   std::vector<cl_SmartPointer<cl_DeviceInput>> inputs;
   device->GetInputsBySpecialClass(inputClass, inputs);
-  return n >= 0 && n < static_cast<int>(inputs.size()) ? static_cast<cl_DeviceInput*>(inputs[n]) : nullptr;
+  return n >= 0 && n < static_cast<int>(inputs.size()) ? static_cast<cl_DeviceInput*>(inputs[n])
+                                                       : nullptr;
 }
 
-int PovValue(uint32_t value) { return (value & 0xFFFF) == 0xFFFF ? -1 : static_cast<int>(value / 100); }
+int PovValue(uint32_t value) {
+  return (value & 0xFFFF) == 0xFFFF ? -1 : static_cast<int>(value / 100);
+}
 
 void LayerNotify(void* context);
 
 class cl_LockPair {
  public:
-  cl_LockPair(kernel::i_SimpleSyncObject* first, kernel::i_SimpleSyncObject* second) : m_pFirst(first), m_pSecond(second) {
+  cl_LockPair(kernel::i_SimpleSyncObject* first, kernel::i_SimpleSyncObject* second)
+      : m_pFirst(first), m_pSecond(second) {
     if (m_pFirst) m_pFirst->Lock();
     if (m_pSecond) m_pSecond->Lock();
   }
@@ -125,7 +133,8 @@ class cl_LockPair {
 // thread keeps collecting wake-ups but handles none until it is resumed.
 class cl_InputEventThread : public kernel::cl_Thread {
  public:
-  cl_InputEventThread(cl_DInput81* library, st_EventThread* owner) : m_pLibrary(library), m_pState(owner) {}
+  cl_InputEventThread(cl_DInput81* library, st_EventThread* owner)
+      : m_pLibrary(library), m_pState(owner) {}
   int Run() override {
     m_pLibrary->RunEventThread(m_pState);
     return 0;
@@ -247,7 +256,8 @@ cl_DInput81::~cl_DInput81() {
     layer::CloseDevice(static_cast<layer::cl_Device*>(device));
   }
   layer::Close();
-  if (m_pCriticalSection) kernel::cl_KernelObjectsFactory::DestroyCriticalSection(m_pCriticalSection);
+  if (m_pCriticalSection)
+    kernel::cl_KernelObjectsFactory::DestroyCriticalSection(m_pCriticalSection);
   if (ms_pInstance == this) {
     ms_pInstance = nullptr;
     ms_Created = false;
@@ -287,13 +297,16 @@ bool cl_DInput81::EnumerateDevices() {
     return false;
   }
   for (layer::st_DeviceInfo const& info : devices)
-    CreateDeviceFromLayer(info.m_Id, info.m_Kind, info.m_Caps, kernel::cl_String(info.m_Name.c_str()));
+    CreateDeviceFromLayer(info.m_Id, info.m_Kind, info.m_Caps,
+                          kernel::cl_String(info.m_Name.c_str()));
   cl_DeviceManager* manager = cl_DeviceManager::GetInstance();
-  for (int i = 0; i < manager->GetNumOfJoysticks(); ++i) manager->GetJoystickByNumber(i)->SetDeviceIndexForDeviceType(i);
+  for (int i = 0; i < manager->GetNumOfJoysticks(); ++i)
+    manager->GetJoystickByNumber(i)->SetDeviceIndexForDeviceType(i);
   return true;
 }
 
-bool cl_DInput81::CreateDeviceFromLayer(uint32_t id, int kind, uint32_t caps, kernel::cl_String const& name) {
+bool cl_DInput81::CreateDeviceFromLayer(uint32_t id, int kind, uint32_t caps,
+                                        kernel::cl_String const& name) {
   layer::cl_Device* handle = layer::OpenDevice(id);
   if (!handle) {
     Warn(173, "Couldn`t create a device");
@@ -354,7 +367,8 @@ bool cl_DInput81::EnumerateInputs(cl_Device* device) {
         classes = {C::DEVICEINPUT_POV, C::DEVICEINPUT_AXIS};
         break;
       default:
-        classes = {object.m_Type == layer::EN_OBJECT_SLIDER ? C::DEVICEINPUT_SLIDER : AxisClassOfOffset(object.m_Offset),
+        classes = {object.m_Type == layer::EN_OBJECT_SLIDER ? C::DEVICEINPUT_SLIDER
+                                                            : AxisClassOfOffset(object.m_Offset),
                    C::DEVICEINPUT_AXIS};
         if (gamepad && handle->SetAxisRange(object.m_Offset, -range, range) != layer::EN_OK)
           Warn(350, "Couldn`t set the device property");
@@ -375,8 +389,10 @@ bool cl_DInput81::SetCooperativeLevel(cl_DeviceInitSettings const& settings, cl_
     cooperation.m_Foreground = true;
     cooperation.m_Exclusive = true;
   } else {
-    bool known = (settings.m_Cooperation == C::INIT_BACKGROUND || settings.m_Cooperation == C::INIT_FOREGROUND) &&
-                 (settings.m_Access == C::INIT_EXCLUSIVE || settings.m_Access == C::INIT_NONEXCLUSIVE);
+    bool known =
+        (settings.m_Cooperation == C::INIT_BACKGROUND ||
+         settings.m_Cooperation == C::INIT_FOREGROUND) &&
+        (settings.m_Access == C::INIT_EXCLUSIVE || settings.m_Access == C::INIT_NONEXCLUSIVE);
     if (!known) return polled && Activate(device);
     if (settings.m_Cooperation == C::INIT_BACKGROUND && settings.m_Access == C::INIT_EXCLUSIVE) {
       Warn(605, "Cooperative-Level-Setting not available for mouse and keyboard in dinput 8.1");
@@ -384,7 +400,8 @@ bool cl_DInput81::SetCooperativeLevel(cl_DeviceInitSettings const& settings, cl_
     }
     cooperation.m_Foreground = settings.m_Cooperation == C::INIT_FOREGROUND;
     cooperation.m_Exclusive = settings.m_Access == C::INIT_EXCLUSIVE;
-    cooperation.m_NoWinKey = settings.m_NoWindowsKey && device->GetDeviceClass() == C::DEVICEKEYBOARD;
+    cooperation.m_NoWinKey =
+        settings.m_NoWindowsKey && device->GetDeviceClass() == C::DEVICEKEYBOARD;
   }
   layer::en_Result result = handle->SetCooperation(cooperation);
   if (result != layer::EN_OK) {
@@ -450,13 +467,16 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
           if ((input = Nth(device, C::DEVICEINPUT_BUTTON, offset - layer::kOffsetButton)))
             input->SetButtonState(data & 0x80, false, -1, -1);
         } else if (InRun(offset, layer::kOffsetSlider, kJoystickSliders, layer::kOffsetStep)) {
-          if ((input = Nth(device, C::DEVICEINPUT_SLIDER, (offset - layer::kOffsetSlider) / layer::kOffsetStep)))
+          if ((input = Nth(device, C::DEVICEINPUT_SLIDER,
+                           (offset - layer::kOffsetSlider) / layer::kOffsetStep)))
             input->SetAxisData(DeadZone(data));
         } else if (InRun(offset, layer::kOffsetPov, kJoystickPovs, layer::kOffsetStep)) {
-          if ((input = Nth(device, C::DEVICEINPUT_POV, (offset - layer::kOffsetPov) / layer::kOffsetStep)))
+          if ((input = Nth(device, C::DEVICEINPUT_POV,
+                           (offset - layer::kOffsetPov) / layer::kOffsetStep)))
             input->SetAxisData(PovValue(record.m_Data));
         } else if (IsAxisOffset(offset)) {
-          if ((input = device->GetAxisByClass(AxisClassOfOffset(offset)))) input->SetAxisData(DeadZone(data));
+          if ((input = device->GetAxisByClass(AxisClassOfOffset(offset))))
+            input->SetAxisData(DeadZone(data));
         }
       }
       if (input) input->SetTimestamp(seconds);
@@ -466,9 +486,12 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
     layer::st_MouseState state{};
     layer::en_Result result = handle->GetState(&state, sizeof state);
     if (result == layer::EN_OK) {
-      if (cl_DeviceInput* x = device->GetAxisByClass(C::DEVICEINPUT_XAXIS)) x->SetAxisData(state.m_X);
-      if (cl_DeviceInput* y = device->GetAxisByClass(C::DEVICEINPUT_YAXIS)) y->SetAxisData(state.m_Y);
-      if (cl_DeviceInput* z = device->GetAxisByClass(C::DEVICEINPUT_ZAXIS)) z->SetAxisData(state.m_Z);
+      if (cl_DeviceInput* x = device->GetAxisByClass(C::DEVICEINPUT_XAXIS))
+        x->SetAxisData(state.m_X);
+      if (cl_DeviceInput* y = device->GetAxisByClass(C::DEVICEINPUT_YAXIS))
+        y->SetAxisData(state.m_Y);
+      if (cl_DeviceInput* z = device->GetAxisByClass(C::DEVICEINPUT_ZAXIS))
+        z->SetAxisData(state.m_Z);
       std::vector<cl_SmartPointer<cl_DeviceInput>> buttons;
       device->GetInputsByClass(C::DEVICEINPUT_BUTTON, buttons);
       // The state's X and Y are movements since the last read, not a place on the screen: a
@@ -485,7 +508,9 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
     layer::en_Result result = handle->GetState(keys, sizeof keys);
     if (result == layer::EN_OK) {
       InputLog(EN_INPUTLOG_INFO, kSourceFile, __LINE__, "Set Keyboard Input");
-      std::copy(keys, keys + sizeof keys, reinterpret_cast<unsigned char*>(static_cast<cl_DeviceKeyboard*>(device)->GetKeymap()));
+      std::copy(
+          keys, keys + sizeof keys,
+          reinterpret_cast<unsigned char*>(static_cast<cl_DeviceKeyboard*>(device)->GetKeymap()));
       applied = true;
     } else if (result != layer::EN_INPUT_LOST && result != layer::EN_NOT_ACQUIRED) {
       Warn(527, "Couldn`t get the device state for the keyboard");
@@ -496,15 +521,19 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
     if (result == layer::EN_OK) {
       std::vector<cl_SmartPointer<cl_DeviceInput>> list;
       device->GetInputsBySpecialClass(C::DEVICEINPUT_BUTTON, list);
-      for (size_t i = 0; i < list.size() && i < std::size(state.m_Buttons); ++i) list[i]->SetButtonState(state.m_Buttons[i] & 0x80, false, -1, -1);
+      for (size_t i = 0; i < list.size() && i < std::size(state.m_Buttons); ++i)
+        list[i]->SetButtonState(state.m_Buttons[i] & 0x80, false, -1, -1);
       list.clear();
       device->GetInputsBySpecialClass(C::DEVICEINPUT_SLIDER, list);
-      for (size_t i = 0; i < list.size() && i < std::size(state.m_Sliders); ++i) list[i]->SetAxisData(state.m_Sliders[i]);
+      for (size_t i = 0; i < list.size() && i < std::size(state.m_Sliders); ++i)
+        list[i]->SetAxisData(state.m_Sliders[i]);
       list.clear();
       device->GetInputsBySpecialClass(C::DEVICEINPUT_POV, list);
-      for (size_t i = 0; i < list.size() && i < std::size(state.m_Pov); ++i) list[i]->SetAxisData(PovValue(state.m_Pov[i]));
-      static constexpr int kAxes[] = {C::DEVICEINPUT_XAXIS, C::DEVICEINPUT_YAXIS, -1, C::DEVICEINPUT_XAXIS_ROTATE,
-                                      C::DEVICEINPUT_YAXIS_ROTATE, C::DEVICEINPUT_ZAXIS_ROTATE};
+      for (size_t i = 0; i < list.size() && i < std::size(state.m_Pov); ++i)
+        list[i]->SetAxisData(PovValue(state.m_Pov[i]));
+      static constexpr int kAxes[] = {
+          C::DEVICEINPUT_XAXIS,        C::DEVICEINPUT_YAXIS,        -1,
+          C::DEVICEINPUT_XAXIS_ROTATE, C::DEVICEINPUT_YAXIS_ROTATE, C::DEVICEINPUT_ZAXIS_ROTATE};
       for (int i = 0; i < 6; ++i)
         if (cl_DeviceInput* axis = kAxes[i] < 0 ? nullptr : device->GetAxisByClass(kAxes[i]))
           axis->SetAxisData(DeadZone(state.m_Axes[i]));
@@ -604,7 +633,8 @@ bool cl_DInput81::SuspendEventHandling(cl_Device* device) {
   if (Settings().m_ThreadMode == C::INIT_THREADMODE_SINGLE) {
     if (!m_pSharedThread) return false;
     kernel::cl_SingleLock lock(m_pCriticalSection, true);
-    auto it = std::find_if(m_SharedDevices.begin(), m_SharedDevices.end(), [&](auto const& held) { return held.Get() == device; });
+    auto it = std::find_if(m_SharedDevices.begin(), m_SharedDevices.end(),
+                           [&](auto const& held) { return held.Get() == device; });
     if (it != m_SharedDevices.end()) {
       m_SharedDevices.erase(it);
       --m_NumSharedDevices;
@@ -689,17 +719,39 @@ namespace {
 
 bool ToLayerEffect(cl_FFEffect const& effect, layer::st_Effect& out) {
   switch (effect.GetType()) {
-    case C::FF_CONSTANT: out.m_Type = layer::EN_EFFECT_CONSTANT; break;
-    case C::FF_RAMPFORCE: out.m_Type = layer::EN_EFFECT_RAMP; break;
-    case C::FF_PERIODIC_SQUARE: out.m_Type = layer::EN_EFFECT_SQUARE; break;
-    case C::FF_PERIODIC_SINE: out.m_Type = layer::EN_EFFECT_SINE; break;
-    case C::FF_PERIODIC_TRIANGLE: out.m_Type = layer::EN_EFFECT_TRIANGLE; break;
-    case C::FF_PERIODIC_SAWTOOTHUP: out.m_Type = layer::EN_EFFECT_SAWTOOTHUP; break;
-    case C::FF_PERIODIC_SAWTOOTHDOWN: out.m_Type = layer::EN_EFFECT_SAWTOOTHDOWN; break;
-    case C::FF_CONDITION_DAMPER: out.m_Type = layer::EN_EFFECT_DAMPER; break;
-    case C::FF_CONDITION_INERTIA: out.m_Type = layer::EN_EFFECT_INERTIA; break;
-    case C::FF_CONDITION_FRICTION: out.m_Type = layer::EN_EFFECT_FRICTION; break;
-    case C::FF_CONDITION_SPRING: out.m_Type = layer::EN_EFFECT_SPRING; break;
+    case C::FF_CONSTANT:
+      out.m_Type = layer::EN_EFFECT_CONSTANT;
+      break;
+    case C::FF_RAMPFORCE:
+      out.m_Type = layer::EN_EFFECT_RAMP;
+      break;
+    case C::FF_PERIODIC_SQUARE:
+      out.m_Type = layer::EN_EFFECT_SQUARE;
+      break;
+    case C::FF_PERIODIC_SINE:
+      out.m_Type = layer::EN_EFFECT_SINE;
+      break;
+    case C::FF_PERIODIC_TRIANGLE:
+      out.m_Type = layer::EN_EFFECT_TRIANGLE;
+      break;
+    case C::FF_PERIODIC_SAWTOOTHUP:
+      out.m_Type = layer::EN_EFFECT_SAWTOOTHUP;
+      break;
+    case C::FF_PERIODIC_SAWTOOTHDOWN:
+      out.m_Type = layer::EN_EFFECT_SAWTOOTHDOWN;
+      break;
+    case C::FF_CONDITION_DAMPER:
+      out.m_Type = layer::EN_EFFECT_DAMPER;
+      break;
+    case C::FF_CONDITION_INERTIA:
+      out.m_Type = layer::EN_EFFECT_INERTIA;
+      break;
+    case C::FF_CONDITION_FRICTION:
+      out.m_Type = layer::EN_EFFECT_FRICTION;
+      break;
+    case C::FF_CONDITION_SPRING:
+      out.m_Type = layer::EN_EFFECT_SPRING;
+      break;
     default:
       Warn(1885, "invalid effect type");
       return false;
@@ -722,7 +774,8 @@ bool ToLayerEffect(cl_FFEffect const& effect, layer::st_Effect& out) {
   out.m_AttackTimeUs = static_cast<int64_t>(effect.GetEnvelopeAttackTime() * 1000000.0);
   out.m_FadeLevel = effect.GetEnvelopeFadeLevel();
   out.m_FadeTimeUs = static_cast<int64_t>(effect.GetEnvelopeFadeTime() * 1000000.0);
-  bool periodic = effect.GetType() >= C::FF_PERIODIC_SQUARE && effect.GetType() <= C::FF_PERIODIC_SAWTOOTHDOWN;
+  bool periodic =
+      effect.GetType() >= C::FF_PERIODIC_SQUARE && effect.GetType() <= C::FF_PERIODIC_SAWTOOTHDOWN;
   out.m_Magnitude = periodic ? std::abs(effect.GetMagnitude()) : effect.GetMagnitude();
   out.m_Offset = effect.GetOffset();
   out.m_Phase = effect.GetPhase();
@@ -780,8 +833,10 @@ bool cl_DInput81::StartFFEffectOne(cl_FFEffect* effect, int iterations, bool sol
   if (!backend || !ToLayerEffect(*effect, description)) return false;
   if (backend->Update(description, true) != layer::EN_OK)
     InputLog(EN_INPUTLOG_WARNING, kSourceFile, __LINE__, "could not set the gain");
-  if (backend->Download() != layer::EN_OK) InputLog(EN_INPUTLOG_WARNING, kSourceFile, __LINE__, "could not download the effect");
-  uint32_t count = iterations < 0 ? layer::cl_Effect::ms_IterationsInfinite : static_cast<uint32_t>(iterations);
+  if (backend->Download() != layer::EN_OK)
+    InputLog(EN_INPUTLOG_WARNING, kSourceFile, __LINE__, "could not download the effect");
+  uint32_t count =
+      iterations < 0 ? layer::cl_Effect::ms_IterationsInfinite : static_cast<uint32_t>(iterations);
   return backend->Start(count, solo) == layer::EN_OK;
 }
 
@@ -836,7 +891,8 @@ bool cl_DInput81::ReleaseFFEffect(cl_FFEffect* effect) {
 bool cl_DInput81::ChangeFFEffect(cl_FFEffect* effect, bool restart) {
   layer::cl_Effect* backend = BackendOf(effect);
   layer::st_Effect description;
-  if (!backend || !ToLayerEffect(*effect, description) || backend->Update(description, !restart) != layer::EN_OK) {
+  if (!backend || !ToLayerEffect(*effect, description) ||
+      backend->Update(description, !restart) != layer::EN_OK) {
     Warn(1750, "couldn`t set the effect parameters");
     return false;
   }

@@ -31,7 +31,8 @@ void MessageListener(layer::st_InputMessage const& message, void* context) {
 
 bool ApplicationActive() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  i_Application* application = core ? ::yarvo::DynamicCast<i_Application>(core->FindNode("\\Application", false)) : nullptr;
+  i_Application* application =
+      core ? ::yarvo::DynamicCast<i_Application>(core->FindNode("\\Application", false)) : nullptr;
   return application && application->IsActive();
 }
 }  // namespace
@@ -80,21 +81,23 @@ void cl_WinDebugInput::OnWindowMessage(int type, int param) {
   cl_DeviceManager* manager = cl_DeviceManager::PeekInstance();
   if (!manager || manager->GetInputLibrary() != this) return;
   if (param) {
-    if (!manager->ActivateAllDevices()) InputLog(EN_INPUTLOG_WARNING, kSourceFile, 2289, "couldn`t activate all devices");
+    if (!manager->ActivateAllDevices())
+      InputLog(EN_INPUTLOG_WARNING, kSourceFile, 2289, "couldn`t activate all devices");
   } else if (!manager->DeactivateAllDevices()) {
     InputLog(EN_INPUTLOG_WARNING, kSourceFile, 2298, "couldn`t deactivate all devices");
   }
 }
 
 void cl_WinDebugInput::OnInputMessage(layer::st_InputMessage const& message) {
-  static constexpr int kButtons[] = {C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT_RIGHT_MOUSEBUTTON,
+  static constexpr int kButtons[] = {C::DEVICEINPUT_LEFT_MOUSEBUTTON,
+                                     C::DEVICEINPUT_RIGHT_MOUSEBUTTON,
                                      C::DEVICEINPUT_MIDDLE_MOUSEBUTTON};
   switch (message.m_Type) {
     case layer::EN_INPUT_BUTTONDOWN:
     case layer::EN_INPUT_BUTTONUP:
       if (message.m_Code >= 0 && message.m_Code < 3)
-        Queue(C::DEVICEMOUSE, kButtons[message.m_Code], message.m_Type == layer::EN_INPUT_BUTTONDOWN ? 1 : 0,
-              message.m_X, message.m_Y);
+        Queue(C::DEVICEMOUSE, kButtons[message.m_Code],
+              message.m_Type == layer::EN_INPUT_BUTTONDOWN ? 1 : 0, message.m_X, message.m_Y);
       break;
     case layer::EN_INPUT_WHEEL:
       Queue(C::DEVICEMOUSE, C::DEVICEINPUT_ZAXIS, message.m_Data, message.m_X, message.m_Y);
@@ -192,12 +195,13 @@ bool cl_WinDebugInput::EnumerateDevices() {
     int m_Class;
     int m_General;
   };
-  static constexpr st_Input kInputs[] = {{"XAXIS", C::DEVICEINPUT_XAXIS, C::DEVICEINPUT_AXIS},
-                                         {"YAXIS", C::DEVICEINPUT_YAXIS, C::DEVICEINPUT_AXIS},
-                                         {"ZAXIS", C::DEVICEINPUT_ZAXIS, C::DEVICEINPUT_AXIS},
-                                         {"LMB", C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT_BUTTON},
-                                         {"RMB", C::DEVICEINPUT_RIGHT_MOUSEBUTTON, C::DEVICEINPUT_BUTTON},
-                                         {"MMB", C::DEVICEINPUT_MIDDLE_MOUSEBUTTON, C::DEVICEINPUT_BUTTON}};
+  static constexpr st_Input kInputs[] = {
+      {"XAXIS", C::DEVICEINPUT_XAXIS, C::DEVICEINPUT_AXIS},
+      {"YAXIS", C::DEVICEINPUT_YAXIS, C::DEVICEINPUT_AXIS},
+      {"ZAXIS", C::DEVICEINPUT_ZAXIS, C::DEVICEINPUT_AXIS},
+      {"LMB", C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT_BUTTON},
+      {"RMB", C::DEVICEINPUT_RIGHT_MOUSEBUTTON, C::DEVICEINPUT_BUTTON},
+      {"MMB", C::DEVICEINPUT_MIDDLE_MOUSEBUTTON, C::DEVICEINPUT_BUTTON}};
   for (st_Input const& input : kInputs) {
     st_InputClass classes{input.m_Class, input.m_General};
     mouse->AddInput(kernel::cl_String(input.m_Id), classes, kernel::cl_String(input.m_Id));
@@ -210,7 +214,8 @@ bool cl_WinDebugInput::PollDevice(cl_Device* device) {
   if (!device) return false;
   if (device->GetDeviceClass() != C::DEVICEKEYBOARD) return true;
   device->StorePreviousData();
-  unsigned char* keymap = reinterpret_cast<unsigned char*>(static_cast<cl_DeviceKeyboard*>(device)->GetKeymap());
+  unsigned char* keymap =
+      reinterpret_cast<unsigned char*>(static_cast<cl_DeviceKeyboard*>(device)->GetKeymap());
   for (int code = 0; code < 256; ++code) {
     unsigned char state = layer::IsKeyDown(code) ? 0x80 : 0;
     if (state != m_PrevKeyStates[code]) keymap[code] = state;
@@ -273,9 +278,11 @@ void cl_WinDebugInput::PollAndNotifyDevice(cl_Device*) {
     }
   }
   if (cl_Device* keyboard = manager->GetKeyboard()) {
-    unsigned char* keymap = reinterpret_cast<unsigned char*>(static_cast<cl_DeviceKeyboard*>(keyboard)->GetKeymap());
+    unsigned char* keymap =
+        reinterpret_cast<unsigned char*>(static_cast<cl_DeviceKeyboard*>(keyboard)->GetKeymap());
     while (TakeRecord(C::DEVICEKEYBOARD, record)) {
-      if (record.m_Code >= 0 && record.m_Code < 256) keymap[record.m_Code] = record.m_Data ? 0x80 : 0;
+      if (record.m_Code >= 0 && record.m_Code < 256)
+        keymap[record.m_Code] = record.m_Data ? 0x80 : 0;
       keyboard->Notify();
       keyboard->StorePreviousData();
     }
