@@ -13,6 +13,8 @@ phase() {
 }
 
 phase set-up bash scripts/setup.sh
+# The layout check first: it takes seconds, and a file laid out otherwise fails the run.
+phase format bash scripts/check-format.sh
 
 build=${ORVELII_BUILD_DIR:-build}
 jobs=$(nproc)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's test command (scripts/test-all.sh) as it stands and then prints the wall time
-# of each of its phases: set-up, fuzz build, fuzz run, build (configure and compile), tests.
+# of each of its phases: set-up, format check, fuzz build, fuzz run, build (configure and compile),
+# tests.
 # Exits with the test command's status; a phase that failed has no line.
 #   bash scripts/time-test-all.sh                      # this machine's cores
 #   taskset -c 0,1 bash scripts/time-test-all.sh       # as on a 2-core machine
