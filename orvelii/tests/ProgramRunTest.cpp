@@ -3,11 +3,14 @@
 // once with a real window under Xvfb, in this process, closed by the desktop.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ProgramFixture.h"
 #include "kernel/SyncObjects.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/GameRunController.h"
+#include "services/FileSerializeStream.h"
 #include "window/Testing.h"
 #include "window/Window.h"
 
@@ -20,10 +23,12 @@ struct st_Run {
 };
 
 // The program in a process of its own with the write root `user`.
-st_Run RunProgram(fs::path const& user, std::string const& arguments, std::string const& environment = "") {
+st_Run RunProgram(fs::path const& user, std::string const& arguments,
+                  std::string const& environment = "") {
   fs::create_directories(user);
-  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" + user.string() + "' " +
-                              environment + " '" + std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
+  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
+                              user.string() + "' " + environment + " '" +
+                              std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
   st_Run run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -54,7 +59,8 @@ std::string Comparable(std::string line) {
   std::string::size_type const log = line.find(" | log ");
   if (log != std::string::npos) line.erase(log);
   std::string const rate = " frames/s";
-  for (std::string::size_type end = line.find(rate); end != std::string::npos; end = line.find(rate)) {
+  for (std::string::size_type end = line.find(rate); end != std::string::npos;
+       end = line.find(rate)) {
     std::string::size_type start = line.rfind(" | ", end);
     if (start == std::string::npos || start + 3 == end ||
         line.find_first_not_of("0123456789.", start + 3) != end)
@@ -67,8 +73,9 @@ std::string Comparable(std::string line) {
 class ProgramRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Root = fs::temp_directory_path() / ("orvelii-run-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_Root = fs::temp_directory_path() /
+             ("orvelii-run-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Root);
     fs::create_directories(m_Root);
     // The single-copy mutex lives in the runtime folder: each test's programs get one of their
@@ -87,8 +94,9 @@ TEST_F(ProgramRunTest, AHeadlessRunPrintsItsDaysAndItsSavegameAndOneSeedGivesThe
   ASSERT_EQ(first.m_Lines.size(), 5u) << ::testing::PrintToString(first.m_Lines);
   // The window layer says why it runs headless: here ORVELII_HEADLESS=1.
   EXPECT_EQ(first.m_Lines[0].rfind("OrvelII: headless, ", 0), 0u) << first.m_Lines[0];
-  EXPECT_NE(first.m_Lines[0].find(" | campaign Endless | world Worlds/Sample.wld | seed 11 | days 2 | log " +
-                                  (m_Root / "first").string() + "/logfile.log"),
+  EXPECT_NE(first.m_Lines[0].find(
+                " | campaign Endless | world Worlds/Sample.wld | seed 11 | days 2 | log " +
+                (m_Root / "first").string() + "/logfile.log"),
             std::string::npos)
       << first.m_Lines[0];
   EXPECT_EQ(first.m_Lines[1].rfind("day 1 (round ", 0), 0u) << first.m_Lines[1];
@@ -128,7 +136,8 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
   ASSERT_EQ(day.m_Lines.size(), 4u) << ::testing::PrintToString(day.m_Lines);
   st_Run const next = RunProgram(m_Root / "user", "Load=run.wld Days=1");
   ASSERT_EQ(next.m_Lines.size(), 4u) << ::testing::PrintToString(next.m_Lines);
-  EXPECT_NE(next.m_Lines[0].find("| world Savegames/run.wld |"), std::string::npos) << next.m_Lines[0];
+  EXPECT_NE(next.m_Lines[0].find("| world Savegames/run.wld |"), std::string::npos)
+      << next.m_Lines[0];
   EXPECT_NE(next.m_Lines[0].find("| campaign Endless |"), std::string::npos) << next.m_Lines[0];
   // The loaded world's first day is the day after the saved one.
   EXPECT_EQ(day.m_Lines[1].rfind("day 1 (round 1)", 0), 0u) << day.m_Lines[1];
@@ -136,26 +145,60 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
   EXPECT_EQ(next.m_Lines[2], "savegame: " + (m_Root / "user" / "Savegames" / "run.wld").string());
 }
 
-// A saved day loaded in a fresh process runs on as the world that was never saved. Disabled: the
-// game objects' continuity holds to the byte (the game objects' continuity test), and the day
-// lines of the two runs agree, but the program's own load still parts from the straight run: the
-// uncompressed saves are of one length and differ in about 200 places, first in the times of the
-// world's pending sim events (2880.26 against 2880.16 s), which points at the frame clock the
-// program's loaded session restarts from. The comparison must then also load both savegames in a
-// running game (a world holding statistics does not load without the game's statistics module)
-// and mask the file each run read its world from ("File Location", the view mask does).
-TEST_F(ProgramRunTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
-  st_Run const straight = RunProgram(m_Root / "straight", "Days=2 Seed=12");
+// A savegame of the run's write root loaded into a world of the running game (a world holding
+// statistics loads only where the game's statistics module is) and saved again with each player's
+// view masked (the view mask also empties the file the world was read from).
+std::vector<unsigned char> MaskedSaveOf(char const* file) {
+  yarvo::services::cl_FileSerializeStream stream;
+  stream.LimitClasses(yarvo::orvelgameobjects::cl_OrvelWorld::SavegameClasses());
+  if (!stream.Load(file)) return {};
+  yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> world;
+  for (int i = 0; i < stream.GetSerializeableCnt() && !world; ++i)
+    world = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(stream.GetSerializeable(i));
+  if (!world) return {};
+  std::vector<unsigned char> bytes = yarvo::orvelii::cl_GameRunController::MaskedSave(*world);
+  world->Exit();
+  return bytes;
+}
+
+// Two days straight, and one day saved then loaded by a second start of the program for the
+// next: the day lines agree, and the two savegames, read back in a running game, are the same
+// bytes but for each player's view. The frame numbering travels too ("NextFrameID").
+// Still disabled: with the loaded session's clock and frame numbering mended, the day lines and
+// the pending events agree, but one 32-bit value in the record of one sim that runs its idle
+// measure differs (0x13286 straight, 0x10080 loaded: flag bits), which is not found yet.
+TEST_F(ProgramTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
+  st_Run const straight = RunProgram(m_User / "straight", "Days=2 Seed=12");
   ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);
-  st_Run const day = RunProgram(m_Root / "split", "Days=1 Seed=12");
+  st_Run const day = RunProgram(m_User / "split", "Days=1 Seed=12");
   ASSERT_EQ(day.m_Lines.size(), 4u) << ::testing::PrintToString(day.m_Lines);
-  st_Run const next = RunProgram(m_Root / "split", "Load=run.wld Days=1");
+  st_Run const next = RunProgram(m_User / "split", "Load=run.wld Days=1");
   ASSERT_EQ(next.m_Lines.size(), 4u) << ::testing::PrintToString(next.m_Lines);
-  // The day after the loaded one is the straight run's second day, and the saves are alike.
-  EXPECT_EQ(Comparable(next.m_Lines[1]).substr(Comparable(next.m_Lines[1]).find(" (round")),
-            Comparable(straight.m_Lines[2]).substr(Comparable(straight.m_Lines[2]).find(" (round")));
-  EXPECT_TRUE(FileBytes(m_Root / "split" / "Savegames" / "run.wld") ==
-              FileBytes(m_Root / "straight" / "Savegames" / "run.wld"));
+  // The day after the loaded one is the straight run's second day.
+  EXPECT_EQ(
+      Comparable(next.m_Lines[1]).substr(Comparable(next.m_Lines[1]).find(" (round")),
+      Comparable(straight.m_Lines[2]).substr(Comparable(straight.m_Lines[2]).find(" (round")));
+
+  fs::create_directories(m_User / "Savegames");
+  fs::copy_file(m_User / "straight" / "Savegames" / "run.wld",
+                m_User / "Savegames" / "straight.wld");
+  fs::copy_file(m_User / "split" / "Savegames" / "run.wld", m_User / "Savegames" / "split.wld");
+  std::vector<unsigned char> straightBytes;
+  std::vector<unsigned char> splitBytes;
+  Run(
+      "Load=straight.wld Days=1",
+      [&](cl_OrvelIIGame&, int turn) {
+        if (turn != 2) return;
+        straightBytes = MaskedSaveOf("Savegames/straight.wld");
+        splitBytes = MaskedSaveOf("Savegames/split.wld");
+      },
+      3);
+  ASSERT_FALSE(straightBytes.empty());
+  ASSERT_EQ(splitBytes.size(), straightBytes.size());
+  auto const differs =
+      std::mismatch(straightBytes.begin(), straightBytes.end(), splitBytes.begin());
+  EXPECT_TRUE(differs.first == straightBytes.end())
+      << "first difference at byte " << (differs.first - straightBytes.begin());
 }
 
 TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
@@ -168,8 +211,10 @@ TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
   mutex->Unlock();
   yarvo::kernel::cl_KernelObjectsFactory::ReleaseMutex(mutex);
 
-  EXPECT_EQ(RunProgram(m_Root / "user", "Days=1", "ORVELII_DATA_DIR=" + (m_Root / "nothing").string()).m_Code,
-            yarvo::orvelii::EN_EXIT_START_FAILED);
+  EXPECT_EQ(
+      RunProgram(m_Root / "user", "Days=1", "ORVELII_DATA_DIR=" + (m_Root / "nothing").string())
+          .m_Code,
+      yarvo::orvelii::EN_EXIT_START_FAILED);
   st_Run const noWorld = RunProgram(m_Root / "user", "Campaign=NoSuchCampaign Days=1");
   EXPECT_EQ(noWorld.m_Code, yarvo::orvelii::EN_EXIT_RUN_FAILED);
   EXPECT_TRUE(noWorld.m_Lines.empty()) << ::testing::PrintToString(noWorld.m_Lines);
@@ -178,21 +223,26 @@ TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   yarvo::platform::window::testing::cl_OutsideLibraryLeaks const outsideLeaks;
   std::string why;
-  if (!yarvo::shellkit::testing::StartVirtualDisplay(why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+  if (!yarvo::shellkit::testing::StartVirtualDisplay(why))
+    GTEST_SKIP() << "Xvfb cannot start here: " << why;
   unsetenv("ORVELII_HEADLESS");
   yarvo::shellkit::testing::ResetFrame();
   bool windowed = false;
   bool window = false;
   bool closeSent = false;
   int lastTurn = 0;
-  int const code = Run("", [&](cl_OrvelIIGame& game, int turn) {
-    lastTurn = turn;
-    if (turn == 3) {
-      windowed = yarvo::platform::window::GetRunMode() == yarvo::platform::window::en_RunMode::Windowed;
-      window = game.HasMainWindow() && yarvo::platform::window::GetMainWindow() != 0;
-      closeSent = yarvo::shellkit::testing::SendDesktopClose();
-    }
-  }, 3000);
+  int const code = Run(
+      "",
+      [&](cl_OrvelIIGame& game, int turn) {
+        lastTurn = turn;
+        if (turn == 3) {
+          windowed = yarvo::platform::window::GetRunMode() ==
+                     yarvo::platform::window::en_RunMode::Windowed;
+          window = game.HasMainWindow() && yarvo::platform::window::GetMainWindow() != 0;
+          closeSent = yarvo::shellkit::testing::SendDesktopClose();
+        }
+      },
+      3000);
   yarvo::shellkit::testing::StopVirtualDisplay();
   EXPECT_TRUE(windowed);
   EXPECT_TRUE(window);

@@ -99,8 +99,8 @@ bool cl_WorldSessionController::IsMultiplayer() {
 
 // ---- the rules
 
-unsigned cl_WorldSessionController::ChooseSeed(bool multiplayer, int worldSeed, bool hasRunSeed, int runSeed,
-                                               long long now) {
+unsigned cl_WorldSessionController::ChooseSeed(bool multiplayer, int worldSeed, bool hasRunSeed,
+                                               int runSeed, long long now) {
   if (multiplayer) return static_cast<unsigned>(worldSeed);
   return hasRunSeed ? static_cast<unsigned>(runSeed) : static_cast<unsigned>(now);
 }
@@ -108,7 +108,8 @@ unsigned cl_WorldSessionController::ChooseSeed(bool multiplayer, int worldSeed, 
 std::string cl_WorldSessionController::SavegameFileName(std::string const& name) {
   constexpr std::string_view kExtension = ".wld";
   bool const ends = name.size() >= kExtension.size() &&
-                    kernel::EqualsNoCase(std::string_view(name).substr(name.size() - kExtension.size()), kExtension);
+                    kernel::EqualsNoCase(
+                        std::string_view(name).substr(name.size() - kExtension.size()), kExtension);
   return ends ? name : name + std::string(kExtension);
 }
 
@@ -119,7 +120,8 @@ bool cl_WorldSessionController::SavegamePath(std::string const& name, std::strin
   return true;
 }
 
-int cl_WorldSessionController::NamePlayers(kernel::cl_PropertyHolder const& module, kernel::cl_PropertyHolder& world) {
+int cl_WorldSessionController::NamePlayers(kernel::cl_PropertyHolder const& module,
+                                           kernel::cl_PropertyHolder& world) {
   int count = 1;
   const_cast<kernel::cl_PropertyHolder&>(module).GetValueInt("PlayerCnt", count);
   world.SetValueInt("PlayerCnt", count);
@@ -127,7 +129,8 @@ int cl_WorldSessionController::NamePlayers(kernel::cl_PropertyHolder const& modu
     cl_String key;
     key.Format(32, "PlayerName%i", i);
     cl_String name;
-    if (!const_cast<kernel::cl_PropertyHolder&>(module).GetValueString(TextOf(key), name)) name = kDefaultPlayerName;
+    if (!const_cast<kernel::cl_PropertyHolder&>(module).GetValueString(TextOf(key), name))
+      name = kDefaultPlayerName;
     world.SetValueString(TextOf(key), TextOf(name));
   }
   return count;
@@ -141,7 +144,8 @@ std::string cl_WorldSessionController::RotateAutosaves(bool multiplayer) {
   // One rename replaces the older file: no moment without a complete autosave.
   if (files->Exists(newest.c_str(), services::cl_FileSystem::EN_LOCATION_WRITE) &&
       !files->Rename(newest.c_str(), older.c_str())) {
-    Log()->LogWarning("@subsystem #W cl_WorldSessionController: cannot keep %s as %s", newest.c_str(), older.c_str());
+    Log()->LogWarning("@subsystem #W cl_WorldSessionController: cannot keep %s as %s",
+                      newest.c_str(), older.c_str());
   }
   return newest;
 }
@@ -162,7 +166,8 @@ bool cl_WorldSessionController::Enable(int priority) {
   game->RemovePendingEvents(static_cast<int>(playcore::cl_PhysicsFrameEvent::m_cs));
 
   // Scripts that wait for a frame finish what they started before the world changes.
-  auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
+  auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(
+      kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
   for (int i = 0; i < 4; ++i) {
     if (scripts) scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.0f);
     kernel::cl_Thread::Sleep(5);
@@ -180,12 +185,14 @@ bool cl_WorldSessionController::Enable(int priority) {
     game->SetValueString("SessionType", "LOCALHOST");
     sync->SetActive(false);
   } else {
-    services::cl_SyncLogger::SetGlobalActive(game->GetSettingInt("NETWORK", "UseSyncLogger", 1) > 0);
+    services::cl_SyncLogger::SetGlobalActive(game->GetSettingInt("NETWORK", "UseSyncLogger", 1) >
+                                             0);
     sync->SetActive(services::cl_SyncLogger::IsGlobalActive());
     if (sync->IsActive()) sync->Reset();
     Log()->LogWarning("@network WSessionCtrl : Multiplayer game");
   }
-  m_Seed = ChooseSeed(multiplayer, worldSeed, hasRunSeed, runSeed, static_cast<long long>(std::time(nullptr)));
+  m_Seed = ChooseSeed(multiplayer, worldSeed, hasRunSeed, runSeed,
+                      static_cast<long long>(std::time(nullptr)));
   // Every peer picks the same text variants.
   if (playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance())
     texts->SetRandSeed(static_cast<int>(m_Seed));
@@ -212,7 +219,7 @@ bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
   }
   if (!world) {
     Log()->LogMessage("Subsystem", services::EN_LOG_MESSAGE_ERROR, "Unable to load world '%s' (%s)",
-                   path.empty() ? name.c_str() : path.c_str(), TextOf(error));
+                      path.empty() ? name.c_str() : path.c_str(), TextOf(error));
     return false;
   }
   Log()->LogWarning("@network WSessionCtrl : load game");
@@ -223,7 +230,10 @@ bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   if (services::cl_SyncLogger::ms_Active)
     sync->AddLog(kSyncLoadedTime, std::bit_cast<int>(world->GetTimeIndex()), kSyncFile, __LINE__);
-  world->ProcessUpdate(world->GetTimeIndex(), 0.1f);
+  // No update here: the savegame was taken between two frames, and the next frame the controller
+  // runs is the one the game that was never saved ran next. An update of its own would move the
+  // loaded world's clock a frame ahead of its frames (its day would end a frame early and its
+  // events fall a frame apart from the unsaved game's).
   world->SetSinglePlayer(!IsMultiplayer());
   m_LastRound = world->Round();
   m_AutosaveCountdown = 0.0f;
@@ -234,8 +244,10 @@ bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
 bool cl_WorldSessionController::StartNewGame() {
   playcore::i_Game* game = GetGame();
   std::string campaign;
-  if (!TakeString(*this, "Campaign", campaign)) campaign = game->GetSettingString("GAME", "Campaign", "Endless");
-  cl_SmartPointer<cl_OrvelWorld> world = orvelgameobjects::cl_WorldPrepare::InitCampaign(campaign.c_str());
+  if (!TakeString(*this, "Campaign", campaign))
+    campaign = game->GetSettingString("GAME", "Campaign", "Endless");
+  cl_SmartPointer<cl_OrvelWorld> world =
+      orvelgameobjects::cl_WorldPrepare::InitCampaign(campaign.c_str());
   if (!world) return false;
   AttachCamera();
   // The game speed goes back to normal here once the input controller that keeps it exists.
@@ -243,7 +255,8 @@ bool cl_WorldSessionController::StartNewGame() {
   int const players = NamePlayers(*this, *world);
   world->SetSinglePlayer(!IsMultiplayer());
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
-  if (services::cl_SyncLogger::ms_Active) sync->AddLog(kSyncPlayerCount, players, kSyncFile, __LINE__);
+  if (services::cl_SyncLogger::ms_Active)
+    sync->AddLog(kSyncPlayerCount, players, kSyncFile, __LINE__);
 
   world->SetRandomSeed(m_Seed);
   world->SetValueInt("WorldSeed", 0);
@@ -265,7 +278,8 @@ playcore::EventReturnType cl_WorldSessionController::PhysicsFrame(float, float l
   cl_OrvelWorld* world = CurrentWorld();
   if (!world || world->Round() == m_LastRound) return playcore::EVENT_NOT_HANDLED;
   playcore::i_Game* game = GetGame();
-  if (game && game->GetSettingInt("OPTIONS", "AutoSave", 0) > 0 && game->GetModuleByName(kSimulationController))
+  if (game && game->GetSettingInt("OPTIONS", "AutoSave", 0) > 0 &&
+      game->GetModuleByName(kSimulationController))
     Autosave();
   m_LastRound = world->Round();
   return playcore::EVENT_NOT_HANDLED;
@@ -273,7 +287,8 @@ playcore::EventReturnType cl_WorldSessionController::PhysicsFrame(float, float l
 
 void cl_WorldSessionController::Autosave() {
   playcore::i_Game* game = GetGame();
-  auto* controller = ::yarvo::DynamicCast<cl_SimulationController>(game->GetModuleByName(kSimulationController));
+  auto* controller =
+      ::yarvo::DynamicCast<cl_SimulationController>(game->GetModuleByName(kSimulationController));
   if (!controller) return;
   // The notice in the system message panel joins once the heads-up display exists.
   bool const multiplayer = IsMultiplayer();
@@ -283,7 +298,8 @@ void cl_WorldSessionController::Autosave() {
   kernel::cl_UnicodeString title;
   std::vector<services::cl_Variant> noArguments;
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
-  if (!texts || !texts->MakeText(title, kSavegameNameLabel, nullptr, noArguments)) title = "Autosave";
+  if (!texts || !texts->MakeText(title, kSavegameNameLabel, nullptr, noArguments))
+    title = "Autosave";
   event->m_spHeader->SetValueUnicodeString("SaveGameName", title.GetBuffer());
   services::cl_FileSystem::GetInstance()->CreateDirectory("Savegames");
   event->m_FileName = RotateAutosaves(multiplayer).c_str();

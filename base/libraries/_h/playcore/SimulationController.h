@@ -46,7 +46,8 @@ class cl_SimulationController : public cl_GameModule {
   static std::vector<st_SessionSetting> const& GetSessionSettings();
   // The session value of a setting ("GUI", "UseMeasureRequirements") as the world carries it;
   // `def` when the world carries none.
-  static int GetSessionValue(cl_SimWorld const* world, char const* section, char const* key, int def);
+  static int GetSessionValue(cl_SimWorld const* world, char const* section, char const* key,
+                             int def);
   // The name of the world property that carries a session value: "Session:<section>/<key>". The
   // game's own session values travel under the same names.
   static std::string SessionPropertyName(char const* section, char const* key);
@@ -85,7 +86,9 @@ class cl_SimulationController : public cl_GameModule {
     m_SessionMajorID = major;
     m_SessionMinorID = minor;
   }
-  char const* GetSessionType() const { return m_SessionType.GetBuffer() ? m_SessionType.GetBuffer() : ""; }
+  char const* GetSessionType() const {
+    return m_SessionType.GetBuffer() ? m_SessionType.GetBuffer() : "";
+  }
   cl_CommandDispatcher* GetDispatcher() const { return m_spDispatcher; }
   cl_SimWorld* GetWorld() const { return m_spWorld; }
   int GetPendingFrameCount() const { return static_cast<int>(m_PendingFrames.size()); }
@@ -115,6 +118,9 @@ class cl_SimulationController : public cl_GameModule {
   float m_SimulationSpeed = 1.0f;
   bool m_CommandDispatching = true;
   std::vector<cl_SmartPointer<cl_SimFrameCommand>> m_PendingFrames;
+  // The ID of the frame after the last one the world ran (-1 before the first): what a savegame
+  // carries, since the dispatcher numbers frames it has sent ahead of the world.
+  int m_NextFrameToRun = -1;
   cl_SmartPointer<cl_SimWorld> m_spWorld;
   unsigned m_SessionMajorID = 0;
   unsigned m_SessionMinorID = 0;

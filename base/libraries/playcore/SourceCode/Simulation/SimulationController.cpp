@@ -35,7 +35,8 @@ namespace {
 
 constexpr char const* kSyncFile = "SourceCode\\Simulation\\SimulationController";
 constexpr char const* kNoSessionType =
-    "#E cl_SimulationController : No 'SessionType'-Property found 'HOST', 'CLIENT' or 'LOCALHOST' expected.";
+    "#E cl_SimulationController : No 'SessionType'-Property found 'HOST', 'CLIENT' or 'LOCALHOST' "
+    "expected.";
 constexpr char const* kSaveFolder = "savegames/";
 // The next frame's ID, carried by a saved world only: set for the save and taken off again, and
 // taken off a loaded world when it is attached.
@@ -43,7 +44,8 @@ constexpr char const* kNextFrameProperty = "NextFrameID";
 
 }  // namespace
 
-std::vector<cl_SimulationController::st_SessionSetting> const& cl_SimulationController::GetSessionSettings() {
+std::vector<cl_SimulationController::st_SessionSetting> const&
+cl_SimulationController::GetSessionSettings() {
   static std::vector<st_SessionSetting> const settings = {
       {"GUI", "UseMeasureRequirements", 1},
       {"DEBUG", "OnlyUseGUIMeasures", 0},
@@ -57,7 +59,8 @@ std::string cl_SimulationController::SessionPropertyName(char const* section, ch
   return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
 }
 
-int cl_SimulationController::GetSessionValue(cl_SimWorld const* world, char const* section, char const* key, int def) {
+int cl_SimulationController::GetSessionValue(cl_SimWorld const* world, char const* section,
+                                             char const* key, int def) {
   int value = def;
   if (world && world->GetValueInt(SessionPropertyName(section, key).c_str(), value)) return value;
   return def;
@@ -98,8 +101,10 @@ bool cl_SimulationController::Init(i_Game* game) {
     services::cl_SyncLogger::SetGlobalActive(useSync);
   }
   services::cl_SystemDate const now;
-  m_SessionMajorID = static_cast<unsigned>(((now.GetYear() * 256) + now.GetMonth()) * 256 + now.GetDay());
-  m_SessionMinorID = static_cast<unsigned>(((now.GetHour() * 256) + now.GetMinute()) * 256 + now.GetSecond());
+  m_SessionMajorID =
+      static_cast<unsigned>(((now.GetYear() * 256) + now.GetMonth()) * 256 + now.GetDay());
+  m_SessionMinorID =
+      static_cast<unsigned>(((now.GetHour() * 256) + now.GetMinute()) * 256 + now.GetSecond());
   if (!dispatcher) {
     wire::Log().LogError("%s", kNoSessionType);
     return false;
@@ -107,12 +112,14 @@ bool cl_SimulationController::Init(i_Game* game) {
   // The host's settings become the session's; a world that brings its own keeps those.
   m_SessionValues.clear();
   for (st_SessionSetting const& setting : GetSessionSettings()) {
-    m_SessionValues.push_back(game->GetSettingInt(setting.m_Section, setting.m_Key, setting.m_Default));
+    m_SessionValues.push_back(
+        game->GetSettingInt(setting.m_Section, setting.m_Key, setting.m_Default));
   }
   ReplaceDispatcher(dispatcher);
   float frameLength = 0.1f;
   if (!game->GetValueFloat("SimulationFrameLength", frameLength)) {
-    wire::Log().LogWarning("#W cl_SimulationController : No 'SimulationFrameLength' found, using default.");
+    wire::Log().LogWarning(
+        "#W cl_SimulationController : No 'SimulationFrameLength' found, using default.");
     frameLength = 0.1f;
   }
   m_PendingFrames.clear();
@@ -181,7 +188,8 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
     }
   }
   if (found == m_PendingFrames.end()) {
-    wire::Log().LogWarning("@network : no fitting frame command found %f", static_cast<double>(time));
+    wire::Log().LogWarning("@network : no fitting frame command found %f",
+                           static_cast<double>(time));
     return EVENT_NOT_HANDLED;
   }
   cl_SmartPointer<cl_SimFrameCommand> frame = *found;
@@ -202,6 +210,7 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
   }
   *found = m_PendingFrames.back();
   m_PendingFrames.pop_back();
+  m_NextFrameToRun = frame->GetFrameID() + 1;
   if (m_spWorld) m_spWorld->ProcessUpdate(time, length);
   if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->LeaveSimulation();
   return EVENT_NOT_HANDLED;
@@ -216,7 +225,8 @@ CommandReturnType cl_SimulationController::ProcessCommand(cl_Command& command) {
 
 bool cl_SimulationController::ProcessCommand(cl_SimCommand& command) {
   cl_SmartPointer<cl_SimCommand> held = &command;
-  if (m_CommandDispatching) return m_spDispatcher ? m_spDispatcher->DispatchCommand(command) : false;
+  if (m_CommandDispatching)
+    return m_spDispatcher ? m_spDispatcher->DispatchCommand(command) : false;
   return m_spWorld ? m_spWorld->ProcessCommand(command) : false;
 }
 
@@ -224,7 +234,9 @@ bool cl_SimulationController::ProcessFrameCommand(cl_SimFrameCommand& frame) {
   cl_SmartPointer<cl_SimFrameCommand> held = &frame;
   if (!m_spWorld) return false;
   m_PendingFrames.emplace_back(&frame);
-  if (GetGame()) GetGame()->DispatchEvent(*new cl_PhysicsFrameEvent(this, frame.GetFrameTime(), frame.GetFrameLength()));
+  if (GetGame())
+    GetGame()->DispatchEvent(
+        *new cl_PhysicsFrameEvent(this, frame.GetFrameTime(), frame.GetFrameLength()));
   m_SimulationTime += frame.GetFrameLength();
   return false;
 }
@@ -240,7 +252,8 @@ cl_SimulationController::en_Status cl_SimulationController::GetStatus() {
 }
 
 int cl_SimulationController::GetWaitingForPeerID() {
-  if (!m_spDispatcher || m_spDispatcher->GetStatus() != cl_CommandDispatcher::EN_STATUS_WAITING) return 0;
+  if (!m_spDispatcher || m_spDispatcher->GetStatus() != cl_CommandDispatcher::EN_STATUS_WAITING)
+    return 0;
   return static_cast<int>(m_spDispatcher->GetStatusContext());
 }
 
@@ -283,12 +296,14 @@ bool cl_SimulationController::AttachWorld(cl_SimWorld& world) {
 
 void cl_SimulationController::TakeWorldClock(cl_SimWorld& world) {
   int nextFrame = 0;
-  bool const saved = world.GetProperty(kNextFrameProperty) && world.GetValueInt(kNextFrameProperty, nextFrame);
+  bool const saved =
+      world.GetProperty(kNextFrameProperty) && world.GetValueInt(kNextFrameProperty, nextFrame);
   if (world.GetProperty(kNextFrameProperty)) world.RemoveProperty(kNextFrameProperty);
   // A new world's clock stands at 0: the controller's stays as Enable left it.
   if (!saved && world.GetTimeIndex() == 0.0f) return;
   SetSimulationTime(world.GetTimeIndex());
   if (m_spDispatcher && saved && nextFrame >= 0) m_spDispatcher->SetNextFrameID(nextFrame);
+  m_NextFrameToRun = -1;
 }
 
 bool cl_SimulationController::CreateWorld() {
@@ -317,8 +332,9 @@ bool cl_SimulationController::ChangeSimulationHost(services::i_Peer& newHost) {
   if (!yarvo::DynamicCast<cl_CommandClient>(m_spDispatcher.Get())) return true;
   // Its world parted from the others' for good: it must not lead them.
   if (m_spDispatcher->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED) {
-    wire::Log().LogError("#E cl_SimulationController : this peer stopped after a fatal difference and does not take "
-                         "over as host");
+    wire::Log().LogError(
+        "#E cl_SimulationController : this peer stopped after a fatal difference and does not take "
+        "over as host");
     return true;
   }
   cl_SmartPointer<cl_CommandServer> server = cl_CommandServer::CreateHost();
@@ -336,7 +352,8 @@ bool cl_SimulationController::StartCommandLogging(char const* name) {
   std::string base(name);
   base = base.substr(0, base.find('.'));
   if (!kernel::IsPlainFileName(base)) {
-    wire::Log().LogError("@subsystem SimulationController: the recording name is no plain file name; refused");
+    wire::Log().LogError(
+        "@subsystem SimulationController: the recording name is no plain file name; refused");
     return false;
   }
   cl_SmartPointer<cl_SaveGameEvent> snapshot = new cl_SaveGameEvent();
@@ -357,9 +374,11 @@ void cl_SimulationController::SaveWorld(cl_SaveGameEvent& event) {
   // folders without regard to case, so "Savegames/" names the same folder.
   char const* file = event.m_FileName.GetBuffer() ? event.m_FileName.GetBuffer() : "";
   size_t const folder = std::strlen(kSaveFolder);
-  if (std::strlen(file) < folder || !kernel::EqualsNoCase(std::string_view(file, folder), kSaveFolder) ||
+  if (std::strlen(file) < folder ||
+      !kernel::EqualsNoCase(std::string_view(file, folder), kSaveFolder) ||
       !kernel::IsPlainFileName(file + folder)) {
-    wire::Log().LogError("@subsystem SimulationController: a savegame outside the savegame folder is refused");
+    wire::Log().LogError(
+        "@subsystem SimulationController: a savegame outside the savegame folder is refused");
     event.m_Error = "savegame file name outside the savegame folder";
     return;
   }
@@ -380,7 +399,10 @@ void cl_SimulationController::SaveWorld(cl_SaveGameEvent& event) {
   out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
   // The frame the world has reached travels with it, so that the game loaded from it numbers
   // its frames on as the game never saved does (the sync log holds the frame IDs).
-  if (m_spDispatcher) m_spWorld->SetValueInt(kNextFrameProperty, m_spDispatcher->GetNextFrameID());
+  if (m_spDispatcher)
+    m_spWorld->SetValueInt(kNextFrameProperty, m_NextFrameToRun >= 0
+                                                   ? m_NextFrameToRun
+                                                   : m_spDispatcher->GetNextFrameID());
   bool const saved = out.Save(file, kernel::EN_SERIALIZE_SAVEGAME);
   if (m_spWorld->GetProperty(kNextFrameProperty)) m_spWorld->RemoveProperty(kNextFrameProperty);
   if (!saved) {
