@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/OrvelIIGame.h"
 #include "orvelii/ProgramEntry.h"
 #include "orvelii/Testing.h"
@@ -26,11 +28,18 @@ namespace programtest {
 namespace fs = std::filesystem;
 using yarvo::orvelii::cl_OrvelIIGame;
 
+// The world the running game shows, if any.
+inline yarvo::orvelgameobjects::cl_OrvelWorld* World() {
+  return yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(
+      yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World", false));
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_User = fs::temp_directory_path() / ("orvelii-program-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_User = fs::temp_directory_path() /
+             ("orvelii-program-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_User);
     fs::create_directories(m_User);
     setenv("ORVELII_HEADLESS", "1", 1);
@@ -40,8 +49,8 @@ class ProgramTest : public ::testing::Test {
     yarvo::shellkit::testing::ResetFrame();
     yarvo::platform::renderer::testing::ResetDeviceHooks();
     yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
-                                                                   ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, m_User.c_str(), ORVELII_DATA_PACK_DIR));
     for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
       m_Registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
     yarvo::orvelii::testing::ClearTrace();
@@ -52,7 +61,8 @@ class ProgramTest : public ::testing::Test {
     yarvo::shellkit::testing::ResetFrame();
     yarvo::platform::renderer::testing::ResetDeviceHooks();
     yarvo::services::cl_FileSystem::DestroyInstance();
-    for (char const* name : {"ORVELII_HEADLESS", "ORVELII_AUDIO", "XDG_RUNTIME_DIR"}) unsetenv(name);
+    for (char const* name : {"ORVELII_HEADLESS", "ORVELII_AUDIO", "XDG_RUNTIME_DIR"})
+      unsetenv(name);
     // The program's shut-down empties the class registry; the next test starts a process's life
     // again.
     for (yarvo::st_ObjectCreateStruct* cs : m_Registered) {
@@ -62,7 +72,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   // The program with `commandLine`; `hook` sees each turn (the game ends after `maxTurns`).
-  int Run(std::string const& commandLine, std::function<void(cl_OrvelIIGame&, int)> hook, int maxTurns = 100) {
+  int Run(std::string const& commandLine, std::function<void(cl_OrvelIIGame&, int)> hook,
+          int maxTurns = 100) {
     yarvo::orvelii::testing::SetTurnHook([hook, maxTurns](cl_OrvelIIGame& game, int turn) {
       if (hook) hook(game, turn);
       if (turn >= maxTurns) game.SendCustomMessage("Game", "quit");

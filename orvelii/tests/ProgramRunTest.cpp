@@ -156,9 +156,55 @@ std::vector<unsigned char> MaskedSaveOf(char const* file) {
   for (int i = 0; i < stream.GetSerializeableCnt() && !world; ++i)
     world = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(stream.GetSerializeable(i));
   if (!world) return {};
+  // The frame mark is the controller's, taken off the world it attaches.
+  if (world->GetProperty("NextFrameID")) world->RemoveProperty("NextFrameID");
   std::vector<unsigned char> bytes = yarvo::orvelii::cl_GameRunController::MaskedSave(*world);
   world->Exit();
   return bytes;
+}
+
+// A loaded game starts from its savegame as it stands: before its first frame the world's clock
+// (the minute, its tick, the time into the tick and the computer players' slot time) is the saved
+// one; an update of the session's own would move it a frame ahead of the frames.
+TEST_F(ProgramTest, ALoadedGameStartsOnItsSavedClock) {
+  st_Run const day = RunProgram(m_User, "Days=1 Seed=12");
+  ASSERT_EQ(day.m_Lines.size(), 4u) << ::testing::PrintToString(day.m_Lines);
+  struct st_Clock {
+    float m_Minutes = -1.0f;
+    int m_Tick = -1;
+    float m_TickTime = -1.0f;
+    float m_AITime = -1.0f;
+    bool operator==(st_Clock const&) const = default;
+  };
+  auto clockOf = [](yarvo::orvelgameobjects::cl_OrvelWorld& world) {
+    return st_Clock{static_cast<float>(world.GetTime().GetTotal()), world.GetTick(),
+                    world.GetTickTime(), world.GetAITime()};
+  };
+  st_Clock saved;
+  st_Clock loaded;
+  Run(
+      "Load=run.wld Days=1",
+      [&](cl_OrvelIIGame&, int turn) {
+        if (turn != 0 || !World()) return;
+        loaded = clockOf(*World());
+        yarvo::services::cl_FileSerializeStream stream;
+        stream.LimitClasses(yarvo::orvelgameobjects::cl_OrvelWorld::SavegameClasses());
+        if (!stream.Load("Savegames/run.wld")) return;
+        for (int i = 0; i < stream.GetSerializeableCnt(); ++i) {
+          if (auto* world = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(
+                  stream.GetSerializeable(i))) {
+            saved = clockOf(*world);
+            world->Exit();
+          }
+        }
+      },
+      0);
+  EXPECT_GE(saved.m_Minutes, 0.0f);
+  EXPECT_TRUE(loaded == saved) << "loaded minute " << loaded.m_Minutes << " tick " << loaded.m_Tick
+                               << " tick time " << loaded.m_TickTime << " AI time "
+                               << loaded.m_AITime << "; saved " << saved.m_Minutes << " tick "
+                               << saved.m_Tick << " tick time " << saved.m_TickTime << " AI time "
+                               << saved.m_AITime;
 }
 
 // Two days straight, and one day saved then loaded by a second start of the program for the

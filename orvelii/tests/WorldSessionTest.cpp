@@ -13,12 +13,9 @@ namespace {
 using yarvo::orvelgameobjects::cl_OrvelWorld;
 using yarvo::orvelii::cl_WorldSessionController;
 
-cl_OrvelWorld* World() {
-  return yarvo::DynamicCast<cl_OrvelWorld>(yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World", false));
-}
-
 cl_WorldSessionController* Session(cl_OrvelIIGame& game) {
-  return yarvo::DynamicCast<cl_WorldSessionController>(game.GetModuleByName(cl_WorldSessionController::kModuleName));
+  return yarvo::DynamicCast<cl_WorldSessionController>(
+      game.GetModuleByName(cl_WorldSessionController::kModuleName));
 }
 
 TEST(WorldSessionRules, SeedComesFromTheClockAloneOrTheSession) {
@@ -35,8 +32,8 @@ TEST(WorldSessionRules, SeedComesFromTheClockAloneOrTheSession) {
       {true, 99, false, 0, 99u},
   };
   for (st_Case const& c : cases) {
-    EXPECT_EQ(cl_WorldSessionController::ChooseSeed(c.m_Multiplayer, c.m_WorldSeed, c.m_HasRunSeed, c.m_RunSeed,
-                                                    1700000000LL),
+    EXPECT_EQ(cl_WorldSessionController::ChooseSeed(c.m_Multiplayer, c.m_WorldSeed, c.m_HasRunSeed,
+                                                    c.m_RunSeed, 1700000000LL),
               c.m_Seed);
   }
 }
@@ -118,14 +115,21 @@ TEST_F(ProgramTest, ABadSavegameIsLoggedAndTheCampaignStartsInstead) {
   for (char const* load : {"Load=missing", "Load=../outside.wld"}) {
     yarvo::services::cl_LogCapture log;
     std::string campaign;
-    Run(load, [&](cl_OrvelIIGame&, int turn) {
-      if (turn != 0) return;
-      if (cl_OrvelWorld* world = World()) campaign = world->GetCampaignName().GetBuffer() ? world->GetCampaignName().GetBuffer() : "";
-    }, 0);
+    Run(
+        load,
+        [&](cl_OrvelIIGame&, int turn) {
+          if (turn != 0) return;
+          if (cl_OrvelWorld* world = World())
+            campaign =
+                world->GetCampaignName().GetBuffer() ? world->GetCampaignName().GetBuffer() : "";
+        },
+        0);
     EXPECT_EQ(campaign, "Endless") << load;
     bool logged = false;
     for (auto const& record : log.GetRecords()) {
-      if (record.m_Channel == "Subsystem" && record.m_Text.find("Unable to load world '") != std::string::npos) logged = true;
+      if (record.m_Channel == "Subsystem" &&
+          record.m_Text.find("Unable to load world '") != std::string::npos)
+        logged = true;
     }
     EXPECT_TRUE(logged) << load;
     TearDown();
@@ -150,63 +154,67 @@ TEST_F(ProgramTest, AutosaveOnceARoundRotatesTheLastTwo) {
   bool olderIsFirst = false;
   auto nextRound = [](cl_OrvelWorld& world) {
     yarvo::orvelgameobjects::cl_OrvelTime const now = world.GetTime();
-    world.SetClock(yarvo::orvelgameobjects::cl_OrvelTime(now.Round() + 1, now.Hour(), now.Minute()));
+    world.SetClock(
+        yarvo::orvelgameobjects::cl_OrvelTime(now.Round() + 1, now.Hour(), now.Minute()));
   };
-  Run("Days=100 Seed=3", [&](cl_OrvelIIGame& game, int turn) {
-    cl_OrvelWorld* world = World();
-    cl_WorldSessionController* session = Session(game);
-    if (!world || !session) return;
-    ++since;
-    switch (phase) {
-      case 0:  // the first check after the start only restarts the countdown
-        if (turn == 2) {
-          firstCountdown = session->GetAutosaveCountdown();
-          game.SetSettingInt("OPTIONS", "AutoSave", 0);
-          nextRound(*world);
-          phase = 1;
-          since = 0;
+  Run(
+      "Days=100 Seed=3",
+      [&](cl_OrvelIIGame& game, int turn) {
+        cl_OrvelWorld* world = World();
+        cl_WorldSessionController* session = Session(game);
+        if (!world || !session) return;
+        ++since;
+        switch (phase) {
+          case 0:  // the first check after the start only restarts the countdown
+            if (turn == 2) {
+              firstCountdown = session->GetAutosaveCountdown();
+              game.SetSettingInt("OPTIONS", "AutoSave", 0);
+              nextRound(*world);
+              phase = 1;
+              since = 0;
+            }
+            break;
+          case 1:  // AutoSave 0: the round change is only remembered
+            if (session->GetLastRound() == world->Round() || since > kWithin) {
+              savedWhileOff = fs::exists(newest);
+              game.SetSettingInt("OPTIONS", "AutoSave", 1);
+              phase = 2;
+              since = 0;
+            }
+            break;
+          case 2:  // switched on: nothing at once
+            if (since > kWithin) {
+              savedAtOnce = fs::exists(newest);
+              nextRound(*world);
+              phase = 3;
+              since = 0;
+            }
+            break;
+          case 3:
+            if (fs::exists(newest)) {
+              firstSaveAfter = since;
+              firstBytes = ReadUserFile("Savegames/autosave_0000.wld");
+              nextRound(*world);
+              phase = 4;
+              since = 0;
+            } else if (since > kWithin) {
+              phase = 5;
+            }
+            break;
+          case 4:
+            if (fs::exists(older) && fs::exists(newest)) {
+              secondSaveAfter = since;
+              olderIsFirst = ReadUserFile("Savegames/autosave_0001.wld") == firstBytes;
+              phase = 5;
+            } else if (since > kWithin) {
+              phase = 5;
+            }
+            break;
+          default:
+            game.SendCustomMessage("Game", "quit");
         }
-        break;
-      case 1:  // AutoSave 0: the round change is only remembered
-        if (session->GetLastRound() == world->Round() || since > kWithin) {
-          savedWhileOff = fs::exists(newest);
-          game.SetSettingInt("OPTIONS", "AutoSave", 1);
-          phase = 2;
-          since = 0;
-        }
-        break;
-      case 2:  // switched on: nothing at once
-        if (since > kWithin) {
-          savedAtOnce = fs::exists(newest);
-          nextRound(*world);
-          phase = 3;
-          since = 0;
-        }
-        break;
-      case 3:
-        if (fs::exists(newest)) {
-          firstSaveAfter = since;
-          firstBytes = ReadUserFile("Savegames/autosave_0000.wld");
-          nextRound(*world);
-          phase = 4;
-          since = 0;
-        } else if (since > kWithin) {
-          phase = 5;
-        }
-        break;
-      case 4:
-        if (fs::exists(older) && fs::exists(newest)) {
-          secondSaveAfter = since;
-          olderIsFirst = ReadUserFile("Savegames/autosave_0001.wld") == firstBytes;
-          phase = 5;
-        } else if (since > kWithin) {
-          phase = 5;
-        }
-        break;
-      default:
-        game.SendCustomMessage("Game", "quit");
-    }
-  }, 3000);
+      },
+      3000);
   EXPECT_GT(firstCountdown, 29.0f);
   EXPECT_LE(firstCountdown, 30.0f);
   EXPECT_FALSE(savedWhileOff);

@@ -90,7 +90,8 @@ TEST_F(LockstepTest, FramesAndCommandsEnterTheSyncLogWhileItRecords) {
   cl_BareGame game;
   game.m_Settings["NETWORK/UseSyncLogger"] = 1;
   auto controller = Start(game, "LOCALHOST");
-  EXPECT_FALSE(cl_SyncLogger::IsGlobalActive());  // a game on one machine has no peer to compare with
+  EXPECT_FALSE(
+      cl_SyncLogger::IsGlobalActive());  // a game on one machine has no peer to compare with
   cl_SyncLogger::SetGlobalActive(true);
   cl_SyncLogger* sync = cl_SyncLogger::GetInstance();
   sync->Reset();
@@ -103,7 +104,11 @@ TEST_F(LockstepTest, FramesAndCommandsEnterTheSyncLogWhileItRecords) {
   struct {
     int type, value, line;
   } const expected[] = {
-      {23, 7, 182}, {23, std::bit_cast<int>(0.5f), 183}, {23, std::bit_cast<int>(0.1f), 184}, {321, 13, 195}, {321, 13, 195},
+      {23, 7, 182},
+      {23, std::bit_cast<int>(0.5f), 183},
+      {23, std::bit_cast<int>(0.1f), 184},
+      {321, 13, 195},
+      {321, 13, 195},
   };
   ASSERT_EQ(sync->GetLastID(), 5);
   for (int i = 0; i < 5; ++i) {
@@ -128,7 +133,7 @@ TEST_F(LockstepTest, SessionIDsComeFromTheDateAndTypeIsRequired) {
     std::time_t now;
     unsigned major, minor;
   } const cases[] = {
-      {1786147200, ((126u * 256 + 7) * 256) + 8, 0},                 // 2026-08-08 00:00:00: midnight has minor 0
+      {1786147200, ((126u * 256 + 7) * 256) + 8, 0},  // 2026-08-08 00:00:00: midnight has minor 0
       {1786225199, ((126u * 256 + 7) * 256) + 8, (21u * 256 + 39) * 256 + 59},  // 21:39:59
   };
   for (auto const& c : cases) {
@@ -195,7 +200,9 @@ TEST_F(LockstepTest, SessionValuesAreFixedAtInitAndTravelWithTheWorld) {
   cl_BareGame other;
   auto second = Start(other);
   second->AttachWorld(*loaded);
-  EXPECT_EQ(cl_SimulationController::GetSessionValue(second->GetWorld(), "GUI", "UseMeasureRequirements", 1), 0);
+  EXPECT_EQ(cl_SimulationController::GetSessionValue(second->GetWorld(), "GUI",
+                                                     "UseMeasureRequirements", 1),
+            0);
 }
 
 TEST_F(LockstepTest, SaveWorldWritesTheSessionIntoTheMetadataThenTheWorld) {
@@ -227,7 +234,8 @@ TEST_F(LockstepTest, SaveWorldWritesTheSessionIntoTheMetadataThenTheWorld) {
   EXPECT_NE(yarvo::DynamicCast<cl_SimWorld>(whole.GetSerializeable(0)), nullptr);
 
   // Only plain names inside the savegame folder.
-  for (char const* name : {"savegames/../config.ini", "/tmp/x.sav", "other/x.sav", "savegames/a/b.sav", "savegames/"}) {
+  for (char const* name : {"savegames/../config.ini", "/tmp/x.sav", "other/x.sav",
+                           "savegames/a/b.sav", "savegames/"}) {
     cl_SmartPointer<cl_SaveGameEvent> bad = new cl_SaveGameEvent();
     bad->m_FileName = name;
     cl_LogCapture log;
@@ -298,7 +306,8 @@ TEST_F(LockstepTest, ALoadedWorldGoesOnFromItsOwnClockAndFrame) {
   save->m_FileName = "savegames/clock.sav";
   controller->ProcessEvent(*save);
   ASSERT_TRUE(save->m_Error.IsEmpty());
-  EXPECT_EQ(controller->GetWorld()->GetProperty("NextFrameID"), nullptr) << "the mark stays in the savegame";
+  EXPECT_EQ(controller->GetWorld()->GetProperty("NextFrameID"), nullptr)
+      << "the mark stays in the savegame";
 
   cl_BareGame fresh;
   auto resumed = Start(fresh);
@@ -325,6 +334,33 @@ TEST_F(LockstepTest, ALoadedWorldGoesOnFromItsOwnClockAndFrame) {
   EXPECT_EQ(resumed->GetSimulationTime(), controller->GetSimulationTime());
 }
 
+// Frames the dispatcher has sent ahead but the world has not run are not in the savegame: it
+// carries the frame after the last one the world ran, so the loaded game numbers the frames of its
+// clock as the game never saved did.
+TEST_F(LockstepTest, ASavegameCarriesTheFrameAfterTheLastOneTheWorldRan) {
+  cl_BareGame game;
+  auto controller = Start(game);
+  for (int turn = 0; turn < 5; ++turn) game.Turn(*controller, 0.1f);
+  controller->Idle(0.35f);  // sends frames whose physics events are not handled yet
+  int const pending = controller->GetPendingFrameCount();
+  ASSERT_GT(pending, 0);
+  int const sent = controller->GetDispatcher()->GetNextFrameID();
+  cl_SmartPointer<cl_SaveGameEvent> save = new cl_SaveGameEvent();
+  save->m_FileName = "savegames/ahead.sav";
+  controller->ProcessEvent(*save);
+  ASSERT_TRUE(save->m_Error.IsEmpty());
+
+  cl_BareGame fresh;
+  auto resumed = Start(fresh);
+  yarvo::services::cl_FileSerializeStream file;
+  ASSERT_TRUE(file.Load("savegames/ahead.sav"));
+  auto* loaded = yarvo::DynamicCast<cl_SimWorld>(file.GetSerializeable(0));
+  ASSERT_NE(loaded, nullptr);
+  resumed->AttachWorld(*loaded);
+  EXPECT_EQ(resumed->GetDispatcher()->GetNextFrameID(), sent - pending);
+  EXPECT_EQ(resumed->GetSimulationTime(), controller->GetWorld()->GetTimeIndex());
+}
+
 // Objects that count how many of them live, to see who let go of them.
 int g_LiveCounted = 0;
 struct cl_CountedFrame : cl_SimFrameCommand {
@@ -343,13 +379,18 @@ TEST_F(LockstepTest, WhatAnEntryPointRefusesIsReleasedNeverLeaked) {
     bool withDispatcher;
     std::function<bool(cl_SimulationController&)> call;
   } const cases[] = {
-      {"a frame without a world", false, true, [](auto& c) { return c.ProcessFrameCommand(*new cl_CountedFrame()); }},
-      {"an event off the net list", true, true, [](auto& c) { return c.DispatchNetEvent(*new cl_CountedEvent()); }},
-      {"an event without a dispatcher", true, false, [](auto& c) { return c.DispatchNetEvent(*new cl_CountedEvent()); }},
+      {"a frame without a world", false, true,
+       [](auto& c) { return c.ProcessFrameCommand(*new cl_CountedFrame()); }},
+      {"an event off the net list", true, true,
+       [](auto& c) { return c.DispatchNetEvent(*new cl_CountedEvent()); }},
+      {"an event without a dispatcher", true, false,
+       [](auto& c) { return c.DispatchNetEvent(*new cl_CountedEvent()); }},
   };
   for (auto const& c : cases) {
     cl_BareGame game;
-    auto controller = c.withDispatcher ? Start(game) : cl_SmartPointer<cl_SimulationController>(new cl_SimulationController());
+    auto controller = c.withDispatcher
+                          ? Start(game)
+                          : cl_SmartPointer<cl_SimulationController>(new cl_SimulationController());
     if (!c.withWorld && controller->GetWorld()) controller->DeleteWorld();
     g_LiveCounted = 0;
     EXPECT_FALSE(c.call(*controller)) << c.what;
@@ -374,14 +415,10 @@ struct st_Scripted {
 
 std::vector<st_Scripted> Script() {
   return {
-      {0, [] { return CreateWalker("a", 1.0f); }},
-      {0, [] { return CreateWalker("b", -4.0f); }},
-      {2, [] { return Move(1, 30.0f, 10.0f); }},
-      {2, [] { return Move(2, -8.0f, 2.0f); }},
-      {5, [] { return CreateWalker("c", 7.5f); }},
-      {9, [] { return Move(3, 100.0f, -3.0f); }},
-      {14, [] { return Move(1, 0.0f, 0.0f); }},
-      {20, [] { return Delete(2); }},
+      {0, [] { return CreateWalker("a", 1.0f); }}, {0, [] { return CreateWalker("b", -4.0f); }},
+      {2, [] { return Move(1, 30.0f, 10.0f); }},   {2, [] { return Move(2, -8.0f, 2.0f); }},
+      {5, [] { return CreateWalker("c", 7.5f); }}, {9, [] { return Move(3, 100.0f, -3.0f); }},
+      {14, [] { return Move(1, 0.0f, 0.0f); }},    {20, [] { return Delete(2); }},
       {26, [] { return Move(3, 5.0f, 5.0f); }},
   };
 }
@@ -394,7 +431,8 @@ std::vector<unsigned char> RunScript(LockstepTest& test, float turnsPerSecond, i
   controller->GetWorld()->SetRandomSeed(1234);
   std::vector<st_Scripted> const script = Script();
   size_t next = 0;
-  for (int turn = 0; turn < 10000 && controller->GetDispatcher()->GetNextFrameID() < frames; ++turn) {
+  for (int turn = 0; turn < 10000 && controller->GetDispatcher()->GetNextFrameID() < frames;
+       ++turn) {
     int const open = controller->GetDispatcher()->GetNextFrameID();
     while (next < script.size() && script[next].frame <= open) {
       EXPECT_TRUE(controller->ProcessCommand(*script[next].make()));
