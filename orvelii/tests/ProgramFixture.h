@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/OrvelIIGame.h"
 #include "orvelii/ProgramEntry.h"
 #include "orvelii/Testing.h"
@@ -25,6 +27,12 @@ namespace programtest {
 
 namespace fs = std::filesystem;
 using yarvo::orvelii::cl_OrvelIIGame;
+
+// The world the running game shows, if any.
+inline yarvo::orvelgameobjects::cl_OrvelWorld* World() {
+  return yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(
+      yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World", false));
+}
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -3,11 +3,14 @@
 // once with a real window under Xvfb, in this process, closed by the desktop.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ProgramFixture.h"
 #include "kernel/SyncObjects.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/GameRunController.h"
+#include "services/FileSerializeStream.h"
 #include "window/Testing.h"
 #include "window/Window.h"
 
@@ -142,27 +145,106 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
   EXPECT_EQ(next.m_Lines[2], "savegame: " + (m_Root / "user" / "Savegames" / "run.wld").string());
 }
 
-// A saved day loaded in a fresh process runs on as the world that was never saved. Disabled: the
-// game objects' continuity holds to the byte (the game objects' continuity test), and the day
-// lines of the two runs agree, but the program's own load still parts from the straight run: the
-// uncompressed saves are of one length and differ in about 200 places, first in the times of the
-// world's pending sim events (2880.26 against 2880.16 s), which points at the frame clock the
-// program's loaded session restarts from. The comparison must then also load both savegames in a
-// running game (a world holding statistics does not load without the game's statistics module)
-// and mask the file each run read its world from ("File Location", the view mask does).
-TEST_F(ProgramRunTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
-  st_Run const straight = RunProgram(m_Root / "straight", "Days=2 Seed=12");
-  ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);
-  st_Run const day = RunProgram(m_Root / "split", "Days=1 Seed=12");
+// A savegame of the run's write root loaded into a world of the running game (a world holding
+// statistics loads only where the game's statistics module is) and saved again with each player's
+// view masked (the view mask also empties the file the world was read from).
+std::vector<unsigned char> MaskedSaveOf(char const* file) {
+  yarvo::services::cl_FileSerializeStream stream;
+  stream.LimitClasses(yarvo::orvelgameobjects::cl_OrvelWorld::SavegameClasses());
+  if (!stream.Load(file)) return {};
+  yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> world;
+  for (int i = 0; i < stream.GetSerializeableCnt() && !world; ++i)
+    world = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(stream.GetSerializeable(i));
+  if (!world) return {};
+  // The frame mark is the controller's, taken off the world it attaches.
+  if (world->GetProperty("NextFrameID")) world->RemoveProperty("NextFrameID");
+  std::vector<unsigned char> bytes = yarvo::orvelii::cl_GameRunController::MaskedSave(*world);
+  world->Exit();
+  return bytes;
+}
+
+// A loaded game starts from its savegame as it stands: before its first frame the world's clock
+// (the minute, its tick, the time into the tick and the computer players' slot time) is the saved
+// one; an update of the session's own would move it a frame ahead of the frames.
+TEST_F(ProgramTest, ALoadedGameStartsOnItsSavedClock) {
+  st_Run const day = RunProgram(m_User, "Days=1 Seed=12");
   ASSERT_EQ(day.m_Lines.size(), 4u) << ::testing::PrintToString(day.m_Lines);
-  st_Run const next = RunProgram(m_Root / "split", "Load=run.wld Days=1");
+  struct st_Clock {
+    float m_Minutes = -1.0f;
+    int m_Tick = -1;
+    float m_TickTime = -1.0f;
+    float m_AITime = -1.0f;
+    bool operator==(st_Clock const&) const = default;
+  };
+  auto clockOf = [](yarvo::orvelgameobjects::cl_OrvelWorld& world) {
+    return st_Clock{static_cast<float>(world.GetTime().GetTotal()), world.GetTick(),
+                    world.GetTickTime(), world.GetAITime()};
+  };
+  st_Clock saved;
+  st_Clock loaded;
+  Run(
+      "Load=run.wld Days=1",
+      [&](cl_OrvelIIGame&, int turn) {
+        if (turn != 0 || !World()) return;
+        loaded = clockOf(*World());
+        yarvo::services::cl_FileSerializeStream stream;
+        stream.LimitClasses(yarvo::orvelgameobjects::cl_OrvelWorld::SavegameClasses());
+        if (!stream.Load("Savegames/run.wld")) return;
+        for (int i = 0; i < stream.GetSerializeableCnt(); ++i) {
+          if (auto* world = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(
+                  stream.GetSerializeable(i))) {
+            saved = clockOf(*world);
+            world->Exit();
+          }
+        }
+      },
+      0);
+  EXPECT_GE(saved.m_Minutes, 0.0f);
+  EXPECT_TRUE(loaded == saved) << "loaded minute " << loaded.m_Minutes << " tick " << loaded.m_Tick
+                               << " tick time " << loaded.m_TickTime << " AI time "
+                               << loaded.m_AITime << "; saved " << saved.m_Minutes << " tick "
+                               << saved.m_Tick << " tick time " << saved.m_TickTime << " AI time "
+                               << saved.m_AITime;
+}
+
+// Two days straight, and one day saved then loaded by a second start of the program for the
+// next: the day lines agree, and the two savegames, read back in a running game, are the same
+// bytes but for each player's view. The frame numbering travels too ("NextFrameID").
+// Still disabled: with the loaded session's clock and frame numbering mended, the day lines and
+// the pending events agree, but one 32-bit value in the record of one sim that runs its idle
+// measure differs (0x13286 straight, 0x10080 loaded: flag bits), which is not found yet.
+TEST_F(ProgramTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
+  st_Run const straight = RunProgram(m_User / "straight", "Days=2 Seed=12");
+  ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);
+  st_Run const day = RunProgram(m_User / "split", "Days=1 Seed=12");
+  ASSERT_EQ(day.m_Lines.size(), 4u) << ::testing::PrintToString(day.m_Lines);
+  st_Run const next = RunProgram(m_User / "split", "Load=run.wld Days=1");
   ASSERT_EQ(next.m_Lines.size(), 4u) << ::testing::PrintToString(next.m_Lines);
-  // The day after the loaded one is the straight run's second day, and the saves are alike.
+  // The day after the loaded one is the straight run's second day.
   EXPECT_EQ(
       Comparable(next.m_Lines[1]).substr(Comparable(next.m_Lines[1]).find(" (round")),
       Comparable(straight.m_Lines[2]).substr(Comparable(straight.m_Lines[2]).find(" (round")));
-  EXPECT_TRUE(FileBytes(m_Root / "split" / "Savegames" / "run.wld") ==
-              FileBytes(m_Root / "straight" / "Savegames" / "run.wld"));
+
+  fs::create_directories(m_User / "Savegames");
+  fs::copy_file(m_User / "straight" / "Savegames" / "run.wld",
+                m_User / "Savegames" / "straight.wld");
+  fs::copy_file(m_User / "split" / "Savegames" / "run.wld", m_User / "Savegames" / "split.wld");
+  std::vector<unsigned char> straightBytes;
+  std::vector<unsigned char> splitBytes;
+  Run(
+      "Load=straight.wld Days=1",
+      [&](cl_OrvelIIGame&, int turn) {
+        if (turn != 2) return;
+        straightBytes = MaskedSaveOf("Savegames/straight.wld");
+        splitBytes = MaskedSaveOf("Savegames/split.wld");
+      },
+      3);
+  ASSERT_FALSE(straightBytes.empty());
+  ASSERT_EQ(splitBytes.size(), straightBytes.size());
+  auto const differs =
+      std::mismatch(straightBytes.begin(), straightBytes.end(), splitBytes.begin());
+  EXPECT_TRUE(differs.first == straightBytes.end())
+      << "first difference at byte " << (differs.first - straightBytes.begin());
 }
 
 TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {

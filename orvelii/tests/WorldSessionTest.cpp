@@ -13,11 +13,6 @@ namespace {
 using yarvo::orvelgameobjects::cl_OrvelWorld;
 using yarvo::orvelii::cl_WorldSessionController;
 
-cl_OrvelWorld* World() {
-  return yarvo::DynamicCast<cl_OrvelWorld>(
-      yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World", false));
-}
-
 cl_WorldSessionController* Session(cl_OrvelIIGame& game) {
   return yarvo::DynamicCast<cl_WorldSessionController>(
       game.GetModuleByName(cl_WorldSessionController::kModuleName));

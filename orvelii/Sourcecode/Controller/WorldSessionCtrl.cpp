@@ -230,7 +230,10 @@ bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   if (services::cl_SyncLogger::ms_Active)
     sync->AddLog(kSyncLoadedTime, std::bit_cast<int>(world->GetTimeIndex()), kSyncFile, __LINE__);
-  world->ProcessUpdate(world->GetTimeIndex(), 0.1f);
+  // No update here: the savegame was taken between two frames, and the next frame the controller
+  // runs is the one the game that was never saved ran next. An update of its own would move the
+  // loaded world's clock a frame ahead of its frames (its day would end a frame early and its
+  // events fall a frame apart from the unsaved game's).
   world->SetSinglePlayer(!IsMultiplayer());
   m_LastRound = world->Round();
   m_AutosaveCountdown = 0.0f;

@@ -118,6 +118,9 @@ class cl_SimulationController : public cl_GameModule {
   float m_SimulationSpeed = 1.0f;
   bool m_CommandDispatching = true;
   std::vector<cl_SmartPointer<cl_SimFrameCommand>> m_PendingFrames;
+  // The ID of the frame after the last one the world ran (-1 before the first): what a savegame
+  // carries, since the dispatcher numbers frames it has sent ahead of the world.
+  int m_NextFrameToRun = -1;
   cl_SmartPointer<cl_SimWorld> m_spWorld;
   unsigned m_SessionMajorID = 0;
   unsigned m_SessionMinorID = 0;

@@ -334,6 +334,33 @@ TEST_F(LockstepTest, ALoadedWorldGoesOnFromItsOwnClockAndFrame) {
   EXPECT_EQ(resumed->GetSimulationTime(), controller->GetSimulationTime());
 }
 
+// Frames the dispatcher has sent ahead but the world has not run are not in the savegame: it
+// carries the frame after the last one the world ran, so the loaded game numbers the frames of its
+// clock as the game never saved did.
+TEST_F(LockstepTest, ASavegameCarriesTheFrameAfterTheLastOneTheWorldRan) {
+  cl_BareGame game;
+  auto controller = Start(game);
+  for (int turn = 0; turn < 5; ++turn) game.Turn(*controller, 0.1f);
+  controller->Idle(0.35f);  // sends frames whose physics events are not handled yet
+  int const pending = controller->GetPendingFrameCount();
+  ASSERT_GT(pending, 0);
+  int const sent = controller->GetDispatcher()->GetNextFrameID();
+  cl_SmartPointer<cl_SaveGameEvent> save = new cl_SaveGameEvent();
+  save->m_FileName = "savegames/ahead.sav";
+  controller->ProcessEvent(*save);
+  ASSERT_TRUE(save->m_Error.IsEmpty());
+
+  cl_BareGame fresh;
+  auto resumed = Start(fresh);
+  yarvo::services::cl_FileSerializeStream file;
+  ASSERT_TRUE(file.Load("savegames/ahead.sav"));
+  auto* loaded = yarvo::DynamicCast<cl_SimWorld>(file.GetSerializeable(0));
+  ASSERT_NE(loaded, nullptr);
+  resumed->AttachWorld(*loaded);
+  EXPECT_EQ(resumed->GetDispatcher()->GetNextFrameID(), sent - pending);
+  EXPECT_EQ(resumed->GetSimulationTime(), controller->GetWorld()->GetTimeIndex());
+}
+
 // Objects that count how many of them live, to see who let go of them.
 int g_LiveCounted = 0;
 struct cl_CountedFrame : cl_SimFrameCommand {

@@ -210,6 +210,7 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
   }
   *found = m_PendingFrames.back();
   m_PendingFrames.pop_back();
+  m_NextFrameToRun = frame->GetFrameID() + 1;
   if (m_spWorld) m_spWorld->ProcessUpdate(time, length);
   if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->LeaveSimulation();
   return EVENT_NOT_HANDLED;
@@ -302,6 +303,7 @@ void cl_SimulationController::TakeWorldClock(cl_SimWorld& world) {
   if (!saved && world.GetTimeIndex() == 0.0f) return;
   SetSimulationTime(world.GetTimeIndex());
   if (m_spDispatcher && saved && nextFrame >= 0) m_spDispatcher->SetNextFrameID(nextFrame);
+  m_NextFrameToRun = -1;
 }
 
 bool cl_SimulationController::CreateWorld() {
@@ -397,7 +399,10 @@ void cl_SimulationController::SaveWorld(cl_SaveGameEvent& event) {
   out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
   // The frame the world has reached travels with it, so that the game loaded from it numbers
   // its frames on as the game never saved does (the sync log holds the frame IDs).
-  if (m_spDispatcher) m_spWorld->SetValueInt(kNextFrameProperty, m_spDispatcher->GetNextFrameID());
+  if (m_spDispatcher)
+    m_spWorld->SetValueInt(kNextFrameProperty, m_NextFrameToRun >= 0
+                                                   ? m_NextFrameToRun
+                                                   : m_spDispatcher->GetNextFrameID());
   bool const saved = out.Save(file, kernel::EN_SERIALIZE_SAVEGAME);
   if (m_spWorld->GetProperty(kNextFrameProperty)) m_spWorld->RemoveProperty(kNextFrameProperty);
   if (!saved) {
