@@ -46,7 +46,9 @@ class cl_NotingSample : public i_3DSample {
   int GetTime() override { return -1; }
   void SetTime(int) override {}
   void SetCurrentPosition(unsigned int) override {}
-  void AttachToObject(i_Object3D* object) override { m_Calls.push_back(object ? "attach" : "attach none"); }
+  void AttachToObject(i_Object3D* object) override {
+    m_Calls.push_back(object ? "attach" : "attach none");
+  }
   void DetachFromObject() override { m_Calls.push_back("detach"); }
   void SetPosition(yarvo::services::cl_Vector3 position) override {
     m_Position = position;
@@ -87,16 +89,19 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
     m_Samples.back()->m_Plays = m_Plays;
     return m_Samples.back().get();
   }
-  i_Sample* GetSampleCS(yarvo::kernel::cl_String const& file, yarvo::kernel::cl_String const& channel) override {
+  i_Sample* GetSampleCS(yarvo::kernel::cl_String const& file,
+                        yarvo::kernel::cl_String const& channel) override {
     return Get3DSample(file.GetBuffer(), channel.GetBuffer());
   }
   void FreeSample(i_Sample* sample) override { m_Freed.push_back(sample); }
-  bool DoSingleShotSample(char const* file, float volume, unsigned int loops, char const* channel) override {
+  bool DoSingleShotSample(char const* file, float volume, unsigned int loops,
+                          char const* channel) override {
     m_Played.push_back("once " + Noted(file, volume, loops, channel));
     return true;
   }
   bool DoSingleShot3DSampleVariationPos(char const* folder, float volume, unsigned int loops,
-                                        yarvo::services::cl_Vector3& position, char const* channel) override {
+                                        yarvo::services::cl_Vector3& position,
+                                        char const* channel) override {
     m_Shots.push_back({folder, volume, loops, position, channel ? channel : ""});
     return true;
   }
@@ -106,15 +111,23 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
     m_Played.push_back(Noted(file, volume, loops, channel));
     return true;
   }
-  bool DoSingleShot3DSampleVariation(char const* folder, float volume, unsigned int loops, i_Object3D*,
-                                     char const* channel) override {
+  bool DoSingleShot3DSampleVariation(char const* folder, float volume, unsigned int loops,
+                                     i_Object3D*, char const* channel) override {
     m_Played.push_back("variation " + Noted(folder, volume, loops, channel));
     return true;
   }
-  static std::string Noted(char const* name, float volume, unsigned int loops, char const* channel) {
+  // One-shot variations that play everywhere alike: noted as "plain name volume loops channel".
+  bool DoSingleShotSampleVariation(char const* folder, float volume, unsigned int loops,
+                                   char const* channel) override {
+    m_Played.push_back("plain " + Noted(folder, volume, loops, channel));
+    return true;
+  }
+  static std::string Noted(char const* name, float volume, unsigned int loops,
+                           char const* channel) {
     char volumeText[32];
     std::snprintf(volumeText, sizeof volumeText, "%g", volume);
-    return std::string(name ? name : "") + " " + volumeText + " " + std::to_string(loops) + " " + (channel ? channel : "");
+    return std::string(name ? name : "") + " " + volumeText + " " + std::to_string(loops) + " " +
+           (channel ? channel : "");
   }
   std::vector<std::unique_ptr<cl_NotingSample>> m_Samples;  // the engine owns what it gives
   std::vector<std::string> m_Played;
