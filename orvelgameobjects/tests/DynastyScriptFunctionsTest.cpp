@@ -15,6 +15,7 @@
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/Projectile.h"
+#include "playcore/Measure.h"
 
 namespace dynastyscriptfunctionstest {
 namespace {
@@ -198,8 +199,28 @@ TEST_F(DynastyScriptFunctions, ItemsInventoriesAndTransfers) {
   EXPECT_EQ(ScriptErrors(), "");
   EXPECT_EQ(theirs->GetItemCnt(kBread), before + 3);
   EXPECT_EQ(LuaText("transferred"), "2/0");
-  EXPECT_NE(yarvo::DynamicCast<i_Projectile>(m_spHolder->GetAlias("Ball")), nullptr);
+  // "cannon" in any case makes a cannon ball, another name a thrown object.
+  EXPECT_NE(yarvo::DynamicCast<cl_Cannonball>(m_spHolder->GetAlias("Ball")), nullptr);
+  EXPECT_NE(yarvo::DynamicCast<cl_ThrownObject>(m_spHolder->GetAlias("Torch")), nullptr);
   EXPECT_EQ(std::string(m_pSim->GetHandObject(true).GetBuffer()), "Hammer");
+
+  // Carried in a measure's script, the hands are emptied by the measure's clean-up.
+  cl_SmartPointer<yarvo::playcore::cl_Measure> measure = new yarvo::playcore::cl_Measure();
+  cl_SmartPointer<yarvo::playcore::cl_ScriptRunContext> inMeasure =
+      new yarvo::playcore::cl_ScriptRunContext(m_pSim, m_spHolder, measure);
+  {
+    cl_InStep const step;
+    cl_SmartPointer<yarvo::shellkit::cl_LuaScript> script =
+        cl_LuaScriptMgr::GetInstance()->StartStringScript(
+            "function probe_carry() carried = CarryObject('', 'Sword', false) end", "probe_carry",
+            inMeasure, nullptr);
+    ASSERT_TRUE(script && !script->GetError());
+  }
+  EXPECT_EQ(LuaText("carried"), "true");
+  EXPECT_EQ(std::string(m_pSim->GetHandObject(false).GetBuffer()), "Sword");
+  measure->CleanUp();
+  EXPECT_EQ(std::string(m_pSim->GetHandObject(false).GetBuffer()), "");
+  EXPECT_EQ(std::string(m_pSim->GetHandObject(true).GetBuffer()), "");
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ function Run()
     {"free to take one's own", GetAccessPriceTake("Other", "Other", 3, 1, 0), 0},
     {"a cannon flies", ThrowObject("Sim", "Other", "Big CANNON", 0, "Ball", 0, 0, 0) >= 0, true},
     {"the ball handed back", AliasExists("Ball"), true},
+    {"a torch flies", ThrowObject("Sim", "Other", "Torch", 0.5, "Torch", 0, 10, 0) >= 0, true},
     {"no model, no throw", ThrowObject("Sim", "Other", "", 0, nil, 0, 0, 0), -1},
     {"carried", CarryObject("Sim", "Hammer", true), true},
   })
