@@ -128,6 +128,8 @@ TEST_F(DynastyScriptFunctions, MoneyCreditsFavourAndDiplomacy) {
   ASSERT_TRUE(mine->IsLocalPlayer());
   ASSERT_FALSE(theirs->IsLocalPlayer());
   float const money = mine->GetMoney();
+  mine->GetTotalStats()[EN_BOOK_WARES_SEA_SOLD] = 100.0f;
+  mine->GetThisRoundStats()[EN_BOOK_WARES_SEA_SOLD] = 5.0f;
   m_spSounds->m_Played.clear();
   EXPECT_EQ(RunCases("Test/Game/Economy.lua"), "");
   EXPECT_EQ(ScriptErrors(), "");
@@ -171,6 +173,24 @@ TEST_F(DynastyScriptFunctions, MoneyCreditsFavourAndDiplomacy) {
     EXPECT_TRUE(Limits(*of, *about, t_DiplomaticInfo::kImpactMinState).empty());
     EXPECT_TRUE(Limits(*of, *about, t_DiplomaticInfo::kImpactMaxState).empty());
   }
+  // Outside the step a limit about a dynasty without a record (one that ended: its records
+  // are dropped) reads as a new record would, and makes none; inside it the record is made,
+  // reading the same.
+  cl_Dynasty* fresh = cl_Dynasty::Create(m_pWorld, -1, false, false);
+  ASSERT_NE(fresh, nullptr);
+  Name("Fresh", fresh);
+  fresh->SetDead();
+  mine->CalcDiplomacy();
+  if (!mine->FindDiplomacy(fresh->GetID())) {
+    RunLua("freshMin = DynastyGetMinDiplomacyState('Sim', 'Fresh')", false);
+    EXPECT_EQ(mine->FindDiplomacy(fresh->GetID()), nullptr);
+    RunLua("freshMinInStep = DynastyGetMinDiplomacyState('Sim', 'Fresh')", true);
+    EXPECT_NE(mine->FindDiplomacy(fresh->GetID()), nullptr);
+    EXPECT_EQ(LuaText("freshMin"), "0");
+    EXPECT_EQ(LuaText("freshMinInStep"), "0");
+  } else {
+    ADD_FAILURE() << "a new dynasty already has a record about the player's";
+  }
   // A sim's own favour read outside the step is only peeked: nothing is stored.
   cl_Sim* loner = yarvo::DynamicCast<cl_Sim>(m_spHolder->GetAlias("Loner"));
   std::size_t const favours = loner->GetCharacterSystem()->GetFavors().size();
@@ -195,10 +215,16 @@ TEST_F(DynastyScriptFunctions, ItemsInventoriesAndTransfers) {
   ASSERT_NE(theirs, nullptr);
   theirs->RemoveAllSlots();
   int const before = theirs->GetItemCnt(kBread);
+  cl_Building* stand = nullptr;
+  for (cl_Building* building : Objects<cl_Building>())
+    if (!stand && building->GetClass() == EN_BUILDINGCLASS_MARKET) stand = building;
+  ASSERT_NE(stand, nullptr);
+  Name("Stand", stand);
   EXPECT_EQ(RunCases("Test/Game/Items.lua"), "");
   EXPECT_EQ(ScriptErrors(), "");
   EXPECT_EQ(theirs->GetItemCnt(kBread), before + 3);
   EXPECT_EQ(LuaText("transferred"), "2/0");
+  EXPECT_EQ(LuaText("sold"), "1/3/0");
   // "cannon" in any case makes a cannon ball, another name a thrown object.
   EXPECT_NE(yarvo::DynamicCast<cl_Cannonball>(m_spHolder->GetAlias("Ball")), nullptr);
   EXPECT_NE(yarvo::DynamicCast<cl_ThrownObject>(m_spHolder->GetAlias("Torch")), nullptr);

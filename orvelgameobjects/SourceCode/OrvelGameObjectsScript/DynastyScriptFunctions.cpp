@@ -395,12 +395,16 @@ void SetDiplomacyLimit(cl_Call& call) {
   call.PushBool(true);
 }
 
-template <en_DiplomaticState (cl_Dynasty::*Read)(cl_Dynasty*)>
+// A read makes the record about the other when it is missing, as on every peer inside the
+// step; elsewhere nothing may change, and a missing record reads as a new one would.
+template <uint32_t Impact, en_DiplomaticState (cl_Dynasty::*Read)(cl_Dynasty*)>
 void GetDiplomacyLimit(cl_Call& call) {
   cl_Dynasty* a = DynastyOf(call, 1);
   cl_Dynasty* b = DynastyOf(call, 2);
   if (!a || !b) return call.PushFailure();
-  call.PushNumber((a->*Read)(b));
+  if (MayChangeWorld() || a->FindDiplomacy(b->GetID())) return call.PushNumber((a->*Read)(b));
+  t_DiplomaticInfo const fresh;
+  call.PushNumber(MoneyToInt(fresh.impacts.GetImpactValue(Impact)));
 }
 
 // Removes the limit of the source from the two records the setters put it in, so that a limit
@@ -605,17 +609,16 @@ constexpr st_Function kFunctions[] = {
      {Alias(kObject), Alias(kObject), kInt, kOptInt, kOptFloat},
      {kFalse},
      SetDiplomacyLimit<t_DiplomaticInfo::kImpactMaxState>},
-    // The limits are read from the records, which a first read makes: inside the step.
     {"DynastyGetMinDiplomacyState",
-     EN_RUN_WORLD,
+     EN_RUN_READER,
      {Alias(kObject), Alias(kObject)},
      {Number(-1)},
-     GetDiplomacyLimit<&cl_Dynasty::GetMinDiplomacyState>},
+     GetDiplomacyLimit<t_DiplomaticInfo::kImpactMinState, &cl_Dynasty::GetMinDiplomacyState>},
     {"DynastyGetMaxDiplomacyState",
-     EN_RUN_WORLD,
+     EN_RUN_READER,
      {Alias(kObject), Alias(kObject)},
      {Number(-1)},
-     GetDiplomacyLimit<&cl_Dynasty::GetMaxDiplomacyState>},
+     GetDiplomacyLimit<t_DiplomaticInfo::kImpactMaxState, &cl_Dynasty::GetMaxDiplomacyState>},
     {"DynastyRemoveDiplomacyStateImpact",
      EN_RUN_WORLD,
      {Alias(kObject), Alias(kObject), kInt, kBool},

@@ -17,6 +17,8 @@ function Run()
     {"money spent", SpendMoney("Dynasty", 4, "CostSocial"), true},
     {"the other's money", CreditMoney("OtherDynasty", 10, "IncomeOther"), true},
     {"endless money", SetEndlessMoney("Sim", false), true},
+    {"this peer's player", GetLocalPlayerDynasty("Local") and GetID("Local"), GetID("Dynasty")},
+    {"sea trade of all days and today", DynastyGetTotalSeaTradeValue("Sim"), 105},
     -- credits: a -1 in any number refuses the offer
     {"an offer", offered, true},
     {"slot -1", BankSetCreditOffer("Bank", "Sim", -1, 1000, 3, 4), false},

@@ -66,4 +66,8 @@ function Run()
   })
   local result, moved = Transfer("Sim", "Sim", 0, "Goods", 0, "Bread", 1)
   transferred = result .. "/" .. moved
+  -- a partial sale at a market stand: 5 asked, the 3 carried sold
+  AddItems("Sim", "Bread", 3)
+  result, moved = Transfer("Sim", "Sim", INVENTORY_STD, "Stand", INVENTORY_STD, "Bread", 5)
+  sold = result .. "/" .. moved .. "/" .. GetItemCount("Sim", "Bread")
 end
