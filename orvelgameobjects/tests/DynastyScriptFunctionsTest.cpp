@@ -220,8 +220,12 @@ TEST_F(DynastyScriptFunctions, ItemsInventoriesAndTransfers) {
     if (!stand && building->GetClass() == EN_BUILDINGCLASS_MARKET) stand = building;
   ASSERT_NE(stand, nullptr);
   Name("Stand", stand);
+  TakeWarnings();
   EXPECT_EQ(RunCases("Test/Game/Items.lua"), "");
   EXPECT_EQ(ScriptErrors(), "");
+  // An unknown item's name is reported by the function and reads as -1.
+  EXPECT_NE(TakeWarnings().find("ItemGetID: invalid item found (Juggling balls)."),
+            std::string::npos);
   EXPECT_EQ(theirs->GetItemCnt(kBread), before + 3);
   EXPECT_EQ(LuaText("transferred"), "2/0");
   EXPECT_EQ(LuaText("sold"), "1/3/0");
