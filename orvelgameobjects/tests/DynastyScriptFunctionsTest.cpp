@@ -173,6 +173,11 @@ TEST_F(DynastyScriptFunctions, MoneyCreditsFavourAndDiplomacy) {
     EXPECT_TRUE(Limits(*of, *about, t_DiplomaticInfo::kImpactMinState).empty());
     EXPECT_TRUE(Limits(*of, *about, t_DiplomaticInfo::kImpactMaxState).empty());
   }
+  // A lowest state set above the state they are in lifts both sides to it.
+  RunFunction("Test/Game/Economy.lua", "Raise");
+  EXPECT_EQ(LuaText("raisedFrom"), "0");
+  EXPECT_EQ(LuaText("raised"), "2/2");
+
   // Outside the step a limit about a dynasty without a record (one that ended: its records
   // are dropped) reads as a new record would, and makes none; inside it the record is made,
   // reading the same.

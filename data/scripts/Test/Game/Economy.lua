@@ -74,3 +74,11 @@ function Lift()
   lifted = DynastyRemoveDiplomacyStateImpact("Sim", "Other", 77, false)
   liftedMax = DynastyRemoveDiplomacyStateImpact("Sim", "Other", 77, true)
 end
+
+-- A lowest state above the foes' they are in lifts them to it at once.
+function Raise()
+  DynastySetDiplomacyState("Sim", "Other", 0)
+  raisedFrom = DynastyGetDiplomacyState("Sim", "Other")
+  DynastySetMinDiplomacyState("Sim", "Other", 2, 78)
+  raised = DynastyGetDiplomacyState("Sim", "Other") .. "/" .. DynastyGetDiplomacyState("Other", "Sim")
+end
