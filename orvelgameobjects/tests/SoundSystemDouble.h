@@ -116,6 +116,12 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
     m_Played.push_back("variation " + Noted(folder, volume, loops, channel));
     return true;
   }
+  // One-shot variations that play everywhere alike: noted as "plain name volume loops channel".
+  bool DoSingleShotSampleVariation(char const* folder, float volume, unsigned int loops,
+                                   char const* channel) override {
+    m_Played.push_back("plain " + Noted(folder, volume, loops, channel));
+    return true;
+  }
   static std::string Noted(char const* name, float volume, unsigned int loops,
                            char const* channel) {
     char volumeText[32];

@@ -342,43 +342,6 @@ st_AliasRole const kMover{"Mover", [](cl_RootRef* object) -> cl_RootRef* {
                             return yarvo::DynamicCast<cl_MovingSimObject>(object);
                           }};
 
-// DynastyCreate([int Color = -1], bool Player, [int PeerID = 0], string ResultAlias, [bool Shadow =
-// false])
-void DynastyCreate(cl_Call& call) {
-  cl_OrvelWorld* world = call.GetWorld();
-  cl_Dynasty* dynasty =
-      world ? cl_Dynasty::Create(world, call.GetInt(1, -1), call.GetBool(2), call.GetBool(5, false))
-            : nullptr;
-  if (!dynasty) return call.PushBool(false);
-  call.StoreAlias(4, dynasty);
-  dynasty->SetNetworkPeerID(static_cast<uint32_t>(call.GetInt(3, 0)));
-  call.PushBool(true);
-}
-
-// PlayerCreate([alias Node Place], string ResultAlias)
-void PlayerCreate(cl_Call& call) {
-  if (!call.GetDataHolder()) return call.PushBool(false);
-  cl_Sim* sim =
-      cl_WorldPrepare::CreatePlayerCharacter(call.GetWorld(), call.Get<kernel::cl_CoreNode>(1));
-  call.HandBack(2, sim);
-}
-
-// BossCreate([alias Node Home], int Gender, int Class, int Type, string ResultAlias)
-void BossCreate(cl_Call& call) {
-  cl_OrvelWorld* world = call.GetWorld();
-  cl_Sim* sim = world ? cl_Sim::Create(world, call.Get<kernel::cl_CoreNode>(1), call.GetInt(4),
-                                       call.GetInt(2), 0, call.GetInt(3))
-                      : nullptr;
-  if (sim) call.StoreAlias(5, sim);
-  call.PushBool(sim != nullptr);
-}
-
-// DynastyAddMember(alias Dynasty, alias Sim)
-void DynastyAddMember(cl_Call& call) {
-  call.Get<cl_Dynasty>(1)->AddMember(*call.Get<cl_Sim>(2));
-  call.PushBool(true);
-}
-
 // BuildingBuy(alias Building, alias Sim, [int BuyMode = BM_NORMAL]): only a dynasty's sim buys.
 void BuildingBuy(cl_Call& call) {
   auto* sim = call.Get<cl_Sim>(2);
@@ -461,11 +424,6 @@ void FindNearestBuilding(cl_Call& call) {
     }
   }
   call.HandBack(6, nearest);
-}
-
-// CreditMoney(alias Object, float Amount, string Category)
-void CreditMoney(cl_Call& call) {
-  call.PushBool(call.Get<cl_OrvelObject>(1)->CreditMoney(call.GetFloat(2), call.GetString(3)));
 }
 
 // StartProduction(alias Sim, alias Object): the sim works at the object from now on; pushes
@@ -572,18 +530,6 @@ void SetArg(cl_Call& call) {
 }
 
 constexpr st_Function kFunctions[] = {
-    {"DynastyCreate",
-     EN_RUN_WORLD,
-     {kOptInt, kBool, kOptInt, kString, kOptBool},
-     {kFalse},
-     DynastyCreate},
-    {"PlayerCreate", EN_RUN_WORLD, {OptAlias(kNode), kString}, {kFalse}, PlayerCreate},
-    {"BossCreate",
-     EN_RUN_WORLD,
-     {OptAlias(kNode), kInt, kInt, kInt, kString},
-     {kFalse},
-     BossCreate},
-    {"DynastyAddMember", EN_RUN_WORLD, {Alias(kDynasty), Alias(kSim)}, {kFalse}, DynastyAddMember},
     {"BuildingBuy", EN_RUN_WORLD, {Alias(kBuilding), Alias(kSim), kOptInt}, {kFalse}, BuildingBuy},
     {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
     {"AICheckWorkingPlace",
@@ -611,7 +557,6 @@ constexpr st_Function kFunctions[] = {
      {Alias(kObject), kOptInt, kOptInt, kOptInt, kBool, kString},
      {kFalse},
      FindNearestBuilding},
-    {"CreditMoney", EN_RUN_WORLD, {Alias(kObject), kFloat, kString}, {kFalse}, CreditMoney},
     {"StartProduction", EN_RUN_WORLD, {Alias(kSim), Alias(kObject)}, {}, StartProduction},
     {"StopProduction", EN_RUN_WORLD, {Alias(kSim)}, {}, StopProduction},
     {"SimSetAge", EN_RUN_WORLD, {Alias(kSim), kInt}, {kFalse}, SimSetAge},
