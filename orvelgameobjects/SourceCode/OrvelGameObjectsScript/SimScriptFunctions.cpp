@@ -244,8 +244,12 @@ void SimReleaseCourtLover(cl_Call& call) {
 void SimGetProgress(cl_Call& call) { call.PushNumber(call.Get<cl_Sim>(1)->GetCourtProgress()); }
 
 // SimSetProgress(alias Sim, int Progress): 1 when set, 0 when refused (the courtship ended).
+// The sim reports a refused setting as done once it has ended the courtship: what is left of the
+// courtship tells.
 void SimSetProgress(cl_Call& call) {
-  call.PushNumber(call.Get<cl_Sim>(1)->SetCourtProgress(call.GetInt(2)) ? 1 : 0);
+  auto* sim = call.Get<cl_Sim>(1);
+  bool const set = sim->SetCourtProgress(call.GetInt(2)) && sim->GetCourtProgress() != -1;
+  call.PushNumber(set ? 1 : 0);
 }
 
 void SimAddCourtingProgress(cl_Call& call) {
