@@ -17,6 +17,7 @@
 #include "orvelgameobjects/SimSchedule.h"
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "playcore/Lookup.h"
+#include "playcore/Measure.h"
 #include "playcore/TextSystem.h"
 
 namespace simscriptfunctionstest {
@@ -62,6 +63,20 @@ class SimScriptFunctions : public SampleScriptTest {
     return LuaText("probe_value");
   }
 };
+
+// Every family's failure values and the Parts' edge cases, as a case table of the data pack.
+TEST_F(SimScriptFunctions, CaseTableOfFailureValues) {
+  ASSERT_TRUE(StartSample());
+  AddGone();
+  EXPECT_EQ(RunCases("Test/Game/Sims.lua"), "");
+  std::string const warnings = TakeWarnings();
+  for (char const* line :
+       {"SimSetFamily: no parent given", "GetSkillValue: invalid skill found (juggling).",
+        "SimGetChurch: too few arguments (1 given, 2 expected)",
+        "SimGetGender: the object of the alias Gone has left the world"})
+    EXPECT_NE(warnings.find(line), std::string::npos) << line << "\nin:\n" << warnings;
+  EXPECT_EQ(ScriptErrors(), "");
+}
 
 // ---- identity and family
 
@@ -369,6 +384,21 @@ TEST_F(SimScriptFunctions, AlignmentTitlesLockAndSkills) {
   EXPECT_EQ(Eval("GetNobilityTitle('Sim')"),
             std::to_string(static_cast<int>(m_pSim->GetDynasty()->GetNobilityTitle())));
   EXPECT_EQ(Eval("GetNobilityTitleLabel(3)"), "error");
+  // For the sim of the running measure: gender + 2 x title - 2.
+  {
+    cl_InStep const step;
+    cl_SmartPointer<yarvo::playcore::cl_Measure> rest = new yarvo::playcore::cl_Measure();
+    ASSERT_TRUE(rest->Init("Rest"));
+    ASSERT_TRUE(m_pSim->StartMeasure(*rest, nullptr, -1, yarvo::playcore::EN_MEASURE_DRIVER_AI,
+                                     nullptr, true));
+  }
+  ASSERT_TRUE(m_pSim->GetCurrentMeasure());
+  m_spContext =
+      new yarvo::playcore::cl_ScriptRunContext(m_pSim, m_spHolder, m_pSim->GetCurrentMeasure());
+  character.SetGender(1);
+  EXPECT_EQ(Eval("GetNobilityTitleLabel(3)"), "@L_CHARACTERS_3_TITLES_NAME_+5");
+  character.SetGender(0);
+  EXPECT_EQ(Eval("GetNobilityTitleLabel(3)"), "@L_CHARACTERS_3_TITLES_NAME_+4");
 
   // Skills by number or by name; an unknown name is reported and fails.
   EXPECT_EQ(Eval("SetSkillValue('Sim', CHARISMA, 6)"), "true");
