@@ -314,9 +314,14 @@ TEST_F(SimScriptFunctions, KillingTheKingPassesHisOffice) {
   EXPECT_NE(stranger->GetOffice(), crown);
   EXPECT_TRUE(king->GetState(STATE_DEAD) || king->GetState(STATE_DYING) || king->IsDestroyed());
 
-  // A dynasty's sim of the town who may rule takes the crown; all players hear of it.
+  // A worker of no dynasty stands for its workplace's owner: a dynasty's sim of the town who may
+  // rule takes the crown; all players hear of it.
   king = crowned("King2", 0);
-  m_spContext = new yarvo::playcore::cl_ScriptRunContext(m_pSim, m_spHolder, nullptr);
+  cl_Sim* servant = NewSim("Servant", m_pBuilding);
+  ASSERT_TRUE(m_pBuilding->SetOwnerSim(m_pSim));
+  servant->SetWorkingPlace(m_pBuilding);
+  ASSERT_EQ(servant->GetWorkingPlace(), m_pBuilding);
+  m_spContext = new yarvo::playcore::cl_ScriptRunContext(servant, m_spHolder, nullptr);
   m_pSim->SetHome(m_pBuilding);
   m_pSim->GetDynasty()->SetNobilityTitle(en_NobilityTitle(5), true, m_pSim->GetID());
   ASSERT_TRUE(m_pSim->CanApplyForEpicOffice(7));
@@ -324,6 +329,7 @@ TEST_F(SimScriptFunctions, KillingTheKingPassesHisOffice) {
   hud->m_Events.clear();
   EXPECT_EQ(Eval("Kill('King2')"), "true");
   EXPECT_EQ(m_pSim->GetOffice(), crown);
+  EXPECT_NE(servant->GetOffice(), crown);
   cl_HUDNewsEvent* told = news();
   ASSERT_TRUE(told);
   EXPECT_EQ(std::string(told->m_String1.GetBuffer()), "politics");
