@@ -55,3 +55,12 @@ INSERT INTO Text VALUES (3613, 'SubstSimFullDescOffice_+0', '%1ST %1SV %1SD, %1S
 INSERT INTO Text VALUES (3614, 'SubstSimFullDescNoOffice_+0', '%1ST %1SV %1SD', '%1ST %1SV %1SD');
 -- The title a doctor carries in front of the rank of the dynasty, blank included.
 INSERT INTO Text VALUES (3900, '_CHARACTERS_3_TITLES_SPECIAL_+0', 'Dr. ', 'Dr. ');
+-- The death of a town's highest office holder, told to every player (%1 the dead, %2 the killer);
+-- the header's variant follows the dead ruler's gender, the body's the killer's.
+INSERT INTO Text VALUES (3910, '_MESSAGES_KING_DEAD_HEADER_+0', 'The king is dead', 'Der König ist tot');
+INSERT INTO Text VALUES (3911, '_MESSAGES_KING_DEAD_HEADER_+1', 'The queen is dead', 'Die Königin ist tot');
+INSERT INTO Text VALUES (3912, '_MESSAGES_KING_DEAD_BODY_+0', '%1SN was killed. %2SN rules in his stead.', '%1SN wurde getötet. %2SN herrscht an seiner Statt.');
+INSERT INTO Text VALUES (3913, '_MESSAGES_KING_DEAD_BODY_+1', '%1SN was killed. %2SN rules in her stead.', '%1SN wurde getötet. %2SN herrscht an ihrer Statt.');
+-- Experience won or lost, above the sim (%1 the amount).
+INSERT INTO Text VALUES (3914, 'OverheadSymbolXPInc_+0', '+%1 XP', '+%1 EP');
+INSERT INTO Text VALUES (3915, 'OverheadSymbolXPDec_+0', '%1 XP', '%1 EP');

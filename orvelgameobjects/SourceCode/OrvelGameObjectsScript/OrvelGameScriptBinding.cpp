@@ -435,15 +435,6 @@ void StartProduction(cl_Call& call) {
 // StopProduction(alias Sim): pushes nothing.
 void StopProduction(cl_Call& call) { call.Get<cl_Sim>(1)->ScriptOnly_StopProduction(); }
 
-// SimSetAge(alias Sim, int Age): the sim's birth year and day of death follow the age (-1 draws
-// one). False without the sim's character.
-void SimSetAge(cl_Call& call) {
-  cl_CharacterSystem* character = call.Get<cl_Sim>(1)->GetCharacterSystem();
-  if (!character) return call.PushBool(false);
-  character->SetAge(call.GetInt(2));
-  call.PushBool(true);
-}
-
 // ---- scheduled script calls
 
 // A script file a script names stays in the scripts folder.
@@ -559,7 +550,6 @@ constexpr st_Function kFunctions[] = {
      FindNearestBuilding},
     {"StartProduction", EN_RUN_WORLD, {Alias(kSim), Alias(kObject)}, {}, StartProduction},
     {"StopProduction", EN_RUN_WORLD, {Alias(kSim)}, {}, StopProduction},
-    {"SimSetAge", EN_RUN_WORLD, {Alias(kSim), kInt}, {kFalse}, SimSetAge},
     {"CreateScriptcall",
      EN_RUN_WORLD,
      {kString, kFloat, kString, kString, Alias(kSimObject), OptAlias(kSimObject), kOptString},

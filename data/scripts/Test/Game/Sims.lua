@@ -1,0 +1,83 @@
+-- The sim functions' failure values and edge cases, family by family, on the sample world for the
+-- player's character (aliases "Sim", "Other", "Building", "Gone", a sim that has left the world;
+-- "Nobody" names nothing). Each misuse gives its row's failure value and the script goes on.
+Include("Test/Binding/Cases.lua")
+
+function Run()
+  failures = CheckRows({
+    -- identity and names
+    {"the name of nothing", GetName("Nobody"), "(null)"},
+    {"no empty name", SetName("Sim", ""), false},
+    {"no last name of a building", SimGetLastname("Building"), nil},
+    {"no type of a building", GetSimType("Building"), -1},
+    {"no gender of one gone", SimGetGender("Gone"), -1},
+    {"no age of a building", SimGetAge("Building"), -1},
+    {"no profession of nothing", SimGetProfession("Nobody"), -1},
+    {"no family without parents", SimSetFamily("Sim"), false},
+    {"no parents without a mother", SimSetParents("Sim", "Other", "Building"), false},
+    -- family and marriage
+    {"no father of a building", SimGetFather("Building", "F"), false},
+    {"no father without a name", SimGetFather("Sim"), false},
+    {"no spouse of nothing", SimGetSpouse("Nobody"), false},
+    {"children of a building: -1", SimGetChildCount("Building"), -1},
+    {"children of a building: 0", SimGetChildrenCount("Building"), 0},
+    {"no child -1", SimGetChild("Sim", -1, "C"), false},
+    {"no dead spouses of a building", SimGetDeadSpouseCount("Building"), 0},
+    {"no marriage with a building", SimMarry("Sim", "Building"), false},
+    {"no divorce from nothing", SimGetDivorced("Sim", "Nobody"), false},
+    {"no doctor of a building", SimSetDoctorTitle("Building"), false},
+    {"no pregnancy of one gone", SimGetPregnant("Gone"), false},
+    -- courting and liaison
+    {"the last courting action", CourtingGetMaxCourtingId(), 7},
+    {"the first courting measure", CourtingId2Measure(0), "Flirt"},
+    {"no ninth courting measure", CourtingId2Measure(8), ""},
+    {"no courting of a building", SimCanStartCourtLover("Sim", "Building"), false},
+    {"no court lover of nothing", SimGetCourtLover("Nobody", "L"), false},
+    {"not courting", SimIsCourting("Sim"), false},
+    {"no progress while not courting", SimGetProgress("Sim"), -1},
+    {"no progress of a building", SimSetProgress("Building", 5), -1},
+    {"no courting values while not courting", SimGetFavourableCourtingAction("Sim"), 0},
+    {"no action of a building", SimDoCourtingAction("Building", 0), false},
+    {"no difficulty against a building", CalculateCourtingDifficulty("Sim", "Building"), false},
+    {"no liaison without a name", SimGetLiaison("Sim"), false},
+    -- life, death and companions
+    {"no sim to nowhere", SimCreate(0, nil, "Nobody", "New"), false},
+    {"nothing to kill", Kill("Nobody"), false},
+    {"a building is not dead", IsDead("Building"), false},
+    {"a building counts as mortal", SimIsMortal("Building"), true},
+    {"no companion of a building", SimCreateCompanion("Building", "dog"), -1},
+    {"no companion to remove", SimDestroyCompanion("Sim"), -1},
+    {"no companion", SimGetCompanion("Sim"), ""},
+    {"no date at nothing", SimAddDate("Sim", "Nobody", "Meeting", 600), false},
+    -- character
+    {"no experience of a building", CIncrementXP("Building", 10), 0},
+    {"no level of a building", SimGetLevel("Building"), -1},
+    {"no class of nothing", SimGetClass("Nobody"), -1},
+    {"no rank of a building", SimGetRank("Building"), -1},
+    {"a title without a dynasty", GetNobilityTitle("Nobody"), 1},
+    {"no title label without a measure", GetNobilityTitleLabel(3), "error"},
+    {"no alignment of a building", SimGetAlignment("Building"), -1},
+    {"alignment set: 1", SimSetAlignment("Sim", 150), 1},
+    {"alignment kept at 100", SimGetAlignment("Sim"), 100},
+    {"no alignment set of a building", SimSetAlignment("Building", 5), 0},
+    {"no faith of a building", SimGetFaith("Building"), -1},
+    {"no skill of a building", GetSkillValue("Building", 1), -1},
+    {"no skill of no name", GetSkillValue("Sim", "juggling"), -1},
+    {"no skill set of a building", SetSkillValue("Building", 1, 3), false},
+    {"no ability of a building", SimHasAbility("Building", 1), false},
+    -- health, needs, behaviour and places
+    {"no health of nothing", GetHP("Nobody"), -1},
+    {"no maximum health of nothing", GetMaxHP("Nobody"), -1},
+    {"no health change of nothing", ModifyHP("Nobody", 5), false},
+    {"no armour of nothing", GetArmor("Nobody"), 0},
+    {"no weapon of a building", SimGetWeaponDamage("Building"), 0},
+    {"no need of a building", SimGetNeed("Building", 1), -1},
+    {"no behaviour of a building", SimGetBehavior("Building"), ""},
+    {"no behaviour object of nothing", SimSetBehaviorDataAlias("Sim", "Target", "Nobody"), false},
+    {"no measure of a building's sim", SimStopMeasure("Nobody"), false},
+    {"no area of a building", SimGetAssignedAreaID("Building"), -1},
+    {"no church without a name", SimGetChurch("Sim"), -1},
+    {"no handsel from nothing", SimGetHandsel("Sim", "Nobody"), -1},
+    {"no inside of a building", SimIsInside("Building"), false},
+  })
+end
