@@ -31,6 +31,16 @@ namespace {
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
+// A hand cart's driver walks holding the handles; the other carts' drivers sit.
+bool IsHandCart(int type) { return type == EN_CT_SMALL || type == EN_CT_MIDDLE; }
+
+// The turn a driver's model takes while riding: leaning on a hand cart's handles by the cart's
+// tilt, upright on the others. Set when the driver gets on and again when a cart is loaded, since
+// the record does not hold it.
+services::cl_Vector3 DriverRotation(int type, float tilt) {
+  return IsHandCart(type) ? services::cl_Vector3(-tilt, 0.0f, 0.0f) : services::cl_Vector3();
+}
+
 // What a type of cart or ship holds and takes along: goods slots and pieces per slot, escorts,
 // and the radius it keeps clear.
 struct st_CartSize {
@@ -183,18 +193,17 @@ playcore::cl_SimObject* cl_Cart::EnterAssignedArea(playcore::cl_SimObject* objec
     m_bCartInit = false;
     return this;
   }
-  bool const handCart = type == EN_CT_SMALL || type == EN_CT_MIDDLE;
+  bool const handCart = IsHandCart(type);
   st_DriverPlace const place = handCart
                                    ? st_DriverPlace{EN_SIMSTANCE_STAND, EN_SIMACTIVITY_WAGON_DRAW}
                                    : st_DriverPlace{EN_SIMSTANCE_SIT, EN_SIMACTIVITY_WAGON_STEER};
   services::cl_Vector3 position;
-  services::cl_Vector3 rotation;
+  services::cl_Vector3 const rotation = DriverRotation(type, m_fTilt);
   if (handCart) {
     // The driver holds the handles: in front of a hand cart, behind a cart.
     float const depth = type == EN_CT_SMALL ? -68.0f : 68.0f;
     float const lift = type == EN_CT_SMALL ? 4.0f : 6.0f;
     position = services::cl_Vector3(0.0f, -2.0f * m_fHandleHeight - lift, depth);
-    rotation = services::cl_Vector3(-m_fTilt, 0.0f, 0.0f);
   } else if (IsShip(type)) {
     position = services::cl_Vector3(25.0f, 80.0f, -48.0f);
   } else {
@@ -388,9 +397,7 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   // The attach rotation is not in the record; it is the driver's place of the cart type, which a
   // rider's model takes while it rides. Left at zero, the loaded game's riders of hand carts
   // would stand up straight where the saved game's leaned on the handles.
-  bool const handCart = m_eCartType == EN_CT_SMALL || m_eCartType == EN_CT_MIDDLE;
-  SetAttachedRotation(handCart ? services::cl_Vector3(-m_fTilt, 0.0f, 0.0f)
-                               : services::cl_Vector3());
+  SetAttachedRotation(DriverRotation(m_eCartType, m_fTilt));
   // A list read is the escort: it replaces whatever the cart held, never adds to it.
   m_EscortIDs = std::move(escort);
   return true;

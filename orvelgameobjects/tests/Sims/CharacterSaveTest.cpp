@@ -86,8 +86,6 @@ YARVO_IMPLEMENT_CLASS(cl_OldCharacter, cl_CharacterSystem, 0)
 
 class CharacterSaveTest : public SimFixture {
  protected:
-  static constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
-
   void TearDown() override {
     cl_OldCharacter::ms_Version = 7;
     cl_OldCharacter::ms_Damage = cl_OldCharacter::EN_NONE;
@@ -129,15 +127,9 @@ TEST_F(CharacterSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   character->SetXPPerWorkingHour(12.0f);
   character->SetDoctorTitle();
 
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, kPlain);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> fresh = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  std::vector<unsigned char> const second = worldsave::SaveWorld(*fresh, kPlain);
-  ASSERT_EQ(second.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end())
-      << "first difference at byte " << (differs.first - first.begin());
+  // Saved, read into a fresh world and saved again: the same bytes.
+  cl_SmartPointer<playcore::cl_SimWorld> fresh = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(fresh, nullptr);
 
   auto* copy = DynamicCast<cl_Sim>(static_cast<cl_Root*>(fresh->GetObjectByID(sim->GetID())));
   ASSERT_NE(copy, nullptr);

@@ -16,7 +16,6 @@
 namespace simclocktest {
 namespace {
 
-constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
 constexpr int kCraftsman = 2;
 constexpr int kScholar = 3;
 
@@ -471,15 +470,9 @@ TEST_F(SimFamilyTest, TheFamilyComesBackFromASavegameByteForByte) {
   groom->SetDeadSpouse(widow);
   ASSERT_TRUE(groom->Marry(bride));
 
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, kPlain);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> fresh = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  std::vector<unsigned char> const second = worldsave::SaveWorld(*fresh, kPlain);
-  ASSERT_EQ(second.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end())
-      << "first difference at byte " << (differs.first - first.begin());
+  // Saved, read into a fresh world and saved again: the same bytes.
+  cl_SmartPointer<playcore::cl_SimWorld> fresh = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(fresh, nullptr);
 
   auto find = [&fresh](int id) {
     return DynamicCast<cl_Sim>(static_cast<cl_Root*>(fresh->GetObjectByID(id)));

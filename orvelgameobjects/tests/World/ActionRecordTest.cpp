@@ -18,8 +18,6 @@
 namespace dynastytest {
 namespace {
 
-constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
-
 class ActionRecord : public DynastyFixture {
  protected:
   std::string MoreSql() const override {
@@ -67,17 +65,11 @@ TEST_F(ActionRecord, RunningActionsAndTheBattlesDeedRoundTripWithTheWorld) {
   EXPECT_EQ(deed->m_ID, 2);
   ASSERT_EQ(actions->GetRunningActions().size(), 2u);
 
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, kPlain);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> fresh = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
+  // Saved, read into a fresh world and saved again: the same bytes.
+  cl_SmartPointer<playcore::cl_SimWorld> fresh = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(fresh, nullptr);
   auto* world = DynamicCast<cl_OrvelWorld>(fresh.Get());
   ASSERT_NE(world, nullptr);
-  std::vector<unsigned char> const second = worldsave::SaveWorld(*world, kPlain);
-  ASSERT_EQ(second.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
-  EXPECT_EQ(differs.first, first.end())
-      << "first difference at byte " << (differs.first - first.begin());
 
   cl_Action* read = world->GetActionClass();
   ASSERT_EQ(read->GetRunningActions().size(), 2u);
