@@ -66,7 +66,7 @@ constexpr char const* kNoWorker = "NoWorker";
 void FindWorker(cl_Call& call) {
   cl_Building* building = BuildingAt(call, 1);
   cl_Settlement* town = building->GetSettlement();
-  if (!call.Has(2) || !town) return call.PushString(kWrongParams);
+  if (!call.GetString(2, nullptr) || !town) return call.PushString(kWrongParams);
   cl_Sim* sim = town->FindWorker(building, building->GetProfession(), 0, nullptr);
   if (!sim) return call.PushString(kNoWorker);
   call.StoreAlias(2, sim);
@@ -84,7 +84,7 @@ void HireWorker(cl_Call& call) {
   kernel::cl_String reason;
   cl_Sim* sim = labor->HireWorker(building, building->GetSettlement(), building->GetProfession(),
                                   true, call.GetMeasure(), reason);
-  if (sim && call.Has(2)) call.StoreAlias(2, sim);
+  if (sim) call.StoreAlias(2, sim);
   call.PushString(reason.GetBuffer());
 }
 

@@ -268,7 +268,11 @@ void BuildingFindSimByProperty(cl_Call& call) {
   call.PushBool(false);
 }
 
-bool SameName(kernel::cl_UnicodeString const& name, char const* text) { return name == text; }
+// Names are compared as the script writes them, in UTF-8.
+bool SameName(kernel::cl_UnicodeString const& name, char const* text) {
+  kernel::cl_String const utf8 = name.ToUtf8();
+  return std::strcmp(utf8.GetBuffer() ? utf8.GetBuffer() : "", text) == 0;
+}
 
 // BuildingFindSimByName(alias Building, string FirstName, string LastName, string ResultAlias)
 void BuildingFindSimByName(cl_Call& call) {
