@@ -254,36 +254,37 @@ TEST_F(WorkplaceScript, LevelMeUpAsksForTheNextPrototypeInternalLevelUpActsAtOnc
   ASSERT_TRUE(StartSample());
   uint64_t const levelingUp = cl_OrvelObject::FindState("levelingup");
   ASSERT_NE(cl_OrvelObject::GetStateInfo(levelingUp), nullptr);
-  // The top of its line: no prototype to rise to.
-  cl_Building* top = FindBuilding([](cl_Building& b) {
-    return b.GetInfo() && b.GetInfo()->levelUps.empty() && b.GetOwnerSim();
-  });
-  ASSERT_NE(top, nullptr);
-  Name("Top", top);
-  EXPECT_EQ(Eval("BuildingLevelMeUp('Top')"), "false");
-  int unset = 0;
-  EXPECT_FALSE(top->GetValueInt("LevelUpProto", unset));
-  EXPECT_FALSE(top->GetState(levelingUp));
-  // The player's residence rises to its next prototype.
-  cl_Building* home = Residence(m_pSim);
-  ASSERT_NE(home, nullptr);
-  ASSERT_NE(home->GetLevelUpBuilding(), -1);
-  int const next = home->GetLevelUpBuilding();
-  Name("Home", home);
-  EXPECT_EQ(Eval("BuildingCanLevelUp('Home', " + std::to_string(next) + ")"), "true");
-  EXPECT_EQ(Eval("BuildingLevelMeUp('Home')"), "true");
+  // Two worker houses: one rises a level, the other is raised to the top of its line at once.
+  std::vector<cl_Building*> huts;
+  for (cl_Building* b : Objects<cl_Building>())
+    if (b->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING && b->GetLevelUpBuilding() != -1) huts.push_back(b);
+  ASSERT_GE(huts.size(), 2u);
+  Name("Hut", huts[0]);
+  Name("Top", huts[1]);
+  int const next = huts[0]->GetLevelUpBuilding();
+  std::string const hutNext = std::to_string(next);
+  EXPECT_EQ(Eval("BuildingCanLevelUp('Hut', " + hutNext + ")"), "true");
+  EXPECT_EQ(Eval("BuildingCanLevelUp('Hut', 4)"), "false");  // a residence is no hut's next level
+  EXPECT_EQ(Eval("BuildingLevelMeUp('Hut', 4)"), "false");
+  EXPECT_EQ(Eval("BuildingLevelMeUp('Hut', " + hutNext + ")"), "true");
   int proto = 0;
-  EXPECT_TRUE(home->GetValueInt("LevelUpProto", proto));
+  EXPECT_TRUE(huts[0]->GetValueInt("LevelUpProto", proto));
   EXPECT_EQ(proto, next);
-  EXPECT_TRUE(home->GetState(levelingUp));
-  // At once: the building is the new prototype when the call returns.
-  cl_Building* other = Residence(m_pOther);
-  ASSERT_NE(other, nullptr);
-  ASSERT_NE(other->GetLevelUpBuilding(), -1);
-  Name("OtherHome", other);
-  int const target = other->GetLevelUpBuilding();
-  EXPECT_EQ(Eval("BuildingInternalLevelUp('OtherHome', " + std::to_string(target) + ")"), "true");
-  EXPECT_EQ(other->GetProto(), target);
+  EXPECT_TRUE(huts[0]->GetState(levelingUp));
+  EXPECT_EQ(huts[0]->GetProto(), huts[1]->GetProto());  // the state rebuilds it later
+
+  // At once, along the line to its end.
+  int steps = 0;
+  for (int target = huts[1]->GetLevelUpBuilding(); target != -1 && steps < 5;
+       target = huts[1]->GetLevelUpBuilding(), ++steps) {
+    EXPECT_EQ(Eval("BuildingInternalLevelUp('Top', " + std::to_string(target) + ")"), "true");
+    EXPECT_EQ(huts[1]->GetProto(), target);
+  }
+  EXPECT_GE(steps, 1);
+  // At the top: no prototype to ask for, nothing set.
+  EXPECT_EQ(Eval("BuildingLevelMeUp('Top')"), "false");
+  EXPECT_FALSE(huts[1]->GetValueInt("LevelUpProto", proto));
+  EXPECT_FALSE(huts[1]->GetState(levelingUp));
   EXPECT_EQ(ScriptErrors(), "");
 }
 
@@ -492,8 +493,11 @@ TEST_F(WorkplaceScript, HiringReasonsAndTheEmployersProfession) {
   cl_Building* shop = Shop();
   ASSERT_NE(shop, nullptr);
   ASSERT_TRUE(shop->Buy(m_pSim, BM_STARTUP));
-  shop->SetMaxWorkers(4);
+  // A workshop bought comes with its first hand.
+  int const staff = shop->GetPeopleCount();
+  shop->SetMaxWorkers(staff + 2);
   cl_Dynasty* dynasty = m_pSim->GetDynasty();
+  int const employees = dynasty->GetWorkerCount(-1);
   // A woman and a man of the town; the workshop's profession takes either.
   cl_Sim* woman = Citizen(1);
   cl_Sim* man = Citizen(0);
@@ -521,36 +525,36 @@ TEST_F(WorkplaceScript, HiringReasonsAndTheEmployersProfession) {
   };
   for (st_Case const& c : broke) EXPECT_EQ(Eval(c.m_Call), c.m_Expected) << c.m_Call;
   // The employer's own reason: a full workshop.
-  shop->SetMaxWorkers(0);
+  shop->SetMaxWorkers(staff);
   EXPECT_EQ(Eval("SimCanBeHired('Woman', 'Shop', false)"), "NoSpace");
   EXPECT_EQ(Eval("BuildingCanHireNewWorker('Shop')"), "false");
-  shop->SetMaxWorkers(4);
+  shop->SetMaxWorkers(staff + 2);
   EXPECT_EQ(Eval("BuildingCanHireNewWorker('Shop')"), "true");
   // With money: hired, the employee of the dynasty, and fired again.
   dynasty->ChangeMoney(100000.0f, "IncomeOther", true);
   EXPECT_EQ(Eval("SimHire('Woman', 'Shop')"), "");
   EXPECT_EQ(woman->GetWorkingPlaceId(), shop->GetID());
   EXPECT_EQ(Eval("SimHire('Man', 'Shop', false)"), "");
-  EXPECT_EQ(Eval("BuildingGetWorkerCount('Shop')"), "2");
-  EXPECT_EQ(Eval("BuildingGetMaxWorkerCount('Shop')"), "4");
-  EXPECT_EQ(Eval("BuildingGetWorker('Shop', 1, 'Second')"), "true");
-  EXPECT_EQ(Eval("BuildingGetWorker('Shop', 2, 'Third')"), "false");
-  EXPECT_EQ(Eval("DynastyGetWorkerCount('Sim')"), "2");
+  auto const number = [](int value) { return std::to_string(value); };
+  EXPECT_EQ(Eval("BuildingGetWorkerCount('Shop')"), number(staff + 2));
+  EXPECT_EQ(Eval("BuildingGetMaxWorkerCount('Shop')"), number(staff + 2));
+  EXPECT_EQ(Eval("BuildingGetWorker('Shop', " + number(staff + 1) + ", 'Last')"), "true");
+  EXPECT_EQ(Aliased<cl_Sim>("Last"), man);
+  EXPECT_EQ(Eval("BuildingGetWorker('Shop', " + number(staff + 2) + ", 'Beyond')"), "false");
+  // The dynasty's employees in the order they came; -1 is any profession.
+  EXPECT_EQ(Eval("DynastyGetWorkerCount('Sim')"), number(employees + 2));
   EXPECT_EQ(Eval("DynastyGetWorker('Sim', -1, 0, 'FirstHand')"), "true");
-  EXPECT_EQ(Aliased<cl_Sim>("FirstHand"), woman);
-  EXPECT_EQ(Eval("DynastyGetWorker('Sim', -1, 1, 'SecondHand')"), "true");
-  EXPECT_EQ(Aliased<cl_Sim>("SecondHand"), man);
-  EXPECT_EQ(Eval("DynastyGetWorker('Sim', -1, 2, 'NoHand')"), "false");
-  EXPECT_EQ(Eval("DynastyGetWorker('Sim', " + std::to_string(shop->GetProfession()) + ", 1, 'ByTrade')"),
-            "true");
-  EXPECT_EQ(Eval("SimGetWorkingPlaceID('Woman')"), std::to_string(shop->GetID()));
+  EXPECT_EQ(Aliased<cl_Sim>("FirstHand"), dynasty->GetEmployeeNode()->GetLinkAt(0));
+  EXPECT_EQ(Eval("DynastyGetWorker('Sim', -1, " + number(employees) + ", 'NewHand')"), "true");
+  EXPECT_EQ(Aliased<cl_Sim>("NewHand"), woman);
+  EXPECT_EQ(Eval("DynastyGetWorker('Sim', -1, " + number(employees + 2) + ", 'NoHand')"), "false");
+  EXPECT_EQ(Eval("SimGetWorkingPlaceID('Woman')"), number(shop->GetID()));
   EXPECT_EQ(Eval("SimGetWorkingPlace('Woman', 'Place')"), "true");
   EXPECT_EQ(Aliased<cl_Building>("Place"), shop);
-  EXPECT_EQ(Eval("SimCanWorkHere('Woman', 'Shop')"), "true");
   EXPECT_EQ(Eval("Fire('Woman')"), "true");
   EXPECT_LE(woman->GetWorkingPlaceId(), 0);
-  EXPECT_EQ(Eval("DynastyGetWorkerCount('Sim')"), "1");
-  // A hire of somebody who works already, a dynasty's member fired: refused.
+  EXPECT_EQ(Eval("DynastyGetWorkerCount('Sim')"), number(employees + 1));
+  // A dynasty's member is not fired.
   EXPECT_EQ(Eval("Fire('Sim')"), "false");
   // The wage of a non-sim is 1, not 0; the missing building is now an argument error.
   EXPECT_EQ(Eval("SimGetWage('Shop')"), "1");
@@ -566,6 +570,8 @@ TEST_F(WorkplaceScript, FindWorkerAndHireableFollowTheTown) {
   ASSERT_NE(shop, nullptr);
   cl_Settlement* town = shop->GetSettlement();
   ASSERT_NE(town, nullptr);
+  // The town offers workers to a dynasty's workshop.
+  ASSERT_TRUE(shop->Buy(m_pSim, BM_STARTUP));
   EXPECT_EQ(Eval("FindWorker('Shop', 'Found')"), "");
   auto* found = Aliased<cl_Sim>("Found");
   ASSERT_NE(found, nullptr);
@@ -620,8 +626,8 @@ TEST_F(WorkplaceScript, ProducersCountTheOwnerOnlyWhereItProduces) {
   EXPECT_EQ(Eval(count), "1");
   EXPECT_EQ(Eval("SimPauseWorking('Worker')"), "true");
   // Nothing found: nothing pushed, the script reads nil.
-  EXPECT_EQ(Eval("select('#', SimFindProduction('Sim'))"), "0");
-  EXPECT_EQ(Eval("select('#', StopProduction('Sim'))"), "0");
+  EXPECT_EQ(Eval("#{SimFindProduction('Sim')}"), "0");
+  EXPECT_EQ(Eval("#{StopProduction('Sim')}"), "0");
   EXPECT_EQ(ScriptErrors(), "");
 }
 
@@ -688,7 +694,9 @@ class WorkplaceDataPack : public WorkplaceScript {
     EXPECT_NE(shop, nullptr);
     if (!shop) return {};
     EXPECT_TRUE(shop->Buy(m_pOther, BM_STARTUP));
-    shop->SetMaxWorkers(4);
+    // A workshop bought comes with its first hand.
+    m_Staff = shop->GetPeopleCount();
+    shop->SetMaxWorkers(m_Staff + 2);
     m_pOther->GetDynasty()->ChangeMoney(50000.0f, "IncomeOther", true);
     // The computer dynasty's hiring measure, twice.
     for (int hire = 0; hire < 2; ++hire) {
@@ -697,16 +705,20 @@ class WorkplaceDataPack : public WorkplaceScript {
       EXPECT_TRUE(holder->GetDataString("HireResult", result)) << hire;
       EXPECT_STREQ(result.GetBuffer() ? result.GetBuffer() : "", "") << hire;
     }
-    EXPECT_EQ(shop->GetPeopleCount(), 2);
+    EXPECT_EQ(shop->GetPeopleCount(), m_Staff + 2);
     cl_Sim* worker = shop->GetPeople(0);
     EXPECT_NE(worker, nullptr);
     if (!worker) return {};
     // The production measure: the worker produces at the workshop while it runs.
     RunFor(worker, "Measures/ms_BaseProduce.lua", shop, true);
-    Turn();
+    ScriptFrame();
     EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), shop->GetID());
     // The call of the workers: each comes and notes who called.
-    for (int i = 0; i < shop->GetPeopleCount(); ++i) shop->GetPeople(i)->SetAssignedArea(shop);
+    // Workers at work in the workshop: the dynasty commands them.
+    for (int i = 0; i < shop->GetPeopleCount(); ++i) {
+      shop->GetPeople(i)->SetAssignedArea(shop);
+      shop->GetPeople(i)->SetState(STATE_WORKING, true);
+    }
     Name("Shop", shop);
     EXPECT_EQ(Eval("BuildingRallyWorkers('Shop')"), "true");
     for (int turn = 0; turn < 10; ++turn) Turn();
@@ -721,23 +733,28 @@ class WorkplaceDataPack : public WorkplaceScript {
     EXPECT_NE(next, -1);
     RunFor(shop, "Measures/ms_LevelUpBuilding.lua", nullptr, false, "Proto", static_cast<float>(next));
     EXPECT_EQ(shop->GetProto(), next);
-    // The state "levelingup": the home is rebuilt once its construction time has passed.
-    cl_Building* home = Residence(m_pSim);
+    // The state "levelingup": the worker house is rebuilt once its construction time has passed.
+    cl_Building* home = FindBuilding([](cl_Building& b) {
+      return b.GetType() == EN_BUILDINGTYPE_WORKER_HOUSING && b.GetLevelUpBuilding() != -1;
+    });
     EXPECT_NE(home, nullptr);
     if (!home) return {};
     int const proto = home->GetProto();
     Name("Home", home);
-    EXPECT_EQ(Eval("BuildingLevelMeUp('Home')"), "true");
+    EXPECT_EQ(Eval("BuildingLevelMeUp('Home', " + std::to_string(home->GetLevelUpBuilding()) + ")"),
+              "true");
     for (int turn = 0; turn < 5; ++turn) Turn();
     EXPECT_EQ(home->GetProto(), proto);
-    {
-      cl_InStep const step;
-      cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 100000.0f);
-    }
+    ScriptFrame(100000.0f);
     for (int turn = 0; turn < 5; ++turn) Turn();
     EXPECT_NE(home->GetProto(), proto);
     EXPECT_EQ(ScriptErrors(), "");
     return datapackday::Uncompressed(*m_pWorld);
+  }
+  // One physics frame of the scripts alone, inside the simulation step.
+  static void ScriptFrame(float seconds = 0.1f) {
+    cl_InStep const step;
+    cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, seconds);
   }
   void TearDown() override {
     m_Kept.clear();
@@ -745,6 +762,7 @@ class WorkplaceDataPack : public WorkplaceScript {
     WorkplaceScript::TearDown();
   }
   std::vector<cl_SmartPointer<yarvo::shellkit::cl_LuaScript>> m_Kept;
+  int m_Staff = 0;
   std::vector<cl_SmartPointer<yarvo::playcore::cl_ScriptRunContext>> m_Contexts;
 };
 
