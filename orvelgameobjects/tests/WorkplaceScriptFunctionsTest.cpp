@@ -17,6 +17,7 @@
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/Recipe.h"
 #include "orvelgameobjects/Room.h"
+#include "playcore/Measure.h"
 #include "playcore/Position.h"
 #include "services/Random.h"
 
@@ -710,9 +711,17 @@ class WorkplaceDataPack : public WorkplaceScript {
     EXPECT_NE(worker, nullptr);
     if (!worker) return {};
     // The production measure: the worker produces at the workshop while it runs.
-    RunFor(worker, "Measures/ms_BaseProduce.lua", shop, true);
-    ScriptFrame();
+    {
+      cl_SmartPointer<yarvo::playcore::cl_Measure> produce = new yarvo::playcore::cl_Measure();
+      EXPECT_TRUE(produce->Init("BaseProduce"));
+      cl_InStep const step;
+      EXPECT_TRUE(worker->StartMeasure(*produce, shop, worker->GetDynastyId(),
+                                       yarvo::playcore::EN_MEASURE_DRIVER_STATE, nullptr, false));
+    }
+    for (int turn = 0; turn < 3; ++turn) Turn();
     EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), shop->GetID());
+    Name("Shop", shop);
+    EXPECT_EQ(Eval("BuildingGetProducerCount('Shop', PT_MEASURE, 'BaseProduce')"), "1");
     // The call of the workers: each comes and notes who called.
     // Workers at work in the workshop: the dynasty commands them.
     for (int i = 0; i < shop->GetPeopleCount(); ++i) {
@@ -721,13 +730,20 @@ class WorkplaceDataPack : public WorkplaceScript {
     }
     Name("Shop", shop);
     EXPECT_EQ(Eval("BuildingRallyWorkers('Shop')"), "true");
+    // Those whose present measure gives way to the call (measure 291) answer it.
+    int called = 0;
+    for (int i = 0; i < shop->GetPeopleCount(); ++i) {
+      yarvo::playcore::cl_Measure* measure = shop->GetPeople(i)->GetCurrentMeasure();
+      if (measure && measure->GetEntryId() == 291) ++called;
+    }
+    EXPECT_GE(called, 1);
     for (int turn = 0; turn < 10; ++turn) Turn();
     int rallied = 0;
     for (int i = 0; i < shop->GetPeopleCount(); ++i) {
-      int called = 0;
-      if (shop->GetPeople(i)->GetValueInt("RalliedTo", called) && called == shop->GetID()) ++rallied;
+      int to = 0;
+      if (shop->GetPeople(i)->GetValueInt("RalliedTo", to) && to == shop->GetID()) ++rallied;
     }
-    EXPECT_EQ(rallied, shop->GetPeopleCount());
+    EXPECT_EQ(rallied, called);
     // The labour planner's level-up measure: at once to the prototype in "Proto".
     int const next = shop->GetLevelUpBuilding();
     EXPECT_NE(next, -1);
