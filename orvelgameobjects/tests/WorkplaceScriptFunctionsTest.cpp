@@ -160,11 +160,21 @@ TEST_F(WorkplaceScript, AISettingsByNameInTheirByteOrderAndDependencies) {
     char const* m_Name;
     int m_Byte;
   } const settings[] = {
-      {"Enable", 0},           {"Produce", 1},          {"Produce_Selection", 2},
-      {"Produce_Stock", 3},    {"BuySell", 4},          {"BuySell_Radius", 5},
-      {"BuySell_PriceLevel", 6}, {"BuySell_SellStock", 7}, {"BuySell_Carts", 8},
-      {"Workers", 9},          {"Workers_Quality", 10}, {"Workers_Favor", 11},
-      {"Budget", 12},          {"Budget_Repair", 13},   {"Budget_Upgrades", 14},
+      {"Enable", 0},
+      {"Produce", 1},
+      {"Produce_Selection", 2},
+      {"Produce_Stock", 3},
+      {"BuySell", 4},
+      {"BuySell_Radius", 5},
+      {"BuySell_PriceLevel", 6},
+      {"BuySell_SellStock", 7},
+      {"BuySell_Carts", 8},
+      {"Workers", 9},
+      {"Workers_Quality", 10},
+      {"Workers_Favor", 11},
+      {"Budget", 12},
+      {"Budget_Repair", 13},
+      {"Budget_Upgrades", 14},
   };
   for (st_Setting const& s : settings) SetAISetting(*shop, s.m_Byte, 20 + s.m_Byte);
   for (st_Setting const& s : settings) {
@@ -223,7 +233,8 @@ TEST_F(WorkplaceScript, OwnerAndSaleKeepToClassDynastyAndBuyMode) {
   Name("Citizen", citizen);
   std::vector<cl_Building*> buyable;
   for (cl_Building* b : Objects<cl_Building>())
-    if (b->IsBuyable() && b->GetDynasty() != m_pSim->GetDynasty() && b != shop) buyable.push_back(b);
+    if (b->IsBuyable() && b->GetDynasty() != m_pSim->GetDynasty() && b != shop)
+      buyable.push_back(b);
   ASSERT_GE(buyable.size(), 2u);
   Name("First", buyable[0]);
   Name("Second", buyable[1]);
@@ -258,7 +269,8 @@ TEST_F(WorkplaceScript, LevelMeUpAsksForTheNextPrototypeInternalLevelUpActsAtOnc
   // Two worker houses: one rises a level, the other is raised to the top of its line at once.
   std::vector<cl_Building*> huts;
   for (cl_Building* b : Objects<cl_Building>())
-    if (b->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING && b->GetLevelUpBuilding() != -1) huts.push_back(b);
+    if (b->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING && b->GetLevelUpBuilding() != -1)
+      huts.push_back(b);
   ASSERT_GE(huts.size(), 2u);
   Name("Hut", huts[0]);
   Name("Top", huts[1]);
@@ -293,7 +305,8 @@ TEST_F(WorkplaceScript, LevelMeUpAsksForTheNextPrototypeInternalLevelUpActsAtOnc
 
 TEST_F(WorkplaceScript, RoomAnimationsChooseTheRoomByUpgrade) {
   ASSERT_TRUE(StartSample());
-  cl_Building* roomy = FindBuilding([](cl_Building& b) { return b.GetRoomCnt() > 0 && b.GetRoom(0); });
+  cl_Building* roomy =
+      FindBuilding([](cl_Building& b) { return b.GetRoomCnt() > 0 && b.GetRoom(0); });
   ASSERT_NE(roomy, nullptr);
   Name("Roomy", roomy);
   cl_Room* main = roomy->GetRoom(0);
@@ -303,7 +316,8 @@ TEST_F(WorkplaceScript, RoomAnimationsChooseTheRoomByUpgrade) {
     bool present = false;
     for (int i = 0; i < roomy->GetRoomCnt(); ++i)
       present = present || (roomy->GetRoom(i) && roomy->GetRoom(i)->GetRoomTypeID() == id);
-    cl_Building::st_UpgradeInfo* upgrade = cl_Building::GetBuildingUpgradeByType(roomy->GetType(), id);
+    cl_Building::st_UpgradeInfo* upgrade =
+        cl_Building::GetBuildingUpgradeByType(roomy->GetType(), id);
     if (!present && upgrade) absent = upgrade->name;
   }
   struct st_Case {
@@ -361,7 +375,8 @@ TEST_F(WorkplaceScript, TheBuildingsSimsCartsAndWaterPositions) {
   land->SetPosition(yarvo::services::cl_Vector3(30.0f, 2.0f, 40.0f));
   Name("Water", water);
   Name("Land", land);
-  EXPECT_EQ(Eval("BuildingGetWaterPos('Shop', false, 'NoWater')"), shop->HasWaterPosition(true) ? "true" : "false");
+  EXPECT_EQ(Eval("BuildingGetWaterPos('Shop', false, 'NoWater')"),
+            shop->HasWaterPosition(true) ? "true" : "false");
   EXPECT_EQ(Eval("BuildingSetWaterPos('Shop', 'Water', 'Land')"), "true");
   EXPECT_EQ(Eval("BuildingGetWaterPos('Shop', false, 'W')"), "true");
   EXPECT_EQ(Eval("BuildingGetWaterPos('Shop', true, 'L')"), "true");
@@ -400,8 +415,9 @@ TEST_F(WorkplaceScript, GuardsAndFunctionCharacters) {
     EXPECT_EQ(Eval(std::string("CreateBuildingGuard('Shop', '") + kind + "')"), "-1") << kind;
   }
   EXPECT_EQ(Objects<cl_Animal>().size(), animals + 1);
-  EXPECT_NE(TakeWarnings().find("CreateBuildingGuard: the animal ../Dog is not in the models folder"),
-            std::string::npos);
+  EXPECT_NE(
+      TakeWarnings().find("CreateBuildingGuard: the animal ../Dog is not in the models folder"),
+      std::string::npos);
   // A function character of a building whose type has one.
   cl_Building* served = nullptr;
   int record = -1;
@@ -450,9 +466,11 @@ TEST_F(WorkplaceScript, DynastyBuildingsCountedDrawnAndTheNearestFirstInTheList)
       {"DynastyGetBuildingCount('Sim')", std::to_string(all)},
       {"DynastyGetBuildingCount('Sim', 'x')", std::to_string(all)},
       {"DynastyGetBuildingCount('Sim', nil, 'y')", std::to_string(all)},
-      {"DynastyGetBuildingCount('Sim', " + std::to_string(EN_BUILDINGCLASS_WORKSHOP) + ")", std::to_string(shops)},
+      {"DynastyGetBuildingCount('Sim', " + std::to_string(EN_BUILDINGCLASS_WORKSHOP) + ")",
+       std::to_string(shops)},
       {"DynastyGetBuildingCount('Citizen')", "0"},
-      {"DynastyGetBuildingCount2('Dynasty')", std::to_string(dynasty->GetBuildingNode()->GetLinkCnt())},
+      {"DynastyGetBuildingCount2('Dynasty')",
+       std::to_string(dynasty->GetBuildingNode()->GetLinkCnt())},
       {"DynastyGetBuilding2('Sim', 99, 'None')", "false"},
       {"GetMaxWorkshopCount('Citizen')", "false"},
       {"LuaType(GetMaxWorkshopCount('Sim'))", "number"},
@@ -460,7 +478,8 @@ TEST_F(WorkplaceScript, DynastyBuildingsCountedDrawnAndTheNearestFirstInTheList)
   };
   for (st_Case const& c : cases) EXPECT_EQ(Eval(c.m_Call), c.m_Expected) << c.m_Call;
   EXPECT_EQ(Eval("DynastyGetBuilding2('Sim', 0, 'Zeroth')"), "true");
-  EXPECT_EQ(Aliased<cl_Building>("Zeroth"), yarvo::DynamicCast<cl_Building>(dynasty->GetBuildingNode()->GetLinkAt(0)));
+  EXPECT_EQ(Aliased<cl_Building>("Zeroth"),
+            yarvo::DynamicCast<cl_Building>(dynasty->GetBuildingNode()->GetLinkAt(0)));
 
   // The random building is the world generator's draw among the living ones.
   std::vector<cl_Building*> living;
@@ -609,7 +628,8 @@ TEST_F(WorkplaceScript, ProducersCountTheOwnerOnlyWhereItProduces) {
   ASSERT_NE(elsewhere, nullptr);
   Name("Elsewhere", elsewhere);
   int const item = m_Product;
-  std::string const count = "BuildingGetProducerCount('Shop', PT_ITEM, " + std::to_string(item) + ")";
+  std::string const count =
+      "BuildingGetProducerCount('Shop', PT_ITEM, " + std::to_string(item) + ")";
   EXPECT_EQ(Eval("SimSetProduceItemID('Sim', " + std::to_string(item) + ", 0)"), "true");
   EXPECT_EQ(Eval("SimGetProduceItemID('Sim')"), std::to_string(item));
   EXPECT_EQ(Eval(count), "0");
@@ -747,7 +767,8 @@ class WorkplaceDataPack : public WorkplaceScript {
     // The labour planner's level-up measure: at once to the prototype in "Proto".
     int const next = shop->GetLevelUpBuilding();
     EXPECT_NE(next, -1);
-    RunFor(shop, "Measures/ms_LevelUpBuilding.lua", nullptr, false, "Proto", static_cast<float>(next));
+    RunFor(shop, "Measures/ms_LevelUpBuilding.lua", nullptr, false, "Proto",
+           static_cast<float>(next));
     EXPECT_EQ(shop->GetProto(), next);
     // The state "levelingup": the worker house is rebuilt once its construction time has passed.
     cl_Building* home = FindBuilding([](cl_Building& b) {
