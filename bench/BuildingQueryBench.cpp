@@ -106,8 +106,10 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   for (size_t i = 0; static_cast<int>(originals.size()) + made < kBuildings; ++i) {
     cl_Building* original = originals[i % originals.size()];
     float const ring = 40.0f * static_cast<float>(1 + i / originals.size());
-    services::cl_Vector3 const at = original->GetPosition() + services::cl_Vector3(ring, 0.0f, ring);
-    cl_Building* copy = cl_Building::Create(at, original->GetRotation(), world, nullptr, original->GetProto());
+    services::cl_Vector3 const at =
+        original->GetPosition() + services::cl_Vector3(ring, 0.0f, ring);
+    cl_Building* copy =
+        cl_Building::Create(at, original->GetRotation(), world, nullptr, original->GetProto());
     if (!copy) {
       state.SkipWithError("a building could not be made");
       return;
@@ -146,8 +148,8 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   };
   double ours = 0, anchor = 0;
   for (auto _ : state) {
-    state.counters["ratio"] = bench::MedianRatio([&] { return ours = script(); },
-                                                 [&] { return anchor = byHand(); }, 5);
+    state.counters["ratio"] =
+        bench::MedianRatio([&] { return ours = script(); }, [&] { return anchor = byHand(); }, 5);
   }
   benchmark::DoNotOptimize(sink);
   state.counters["buildings"] = static_cast<double>(originals.size() + static_cast<size_t>(made));
