@@ -97,6 +97,40 @@ class WorkplaceScript : public SampleScriptTest {
   }
 };
 
+// ---- the rows' failure values, from a script
+
+TEST_F(WorkplaceScript, FailureValuesAndEdgeCasesOfTheRows) {
+  ASSERT_TRUE(StartSample());
+  AddGone();
+  auto* gone = Make<cl_Building>(*m_pWorld, "cl_Building");
+  ASSERT_NE(gone, nullptr);
+  Name("GoneBuilding", gone);
+  gone->InternalRemove();
+  TakeWarnings();
+  EXPECT_EQ(RunCases("Test/Game/Workplace.lua"), "");
+  std::string const warnings = TakeWarnings();
+  for (char const* line :
+       {"BuildingGetLevel: the object of the alias GoneBuilding has left the world",
+        "BuildingCanProduce: invalid item found (NoSuchThing).",
+        "SimCanBeHired: no alias object with the name Nobody found",
+        "GetHomeBuildingId: no alias object with the name Nobody found"})
+    EXPECT_NE(warnings.find(line), std::string::npos) << line << "\nin:\n" << warnings;
+  EXPECT_EQ(ScriptErrors(), "");
+  // World changes keep to the simulation step; readers and the rooms' presentation run anywhere.
+  cl_Building* shop = Shop();
+  ASSERT_NE(shop, nullptr);
+  bool const forSale = shop->GetForSale();
+  EXPECT_EQ(
+      Eval(std::string("BuildingSetForSale('Shop', ") + (forSale ? "false" : "true") + ")", false),
+      "false");
+  EXPECT_EQ(shop->GetForSale(), forSale);
+  EXPECT_NE(
+      TakeWarnings().find("BuildingSetForSale: changes the world outside the simulation step"),
+      std::string::npos);
+  EXPECT_EQ(Eval("BuildingGetLevel('Shop')", false), "1");
+  EXPECT_EQ(Eval("SimHire('Sim', 'Shop')", false), "WrongParams");
+}
+
 // ---- type data, prices and AI settings
 
 TEST_F(WorkplaceScript, TypeDataReadsTheRecordAndItsDefaults) {
