@@ -22,6 +22,10 @@
 #include "playcore/ScriptRunContext.h"
 #include "renderer/Renderer.h"
 
+extern "C" {
+#include "lua.h"
+}
+
 namespace {
 
 using namespace yarvo;
@@ -126,8 +130,15 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   holder->AddAlias("Dynasty", dynasty, true);
   cl_SmartPointer<playcore::cl_ScriptRunContext> context =
       new playcore::cl_ScriptRunContext(sim, holder, nullptr);
+  // The sim stands between the sample's buildings, outdoors.
+  sim->SetMoveArea(world->GetTerrain(), false);
+  sim->SetAssignedArea(world->GetTerrain());
+  sim->SetPosition(originals.front()->GetPosition() + services::cl_Vector3(25.0f, 0.0f, 35.0f));
   services::cl_Vector3 from;
-  sim->GetWorldPosition(from);
+  if (!sim->GetWorldPosition(from)) {
+    state.SkipWithError("the sim has no place in the world");
+    return;
+  }
 
   int sink = 0;
   auto script = [&] {
@@ -139,6 +150,7 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   auto byHand = [&] {
+    sink = 0;
     auto const start = std::chrono::steady_clock::now();
     for (int i = 1; i <= kRounds; ++i) {
       if (NearestByHand(*world, from, 2, (i % 2) == 0)) ++sink;
@@ -151,7 +163,11 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
     state.counters["ratio"] =
         bench::MedianRatio([&] { return ours = script(); }, [&] { return anchor = byHand(); }, 5);
   }
-  benchmark::DoNotOptimize(sink);
+  // Both loops found and counted the same.
+  lua_State* lua = manager->GetLuaState();
+  lua_getglobal(lua, "queried");
+  state.counters["same_answers"] = lua_tonumber(lua, -1) == static_cast<double>(sink) ? 1 : 0;
+  lua_pop(lua, 1);
   state.counters["buildings"] = static_cast<double>(originals.size() + static_cast<size_t>(made));
   state.counters["ms_script_loop"] = ours * 1000.0;
   state.counters["ms_hand_loop"] = anchor * 1000.0;
