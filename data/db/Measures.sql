@@ -153,3 +153,6 @@ INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua'
 -- Bystanders of deeds (started by the action registry as behaviours): a witness watching a crime
 -- gives way only to measures above interrupt value 5.
 INSERT INTO Measures VALUES (1050, 'WatchCrime', 'ms_WatchCrime.lua', NULL, 13, 0, 5, NULL, NULL, NULL, 100, 0, 0);
+-- A computer dynasty's hiring for one of its workshops (the target): the town's best candidate,
+-- taken on with the hiring fee paid.
+INSERT INTO Measures VALUES (3552, 'HireWorker', 'ms_HireWorker.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 45, 0, 0);

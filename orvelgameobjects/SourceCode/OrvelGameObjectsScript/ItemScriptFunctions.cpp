@@ -17,15 +17,6 @@ namespace yarvo::orvelgameobjects::script {
 
 namespace {
 
-int ItemByName(char const* name) { return playcore::lookup::item::Name2ID(name); }
-
-// An item given by its number or its name.
-st_NameKind const kItemName{"item", &ItemByName, "invalid item found (%s)."};
-
-st_AliasRole const kMarket{"Market", [](cl_RootRef* object) -> cl_RootRef* {
-                             return yarvo::DynamicCast<cl_Market>(object);
-                           }};
-
 t_ItemInfo const* ItemOf(cl_Call& call, int index) {
   return cl_OrvelWorld::GetItemInfo(call.GetID(index));
 }

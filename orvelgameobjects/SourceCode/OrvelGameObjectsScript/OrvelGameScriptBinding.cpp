@@ -337,18 +337,6 @@ void OpenPackage(lua_State* state) {
 
 // ---- the main binding's functions
 
-// Movers: objects that walk or drive.
-st_AliasRole const kMover{"Mover", [](cl_RootRef* object) -> cl_RootRef* {
-                            return yarvo::DynamicCast<cl_MovingSimObject>(object);
-                          }};
-
-// BuildingBuy(alias Building, alias Sim, [int BuyMode = BM_NORMAL]): only a dynasty's sim buys.
-void BuildingBuy(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(2);
-  call.PushBool(sim->IsDynastySim() &&
-                call.Get<cl_Building>(1)->Buy(sim, en_BuyMode(call.GetInt(3, BM_NORMAL))));
-}
-
 // SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
 void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
 
@@ -358,12 +346,6 @@ void AICheckWorkingPlace(cl_Call& call) {
   cl_WorldPrepare preparer;
   preparer.Init(yarvo::DynamicCast<cl_OrvelWorld>(settlement->GetWorld()));
   call.PushBool(preparer.AICheckWorkingPlace(settlement, call.GetInt(2), call.GetInt(3)));
-}
-
-// BuildingInternalLevelUp(alias Building, int Proto): the building becomes the prototype at
-// once, its rooms rebuilt; the state "levelingup" ends it so.
-void BuildingInternalLevelUp(cl_Call& call) {
-  call.PushBool(call.Get<cl_Building>(1)->InternalLevelUp(call.GetInt(2), true));
 }
 
 // CFollow(alias Mover, alias Node Target, [int Speed = 1], [string TaskName], [float Range = 0],
@@ -391,49 +373,6 @@ void CPlayAnimation(cl_Call& call) {
   bool const plays = *name && layer >= 0 && !sim->IsMoving();
   call.PushNumber(plays ? sim->PlayAnimation(name, layer, call.GetFloat(4, 1.0f)) : 0.0f);
 }
-
-// FindNearestBuilding(alias Object, [int Class = -1], [int Type = -1], [int Level = -1],
-// bool BuyableOnly, string ResultAlias): of the world's living buildings that match (-1 matches
-// all), the one nearest to the object; of equal distances the first in the world's list.
-void FindNearestBuilding(cl_Call& call) {
-  auto* object = call.Get<cl_OrvelObject>(1);
-  int const cls = call.GetInt(2, -1);
-  int const type = call.GetInt(3, -1);
-  int const level = call.GetInt(4, -1);
-  bool const buyable = call.GetBool(5);
-  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld());
-  services::cl_Vector3 from;
-  if (!world || !object->GetWorldPosition(from)) return call.PushBool(false);
-  cl_Building* nearest = nullptr;
-  float best = 0.0f;
-  if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
-    for (cl_OrvelObject* candidate : *list) {
-      auto* building = yarvo::DynamicCast<cl_Building>(candidate);
-      if (!building || building->GetState(STATE_DEAD)) continue;
-      if ((cls != -1 && building->GetClass() != cls) ||
-          (type != -1 && building->GetType() != type) ||
-          (level != -1 && building->GetLevel() != level) || (buyable && !building->IsBuyable())) {
-        continue;
-      }
-      services::cl_Vector3 const d = building->GetPosition() - from;
-      float const distance = d.x * d.x + d.y * d.y + d.z * d.z;
-      if (!nearest || distance < best) {
-        nearest = building;
-        best = distance;
-      }
-    }
-  }
-  call.HandBack(6, nearest);
-}
-
-// StartProduction(alias Sim, alias Object): the sim works at the object from now on; pushes
-// nothing.
-void StartProduction(cl_Call& call) {
-  call.Get<cl_Sim>(1)->ScriptOnly_StartProduction(call.Get<cl_OrvelObject>(2));
-}
-
-// StopProduction(alias Sim): pushes nothing.
-void StopProduction(cl_Call& call) { call.Get<cl_Sim>(1)->ScriptOnly_StopProduction(); }
 
 // ---- scheduled script calls
 
@@ -521,18 +460,12 @@ void SetArg(cl_Call& call) {
 }
 
 constexpr st_Function kFunctions[] = {
-    {"BuildingBuy", EN_RUN_WORLD, {Alias(kBuilding), Alias(kSim), kOptInt}, {kFalse}, BuildingBuy},
     {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
     {"AICheckWorkingPlace",
      EN_RUN_WORLD,
      {Alias(kSettlement), kInt, kInt},
      {kFalse},
      AICheckWorkingPlace},
-    {"BuildingInternalLevelUp",
-     EN_RUN_WORLD,
-     {Alias(kBuilding), kInt},
-     {kFalse},
-     BuildingInternalLevelUp},
     {"CFollow",
      EN_RUN_WORLD,
      {Alias(kMover), Alias(kNode), kOptInt, kOptString, kOptFloat, kOptBool, kOptBool},
@@ -543,13 +476,6 @@ constexpr st_Function kFunctions[] = {
      {Alias(kSim), kString, kOptInt, kOptFloat},
      {Number(0)},
      CPlayAnimation},
-    {"FindNearestBuilding",
-     EN_RUN_READER,
-     {Alias(kObject), kOptInt, kOptInt, kOptInt, kBool, kString},
-     {kFalse},
-     FindNearestBuilding},
-    {"StartProduction", EN_RUN_WORLD, {Alias(kSim), Alias(kObject)}, {}, StartProduction},
-    {"StopProduction", EN_RUN_WORLD, {Alias(kSim)}, {}, StopProduction},
     {"CreateScriptcall",
      EN_RUN_WORLD,
      {kString, kFloat, kString, kString, Alias(kSimObject), OptAlias(kSimObject), kOptString},

@@ -11,8 +11,11 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
@@ -20,6 +23,7 @@
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Lookup.h"
 #include "playcore/MeasureSimObject.h"
+#include "playcore/Position.h"
 #include "playcore/ScriptHelpers.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -48,6 +52,7 @@ cl_RootRef* NarrowToOffice(cl_RootRef* object) {
 int MeasureByName(char const* name) { return playcore::lookup::measure::Name2ID(name); }
 int SkillByName(char const* name) { return playcore::lookup::skill::Name2ID(name); }
 int ImpactByName(char const* name) { return playcore::lookup::impact::Name2ID(name); }
+int ItemByName(char const* name) { return playcore::lookup::item::Name2ID(name); }
 int UpgradeByName(char const* name) {
   return cl_Building::GetUpgradeIDFromName(kernel::cl_String(name));
 }
@@ -129,11 +134,16 @@ st_AliasRole const kSettlement{"Settlement", &NarrowTo<cl_Settlement>};
 st_AliasRole const kCart{"Cart", &NarrowTo<cl_Cart>};
 st_AliasRole const kShip{"Ship", &NarrowTo<cl_Ship>};
 st_AliasRole const kOffice{"Office", &NarrowToOffice};
+st_AliasRole const kRoom{"Room", &NarrowTo<cl_Room>};
+st_AliasRole const kPosition{"Position", &NarrowTo<playcore::cl_Position>};
+st_AliasRole const kMover{"Mover", &NarrowTo<cl_MovingSimObject>};
+st_AliasRole const kMarket{"Market", &NarrowTo<cl_Market>};
 
 st_NameKind const kMeasureName{"measure", &MeasureByName, "invalid measure found (%s)."};
 st_NameKind const kSkillName{"skill", &SkillByName, "invalid skill found (%s)."};
 st_NameKind const kImpactName{"impact", &ImpactByName, "invalid impact found (%s)."};
 st_NameKind const kUpgradeName{"upgrade", &UpgradeByName, nullptr};
+st_NameKind const kItemName{"item", &ItemByName, "invalid item found (%s)."};
 
 bool MayChangeWorld() {
   shellkit::cl_LuaScriptMgr* manager = shellkit::cl_LuaScriptMgr::PeekInstance();

@@ -11,9 +11,12 @@
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/ScriptFrame.h"
 #include "orvelgameobjects/Sim.h"
+#include "playcore/AliasDataHolder.h"
 #include "playcore/Game.h"
 #include "playcore/Lookup.h"
+#include "playcore/Position.h"
 #include "playcore/ScriptHelpers.h"
 
 extern "C" {
@@ -132,6 +135,26 @@ cl_OrvelCameraCtrl* GetCameraCtrl() {
 std::vector<services::cl_Variant>& GetSharedArguments() { return g_SharedArguments; }
 
 namespace script {
+
+kernel::cl_CoreNode* ObtainList(cl_Call const& call, int nameIndex) {
+  char const* name = call.GetString(nameIndex, nullptr);
+  playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
+  return name && holder ? holder->ObtainAliasedList(name) : nullptr;
+}
+
+bool HandBackPosition(cl_Call& call, int nameIndex, services::cl_Vector3 const& where, int area) {
+  char const* name = call.GetString(nameIndex, nullptr);
+  playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
+  if (!name || !holder) {
+    call.PushBool(false);
+    return false;
+  }
+  cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position();
+  position->SetPosition(where);
+  position->SetMoveAreaID(area);
+  holder->AddChild(*position);
+  return call.HandBack(nameIndex, position);
+}
 
 void ClearSharedArguments() {
   g_SharedArguments.clear();

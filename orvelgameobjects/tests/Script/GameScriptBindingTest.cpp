@@ -13,11 +13,13 @@
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "playcore/PlaycoreBinding.h"
+#include "playcore/Position.h"
 
 extern "C" {
 #include "lua.h"
@@ -848,6 +850,15 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
       break;
     }
   }
+  // A room and a position for the building functions' roles.
+  for (cl_Building* building : Objects<cl_Building>()) {
+    if (building->GetRoom(0)) {
+      Name("Room", building->GetRoom(0));
+      break;
+    }
+  }
+  cl_SmartPointer<yarvo::playcore::cl_Position> position = new yarvo::playcore::cl_Position();
+  Name("Position", position);
   g_pMisuseLog = &m_Log;
   g_pMisuseHolder = m_spHolder;
   g_MisuseFaults.clear();

@@ -59,6 +59,11 @@ extern st_AliasRole const kSettlement;
 extern st_AliasRole const kCart;
 extern st_AliasRole const kShip;
 extern st_AliasRole const kOffice;
+// Roles of the building, item and movement topics.
+extern st_AliasRole const kRoom;      // cl_Room
+extern st_AliasRole const kPosition;  // playcore::cl_Position
+extern st_AliasRole const kMover;     // cl_MovingSimObject
+extern st_AliasRole const kMarket;    // cl_Market
 
 // A kind of argument given as a number or as a name: names go through the lookup; an unknown
 // name is reported with the text (which holds one %s; null: no report) and reads as -1.
@@ -72,6 +77,7 @@ extern st_NameKind const kMeasureName;  // the measure table, "invalid measure f
 extern st_NameKind const kSkillName;    // the skills, "invalid skill found (%s)."
 extern st_NameKind const kImpactName;   // the impacts, "invalid impact found (%s)."
 extern st_NameKind const kUpgradeName;  // building upgrades, no report
+extern st_NameKind const kItemName;     // the items, "invalid item found (%s)."
 
 enum en_ArgKind : uint8_t {
   EN_ARG_END = 0,  // ends the list

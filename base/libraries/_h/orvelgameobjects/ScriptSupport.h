@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "services/Maths.h"
 #include "services/Variant.h"
 
 struct lua_State;
@@ -46,6 +47,20 @@ int GetParamUpgrade(lua_State* L, int Index);
 
 // The game camera: the module "CameraCtrl" of the game at "\application\game"; null without.
 cl_OrvelCameraCtrl* GetCameraCtrl();
+
+namespace script {
+
+class cl_Call;
+
+// The list alias that argument `nameIndex` names, made in the running script's alias holder when
+// it does not exist yet; null without a name or a holder.
+kernel::cl_CoreNode* ObtainList(cl_Call const& call, int nameIndex);
+
+// Hands a new position at `where` with the area number `area` back under the name argument
+// `nameIndex` gives: the script's alias holder owns it from then on. Pushes whether it was.
+bool HandBackPosition(cl_Call& call, int nameIndex, services::cl_Vector3 const& where, int area);
+
+}  // namespace script
 
 // The shared argument list: filled by SetArg (through GetVariableParameters), read by the
 // message and cutscene functions; kept for the life of the library.
