@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "ViewMask.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
+#include "orvelgameobjects/RemoteKeyCommand.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/WorldPrepare.h"
@@ -207,6 +209,34 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
         text += line + "\n";
     }
     return text;
+  }
+
+  // The calls the binding refused since the last Clear (run outside the step, wrong or missing
+  // arguments, objects that left the world, and any `more` text), one per line.
+  std::string Refusals(std::initializer_list<char const*> more = {}) const {
+    std::string text;
+    for (auto const& record : m_Log.GetRecords()) {
+      std::string const line = record.m_Text;
+      bool refused = false;
+      for (char const* what : {"changes the world outside the simulation step", "wrong parameter",
+                               "too few arguments", "too many arguments", "has left the world"})
+        refused = refused || line.find(what) != std::string::npos;
+      for (char const* what : more) refused = refused || line.find(what) != std::string::npos;
+      if (refused) text += line + "\n";
+    }
+    return text;
+  }
+  // The world's savegame, uncompressed, with each player's view masked: what two peers compare.
+  std::vector<unsigned char> MaskedSave() {
+    return viewmask::WithViewMasked(*m_pWorld,
+                                    [&] { return datapackday::Uncompressed(*m_pWorld); });
+  }
+  // The local player's remote key `key`, through the simulation controller as a player presses it.
+  void PressRemoteKey(int key) {
+    cl_SmartPointer<yarvo::orvelgameobjects::cl_RemoteKeyCommand> command =
+        new yarvo::orvelgameobjects::cl_RemoteKeyCommand();
+    command->m_aiKeyValues[0] = key;
+    m_spController->ProcessCommand(static_cast<yarvo::playcore::cl_Command&>(*command));
   }
 
   yarvo::services::cl_LogCapture m_Log;

@@ -140,23 +140,13 @@ class SimMeasureScripts : public SampleScriptTest {
     m_pGame->AttachModule("GeneralInputCtrl", *orders);
     for (int turn = 0; turn < kTurns; ++turn) {
       if (turn >= 5 && (turn - 5) % kCourtingTurns == 0 && turn < 5 + 8 * kCourtingTurns) {
-        cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
-        key->m_aiKeyValues[0] = kOrderKey;
-        m_spController->ProcessCommand(static_cast<yarvo::playcore::cl_Command&>(*key));
+        PressRemoteKey(kOrderKey);
       }
       Turn();
     }
     run.started = orders->m_Started;
     run.errors = ScriptErrors();
-    for (auto const& record : m_Log.GetRecords()) {
-      std::string const line = record.m_Text;
-      if (line.find("changes the world outside the simulation step") != std::string::npos ||
-          line.find("wrong parameter") != std::string::npos ||
-          line.find("too few arguments") != std::string::npos ||
-          line.find("too many arguments") != std::string::npos ||
-          line.find("has left the world") != std::string::npos)
-        run.refusals += line + "\n";
-    }
+    run.refusals = Refusals();
     if (cast.m_pCourter) {
       run.progress = cast.m_pCourter->GetCourtProgress();
       run.hygiene = cast.m_pLover->GetNeedValue(6);
@@ -169,8 +159,7 @@ class SimMeasureScripts : public SampleScriptTest {
     run.effects = std::to_string(run.progress) + ";" + std::to_string(run.hygiene) + ";" +
                   std::to_string(run.healed) + ";" + std::to_string(run.sleep) + ";" +
                   std::to_string(run.faith) + ";" + std::to_string(run.title);
-    run.save =
-        viewmask::WithViewMasked(*m_pWorld, [&] { return datapackday::Uncompressed(*m_pWorld); });
+    run.save = MaskedSave();
     m_pGame->DetachModule("GeneralInputCtrl");
     EndSample();
     return run;

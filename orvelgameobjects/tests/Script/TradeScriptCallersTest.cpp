@@ -97,9 +97,7 @@ class TradeScriptCallers : public SampleScriptTest {
     m_pGame->AttachModule("GeneralInputCtrl", *orders);
     for (int turn = 0; turn < kTurns; ++turn) {
       if (turn == 5) {
-        cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
-        key->m_aiKeyValues[0] = kOrderKey;
-        m_spController->ProcessCommand(static_cast<yarvo::playcore::cl_Command&>(*key));
+        PressRemoteKey(kOrderKey);
       }
       Turn();
     }
@@ -109,20 +107,10 @@ class TradeScriptCallers : public SampleScriptTest {
     run.traderBread = m_pSim->GetInventory(INVENTORY_STD)->GetItemCnt(kBread);
     run.eaterBread = m_pOther->GetInventory(INVENTORY_STD)->GetItemCnt(kBread);
     run.errors = ScriptErrors();
-    for (auto const& record : m_Log.GetRecords()) {
-      std::string const line = record.m_Text;
-      if (line.find("changes the world outside the simulation step") != std::string::npos ||
-          line.find("wrong parameter") != std::string::npos ||
-          line.find("too few arguments") != std::string::npos ||
-          line.find("too many arguments") != std::string::npos ||
-          line.find("invalid item found") != std::string::npos ||
-          line.find("has left the world") != std::string::npos)
-        run.refusals += line + "\n";
-    }
+    run.refusals = Refusals({"invalid item found"});
     // Which dynasty is this peer's player is each peer's own, never the game's.
     m_pWorld->SetLocalPlayerDynastyId(local);
-    run.save =
-        viewmask::WithViewMasked(*m_pWorld, [&] { return datapackday::Uncompressed(*m_pWorld); });
+    run.save = MaskedSave();
     m_pGame->DetachModule("GeneralInputCtrl");
     EndSample();
     return run;
