@@ -153,3 +153,8 @@ INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua'
 -- Bystanders of deeds (started by the action registry as behaviours): a witness watching a crime
 -- gives way only to measures above interrupt value 5.
 INSERT INTO Measures VALUES (1050, 'WatchCrime', 'ms_WatchCrime.lua', NULL, 13, 0, 5, NULL, NULL, NULL, 100, 0, 0);
+-- Squads: the squad's own measure gathers its members, who wait under the two behaviours until
+-- the squad acts.
+INSERT INTO Measures VALUES (3800, 'SquadGather', 'ms_SquadGather.lua', NULL, 0, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (3801, 'SquadWaitLeader', 'ms_SquadWait.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (3802, 'SquadWaitMember', 'ms_SquadWait.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);

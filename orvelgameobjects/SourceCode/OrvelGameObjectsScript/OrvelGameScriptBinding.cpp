@@ -337,11 +337,6 @@ void OpenPackage(lua_State* state) {
 
 // ---- the main binding's functions
 
-// Movers: objects that walk or drive.
-st_AliasRole const kMover{"Mover", [](cl_RootRef* object) -> cl_RootRef* {
-                            return yarvo::DynamicCast<cl_MovingSimObject>(object);
-                          }};
-
 // DynastyCreate([int Color = -1], bool Player, [int PeerID = 0], string ResultAlias, [bool Shadow =
 // false])
 void DynastyCreate(cl_Call& call) {
@@ -389,33 +384,10 @@ void BuildingBuy(cl_Call& call) {
 // SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
 void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
 
-// AICheckWorkingPlace(alias Settlement, int Type, int Count)
-void AICheckWorkingPlace(cl_Call& call) {
-  auto* settlement = call.Get<cl_Settlement>(1);
-  cl_WorldPrepare preparer;
-  preparer.Init(yarvo::DynamicCast<cl_OrvelWorld>(settlement->GetWorld()));
-  call.PushBool(preparer.AICheckWorkingPlace(settlement, call.GetInt(2), call.GetInt(3)));
-}
-
 // BuildingInternalLevelUp(alias Building, int Proto): the building becomes the prototype at
 // once, its rooms rebuilt; the state "levelingup" ends it so.
 void BuildingInternalLevelUp(cl_Call& call) {
   call.PushBool(call.Get<cl_Building>(1)->InternalLevelUp(call.GetInt(2), true));
-}
-
-// CFollow(alias Mover, alias Node Target, [int Speed = 1], [string TaskName], [float Range = 0],
-// [bool Flag = false], [bool Wait = true]): a move task of the running measure that follows the
-// target and keeps within the range; with Wait the task resumes the running script ("WaitForTask")
-// when it ends (only a scheduled script can be woken). Whether it started.
-void CFollow(cl_Call& call) {
-  char const* task = call.GetString(4, "");
-  shellkit::cl_LuaScript* script = call.GetBool(7, true) ? call.GetScript() : nullptr;
-  if (script && script->GetScheduleType() == shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED)
-    script = nullptr;
-  call.PushBool(call.Get<cl_MovingSimObject>(1)->MoveTo(
-      script, call.GetMeasure(), call.Get<kernel::cl_CoreNode>(2),
-      en_SimMoveSpeed(call.GetInt(3, EN_SIMMOVESPEED_WALK)), *task ? task : nullptr, true,
-      call.GetFloat(5, 0.0f), nullptr, call.GetBool(6, false), false));
 }
 
 // CPlayAnimation(alias Sim, string Name, [int Layer = 0], [float Speed = 1.0]): plays the
@@ -586,21 +558,11 @@ constexpr st_Function kFunctions[] = {
     {"DynastyAddMember", EN_RUN_WORLD, {Alias(kDynasty), Alias(kSim)}, {kFalse}, DynastyAddMember},
     {"BuildingBuy", EN_RUN_WORLD, {Alias(kBuilding), Alias(kSim), kOptInt}, {kFalse}, BuildingBuy},
     {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
-    {"AICheckWorkingPlace",
-     EN_RUN_WORLD,
-     {Alias(kSettlement), kInt, kInt},
-     {kFalse},
-     AICheckWorkingPlace},
     {"BuildingInternalLevelUp",
      EN_RUN_WORLD,
      {Alias(kBuilding), kInt},
      {kFalse},
      BuildingInternalLevelUp},
-    {"CFollow",
-     EN_RUN_WORLD,
-     {Alias(kMover), Alias(kNode), kOptInt, kOptString, kOptFloat, kOptBool, kOptBool},
-     {kFalse},
-     CFollow},
     {"CPlayAnimation",
      EN_RUN_WORLD,
      {Alias(kSim), kString, kOptInt, kOptFloat},

@@ -52,11 +52,11 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
     EN_MOVESTATUS_PAUSED = 8,
     EN_MOVESTATUS_PATHERROR_OTHER = 100,
     EN_MOVESTATUS_PATHERROR_106 = 101,
-    EN_MOVESTATUS_ERROR_ENTERAREA = 102,    // the next map refused the object at a transition
+    EN_MOVESTATUS_ERROR_ENTERAREA = 102,  // the next map refused the object at a transition
     EN_MOVESTATUS_ERROR_NOFOLLOWTARGET = 103,
-    EN_MOVESTATUS_ERROR_UNREACHABLE = 105,  // no session, or the search found no way
-    EN_MOVESTATUS_ERROR_NOTRANSITION = 106, // the path announced a transition it does not hold
-    EN_MOVESTATUS_ERROR_SESSIONLOST = 107,  // the session was gone after a transition
+    EN_MOVESTATUS_ERROR_UNREACHABLE = 105,   // no session, or the search found no way
+    EN_MOVESTATUS_ERROR_NOTRANSITION = 106,  // the path announced a transition it does not hold
+    EN_MOVESTATUS_ERROR_SESSIONLOST = 107,   // the session was gone after a transition
     EN_MOVESTATUS_PATHERROR_103 = 108,
     EN_MOVESTATUS_ERROR_NOTREADY = 109,
     EN_MOVESTATUS_PATHERROR_100 = 110,
@@ -76,7 +76,8 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // ---- life cycle ----
   // False without behaviour or object, or when the object's world has no path finder. Then
   // calls the behaviour's Init with this controller.
-  bool Init(cl_SmartPointer<i_MovementBehavior> behavior, cl_MovingSimObject* object, drawcore::i_Object3D* body);
+  bool Init(cl_SmartPointer<i_MovementBehavior> behavior, cl_MovingSimObject* object,
+            drawcore::i_Object3D* body);
   bool CleanUp();
   // The owner's physics data were set up again (after loading): the next update sets the
   // stored target again, since the path session is not saved.
@@ -91,13 +92,15 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // ---- targets and movement ----
   // Target area and position; a range of 0 or less selects the defaults; the second distance
   // is kept and passed on; the object to follow and the node to face after arrival.
-  en_MovementStatus SetTarget(int area, services::cl_Vector3 const& target, float range, float secondDistance,
-                              cl_MovingSimObject* follow, kernel::cl_CoreNode* rotationTarget, bool forceRotation);
+  en_MovementStatus SetTarget(int area, services::cl_Vector3 const& target, float range,
+                              float secondDistance, cl_MovingSimObject* follow,
+                              kernel::cl_CoreNode* rotationTarget, bool forceRotation);
   // A stroll target within the radius: at most 41 draws of the world's generator.
   en_MovementStatus SetRandomTarget(float radius);
   // One update of dt seconds; position and rotation (Euler degrees, y the heading) change in
   // place.
-  en_MovementStatus ProcessUpdate(float dt, services::cl_Vector3& position, services::cl_Vector3& rotation);
+  en_MovementStatus ProcessUpdate(float dt, services::cl_Vector3& position,
+                                  services::cl_Vector3& rotation);
   // Searches again from the session's current start; the fraction of the current segment
   // already walked goes to `resumeFraction`.
   en_MovementStatus ReprocessTarget(services::cl_Vector3 const& position, float& resumeFraction);
@@ -148,9 +151,9 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
 
   // ---- forwarded to the behaviour (the value after the arrow without one) ----
   void SetSimMovement(en_SimMove move);
-  float SetSimStance(en_SimStance stance);  // 0.0
-  int GetSimStance() const;                 // -1
-  int GetSimTargetStance() const;           // -1
+  float SetSimStance(en_SimStance stance);     // 0.0
+  int GetSimStance() const;                    // -1
+  int GetSimTargetStance() const;              // -1
   float SetActivity(en_SimActivity activity);  // -1.0
   // "wagondraw" 1 … "hobble" 19, exact; an unknown name is 0 (no activity).
   float SetActivity(kernel::cl_String const& name);  // -1.0
@@ -162,6 +165,8 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   void InitRenderData();
 
   // ---- terrain and speed (area -1: the owner's move area) ----
+  // The preference pattern the behaviour walks the area with; -1 without a behaviour.
+  int GetPrefPatternID(int area) const { return PatternID(area, false); }
   // The pattern's run, sneak or walk speed; 300.0 without behaviour or path finder.
   float GetMoveSpeed(en_SimMoveSpeed speed, int area);
   float GetReachPrecision(int area);
@@ -173,7 +178,8 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // -1.0 when not initialised or without map; the owner's own height when it keeps it.
   float GetTerrainHeight(services::cl_Vector3 const& position, bool flagA, bool flagB);
   // The pitch of the line between the two points on the ground; -1.0 without map.
-  float GetTerrainSlope(services::cl_Vector3 const& a, services::cl_Vector3 const& b, bool flagA, bool flagB);
+  float GetTerrainSlope(services::cl_Vector3 const& a, services::cl_Vector3 const& b, bool flagA,
+                        bool flagB);
   // Brings `remaining` into (-180, 180] and takes at most `maxStep` of it: the step taken.
   static float InterpolateRotation(float& remaining, float maxStep);
 
@@ -182,7 +188,8 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   void LeaveArea() { m_iCurrentArea = 0; }
 
  private:
-  en_MovementStatus HandlePathStates(playcore::en_PathProcessingState pathState, services::cl_Vector3& position);
+  en_MovementStatus HandlePathStates(playcore::en_PathProcessingState pathState,
+                                     services::cl_Vector3& position);
   en_MovementStatus CheckReached(services::cl_Vector3& position, float endDist, float threshold);
   void UpdateFollow(float dt, services::cl_Vector3 const& position, float threshold);
   void PassTransition(services::cl_Vector3& position);
