@@ -21,7 +21,7 @@ namespace {
 using namespace samplescript;
 
 constexpr int32_t kOrderKey = 76;
-constexpr int kTurns = 600;
+constexpr int kTurns = 1500;
 
 // The orders, given inside the simulation step as a key command every peer executes.
 class cl_Orders : public yarvo::playcore::cl_GameModule {

@@ -1,16 +1,15 @@
--- A squad's own measure: it waits until every place is ready, then the leader walks to the
--- destination (the measure's target) with the members following, and the squad ends.
+-- A squad's own measure: it waits until every place is ready, then names its destination (the
+-- measure's target) as the new meeting place, which sends the leader there with the members
+-- following. The squad ends when the leader has arrived, or after two minutes.
 function Run()
   SquadWait("owner")
-  if AliasExists("Destination") and SquadGetLeader("owner", "Leader") then
-    local count = SquadGetMemberCount("owner")
-    for place = 1, count - 1 do
-      if SquadGetMember("owner", place, "Follower") then
-        CFollow("Follower", "Leader", 1, "", 150, false, false)
-      end
-    end
-    if CMoveTo("Leader", "Destination", 1, "", 100, true) then
-      WaitForMessage("WaitForTask")
+  if AliasExists("Destination") and GetPosition("Destination", "Goal") then
+    SquadSetMeetingPlace("owner", "Goal")
+    local waited = 0
+    while waited < 120 and SquadGetLeader("owner", "Leader") and
+          GetDistance("Leader", "Goal") > 300 do
+      Sleep(1)
+      waited = waited + 1
     end
   end
   SquadDestroy("owner")
