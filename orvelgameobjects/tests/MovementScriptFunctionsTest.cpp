@@ -265,6 +265,10 @@ TEST_F(MovementScript, ASquadGathersUnderItsLeaderAndEnds) {
   EXPECT_EQ(Value("SquadGetMemberCount('Squad', true)"), "2");
   EXPECT_EQ(Value("SquadGetVacantPlace('Squad')"), std::to_string(squad->GetVacantPlace()));
   EXPECT_GE(squad->GetVacantPlace(), 2);
+  // The dynasty finds its squad by the first vacant place.
+  EXPECT_EQ(Value("DynastyFindSquad('OtherDynasty', 'Found')"),
+            std::to_string(squad->GetVacantPlace()));
+  EXPECT_EQ(Value("GetID('Found')"), std::to_string(squad->GetID()));
   // Every place ready: the squad executes.
   RunLua("for place = 0, 9 do SquadSetReady('Squad', place, true) end");
   EXPECT_EQ(Value("SquadIsReady('Squad')"), "true");
@@ -302,6 +306,25 @@ TEST_F(MovementScript, ALeaderLetGoOrReplacedEndsItsSquad) {
   // An unknown measure starts no squad.
   EXPECT_EQ(Value("SquadCreate('Other', 'NoSuchMeasure')"), "false");
   EXPECT_NE(TakeWarnings().find("invalid measure found (NoSuchMeasure)."), std::string::npos);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A planning tree runs by name for an object, with or without pairs; an unknown name runs
+// nothing.
+TEST_F(MovementScript, APlanRunsByNameForOneObject) {
+  ASSERT_TRUE(StartSample());
+  EXPECT_EQ(Value("AIExecutePlan('Other', 'NoSuchPlan')"), "false");
+  EXPECT_EQ(m_pOther->SquadGet(), nullptr);
+  EXPECT_EQ(Value("AIExecutePlan('Other', 'Squad')"), "true");
+  ASSERT_NE(m_pOther->SquadGet(), nullptr);
+  EXPECT_EQ(m_pOther->SquadGet()->GetMemberCount(), 1);
+  // The pairs: the member named by an alias of the caller joins; a key without a value ends
+  // the reading.
+  EXPECT_EQ(Value("AIExecutePlan('Other', 'Squad', 'Size', 2, 'Member', 'Sim', 'Hurry', true, "
+                  "'Dangling')"),
+            "true");
+  ASSERT_NE(m_pOther->SquadGet(), nullptr);
+  EXPECT_EQ(m_pSim->SquadGet(), m_pOther->SquadGet());
   EXPECT_EQ(ScriptErrors(), "");
 }
 
