@@ -156,3 +156,8 @@ INSERT INTO Measures VALUES (1050, 'WatchCrime', 'ms_WatchCrime.lua', NULL, 13, 
 -- A computer dynasty's hiring for one of its workshops (the target): the town's best candidate,
 -- taken on with the hiring fee paid.
 INSERT INTO Measures VALUES (3552, 'HireWorker', 'ms_HireWorker.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 45, 0, 0);
+-- Squads: the squad's own measure gathers its members, who wait under the two behaviours until
+-- the squad acts.
+INSERT INTO Measures VALUES (3800, 'SquadGather', 'ms_SquadGather.lua', NULL, 0, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (3801, 'SquadWaitLeader', 'ms_SquadWait.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (3802, 'SquadWaitMember', 'ms_SquadWait.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);

@@ -23,9 +23,7 @@ namespace yarvo::orvelgameobjects::script {
 
 namespace {
 
-st_AliasRole const kCredit{"Credit", [](cl_RootRef* object) -> cl_RootRef* {
-                             return yarvo::DynamicCast<cl_Credit>(object);
-                           }};
+st_AliasRole const kCredit{"Credit", &NarrowTo<cl_Credit>};
 
 // The dynasty of the object of argument `index`; null when it has none.
 cl_Dynasty* DynastyOf(cl_Call& call, int index) {

@@ -340,29 +340,6 @@ void OpenPackage(lua_State* state) {
 // SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
 void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
 
-// AICheckWorkingPlace(alias Settlement, int Type, int Count)
-void AICheckWorkingPlace(cl_Call& call) {
-  auto* settlement = call.Get<cl_Settlement>(1);
-  cl_WorldPrepare preparer;
-  preparer.Init(yarvo::DynamicCast<cl_OrvelWorld>(settlement->GetWorld()));
-  call.PushBool(preparer.AICheckWorkingPlace(settlement, call.GetInt(2), call.GetInt(3)));
-}
-
-// CFollow(alias Mover, alias Node Target, [int Speed = 1], [string TaskName], [float Range = 0],
-// [bool Flag = false], [bool Wait = true]): a move task of the running measure that follows the
-// target and keeps within the range; with Wait the task resumes the running script ("WaitForTask")
-// when it ends (only a scheduled script can be woken). Whether it started.
-void CFollow(cl_Call& call) {
-  char const* task = call.GetString(4, "");
-  shellkit::cl_LuaScript* script = call.GetBool(7, true) ? call.GetScript() : nullptr;
-  if (script && script->GetScheduleType() == shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED)
-    script = nullptr;
-  call.PushBool(call.Get<cl_MovingSimObject>(1)->MoveTo(
-      script, call.GetMeasure(), call.Get<kernel::cl_CoreNode>(2),
-      en_SimMoveSpeed(call.GetInt(3, EN_SIMMOVESPEED_WALK)), *task ? task : nullptr, true,
-      call.GetFloat(5, 0.0f), nullptr, call.GetBool(6, false), false));
-}
-
 // CPlayAnimation(alias Sim, string Name, [int Layer = 0], [float Speed = 1.0]): plays the
 // animation once and gives its length in seconds; 0, playing nothing, for no name, while the sim
 // walks or for a layer below 0. Waiting for it is the script's business.
@@ -461,16 +438,6 @@ void SetArg(cl_Call& call) {
 
 constexpr st_Function kFunctions[] = {
     {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
-    {"AICheckWorkingPlace",
-     EN_RUN_WORLD,
-     {Alias(kSettlement), kInt, kInt},
-     {kFalse},
-     AICheckWorkingPlace},
-    {"CFollow",
-     EN_RUN_WORLD,
-     {Alias(kMover), Alias(kNode), kOptInt, kOptString, kOptFloat, kOptBool, kOptBool},
-     {kFalse},
-     CFollow},
     {"CPlayAnimation",
      EN_RUN_WORLD,
      {Alias(kSim), kString, kOptInt, kOptFloat},

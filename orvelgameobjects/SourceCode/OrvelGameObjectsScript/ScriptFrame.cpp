@@ -37,11 +37,6 @@ namespace yarvo::orvelgameobjects::script {
 
 namespace {
 
-template <class T>
-cl_RootRef* NarrowTo(cl_RootRef* object) {
-  return yarvo::DynamicCast<T>(object);
-}
-
 // A sim stands for the office it holds.
 cl_RootRef* NarrowToOffice(cl_RootRef* object) {
   if (auto* office = yarvo::DynamicCast<cl_Office>(object)) return office;

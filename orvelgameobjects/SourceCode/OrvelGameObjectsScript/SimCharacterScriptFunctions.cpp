@@ -24,11 +24,6 @@ namespace yarvo::orvelgameobjects::script {
 
 namespace {
 
-// Movers: objects that walk or drive.
-st_AliasRole const kSimMover{"Mover", [](cl_RootRef* object) -> cl_RootRef* {
-                               return yarvo::DynamicCast<cl_MovingSimObject>(object);
-                             }};
-
 // A sim told to do nothing stays idle this long (game hours) when the script asks for the
 // default (-1).
 constexpr float kDefaultLockTime = 0.5f;
@@ -383,7 +378,7 @@ constexpr st_Function kFunctions[] = {
     {"SimStartIdleMeasure", EN_RUN_WORLD, {Alias(kSim)}, {kFalse}, SimStartIdleMeasure},
     {"SimStopMeasure", EN_RUN_WORLD, {Alias(kMeasureObject)}, {kFalse}, SimStopMeasure},
     {"SimResumePreFightMeasure", EN_RUN_WORLD, {Alias(kSim)}, {kFalse}, SimResumePreFightMeasure},
-    {"SimBeamMeUp", EN_RUN_WORLD, {Alias(kSimMover), Alias(kNode), kOptBool}, {}, SimBeamMeUp},
+    {"SimBeamMeUp", EN_RUN_WORLD, {Alias(kMover), Alias(kNode), kOptBool}, {}, SimBeamMeUp},
     // places, pay and crimes
     {"SimGetAssignedAreaID", EN_RUN_READER, {Alias(kSim)}, {Number(-1)}, SimGetAssignedAreaID},
     {"SimGetAssignedArea", EN_RUN_READER, {Alias(kSim), kString}, {kFalse}, SimGetAssignedArea},

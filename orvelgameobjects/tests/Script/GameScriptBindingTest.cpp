@@ -12,12 +12,15 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SimSchedule.h"
+#include "playcore/Lookup.h"
 #include "playcore/PlaycoreBinding.h"
 #include "playcore/Position.h"
 
@@ -844,6 +847,17 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
   ship->InitByType(EN_CT_FISHERBOOT);
   Name("Cart", cart);
   Name("Ship", ship);
+  // The movement topic's roles: a place, a vehicle, a resource and a squad.
+  cl_SmartPointer<yarvo::playcore::cl_Position> place = new yarvo::playcore::cl_Position("Place");
+  Name("Position", place);
+  Name("Vehicle", cart);
+  std::vector<cl_OrvelResource*> resources = Objects<cl_OrvelResource>();
+  ASSERT_FALSE(resources.empty());
+  Name("Resource", resources.front());
+  ASSERT_NE(m_pOther->SquadCreate(yarvo::playcore::lookup::measure::Name2ID("SquadGather"), nullptr,
+                                  "SquadWaitLeader", "SquadWaitMember"),
+            nullptr);
+  Name("Squad", m_pOther->SquadGet());
   for (cl_Sim* sim : Objects<cl_Sim>()) {
     if (sim->GetOffice()) {
       Name("Office", sim);

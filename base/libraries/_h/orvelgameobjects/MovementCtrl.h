@@ -165,6 +165,8 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   void InitRenderData();
 
   // ---- terrain and speed (area -1: the owner's move area) ----
+  // The preference pattern the behaviour walks the area with; -1 without a behaviour.
+  int GetPrefPatternID(int area) const { return PatternID(area, false); }
   // The pattern's run, sneak or walk speed; 300.0 without behaviour or path finder.
   float GetMoveSpeed(en_SimMoveSpeed speed, int area);
   float GetReachPrecision(int area);

@@ -47,6 +47,12 @@ struct st_AliasRole {
   cl_RootRef* (*m_Narrow)(cl_RootRef* object);
 };
 
+// The role function of a role that takes objects of class T (and classes derived from it).
+template <class T>
+cl_RootRef* NarrowTo(cl_RootRef* object) {
+  return yarvo::DynamicCast<T>(object);
+}
+
 // The roles every topic shares. Office narrows a sim to the office it holds.
 extern st_AliasRole const kObject;         // cl_OrvelObject: any game object
 extern st_AliasRole const kSimObject;      // cl_SimObject
