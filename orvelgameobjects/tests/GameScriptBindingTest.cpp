@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SampleScriptFixture.h"
+#include "orvelgameobjects/AIMeasure.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Inventory.h"
@@ -18,6 +20,7 @@
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "playcore/PlaycoreBinding.h"
+#include "playcore/Position.h"
 
 extern "C" {
 #include "lua.h"
@@ -842,6 +845,13 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
   ship->InitByType(EN_CT_FISHERBOOT);
   Name("Cart", cart);
   Name("Ship", ship);
+  // The measure functions' roles: a measure held for a script, a deed's data, a position.
+  cl_SmartPointer<cl_AIMeasure> aiMeasure = new cl_AIMeasure();
+  cl_SmartPointer<cl_ActionData> actionData = new cl_ActionData();
+  cl_SmartPointer<yarvo::playcore::cl_Position> position = new yarvo::playcore::cl_Position();
+  Name("AIMeasure", aiMeasure);
+  Name("ActionData", actionData);
+  Name("Position", position);
   for (cl_Sim* sim : Objects<cl_Sim>()) {
     if (sim->GetOffice()) {
       Name("Office", sim);
