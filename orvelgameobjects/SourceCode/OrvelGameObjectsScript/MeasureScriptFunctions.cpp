@@ -20,6 +20,7 @@
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "playcore/AliasDataHolder.h"
+#include "playcore/Lookup.h"
 #include "playcore/Measure.h"
 #include "playcore/MeasureSimObject.h"
 #include "services/Database.h"
@@ -109,7 +110,9 @@ void SystemGetMeasureName(cl_Call& call) {
   playcore::cl_Measure* measure = call.GetMeasure();
   if (!measure) return call.PushString("???");
   kernel::cl_String const name = measure->GetDBName();
-  call.PushString(TextOf(name));
+  if (*TextOf(name)) return call.PushString(TextOf(name));
+  char const* byID = playcore::lookup::measure::ID2Name(measure->GetID());
+  call.PushString(byID && *byID ? byID : "???");
 }
 
 playcore::en_MeasureDisableMode ModeArg(cl_Call& call, int index) {
@@ -177,9 +180,11 @@ void MeasureRun(cl_Call& call) {
   bool const own = context && context->GetID() == object->GetID();
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
   if (!measure->InitByDatabaseID(id)) return call.PushString("ErrorOnInit");
-  kernel::cl_String const name = measure->GetDBName();
+  char const* measureName = playcore::lookup::measure::ID2Name(id);
+  char const* objectName = object->GetName(true);
   services::cl_LogSystem::GetInstance()->LogMessage("Script", "Executing Measure %s on %s",
-                                                    TextOf(name), object->GetName());
+                                                    measureName ? measureName : "",
+                                                    objectName ? objectName : "");
   int const dynasty = cl_AIMeasure::SetDynastyAlias(measure, object, holder);
   if (!object->StartMeasure(*measure, target, dynasty, playcore::EN_MEASURE_DRIVER_STATE, nullptr,
                             force))
