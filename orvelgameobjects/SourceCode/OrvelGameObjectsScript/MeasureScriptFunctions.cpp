@@ -67,7 +67,7 @@ char const* RawString(cl_Call& call, int index) {
 // The running script's measure identifier; -1 without one.
 int RunningMeasureID(cl_Call& call) {
   playcore::cl_Measure* measure = call.GetMeasure();
-  return measure ? measure->GetID() : -1;
+  return measure ? measure->GetEntryId() : -1;
 }
 
 // ---- measures of an object
@@ -111,7 +111,7 @@ void SystemGetMeasureName(cl_Call& call) {
   if (!measure) return call.PushString("???");
   kernel::cl_String const name = measure->GetDBName();
   if (*TextOf(name)) return call.PushString(TextOf(name));
-  char const* byID = playcore::lookup::measure::ID2Name(measure->GetID());
+  char const* byID = playcore::lookup::measure::ID2Name(measure->GetEntryId());
   call.PushString(byID && *byID ? byID : "???");
 }
 
