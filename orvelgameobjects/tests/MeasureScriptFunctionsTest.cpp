@@ -6,6 +6,7 @@
 
 #include "SampleScriptFixture.h"
 #include "orvelgameobjects/AIMeasure.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "playcore/Measure.h"
@@ -224,6 +225,32 @@ TEST_F(MeasureScriptFunctions, CommandStructureGivesAndTakesTheCommandersBonus) 
   EXPECT_EQ(LuaText("taken"), "true");
   EXPECT_EQ(LuaText("again"), "false");
   for (cl_Sim* sim : people) EXPECT_EQ(Entries(*sim, kMoveSpeed, id), "");
+}
+
+// A deed committed by a script at a place is handed back, locked and stopped; a stop answers
+// whether there was a running deed of that name to stop.
+TEST_F(MeasureScriptFunctions, DeedsAreCommittedLockedAndStopped) {
+  ASSERT_TRUE(StartSample());
+  RunLua(
+      "committed = CommitAction('theft', 'Sim', 'Other', 'Sim', nil, 'Deed') "
+      "running = ActionIsStopped('Deed') locked = ActionLock('Deed', 1) "
+      "stopped = StopAction('theft', 'Sim') isStopped = ActionIsStopped('Deed') "
+      "again = StopAction('theft', 'Sim') none = ActionIsStopped() "
+      "unknown = CommitAction('juggling', 'Sim', 'Other') noName = CommitAction(nil, 'Sim', "
+      "'Other')");
+  EXPECT_EQ(LuaText("committed"), "true");
+  auto* deed = yarvo::DynamicCast<cl_ActionData>(m_spHolder->GetAlias("Deed"));
+  ASSERT_NE(deed, nullptr);
+  EXPECT_EQ(deed->m_Lock, 1);
+  EXPECT_EQ(LuaText("running"), "false");
+  EXPECT_EQ(LuaText("locked"), "true");
+  EXPECT_EQ(LuaText("stopped"), "true");
+  EXPECT_EQ(LuaText("isStopped"), "true");
+  EXPECT_EQ(LuaText("again"), "false");
+  EXPECT_EQ(LuaText("none"), "true");
+  // An unknown deed is remembered by nobody but is no misuse; without a name there is no deed.
+  EXPECT_EQ(LuaText("unknown"), "true");
+  EXPECT_EQ(LuaText("noName"), "false");
 }
 
 }  // namespace

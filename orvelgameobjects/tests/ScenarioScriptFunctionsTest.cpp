@@ -7,10 +7,14 @@
 #include "LockstepFixture.h"
 #include "SampleScriptFixture.h"
 #include "orvelgameobjects/AI.h"
+#include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "playcore/GameState.h"
 #include "playcore/LoadingScreen.h"
+#include "playcore/Position.h"
+#include "playcore/ScriptRunContext.h"
 
 extern "C" {
 #include "lua.h"
@@ -183,6 +187,50 @@ TEST_F(ScenarioScriptFunctions, RandomPicksDrawFromTheWorldsGenerator) {
   EXPECT_NE(first.find(';'), std::string::npos);
 }
 
+// Positions, resources and carts made from scripts; a resource needs a holder to be named in,
+// or none is made at all.
+TEST_F(ScenarioScriptFunctions, PositionsResourcesAndCartsAreMadeAndHandedBack) {
+  ASSERT_TRUE(StartSample());
+  size_t const resources = Objects<cl_OrvelResource>().size();
+  size_t const carts = Objects<cl_Cart>().size();
+  RunLua(
+      "made = ScenarioCreatePosition(100, 120, 'Here') "
+      "resource = ScenarioCreateResource('Here', 'HerbMeadow', 'Herbs') "
+      "byNumber = ScenarioCreateResource('Here', 1, 'Herbs2') "
+      "cart = ScenarioCreateCart(EN_CT_OX, nil, 'Here', 'Ox') "
+      "found = ScenarioFindPosition('Building', 1500, EN_POSTYPE_GROUND, 0, -1, 0, -1, 'Found')");
+  EXPECT_EQ(LuaText("made"), "true");
+  auto* here = yarvo::DynamicCast<yarvo::playcore::cl_Position>(m_spHolder->GetAlias("Here"));
+  ASSERT_NE(here, nullptr);
+  EXPECT_EQ(here->GetPosition().x, 100.0f);
+  EXPECT_EQ(here->GetPosition().z, 120.0f);
+  EXPECT_EQ(here->GetMoveAreaID(), m_pWorld->GetTerrainID());
+  EXPECT_EQ(LuaText("resource"), "true");
+  EXPECT_EQ(LuaText("byNumber"), "true");
+  EXPECT_EQ(Objects<cl_OrvelResource>().size(), resources + 2);
+  EXPECT_EQ(LuaText("cart"), "true");
+  EXPECT_EQ(Objects<cl_Cart>().size(), carts + 1);
+  EXPECT_EQ(LuaText("found"), "true");
+  EXPECT_NE(yarvo::DynamicCast<yarvo::playcore::cl_Position>(m_spHolder->GetAlias("Found")),
+            nullptr);
+  // Without a holder: nothing is made.
+  m_spContext = new yarvo::playcore::cl_ScriptRunContext(m_pSim, nullptr, nullptr);
+  RunLua("unnamed = ScenarioCreateResource('', 'HerbMeadow', 'Lost')");
+  EXPECT_EQ(LuaText("unnamed"), "false");
+  EXPECT_EQ(Objects<cl_OrvelResource>().size(), resources + 2);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A script's debug text reaches the log as it stands: never read as a format.
+TEST_F(ScenarioScriptFunctions, DebugTextIsLoggedAsPlainText) {
+  ASSERT_TRUE(StartSample());
+  RunLua("OutputDebugString('100%s done, %d left %n')");
+  bool seen = false;
+  for (auto const& record : m_Log.GetRecords())
+    if (std::string(record.m_Text) == "100%s done, %d left %n") seen = true;
+  EXPECT_TRUE(seen);
+}
+
 // Ending a campaign shows the loading screen and asks the game for the start menu; only a won
 // campaign is recorded.
 TEST_F(ScenarioScriptFunctions, CampaignExitGoesThroughTheGameStateCommand) {
@@ -205,6 +253,15 @@ TEST_F(ScenarioScriptFunctions, CampaignExitGoesThroughTheGameStateCommand) {
   RunLua("CampaignExit(true)");
   EXPECT_NE(TakeWarnings().find("setting UserConfig/cp_sample_-1 not set"), std::string::npos);
   EXPECT_EQ(m_pGame->m_Commands.size(), 2u);
+  // The sample campaign's first mission ends it so.
+  cl_LuaScriptMgr::GetInstance()->StartScript("Campaign/_Missions/Sample_1.lua", "End", m_spContext,
+                                              i_Script::EN_SCHEDULE_UNSCHEDULED,
+                                              static_cast<char const*>(nullptr));
+  ASSERT_EQ(m_pGame->m_Commands.size(), 3u);
+  EXPECT_NE(
+      yarvo::DynamicCast<yarvo::playcore::cl_ChangeGameStateCommand>(m_pGame->m_Commands[2].Get()),
+      nullptr);
+  EXPECT_EQ(ScriptErrors(), "");
   screen->HideLoadingScreen(0);
 }
 

@@ -338,12 +338,14 @@ void CommitAction(cl_Call& call) {
   call.PushBool(true);
 }
 
-// StopAction(string Action, alias Object): whether the object had such an action to stop.
+// StopAction(string Action, alias Object): whether the object had such a deed running to stop.
 void StopAction(cl_Call& call) {
   auto* object = call.Get<cl_OrvelObject>(2);
   char const* name = call.GetString(1);
   cl_Action* actions = ActionClass(yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld()));
-  if (!actions || !actions->FindAction(object, name)) return call.PushBool(false);
+  // A stopped deed stays a while for its witnesses: only a deed still running is stopped now.
+  cl_ActionData* running = actions ? actions->FindAction(object, name) : nullptr;
+  if (!running || running->m_Stopped) return call.PushBool(false);
   actions->StopAction(object, name, en_ActionStopMode(0));
   call.PushBool(true);
 }
