@@ -8,7 +8,11 @@
 #include "orvelgameobjects/AIMeasure.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Cart.h"
+#include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
 #include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/Measure.h"
 
 extern "C" {
@@ -251,6 +255,31 @@ TEST_F(MeasureScriptFunctions, DeedsAreCommittedLockedAndStopped) {
   // An unknown deed is remembered by nobody but is no misuse; without a name there is no deed.
   EXPECT_EQ(LuaText("unknown"), "true");
   EXPECT_EQ(LuaText("noName"), "false");
+}
+
+// Outdoors a named piece of the world's scene is hidden and shown again; a name the scene lacks
+// hides nothing.
+TEST_F(MeasureScriptFunctions, HideAndShowAPieceOfTheScene) {
+  ASSERT_TRUE(StartSample());
+  auto* terrain = yarvo::DynamicCast<cl_Terrain>(m_pWorld->GetTerrain());
+  ASSERT_TRUE(terrain && terrain->GetGround() && terrain->GetGround()->GetWorld());
+  yarvo::drawcore::i_Scene3D* scene = terrain->GetGround();
+  cl_SmartPointer<yarvo::drawcore::i_Object3D> banner =
+      scene->GetWorld()->LoadModel("Editor/edgemarker.nif");
+  ASSERT_NE(banner, nullptr);
+  banner->SetName("Banner");
+  ASSERT_TRUE(scene->AddObject(banner));
+  m_pWorld->SetTerrain3D(scene);
+  RunLua("hidden = HideObject('Sim', 'Banner') missing = HideObject('Sim', 'Nothing')");
+  EXPECT_EQ(LuaText("hidden"), "true");
+  EXPECT_EQ(LuaText("missing"), "false");
+  EXPECT_EQ(banner->GetValueInt("Hidden"), 1);
+  // Presentation only: it runs outside the simulation step too.
+  RunLua("shown = ShowObject('Sim', 'Banner')", false);
+  EXPECT_EQ(LuaText("shown"), "true");
+  EXPECT_EQ(banner->GetValueInt("Hidden"), 0);
+  scene->RemoveObject(banner);
+  m_pWorld->SetTerrain3D(nullptr);
 }
 
 }  // namespace
