@@ -5,6 +5,7 @@
 // the same bytes, and a loaded world saves the bytes it was loaded from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "SampleScriptFixture.h"
@@ -155,7 +156,7 @@ TEST_F(MeasureScriptCallers, TheRepairKeepsItsRepeatTimer) {
 }
 
 // Two worlds of one seed play the callers alike; a loaded world saves what it was loaded from,
-// states, state impacts, impacts and repeat timers included.
+// states, state impacts, impacts, repeat timers and a state script's game timer included.
 TEST_F(MeasureScriptCallers, TwoWorldsOfOneSeedSaveAlikeAndALoadedWorldSavesItsBytes) {
   auto play = [&] {
     m_Log.Clear();
@@ -176,6 +177,9 @@ TEST_F(MeasureScriptCallers, TwoWorldsOfOneSeedSaveAlikeAndALoadedWorldSavesItsB
   EXPECT_EQ(m_pOther->GetStateImpact("no_action"), STATE_SICK);
   EXPECT_GT(m_pBuilding->GetRepeatTimer("_MRT_740"), 0);
   datapackday::t_Bytes const plain = datapackday::Uncompressed(*m_pWorld);
+  // The sick state's game timer is saved with the state's script.
+  std::string const timer = "GameTimerEndtime";
+  EXPECT_NE(std::search(plain.begin(), plain.end(), timer.begin(), timer.end()), plain.end());
   EndSample();
   datapackday::t_Bytes const second = play();
   EndSample();

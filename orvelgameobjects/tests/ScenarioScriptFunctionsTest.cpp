@@ -231,6 +231,32 @@ TEST_F(ScenarioScriptFunctions, DebugTextIsLoggedAsPlainText) {
   EXPECT_TRUE(seen);
 }
 
+// Outside the simulation step the clock and the scenario answer, their setters change nothing
+// and the campaign's end, which goes through the game-state command, still goes.
+TEST_F(ScenarioScriptFunctions, SettersKeepToTheStepReadersAndTheCampaignsEndDoNot) {
+  ASSERT_TRUE(StartSample());
+  TakeWarnings();
+  m_pGame->m_Commands.clear();
+  RunLua(
+      "set = SetTime(2, 1500, 9, 0) paused = ScenarioPauseAI(true) round = GetRound() "
+      "count = ScenarioGetObjects('Sim', 1, 'One') ended = CampaignExit(false)",
+      false);
+  EXPECT_EQ(LuaText("set"), "false");
+  EXPECT_EQ(LuaText("paused"), "false");
+  EXPECT_EQ(LuaText("round"), "0");
+  EXPECT_EQ(LuaText("count"), "1");
+  EXPECT_EQ(LuaText("ended"), "true");
+  EXPECT_EQ(m_pWorld->GetStartYear(), 1400);
+  EXPECT_FALSE(yarvo::DynamicCast<cl_AI>(m_pWorld->GetAI())->IsPaused());
+  EXPECT_EQ(m_pGame->m_Commands.size(), 1u);
+  std::string const warnings = TakeWarnings();
+  EXPECT_NE(warnings.find("SetTime: changes the world outside the simulation step"),
+            std::string::npos);
+  EXPECT_NE(warnings.find("ScenarioPauseAI: changes the world outside the simulation step"),
+            std::string::npos);
+  yarvo::playcore::cl_LoadingScreen::GetInstance()->HideLoadingScreen(0);
+}
+
 // Ending a campaign shows the loading screen and asks the game for the start menu; only a won
 // campaign is recorded.
 TEST_F(ScenarioScriptFunctions, CampaignExitGoesThroughTheGameStateCommand) {

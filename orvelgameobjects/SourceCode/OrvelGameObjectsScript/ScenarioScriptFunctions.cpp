@@ -403,7 +403,7 @@ constexpr st_Function kFunctions[] = {
      {kFalse},
      Position2OrvelObject},
     {"ScenarioCreatePosition",
-     EN_RUN_READER,
+     EN_RUN_WORLD,
      {kFloat, kFloat, kString},
      {kFalse},
      ScenarioCreatePosition},
