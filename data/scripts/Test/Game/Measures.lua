@@ -20,6 +20,9 @@ function Run()
     {"a measure the database lacks", MeasureRun("Other", nil, 99999), "ErrorOnInit"},
     {"a measure whose repeat timer runs", MeasureRun("Other", nil, "DoNothing"), "NotReady"},
     {"forced past its timer", MeasureRun("Other", nil, "DoNothing", true), "ok"},
+    {"a measure the object may not run", ForbidMeasure("Other", "DoNothing", 0) and
+                                          MeasureRun("Other", nil, "DoNothing", true), "UnableToStart"},
+    {"allowed again", AllowAllMeasures("Other"), true},
     {"the timer's name", doNothing, "_MRT_5"},
     {"no name for measure 0", GetMeasureRepeatName2(0), nil},
     {"the timer in minutes", GetMeasureRepeat("Other", "DoNothing"), 120},
