@@ -31,3 +31,12 @@ SampleCreateComputerDynasty = function(Color, Spawnpoint)
   SampleEndowDynasty("ComputerHead", "ComputerDynasty", Spawnpoint, "ComputerHome")
   return ""
 end
+
+-- The sample world's calendar and the outdoor camera's bounds: spring of 1400 from midnight of
+-- round 0, four years a round, and the camera kept over the terrain (257 points 32 units apart,
+-- centred on the origin).
+SamplePrepareCalendarAndView = function()
+  SetTime(EN_SEASON_SPRING, 1400, 0, 0)
+  ScenarioSetYearsPerRound(4)
+  ScenarioSetOutdoorScrollBoundaries(-4096, -4096, 4096, -4096, 4096, 4096, -4096, 4096)
+end

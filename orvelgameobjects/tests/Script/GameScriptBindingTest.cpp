@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SampleScriptFixture.h"
+#include "orvelgameobjects/AIMeasure.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Inventory.h"
@@ -858,21 +860,24 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
                                   "SquadWaitLeader", "SquadWaitMember"),
             nullptr);
   Name("Squad", m_pOther->SquadGet());
+  // The measure functions' roles: a measure held for a script and a deed's data.
+  cl_SmartPointer<cl_AIMeasure> aiMeasure = new cl_AIMeasure();
+  cl_SmartPointer<cl_ActionData> actionData = new cl_ActionData();
+  Name("AIMeasure", aiMeasure);
+  Name("ActionData", actionData);
   for (cl_Sim* sim : Objects<cl_Sim>()) {
     if (sim->GetOffice()) {
       Name("Office", sim);
       break;
     }
   }
-  // A room and a position for the building functions' roles.
+  // A room for the building functions' roles (the position is the movement topic's above).
   for (cl_Building* building : Objects<cl_Building>()) {
     if (building->GetRoom(0)) {
       Name("Room", building->GetRoom(0));
       break;
     }
   }
-  cl_SmartPointer<yarvo::playcore::cl_Position> position = new yarvo::playcore::cl_Position();
-  Name("Position", position);
   g_pMisuseLog = &m_Log;
   g_pMisuseHolder = m_spHolder;
   g_MisuseFaults.clear();

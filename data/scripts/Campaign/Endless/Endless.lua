@@ -8,6 +8,7 @@ function GetWorld()
 end
 
 function Prepare()
+  SamplePrepareCalendarAndView()
   return ""
 end
 

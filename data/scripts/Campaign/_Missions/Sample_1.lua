@@ -11,5 +11,7 @@ function CheckEnd()
   return HasProperty("Source", "Won") and GetProperty("Source", "Won") == 1
 end
 
+-- The mission won, the campaign is over: back to the start menu.
 function End()
+  CampaignExit(true)
 end

@@ -162,6 +162,9 @@ void cl_MeasureSimObject::ClearMeasureLookup() {
   m_MeasureLookupSize = 0;
   m_bLookupBuilt = false;
   m_MeasureTypes.clear();
+  // The targets a measure learned from the lookup go with it: a new database's measure of the
+  // same entry may take other targets.
+  cl_Measure::m_MeasureTargets.clear();
 }
 
 st_MeasureLookup* cl_MeasureSimObject::GetMeasureDesc(int measureID) {
