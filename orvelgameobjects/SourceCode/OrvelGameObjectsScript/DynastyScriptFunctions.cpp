@@ -110,6 +110,10 @@ void DynastyGetTeam(cl_Call& call) {
   call.PushNumber(dynasty ? dynasty->GetTeam() : 0);
 }
 
+// DynastyGetRanking(alias Object): the ranking value of the object's dynasty. No rule of the game
+// ranks the dynasties yet, so every dynasty's value is 0; -1 without a dynasty.
+void DynastyGetRanking(cl_Call& call) { call.PushNumber(DynastyOf(call, 1) ? 0 : -1); }
+
 void DynastySetTeam(cl_Call& call) {
   cl_Dynasty* dynasty = DynastyOf(call, 1);
   int const team = call.GetInt(2);
@@ -461,6 +465,7 @@ constexpr st_Function kFunctions[] = {
     {"DynastyAvoidControl", EN_RUN_WORLD, {Alias(kObject)}, {kFalse}, DynastyAvoidControl},
     {"DynastyGetTeam", EN_RUN_READER, {Alias(kObject)}, {Number(0)}, DynastyGetTeam},
     {"DynastySetTeam", EN_RUN_WORLD, {Alias(kObject), kInt}, {kFalse}, DynastySetTeam},
+    {"DynastyGetRanking", EN_RUN_READER, {Alias(kObject)}, {Number(-1)}, DynastyGetRanking},
     {"DynastyGetFlagNumber", EN_RUN_READER, {Alias(kDynasty)}, {Number(0)}, DynastyGetFlagNumber},
     {"DynastyGetColor",
      EN_RUN_READER,

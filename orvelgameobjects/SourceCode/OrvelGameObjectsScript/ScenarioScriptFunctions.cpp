@@ -346,6 +346,10 @@ void CampaignExit(cl_Call& call) {
   call.PushBool(true);
 }
 
+// ScenarioGetUnspawnedEnemiesCount(): the world's count of enemies not spawned yet. Nothing in the
+// game holds enemies back to spawn them later, so a world has none; -1 without a world.
+void ScenarioGetUnspawnedEnemiesCount(cl_Call& call) { call.PushNumber(call.GetWorld() ? 0 : -1); }
+
 constexpr st_Function kFunctions[] = {
     {"GetScenario", EN_RUN_READER, {kString}, {kFalse}, GetScenario},
     {"ScenarioGetDifficulty", EN_RUN_READER, {}, {Number(2)}, ScenarioGetDifficulty},
@@ -419,6 +423,11 @@ constexpr st_Function kFunctions[] = {
      {kFalse},
      ScenarioCreateCart},
     {"ScenarioPauseAI", EN_RUN_WORLD, {kBool}, {kFalse}, ScenarioPauseAI},
+    {"ScenarioGetUnspawnedEnemiesCount",
+     EN_RUN_READER,
+     {},
+     {Number(-1)},
+     ScenarioGetUnspawnedEnemiesCount},
     {"ScenarioSetNameLanguage", EN_RUN_WORLD, {kOptString}, {}, ScenarioSetNameLanguage},
     {"OutputDebugString", EN_RUN_LOCAL, {kString}, {}, OutputDebugString},
     {"SetCampaignEndText", EN_RUN_LOCAL, {kRest}, {}, SetCampaignEndText},

@@ -27,6 +27,8 @@ function Run()
     {"team 2", DynastySetTeam("Sim", 2), true},
     {"reads team 2", DynastyGetTeam("Dynasty"), 2},
     {"no team without dynasty", DynastyGetTeam("Loner"), 0},
+    {"no ranking rule yet", DynastyGetRanking("Sim"), 0},
+    {"no ranking without dynasty", DynastyGetRanking("Loner"), -1},
     -- colours: a dynasty and its sim alike, grey 0.3 gives 76, none white
     {"red alike", sr, r},
     {"green alike", sg, g},

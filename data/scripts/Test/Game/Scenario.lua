@@ -39,6 +39,7 @@ function Run()
     {"a resource of no prototype", ScenarioCreateResource("Here", "Juggling", "Res"), false},
     {"the AI paused", ScenarioPauseAI(true), true},
     {"paused again", ScenarioPauseAI(true), true},
+    {"no enemies held back", ScenarioGetUnspawnedEnemiesCount(), 0},
     {"the capital cleared", ScenarioSetImperialCapital("Sim"), true},
     {"no capital", ScenarioGetImperialCapitalId(), -1},
     {"none handed back", ScenarioGetImperialCapital("Capital"), false},
