@@ -12,6 +12,7 @@
 #include "GameLockstepFixture.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "playcore/Lookup.h"
@@ -83,6 +84,13 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
     scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
     yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
+  }
+  // Fresh scripts with the game's binding "orvelgameobjects" after the framework's, as the
+  // program registers them.
+  static void FreshGameScripts() {
+    FreshScripts();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &yarvo::orvelgameobjects::OrvelGameObjects_ScriptBinding);
   }
   // A bare game registered as the game node, played on this machine in frames of 0.1 s, its
   // simulation controller attached as the game's module and enabled; the world comes later.

@@ -32,9 +32,7 @@ class LaborDataPack : public DataPackDayTest {
  protected:
   void SetUp() override {
     DataPackDayTest::SetUp();
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     m_pGame = &MakeGame();
     m_spController = StartGame(*m_pGame, 7);
     m_pWorld = &WorldOf(*m_spController);

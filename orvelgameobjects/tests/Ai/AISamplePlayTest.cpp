@@ -86,9 +86,7 @@ class AISamplePlay : public DataPackDayTest {
  protected:
   st_Run Run(unsigned seed, bool paused) {
     st_Run run;
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;

@@ -33,9 +33,7 @@ class AISampleTree : public DataPackDayTest {
  protected:
   void SetUp() override {
     DataPackDayTest::SetUp();
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     lockstep::cl_BareGame& game = MakeLocalGame(m_spController);
     m_pGame = &game;
     game.m_Settings["OPTIONS/PlayerCount"] = 3;

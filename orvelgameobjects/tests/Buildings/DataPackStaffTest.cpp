@@ -36,9 +36,7 @@ class DataPackStaff : public DataPackDayTest {
   // A world of the data pack with a town whose scripts may call the game objects' functions.
   cl_OrvelWorld& StartWorld(cl_BareGame*& game,
                             cl_SmartPointer<cl_SimulationController>& controller) {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     game = &MakeGame();
     controller = StartGame(*game, 7);
     cl_OrvelWorld& world = WorldOf(*controller);

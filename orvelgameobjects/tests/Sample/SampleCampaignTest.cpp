@@ -62,9 +62,7 @@ class SampleCampaign : public DataPackDayTest {
  protected:
   st_Run Run(unsigned seed) {
     st_Run run;
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;

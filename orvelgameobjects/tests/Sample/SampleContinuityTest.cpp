@@ -104,9 +104,7 @@ class SampleContinuity : public DataPackDayTest {
 
   // The game, its controller and the scripts as the program has them before a world comes.
   cl_BareGame& Program(cl_SmartPointer<cl_SimulationController>& controller) {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     return game;

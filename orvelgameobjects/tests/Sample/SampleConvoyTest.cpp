@@ -66,9 +66,7 @@ class SampleConvoy : public DataPackDayTest {
   // The sample campaign's world in a game of this machine, its scripts with the game's
   // functions, started.
   cl_OrvelWorld* StartSample(unsigned seed) {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     m_pGame = &MakeLocalGame(m_spController);
     m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(m_pWorld, nullptr);

@@ -92,9 +92,7 @@ class SampleDayResources : public DataPackDayTest {
  protected:
   st_Run Run(unsigned seed) {
     st_Run run;
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
 

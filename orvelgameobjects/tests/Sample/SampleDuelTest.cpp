@@ -77,9 +77,7 @@ class SampleDuel : public DataPackDayTest {
   cl_OrvelWorld* StartSample(unsigned seed) {
     std::filesystem::create_directories(m_User / "scripts" / "DuelTest");
     std::ofstream(m_User / "scripts" / "DuelTest" / "Wait.lua") << kWaitScript;
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     m_pGame = &MakeLocalGame(m_spController);
     m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(m_pWorld, nullptr);

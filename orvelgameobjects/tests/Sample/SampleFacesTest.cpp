@@ -84,9 +84,7 @@ class SampleFaces : public DataPackDayTest {
 
   // A fresh game with its own scripts, ready for a world.
   void NewGame() {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     m_pGame = &MakeLocalGame(m_spController);
   }
   // The sample campaign started, its sync log running.

@@ -24,9 +24,7 @@ class SampleFixes : public DataPackDayTest {};
 
 // Each workshop gets its workplaces from a standard upgrade as it is made; none has a worker yet.
 TEST_F(SampleFixes, EveryFirstLevelWorkshopHasPlacesForItsWorkers) {
-  FreshScripts();
-  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                   &OrvelGameObjects_ScriptBinding);
+  FreshGameScripts();
   cl_BareGame& game = MakeGame();
   cl_SmartPointer<cl_SimulationController> controller = StartGame(game, 7);
   cl_OrvelWorld& world = WorldOf(*controller);
@@ -63,9 +61,7 @@ TEST_F(SampleFixes, EveryFirstLevelWorkshopHasPlacesForItsWorkers) {
 // A workshop of a later level employs what its prototype says too: the standard workplaces of
 // its line's earlier levels add up to its own.
 TEST_F(SampleFixes, EveryLaterLevelWorkshopHasPlacesForItsWorkers) {
-  FreshScripts();
-  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                   &OrvelGameObjects_ScriptBinding);
+  FreshGameScripts();
   cl_BareGame& game = MakeGame();
   cl_SmartPointer<cl_SimulationController> controller = StartGame(game, 7);
   cl_OrvelWorld& world = WorldOf(*controller);

@@ -153,9 +153,7 @@ class SampleMovementLockstep : public DataPackDayTest {
   // The sample campaign's world in a game of this machine, started; `shown` lets this peer make
   // models, `wind` sets the session's ship wind, `renderer` registers a "\Renderer" at all.
   cl_OrvelWorld* Start(bool shown, bool wind, bool indoor, bool renderer) {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     if (renderer) {
       yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
       m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(

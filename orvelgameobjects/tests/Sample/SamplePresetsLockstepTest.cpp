@@ -69,9 +69,7 @@ class SamplePresetsLockstep : public DataPackDayTest {
   // The sample campaign's world in a game of this machine; both peers have the renderer, only a
   // shown one makes models.
   bool Start(bool shown) {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
     m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
         yarvo::platform::renderer::kRendererClassName);

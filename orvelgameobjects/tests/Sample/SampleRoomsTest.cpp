@@ -98,9 +98,7 @@ class SampleRooms : public DataPackDayTest {
 
   // The sample campaign started on the lockstep road, its sync log running.
   cl_OrvelWorld* Start(unsigned seed) {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     cl_BareGame& game = MakeLocalGame(m_spController);
     m_pGame = &game;
     cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");

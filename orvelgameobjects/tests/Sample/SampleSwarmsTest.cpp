@@ -87,9 +87,7 @@ class SampleSwarms : public DataPackDayTest {
     cl_GroundAnimalFlock::ms_ShowAnimals = showAnimals;
     // The two runs' presentation generators start apart: nothing of the simulation may notice.
     yarvo::services::cl_LocalRand::SetSeedForTests(showAnimals ? 7 : 8);
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     yarvo::platform::renderer::InitLib(*core);
     m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(

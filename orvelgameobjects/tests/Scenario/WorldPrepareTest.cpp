@@ -67,11 +67,7 @@ class WorldPrepareTest : public DataPackDayTest {
   }
 
   // A fresh script manager with the game's functions, as the program registers them.
-  static void Scripts() {
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
-  }
+  static void Scripts() { FreshGameScripts(); }
   // A script of the write root (under "scripts/").
   void WriteScript(std::string const& name, std::string const& source, bool append = false) {
     fs::path const path = m_User / "scripts" / name;

@@ -628,9 +628,7 @@ class SampleDaySounds : public DataPackDayTest {
  protected:
   st_Run Run(bool indoorsAtNoon, bool device = true) {
     st_Run run;
-    FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
-        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    FreshGameScripts();
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     cl_SmartPointer<cl_SoundSystemDouble> sounds = new cl_SoundSystemDouble();
     if (device) {
