@@ -31,6 +31,10 @@
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
 
+extern "C" {
+#include "lua.h"
+}
+
 namespace samplescript {
 
 using namespace yarvo::orvelgameobjects;
@@ -153,6 +157,14 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
         cl_LuaScriptMgr::GetInstance()->StartStringScript(chunk.c_str(), "probe_run", m_spContext,
                                                           nullptr);
     EXPECT_TRUE(script && !script->GetError()) << code;
+  }
+  // A Lua global's number (NaN when it is no number).
+  static double LuaNumber(char const* name) {
+    lua_State* state = cl_LuaScriptMgr::GetInstance()->GetLuaState();
+    lua_getglobal(state, name);
+    double const value = lua_type(state, -1) == LUA_TNUMBER ? lua_tonumber(state, -1) : 0.0 / 0.0;
+    lua_pop(state, 1);
+    return value;
   }
   // A Lua expression's value as text ("" for nil).
   static std::string LuaText(char const* expression) {

@@ -24,15 +24,6 @@ namespace {
 
 using namespace samplescript;
 
-// A Lua global's number (NaN when it is no number).
-double LuaNumber(char const* name) {
-  lua_State* state = cl_LuaScriptMgr::GetInstance()->GetLuaState();
-  lua_getglobal(state, name);
-  double const value = lua_type(state, -1) == LUA_TNUMBER ? lua_tonumber(state, -1) : 0.0 / 0.0;
-  lua_pop(state, 1);
-  return value;
-}
-
 // The entries of one impact on an object (of one source, unless -1), as "time
 // type/duration/source" in their order.
 std::string Entries(cl_OrvelObject& object, uint32_t id, int source = -1) {

@@ -112,9 +112,7 @@ class MovementScriptCallers : public SampleScriptTest {
     yarvo::services::cl_Vector3 const start = m_pOther->GetPosition();
     for (int turn = 0; turn < kTurns; ++turn) {
       if (turn == 5) {
-        cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
-        key->m_aiKeyValues[0] = kOrderKey;
-        m_spController->ProcessCommand(static_cast<yarvo::playcore::cl_Command&>(*key));
+        PressRemoteKey(kOrderKey);
       }
       Turn();
     }
@@ -122,17 +120,8 @@ class MovementScriptCallers : public SampleScriptTest {
     run.squadState = orders->m_spSquad ? orders->m_spSquad->GetState() : -1;
     run.leaderMoved = (m_pOther->GetPosition() - start).Scalar();
     run.errors = ScriptErrors();
-    for (auto const& record : m_Log.GetRecords()) {
-      std::string const line = record.m_Text;
-      if (line.find("changes the world outside the simulation step") != std::string::npos ||
-          line.find("wrong parameter") != std::string::npos ||
-          line.find("too few arguments") != std::string::npos ||
-          line.find("too many arguments") != std::string::npos ||
-          line.find("has left the world") != std::string::npos)
-        run.refusals += line + "\n";
-    }
-    run.save =
-        viewmask::WithViewMasked(*m_pWorld, [&] { return datapackday::Uncompressed(*m_pWorld); });
+    run.refusals = Refusals();
+    run.save = MaskedSave();
     orders->m_spSquad = nullptr;
     m_pGame->DetachModule("GeneralInputCtrl");
     EndSample();

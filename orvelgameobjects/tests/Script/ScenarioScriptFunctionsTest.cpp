@@ -25,14 +25,6 @@ namespace {
 
 using namespace samplescript;
 
-double LuaNumber(char const* name) {
-  lua_State* state = cl_LuaScriptMgr::GetInstance()->GetLuaState();
-  lua_getglobal(state, name);
-  double const value = lua_type(state, -1) == LUA_TNUMBER ? lua_tonumber(state, -1) : 0.0 / 0.0;
-  lua_pop(state, 1);
-  return value;
-}
-
 class TimeScriptFunctions : public SampleScriptTest {
  protected:
   // The clock at the round, hour and minute, the game time read from it as a frame does.
