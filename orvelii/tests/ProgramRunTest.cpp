@@ -210,10 +210,7 @@ TEST_F(ProgramTest, ALoadedGameStartsOnItsSavedClock) {
 // Two days straight, and one day saved then loaded by a second start of the program for the
 // next: the day lines agree, and the two savegames, read back in a running game, are the same
 // bytes but for each player's view. The frame numbering travels too ("NextFrameID").
-// Still disabled: with the loaded session's clock and frame numbering mended, the day lines and
-// the pending events agree, but one 32-bit value in the record of one sim that runs its idle
-// measure differs (0x13286 straight, 0x10080 loaded: flag bits), which is not found yet.
-TEST_F(ProgramTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
+TEST_F(ProgramTest, ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
   st_Run const straight = RunProgram(m_User / "straight", "Days=2 Seed=12");
   ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);
   st_Run const day = RunProgram(m_User / "split", "Days=1 Seed=12");

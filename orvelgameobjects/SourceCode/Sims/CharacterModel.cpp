@@ -127,8 +127,11 @@ void cl_CharacterModel::SetVisible(bool visible) {
       cl_CharacterModelFactory* factory =
           m_pWorld ? cl_CharacterModelFactory::GetInstance() : nullptr;
       if (!factory) return;  // a model without a world cannot be shown
-      factory->UpdateModelID(m_Desc);
-      m_spRenderModel = factory->GetRenderModel(&m_Desc);
+      // The model key is chosen for the copy shown: the sim's own description is saved and
+      // must not depend on which sims this peer's camera happens to see.
+      cl_CharacterDesc shown = m_Desc;
+      factory->UpdateModelID(shown);
+      m_spRenderModel = factory->GetRenderModel(&shown);
       if (m_spRenderModel) {
         SetScene(m_pScene);
         if (m_spParentObject3D) m_spRenderModel->SetParentObject3D(m_spParentObject3D);
@@ -160,10 +163,11 @@ void cl_CharacterModel::SetOverrideVisibility(bool visible) {
 void cl_CharacterModel::UpdateRenderModel() {
   if (!m_Desc.m_Changed || !m_spRenderModel || !m_pWorld) return;
   PERFORMACELOGGER("cl_CharacterModel_UpdateRenderModel");
-  cl_CharacterModelFactory::GetInstance()->UpdateModelID(m_Desc);
+  cl_CharacterDesc shown = m_Desc;  // as when shown: the model key stays out of the record
+  cl_CharacterModelFactory::GetInstance()->UpdateModelID(shown);
   cl_SmartPointer<drawcore::i_Object3D> old = m_spRenderModel->GetObject3D();
   drawcore::i_Scene3D* scene = old ? old->GetScene() : nullptr;
-  m_spRenderModel->UpdateDesc(*m_pWorld, m_Desc);
+  m_spRenderModel->UpdateDesc(*m_pWorld, shown);
   drawcore::i_Object3D* object = m_spRenderModel->GetObject3D();
   if (object && object != old.Get()) {
     // The model was replaced: the new object takes the old one's place.

@@ -142,6 +142,27 @@ TEST_F(CharacterModelTest, HidingAndShowingReturnAndTakePooledRenderModelsWithTh
   EXPECT_EQ(lent->GetObject3D()->GetScene(), m_spScene.Get());
 }
 
+// Which sims a peer shows is its camera's business: the model key chosen for showing, at first
+// and after the look changed, goes to the render model, never into the saved description, so a
+// peer that shows a sim and one that does not save it alike.
+TEST_F(CharacterModelTest, ShowingASimLeavesItsSavedDescriptionAsItWas) {
+  cl_SmartPointer<cl_CharacterModel> shown = NewModel(7);
+  cl_SmartPointer<cl_CharacterModel> hidden = NewModel(7);
+  int const drawn = hidden->GetDesc().m_ModelID;
+  shown->SetVisible(true);
+  ASSERT_NE(shown->GetRenderModel(), nullptr);
+  for (cl_CharacterModel* model : {shown.Get(), hidden.Get()}) {
+    model->GetDesc().m_Class = 1;  // a class of its own model
+    model->GetDesc().m_Changed = true;
+  }
+  Run(*shown, 0.25f);
+  EXPECT_EQ(shown->GetRenderModel()->GetDesc().m_Class, 1);
+  EXPECT_NE(shown->GetRenderModel()->GetDesc().m_ModelID, drawn);
+  EXPECT_EQ(shown->GetDesc().m_ModelID, drawn);
+  EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { shown->Save(s); }),
+            recordtest::Written([&](kernel::cl_SerializeStream& s) { hidden->Save(s); }));
+}
+
 // Overriding hides a shown model at once; lifting the override shows it again without another
 // SetVisible; a model without a world never shows.
 TEST_F(CharacterModelTest, OverrideVisibilityHidesThenShowsAgain) {
