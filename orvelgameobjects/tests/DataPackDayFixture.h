@@ -6,17 +6,22 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "GameLockstepFixture.h"
+#include "drawcore/Renderer3D.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/PlayerCharacterDesc.h"
+#include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Lookup.h"
 #include "playcore/PlaycoreBinding.h"
+#include "renderer/Renderer.h"
+#include "renderer/Testing.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
@@ -117,11 +122,53 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     desc->m_LastName = "Lindqvist";
     game.AddChild(*desc);
   }
+  // How a test starts the sample campaign: for one player (named "PlayerName0" when `m_Player` is
+  // given) from `m_Seed`, the sync log started when the test compares peers, a world that makes
+  // no models when `m_Renderable` is false; `beforeStart` sets what else the test needs before the
+  // game starts. Null (and a failed expectation) when the campaign cannot be prepared.
+  struct st_SampleStart {
+    unsigned m_Seed = 94;
+    char const* m_Player = nullptr;
+    bool m_SyncLog = false;
+    bool m_Renderable = true;
+  };
+  static yarvo::orvelgameobjects::cl_OrvelWorld* StartSampleCampaign(
+      st_SampleStart const& start,
+      std::function<void(yarvo::orvelgameobjects::cl_OrvelWorld&)> const& beforeStart = {}) {
+    yarvo::orvelgameobjects::cl_OrvelWorld* world =
+        yarvo::orvelgameobjects::cl_WorldPrepare::InitCampaign("Sample");
+    EXPECT_NE(world, nullptr);
+    if (!world) return nullptr;
+    if (!start.m_Renderable) world->SetRenderable(false);
+    world->SetValueInt("PlayerCnt", 1);
+    if (start.m_Player) world->SetValueString("PlayerName0", start.m_Player);
+    world->SetRandomSeed(start.m_Seed);
+    if (beforeStart) beforeStart(*world);
+    if (start.m_SyncLog) StartSyncLog();
+    EXPECT_TRUE(world->GameStart());
+    return world;
+  }
+  // The stand-in renderer registered at "\Renderer" without a display, as a peer that may show
+  // models has it: false (and a failed expectation) when it cannot start. Each test takes it down
+  // in the order its other nodes need.
+  bool StartRenderer() {
+    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+    yarvo::platform::renderer::InitLib(*core);
+    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+        yarvo::platform::renderer::kRendererClassName);
+    EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
+    if (!m_pRenderer) return false;
+    bool const registered = core->RegisterNode(*m_pRenderer, "\\Renderer");
+    EXPECT_TRUE(registered);
+    return registered;
+  }
   static void DropScripts() {
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
   }
+
+  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;  // the core holds it while registered
 
   template <class T>
   static T* Make(yarvo::orvelgameobjects::cl_OrvelWorld& world, char const* className,

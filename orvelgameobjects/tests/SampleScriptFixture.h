@@ -23,7 +23,6 @@
 #include "orvelgameobjects/RemoteKeyCommand.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
 #include "playcore/SimulationController.h"
@@ -73,13 +72,8 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
   cl_OrvelWorld* StartSample(unsigned seed = 94) {
     GameScripts();
     m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(m_pWorld, nullptr);
+    m_pWorld = StartSampleCampaign({.m_Seed = seed, .m_Renderable = false});
     if (!m_pWorld) return nullptr;
-    m_pWorld->SetRenderable(false);
-    m_pWorld->SetValueInt("PlayerCnt", 1);
-    m_pWorld->SetRandomSeed(seed);
-    EXPECT_TRUE(m_pWorld->GameStart());
     MakeContext();
     return m_pWorld;
   }

@@ -14,7 +14,6 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
@@ -50,14 +49,9 @@ class NeedSampleDay : public DataPackDayTest {
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     AddPlayerDescription(game);
 
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world =
+        StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada", .m_SyncLog = true});
     if (!world) return day;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetValueString("PlayerName0", "Ada");
-    world->SetRandomSeed(seed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       game.Turn(*controller, 0.1f);
       yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(

@@ -20,7 +20,6 @@
 #include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
@@ -70,14 +69,9 @@ class SampleCampaign : public DataPackDayTest {
     AddPlayerDescription(game);
 
     cl_LogCapture log;
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world =
+        StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada", .m_SyncLog = true});
     if (!world) return run;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetValueString("PlayerName0", "Ada");
-    world->SetRandomSeed(seed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
 
     std::vector<cl_Settlement*> settlements;
     for (int i = 0; i < world->GetSettlementCount(); ++i)

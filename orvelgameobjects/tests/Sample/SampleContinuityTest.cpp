@@ -113,12 +113,7 @@ class SampleContinuity : public DataPackDayTest {
   // A new game of the sample campaign, as the sample-campaign test starts it.
   cl_OrvelWorld* NewGame(cl_BareGame& game) {
     AddPlayerDescription(game);
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    if (!world) return nullptr;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetValueString("PlayerName0", "Ada");
-    world->SetRandomSeed(kSeed);
-    return world->GameStart() ? world : nullptr;
+    return StartSampleCampaign({.m_Seed = kSeed, .m_Player = "Ada"});
   }
 
   // Runs the game until its frames have reached the end of the day: the games are compared at

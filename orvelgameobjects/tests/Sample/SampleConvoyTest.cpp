@@ -23,7 +23,6 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/GameModule.h"
 #include "playcore/Measure.h"
 #include "playcore/PathFinder.h"
@@ -68,13 +67,7 @@ class SampleConvoy : public DataPackDayTest {
   cl_OrvelWorld* StartSample(unsigned seed) {
     FreshGameScripts();
     m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(m_pWorld, nullptr);
-    if (!m_pWorld) return nullptr;
-    m_pWorld->SetValueInt("PlayerCnt", 1);
-    m_pWorld->SetRandomSeed(seed);
-    EXPECT_TRUE(m_pWorld->GameStart());
-    return m_pWorld;
+    return m_pWorld = StartSampleCampaign({.m_Seed = seed});
   }
   void EndSample() {
     if (m_spController) m_spController->Exit();

@@ -13,7 +13,6 @@
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelResource.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "services/MemStream.h"
 
 namespace sampledayresourcestest {
@@ -96,20 +95,17 @@ class SampleDayResources : public DataPackDayTest {
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
 
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
-    if (!world) return run;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetRandomSeed(seed);
-    // The pasture is kept for wool: its sheep come with the type.
-    auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_OrvelResource::m_cs));
-    for (size_t i = 0; list && i < list->size(); ++i) {
-      auto* resource = yarvo::DynamicCast<cl_OrvelResource>((*list)[i]);
-      if (resource->GetResourceProto() == kPasture) {
-        EXPECT_TRUE(resource->SetType(0));
+    cl_OrvelWorld* world = StartSampleCampaign({.m_Seed = seed}, [](cl_OrvelWorld& prepared) {
+      // The pasture is kept for wool: its sheep come with the type.
+      auto* list = prepared.GetOrvelObjectsExact(static_cast<int>(cl_OrvelResource::m_cs));
+      for (size_t i = 0; list && i < list->size(); ++i) {
+        auto* resource = yarvo::DynamicCast<cl_OrvelResource>((*list)[i]);
+        if (resource->GetResourceProto() == kPasture) {
+          EXPECT_TRUE(resource->SetType(0));
+        }
       }
-    }
-    EXPECT_TRUE(world->GameStart());
+    });
+    if (!world) return run;
     run.before = Resources(*world);
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       game.Turn(*controller, 0.1f);

@@ -22,7 +22,6 @@
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "playcore/Measure.h"
 #include "playcore/Position.h"
@@ -79,12 +78,8 @@ class SampleDuel : public DataPackDayTest {
     std::ofstream(m_User / "scripts" / "DuelTest" / "Wait.lua") << kWaitScript;
     FreshGameScripts();
     m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(m_pWorld, nullptr);
+    m_pWorld = StartSampleCampaign({.m_Seed = seed});
     if (!m_pWorld) return nullptr;
-    m_pWorld->SetValueInt("PlayerCnt", 1);
-    m_pWorld->SetRandomSeed(seed);
-    EXPECT_TRUE(m_pWorld->GameStart());
     m_Houses[0] = cl_Dynasty::Create(m_pWorld, -1, false, false);
     m_Houses[1] = cl_Dynasty::Create(m_pWorld, -1, false, false);
     return m_pWorld;

@@ -18,7 +18,6 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelTextObject.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "renderer/Renderer.h"
 #include "renderer/Testing.h"
 #include "services/Random.h"
@@ -59,12 +58,7 @@ class SampleFaces : public DataPackDayTest {
                             m_User / folder, std::filesystem::copy_options::recursive);
     }
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::platform::renderer::InitLib(*core);
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
-        yarvo::platform::renderer::kRendererClassName);
-    ASSERT_TRUE(m_pRenderer);
-    ASSERT_TRUE(m_pRenderer->Init(1024, 768, 2, false, "1", 0));
-    ASSERT_TRUE(core->RegisterNode(*m_pRenderer, "\\Renderer"));
+    ASSERT_TRUE(StartRenderer());
     m_spCamera = m_pRenderer->CreateCamera();
     ASSERT_TRUE(m_spCamera && core->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
     yarvo::services::cl_LocalRand::SetSeedForTests(7);
@@ -90,14 +84,7 @@ class SampleFaces : public DataPackDayTest {
   // The sample campaign started, its sync log running.
   cl_OrvelWorld* Start(unsigned seed) {
     NewGame();
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
-    if (!world) return nullptr;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetRandomSeed(seed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
-    return world;
+    return StartSampleCampaign({.m_Seed = seed, .m_SyncLog = true});
   }
   void Stop() {
     m_spController->Exit();
@@ -135,7 +122,6 @@ class SampleFaces : public DataPackDayTest {
     scripts->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, kFrame);
   }
 
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;
   cl_SmartPointer<yarvo::drawcore::i_Camera3D> m_spCamera;
   cl_SmartPointer<cl_SimulationController> m_spController;
   cl_BareGame* m_pGame = nullptr;

@@ -27,7 +27,6 @@
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/ShipMoveBehavior.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/GameModule.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeMap.h"
@@ -154,32 +153,19 @@ class SampleMovementLockstep : public DataPackDayTest {
   // models, `wind` sets the session's ship wind, `renderer` registers a "\Renderer" at all.
   cl_OrvelWorld* Start(bool shown, bool wind, bool indoor, bool renderer) {
     FreshGameScripts();
-    if (renderer) {
-      yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-      m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
-          yarvo::platform::renderer::kRendererClassName);
-      EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
-      if (m_pRenderer) {
-        EXPECT_TRUE(
-            yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
-      }
-    }
+    if (renderer) StartRenderer();
     m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(m_pWorld, nullptr);
-    if (!m_pWorld) return nullptr;
     // The peer that shows nothing has the renderer too: it answers what the simulation asks of the
     // models' data alike on every peer, but this world makes no models.
-    if (!shown) m_pWorld->SetRenderable(false);
-    m_pWorld->SetValueInt("PlayerCnt", 1);
-    m_pWorld->SetRandomSeed(kSeed);
-    if (wind) {
-      // The session's value forced on this peer alone.
-      m_pWorld->SetValueInt(
-          cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
-      SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, true);
-    }
-    EXPECT_TRUE(m_pWorld->GameStart());
+    m_pWorld = StartSampleCampaign(
+        {.m_Seed = kSeed, .m_Renderable = shown}, [wind](cl_OrvelWorld& prepared) {
+          if (!wind) return;
+          // The session's value forced on this peer alone.
+          prepared.SetValueInt(
+              cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
+          SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, true);
+        });
+    if (!m_pWorld) return nullptr;
     EXPECT_EQ(GetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND), wind);
     // A peer may look into a building: no sounds, nothing of the outside.
     m_pWorld->SetCameraIsIndoor(indoor);
@@ -347,7 +333,6 @@ class SampleMovementLockstep : public DataPackDayTest {
 
   cl_BareGame* m_pGame = nullptr;
   cl_SmartPointer<cl_SimulationController> m_spController;
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;  // the core holds it while registered
   cl_OrvelWorld* m_pWorld = nullptr;
 };
 

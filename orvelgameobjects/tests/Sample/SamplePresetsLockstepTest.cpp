@@ -21,7 +21,6 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "renderer/Renderer.h"
@@ -70,21 +69,10 @@ class SamplePresetsLockstep : public DataPackDayTest {
   // shown one makes models.
   bool Start(bool shown) {
     FreshGameScripts();
-    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
-        yarvo::platform::renderer::kRendererClassName);
-    EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
-    if (m_pRenderer) {
-      EXPECT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
-    }
+    StartRenderer();
     m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(m_pWorld, nullptr);
+    m_pWorld = StartSampleCampaign({.m_Seed = kSeed, .m_Renderable = shown});
     if (!m_pWorld) return false;
-    if (!shown) m_pWorld->SetRenderable(false);
-    m_pWorld->SetValueInt("PlayerCnt", 1);
-    m_pWorld->SetRandomSeed(kSeed);
-    EXPECT_TRUE(m_pWorld->GameStart());
     return true;
   }
   void End() {
@@ -169,7 +157,6 @@ class SamplePresetsLockstep : public DataPackDayTest {
 
   cl_BareGame* m_pGame = nullptr;
   cl_SmartPointer<cl_SimulationController> m_spController;
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;  // the core holds it while registered
   cl_OrvelWorld* m_pWorld = nullptr;
 };
 

@@ -22,7 +22,6 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "drawcore/Scene3D.h"
 #include "playcore/LoadingScreen.h"
 #include "playcore/PathFinder.h"
@@ -74,12 +73,7 @@ class SampleRooms : public DataPackDayTest {
       std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder,
                             m_User / folder, std::filesystem::copy_options::recursive);
     }
-    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
-        yarvo::platform::renderer::kRendererClassName);
-    ASSERT_TRUE(m_pRenderer);
-    ASSERT_TRUE(m_pRenderer->Init(1024, 768, 2, false, "1", 0));
-    ASSERT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
+    ASSERT_TRUE(StartRenderer());
   }
   void TearDown() override {
     // A test that looked into a room leaves the loading worker running.
@@ -101,14 +95,7 @@ class SampleRooms : public DataPackDayTest {
     FreshGameScripts();
     cl_BareGame& game = MakeLocalGame(m_spController);
     m_pGame = &game;
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
-    if (!world) return nullptr;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetRandomSeed(seed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
-    return world;
+    return StartSampleCampaign({.m_Seed = seed, .m_SyncLog = true});
   }
   void Play(int turns) {
     for (int turn = 0; turn < turns; ++turn) {
@@ -190,7 +177,6 @@ class SampleRooms : public DataPackDayTest {
     return ids;
   }
 
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;
   cl_SmartPointer<cl_SimulationController> m_spController;
   cl_BareGame* m_pGame = nullptr;
   cl_SmartPointer<yarvo::drawcore::i_Camera3D> m_spMainCam;

@@ -17,7 +17,6 @@
 #include "orvelgameobjects/FishSwarm.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "renderer/Renderer.h"
 #include "renderer/Testing.h"
 #include "services/MemStream.h"
@@ -89,22 +88,12 @@ class SampleSwarms : public DataPackDayTest {
     yarvo::services::cl_LocalRand::SetSeedForTests(showAnimals ? 7 : 8);
     FreshGameScripts();
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::platform::renderer::InitLib(*core);
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
-        yarvo::platform::renderer::kRendererClassName);
-    EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
-    if (!m_pRenderer) return run;
-    EXPECT_TRUE(core->RegisterNode(*m_pRenderer, "\\Renderer"));
+    if (!StartRenderer()) return run;
     m_spCamera = m_pRenderer->CreateCamera();
     EXPECT_TRUE(m_spCamera && core->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
     cl_BareGame& game = MakeLocalGame(m_spController);
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world = StartSampleCampaign({.m_Seed = kSeed, .m_SyncLog = true});
     if (!world) return run;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetRandomSeed(kSeed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
     // Midday in summer, when the butterflies fly.
     world->SetTime(EN_SEASON_SUMMER, 1400, 12, 0);
 
@@ -148,7 +137,6 @@ class SampleSwarms : public DataPackDayTest {
   }
 
   cl_SmartPointer<cl_SimulationController> m_spController;
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;  // the core holds it while registered
   cl_SmartPointer<yarvo::drawcore::i_Camera3D> m_spCamera;
 };
 

@@ -21,7 +21,6 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "services/Log.h"
 #include "services/Random.h"
 
@@ -640,12 +639,8 @@ class SampleDaySounds : public DataPackDayTest {
     cl_SmartPointer<yarvo::playcore::cl_SimObject> room = new yarvo::playcore::cl_SimObject();
     room->SetID(999999);
 
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world = StartSampleCampaign({.m_Seed = 5});
     if (!world) return run;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetRandomSeed(5);
-    EXPECT_TRUE(world->GameStart());
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       if (indoorsAtNoon && turn == 12 * kTurnsPerHour)
         huddouble::ArriveIn(*camera, room->GetID(), room->GetID());
