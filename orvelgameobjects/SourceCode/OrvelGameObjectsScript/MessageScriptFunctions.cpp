@@ -1,9 +1,10 @@
 // The functions through which measures and quest scripts talk to the player: dialogue boxes,
 // news, quick, system and measure messages, overhead symbols, the measure and state icons of an
-// object, its highlight and a building's flags. The HUD shows a message only on the peer whose
-// player it concerns, so messages and symbols are local presentation; what a message leaves in
-// the world (a measure waiting for the answer, the speaker in the measure's clean-up, icons,
-// highlights and flags) is changed only where every peer changes it alike.
+// object, its highlight and a building's flags (models of this peer's display). The HUD shows a
+// message only on the peer whose player it concerns, so messages and symbols are local
+// presentation; what a message leaves in the world (a measure waiting for the answer, the speaker
+// in the measure's clean-up, icons, highlights and flags) is changed only where every peer changes
+// it alike.
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -321,7 +322,8 @@ constexpr st_Function kFunctions[] = {
     {"ObjectSetStateIcon", EN_RUN_WORLD, {Alias(kObject), kOptString}, {}, ObjectSetStateIcon},
     {"ObjectClearStateIcon", EN_RUN_WORLD, {Alias(kObject)}, {}, ObjectClearStateIcon},
     {"ObjectSetHighlight", EN_RUN_WORLD, {Alias(kObject), kBool}, {kFalse}, ObjectSetHighlight},
-    {"ShowBuildingFlags", EN_RUN_WORLD, {Alias(kBuilding), kBool}, {kFalse}, ShowBuildingFlags},
+    // The flags are models of this peer's display.
+    {"ShowBuildingFlags", EN_RUN_LOCAL, {Alias(kBuilding), kBool}, {kFalse}, ShowBuildingFlags},
 };
 
 }  // namespace
