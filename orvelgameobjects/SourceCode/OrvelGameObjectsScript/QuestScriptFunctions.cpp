@@ -3,6 +3,7 @@
 // source, destination and main quest. Quests are saved with the world, so every function that
 // changes one runs only where every peer runs it alike. Quest and mission names stay plain names
 // of their folders: the quest object refuses a name that would leave it.
+#include <cstring>
 #include <vector>
 
 #include "ScriptTables.h"
@@ -44,6 +45,13 @@ kernel::cl_UnicodeString MadeText(cl_Call const& call, char const* label, int fi
   return text;
 }
 
+// A quest or mission name is a plain name of its folder: no separator, no "..".
+bool PlainName(cl_Call& call, char const* name) {
+  if (!std::strpbrk(name, "/\\:") && !std::strstr(name, "..")) return true;
+  call.Report("%s is no plain quest name", name);
+  return false;
+}
+
 char16_t const* Units(kernel::cl_UnicodeString const& text) {
   return text.GetBuffer() ? text.GetBuffer() : u"";
 }
@@ -51,7 +59,9 @@ char16_t const* Units(kernel::cl_UnicodeString const& text) {
 // BindQuest(string QuestName, [alias Source]): a new quest waiting for its source to offer it.
 void BindQuest(cl_Call& call) {
   cl_QuestSystem* quests = Quests(call);
-  call.PushBool(quests && quests->BindQuest(call.GetString(1), call.Get<cl_OrvelObject>(2)));
+  char const* name = call.GetString(1);
+  call.PushBool(quests && PlainName(call, name) &&
+                quests->BindQuest(name, call.Get<cl_OrvelObject>(2)));
 }
 
 // StartQuest(string QuestName, alias Sim Actor, [alias Source], bool Queue): true when the quest
@@ -70,7 +80,8 @@ void StartQuest(cl_Call& call) {
 void StartMission(cl_Call& call) {
   cl_QuestSystem* quests = Quests(call);
   char const* name = call.GetString(1);
-  call.PushBool(quests && *name && quests->StartMission(name, call.Get<cl_Dynasty>(2)));
+  call.PushBool(quests && *name && PlainName(call, name) &&
+                quests->StartMission(name, call.Get<cl_Dynasty>(2)));
 }
 
 // HasRunningQuest(string QuestName, alias Sim): a waiting or running quest of the sim.
