@@ -72,3 +72,5 @@ INSERT INTO Text VALUES (3963, '_MISSION_SAMPLE_1_TITLE_+0', 'A full purse', 'Ei
 INSERT INTO Text VALUES (3964, '_MISSION_SAMPLE_1_TEXT_+0', 'Gather money for your dynasty.', 'Sammle Geld für deine Dynastie.');
 INSERT INTO Text VALUES (3965, '_MISSION_SAMPLE_TITLE_+0', 'The sample campaign', 'Die Beispielkampagne');
 INSERT INTO Text VALUES (3966, '_MISSION_SAMPLE_TEXT_+0', 'Make your dynasty rich.', 'Mache deine Dynastie reich.');
+-- The greeting of the measure Talk (%1 the talker).
+INSERT INTO Text VALUES (3967, '_MEASURE_Talk_LINE_+0', 'Good day, %1SN here.', 'Guten Tag, hier ist %1SN.');
