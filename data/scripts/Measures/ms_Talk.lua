@@ -1,17 +1,13 @@
 -- A talk with another sim ("Destination"): the talker greets the other and gestures while they
--- talk, and learns what the other knows (Talk gives how many things it learnt). A player's
--- talker waits until the player has read the greeting; a computer's goes on at once.
+-- talk, and learns what the other knows (Talk gives how many things it learnt). The greeting
+-- does not hold the talk up: the talker goes on while it is shown.
 
 function Run()
   if not AliasExists("Destination") then
     return
   end
-  StartEmote("", "talk", 4)
-  if DynastyIsPlayer("") then
-    MsgSay("", "@L_MEASURE_Talk_LINE_+0", GetName(""))
-  else
-    MsgSayNoWait("", "@L_MEASURE_Talk_LINE_+0", GetName(""))
-  end
+  StartEmote("", "TALK", 4)
+  MsgSayNoWait("", "@L_MEASURE_Talk_LINE_+0", GetName(""))
   PlayAnimation("", "talk")
   SetData("Learnt", Talk("", "Destination", false))
 end
