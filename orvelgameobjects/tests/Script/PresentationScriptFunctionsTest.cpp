@@ -145,9 +145,20 @@ TEST_F(PresentationScriptFunctions, SoundsMusicParticlesAndModelsOfThisPeer) {
   m_spContext = new yarvo::playcore::cl_ScriptRunContext(m_pOther, m_spHolder, nullptr);
   RunLua("theirs = StartHighPriorMusic(0)", false);
   EXPECT_EQ(LuaText("theirs"), "false");
+  cl_SmartPointer<yarvo::playcore::cl_MusicGameModule> music =
+      new yarvo::playcore::cl_MusicGameModule();
+  m_pGame->AttachModule("MusicCtrl", *music);
+  yarvo::kernel::cl_String const calm = "music/calm.ogg";
+  music->ChangeMusic(&calm, false);
+  RunLua("theirs = StartHighPriorMusic(0)", false);
+  EXPECT_FALSE(music->IsSpecialMusic());
   m_spContext = new yarvo::playcore::cl_ScriptRunContext(m_pSim, m_spHolder, nullptr);
   RunLua("mine = LuaType(StartHighPriorMusic(-1)) .. LuaType(StartHighPriorMusic(0))", false);
   EXPECT_EQ(LuaText("mine"), "nonenone");
+  // Music type 0 is the wedding's: one of its pieces, at once.
+  EXPECT_TRUE(music->IsSpecialMusic());
+  EXPECT_EQ(std::string(music->GetNextMusic().GetBuffer()).rfind("music/wedding_", 0), 0u);
+  m_pGame->DetachModule("MusicCtrl");
 
   // The first graphics call makes the script's animation object, later calls reuse it; a model
   // it cannot make is logged by the animation.
