@@ -64,3 +64,13 @@ INSERT INTO Text VALUES (3913, '_MESSAGES_KING_DEAD_BODY_+1', '%1SN was killed. 
 -- Experience won or lost, above the sim (%1 the amount).
 INSERT INTO Text VALUES (3914, 'OverheadSymbolXPInc_+0', '+%1 XP', '+%1 EP');
 INSERT INTO Text VALUES (3915, 'OverheadSymbolXPDec_+0', '%1 XP', '%1 EP');
+-- The sample campaign's quest and mission (%1 the townsman who lost the ring).
+INSERT INTO Text VALUES (3960, '_QUEST_FINDTHERING_TITLE_+0', 'The lost ring', 'Der verlorene Ring');
+INSERT INTO Text VALUES (3961, '_QUEST_FINDTHERING_TEXT_+0', '%1 lost his ring. Find it for him.', '%1 hat seinen Ring verloren. Finde ihn für ihn.');
+INSERT INTO Text VALUES (3962, '_QUEST_FINDTHERING_TEXT_+1', ' You found the ring: bring it back.', ' Du hast den Ring gefunden: bring ihn zurück.');
+INSERT INTO Text VALUES (3963, '_MISSION_SAMPLE_1_TITLE_+0', 'A full purse', 'Ein voller Beutel');
+INSERT INTO Text VALUES (3964, '_MISSION_SAMPLE_1_TEXT_+0', 'Gather money for your dynasty.', 'Sammle Geld für deine Dynastie.');
+INSERT INTO Text VALUES (3965, '_MISSION_SAMPLE_TITLE_+0', 'The sample campaign', 'Die Beispielkampagne');
+INSERT INTO Text VALUES (3966, '_MISSION_SAMPLE_TEXT_+0', 'Make your dynasty rich.', 'Mache deine Dynastie reich.');
+-- The greeting of the measure Talk (%1 the talker).
+INSERT INTO Text VALUES (3967, '_MEASURE_Talk_LINE_+0', 'Good day, %1SN here.', 'Guten Tag, hier ist %1SN.');

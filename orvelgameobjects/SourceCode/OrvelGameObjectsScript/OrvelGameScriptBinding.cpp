@@ -340,17 +340,6 @@ void OpenPackage(lua_State* state) {
 // SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
 void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
 
-// CPlayAnimation(alias Sim, string Name, [int Layer = 0], [float Speed = 1.0]): plays the
-// animation once and gives its length in seconds; 0, playing nothing, for no name, while the sim
-// walks or for a layer below 0. Waiting for it is the script's business.
-void CPlayAnimation(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(1);
-  char const* name = call.GetString(2);
-  int const layer = call.GetInt(3, 0);
-  bool const plays = *name && layer >= 0 && !sim->IsMoving();
-  call.PushNumber(plays ? sim->PlayAnimation(name, layer, call.GetFloat(4, 1.0f)) : 0.0f);
-}
-
 // ---- scheduled script calls
 
 // A script file a script names stays in the scripts folder.
@@ -438,11 +427,6 @@ void SetArg(cl_Call& call) {
 
 constexpr st_Function kFunctions[] = {
     {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
-    {"CPlayAnimation",
-     EN_RUN_WORLD,
-     {Alias(kSim), kString, kOptInt, kOptFloat},
-     {Number(0)},
-     CPlayAnimation},
     {"CreateScriptcall",
      EN_RUN_WORLD,
      {kString, kFloat, kString, kString, Alias(kSimObject), OptAlias(kSimObject), kOptString},
@@ -467,7 +451,8 @@ std::span<st_Function const> GetMainFunctions() {
     std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
     for (std::span<st_Function const> unit :
          {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
-          GetMovementFunctions()})
+          GetMovementFunctions(), GetQuestFunctions(), GetPresentationFunctions(),
+          GetMessageFunctions()})
       all.insert(all.end(), unit.begin(), unit.end());
     return all;
   }();

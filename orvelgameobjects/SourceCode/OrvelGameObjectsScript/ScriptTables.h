@@ -21,5 +21,8 @@ std::span<st_Function const> GetSimFunctions();
 std::span<st_Function const> GetWorkplaceFunctions();
 std::span<st_Function const> GetDynastyFunctions();
 std::span<st_Function const> GetMovementFunctions();
+std::span<st_Function const> GetQuestFunctions();
+std::span<st_Function const> GetPresentationFunctions();
+std::span<st_Function const> GetMessageFunctions();
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -5,6 +5,13 @@ function CheckStart()
 end
 
 function Start()
+  SetMainQuest("Sample")
+  SetQuestTitle("@L_MISSION_SAMPLE_1_TITLE_+0")
+  SetQuestDescription("@L_MISSION_SAMPLE_1_TEXT_+0", true)
+  SetQuestSource("Source")
+  SetQuestDestination("Source")
+  SetMainQuestTitle("Sample", "@L_MISSION_SAMPLE_TITLE_+0")
+  SetMainQuestDescription("Sample", "@L_MISSION_SAMPLE_TEXT_+0")
 end
 
 function CheckEnd()
