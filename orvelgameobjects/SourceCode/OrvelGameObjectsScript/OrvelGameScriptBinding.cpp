@@ -337,9 +337,6 @@ void OpenPackage(lua_State* state) {
 
 // ---- the main binding's functions
 
-// SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
-void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
-
 // CPlayAnimation(alias Sim, string Name, [int Layer = 0], [float Speed = 1.0]): plays the
 // animation once and gives its length in seconds; 0, playing nothing, for no name, while the sim
 // walks or for a layer below 0. Waiting for it is the script's business.
@@ -437,7 +434,6 @@ void SetArg(cl_Call& call) {
 }
 
 constexpr st_Function kFunctions[] = {
-    {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
     {"CPlayAnimation",
      EN_RUN_WORLD,
      {Alias(kSim), kString, kOptInt, kOptFloat},

@@ -868,6 +868,7 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
   for (cl_Sim* sim : Objects<cl_Sim>()) {
     if (sim->GetOffice()) {
       Name("Office", sim);
+      Name("OfficeObject", sim->GetOffice());
       break;
     }
   }
