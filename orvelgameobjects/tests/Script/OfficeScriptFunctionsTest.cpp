@@ -50,9 +50,7 @@ class OfficeScriptFunctions : public SampleScriptTest {
     return LuaText("probe_value");
   }
   // The IDs of the list alias's entries, in order, as "a b c".
-  std::string ListIDs(char const* alias) {
-    return Eval(std::string("ListIDs('") + alias + "')");
-  }
+  std::string ListIDs(char const* alias) { return Eval(std::string("ListIDs('") + alias + "')"); }
   void DefineListIDs() {
     RunLua(
         "function ListIDs(name) local text = '' for i = 0, ListSize(name) - 1 do "
@@ -62,7 +60,8 @@ class OfficeScriptFunctions : public SampleScriptTest {
   }
   std::string IDs(std::vector<cl_Sim*> const& objects) {
     std::string text;
-    for (auto* object : objects) text += (text.empty() ? "" : " ") + std::to_string(object->GetID());
+    for (auto* object : objects)
+      text += (text.empty() ? "" : " ") + std::to_string(object->GetID());
     return text;
   }
   // An office with voters: the first office whose row names voter offices.
@@ -106,7 +105,8 @@ TEST_F(OfficeScriptFunctions, TheTreeItsOfficesAndHolders) {
 
   // The last office of the top level, held by the computer's head.
   cl_Office* last = m_Offices.back();
-  std::string const at = std::to_string(last->GetLevel()) + ", " + std::to_string(last->GetLevelIdx());
+  std::string const at =
+      std::to_string(last->GetLevel()) + ", " + std::to_string(last->GetLevelIdx());
   EXPECT_EQ(Eval("SettlementGetOffice('Settlement', " + at + ", 'Got') and GetID('Got')"),
             std::to_string(last->GetID()));
   EXPECT_EQ(Eval("CityGetOffice('Settlement', " + at + ", 'Got2') and GetID('Got2')"),
@@ -226,8 +226,8 @@ TEST_F(OfficeScriptFunctions, BlocksApplicantsPrivilegesAndServants) {
   EXPECT_STREQ(name, "Guard");
 
   // The access rights asked for must all be granted.
-  unsigned const granted = m_pTree->GetOfficeAccessRight(office->GetLevel(),
-                                                         office->GetLevelIdx(), *m_pOther);
+  unsigned const granted =
+      m_pTree->GetOfficeAccessRight(office->GetLevel(), office->GetLevelIdx(), *m_pOther);
   EXPECT_EQ(Eval("OfficeGetAccessRights('Office', 'Other', " + std::to_string(granted) + ")"),
             "true");
   EXPECT_EQ(Eval("OfficeGetAccessRights('Office', 'Other', " + std::to_string(granted | 16u) + ")"),
@@ -240,7 +240,8 @@ TEST_F(OfficeScriptFunctions, SessionMembersVotesAndElections) {
   DefineListIDs();
   cl_Office* office = OfficeWithVoters();
   ASSERT_NE(office, nullptr);
-  cl_Office* voterOffice = m_pTree->GetOfficeByID(static_cast<unsigned>(office->GetVoterOfficeIDs()[0]));
+  cl_Office* voterOffice =
+      m_pTree->GetOfficeByID(static_cast<unsigned>(office->GetVoterOfficeIDs()[0]));
   ASSERT_NE(voterOffice, nullptr);
   Name("Voted", office);
   Name("VoterOffice", voterOffice);
