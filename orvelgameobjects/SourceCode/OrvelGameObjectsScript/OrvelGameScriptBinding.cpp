@@ -463,7 +463,7 @@ std::span<st_Function const> GetMainFunctions() {
     std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
     for (std::span<st_Function const> unit :
          {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
-          GetMovementFunctions(), GetTownFunctions()})
+          GetMovementFunctions(), GetTownFunctions(), GetJusticeFunctions()})
       all.insert(all.end(), unit.begin(), unit.end());
     return all;
   }();

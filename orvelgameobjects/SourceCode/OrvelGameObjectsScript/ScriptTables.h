@@ -22,5 +22,6 @@ std::span<st_Function const> GetWorkplaceFunctions();
 std::span<st_Function const> GetDynastyFunctions();
 std::span<st_Function const> GetMovementFunctions();
 std::span<st_Function const> GetTownFunctions();
+std::span<st_Function const> GetJusticeFunctions();
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -186,8 +186,8 @@ void CityGetServant(cl_Call& call) {
   std::vector<st_Servant const*> const servants = Servants(*settlement, call.GetInt(3, 0));
   if (index < 0 || index >= static_cast<int>(servants.size())) return call.PushBool(false);
   cl_OrvelWorld* world = settlement->GetOrvelWorld();
-  call.HandBack(4, world ? world->GetObjectByID(servants[static_cast<std::size_t>(index)]->simID)
-                         : nullptr);
+  call.HandBack(
+      4, world ? world->GetObjectByID(servants[static_cast<std::size_t>(index)]->simID) : nullptr);
 }
 
 // ---- the settlement's schedule
@@ -261,7 +261,7 @@ void CityGetNearestBuilding(cl_Call& call) {
 void CityGetRandomBuilding(cl_Call& call) {
   st_Selectors const s = ReadSelectors(call, 2);
   call.HandBack(7, call.Get<cl_Settlement>(1)->GetRandomBuilding(s.m_Class, s.m_Type, s.m_Level,
-                                                                  s.m_SubLevel, s.m_Buyable));
+                                                                 s.m_SubLevel, s.m_Buyable));
 }
 
 void CityGetBuildingByName(cl_Call& call) {
@@ -317,9 +317,8 @@ void CityGetBuildingForCharacter(cl_Call& call) {
 }
 
 void CityGetBuildingCountForCharacter(cl_Call& call) {
-  std::vector<cl_Building*> const found =
-      Workshops(*call.Get<cl_Settlement>(1), call.GetInt(2), call.GetInt(3, -1), false,
-                BuyableOf(call, 4));
+  std::vector<cl_Building*> const found = Workshops(*call.Get<cl_Settlement>(1), call.GetInt(2),
+                                                    call.GetInt(3, -1), false, BuyableOf(call, 4));
   call.PushNumber(static_cast<double>(found.size()));
 }
 
@@ -342,8 +341,7 @@ void CityBuildNewBuilding(cl_Call& call) {
     float const dx = order.position.x - from.x, dy = order.position.y - from.y,
                 dz = order.position.z - from.z;
     float const limit = static_cast<float>(maxDistance);
-    if (maxDistance < 0 || dx * dx + dy * dy + dz * dz > limit * limit)
-      return call.PushBool(false);
+    if (maxDistance < 0 || dx * dx + dy * dy + dz * dz > limit * limit) return call.PushBool(false);
   }
   cl_Building* building = world->BuildNewBuilding(order, owner, true);
   if (!building) return call.PushBool(false);
@@ -388,7 +386,8 @@ void BlackBoardAddPamphlet(cl_Call& call) {
   kernel::cl_UnicodeString body, signature;
   std::vector<services::cl_Variant> none;
   texts->MakeText(body, call.GetString(3), nullptr, none);
-  std::vector<services::cl_Variant> who{services::cl_Variant(static_cast<int32_t>(author->GetID()))};
+  std::vector<services::cl_Variant> who{
+      services::cl_Variant(static_cast<int32_t>(author->GetID()))};
   texts->MakeText(signature, "@L%1ST %1SN", nullptr, who);
   std::string const text = Utf8(body) + "\n\n" + Utf8(signature);
   board->SetValueString(PamphletName(slot).c_str(), text.c_str());
@@ -417,11 +416,7 @@ constexpr st_Function kFunctions[] = {
     {"CityIsKontor", EN_RUN_READER, {Alias(kSettlement)}, {kFalse}, CityIsKontor},
     {"CityGetLevel", EN_RUN_READER, {Alias(kSettlement)}, {Number(-1)}, CityGetLevel},
     {"CityLevel2Label", EN_RUN_READER, {kInt}, {Text("")}, CityLevel2Label},
-    {"CityGetCitizenCount",
-     EN_RUN_READER,
-     {Alias(kSettlement)},
-     {Number(-1)},
-     CityGetCitizenCount},
+    {"CityGetCitizenCount", EN_RUN_READER, {Alias(kSettlement)}, {Number(-1)}, CityGetCitizenCount},
     {"CityGetDynastyCharList",
      EN_RUN_READER,
      {Alias(kSettlement), kString},

@@ -41,11 +41,10 @@ TEST_F(TownScriptFunctions, CaseTableOfFailureValues) {
   AddGone();
   EXPECT_EQ(RunCases("Test/Game/Towns.lua"), "");
   std::string const warnings = TakeWarnings();
-  for (char const* line :
-       {"CityGetSeller: too few arguments (3 given, 5 expected)",
-        "GetSettlementID: the object of the alias Gone has left the world",
-        "CitySetFixedPrice: invalid item found (Moonstone).",
-        "CityGetBuildingForCharacter: wrong parameter 2"})
+  for (char const* line : {"CityGetSeller: too few arguments (3 given, 5 expected)",
+                           "GetSettlementID: the object of the alias Gone has left the world",
+                           "CitySetFixedPrice: invalid item found (Moonstone).",
+                           "CityGetBuildingForCharacter: wrong parameter 2"})
     EXPECT_NE(warnings.find(line), std::string::npos) << line << "\nin:\n" << warnings;
   EXPECT_EQ(ScriptErrors(), "");
 }
@@ -87,8 +86,9 @@ TEST_F(TownScriptFunctions, SettlementStatePricesAndLists) {
   EXPECT_EQ(m_pTown->GetFixedPriceOut(4), 9.0f);
 
   // The dynasties' members of the town: one list, emptied and filled again.
-  RunLua("CityGetDynastyCharList('Settlement', 'Chars') first = ListSize('Chars') "
-         "CityGetDynastyCharList('Settlement', 'Chars') second = ListSize('Chars')");
+  RunLua(
+      "CityGetDynastyCharList('Settlement', 'Chars') first = ListSize('Chars') "
+      "CityGetDynastyCharList('Settlement', 'Chars') second = ListSize('Chars')");
   int expected = 0;
   for (cl_Dynasty* dynasty : Objects<cl_Dynasty>())
     for (int i = 0; i < dynasty->GetMemberCount(); ++i)
@@ -100,9 +100,9 @@ TEST_F(TownScriptFunctions, SettlementStatePricesAndLists) {
   cl_SettlementSchedule* schedule = m_pTown->GetSchedule();
   ASSERT_NE(schedule, nullptr);
   EXPECT_EQ(Eval("CityGetNumEvents('Settlement')"), std::to_string(schedule->GetNumEvents()));
-  EXPECT_EQ(Eval("CityGetEventText('Settlement', " + std::to_string(schedule->GetNumEvents()) +
-                 ")"),
-            "invalid event index");
+  EXPECT_EQ(
+      Eval("CityGetEventText('Settlement', " + std::to_string(schedule->GetNumEvents()) + ")"),
+      "invalid event index");
 }
 
 TEST_F(TownScriptFunctions, BuildingSelectorsNamesAndTheNearest) {
@@ -148,7 +148,8 @@ TEST_F(TownScriptFunctions, BuildingSelectorsNamesAndTheNearest) {
 
   // Aliases without gaps: only the matches, numbered from 0.
   std::string const classArg = std::to_string(first.GetClass());
-  int const ofClass = std::stoi(count([&](cl_Building& b) { return b.GetClass() == first.GetClass(); }));
+  int const ofClass =
+      std::stoi(count([&](cl_Building& b) { return b.GetClass() == first.GetClass(); }));
   EXPECT_EQ(Eval("CityGetBuildings('Settlement', " + classArg + ", -1, -1, -1, 2, 'B')"),
             std::to_string(ofClass));
   EXPECT_EQ(Eval("AliasExists('B" + std::to_string(ofClass - 1) + "')"), "true");
