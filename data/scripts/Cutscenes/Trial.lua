@@ -1,5 +1,17 @@
--- A town's trial: the calendar calls StartTrial when the trial's day has come. The cutscene notes
--- what it was asked to do in its own data.
+-- A town's trial: a charge opens it with the aliases "accuser", "accused", "settlement" and
+-- "courtbuilding" and calls Start; the calendar calls StartTrial when the trial's day has come.
+-- The cutscene notes what it was asked to do in its own data.
+
+-- The court reads its four roles; a trial missing one of them is noted as incomplete.
+function Start()
+  local Complete = AliasExists("accuser") and AliasExists("accused") and
+                   AliasExists("settlement") and AliasExists("courtbuilding")
+  if Complete then
+    SetData("Called", "Start")
+  else
+    SetData("Called", "StartIncomplete")
+  end
+end
 
 function StartTrial()
   SetData("Called", "StartTrial")

@@ -2,9 +2,7 @@
 -- The office runs "InitOffice" once, as it is made or loaded, with itself as the alias "Office".
 
 function InitOffice()
-  if SetOfficePrivileges then
-    SetOfficePrivileges("Office", "SellLand")
-  end
+  SetOfficePrivileges("Office", "SellLand")
 end
 
 -- A sim takes or loses the office; nothing to do here so far.

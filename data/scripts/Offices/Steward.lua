@@ -3,9 +3,7 @@
 -- The office runs "InitOffice" once, as it is made or loaded, with itself as the alias "Office".
 
 function InitOffice()
-  if SetOfficePrivileges then
-    SetOfficePrivileges("Office", "SearchSuspect", "LockTownHall")
-  end
+  SetOfficePrivileges("Office", "SearchSuspect", "LockTownHall")
 end
 
 -- A sim takes or loses the office; nothing to do here so far.

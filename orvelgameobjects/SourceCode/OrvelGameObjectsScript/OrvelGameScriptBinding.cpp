@@ -337,9 +337,6 @@ void OpenPackage(lua_State* state) {
 
 // ---- the main binding's functions
 
-// SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
-void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
-
 // ---- scheduled script calls
 
 // A script file a script names stays in the scripts folder.
@@ -426,7 +423,6 @@ void SetArg(cl_Call& call) {
 }
 
 constexpr st_Function kFunctions[] = {
-    {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
     {"CreateScriptcall",
      EN_RUN_WORLD,
      {kString, kFloat, kString, kString, Alias(kSimObject), OptAlias(kSimObject), kOptString},
@@ -452,7 +448,7 @@ std::span<st_Function const> GetMainFunctions() {
     for (std::span<st_Function const> unit :
          {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
           GetMovementFunctions(), GetQuestFunctions(), GetPresentationFunctions(),
-          GetMessageFunctions()})
+          GetMessageFunctions(), GetTownFunctions(), GetJusticeFunctions()})
       all.insert(all.end(), unit.begin(), unit.end());
     return all;
   }();

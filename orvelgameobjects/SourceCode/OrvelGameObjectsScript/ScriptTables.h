@@ -24,5 +24,7 @@ std::span<st_Function const> GetMovementFunctions();
 std::span<st_Function const> GetQuestFunctions();
 std::span<st_Function const> GetPresentationFunctions();
 std::span<st_Function const> GetMessageFunctions();
+std::span<st_Function const> GetTownFunctions();
+std::span<st_Function const> GetJusticeFunctions();
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -415,27 +415,6 @@ std::vector<st_Step> LoadScenario() {
   return steps;
 }
 
-// The script function that names an office's privileges comes with the script API; a test
-// binding stands in for it: SetOfficePrivileges(alias Office, string Privilege...).
-int SetOfficePrivileges(lua_State* state) {
-  auto* office =
-      yarvo::DynamicCast<cl_Office>(yarvo::playcore::GetParamAlias(state, 1, nullptr, true));
-  if (office) {
-    for (int i = 2; i <= lua_gettop(state); ++i) {
-      if (char const* name = lua_tostring(state, i)) office->AddPrivilege(name);
-    }
-  }
-  lua_pushboolean(state, office ? 1 : 0);
-  return 1;
-}
-
-bool PrivilegeBinding(void* state) {
-  static constexpr yarvo::playcore::st_ScriptFunction kFunctions[] = {
-      {"SetOfficePrivileges", SetOfficePrivileges}};
-  if (state) yarvo::playcore::RegisterScriptFunctions(static_cast<lua_State*>(state), kFunctions);
-  return true;
-}
-
 // The privileges of each office of the tree, "<type>: <names>" in the tree's order.
 std::vector<std::string> Privileges(cl_OfficeTree& tree) {
   std::vector<std::string> out;
@@ -775,36 +754,28 @@ TEST_F(PoliticsScenario, TheSampleOfficeScriptsNameTheirPrivilegesAsTheOfficesAr
                                              "1651: SellLand",
                                              "1652: SearchSuspect LockTownHall",
                                              "3:"};
-  for (bool binding : {false, true}) {
-    cl_LogCapture log;
-    cl_OrvelWorld* world = StartSample(5, binding ? &PrivilegeBinding : nullptr);
-    ASSERT_NE(world, nullptr);
-    cl_OfficeTree* tree = TreeOf(*world, "Brookby");
-    ASSERT_NE(tree, nullptr);
-    if (!binding) {
-      // Until the script API names them, the offices have none, and their scripts run cleanly.
-      for (std::string const& office : Privileges(*tree)) EXPECT_EQ(office.back(), ':') << office;
-      EXPECT_EQ(tree->GetOfficeByPrivilege("SellLand"), nullptr);
-    } else {
-      EXPECT_EQ(Privileges(*tree), expected);
-      ASSERT_NE(tree->GetOfficeByPrivilege("SellLand"), nullptr);
-      EXPECT_EQ(tree->GetOfficeByPrivilege("SellLand")->GetOfficeType(), 9);
-    }
-    // The privileges are not saved: a loaded world's offices name them again.
-    t_Bytes const save = Uncompressed(*world);
-    yarvo::services::cl_MemStream source(save.data(), static_cast<int>(save.size()), false);
-    cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
-    ASSERT_TRUE(loaded);
-    cl_OfficeTree* loadedTree = TreeOf(*loaded, "Brookby");
-    ASSERT_NE(loadedTree, nullptr);
-    EXPECT_EQ(Privileges(*loadedTree), Privileges(*tree));
-    EXPECT_TRUE(Uncompressed(*loaded) == save);
-    loaded->Exit();
-    for (auto const& record : log.GetRecords())
-      EXPECT_NE(record.m_Level, EN_LOG_LEVEL_ERROR) << record.m_Text;
-    st_Run run;
-    EndRun(*world, run);
-  }
+  cl_LogCapture log;
+  cl_OrvelWorld* world = StartSample(5);
+  ASSERT_NE(world, nullptr);
+  cl_OfficeTree* tree = TreeOf(*world, "Brookby");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Privileges(*tree), expected);
+  ASSERT_NE(tree->GetOfficeByPrivilege("SellLand"), nullptr);
+  EXPECT_EQ(tree->GetOfficeByPrivilege("SellLand")->GetOfficeType(), 9);
+  // The privileges are not saved: a loaded world's offices name them again.
+  t_Bytes const save = Uncompressed(*world);
+  yarvo::services::cl_MemStream source(save.data(), static_cast<int>(save.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(loaded);
+  cl_OfficeTree* loadedTree = TreeOf(*loaded, "Brookby");
+  ASSERT_NE(loadedTree, nullptr);
+  EXPECT_EQ(Privileges(*loadedTree), Privileges(*tree));
+  EXPECT_TRUE(Uncompressed(*loaded) == save);
+  loaded->Exit();
+  for (auto const& record : log.GetRecords())
+    EXPECT_NE(record.m_Level, EN_LOG_LEVEL_ERROR) << record.m_Text;
+  st_Run run;
+  EndRun(*world, run);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "SampleScriptFixture.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/CutsceneMgr.h"
+#include "orvelgameobjects/Penalty.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/AIMeasure.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Cart.h"
@@ -868,9 +872,18 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
   for (cl_Sim* sim : Objects<cl_Sim>()) {
     if (sim->GetOffice()) {
       Name("Office", sim);
+      Name("OfficeObject", sim->GetOffice());
       break;
     }
   }
+  // The justice functions' roles: a penalty, a remembered crime and a cutscene.
+  cl_Settlement* town = Objects<cl_Settlement>().front();
+  ASSERT_TRUE(town->PenaltyAdd(m_pOther, static_cast<en_PenaltyType>(0), 5));
+  Name("Penalty", town->PenaltyGet(m_pOther, static_cast<en_PenaltyType>(-1), false));
+  Name("PrisonPenalty", town->PenaltyGet(m_pOther, static_cast<en_PenaltyType>(-1), false));
+  cl_SmartPointer<cl_SimMemoryEvent> crime = new cl_SimMemoryEvent();
+  Name("Crime", crime);
+  Name("Cutscene", m_pWorld->GetCutsceneMgr()->CreateCutscene("Vigil"));
   // A room for the building functions' roles (the position is the movement topic's above).
   for (cl_Building* building : Objects<cl_Building>()) {
     if (building->GetRoom(0)) {
