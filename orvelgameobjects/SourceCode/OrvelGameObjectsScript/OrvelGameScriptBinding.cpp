@@ -335,8 +335,6 @@ void OpenPackage(lua_State* state) {
   tolua_endmodule(state);
 }
 
-// ---- the main binding's functions
-
 // ---- scheduled script calls
 
 // A script file a script names stays in the scripts folder.
