@@ -25,6 +25,7 @@ function Start()
 end
 
 function GameStart()
+  SampleCheckWorkingPlaces()
 end
 
 function InitCameraPosition()
