@@ -80,7 +80,7 @@ struct st_Dynasty {
   st_Day start;                      // two hours in, after the labour planner's purchase
   std::map<std::string, int> deeds;  // what its plans noted, by plan and deed
   int squadsFormed = 0;              // squads its members led
-  int squadsActed = 0;               // of them, squads that went on to their destination
+  int squadsActed = 0;               // of them, squads that got ready and set off
 };
 
 struct st_Run {
@@ -130,19 +130,19 @@ class SampleComputerPlans : public DataPackDayTest {
         for (int frame = 0; frame < kFramesPerMinute; ++frame) {
           game.Turn(*controller, 0.1f);
           scripts->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+          // A squad near its destination may gather, go and end within a game minute.
+          for (size_t k = 0; k < computers.size(); ++k) {
+            for (int i = 0; i < computers[k]->GetMemberCount(); ++i) {
+              cl_Sim* member = computers[k]->GetMember(i);
+              cl_AISquad* squad = member ? member->SquadGet() : nullptr;
+              if (!squad || squad->GetLeader() != member) continue;
+              if (formed[k].insert(squad).second) held.emplace_back(squad);
+              if (squad->GetState() == SQUAD_EXECUTING) acted[k].insert(squad);
+            }
+          }
         }
         if (day == 0 && minute == 2 * 60) {
           for (size_t k = 0; k < computers.size(); ++k) run.computers[k].start = Row(*computers[k]);
-        }
-        for (size_t k = 0; k < computers.size(); ++k) {
-          for (int i = 0; i < computers[k]->GetMemberCount(); ++i) {
-            cl_Sim* member = computers[k]->GetMember(i);
-            cl_AISquad* squad = member ? member->SquadGet() : nullptr;
-            if (!squad || squad->GetLeader() != member) continue;
-            if (formed[k].insert(squad).second) held.emplace_back(squad);
-            if (squad->GetState() == SQUAD_EXECUTING && squad->GetMeetingPlace())
-              acted[k].insert(squad);
-          }
         }
       }
       for (size_t k = 0; k < computers.size(); ++k)
