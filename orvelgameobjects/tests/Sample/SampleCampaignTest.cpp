@@ -1,7 +1,6 @@
 // The sample campaign tried as a new user would, headless: the campaign names the sample world,
 // the world's game start sets it up (two towns with market and court, a trading post, the
-// player's dynasty from its description, two computer dynasties, a shadow dynasty per office and
-// one for a town's tavern that had no owner),
+// player's dynasty from its description, two computer dynasties, a shadow dynasty per office),
 // and one game day runs through the day's ping without an error line; the office holders' shadow
 // dynasties, which own no workshop, live through it and keep their offices. The day's world saves,
 // loads into a fresh world and saves the same bytes; a second run of the same seed writes the
@@ -45,7 +44,6 @@ struct st_Run {
   int localPlayerMembers = 0;
   int computers = 0;
   int shadows = 0;
-  int keepers = 0;  // shadow dynasties that keep a town's tavern
   int offices = 0;
   int shadowsAlive = 0;         // at the day's end
   int shadowOfficeHolders = 0;  // members of living shadow dynasties who hold an office then
@@ -106,7 +104,6 @@ class SampleCampaign : public DataPackDayTest {
         auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
         if (dynasty->IsShadowDynasty()) {
           ++run.shadows;
-          run.keepers += dynasty->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) > 0;
         } else if (!dynasty->IsPlayer()) {
           ++run.computers;
         }
@@ -182,13 +179,11 @@ TEST_F(SampleCampaign, ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
   EXPECT_GE(first.localPlayerMembers, 1);
   EXPECT_EQ(first.computers, 2);
   EXPECT_GT(first.offices, 0);
-  // A shadow dynasty per office, and one for the tavern of a town that had none at work.
-  EXPECT_EQ(first.shadows, first.offices + first.keepers);
-  EXPECT_GE(first.keepers, 1);
+  EXPECT_EQ(first.shadows, first.offices);
   EXPECT_TRUE(first.descriptionsGone);
   EXPECT_EQ(first.shadowsAlive, first.shadows) << "an office holder's dynasty died";
   EXPECT_EQ(first.shadowOfficeHolders, first.offices);
-  EXPECT_EQ(first.loadedUndying, first.offices) << "the mark is lost with a save";
+  EXPECT_EQ(first.loadedUndying, first.shadows) << "the mark is lost with a save";
   EXPECT_NEAR(first.hours, kHours, 0.1f);
   EXPECT_GT(first.wages, 0.0f) << "workers are paid";
   EXPECT_GT(first.workshopsForSale, 0) << "a new game offers its ownerless workshops for sale";

@@ -25,7 +25,6 @@ function Start()
 end
 
 function GameStart()
-  SampleCheckWorkingPlaces()
 end
 
 function InitCameraPosition()
