@@ -6,9 +6,12 @@
 
 #include "SampleScriptFixture.h"
 #include "orvelgameobjects/AISquad.h"
+#include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/Room.h"
 #include "playcore/Position.h"
@@ -325,6 +328,190 @@ TEST_F(MovementScript, APlanRunsByNameForOneObject) {
             "true");
   ASSERT_NE(m_pOther->SquadGet(), nullptr);
   EXPECT_EQ(m_pSim->SquadGet(), m_pOther->SquadGet());
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// Readings of places and turns; the heading of an object is its own turn about the vertical; two
+// movers are in each other's loading range only when near in one area.
+TEST_F(MovementScript, PlacesTurnsAndTheLoadingRangeAreRead) {
+  ASSERT_TRUE(StartSample());
+  EXPECT_EQ(Cases("Readings"), "");
+  m_pSim->SetRotation(cl_Vector3(0.0f, 45.0f, 0.0f));
+  EXPECT_EQ(Value("ObjectGetRotationY('Sim')"), "45");
+  m_pOther->cl_SimObject::SetPosition(m_pSim->GetPosition() + cl_Vector3(5000.0f, 0.0f, 0.0f));
+  EXPECT_EQ(Value("IsInLoadingRange('Sim', 'Other')"), "false");
+  m_pOther->cl_SimObject::SetPosition(m_pSim->GetPosition() + cl_Vector3(1.0f, 0.0f, 0.0f));
+  EXPECT_EQ(Value("IsInLoadingRange('Sim', 'Other')"), "true");
+  EXPECT_EQ(Value("IsInLoadingRange('Building', 'Other')"),
+            m_pBuilding->IsInLoadingDistance(m_pOther) ? "true" : "false");
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A weak move starts a task and pushes clear of others; a stop ends the controller's walk; a
+// follower lets go; the activity, the preference pattern and the turn to the nearest are the
+// controller's.
+TEST_F(MovementScript, MovesStopFollowAndTurn) {
+  ASSERT_TRUE(StartSample());
+  cl_MovementCtrl* control = m_pSim->GetMoveCtrl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(Value("CMoveToWeak('Sim', 'Building', 1, 'WeakWalk', 0, false)"), "true");
+  EXPECT_NE(control->GetState(), cl_MovementCtrl::EN_MOVESTATUS_NONE);
+  ASSERT_NE(control->GetAvoidCtrl(), nullptr);
+  EXPECT_EQ(control->GetAvoidCtrl()->GetMode(), cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+  for (int i = 0; i < 20; ++i) Turn();
+  cl_Vector3 const stopped = m_pSim->GetPosition();
+  EXPECT_EQ(Value("MoveStop('Sim')"), "true");
+  EXPECT_NE(control->GetState(), cl_MovementCtrl::EN_MOVESTATUS_MOVING);
+  // A plain walk would not push clear.
+  EXPECT_EQ(Value("CFollow('Sim', 'Other', 1, 'Follow', 100, false, false)"), "true");
+  for (int i = 0; i < 5; ++i) Turn();
+  EXPECT_EQ(Value("#{StopFollow('Sim')}"), "0") << "nothing is pushed";
+  EXPECT_EQ(Value("MoveStop('Sim')"), "true");
+  for (int i = 0; i < 20; ++i) Turn();
+  EXPECT_LT((m_pSim->GetPosition() - stopped).Scalar(), 400.0f);
+  EXPECT_NE(control->GetState(), cl_MovementCtrl::EN_MOVESTATUS_MOVING);
+
+  // Each activity by its name; an unknown one is none.
+  std::string const none = Value("MoveSetActivity('Sim')");
+  EXPECT_EQ(Value("MoveSetActivity('Sim', 'NoSuchActivity')"), none);
+  EXPECT_EQ(Value("MoveSetActivity('Sim', 'drunk')"), Value("MoveSetActivity('Other', 'drunk')"));
+  EXPECT_EQ(Value("MoveGetPrefPattern('Sim')"),
+            std::to_string(control->GetPrefPatternID(m_pSim->GetMoveAreaID())));
+  EXPECT_NE(Value("MoveGetPrefPattern('Sim')"), "-1");
+  EXPECT_EQ(Value("AlignToNearest('Sim')"), "true");
+  EXPECT_EQ(Value("AlignToNearest('Building')"), "false");
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// In a battle each side's next enemy is the other; a fighter flees from its enemy.
+TEST_F(MovementScript, ABattleNamesTheNextEnemyAndAFighterFlees) {
+  ASSERT_TRUE(StartSample());
+  EXPECT_EQ(Value("BattleGetNextEnemy('Other', 'Sim', 'Enemy')"), "false") << "no battle yet";
+  ASSERT_NE(Value("BattleJoin('Other', 'Sim', true)"), "-1");
+  EXPECT_EQ(Value("BattleGetNextEnemy('Other', 'Sim', 'Enemy') and GetID('Enemy')"),
+            std::to_string(m_pSim->GetID()));
+  EXPECT_EQ(Value("BattleGetNextEnemy('Sim', 'Other', 'Foe') and GetID('Foe')"),
+            std::to_string(m_pOther->GetID()));
+  ASSERT_EQ(Value("CFight('Other', 'Sim', 'fist')"), "true");
+  ASSERT_NE(m_pOther->GetFightCtrl(), nullptr);
+  // Fleeing from a named object runs the move measure for it, driven by the computer.
+  EXPECT_EQ(Value("BattleFlee('Other', 'Sim')"), "true");
+  EXPECT_NE(m_pOther->GetCurrentMeasure(), nullptr);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A resource's prototype by its item, the dynasty's search for it, and whether it can be changed.
+TEST_F(MovementScript, ResourcesAreFoundByTheirItems) {
+  ASSERT_TRUE(StartSample());
+  std::vector<cl_OrvelResource*> resources = Objects<cl_OrvelResource>();
+  ASSERT_FALSE(resources.empty());
+  cl_OrvelResource* resource = nullptr;
+  for (cl_OrvelResource* candidate : resources)
+    if (candidate->GetItemID() > 0) {
+      resource = candidate;
+      break;
+    }
+  ASSERT_NE(resource, nullptr) << "a sown resource";
+  Name("Resource", resource);
+  std::string const item = std::to_string(resource->GetItemID());
+  EXPECT_EQ(Value("FindResourceProto(" + item + ")"),
+            std::to_string(cl_OrvelResource::FindResourceProtoByItemID(resource->GetItemID())));
+  EXPECT_NE(Value("FindResourceProto(" + item + ")"), "-1");
+  EXPECT_EQ(Value("FindResourceProto(-5)"), "-1");
+  // The computer dynasty searches from its head's place and finds a resource of the item.
+  std::string const found = Value("ResourceFind('Other', " + item + ", 'Found')");
+  EXPECT_NE(found, "-1");
+  EXPECT_EQ(Value("ResourceGetItemId('Found')"), item);
+  // Without a dynasty there is nobody to search.
+  for (cl_Building* building : Objects<cl_Building>())
+    if (!building->GetDynasty()) {
+      Name("Ownerless", building);
+      break;
+    }
+  EXPECT_EQ(Value("ResourceFind('Ownerless', " + item + ", 'None')"), "-1");
+  EXPECT_EQ(Value("AliasExists('None')"), "false");
+  // Changeable exactly when the measure number is 1 or more.
+  for (cl_OrvelResource* each : resources) {
+    Name("Each", each);
+    int const measure = each->GetCanChange();
+    EXPECT_EQ(Value("ResourceGetMeasureID('Each')"), std::to_string(measure));
+    EXPECT_EQ(Value("ResourceCanBeChanged('Each')"), measure >= 1 ? "true" : "false");
+  }
+  EXPECT_EQ(Value("ResourceGetMeasureID('Sim') == nil"), "true");
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A cart's escort leaves the world; the cart fights when its driver does; its driver gets off;
+// another model keeps the vehicle.
+TEST_F(MovementScript, CartsEscortsAndVehiclesAreChanged) {
+  ASSERT_TRUE(StartSample());
+  cl_Cart* cart = m_pWorld->CreateCart(EN_CT_MIDDLE, m_pOther->GetDynasty(), nullptr);
+  ASSERT_NE(cart, nullptr);
+  Name("Cart", cart);
+  cl_Sim* driver = cart->GetOperator();
+  ASSERT_NE(driver, nullptr);
+  Name("Driver", driver);
+  EXPECT_EQ(Value("GetVehicle('Driver', 'Ride') and GetID('Ride')"), std::to_string(cart->GetID()));
+  EXPECT_EQ(Value("GetVehicle('Sim', 'NoRide')"), "false");
+  EXPECT_EQ(Value("AliasExists('NoRide')"), "false");
+
+  ASSERT_TRUE(cart->SetEscortSize(cart->GetMaxEscortCnt(), false));
+  ASSERT_EQ(Value("CartCreateEscort('Cart')"), "true");
+  std::vector<int32_t> const escorts = cart->GetEscortIDs();
+  ASSERT_FALSE(escorts.empty());
+  EXPECT_EQ(Value("CartCheckFighting('Cart')"), "false");
+  auto* guard = yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(escorts.front()));
+  ASSERT_NE(guard, nullptr);
+  guard->SetState(STATE_FIGHTING, true);
+  EXPECT_EQ(Value("CartCheckFighting('Cart')"), "true") << "an escort fights";
+  guard->SetState(STATE_FIGHTING, false);
+  driver->SetState(STATE_FIGHTING, true);
+  EXPECT_EQ(Value("CartCheckFighting('Cart')"), "true") << "the driver fights";
+  driver->SetState(STATE_FIGHTING, false);
+  EXPECT_EQ(Value("CartRemoveEscort('Cart')"), "true");
+  EXPECT_TRUE(cart->GetEscortIDs().empty());
+  Turn();
+  for (int32_t id : escorts) {
+    auto* gone = yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(id));
+    EXPECT_TRUE(!gone || gone->IsDestroyed()) << "escort " << id << " is still in the world";
+  }
+
+  std::string const model = Value("VehicleGetModelName('Cart')");
+  EXPECT_EQ(Value("VehicleChangeModel('Cart', '')"), "false");
+  EXPECT_EQ(Value("VehicleGetModelName('Cart')"), model) << "no name, no change";
+  Value("VehicleChangeModel('Cart', 'Carts/OtherCart')");
+  EXPECT_EQ(Value("VehicleGetModelName('Cart')"), "Carts/OtherCart");
+  EXPECT_EQ(cart->GetOperator(), driver) << "the driver stays on";
+
+  EXPECT_EQ(Value("ExitCurrentVehicle('Cart')"), "true");
+  EXPECT_EQ(cart->GetOperator(), nullptr);
+  EXPECT_FALSE(driver->IsInVehicle());
+  EXPECT_EQ(Value("ExitCurrentVehicle('Cart')"), "false") << "no driver left";
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A sim finds the squad of its dynasty that wants it, and the place it would take; a town
+// without squads of its servants has none; a meeting place is handed back once it is set.
+TEST_F(MovementScript, SquadsAreFoundAndMeetWhereTheyAreTold) {
+  ASSERT_TRUE(StartSample());
+  EXPECT_EQ(Value("SimFindSquad('Other', 'Found')"), "-1") << "no squad yet";
+  ASSERT_EQ(Value("SquadCreate('Other', 'SquadGather')"), "true");
+  cl_SmartPointer<cl_AISquad> squad = m_pOther->SquadGet();
+  ASSERT_NE(squad, nullptr);
+  RunLua("SquadGet('Other', 'Squad')");
+  // The leader's place is its own.
+  EXPECT_EQ(Value("SimFindSquad('Other', 'Found')"), std::to_string(squad->IsNeeded(m_pOther)));
+  EXPECT_EQ(Value("GetID('Found')"), std::to_string(squad->GetID()));
+  EXPECT_EQ(Value("SimFindSquad('Sim', 'Mine')"), "-1") << "another dynasty's squad";
+  EXPECT_EQ(Value("CityFindSquad('Settlement', 'Sim', 'Town')"), "-1");
+  EXPECT_EQ(Value("AliasExists('Town')"), "false");
+
+  EXPECT_EQ(Value("SquadGetMeetingPlace('Squad', 'Meet')"),
+            squad->GetMeetingPlace() ? "true" : "false");
+  RunLua("GetPosition('Building', 'Gate') SquadSetMeetingPlace('Squad', 'Gate')");
+  EXPECT_EQ(Value("SquadGetMeetingPlace('Squad', 'Meet')"), "true");
+  EXPECT_EQ(Value("GetDistance('Meet', 'Gate')"), "0");
+  EXPECT_EQ(Value("SquadDestroy('Squad')"), "true");
   EXPECT_EQ(ScriptErrors(), "");
 }
 

@@ -109,3 +109,44 @@ function Stances()
     {"a stroll", CStroll("Sim", 200, 5), true},
   })
 end
+
+-- Readings of places and turns: world coordinates, headings (0 towards +z, 90 towards +x), the
+-- loading range and a model's parts.
+function Readings()
+  GetPosition("Sim", "P")
+  GetPosition("P", "East")
+  PositionModify("East", 10, 0, 0)
+  GetPosition("P", "South")
+  PositionModify("South", 0, 0, -10)
+  GetPosition("P", "Above")
+  PositionModify("Above", 0, 10, 0)
+  local wx, wy, wz = GetWorldPositionXYZ("Sim")
+  local sx, sy, sz = GetPositionXYZ("Sim")
+  local noWorld = {GetWorldPositionXYZ("Nobody")}
+  local noTurn = {ObjectGetRotationY("Nobody")}
+  local noHeading = {GetRotation("P", "Nobody")}
+  local pitch, heading, roll = GetRotationTo("P", "East")
+  local upPitch = GetRotationTo("P", "Above")
+  local failed = {GetRotationTo("P", "Nobody")}
+  failures = CheckRows({
+    {"outdoors the world's x is the place's", wx, sx},
+    {"the world's y", wy, sy},
+    {"the world's z", wz, sz},
+    {"no node: no values", #noWorld, 0},
+    {"no node: no turn", #noTurn, 0},
+    {"a position's own turn", ObjectGetRotationY("P"), 0},
+    {"towards +x: 90", near(GetRotation("P", "East"), 90), true},
+    {"towards -z: 180", near(GetRotation("P", "South"), 180), true},
+    {"straight up: no heading", GetRotation("P", "Above"), 0},
+    {"no second node: nothing", #noHeading, 0},
+    {"level: no pitch", near(pitch, 0), true},
+    {"the heading of the way", near(heading, 90), true},
+    {"no roll", roll, 0},
+    {"straight up: pitch -90", near(upPitch, -90), true},
+    {"no second node: the single 0", #failed == 1 and failed[1] == 0, true},
+    {"a sim is in its own range", IsInLoadingRange("Sim", "Sim"), true},
+    {"neither end a mover", IsInLoadingRange("Building", "Building"), false},
+    {"no part of that name", GetPositionOfSubobject("Sim", "NoSuchPart", "Part"), false},
+    {"nothing aliased for it", AliasExists("Part"), false},
+  })
+end
