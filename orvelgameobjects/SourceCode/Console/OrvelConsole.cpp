@@ -376,7 +376,7 @@ void cl_OrvelConsole::PrintObjectInfo(playcore::cl_SimObject* object, bool brief
   int fightState = -1;
   if (cl_FightCtrl* fight = orvel->GetFightCtrl()) fightState = static_cast<int>(fight->GetState());
   int fightResult = -1;
-  if (playcore::i_Task* tasks = orvel->GetTaskManager()) {
+  if (playcore::i_Task* tasks = orvel->FindTaskManager()) {
     if (playcore::i_Task* task = tasks->GetTask(kernel::cl_String("Fight")))
       fightResult = task->GetState();
   }
@@ -517,7 +517,7 @@ bool cl_OrvelConsole::Select() {
     if (!link) continue;
     auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(link);
     auto* simObject = yarvo::DynamicCast<playcore::cl_SimObject>(link);
-    char const* name = node && node->GetName() ? node->GetName() : "";
+    char const* name = node ? NameOf(node) : "";
     log.LogMessage(kChannel, "%s (%d:%s)", name, simObject ? simObject->GetID() : -1,
                    link->NameOfClass());
   }
@@ -834,14 +834,24 @@ bool cl_OrvelConsole::Battle(kernel::cl_CoreNode const& args, bool statistic) {
   }
   auto* first = yarvo::DynamicCast<cl_OrvelObject>(targets.front());
   if (!first || !first->GetOrvelWorld()) return false;
+  int battleID = 0;
+  bool const byID = args.GetValueInt("0", battleID) && battleID > 0;
+  // Battle IDs come from the battle control: while no ID is asked for and no target is in a
+  // battle there is nothing to report, and asking the world for its control would make one and
+  // put it into the savegame. A look must change nothing.
+  bool inBattle = byID;
+  for (playcore::cl_SimObject* target : targets) {
+    auto* object = yarvo::DynamicCast<cl_OrvelObject>(target);
+    if (object && object->GetBattleID() > 0) inBattle = true;
+  }
+  if (!inBattle) return true;
   cl_BattleCtrl* battles = m_pWorld->GetBattleCtrl();
   if (!battles) return false;
-  auto report = [battles, statistic](int battleID) {
-    return statistic ? battles->LogBattleStatistic(battleID, kChannel)
-                     : battles->LogBattleInfo(battleID, kChannel);
+  auto report = [battles, statistic](int id) {
+    return statistic ? battles->LogBattleStatistic(id, kChannel)
+                     : battles->LogBattleInfo(id, kChannel);
   };
-  int battleID = 0;
-  if (args.GetValueInt("0", battleID) && battleID > 0) return report(battleID);
+  if (byID) return report(battleID);
   for (playcore::cl_SimObject* target : targets) {
     if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(target)) report(object->GetBattleID());
   }
