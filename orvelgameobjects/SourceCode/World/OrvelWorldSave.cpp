@@ -14,6 +14,7 @@
 #include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/Need.h"
+#include "orvelgameobjects/OrvelConsole.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
@@ -631,6 +632,7 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       music->MenuMode(false);
     }
   }
+  cl_OrvelConsole::OfWorld(this).RegisterConsoleCommands(this);
   return result;
 }
 

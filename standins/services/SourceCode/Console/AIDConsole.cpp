@@ -106,7 +106,17 @@ bool cl_AIDConsole::Init() {
   }
   if (!m_NetworkBound) {
     if (i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork()) {
-      m_NetworkBound = network->AddCommandHandler(ms_NetChannel, ChannelHandler, this);
+      // Console lines change the world: they are taken from this machine only. A network that
+      // may listen beyond it gets no console channel.
+      if (network->AllowsRemote()) {
+        cl_LogSystem::GetInstance()->LogMessage(
+            ms_LogChannel, EN_LOG_MESSAGE_WARNING,
+            "Console: the debug network may be reached from other machines "
+            "(DEBUG/AIDAllowRemote); its channel \"%s\" stays closed",
+            ms_NetChannel);
+      } else {
+        m_NetworkBound = network->AddCommandHandler(ms_NetChannel, ChannelHandler, this);
+      }
     }
   }
   return true;

@@ -153,6 +153,7 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
             int size) override;
   bool IsConnected() override { return m_Client >= 0; }
   int GetPort() const override { return m_Port; }
+  bool AllowsRemote() const override { return m_Settings.m_AllowRemote; }
 
  private:
   void Accept();

@@ -49,6 +49,9 @@ class i_AIDNetwork {
   virtual bool IsConnected() = 0;
   // The port actually listened on (useful with port 0, which picks a free one).
   virtual int GetPort() const = 0;
+  // Whether the settings let it listen beyond this machine (DEBUG/AIDAllowRemote): channels that
+  // run what they are sent, such as the console's, stay off then.
+  virtual bool AllowsRemote() const { return false; }
 };
 
 // What the debug network is started with. The defaults are the safe ones: off, loopback only.

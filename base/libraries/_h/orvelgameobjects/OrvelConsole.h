@@ -1,0 +1,95 @@
+// The world's debug commands in the developer console "\Console": registered when a world has
+// loaded, removed when it ends. One per world (OfWorld), living until the world goes; it owns
+// nothing and its address is the user data its commands are registered under. Every command reads
+// and changes this peer's world directly, never through the lockstep command stream, and runs on
+// the main thread between simulation frames (the console's Frame).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/String.h"
+
+namespace yarvo::kernel {
+class cl_CoreNode;
+}  // namespace yarvo::kernel
+
+namespace yarvo::playcore {
+class cl_SimObject;
+}  // namespace yarvo::playcore
+
+namespace yarvo::orvelgameobjects {
+
+class cl_OrvelWorld;
+class cl_Sim;
+
+class cl_OrvelConsole {
+ public:
+  // One row of the command table: what the console is given at registration.
+  struct st_Command {
+    int m_Number;
+    char const* m_Name;
+    char const* m_Usage;
+    char const* m_Help;
+  };
+
+  cl_OrvelConsole() = default;
+  // Removes what it registered still: the console never keeps the address of a console gone.
+  ~cl_OrvelConsole();
+  cl_OrvelConsole(cl_OrvelConsole const&) = delete;
+  cl_OrvelConsole& operator=(cl_OrvelConsole const&) = delete;
+
+  // The world's console, made on first use; it stays until ForgetWorld, which the world's
+  // destructor calls.
+  static cl_OrvelConsole& OfWorld(cl_OrvelWorld* world);
+  static void ForgetWorld(cl_OrvelWorld* world);
+
+  // The 43 rows in registration order.
+  static std::vector<st_Command> const& GetCommandTable();
+
+  // Stores the world and registers every row with the console; no console: nothing more.
+  void RegisterConsoleCommands(cl_OrvelWorld* world);
+  void RemoveConsoleCommands();
+  // The console's callback: the user data is the cl_OrvelConsole.
+  static bool HandleCommand(void* userData, int number, kernel::cl_CoreNode const& args);
+  // The body of the command with that number; 6 and 44 do nothing and answer true, any other
+  // number outside the table false.
+  bool DispatchCommand(int number, kernel::cl_CoreNode const& args);
+
+  // The objects a command acts on: the object the ID argument names, or without it (or -1) the
+  // HUD selection's sim objects in link order.
+  void GetTargetObjects(kernel::cl_CoreNode const& args, char const* idArg,
+                        std::vector<playcore::cl_SimObject*>& out);
+  // An item ID given as a number (unchecked) or a name; -1 for an unknown name or neither.
+  int GetItemArgument(kernel::cl_CoreNode const& args, char const* argName);
+
+  // The object's info lines, brief or full.
+  void PrintObjectInfo(playcore::cl_SimObject* object, bool brief);
+  // Walks the node and its children depth first, writing every match.
+  void FindObjects(kernel::cl_CoreNode* node, char const* text, bool exact, int& matches);
+  static bool MatchName(kernel::cl_CoreNode* node, char const* text, bool exact);
+  // The names of the bits 0 to 62 set in the mask, joined by ", "; whether any was added.
+  static bool StatesToString(uint64_t mask, kernel::cl_String& out);
+  // The sim's family lines, then (with `recurse`) its spouse's, former spouses' and children's;
+  // false for a missing sim. Each sim is printed once per tree.
+  bool PrintFamily(cl_Sim* sim, char const* relation, bool recurse);
+
+  cl_OrvelWorld* GetWorld() const { return m_pWorld; }
+
+ private:
+  bool Info(kernel::cl_CoreNode const& args);
+  bool List(kernel::cl_CoreNode const& args);
+  bool Find(kernel::cl_CoreNode const& args, bool exact);
+  bool Show(kernel::cl_CoreNode const& args);
+  bool Select();
+  bool ClassList(kernel::cl_CoreNode const& args);
+  bool Memory();
+  bool CityInfo(kernel::cl_CoreNode const& args);
+  bool ShowFamilyTree(kernel::cl_CoreNode const& args);
+  bool Battle(kernel::cl_CoreNode const& args, bool statistic);
+  bool PrintFamilyOnce(cl_Sim* sim, char const* relation, bool recurse, std::vector<int>& printed);
+
+  cl_OrvelWorld* m_pWorld = nullptr;
+};
+
+}  // namespace yarvo::orvelgameobjects
