@@ -467,7 +467,7 @@ std::span<st_Function const> GetMainFunctions() {
     std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
     for (std::span<st_Function const> unit :
          {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
-          GetMovementFunctions()})
+          GetMovementFunctions(), GetCutsceneFunctions()})
       all.insert(all.end(), unit.begin(), unit.end());
     return all;
   }();

@@ -21,5 +21,6 @@ std::span<st_Function const> GetSimFunctions();
 std::span<st_Function const> GetWorkplaceFunctions();
 std::span<st_Function const> GetDynastyFunctions();
 std::span<st_Function const> GetMovementFunctions();
+std::span<st_Function const> GetCutsceneFunctions();
 
 }  // namespace yarvo::orvelgameobjects::script
