@@ -9,6 +9,7 @@
 
 #include "CutsceneScriptSupport.h"
 #include "ScriptTables.h"
+#include "../Scenario/ScriptNames.h"
 #include "kernel/String.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cutscene.h"
@@ -42,25 +43,11 @@ cl_CutsceneMgr* Manager(cl_Call const& call) {
   return world ? world->GetCutsceneMgr() : nullptr;
 }
 
-// A cutscene script's name stays below the cutscenes' folder: no absolute path, drive or "..".
-bool IsPlainScriptName(char const* name) {
-  std::string const text = name ? name : "";
-  if (text.empty() || text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("/\\", start);
-    if (end == std::string::npos) end = text.size();
-    if (text.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // CreateCutscene(string ScriptName, string ResultAlias)
 void CreateCutscene(cl_Call& call) {
   char const* name = call.GetString(1);
-  if (!IsPlainScriptName(name)) {
+  std::string plain;
+  if (!MakePlainScriptName(name, plain)) {
     call.Report("wrong parameter 1 - the cutscene script '%s' leaves the scripts folder.", name);
     return call.PushBool(false);
   }
@@ -148,8 +135,7 @@ void CutsceneSetTimeBar(cl_Call& call) {
 
 // CopyAliasToCutscene(alias Value, alias Cutscene, string Name)
 void CopyAliasToCutscene(cl_Call& call) {
-  call.Get<cl_Cutscene>(2)->AddAlias(call.GetString(3),
-                                     call.Get<kernel::cl_Serializeable>(1));
+  call.Get<cl_Cutscene>(2)->AddAlias(call.GetString(3), call.Get<kernel::cl_Serializeable>(1));
   call.PushBool(true);
 }
 
@@ -175,8 +161,7 @@ bool CopyData(playcore::cl_AliasDataHolder* from, playcore::cl_AliasDataHolder* 
 
 // CutsceneSetData(alias Cutscene, string Key)
 void CutsceneSetData(cl_Call& call) {
-  CopyData(call.GetDataHolder(), call.Get<cl_Cutscene>(1)->GetAliasDataHolder(),
-           call.GetString(2));
+  CopyData(call.GetDataHolder(), call.Get<cl_Cutscene>(1)->GetAliasDataHolder(), call.GetString(2));
 }
 
 // CutsceneGetData(alias Cutscene, string Key)
@@ -367,11 +352,7 @@ constexpr st_Function kFunctions[] = {
      {OptAlias(kCutscene)},
      {Number(0)},
      CutsceneGetMeasureLockTime},
-    {"CutsceneSetTimeBar",
-     EN_RUN_WORLD,
-     {OptAlias(kCutscene), kOptFloat},
-     {},
-     CutsceneSetTimeBar},
+    {"CutsceneSetTimeBar", EN_RUN_WORLD, {OptAlias(kCutscene), kOptFloat}, {}, CutsceneSetTimeBar},
     // objects and data
     {"CopyAliasToCutscene",
      EN_RUN_WORLD,
@@ -386,11 +367,7 @@ constexpr st_Function kFunctions[] = {
     {"CutsceneSetData", EN_RUN_WORLD, {Alias(kCutscene), kString}, {}, CutsceneSetData},
     {"CutsceneGetData", EN_RUN_WORLD, {Alias(kCutscene), kString}, {kFalse}, CutsceneGetData},
     // calls, threads and events
-    {"CutsceneCallScheduled",
-     EN_RUN_WORLD,
-     {Alias(kCutscene), kString},
-     {},
-     CutsceneCallScheduled},
+    {"CutsceneCallScheduled", EN_RUN_WORLD, {Alias(kCutscene), kString}, {}, CutsceneCallScheduled},
     {"CutsceneCallUnscheduled",
      EN_RUN_WORLD,
      {Alias(kCutscene), kString},
@@ -401,11 +378,7 @@ constexpr st_Function kFunctions[] = {
      {Alias(kCutscene), kString, Alias(kObject), kRest},
      {},
      CutsceneCallThread},
-    {"CutsceneAddEvent",
-     EN_RUN_WORLD,
-     {Alias(kCutscene), kString, kInt},
-     {},
-     CutsceneAddEvent},
+    {"CutsceneAddEvent", EN_RUN_WORLD, {Alias(kCutscene), kString, kInt}, {}, CutsceneAddEvent},
     {"CutsceneAddTriggerEvent",
      EN_RUN_WORLD,
      {Alias(kCutscene), kString, kString, kInt, kInt},
