@@ -33,7 +33,9 @@ end
 
 -- The camera gives way: the vigil counts how often it heard of it.
 function OnCameraDisable()
-  SetData("CameraDisabled", (GetData("CameraDisabled") or 0) + 1)
+  local heard = GetData("CameraDisabled")
+  if LuaType(heard) ~= "number" then heard = 0 end
+  SetData("CameraDisabled", heard + 1)
 end
 
 -- The last quarter: the vigil ends after a short while, and with it this script.

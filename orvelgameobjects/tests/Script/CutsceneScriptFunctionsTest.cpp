@@ -65,10 +65,10 @@ TEST_F(CutsceneScriptFunctions, LifeSimsDataAndBuildingLocks) {
             std::string::npos);
   // The scripts that would leave the cutscenes' folder and the bad calls named their function.
   std::string const warnings = TakeWarnings();
-  for (char const* name : {"CreateCutscene: wrong parameter 1", "CutsceneAddSim: ",
-                           "CutsceneRemoveSim: ", "CopyAliasToCutscene: ",
-                           "CutsceneCollectEvidences: too few", "CityScheduleCutsceneEvent: ",
-                           "BuildingLockForCutscene: "})
+  for (char const* name :
+       {"CreateCutscene: wrong parameter 1", "CutsceneAddSim: ", "CutsceneRemoveSim: ",
+        "CopyAliasToCutscene: ", "CutsceneCollectEvidences: too few",
+        "CityScheduleCutsceneEvent: ", "BuildingLockForCutscene: "})
     EXPECT_NE(warnings.find(name), std::string::npos) << name << "\n" << warnings;
   EXPECT_EQ(Cutscenes(), 1);
 }
@@ -78,8 +78,9 @@ TEST_F(CutsceneScriptFunctions, TimeBarCallsThreadsAndEvents) {
   cl_Cutscene* vigil = Make("Vigil", "Vigil");
   ASSERT_TRUE(vigil);
   Name("Mourner", m_pOther);
-  RunLua("CopyAliasToCutscene('Mourner', 'Vigil', 'Mourner') CutsceneCallUnscheduled('Vigil', "
-         "'Gather')");
+  RunLua(
+      "CopyAliasToCutscene('Mourner', 'Vigil', 'Mourner') CutsceneCallUnscheduled('Vigil', "
+      "'Gather')");
   // The gathering's time bar starts now and lasts an hour.
   EXPECT_FLOAT_EQ(vigil->GetValueFloat("CutsceneBarStartTime"), m_pWorld->GetGametime());
   EXPECT_FLOAT_EQ(vigil->GetValueFloat("CutsceneBarDuration"), 1.0f);
@@ -106,8 +107,9 @@ TEST_F(CutsceneScriptFunctions, TimeBarCallsThreadsAndEvents) {
   // Events of the world's schedule for the cutscene: one timed, one that waits for two triggers.
   cl_SimSchedule* schedule = m_pWorld->GetSchedule();
   int const now = m_pWorld->GetTime().GetTotal();
-  RunLua("CutsceneAddEvent('Vigil', 'Watch', 30) "
-         "CutsceneAddTriggerEvent('Vigil', 'Farewell', 'Dawn', 2, 5)");
+  RunLua(
+      "CutsceneAddEvent('Vigil', 'Watch', 30) "
+      "CutsceneAddTriggerEvent('Vigil', 'Farewell', 'Dawn', 2, 5)");
   std::vector<t_ScheduleEvent const*> events;
   schedule->GetAllEventsById(vigil->GetID(), events);
   ASSERT_EQ(events.size(), 2u);
@@ -128,8 +130,9 @@ TEST_F(CutsceneScriptFunctions, TimeBarCallsThreadsAndEvents) {
   auto* town = yarvo::DynamicCast<cl_Settlement>(m_spHolder->GetAlias("Settlement"));
   ASSERT_TRUE(town && town->GetSchedule());
   int const before = town->GetSchedule()->GetNumEvents();
-  RunLua("scheduled = CityScheduleCutsceneEvent('Settlement', 'Hearing', 'Vigil', 'Watch', 1, 9, "
-         "'Hearing')");
+  RunLua(
+      "scheduled = CityScheduleCutsceneEvent('Settlement', 'Hearing', 'Vigil', 'Watch', 1, 9, "
+      "'Hearing')");
   EXPECT_EQ(LuaText("scheduled"), "true");
   ASSERT_EQ(town->GetSchedule()->GetNumEvents(), before + 1);
   auto* event = yarvo::DynamicCast<cl_SettlementEvent>(vigil->GetAlias("Hearing"));
@@ -155,9 +158,10 @@ TEST_F(CutsceneScriptFunctions, EndCutsceneEndsAScheduledScriptAndReturnsFromADi
   // The cutscene's own scheduled script ends it: the script ends at the call, the world goes on.
   cl_SmartPointer<cl_Cutscene> vigil = Make("Vigil", "Vigil");
   Name("Mourner", m_pOther);
-  RunLua("CopyAliasToCutscene('Mourner', 'Vigil', 'Mourner') "
-         "CutsceneCallThread('Vigil', 'Keep', 'Mourner', 1, 2) "
-         "CutsceneCallScheduled('Vigil', 'Farewell')");
+  RunLua(
+      "CopyAliasToCutscene('Mourner', 'Vigil', 'Mourner') "
+      "CutsceneCallThread('Vigil', 'Keep', 'Mourner', 1, 2) "
+      "CutsceneCallScheduled('Vigil', 'Farewell')");
   ASSERT_EQ(vigil->GetStartedScripts().size(), 2u);
   cl_SmartPointer<yarvo::shellkit::cl_LuaScript> farewell = vigil->GetStartedScripts().back();
   for (int i = 0; i < 30; ++i) Turn();

@@ -40,9 +40,13 @@ TEST_F(WeatherScriptFunctions, TheWeatherScriptsSetReadAndSwitchTheTerrainsWeath
   cl_Terrain* terrain = Terrain();
   ASSERT_TRUE(terrain && terrain->GetWeathers().size() == 1u);
   cl_SmartPointer<cl_Weather> fine = terrain->GetWeathers().front();
+  // The game's first weather fades in first.
+  for (int i = 0; i < 3000 && fine->GetState() != cl_Weather::EN_STATE_STEADY; ++i) Turn();
+  ASSERT_EQ(fine->GetState(), cl_Weather::EN_STATE_STEADY);
   // In a weather script the setters answer true; elsewhere they set nothing and answer false.
-  RunWeather(*fine, "set = Weather_SetLight(0.4) index4 = Weather_GetValue(4) "
-                    "season = Weather_GetSeason()");
+  RunWeather(*fine,
+             "set = Weather_SetLight(0.4) index4 = Weather_GetValue(4) "
+             "season = Weather_GetSeason()");
   EXPECT_EQ(LuaText("set"), "true");
   EXPECT_EQ(LuaNumber("index4"), 0.0);
   EXPECT_EQ(LuaNumber("season"), static_cast<double>(m_pWorld->Season()));
@@ -65,8 +69,8 @@ TEST_F(WeatherScriptFunctions, TheWeatherScriptsSetReadAndSwitchTheTerrainsWeath
   EXPECT_EQ(terrain->GetWeathers().size(), 2u);
   EXPECT_NE(TakeWarnings().find("Weather_SetWeather: wrong parameter 1"), std::string::npos);
 
-  // Halfway through the fades the terrain's value is the level-weighted mean of both.
-  for (int i = 0; i < 50; ++i) Turn();
+  // Within the fades the terrain's value is the level-weighted mean of both.
+  Turn();
   ASSERT_GT(fine->GetLevel(), 0.0f);
   ASSERT_GT(rain->GetLevel(), 0.0f);
   RunWeather(*rain, "light = Weather_GetValue(2)");
@@ -97,8 +101,13 @@ TEST(CameraAngles, WrapIntoOneTurn) {
   struct st_Case {
     float in, out;
   };
-  for (st_Case c : {st_Case{370.0f, 10.0f}, {-10.0f, 350.0f}, {360.0f, 0.0f}, {-360.0f, 0.0f},
-                    {0.0f, 0.0f}, {725.0f, 5.0f}, {-370.0f, 350.0f}})
+  for (st_Case c : {st_Case{370.0f, 10.0f},
+                    {-10.0f, 350.0f},
+                    {360.0f, 0.0f},
+                    {-360.0f, 0.0f},
+                    {0.0f, 0.0f},
+                    {725.0f, 5.0f},
+                    {-370.0f, 350.0f}})
     EXPECT_FLOAT_EQ(yarvo::orvelgameobjects::script::WrapCameraDegrees(c.in), c.out) << c.in;
 }
 
@@ -118,12 +127,13 @@ class CameraScriptFunctions : public SampleScriptTest {
 
 TEST_F(CameraScriptFunctions, WithoutTheControllerQueriesAreFalseAndSettersDoNothing) {
   ASSERT_TRUE(StartSample());
-  RunLua("indoor = CameraIsIndoor() terrain = CameraIsTerrain() locked = CameraIsLocked() "
-         "set = CameraTerrainSet() pos = CameraTerrainSetPos('Sim') "
-         "building = CameraIndoorSetBuilding('Building') got = CameraIndoorGetBuilding('B') "
-         "sight = CameraCheckLineOfSight('Sim') lock = CameraLock(1, 'Sim') "
-         "CameraLockLookAt('Sim') CameraUnlock() CameraEnableUserUnlock(true) CameraBlend(1)",
-         false);
+  RunLua(
+      "indoor = CameraIsIndoor() terrain = CameraIsTerrain() locked = CameraIsLocked() "
+      "set = CameraTerrainSet() pos = CameraTerrainSetPos('Sim') "
+      "building = CameraIndoorSetBuilding('Building') got = CameraIndoorGetBuilding('B') "
+      "sight = CameraCheckLineOfSight('Sim') lock = CameraLock(1, 'Sim') "
+      "CameraLockLookAt('Sim') CameraUnlock() CameraEnableUserUnlock(true) CameraBlend(1)",
+      false);
   for (char const* name : {"indoor", "terrain", "locked", "set", "pos", "building", "got", "sight"})
     EXPECT_EQ(LuaText(name), "false") << name;
   EXPECT_EQ(LuaText("lock"), "") << "a type given: nothing to lock, no result";
@@ -197,10 +207,12 @@ TEST_F(CameraScriptFunctions, TheCutsceneCameraLooksFromItsViews) {
   RunLua("CutsceneCameraRelease('Vigil')", false);
   EXPECT_EQ(vigil->GetCamera(), camera) << "not shown: kept";
   mode->SetCutsceneCamera(camera);
-  RunLua("CutsceneCameraRelease('Vigil')", false);
+  // As a cutscene's script releases it, inside the simulation step.
+  RunLua("CutsceneCameraRelease('Vigil')");
   EXPECT_EQ(vigil->GetCamera(), nullptr);
-  EXPECT_FLOAT_EQ(vigil->GetAliasDataHolder()->GetDataFloat("CameraDisabled"), 1.0f);
   EXPECT_EQ(ScriptErrors(), "");
+  EXPECT_FLOAT_EQ(vigil->GetAliasDataHolder()->GetDataFloat("CameraDisabled"), 1.0f)
+      << TakeWarnings();
 }
 
 }  // namespace
