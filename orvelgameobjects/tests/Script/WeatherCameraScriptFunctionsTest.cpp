@@ -215,5 +215,32 @@ TEST_F(CameraScriptFunctions, TheCutsceneCameraLooksFromItsViews) {
       << TakeWarnings();
 }
 
+TEST_F(CameraScriptFunctions, TwoWorldsOfOneSeedSaveTheSameBytesWhereverTheirCamerasLook) {
+  auto play = [&](bool elsewhere) {
+    EXPECT_TRUE(StartSample(31));
+    Attach();
+    if (elsewhere) {
+      RunLua("CameraTerrainSetPos('Building', 900, 30) CameraFollow('Other') "
+             "CameraLock('MarketStalls', 'Other') CameraLockLookAt('Building') CameraBlend(2, 1)",
+             false);
+    } else {
+      RunLua("CameraTerrainSetPos('Sim')", false);
+    }
+    RunLua("CreateCutscene('Vigil', 'Vigil') CutsceneAddSim('Vigil', 'Sim') "
+           "CutsceneSetTimeBar('Vigil', 1) CutsceneCallScheduled('Vigil', 'Watch')");
+    for (int i = 0; i < 20; ++i) Turn();
+    std::vector<unsigned char> const saved = MaskedSave();
+    m_pGame->DetachModule("CameraCtrl");
+    m_spCamera = nullptr;
+    EndSample();
+    return saved;
+  };
+  std::vector<unsigned char> const here = play(false);
+  std::vector<unsigned char> const there = play(true);
+  ASSERT_FALSE(here.empty());
+  EXPECT_TRUE(here == there) << datapackday::FirstDifference(here, there);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
 }  // namespace
 }  // namespace weathercamerascriptfunctionstest
