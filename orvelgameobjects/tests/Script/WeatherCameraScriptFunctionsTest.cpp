@@ -215,19 +215,40 @@ TEST_F(CameraScriptFunctions, TheCutsceneCameraLooksFromItsViews) {
       << TakeWarnings();
 }
 
+TEST_F(CameraScriptFunctions, BadCallsGiveTheFailureValueAndNameTheFunction) {
+  ASSERT_TRUE(StartSample());
+  Attach();
+  AddGone();
+  EXPECT_EQ(RunCases("Test/Game/CameraWeather.lua"), "");
+  EXPECT_EQ(ScriptErrors(), "");
+  std::string const warnings = TakeWarnings();
+  for (char const* name :
+       {"CameraFollow: too few", "CameraFollow: wrong parameter 1", "CameraFollow: the object",
+        "CameraCheckLineOfSight: too few", "CameraIndoorGetRoom: wrong parameter 1",
+        "CameraLock: wrong parameter 2", "CameraBlend: wrong parameter 1",
+        "CameraEnableUserUnlock: wrong parameter 1",
+        "CutsceneCameraCreate: ", "CutsceneCameraSetRelativePosition: too few",
+        "Weather_GetValue: wrong parameter 1", "Weather_Rand: too few",
+        "Weather_SetWeather: too few", "Weather_SetWeather: wrong parameter 1 - the weather",
+        "Weather_SetSoundLoop: wrong", "Weather_SetLight: wrong parameter 1"})
+    EXPECT_NE(warnings.find(name), std::string::npos) << name << "\n" << warnings;
+}
+
 TEST_F(CameraScriptFunctions, TwoWorldsOfOneSeedSaveTheSameBytesWhereverTheirCamerasLook) {
   auto play = [&](bool elsewhere) {
     EXPECT_TRUE(StartSample(31));
     Attach();
     if (elsewhere) {
-      RunLua("CameraTerrainSetPos('Building', 900, 30) CameraFollow('Other') "
-             "CameraLock('MarketStalls', 'Other') CameraLockLookAt('Building') CameraBlend(2, 1)",
-             false);
+      RunLua(
+          "CameraTerrainSetPos('Building', 900, 30) CameraFollow('Other') "
+          "CameraLock('MarketStalls', 'Other') CameraLockLookAt('Building') CameraBlend(2, 1)",
+          false);
     } else {
       RunLua("CameraTerrainSetPos('Sim')", false);
     }
-    RunLua("CreateCutscene('Vigil', 'Vigil') CutsceneAddSim('Vigil', 'Sim') "
-           "CutsceneSetTimeBar('Vigil', 1) CutsceneCallScheduled('Vigil', 'Watch')");
+    RunLua(
+        "CreateCutscene('Vigil', 'Vigil') CutsceneAddSim('Vigil', 'Sim') "
+        "CutsceneSetTimeBar('Vigil', 1) CutsceneCallScheduled('Vigil', 'Watch')");
     for (int i = 0; i < 20; ++i) Turn();
     std::vector<unsigned char> const saved = MaskedSave();
     m_pGame->DetachModule("CameraCtrl");
