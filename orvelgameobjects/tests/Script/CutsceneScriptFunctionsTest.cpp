@@ -174,6 +174,24 @@ TEST_F(CutsceneScriptFunctions, EndCutsceneEndsAScheduledScriptAndReturnsFromADi
   EXPECT_EQ(ScriptErrors(), "");
 }
 
+TEST_F(CutsceneScriptFunctions, TheTrialGathersItsPartiesAndEndsWithTheVerdict) {
+  ASSERT_TRUE(StartSample());
+  cl_SmartPointer<cl_Cutscene> trial = Make("Trial", "Trial");
+  Name("Accused", m_pOther);
+  RunLua(
+      "CopyAliasToCutscene('Other', 'Trial', 'Accused') CopyAliasToCutscene('Sim', 'Trial', "
+      "'Judge') CutsceneCallUnscheduled('Trial', 'Gather') "
+      "CutsceneCallUnscheduled('Trial', 'ShowBench')");
+  EXPECT_EQ(trial->GetParticipants(), (std::vector<int32_t>{m_pOther->GetID(), m_pSim->GetID()}));
+  EXPECT_FLOAT_EQ(trial->GetValueFloat("CutsceneBarDuration"), 2.0f);
+  EXPECT_EQ(trial->GetCamera(), nullptr) << "no camera controller, no camera";
+  RunLua("CutsceneCallUnscheduled('Trial', 'Verdict')");
+  EXPECT_FLOAT_EQ(Data(*trial, "Verdict"), 1.0f);
+  EXPECT_TRUE(trial->IsDestroyed());
+  EXPECT_EQ(Cutscenes(), 0);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
 TEST_F(CutsceneScriptFunctions, EvidenceOfAWitnessAgainstASuspect) {
   ASSERT_TRUE(StartSample());
   cl_Cutscene* court = Make("Trial", "Court");
