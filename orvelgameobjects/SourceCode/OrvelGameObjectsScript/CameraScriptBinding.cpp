@@ -86,7 +86,7 @@ void CameraIsTerrain(cl_Call& call) {
   call.PushBool(camera && camera->IsTerrain());
 }
 
-// CameraIsLocked(): only the script lock; a cutscene's camera counts too.
+// CameraIsLocked(): held by a script or showing a cutscene.
 void CameraIsLocked(cl_Call& call) {
   cl_OrvelCameraCtrl* camera = GetCameraCtrl();
   call.PushBool(camera && camera->IsLocked());
