@@ -19,3 +19,24 @@ end
 
 function CleanUp()
 end
+
+-- The accused and the judge ("Accused", "Judge", handed over by the court's script) take part;
+-- the bar shows the two hours the hearing lasts.
+function Gather()
+  CutsceneAddSim("", "Accused")
+  CutsceneAddSim("", "Judge")
+  CutsceneSetTimeBar("", 2)
+end
+
+-- The camera shows the judge's bench.
+function ShowBench()
+  CutsceneCameraCreate("", "Judge")
+  CutsceneCameraSetRelativePosition("", "Portrait", "Judge")
+  CutsceneCameraBlend("", 2, 1)
+end
+
+-- The verdict is spoken and the court rises.
+function Verdict()
+  SetData("Verdict", 1)
+  EndCutscene("")
+end

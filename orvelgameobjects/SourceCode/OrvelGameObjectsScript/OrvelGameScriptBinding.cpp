@@ -446,7 +446,7 @@ std::span<st_Function const> GetMainFunctions() {
     for (std::span<st_Function const> unit :
          {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
           GetMovementFunctions(), GetQuestFunctions(), GetPresentationFunctions(),
-          GetMessageFunctions(), GetTownFunctions(), GetJusticeFunctions()})
+          GetMessageFunctions(), GetTownFunctions(), GetJusticeFunctions(), GetCutsceneFunctions()})
       all.insert(all.end(), unit.begin(), unit.end());
     return all;
   }();

@@ -26,5 +26,6 @@ std::span<st_Function const> GetPresentationFunctions();
 std::span<st_Function const> GetMessageFunctions();
 std::span<st_Function const> GetTownFunctions();
 std::span<st_Function const> GetJusticeFunctions();
+std::span<st_Function const> GetCutsceneFunctions();
 
 }  // namespace yarvo::orvelgameobjects::script

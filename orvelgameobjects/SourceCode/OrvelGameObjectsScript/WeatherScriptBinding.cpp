@@ -1,6 +1,7 @@
 // The weather binding: the functions of the weather scripts ("Weather/<name>.lua"), whose context
 // object is the weather. The weather's values and sound loops are saved with the world, so their
-// setters change the world; a one-shot sound is this peer's alone.
+// setters change the world, as do a switch of weather and a draw of the world's generator; a
+// one-shot sound is this peer's alone.
 #include "ScriptTables.h"
 #include "drawcore/SoundEngine.h"
 #include "kernel/Core.h"
@@ -16,10 +17,56 @@ cl_Weather* ContextWeather(cl_Call& call) {
   return yarvo::DynamicCast<cl_Weather>(call.GetContextObject());
 }
 
-// The setters push false, always; outside a weather script they do nothing.
+constexpr char kSyncFile[] = "SourceCode\\OrvelGameObjectsScript\\WeatherScriptBinding";
+
+// The setters push whether they set the value: outside a weather script they do nothing.
 template <void (cl_Weather::*Set)(float)>
 void SetValue(cl_Call& call) {
-  if (cl_Weather* weather = ContextWeather(call)) (weather->*Set)(call.GetFloat(1));
+  cl_Weather* weather = ContextWeather(call);
+  if (weather) (weather->*Set)(call.GetFloat(1));
+  call.PushBool(weather != nullptr);
+}
+
+// The world of the weather's terrain; from a game object's script, that object's world.
+cl_OrvelWorld* WeatherWorld(cl_Call& call) {
+  if (cl_Weather* weather = ContextWeather(call)) {
+    cl_Terrain* terrain = weather->GetOwner();
+    return terrain ? yarvo::DynamicCast<cl_OrvelWorld>(terrain->GetWorld()) : nullptr;
+  }
+  return call.GetWorld();
+}
+
+// Weather_GetSeason(): 0..3.
+void GetSeason(cl_Call& call) {
+  cl_OrvelWorld* world = WeatherWorld(call);
+  call.PushNumber(world ? static_cast<int>(world->Season()) : 0);
+}
+
+// Weather_Rand(int Range): a draw of the world's generator, alike on every peer.
+void Rand(cl_Call& call) {
+  cl_OrvelWorld* world = WeatherWorld(call);
+  call.PushNumber(world ? world->WorldRand(call.GetInt(1), kSyncFile, __LINE__) : 0);
+}
+
+// Weather_SetWeather(string Name, float Value): the terrain fades to the weather of the name
+// ("Weather/<name>.lua", which stays in its folder); a weather fading out switches nothing.
+// Pushes false.
+void SetWeather(cl_Call& call) {
+  char const* name = call.GetString(1);
+  if (!cl_Weather::IsValidName(name)) {
+    call.Report("wrong parameter 1 - the weather '%s' leaves the weather folder.", name);
+    return call.PushBool(false);
+  }
+  cl_Terrain* terrain = nullptr;
+  if (cl_Weather* weather = ContextWeather(call)) {
+    if (weather->GetState() != cl_Weather::EN_STATE_FADE_OUT) terrain = weather->GetOwner();
+  } else if (cl_RootRef* object = call.GetContextObject();
+             yarvo::DynamicCast<cl_OrvelObject>(object) ||
+             yarvo::DynamicCast<cl_OrvelWorld>(object)) {
+    cl_OrvelWorld* world = call.GetWorld();
+    terrain = world ? yarvo::DynamicCast<cl_Terrain>(world->GetTerrain()) : nullptr;
+  }
+  if (terrain) terrain->SetWeather(name, call.GetFloat(2));
   call.PushBool(false);
 }
 
@@ -74,6 +121,9 @@ constexpr st_Function kFunctions[] = {
      SetValue<&cl_Weather::SetCloudFactor>},
     {"Weather_SetWind", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetWind>},
     {"Weather_GetValue", EN_RUN_READER, {kInt}, {Number(0)}, GetValue},
+    {"Weather_GetSeason", EN_RUN_READER, {}, {Number(0)}, GetSeason},
+    {"Weather_Rand", EN_RUN_WORLD, {kInt}, {Number(0)}, Rand},
+    {"Weather_SetWeather", EN_RUN_WORLD, {kString, kFloat}, {kFalse}, SetWeather},
     {"Weather_PlaySound", EN_RUN_LOCAL, {kString, kFloat}, {kFalse}, PlaySound},
     {"Weather_SetSoundLoop", EN_RUN_WORLD, {kString, kFloat, kInt, kFloat}, {kFalse}, SetSoundLoop},
 };

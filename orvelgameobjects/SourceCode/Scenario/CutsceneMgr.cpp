@@ -31,6 +31,8 @@ void cl_CutsceneMgr::DestroyCutscene(cl_Cutscene* cutscene) {
   cl_SmartPointer<cl_Cutscene> held = cutscene;
   RemoveChild(*cutscene);
   if (m_pWorld) m_pWorld->DetachObject(*cutscene);
+  // Scripts may still name it until the world lets it go: it counts as gone from now on.
+  cutscene->SetDestroyed();
 }
 
 cl_Cutscene* cl_CutsceneMgr::GetCutscene(kernel::cl_String const& name,

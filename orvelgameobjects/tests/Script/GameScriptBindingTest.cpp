@@ -17,6 +17,7 @@
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Lookups.h"
@@ -891,6 +892,8 @@ TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
       break;
     }
   }
+  // The cutscene functions' role.
+  Name("Cutscene", m_pWorld->GetCutsceneMgr()->CreateCutscene("Vigil"));
   g_pMisuseLog = &m_Log;
   g_pMisuseHolder = m_spHolder;
   g_MisuseFaults.clear();

@@ -185,13 +185,13 @@ TEST_F(WeatherTest, AFadeOfNoLengthEndsAtOnce) {
 }
 
 // The script's "Init" runs at once and "Run" goes on in the simulation frames; the end stops
-// "Run" and runs "Cleanup". The setters answer false; an unknown value index gives 0.
-// In the editor the weather fades the same but runs none of them.
+// "Run" and runs "Cleanup". A setter in the weather's script answers true; an unknown value index
+// gives 0. In the editor the weather fades the same but runs none of them.
 TEST_F(WeatherTest, TheScriptRunsOutsideTheEditorOnly) {
   cl_SmartPointer<cl_Weather> weather = Weather();
   weather->RunWeatherScript(1.0f, false);
   Frame();
-  EXPECT_EQ(Trace(), "Init;false;0;Run;");
+  EXPECT_EQ(Trace(), "Init;true;0;Run;");
   EXPECT_FLOAT_EQ(weather->GetValue(cl_Weather::EN_VALUE_LIGHT), 0.6f);
   EXPECT_FLOAT_EQ(weather->GetValue(cl_Weather::EN_VALUE_PARTICLES), 0.5f);
   EXPECT_TRUE(weather->GetChannel(1).m_bActive);
@@ -201,7 +201,7 @@ TEST_F(WeatherTest, TheScriptRunsOutsideTheEditorOnly) {
   weather->ProcessUpdate(1.0f, false);
   EXPECT_EQ(weather->GetState(), cl_Weather::EN_STATE_FINISHED);
   EXPECT_EQ(run->GetState(), i_Script::EN_SCRIPT_STOPPED);
-  EXPECT_EQ(Trace(), "Init;false;0;Run;Cleanup;");
+  EXPECT_EQ(Trace(), "Init;true;0;Run;Cleanup;");
   EXPECT_EQ(weather->GetValue(cl_Weather::EN_VALUE_WIND), 7.0f);
 
   cl_SmartPointer<cl_Weather> edited = Weather();
@@ -212,7 +212,7 @@ TEST_F(WeatherTest, TheScriptRunsOutsideTheEditorOnly) {
   edited->FadeOut(0.1f);
   edited->ProcessUpdate(1.0f, true);
   EXPECT_EQ(edited->GetState(), cl_Weather::EN_STATE_FINISHED);
-  EXPECT_EQ(Trace(), "Init;false;0;Run;Cleanup;");
+  EXPECT_EQ(Trace(), "Init;true;0;Run;Cleanup;");
   EXPECT_EQ(edited->GetValue(cl_Weather::EN_VALUE_LIGHT), 0.0f);
 }
 

@@ -22,7 +22,7 @@ class cl_CutsceneMgr : public kernel::cl_CoreNode {
   // A cutscene of the world running "Cutscenes\<name>.lua", with the alias "owner" for itself;
   // null without a world or when the world makes none.
   cl_Cutscene* CreateCutscene(kernel::cl_String const& name);
-  // The cutscene leaves the manager and the world.
+  // The cutscene leaves the manager and the world, and counts as destroyed at once.
   void DestroyCutscene(cl_Cutscene* cutscene);
   // The first cutscene of the name (ASCII case ignored) whose alias `aliasName` is the object;
   // null for none.
