@@ -17,7 +17,6 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
@@ -94,14 +93,9 @@ class AISamplePlay : public DataPackDayTest {
     AddPlayerDescription(game);
 
     cl_LogCapture log;
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world =
+        StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada", .m_SyncLog = true});
     if (!world) return run;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetValueString("PlayerName0", "Ada");
-    world->SetRandomSeed(seed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
 
     if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
       for (cl_OrvelObject* object : *list) {

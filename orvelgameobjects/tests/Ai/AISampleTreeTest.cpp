@@ -14,7 +14,6 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AIPlan.h"
 #include "playcore/AIPlanExecute.h"
 #include "playcore/AIStrategy.h"
@@ -38,12 +37,8 @@ class AISampleTree : public DataPackDayTest {
     m_pGame = &game;
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     AddPlayerDescription(game);
-    m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
+    m_pWorld = StartSampleCampaign({.m_Seed = 77, .m_Player = "Ada"});
     ASSERT_NE(m_pWorld, nullptr);
-    m_pWorld->SetValueInt("PlayerCnt", 1);
-    m_pWorld->SetValueString("PlayerName0", "Ada");
-    m_pWorld->SetRandomSeed(77);
-    ASSERT_TRUE(m_pWorld->GameStart());
     if (auto* list = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
       for (cl_OrvelObject* object : *list) {
         auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);

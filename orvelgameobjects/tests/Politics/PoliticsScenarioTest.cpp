@@ -35,7 +35,6 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "lua.h"
 #include "playcore/ScriptHelpers.h"
 #include "playcore/TextSystem.h"
@@ -141,14 +140,9 @@ class PoliticsScenario : public DataPackDayTest {
 
     AddPlayerDescription(game);
 
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world =
+        StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada", .m_SyncLog = true});
     if (!world) return nullptr;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetValueString("PlayerName0", "Ada");
-    world->SetRandomSeed(seed);
-    StartSyncLog();
-    EXPECT_TRUE(world->GameStart());
     return world;
   }
 

@@ -21,7 +21,6 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/WorldPrepare.h"
 #include "services/Log.h"
 
 namespace samplecomputerplans {
@@ -100,13 +99,8 @@ class SampleComputerPlans : public DataPackDayTest {
     AddPlayerDescription(game);
 
     cl_StartedMeasures log;
-    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
-    EXPECT_NE(world, nullptr);
+    cl_OrvelWorld* world = StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada"});
     if (!world) return run;
-    world->SetValueInt("PlayerCnt", 1);
-    world->SetValueString("PlayerName0", "Ada");
-    world->SetRandomSeed(seed);
-    EXPECT_TRUE(world->GameStart());
 
     std::vector<cl_Dynasty*> computers;
     if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {

@@ -119,6 +119,20 @@ class AITrees : public ::testing::Test {
     fs::create_directories((m_Root / file).parent_path());
     std::ofstream(m_Root / file) << text;
   }
+  // A tree of the test's own at "AI/Trade": trade ("a", wanted twice as much) with its one child,
+  // selling at the market ("c"), and building ("b"); each plan notes its run in AIPlansRun, so
+  // that a decision can be followed.
+  void WriteTradeTree() {
+    Write("scripts/AI/Trade/a.lua",
+          "function Weight() return 2 end\n"
+          "function Execute() AIPlansRun = (AIPlansRun or '') .. 'a' end\n");
+    Write("scripts/AI/Trade/a/c.lua",
+          "function Weight() return 1 end\n"
+          "function Execute() AIPlansRun = (AIPlansRun or '') .. 'c' end\n");
+    Write("scripts/AI/Trade/b.lua",
+          "function Weight() return 1 end\n"
+          "function Execute() AIPlansRun = (AIPlansRun or '') .. 'b' return true end\n");
+  }
   // The tree below a plan as names and IDs.
   std::vector<st_Shape> Shape(cl_AIPlan* plan) {
     std::vector<cl_AIPlan*> children;
@@ -157,7 +171,8 @@ class AITrees : public ::testing::Test {
 // Plans are numbered in the listing's order, which is the same however the files were made; a
 // plan class of the game is made by name, and only when it is a plan.
 TEST_F(AITrees, BuiltFromAFolder) {
-  // The base tree again, its files made in another order and with other letter cases.
+  WriteTradeTree();
+  // The same tree again, its files made in another order and with other letter cases.
   Write("scripts/AI/Shuffled/b.lua");
   Write("scripts/AI/Shuffled/A/C.lua");
   Write("scripts/AI/Shuffled/_x.lua");
@@ -170,9 +185,8 @@ TEST_F(AITrees, BuiltFromAFolder) {
     char const* path;
     char const* shape;
   };
-  for (Case const& c :
-       {Case{"AI/BaseTree", "a:1(c:3 ) b:5 checkdynasty:7(Rest:9 ) checkmyrmidon:11(Guard:13 ) "},
-        Case{"ai/shuffled", "A:1(C:3 ) b:5 "}, Case{"AI/Classes", "Fake:1 Tax:2 Zed:4 "}}) {
+  for (Case const& c : {Case{"AI/Trade", "a:1(c:3 ) b:5 "}, Case{"ai/shuffled", "A:1(C:3 ) b:5 "},
+                        Case{"AI/Classes", "Fake:1 Tax:2 Zed:4 "}}) {
     m_spTree->Clear();
     ASSERT_TRUE(m_spTree->InitByDirectory(c.path)) << c.path;
     EXPECT_EQ(Text(Shape(nullptr)), c.shape) << c.path;
@@ -209,10 +223,11 @@ TEST_F(AITrees, BuiltFromATable) {
   EXPECT_EQ(m_spTree->GetChildCount(nullptr), 0);
 }
 
-// A decision down the base tree: trade (2) or build (1) by one draw, and below trade its one
+// A decision down the trade tree: trade (2) or build (1) by one draw, and below trade its one
 // child by a second; every executed plan runs its script.
-TEST_F(AITrees, ADecisionDownTheBaseTree) {
-  ASSERT_TRUE(m_spTree->InitByDirectory("AI/BaseTree"));
+TEST_F(AITrees, ADecisionDownATreeOfPlanScripts) {
+  WriteTradeTree();
+  ASSERT_TRUE(m_spTree->InitByDirectory("AI/Trade"));
   int trades = 0;
   int const rounds = 8;
   for (int round = 0; round < rounds; ++round) {
