@@ -140,6 +140,13 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
   void Name(char const* alias, yarvo::kernel::cl_Serializeable* object) {
     m_spHolder->AddAlias(alias, object, true);
   }
+  // A new sim of nobody's family, named in the holder.
+  cl_Sim* NewSim(char const* alias, cl_Building* home = nullptr) {
+    cl_Sim* sim = cl_Sim::Create(m_pWorld, home, -1, -1, 0, 0);
+    EXPECT_NE(sim, nullptr);
+    if (sim) Name(alias, sim);
+    return sim;
+  }
 
   // Lua code run at once for the context; `inStep` runs it inside the simulation step.
   void RunLua(std::string const& code, bool inStep = true) {
@@ -175,6 +182,10 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
     if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
       return "";
     return text.GetBuffer();
+  }  // The value of a Lua expression evaluated inside the step, as text.
+  std::string Eval(std::string const& expression) {
+    RunLua("probe_value = " + expression);
+    return LuaText("probe_value");
   }
 
   // Runs "Run" of the case file for the context inside the simulation step; the failed rows.

@@ -19,16 +19,6 @@ using namespace samplescript;
 
 class JusticeScriptFunctions : public SampleScriptTest {
  protected:
-  std::string Eval(std::string const& expression) {
-    RunLua("probe_value = " + expression);
-    return LuaText("probe_value");
-  }
-  cl_Sim* NewSim(char const* alias) {
-    cl_Sim* sim = cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0);
-    EXPECT_NE(sim, nullptr);
-    if (sim) Name(alias, sim);
-    return sim;
-  }
   // An event of the actor's deed with the severity, usable as evidence, in the sim's memory.
   cl_SimMemoryEvent* Remember(cl_Sim& sim, cl_Sim& actor, int severity, int weight = 10) {
     cl_SmartPointer<cl_SimMemoryEvent> event = new cl_SimMemoryEvent();

@@ -39,16 +39,6 @@ class OfficeScriptFunctions : public SampleScriptTest {
   cl_Sim* Holder(cl_Office* office) {
     return yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID()));
   }
-  cl_Sim* NewSim(char const* alias) {
-    cl_Sim* sim = cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0);
-    EXPECT_NE(sim, nullptr);
-    if (sim) Name(alias, sim);
-    return sim;
-  }
-  std::string Eval(std::string const& expression) {
-    RunLua("probe_value = " + expression);
-    return LuaText("probe_value");
-  }
   // The IDs of the list alias's entries, in order, as "a b c".
   std::string ListIDs(char const* alias) { return Eval(std::string("ListIDs('") + alias + "')"); }
   void DefineListIDs() {

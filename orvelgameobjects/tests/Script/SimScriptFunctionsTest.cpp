@@ -50,18 +50,6 @@ struct st_Parser {
 
 class SimScriptFunctions : public SampleScriptTest {
  protected:
-  // A new sim of nobody's family, named in the holder.
-  cl_Sim* NewSim(char const* alias, cl_Building* home = nullptr) {
-    cl_Sim* sim = cl_Sim::Create(m_pWorld, home, -1, -1, 0, 0);
-    EXPECT_NE(sim, nullptr);
-    if (sim) Name(alias, sim);
-    return sim;
-  }
-  // The value of a Lua expression evaluated inside the step, as text.
-  std::string Eval(std::string const& expression) {
-    RunLua("probe_value = " + expression);
-    return LuaText("probe_value");
-  }
 };
 
 // Every family's failure values and the Parts' edge cases, as a case table of the data pack.

@@ -23,10 +23,6 @@ class TownScriptFunctions : public SampleScriptTest {
     m_pTown = Objects<cl_Settlement>().front();
     return m_pTown != nullptr;
   }
-  std::string Eval(std::string const& expression) {
-    RunLua("probe_value = " + expression);
-    return LuaText("probe_value");
-  }
   std::vector<cl_Building*> TownBuildings() {
     std::vector<cl_Building*> out;
     m_pTown->GetBuildings(-1, -1, -1, -1, FILTER_IGNORE, out);
