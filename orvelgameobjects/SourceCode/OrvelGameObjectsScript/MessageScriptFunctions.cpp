@@ -215,7 +215,7 @@ void ShowOverheadMeasureSymbol(cl_Call& call) {
   kernel::cl_String label = "@L$15B[";
   label += measure->GetIconPath();
   label += "]";
-  services::cl_Variant const none;
+  services::cl_Variant const none{};
   int const id = cl_OrvelWorld::ShowOverheadSymbol(measure, object, 0, label.GetBuffer(), true,
                                                    false, true, none, none, none, none, none);
   if (id < 0) return call.PushBool(false);
