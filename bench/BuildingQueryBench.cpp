@@ -82,15 +82,10 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   st_DataPack pack("buildingquery", true);
   if (!pack.Ready(state)) return;
   std::ofstream(pack.user / "scripts" / "BuildingQueryBench.lua") << kScript;
-  InitLib(*kernel::cl_Core::GetInstance());
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
-  manager->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
-  cl_SmartPointer<cl_OrvelWorld> world = ReadPackWorld("Worlds/Sample.wld");
-  if (!world) {
-    state.SkipWithError("the sample world could not be read");
-    return;
-  }
+  cl_SmartPointer<cl_OrvelWorld> world = ReadSampleForScripts(state);
+  if (!world) return;
   world->SetRenderable(false);
   world->SetRandomSeed(7);
   std::vector<cl_Building*> originals;

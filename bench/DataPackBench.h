@@ -16,6 +16,8 @@
 #include "AnchorRatio.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -91,6 +93,20 @@ inline yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> ReadPackWo
   if (!yarvo::services::cl_FileSystem::GetInstance()->ReadFile(file, bytes)) return nullptr;
   yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
   return yarvo::orvelgameobjects::cl_OrvelWorld::LoadSavegame(source);
+}
+
+// The sample world as a script of the game sees it: the game library started, its binding
+// "orvelgameobjects" on the pack's script manager, the world read; null (the benchmark skipped
+// with the reason) when the world cannot be read.
+inline yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> ReadSampleForScripts(
+    benchmark::State& state) {
+  yarvo::orvelgameobjects::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+      "orvelgameobjects", &yarvo::orvelgameobjects::OrvelGameObjects_ScriptBinding);
+  yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> world =
+      ReadPackWorld("Worlds/Sample.wld");
+  if (!world) state.SkipWithError("the sample world could not be read");
+  return world;
 }
 
 // Readies the buildings of every town as a new game readies them, then hands each town that has

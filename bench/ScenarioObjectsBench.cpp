@@ -36,14 +36,9 @@ void BM_ScenarioGetObjects_5000SimsAgainstAWalk(benchmark::State& state) {
   st_DataPack pack("scenarioobjects", true);
   if (!pack.Ready(state)) return;
   std::ofstream(pack.user / "scripts" / "ScenarioObjectsBench.lua") << kScript;
-  InitLib(*yarvo::kernel::cl_Core::GetInstance());
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
-  manager->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
-  cl_SmartPointer<cl_OrvelWorld> world = ReadPackWorld("Worlds/Sample.wld");
-  if (!world) {
-    state.SkipWithError("the sample world could not be read");
-    return;
-  }
+  cl_SmartPointer<cl_OrvelWorld> world = ReadSampleForScripts(state);
+  if (!world) return;
   cl_Sim* first = nullptr;
   for (int i = 0; i < kSims; ++i) {
     cl_Sim* sim = cl_Sim::Create(world, nullptr, -1, i % 2, 0, 0);
