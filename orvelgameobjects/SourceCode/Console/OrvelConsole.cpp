@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "kernel/Ascii.h"
@@ -162,23 +161,7 @@ std::vector<cl_OrvelConsole::st_Command> const& cl_OrvelConsole::GetCommandTable
   return table;
 }
 
-namespace {
-
-// World -> its console. Touched on the main thread only, by the world's life cycle.
-std::map<cl_OrvelWorld const*, std::unique_ptr<cl_OrvelConsole>>& Consoles() {
-  static std::map<cl_OrvelWorld const*, std::unique_ptr<cl_OrvelConsole>> consoles;
-  return consoles;
-}
-
-}  // namespace
-
-cl_OrvelConsole& cl_OrvelConsole::OfWorld(cl_OrvelWorld* world) {
-  std::unique_ptr<cl_OrvelConsole>& console = Consoles()[world];
-  if (!console) console = std::make_unique<cl_OrvelConsole>();
-  return *console;
-}
-
-void cl_OrvelConsole::ForgetWorld(cl_OrvelWorld* world) { Consoles().erase(world); }
+cl_OrvelConsole& cl_OrvelConsole::OfWorld(cl_OrvelWorld* world) { return world->GetConsole(); }
 
 cl_OrvelConsole::~cl_OrvelConsole() {
   if (m_pWorld) RemoveConsoleCommands();

@@ -164,7 +164,6 @@ cl_OrvelWorld::~cl_OrvelWorld() {
   if (IsInitialized()) Exit();
   // Also a world that never ran: the factory must not follow it once it is gone.
   cl_CharacterModelFactory::ForgetWorld(this);
-  cl_OrvelConsole::ForgetWorld(this);
   // The members go after this body in reverse order, the registry of game objects before the quest
   // system and the cutscene manager: the quests and cutscenes they hold would look themselves up
   // in a registry already gone as they go. They go here, while the registry stands.
@@ -347,7 +346,7 @@ bool cl_OrvelWorld::GameStart() {
 }
 
 bool cl_OrvelWorld::Exit() {
-  cl_OrvelConsole::OfWorld(this).RemoveConsoleCommands();
+  m_Console.RemoveConsoleCommands();
   playcore::i_Game* game = Game();
   if (ReleaseStatistics(this) && game && game->GetModuleByName("StatisticsCtrl"))
     game->DetachModule("StatisticsCtrl");

@@ -632,7 +632,7 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       music->MenuMode(false);
     }
   }
-  cl_OrvelConsole::OfWorld(this).RegisterConsoleCommands(this);
+  m_Console.RegisterConsoleCommands(this);
   return result;
 }
 

@@ -1,5 +1,5 @@
 // The world's debug commands in the developer console "\Console": registered when a world has
-// loaded, removed when it ends. One per world (OfWorld), living until the world goes; it owns
+// loaded, removed when it ends. One per world (OfWorld), a member of the world; it owns
 // nothing and its address is the user data its commands are registered under. Every command reads
 // and changes this peer's world directly, never through the lockstep command stream, and runs on
 // the main thread between simulation frames (the console's Frame).
@@ -39,10 +39,8 @@ class cl_OrvelConsole {
   cl_OrvelConsole(cl_OrvelConsole const&) = delete;
   cl_OrvelConsole& operator=(cl_OrvelConsole const&) = delete;
 
-  // The world's console, made on first use; it stays until ForgetWorld, which the world's
-  // destructor calls.
+  // The world's console, a member of the world living as long as it.
   static cl_OrvelConsole& OfWorld(cl_OrvelWorld* world);
-  static void ForgetWorld(cl_OrvelWorld* world);
 
   // The 43 rows in registration order.
   static std::vector<st_Command> const& GetCommandTable();

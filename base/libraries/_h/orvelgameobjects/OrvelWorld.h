@@ -15,6 +15,7 @@
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/OrvelConsole.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/PathtimeCalculator.h"
@@ -898,6 +899,13 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
 
  private:
   cl_SmartPointer<cl_Action> m_spActionClass;
+  // ---- console ----
+ public:
+  // The developer console's commands for this world, registered once it has loaded.
+  cl_OrvelConsole& GetConsole() { return m_Console; }
+
+ private:
+  cl_OrvelConsole m_Console;
 };
 
 }  // namespace yarvo::orvelgameobjects
