@@ -3,6 +3,7 @@
 // chain of base create structs, never the compiler's type information.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -28,9 +29,13 @@ struct st_ObjectCreateStruct {
   std::vector<kernel::cl_AutoSerialize*>
       m_AutoSerialize;  // owned; deleted by the registry's CleanUp
   uint32_t m_RegIndex;
+  // Bytes of one instance as its class was compiled; 0 for an interface or a struct made by
+  // hand. What a report of class sizes reads, never the memory behind an object.
+  std::size_t m_InstanceSize;
 
   st_ObjectCreateStruct(char const* className, fn_CreateInstance createFunc,
-                        st_ObjectCreateStruct* baseCS, uint32_t classVersion);
+                        st_ObjectCreateStruct* baseCS, uint32_t classVersion,
+                        std::size_t instanceSize = 0);
   // A copy owns no descriptors: it starts with an empty list.
   st_ObjectCreateStruct(st_ObjectCreateStruct const& other);
   st_ObjectCreateStruct& operator=(st_ObjectCreateStruct const& other);
@@ -111,9 +116,10 @@ T const* DynamicCast(cl_Root const* object) {
   static ::yarvo::cl_Root* CreateInstance();
 
 // Class names are registered without their namespace: use these inside the class's namespace.
-#define YARVO_IMPLEMENT_CLASS(cls, base, version)                              \
-  ::yarvo::cl_Root* cls::CreateInstance() { return new (std::nothrow) cls(); } \
-  ::yarvo::st_ObjectCreateStruct cls::m_cs(#cls, &cls::CreateInstance, &base::m_cs, version);
+#define YARVO_IMPLEMENT_CLASS(cls, base, version)                                            \
+  ::yarvo::cl_Root* cls::CreateInstance() { return new (std::nothrow) cls(); }               \
+  ::yarvo::st_ObjectCreateStruct cls::m_cs(#cls, &cls::CreateInstance, &base::m_cs, version, \
+                                           sizeof(cls));
 
 #define YARVO_IMPLEMENT_INTERFACE(cls, base, version) \
   ::yarvo::st_ObjectCreateStruct cls::m_cs(#cls, nullptr, &base::m_cs, version);

@@ -39,12 +39,14 @@ uint32_t TakeOID() {
 // ---- st_ObjectCreateStruct ----
 
 st_ObjectCreateStruct::st_ObjectCreateStruct(char const* className, fn_CreateInstance createFunc,
-                                             st_ObjectCreateStruct* baseCS, uint32_t classVersion)
+                                             st_ObjectCreateStruct* baseCS, uint32_t classVersion,
+                                             std::size_t instanceSize)
     : m_ClassName(className),
       m_CreateFunc(createFunc),
       m_pBaseCS(baseCS),
       m_ClassVersion(classVersion),
       m_RegIndex(0),
+      m_InstanceSize(instanceSize),
       m_ClassHandle(CalcClassHandle(className)) {
   Register();
 }
@@ -55,6 +57,7 @@ st_ObjectCreateStruct::st_ObjectCreateStruct()
       m_pBaseCS(nullptr),
       m_ClassVersion(0),
       m_RegIndex(0),
+      m_InstanceSize(0),
       m_ClassHandle(CalcClassHandle("<unknown class>")) {}
 
 st_ObjectCreateStruct::st_ObjectCreateStruct(st_ObjectCreateStruct const& other)
@@ -63,6 +66,7 @@ st_ObjectCreateStruct::st_ObjectCreateStruct(st_ObjectCreateStruct const& other)
       m_pBaseCS(other.m_pBaseCS),
       m_ClassVersion(other.m_ClassVersion),
       m_RegIndex(other.m_RegIndex),
+      m_InstanceSize(other.m_InstanceSize),
       m_ClassHandle(other.m_ClassHandle) {}
 
 st_ObjectCreateStruct& st_ObjectCreateStruct::operator=(st_ObjectCreateStruct const& other) {
@@ -71,6 +75,7 @@ st_ObjectCreateStruct& st_ObjectCreateStruct::operator=(st_ObjectCreateStruct co
   m_pBaseCS = other.m_pBaseCS;
   m_ClassVersion = other.m_ClassVersion;
   m_RegIndex = other.m_RegIndex;
+  m_InstanceSize = other.m_InstanceSize;
   m_ClassHandle = other.m_ClassHandle;
   return *this;
 }
@@ -108,7 +113,8 @@ uint32_t st_ObjectCreateStruct::CalcClassHandle(char const* name) {
 
 // ---- cl_Root ----
 
-st_ObjectCreateStruct cl_Root::m_cs("cl_Root", &cl_Root::CreateInstance, nullptr, 0);
+st_ObjectCreateStruct cl_Root::m_cs("cl_Root", &cl_Root::CreateInstance, nullptr, 0,
+                                    sizeof(cl_Root));
 
 cl_Root* cl_Root::CreateInstance() { return new (std::nothrow) cl_Root(); }
 
