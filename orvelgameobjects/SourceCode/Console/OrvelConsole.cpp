@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "ConsoleSupport.h"
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
@@ -34,11 +35,10 @@
 
 namespace yarvo::orvelgameobjects {
 
+using namespace console;
+
 namespace {
 
-constexpr char const* kChannel = "Console";
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kOrange = 0xFFA500;
 // Professions 0 to 38 have rows in the citizen statistics.
 constexpr int kProfessionCount = 39;
 
@@ -51,28 +51,47 @@ enum en_ConsoleCommand : int {
   EN_CMD_SHOW = 4,
   EN_CMD_SELECT = 5,
   EN_CMD_UNUSED = 6,
+  EN_CMD_ITEM = 7,
+  EN_CMD_STOCKADD = 8,
+  EN_CMD_STOCKCLEAR = 9,
+  EN_CMD_STOCK = 10,
+  EN_CMD_SCHEDULE = 11,
+  EN_CMD_SAVECHECK = 12,
   EN_CMD_CLASSLIST = 13,
+  EN_CMD_BEAM = 14,
+  EN_CMD_HP = 15,
+  EN_CMD_SETPROGRESS = 16,
+  EN_CMD_EVADD = 17,
+  EN_CMD_PRODUCTION = 18,
+  EN_CMD_PENALTY = 19,
+  EN_CMD_STATE = 20,
   EN_CMD_MEMORY = 21,
+  EN_CMD_IMPACT = 22,
+  EN_CMD_DYNIMPACT = 23,
+  EN_CMD_OFF = 24,
+  EN_CMD_OFFTAKE = 25,
   EN_CMD_BATTLEINFO = 26,
   EN_CMD_BATTLESTAT = 27,
+  EN_CMD_BEHAVIOR = 28,
+  EN_CMD_TITLE = 29,
+  EN_CMD_CAMPOS = 30,
+  EN_CMD_CAMROT = 31,
+  EN_CMD_MARRY = 32,
+  EN_CMD_GETCHILD = 33,
+  EN_CMD_SETABILITY = 34,
+  EN_CMD_SEED = 35,
+  EN_CMD_SETAGE = 36,
+  EN_CMD_XP = 37,
+  EN_CMD_UPDATESEG = 38,
+  EN_CMD_MAX = 39,
   EN_CMD_CITYINFO = 40,
   EN_CMD_FAMILYTREE = 41,
-  EN_CMD_LAST = 43,
+  EN_CMD_SIZEOF = 42,
+  EN_CMD_MONEY = 43,
+  EN_CMD_LAST = EN_CMD_MONEY,
   // One past the last: answers like the unused number.
   EN_CMD_PAST_END = 44,
 };
-
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
-
-// A line composed from names and world texts: written as it stands, never as a format.
-void Text(std::string const& text, uint32_t colour = 0) {
-  Log().LogText(kChannel, colour, text.c_str());
-}
-
-char const* NameOf(kernel::cl_CoreNode const* node) {
-  char const* name = node ? node->GetName() : nullptr;
-  return name ? name : "(null)";
-}
 
 services::cl_AIDConsole* FindConsole() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
@@ -216,11 +235,30 @@ bool cl_OrvelConsole::DispatchCommand(int number, kernel::cl_CoreNode const& arg
       return CityInfo(args);
     case EN_CMD_FAMILYTREE:
       return ShowFamilyTree(args);
+    case EN_CMD_ITEM:
+      return Item(args);
+    case EN_CMD_STOCK:
+      return Stock(args);
+    case EN_CMD_STOCKADD:
+      return StockAdd(args);
+    case EN_CMD_STOCKCLEAR:
+      return StockClear(args);
+    case EN_CMD_MONEY:
+      return Money(args);
+    case EN_CMD_PRODUCTION:
+      return Production(args);
     default:
       break;
   }
-  // The goods, money, character and world commands come later.
+  // The character and world commands come later.
   Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "not built yet");
+  return false;
+}
+
+bool cl_OrvelConsole::SinglePlayerOnly(char const* command) {
+  if (!m_pWorld || m_pWorld->IsSinglePlayer()) return true;
+  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                   "%s: not available in a multiplayer game", command);
   return false;
 }
 

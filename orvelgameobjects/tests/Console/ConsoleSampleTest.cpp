@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleLines.h"
-#include "HudDouble.h"
-#include "SampleScriptFixture.h"
+#include "ConsoleSampleFixture.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelConsole.h"
@@ -16,13 +14,9 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/SimMemoryEvent.h"
-#include "services/AIDConsole.h"
 
 namespace consoletest {
 namespace {
-
-using samplescript::SampleScriptTest;
-using namespace yarvo::orvelgameobjects;
 
 // Every inspection command, as a developer types them; "show" comes last as it changes the
 // selection.
@@ -35,73 +29,6 @@ std::vector<std::string> InspectionLines(playcore::cl_SimObject* shown) {
           "ShowFamilyTree", "battleinfo 0",
           "battlestat 0",   "show " + std::to_string(shown->GetID())};
 }
-
-class ConsoleSampleTest : public SampleScriptTest {
- protected:
-  void SetUp() override {
-    SampleScriptTest::SetUp();
-    m_spConsole = new services::cl_AIDConsole();
-    m_spConsole->SetName("Console");
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spConsole, "\\Console"));
-    m_spConsole->Init();
-  }
-  void TearDown() override {
-    Unselect();
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\Console")) core->UnregisterNode("\\Console");
-    m_spConsole = nullptr;
-    SampleScriptTest::TearDown();
-  }
-
-  // Starts the sample with the HUD's selection and picks two citizens of one town, a building
-  // and a resource.
-  bool StartWithSelection(unsigned seed) {
-    if (!StartSample(seed)) return false;
-    m_spHud = huddouble::cl_HudDouble::Attach(*m_pGame);
-    m_spSelection = new kernel::cl_CoreNode("Selection");
-    m_spHud->AddChild(*m_spSelection);
-    m_Citizens.clear();
-    for (cl_Settlement* town : Objects<cl_Settlement>()) {
-      kernel::cl_CoreNode* node = town->FindChild("CitizenNode");
-      for (int i = 0; node && i < node->GetLinkCnt() && m_Citizens.size() < 2; ++i) {
-        if (auto* sim = yarvo::DynamicCast<cl_Sim>(node->GetLinkAt(i))) m_Citizens.push_back(sim);
-      }
-      if (m_Citizens.size() == 2) break;
-      m_Citizens.clear();
-    }
-    cl_OrvelWorld::t_OrvelObjectList resources;
-    m_pWorld->GetOrvelObjects(static_cast<int>(cl_OrvelResource::m_cs), &resources);
-    m_pResource = resources.empty() ? nullptr : resources.front();
-    EXPECT_EQ(m_Citizens.size(), 2u) << "the sample has a town with two citizens";
-    EXPECT_NE(m_pResource, nullptr) << "the sample has a resource";
-    return m_Citizens.size() == 2 && m_pResource;
-  }
-  void SelectAll() {
-    m_spSelection->RemoveAllLinks();
-    for (playcore::cl_SimObject* object : {static_cast<playcore::cl_SimObject*>(m_Citizens[0]),
-                                           static_cast<playcore::cl_SimObject*>(m_Citizens[1]),
-                                           static_cast<playcore::cl_SimObject*>(m_pBuilding),
-                                           static_cast<playcore::cl_SimObject*>(m_pResource)})
-      m_spSelection->AddLink(*object);
-  }
-  void Unselect() {
-    if (m_spHud && m_pGame) m_pGame->DetachModule("Hud");
-    m_spSelection = nullptr;
-    m_spHud = nullptr;
-  }
-  std::vector<st_Line> Run(std::string const& line, bool* result = nullptr) {
-    m_Log.Clear();
-    bool const done = m_spConsole->ExecuteLine(line.c_str());
-    if (result) *result = done;
-    return ConsoleLines(m_Log);
-  }
-
-  cl_SmartPointer<services::cl_AIDConsole> m_spConsole;
-  cl_SmartPointer<huddouble::cl_HudDouble> m_spHud;
-  cl_SmartPointer<kernel::cl_CoreNode> m_spSelection;
-  std::vector<cl_Sim*> m_Citizens;
-  cl_OrvelObject* m_pResource = nullptr;
-};
 
 TEST_F(ConsoleSampleTest, TheLoadedWorldRegistersItsCommandsAndEndsWithoutThem) {
   ASSERT_TRUE(StartSample(94));

@@ -145,24 +145,18 @@ TEST_F(OrvelConsoleTest, NumbersOutsideTheTable) {
   struct {
     int m_Number;
     bool m_Result;
-    bool m_Silent;
   } const cases[] = {
-      {6, true, true},     // unused
-      {44, true, true},    // one past the last
-      {-1, false, true},   // outside
-      {45, false, true},   // outside
-      {7, false, false},   // "item": comes with the goods commands
-      {43, false, false},  // "money"
+      {6, true},    // unused
+      {44, true},   // one past the last
+      {-1, false},  // outside
+      {45, false},  // outside
   };
   cl_SmartPointer<kernel::cl_CoreNode> args = new kernel::cl_CoreNode("args");
   for (auto const& c : cases) {
     m_Log.Clear();
     EXPECT_EQ(cl_OrvelConsole::OfWorld(m_spWorld).DispatchCommand(c.m_Number, *args), c.m_Result)
         << c.m_Number;
-    std::vector<std::string> const texts = consoletest::Texts(ConsoleLines(m_Log));
-    std::vector<std::string> const expected =
-        c.m_Silent ? std::vector<std::string>{} : std::vector<std::string>{"not built yet"};
-    EXPECT_EQ(texts, expected) << c.m_Number;
+    EXPECT_TRUE(ConsoleLines(m_Log).empty()) << c.m_Number;
   }
 }
 

@@ -20,6 +20,7 @@ class cl_SimObject;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
 class cl_OrvelWorld;
 class cl_Sim;
 
@@ -72,6 +73,10 @@ class cl_OrvelConsole {
   // false for a missing sim. Each sim is printed once per tree.
   bool PrintFamily(cl_Sim* sim, char const* relation, bool recurse);
 
+  // The building's production list as the computer players' planner lays it down, and what it
+  // would make next; nothing without a planner.
+  void PrintProductionInfo(cl_Building* building);
+
   cl_OrvelWorld* GetWorld() const { return m_pWorld; }
 
  private:
@@ -86,6 +91,18 @@ class cl_OrvelConsole {
   bool ShowFamilyTree(kernel::cl_CoreNode const& args);
   bool Battle(kernel::cl_CoreNode const& args, bool statistic);
   bool PrintFamilyOnce(cl_Sim* sim, char const* relation, bool recurse, std::vector<int>& printed);
+
+  // Goods, money and production.
+  bool Item(kernel::cl_CoreNode const& args);
+  bool Stock(kernel::cl_CoreNode const& args);
+  bool StockAdd(kernel::cl_CoreNode const& args);
+  bool StockClear(kernel::cl_CoreNode const& args);
+  bool Money(kernel::cl_CoreNode const& args);
+  bool Production(kernel::cl_CoreNode const& args);
+
+  // A command that changes the world runs in a single-player game only: the console's lines never
+  // reach the other peers, so a change here would split them. Otherwise one error line; false.
+  bool SinglePlayerOnly(char const* command);
 
   cl_OrvelWorld* m_pWorld = nullptr;
 };
