@@ -247,10 +247,38 @@ bool cl_OrvelConsole::DispatchCommand(int number, kernel::cl_CoreNode const& arg
       return Money(args);
     case EN_CMD_PRODUCTION:
       return Production(args);
+    case EN_CMD_HP:
+      return HitPoints(args);
+    case EN_CMD_SETPROGRESS:
+      return CourtProgress(args);
+    case EN_CMD_SETABILITY:
+      return SetAbility(args);
+    case EN_CMD_SETAGE:
+      return SetAge(args);
+    case EN_CMD_XP:
+      return Experience(args);
+    case EN_CMD_TITLE:
+      return Title(args);
+    case EN_CMD_MARRY:
+      return Marry(args);
+    case EN_CMD_GETCHILD:
+      return GetChild(args);
+    case EN_CMD_STATE:
+      return State(args);
+    case EN_CMD_IMPACT:
+      return Impact(args, false);
+    case EN_CMD_DYNIMPACT:
+      return Impact(args, true);
+    case EN_CMD_PENALTY:
+      return Penalty(args);
+    case EN_CMD_BEHAVIOR:
+      return Behavior(args);
+    case EN_CMD_EVADD:
+      return AddMemoryEvent(args);
     default:
       break;
   }
-  // The character and world commands come later.
+  // The world commands come later.
   Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "not built yet");
   return false;
 }

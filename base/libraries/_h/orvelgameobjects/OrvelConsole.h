@@ -99,6 +99,20 @@ class cl_OrvelConsole {
   bool StockClear(kernel::cl_CoreNode const& args);
   bool Money(kernel::cl_CoreNode const& args);
   bool Production(kernel::cl_CoreNode const& args);
+  // Characters.
+  bool HitPoints(kernel::cl_CoreNode const& args);
+  bool CourtProgress(kernel::cl_CoreNode const& args);
+  bool SetAbility(kernel::cl_CoreNode const& args);
+  bool SetAge(kernel::cl_CoreNode const& args);
+  bool Experience(kernel::cl_CoreNode const& args);
+  bool Title(kernel::cl_CoreNode const& args);
+  bool Marry(kernel::cl_CoreNode const& args);
+  bool GetChild(kernel::cl_CoreNode const& args);
+  bool State(kernel::cl_CoreNode const& args);
+  bool Impact(kernel::cl_CoreNode const& args, bool dynasty);
+  bool Penalty(kernel::cl_CoreNode const& args);
+  bool Behavior(kernel::cl_CoreNode const& args);
+  bool AddMemoryEvent(kernel::cl_CoreNode const& args);
 
   // A command that changes the world runs in a single-player game only: the console's lines never
   // reach the other peers, so a change here would split them. Otherwise one error line; false.
