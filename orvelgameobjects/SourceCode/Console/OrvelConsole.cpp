@@ -275,11 +275,29 @@ bool cl_OrvelConsole::DispatchCommand(int number, kernel::cl_CoreNode const& arg
       return Behavior(args);
     case EN_CMD_EVADD:
       return AddMemoryEvent(args);
-    default:
-      break;
+    case EN_CMD_SCHEDULE:
+      return Schedule(args);
+    case EN_CMD_SAVECHECK:
+      return ClassCheck(args, false);
+    case EN_CMD_SIZEOF:
+      return ClassCheck(args, true);
+    case EN_CMD_BEAM:
+      return Beam(args);
+    case EN_CMD_CAMPOS:
+      return CameraPosition(args);
+    case EN_CMD_CAMROT:
+      return CameraRotation(args);
+    case EN_CMD_SEED:
+      return Seed(args);
+    case EN_CMD_UPDATESEG:
+      return UpdateSegment();
+    case EN_CMD_MAX:
+      return Maximize(args);
+    case EN_CMD_OFF:
+      return Offices(args);
+    case EN_CMD_OFFTAKE:
+      return TakeOffice(args);
   }
-  // The world commands come later.
-  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "not built yet");
   return false;
 }
 

@@ -1,6 +1,7 @@
-// The console changes only the world of the peer it is typed on, outside the lockstep stream: in
-// a game of two peers a changing command typed on the client changes nothing, and both worlds run
-// on and save alike.
+// The console changes only the world of the peer it is typed on, outside the lockstep stream, so
+// in a multiplayer game every command that would change the world refuses and the showing forms
+// run: in a game of two peers a changing command typed on the client changes nothing, and both
+// worlds run on and save alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,69 @@ namespace consoletest {
 namespace {
 
 using ConsoleBetweenPeers = ConsoleFixture;
+
+std::string const kRefusal = ": not available in a multiplayer game";
+
+TEST_F(ConsoleBetweenPeers, TheWorldChangingFormsRefuseInAMultiplayerGame) {
+  cl_Sim* anna = Named("Anna");
+  ASSERT_NE(anna, nullptr);
+  anna->GetCharacterSystem()->SetAge(30);
+  float const hp = anna->GetHP();
+  Select({anna});
+  m_spWorld->SetSinglePlayer(false);
+  std::string const id = std::to_string(anna->GetID());
+  struct {
+    char const* m_Line;
+    char const* m_Name;
+  } const refused[] = {
+      {"stockadd 1 5", "stockadd"},
+      {"stockclear", "stockclear"},
+      {"money 500", "money"},
+      {"hp 0", "hp"},
+      {"setprogress 50", "setprogress"},
+      {"title 3", "title"},
+      {"behavior Idle", "behavior"},
+      {"setability 1", "setability"},
+      {"setage", "setage"},
+      {"xp 100", "xp"},
+      {"marry", "marry"},
+      {"getchild", "getchild"},
+      {"state dead 1", "state"},
+      {"impact 1 2 3", "impact"},
+      {"dynimpact 1 2 3", "dynimpact"},
+      {"penalty 2", "penalty"},
+      {"evadd", "evadd"},
+      {"beam 10 20", "beam"},
+      {"seed 1", "seed"},
+      {"updateseg", "updateseg"},
+      {"max", "max"},
+      {"offtake 1 0", "offtake"},
+      {"savecheck cl_ConsoleProbe", "savecheck"},
+      {"sizeof cl_ConsoleProbe", "sizeof"},
+  };
+  for (auto const& c : refused) {
+    EXPECT_FALSE(Run(c.m_Line)) << c.m_Line;
+    ASSERT_EQ(m_Lines.size(), 1u) << c.m_Line;
+    EXPECT_EQ(m_Lines[0].m_Text, c.m_Name + kRefusal) << c.m_Line;
+    EXPECT_EQ(m_Lines[0].m_Level, services::EN_LOG_LEVEL_ERROR) << c.m_Line;
+  }
+  EXPECT_EQ(anna->GetHP(), hp);
+  EXPECT_EQ(anna->GetCharacterSystem()->GetAge(), 30);
+
+  // What only shows runs everywhere.
+  std::vector<std::string> const shows = {
+      "hp",     "setprogress", "title",          "behavior",
+      "impact", "schedule",    "schedule " + id, "stock " + id,
+      "item 1", "campos 1 2",  "camrot 90",      "penalty nothing"};
+  for (std::string const& line : shows) {
+    Run(line);
+    for (st_Line const& written : m_Lines)
+      EXPECT_EQ(written.m_Text.find(kRefusal), std::string::npos) << line;
+  }
+  EXPECT_TRUE(Run("hp"));
+  ASSERT_EQ(m_Lines.size(), 1u);
+  EXPECT_EQ(m_Lines[0].m_Text.rfind("Anna: ", 0), 0u);
+}
 
 TEST_F(ConsoleBetweenPeers, MoneyTypedOnAClientChangesNothingAndBothWorldsSaveAlike) {
   // The fixture's own world gives up its commands and its node: the peers' worlds take them.

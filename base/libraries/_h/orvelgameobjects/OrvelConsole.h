@@ -23,6 +23,7 @@ namespace yarvo::orvelgameobjects {
 class cl_Building;
 class cl_OrvelWorld;
 class cl_Sim;
+struct t_ScheduleEvent;
 
 class cl_OrvelConsole {
  public:
@@ -76,6 +77,12 @@ class cl_OrvelConsole {
   // The building's production list as the computer players' planner lays it down, and what it
   // would make next; nothing without a planner.
   void PrintProductionInfo(cl_Building* building);
+  // The event's name, repetition and next time.
+  void PrintScheduledEvent(t_ScheduleEvent const& event);
+  // An object of the class written into memory and read back, with what differed; true.
+  bool SaveCheck(char const* className);
+  // The size of one instance as its class records it; true.
+  bool SizeOfClass(char const* className);
 
   cl_OrvelWorld* GetWorld() const { return m_pWorld; }
 
@@ -113,6 +120,17 @@ class cl_OrvelConsole {
   bool Penalty(kernel::cl_CoreNode const& args);
   bool Behavior(kernel::cl_CoreNode const& args);
   bool AddMemoryEvent(kernel::cl_CoreNode const& args);
+  // World, camera and engine checks.
+  bool Schedule(kernel::cl_CoreNode const& args);
+  bool ClassCheck(kernel::cl_CoreNode const& args, bool sizeOnly);
+  bool Beam(kernel::cl_CoreNode const& args);
+  bool CameraPosition(kernel::cl_CoreNode const& args);
+  bool CameraRotation(kernel::cl_CoreNode const& args);
+  bool Seed(kernel::cl_CoreNode const& args);
+  bool UpdateSegment();
+  bool Maximize(kernel::cl_CoreNode const& args);
+  bool Offices(kernel::cl_CoreNode const& args);
+  bool TakeOffice(kernel::cl_CoreNode const& args);
 
   // A command that changes the world runs in a single-player game only: the console's lines never
   // reach the other peers, so a change here would split them. Otherwise one error line; false.
