@@ -31,21 +31,6 @@ using namespace console;
 
 namespace {
 
-using t_Targets = std::vector<playcore::cl_SimObject*>;
-
-template <class T>
-std::vector<T*> OfClass(t_Targets const& targets) {
-  std::vector<T*> out;
-  for (playcore::cl_SimObject* target : targets) {
-    if (auto* typed = yarvo::DynamicCast<T>(target)) out.push_back(typed);
-  }
-  return out;
-}
-
-void ErrorLine(char const* text) {
-  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "%s", text);
-}
-
 char const* TitleText(int title) {
   static char const* const kTitles[] = {"Unfreier (1)",  "Gemeiner (2)", "Buerger (3)",
                                         "Patrizier (4)", "Edelmann (5)", "Landgraf (6)",
@@ -69,11 +54,7 @@ bool cl_OrvelConsole::HitPoints(kernel::cl_CoreNode const& args) {
   bool const set = args.GetValueFloat("0", value);
   if (set && !SinglePlayerOnly("hp")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   for (cl_OrvelObject* object : OfClass<cl_OrvelObject>(targets)) {
     if (set) {
       object->ModifyHP(value - object->GetHP(), false, 0.0f, nullptr);
@@ -91,11 +72,7 @@ bool cl_OrvelConsole::CourtProgress(kernel::cl_CoreNode const& args) {
   bool const set = args.GetValueInt("0", value);
   if (set && !SinglePlayerOnly("setprogress")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     if (set) {
       sim->SetCourtProgress(value);
@@ -123,11 +100,7 @@ bool cl_OrvelConsole::SetAbility(kernel::cl_CoreNode const& args) {
     ability = name.GetBuffer() ? name.GetBuffer() : "";
   }
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     cl_CharacterSystem* character = sim->GetCharacterSystem();
     if (character && character->BuyAbility(ability.c_str(), false)) {
@@ -146,11 +119,7 @@ bool cl_OrvelConsole::SetAge(kernel::cl_CoreNode const& args) {
   int age = 0;
   args.GetValueInt("0", age);
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object selected");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object selected", targets)) return false;
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     if (cl_CharacterSystem* character = sim->GetCharacterSystem()) character->SetAge(age);
   }
@@ -162,11 +131,7 @@ bool cl_OrvelConsole::Experience(kernel::cl_CoreNode const& args) {
   int amount = 0;
   args.GetValueInt("0", amount);
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object selected");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object selected", targets)) return false;
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     cl_CharacterSystem* character = sim->GetCharacterSystem();
     if (!character || !sim->GetDynasty()) continue;
@@ -181,11 +146,7 @@ bool cl_OrvelConsole::Title(kernel::cl_CoreNode const& args) {
   bool const set = args.GetValueInt("0", value);
   if (set && !SinglePlayerOnly("title")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     if (set) {
       sim->SetNobilityTitle(static_cast<en_NobilityTitle>(value), true);
@@ -202,11 +163,7 @@ bool cl_OrvelConsole::Marry(kernel::cl_CoreNode const& args) {
   int partnerID = -1;
   args.GetValueInt("0", partnerID);
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object selected");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object selected", targets)) return false;
   services::cl_LogSystem& log = Log();
   // The first unmarried sim ends the walk, whatever becomes of it; only an ID that names no sim
   // hands the turn on to the next selected sim.
@@ -247,11 +204,7 @@ bool cl_OrvelConsole::Marry(kernel::cl_CoreNode const& args) {
 bool cl_OrvelConsole::GetChild(kernel::cl_CoreNode const& args) {
   if (!SinglePlayerOnly("getchild")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     cl_CharacterSystem* character = sim->GetCharacterSystem();
     cl_OrvelWorld* world = sim->GetOrvelWorld();
@@ -296,11 +249,7 @@ bool cl_OrvelConsole::State(kernel::cl_CoreNode const& args) {
     return false;
   }
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   for (cl_OrvelObject* object : OfClass<cl_OrvelObject>(targets)) {
     log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "%s: set %s to %s", NameOf(object),
                    stateName, value != 0 ? "true" : "false");
@@ -447,11 +396,7 @@ bool cl_OrvelConsole::Behavior(kernel::cl_CoreNode const& args) {
   bool const set = args.GetValueString("0", name);
   if (set && !SinglePlayerOnly("behavior")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   char const* behavior = name.GetBuffer() ? name.GetBuffer() : "";
   for (cl_Sim* sim : OfClass<cl_Sim>(targets)) {
     if (set) {
@@ -476,11 +421,7 @@ bool cl_OrvelConsole::AddMemoryEvent(kernel::cl_CoreNode const& args) {
     type = 7;
   }
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object specified");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   auto* firstSim = yarvo::DynamicCast<cl_Sim>(targets.front());
   int id = -1;
   cl_Sim* actor =

@@ -66,13 +66,9 @@ bool cl_OrvelConsole::Item(kernel::cl_CoreNode const& args) {
 }
 
 bool cl_OrvelConsole::Stock(kernel::cl_CoreNode const& args) {
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, "0", targets);
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, "0", "Missing or invalid orvel object", targets)) return false;
   services::cl_LogSystem& log = Log();
-  if (targets.empty()) {
-    log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Missing or invalid orvel object");
-    return false;
-  }
   for (playcore::cl_SimObject* target : targets) {
     auto* object = yarvo::DynamicCast<cl_OrvelObject>(target);
     cl_Inventory const* inventory = object ? object->GetInventory(INVENTORY_STD) : nullptr;
@@ -108,12 +104,8 @@ bool cl_OrvelConsole::StockAdd(kernel::cl_CoreNode const& args) {
   }
   int type = INVENTORY_STD;
   args.GetValueInt("2", type);
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, "3", targets);
-  if (targets.empty()) {
-    log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Missing or invalid orvel object");
-    return false;
-  }
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, "3", "Missing or invalid orvel object", targets)) return false;
   for (playcore::cl_SimObject* target : targets) {
     auto* holder = yarvo::DynamicCast<cl_OrvelObject>(target);
     if (!holder) continue;
@@ -137,13 +129,9 @@ bool cl_OrvelConsole::StockAdd(kernel::cl_CoreNode const& args) {
 
 bool cl_OrvelConsole::StockClear(kernel::cl_CoreNode const& args) {
   if (!SinglePlayerOnly("stockclear")) return false;
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, "0", targets);
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, "0", "Missing or invalid orvel object", targets)) return false;
   services::cl_LogSystem& log = Log();
-  if (targets.empty()) {
-    log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Missing or invalid orvel object");
-    return false;
-  }
   for (playcore::cl_SimObject* target : targets) {
     auto* object = yarvo::DynamicCast<cl_OrvelObject>(target);
     cl_Inventory* inventory = object ? object->GetInventory(INVENTORY_STD) : nullptr;
@@ -158,12 +146,8 @@ bool cl_OrvelConsole::Money(kernel::cl_CoreNode const& args) {
   if (!SinglePlayerOnly("money")) return false;
   int amount = 0;
   args.GetValueInt("0", amount);
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error - no object selected");
-    return false;
-  }
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object selected", targets)) return false;
   for (playcore::cl_SimObject* target : targets) {
     if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(target))
       object->ChangeMoney(static_cast<float>(amount), "Cheat", true);
@@ -172,13 +156,9 @@ bool cl_OrvelConsole::Money(kernel::cl_CoreNode const& args) {
 }
 
 bool cl_OrvelConsole::Production(kernel::cl_CoreNode const& args) {
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, "0", targets);
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, "0", "Error - no object specified", targets)) return false;
   services::cl_LogSystem& log = Log();
-  if (targets.empty()) {
-    log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error - no object specified");
-    return false;
-  }
   for (playcore::cl_SimObject* target : targets) {
     auto* building = yarvo::DynamicCast<cl_Building>(target);
     if (!building) continue;

@@ -34,8 +34,6 @@ using namespace console;
 
 namespace {
 
-using t_Targets = std::vector<playcore::cl_SimObject*>;
-
 constexpr int kScheduleListed = 20;
 constexpr float kCameraZoom = 80000.0f;
 constexpr int kUpgradeRounds = 10;
@@ -45,10 +43,6 @@ constexpr int kBeamArea = 4;
 constexpr float kPunchRadius = 3.0f;
 constexpr int kMaxOfficeLevel = 9;
 constexpr int kOfficesPerLevel = 10;
-
-void ErrorLine(char const* text) {
-  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "%s", text);
-}
 
 cl_OrvelCameraCtrl* Camera() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
@@ -301,11 +295,7 @@ bool cl_OrvelConsole::Seed(kernel::cl_CoreNode const& args) {
   args.GetValueInt("0", number);
   if (number != -1 && !SinglePlayerOnly("seed")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object selected");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object selected", targets)) return false;
   services::cl_LogSystem& log = Log();
   for (playcore::cl_SimObject* target : targets) {
     auto* resource = yarvo::DynamicCast<cl_OrvelResource>(target);
@@ -353,11 +343,7 @@ bool cl_OrvelConsole::UpdateSegment() {
 bool cl_OrvelConsole::Maximize(kernel::cl_CoreNode const& args) {
   if (!SinglePlayerOnly("max")) return false;
   t_Targets targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    ErrorLine("Error - no object selected");
-    return false;
-  }
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object selected", targets)) return false;
   for (playcore::cl_SimObject* target : targets) {
     auto* building = yarvo::DynamicCast<cl_Building>(target);
     if (!building) continue;

@@ -468,12 +468,8 @@ void cl_OrvelConsole::PrintObjectInfo(playcore::cl_SimObject* object, bool brief
 }
 
 bool cl_OrvelConsole::Info(kernel::cl_CoreNode const& args) {
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, "0", targets);
-  if (targets.empty()) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error - no object specified");
-    return false;
-  }
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, "0", "Error - no object specified", targets)) return false;
   for (playcore::cl_SimObject* object : targets) PrintObjectInfo(object, false);
   return true;
 }
@@ -700,13 +696,9 @@ bool cl_OrvelConsole::Memory() {
 // ---- towns
 
 bool cl_OrvelConsole::CityInfo(kernel::cl_CoreNode const& args) {
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, nullptr, targets);
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   services::cl_LogSystem& log = Log();
-  if (targets.empty()) {
-    log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error - no object specified");
-    return false;
-  }
   struct st_Row {
     int m_Sims = 0, m_Npc = 0, m_Dyn = 0, m_Work = 0, m_OffServ = 0;
   };
@@ -893,12 +885,8 @@ bool cl_OrvelConsole::PrintFamilyOnce(cl_Sim* sim, char const* relation, bool re
 // ---- battles
 
 bool cl_OrvelConsole::Battle(kernel::cl_CoreNode const& args, bool statistic) {
-  std::vector<playcore::cl_SimObject*> targets;
-  GetTargetObjects(args, nullptr, targets);
-  if (targets.empty()) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error - no object specified");
-    return false;
-  }
+  t_Targets targets;
+  if (!TargetsOrError(*this, args, nullptr, "Error - no object specified", targets)) return false;
   auto* first = yarvo::DynamicCast<cl_OrvelObject>(targets.front());
   if (!first || !first->GetOrvelWorld()) return false;
   int battleID = 0;
