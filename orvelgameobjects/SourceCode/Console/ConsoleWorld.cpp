@@ -181,12 +181,12 @@ bool cl_OrvelConsole::SaveCheck(char const* className) {
     node->SetName(renamed.c_str());
   }
 
-  // Records without sizes: a record whose Load reads other than its Save wrote shows in the
-  // read position instead of being skipped over.
+  // Sized records: a record whose Load reads other than its Save wrote is found by the stream,
+  // which goes on from the record's end, so the rest still loads and the check can say so.
   services::cl_MemStream written;
   {
     kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(kernel::EN_SERIALIZE_CLONE);
+    out.SetSerializeFlags(kernel::EN_SERIALIZE_DEFAULT);
     out.AddSerializeable(*object);
     if (!out.Save(written)) {
       log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "error writing '%s' to file: %s",
@@ -196,7 +196,6 @@ bool cl_OrvelConsole::SaveCheck(char const* className) {
   }
   services::cl_MemStream read(written.GetData(), written.GetSize(), true);
   kernel::cl_SerializeStream in;
-  in.SetSerializeFlags(kernel::EN_SERIALIZE_CLONE);
   if (!in.Load(read)) {
     log.LogMessage(kChannel, "error loading file: %s", LastError(in).c_str());
     return true;
@@ -224,10 +223,12 @@ bool cl_OrvelConsole::SaveCheck(char const* className) {
     ErrorLine("SaveCheck: error invalid class tree");
     return true;
   }
-  if (written.GetSize() != read.Tell()) {
+  int writePosition = written.GetSize();
+  int readPosition = read.Tell();
+  if (in.GetRecordMismatch(writePosition, readPosition) || writePosition != readPosition) {
     log.LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
                    "SaveCheck: different file position after load - write:%d / read:%d",
-                   written.GetSize(), read.Tell());
+                   writePosition, readPosition);
     return true;
   }
   log.LogMessage(kChannel, "size of file: %d", written.GetSize());

@@ -89,11 +89,17 @@ TEST_F(ConsoleWorld, SaveCheckWritesReadsAndComparesOneClassOrAFamily) {
   EXPECT_TRUE(Run("savecheck cl_CoreNode"));
   EXPECT_EQ(Texts().back(), "check of 'cl_CoreNode' successfull");
 
+  // The stream finds the record that was read short and goes on from its end.
   EXPECT_TRUE(Run("savecheck cl_ConsoleShortProbe"));
   ASSERT_EQ(m_Lines.size(), 1u);
-  EXPECT_EQ(m_Lines[0].m_Text.rfind("SaveCheck: different file position after load - write:", 0),
-            0u)
+  int written = 0;
+  int read = 0;
+  ASSERT_EQ(std::sscanf(m_Lines[0].m_Text.c_str(),
+                        "SaveCheck: different file position after load - write:%d / read:%d",
+                        &written, &read),
+            2)
       << m_Lines[0].m_Text;
+  EXPECT_EQ(written - read, 4) << "one number of two read";
   EXPECT_EQ(m_Lines[0].m_Level, services::EN_LOG_LEVEL_ERROR);
 
   EXPECT_TRUE(Run("savecheck cl_NoSuchClass"));

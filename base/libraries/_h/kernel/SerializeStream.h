@@ -134,6 +134,15 @@ class cl_SerializeStream : public cl_PropertyHolder {
 
   // The code and text of the first error recorded by the last save or load.
   en_StreamingError GetLastError(cl_String& text) const;
+  // Of the last load, the first sized record whose Load read other than its Save wrote: where
+  // the record ended when written and where its reading stopped. False when every record read
+  // what was written (the load corrects the position either way).
+  bool GetRecordMismatch(int& written, int& read) const {
+    if (!m_bRecordMismatch) return false;
+    written = m_MismatchWritten;
+    read = m_MismatchRead;
+    return true;
+  }
 
   // ---- inside the protocol ----
   bool WriteLinkID(cl_Serializeable const* object);
@@ -305,6 +314,9 @@ class cl_SerializeStream : public cl_PropertyHolder {
   cl_WriteGather* m_pWriting = nullptr;        // the gather during a save into a data stream
   cl_String m_LastErrorText;
   en_StreamingError m_LastError = EN_STREAMERR_POSITION;
+  bool m_bRecordMismatch = false;
+  int m_MismatchWritten = 0;
+  int m_MismatchRead = 0;
   int m_ShownReports = 0;          // debug lines written since the save or load began
   long long m_UnshownReports = 0;  // reports past that bound, not written
   std::vector<cl_SmartPointer<cl_Serializeable>> m_Serializeables;

@@ -95,6 +95,9 @@ en_StreamingError cl_SerializeStream::GetLastError(cl_String& text) const {
 void cl_SerializeStream::ClearError() {
   m_LastError = EN_STREAMERR_POSITION;
   m_LastErrorText = "";
+  m_bRecordMismatch = false;
+  m_MismatchWritten = 0;
+  m_MismatchRead = 0;
   m_ShownReports = 0;
   m_UnshownReports = 0;
 }

@@ -640,6 +640,11 @@ void cl_SerializeStream::EndRecord(int start, int size, char const* className) {
   long long const limit = m_pStream ? m_pStream->GetSize() : 0;
   if (Tell() != want) {
     int shown = static_cast<int>(want < INT_MIN ? INT_MIN : want > INT_MAX ? INT_MAX : want);
+    if (!m_bRecordMismatch) {
+      m_bRecordMismatch = true;
+      m_MismatchWritten = shown;
+      m_MismatchRead = Tell();
+    }
     if (className) {
       ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object '%s' (%d / %d)",
                    className, Tell(), shown);
