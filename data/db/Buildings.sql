@@ -69,3 +69,7 @@ INSERT INTO Buildings VALUES (1451, 'FishingHut1',     2,35, 1, 0,  2,  0, 22,  
 INSERT INTO Buildings VALUES (1452, 'Prison',          3,25, 1, 0,  2,  0, 11,     0, 2500, 0,  0, 0, NULL);
 INSERT INTO Buildings VALUES (1453, 'ForestGround',    6,33, 1, 0,  0,  0,  0,     0,  100, 0,  0, 0, NULL);
 INSERT INTO Buildings VALUES (1454, 'PastureGround',   6,33, 1, 0,  0,  0,  0,     0,  100, 0,  0, 0, NULL);
+-- The indoor music of a building: a record of "songvariation" (0 or none: the music plays on).
+ALTER TABLE Buildings ADD COLUMN locationmusic INTEGER;
+UPDATE Buildings SET locationmusic = 1 WHERE name IN ('Tavern1', 'Tavern2');
+UPDATE Buildings SET locationmusic = 2 WHERE name IN ('ChapelEv', 'ChapelCath');

@@ -41,7 +41,8 @@ INSERT INTO Sound VALUES (3617, NULL, NULL, '_SPEECH_SPEAKER_18_+0', 18);
 INSERT INTO Sound VALUES (3618, NULL, NULL, '_SPEECH_SPEAKER_19_+0', 19);
 INSERT INTO Sound VALUES (3619, NULL, NULL, '_SPEECH_SPEAKER_20_+0', 20);
 INSERT INTO Sound VALUES (3620, NULL, NULL, '_SPEECH_SPEAKER_21_+0', 21);
--- Music for special events: six alternative pieces per event, "none" for an empty slot.
+-- Music for special events: six alternative pieces per event (streams of "msx/"), "none" for an
+-- empty slot.
 CREATE TABLE songspecialevents (
   id INTEGER PRIMARY KEY,
   var1 TEXT,
@@ -51,6 +52,57 @@ CREATE TABLE songspecialevents (
   var5 TEXT,
   var6 TEXT
 );
-INSERT INTO songspecialevents VALUES (0, 'music/wedding_a.ogg', 'music/wedding_b.ogg', 'none', 'none', 'none', 'none');
-INSERT INTO songspecialevents VALUES (1, 'music/death.ogg', 'none', 'none', 'none', 'none', 'none');
-INSERT INTO songspecialevents VALUES (2, 'music/battle_a.ogg', 'music/battle_b.ogg', 'music/battle_c.ogg', 'none', 'none', 'none');
+-- A record without pieces: choosing it fades the music out.
+INSERT INTO songspecialevents VALUES (0, 'none', 'none', 'none', 'none', 'none', 'none');
+-- Outdoors by the town under the camera: trading posts and other levels, villages, small towns, towns, capitals.
+INSERT INTO songspecialevents VALUES (1, 'music/country.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (2, 'music/country.ogg', 'music/town.ogg', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (3, 'music/town.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (4, 'music/town.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (5, 'music/town.ogg', 'none', 'none', 'none', 'none', 'none');
+-- The seasons: winter, spring, summer, autumn, none.
+INSERT INTO songspecialevents VALUES (6, 'music/season.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (7, 'music/season.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (8, 'music/season.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (9, 'music/season.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (10, 'music/season.ogg', 'none', 'none', 'none', 'none', 'none');
+-- The night, for the season and for the place.
+INSERT INTO songspecialevents VALUES (11, 'music/night.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (12, 'music/night.ogg', 'none', 'none', 'none', 'none', 'none');
+-- The event music the scripts ask for by their MUSIC_ constants.
+INSERT INTO songspecialevents VALUES (13, 'music/wedding_a.ogg', 'music/wedding_b.ogg', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (14, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (15, 'music/death.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (16, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (17, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (18, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (19, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (20, 'music/battle_a.ogg', 'music/battle_b.ogg', 'music/battle_c.ogg', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (21, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (22, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (26, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+-- Over the water.
+INSERT INTO songspecialevents VALUES (28, 'music/water.ogg', 'none', 'none', 'none', 'none', 'none');
+-- The ships' events.
+INSERT INTO songspecialevents VALUES (30, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (31, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (32, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (33, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (34, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (35, 'music/event.ogg', 'none', 'none', 'none', 'none', 'none');
+-- The player's churches.
+INSERT INTO songspecialevents VALUES (36, 'music/church.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songspecialevents VALUES (37, 'music/church.ogg', 'none', 'none', 'none', 'none', 'none');
+-- Indoor music by building: the "locationmusic" of a building's record in "Buildings" names a
+-- record here.
+CREATE TABLE songvariation (
+  id INTEGER PRIMARY KEY,
+  var1 TEXT,
+  var2 TEXT,
+  var3 TEXT,
+  var4 TEXT,
+  var5 TEXT,
+  var6 TEXT
+);
+INSERT INTO songvariation VALUES (1, 'music/tavern.ogg', 'none', 'none', 'none', 'none', 'none');
+INSERT INTO songvariation VALUES (2, 'music/church.ogg', 'none', 'none', 'none', 'none', 'none');

@@ -26,7 +26,7 @@ class cl_NotingSample : public i_3DSample {
   void SetLoopCount(unsigned int count) override { m_Loops = count; }
   unsigned int GetLoopCount() override { return m_Loops; }
   int GetLength() override { return 0; }
-  int GetLengthMs() override { return 0; }
+  int GetLengthMs() override { return m_LengthMs; }
   bool Play(bool restart) override {
     m_Calls.push_back(restart ? "play restart" : "play");
     m_Playing = m_Plays;
@@ -65,6 +65,7 @@ class cl_NotingSample : public i_3DSample {
   yarvo::services::cl_Vector3 m_Position;
   float m_Volume = 0.0f, m_Min = 0.0f, m_Max = 0.0f;
   unsigned int m_Loops = 1;
+  int m_LengthMs = 0;
   bool m_Plays = true;
   bool m_Playing = false;
 };
@@ -87,6 +88,7 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
     m_Samples.push_back(std::make_unique<cl_NotingSample>());
     m_Samples.back()->m_Name = file;
     m_Samples.back()->m_Plays = m_Plays;
+    m_Samples.back()->m_LengthMs = m_LengthMs;
     return m_Samples.back().get();
   }
   i_Sample* GetSampleCS(yarvo::kernel::cl_String const& file,
@@ -135,6 +137,7 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
   std::vector<i_Sample*> m_Freed;
   std::vector<st_Shot> m_Shots;
   bool m_Plays = true;
+  int m_LengthMs = 0;  // of every sample it gives
 };
 
 }  // namespace sounddouble

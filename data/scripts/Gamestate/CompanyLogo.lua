@@ -1,5 +1,31 @@
--- The first state of the game. Until the start screen and the start menu exist it goes straight
--- on to the game.
+-- The first state of the game. A windowed game shows the start screen until a key, a mouse
+-- button's release or its seven seconds end it, then goes on to the game (the start menu takes
+-- its place once it exists); a run without a display, or one of a number of days, goes straight
+-- on.
+local kHello = "\\Application\\Game\\HelloCtrl"
+
 function Init()
-  this:ChangeGameState("Game")
+  if this:GetValueInt("ShowStartScreen", 0) ~= 1 then
+    this:ChangeGameState("Game")
+    return
+  end
+  this:AttachModule("HelloCtrl", "cl_HelloController")
+  local hello = FindNode(kHello)
+  if hello then hello:SetValueString("NextGameState", "Game") end
+  if not hello or not this:EnableModule("HelloCtrl", 0) then
+    this:ChangeGameState("Game")
+  end
+end
+
+-- The picture went by its time: the screen itself asks for no state.
+function Idle()
+  local hello = FindNode(kHello)
+  if not hello or hello:GetValueInt("Enabled", 0) ~= 1 then
+    this:ChangeGameState("Game")
+  end
+end
+
+-- Only disabled: a key ends the screen from inside the module, which must not go while it runs.
+function CleanUp()
+  this:DisableModule("HelloCtrl")
 end

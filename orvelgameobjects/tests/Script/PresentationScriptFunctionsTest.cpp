@@ -153,9 +153,10 @@ TEST_F(PresentationScriptFunctions, SoundsMusicParticlesAndModelsOfThisPeer) {
   RunLua("theirs = StartHighPriorMusic(0)", false);
   EXPECT_FALSE(music->IsSpecialMusic());
   m_spContext = new yarvo::playcore::cl_ScriptRunContext(m_pSim, m_spHolder, nullptr);
-  RunLua("mine = LuaType(StartHighPriorMusic(-1)) .. LuaType(StartHighPriorMusic(0))", false);
+  RunLua("mine = LuaType(StartHighPriorMusic(-1)) .. LuaType(StartHighPriorMusic(MUSIC_MARRIAGE))",
+         false);
   EXPECT_EQ(LuaText("mine"), "nonenone");
-  // Music type 0 is the wedding's: one of its pieces, at once.
+  // The wedding's music: one of its pieces, at once.
   EXPECT_TRUE(music->IsSpecialMusic());
   EXPECT_EQ(std::string(music->GetNextMusic().GetBuffer()).rfind("music/wedding_", 0), 0u);
   m_pGame->DetachModule("MusicCtrl");

@@ -25,6 +25,7 @@
 #include "shellkit/Application.h"
 #include "shellkit/LuaScriptMgr.h"
 #include "shellkit/ProcessInfo.h"
+#include "window/Window.h"
 
 namespace yarvo::orvelii {
 
@@ -130,6 +131,10 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   }
 
   ReadCommandLine();
+  int days = 0;
+  bool const dayRun = GetValueInt(cl_GameRunController::kDaysProperty, days);
+  bool const windowed = platform::window::GetRunMode() == platform::window::en_RunMode::Windowed;
+  SetValueInt(kStartScreenProperty, windowed && !dayRun ? 1 : 0);
 
   // The same floating-point behaviour the simulation sets before each frame.
   platform::os::SetSimulationFloatMode();

@@ -614,6 +614,14 @@ bool IsKeyDown(int scanCode) {
   return keyboard && (keyboard->m_Keys[scanCode] & 0x80);
 }
 
+bool IsMouseButtonDown(int button) {
+  if (button < 0 || button >= 8) return false;
+  st_InputState& state = State();
+  std::lock_guard<std::mutex> lock(state.m_Mutex);
+  st_DeviceData* mouse = FindLocked(state, kMouseId);
+  return mouse && (mouse->m_MouseButtons[button] & 0x80);
+}
+
 // ---- Test hooks ----------------------------------------------------------------------------
 
 namespace testing {

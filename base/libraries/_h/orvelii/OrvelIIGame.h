@@ -17,6 +17,9 @@ class cl_OrvelIIGame : public playcore::i_Game {
 
  public:
   static constexpr char const* kStartState = "CompanyLogo";
+  // The game's property (1 or 0) by which the first state knows to show the start screen: only
+  // in a windowed game that runs without a number of days.
+  static constexpr char const* kStartScreenProperty = "ShowStartScreen";
   static constexpr char const* kUserConfig = "UserConfig.ini";
   static constexpr char const* kMeasureConfig = "perfconfig.ini";
   // The game's identifier, the same in every build and on every peer.

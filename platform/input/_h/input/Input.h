@@ -192,6 +192,9 @@ bool RemoveMessageListener(fn_InputMessage listener, void* context);
 
 // The pointer, from the layer's own events (so injected input counts), in client pixels.
 bool GetPointerPosition(int& x, int& y);
+// Whether a mouse button (0 left, 1 right, 2 middle, 3 and 4 the side buttons) is down, from the
+// layer's own events.
+bool IsMouseButtonDown(int button);
 void WarpPointer(int x, int y);
 // Relative mode: the pointer is hidden and held, movement keeps arriving (a locked pointer).
 void SetPointerRelative(bool relative);

@@ -1,0 +1,153 @@
+// The music choice over the data pack's tiled sample world ("Worlds/SampleTiled.wld": 50 towns,
+// 1,000 town buildings) with the game's camera over one town building after the other: the music
+// controller's `SelectMusic` (place by the spatial index's buildings within 3,000 units and their
+// towns, season, the player's churches, the draws among the record's pieces) beside the spatial
+// index's query of 3,000 units alone at the same eye positions, in the same run. The counter is
+// the median ratio of the two: what the choice adds to the query it rests on.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "AnchorRatio.h"
+#include "DataPackBench.h"
+#include "drawcore/Camera3D.h"
+#include "drawcore/Renderer3D.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
+#include "orvelgameobjects/OrvelCameraMode.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelii/SoundAndMusicCtrl.h"
+#include "playcore/Game.h"
+#include "playcore/SpacialObjectIndex.h"
+#include "playcore/TextSystem.h"
+#include "renderer/Renderer.h"
+#include "renderer/Testing.h"
+#include "services/Log.h"
+
+using namespace yarvo;
+using namespace yarvo::orvelgameobjects;
+
+namespace {
+
+constexpr int kChoices = 2000;
+
+// A game without start-up: only its modules are used.
+class cl_ModuleGame : public playcore::i_Game {
+ public:
+  cl_ModuleGame() : i_Game(false) {}
+  bool InitGameSpecific() override { return true; }
+  bool ExitGameSpecific() override { return true; }
+};
+
+struct st_MusicTowns {
+  st_MusicTowns() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    platform::renderer::InitLib(*core);
+    renderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
+    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0)) return;
+    core->RegisterNode(*renderer, "\\Renderer");
+    world = ReadPackWorld("Worlds/SampleTiled.wld");
+    if (!world) return;
+    core->RegisterNode(*world, "\\World");
+    world->InitPhysicsData();
+    for (int t = 0; t < world->GetSettlementCount(); ++t) {
+      kernel::cl_CoreNode* node =
+          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
+      for (int i = 0; node && i < node->GetChildCnt(); ++i) {
+        if (auto* building = DynamicCast<cl_Building>(node->GetChildAt(i)))
+          eyes.push_back(building->GetPosition());
+      }
+    }
+    game = new cl_ModuleGame();
+    camera = new cl_OrvelCameraCtrl();
+    mode = new cl_OrvelViewportCameraMode(camera);
+    camera->SetCameraMode(mode);
+    game->AttachModule("CameraCtrl", *camera);
+    music = new orvelii::cl_SoundAndMusicCtrl();
+    music->Init(game);
+  }
+  ~st_MusicTowns() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (music) music->Exit();
+    music = nullptr;
+    if (game) game->DetachModule("CameraCtrl");
+    mode = nullptr;
+    camera = nullptr;
+    game = nullptr;
+    if (world) {
+      if (world->IsInitialized()) world->Exit();
+      core->UnregisterNode("\\World");
+    }
+    world = nullptr;
+    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
+    if (renderer) {
+      core->UnregisterNode(*renderer);
+      drawcore::i_Renderer3D::DestroyRenderer3D();
+    }
+  }
+
+  double Choices() {
+    return bench::CpuSecondsFor(
+        [&] {
+          for (int i = 0; i < kChoices; ++i) {
+            mode->SetPivot(eyes[static_cast<size_t>(next++) % eyes.size()]);
+            music->SelectMusic();
+            towns += music->GetCurrentMusic() >= 2 && music->GetCurrentMusic() <= 5 ? 1 : 0;
+          }
+        },
+        1);
+  }
+  double Queries() {
+    playcore::cl_SpacialObjectIndex* index = world->GetSpacialObjIndex();
+    std::vector<playcore::cl_SimObject*> found;
+    return bench::CpuSecondsFor(
+        [&] {
+          for (int i = 0; i < kChoices; ++i) {
+            found.clear();
+            index->Find(found, eyes[static_cast<size_t>(next++) % eyes.size()],
+                        orvelii::cl_SoundAndMusicCtrl::kBuildingRange, -1, 0, &cl_Building::m_cs);
+            sink += found.size();
+          }
+        },
+        1);
+  }
+
+  drawcore::i_Renderer3D* renderer = nullptr;
+  cl_SmartPointer<cl_OrvelWorld> world;
+  std::vector<services::cl_Vector3> eyes;
+  cl_SmartPointer<cl_ModuleGame> game;
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera;
+  cl_SmartPointer<cl_OrvelViewportCameraMode> mode;
+  cl_SmartPointer<orvelii::cl_SoundAndMusicCtrl> music;
+  size_t next = 0;
+  size_t sink = 0;
+  int towns = 0;
+};
+
+void BM_MusicChoice_TiledTownsBesideTheIndexQuery(benchmark::State& state) {
+  services::cl_LogCapture quiet;
+  st_DataPack pack("musicchoice", false);
+  if (!pack.Ready(state)) return;
+  InitLib(*kernel::cl_Core::GetInstance());
+  {
+    st_MusicTowns towns;
+    if (towns.eyes.size() < 1000 || !towns.music || !towns.world->GetTerrain3D()) {
+      state.SkipWithError("the tiled sample world could not be read with its terrain");
+    } else {
+      for (auto _ : state) towns.Choices();
+      state.counters["buildings"] = static_cast<double>(towns.eyes.size());
+      state.counters["town_choices"] = towns.towns;
+      state.counters["vs_index_query"] =
+          bench::MedianRatio([&] { return towns.Choices(); }, [&] { return towns.Queries(); }, 7);
+    }
+  }
+  playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);
+}
+BENCHMARK(BM_MusicChoice_TiledTownsBesideTheIndexQuery)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
