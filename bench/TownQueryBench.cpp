@@ -14,6 +14,7 @@
 #include "AnchorRatio.h"
 #include "DataPackBench.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
@@ -42,6 +43,7 @@ constexpr int kCountRounds = 2000;
 constexpr int kBuildingClass = 2;
 // Citizens stand on a grid this far apart around the town's first building.
 constexpr float kSpacing = 35.0f;
+constexpr int kIdleAge = 25;
 
 char const* const kScript = R"(
 function Crowd(n)
@@ -163,6 +165,9 @@ bool MakeTown(benchmark::State& state, st_Town& out) {
         if (!controller->IsWalkable(spot, area)) continue;
         cl_Sim* citizen = cl_Sim::Create(&world, nullptr, -1, -1, 0, 0);
         if (!citizen) continue;
+        // Every third one is a grown-up without work: free to be hired.
+        if (cl_CharacterSystem* character = citizen->GetCharacterSystem())
+          character->SetAge(out.citizens % 3 == 0 ? kIdleAge : 10);
         citizen->SetMoveArea(terrain, false);
         citizen->SetAssignedArea(terrain);
         citizen->SetPosition(spot);

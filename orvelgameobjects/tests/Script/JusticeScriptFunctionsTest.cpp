@@ -309,8 +309,18 @@ TEST_F(JusticeScriptFunctions, DeedsAsEvidenceAndPlunder) {
   cl_Sim* robber = NewSim("Robber");
   cl_Sim* victim = NewSim("Victim");
   ASSERT_TRUE(robber && victim);
-  cl_Inventory* goods = victim->GetInventory(INVENTORY_STD);
-  cl_Inventory* loot = robber->GetInventory(INVENTORY_STD);
+  // Each has a stock of goods of four slots.
+  auto stock = [](cl_Sim& sim) {
+    if (!sim.GetInventory(INVENTORY_STD)) {
+      cl_SmartPointer<cl_Inventory> made = new cl_Inventory();
+      made->SetMaxSlotCnt(4);
+      made->SetSlotCapacity(EN_CAPACITY_COUNT, 10);
+      sim.AddInventory(made, INVENTORY_STD);
+    }
+    return sim.GetInventory(INVENTORY_STD);
+  };
+  cl_Inventory* goods = stock(*victim);
+  cl_Inventory* loot = stock(*robber);
   ASSERT_TRUE(goods && loot);
   ASSERT_EQ(goods->AddItems(3, 1, 0.0f), 1);
   ASSERT_EQ(goods->AddItems(4, 1, 0.0f), 1);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SampleScriptFixture.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/SettlementSchedule.h"
 #include "playcore/Position.h"
@@ -244,7 +246,23 @@ TEST_F(TownScriptFunctions, ServantsSellersAndCrowdedPlaces) {
       "-1");
   EXPECT_EQ(m_spHolder->GetAlias("NoSeller"), nullptr);
 
-  // The crowded place: a new position on the terrain where the town's idle people stand.
+  // The crowded place: a new position on the terrain where the town's idle people stand. Three
+  // grown-ups without work stand together outdoors, one of them a citizen of the town.
+  cl_MovementCtrl* controller = m_pSim->GetMoveCtrl();
+  yarvo::playcore::cl_SimObject* terrain = m_pWorld->GetTerrain();
+  ASSERT_TRUE(controller && terrain);
+  yarvo::services::cl_Vector3 spot = TownBuildings().front()->GetPosition();
+  for (int step = 1; step < 100 && !controller->IsWalkable(spot, terrain->GetID()); ++step)
+    spot = TownBuildings().front()->GetPosition() +
+           yarvo::services::cl_Vector3(25.0f * static_cast<float>(step), 0.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) {
+    cl_Sim* idle = NewSim(("Idle" + std::to_string(i)).c_str());
+    ASSERT_NE(idle, nullptr);
+    idle->GetCharacterSystem()->SetAge(25);
+    idle->SetMoveArea(terrain, true);
+    idle->SetPosition(spot + yarvo::services::cl_Vector3(5.0f * static_cast<float>(i), 0.0f, 0.0f));
+    if (i == 0) m_pTown->GetCitizenNode()->AddLink(*idle);
+  }
   yarvo::services::cl_Vector3 where;
   int const crowd = m_pTown->FindCrowdedPlace(m_pSim, where);
   ASSERT_GT(crowd, 0) << "nobody idle stands in the sample town";
