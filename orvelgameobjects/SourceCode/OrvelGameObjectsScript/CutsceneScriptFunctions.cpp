@@ -135,7 +135,9 @@ void CutsceneSetTimeBar(cl_Call& call) {
 
 // CopyAliasToCutscene(alias Value, alias Cutscene, string Name)
 void CopyAliasToCutscene(cl_Call& call) {
-  call.Get<cl_Cutscene>(2)->AddAlias(call.GetString(3), call.Get<kernel::cl_Serializeable>(1));
+  char const* name = call.GetAliasName(3);
+  if (!name) return call.PushBool(false);
+  call.Get<cl_Cutscene>(2)->AddAlias(name, call.Get<kernel::cl_Serializeable>(1));
   call.PushBool(true);
 }
 
@@ -231,7 +233,8 @@ void CityScheduleCutsceneEvent(cl_Call& call) {
   auto* cutscene = call.Get<cl_Cutscene>(3);
   cl_SettlementSchedule* schedule = town->GetSchedule();
   cl_OrvelWorld* world = town->GetOrvelWorld();
-  if (!schedule || !world || !world->GetCutsceneMgr() || !cutscene->GetAliasDataHolder())
+  if (!schedule || !world || !world->GetCutsceneMgr() || !cutscene->GetAliasDataHolder() ||
+      !call.GetAliasName(2))
     return call.PushBool(false);
   std::vector<services::cl_Variant> arguments;
   ParseArgVector(call.GetState(), 8, arguments);

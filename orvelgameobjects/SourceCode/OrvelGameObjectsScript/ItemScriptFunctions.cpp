@@ -214,7 +214,8 @@ void CarryObject(cl_Call& call) {
 // number X, number Y, number Z): the flight time; the projectile handed back when named.
 void ThrowObject(cl_Call& call) {
   char const* model = call.GetString(3);
-  if (!*model || !call.GetDataHolder()) return call.PushFailure();
+  if (!*model || !call.GetDataHolder() || (call.Has(5) && !call.GetAliasName(5)))
+    return call.PushFailure();
   float flight = 0.0f;
   services::cl_Vector3 const offset(static_cast<float>(call.GetNumber(6)),
                                     static_cast<float>(call.GetNumber(7)),

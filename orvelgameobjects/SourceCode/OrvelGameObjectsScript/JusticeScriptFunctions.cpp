@@ -326,7 +326,7 @@ constexpr st_Function kFunctions[] = {
     {"RemoveEvidences", EN_RUN_WORLD, {Alias(kSim), Alias(kSim)}, {}, RemoveEvidences},
     {"ActionIsEvidence", EN_RUN_READER, {Alias(kActionData)}, {kFalse}, ActionIsEvidence},
     {"ListCrimeReport", EN_RUN_READER, {kString}, {}, ListCrimeReport},
-    {"GetCrimeLocation", EN_RUN_READER, {Alias(kObject), kString}, {kFalse}, GetCrimeLocation},
+    {"GetCrimeLocation", EN_RUN_WORLD, {Alias(kObject), kString}, {kFalse}, GetCrimeLocation},
     {"EvidenceGetSeverity", EN_RUN_READER, {Alias(kCrime)}, {Number(-1)}, EvidenceGetSeverity},
     {"EvidenceGetActor", EN_RUN_READER, {Alias(kCrime), kString}, {kFalse}, EvidenceGetActor},
     {"CrimeGetEvidenceValue", EN_RUN_READER, {Alias(kCrime)}, {Number(-1)}, CrimeGetEvidenceValue},

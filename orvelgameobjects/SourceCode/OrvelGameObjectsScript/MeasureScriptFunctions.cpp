@@ -200,8 +200,9 @@ void MeasureCreate(cl_Call& call) {
 // MeasureAddAlias(alias AIMeasure, string Name, alias Serializeable)
 void MeasureAddAlias(cl_Call& call) {
   playcore::cl_Measure* measure = call.Get<cl_AIMeasure>(1)->GetHeldMeasure();
-  if (!measure) return call.PushBool(false);
-  measure->AddAlias(call.GetString(2), call.Get<kernel::cl_Serializeable>(3));
+  char const* name = call.GetAliasName(2);
+  if (!measure || !name) return call.PushBool(false);
+  measure->AddAlias(name, call.Get<kernel::cl_Serializeable>(3));
   call.PushBool(true);
 }
 
@@ -324,7 +325,7 @@ void CommitAction(cl_Call& call) {
   char const* name = RawString(call, 1);
   auto* actor = call.Get<cl_OrvelObject>(2);
   cl_Action* actions = ActionClass(yarvo::DynamicCast<cl_OrvelWorld>(actor->GetWorld()));
-  if (!name || !actions) return call.PushBool(false);
+  if (!name || !actions || (call.Has(6) && !call.GetAliasName(6))) return call.PushBool(false);
   cl_ActionData* data =
       actions->CommitAction(actor, call.Get<kernel::cl_CoreNode>(4), call.Get<cl_OrvelObject>(3),
                             call.Get<playcore::cl_SimObject>(5), name);
@@ -532,7 +533,7 @@ void IsTypeExact(cl_Call& call) {
 void CopyAlias(cl_Call& call) {
   char const* name = RawString(call, 2);
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
-  if (!name || !holder) return call.PushBool(false);
+  if (!call.AcceptAliasName(name) || !holder) return call.PushBool(false);
   holder->AddAlias(name, call.Get<kernel::cl_Serializeable>(1), false);
   call.PushBool(true);
 }

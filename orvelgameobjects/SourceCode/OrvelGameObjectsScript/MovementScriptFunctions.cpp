@@ -71,7 +71,7 @@ shellkit::cl_LuaScript* WakeableScript(cl_Call& call) {
 // Hands back a new position at the vector and area: the alias holder owns it from now on.
 void HandBackPosition(cl_Call& call, int nameIndex, cl_Vector3 const& vector, int area) {
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
-  char const* name = call.GetString(nameIndex, nullptr);
+  char const* name = call.GetAliasName(nameIndex);
   if (!holder || !name) return call.PushBool(false);
   cl_SmartPointer<cl_Position> position = new cl_Position(name);
   position->SetPosition(vector);

@@ -74,8 +74,8 @@ int ListCount(kernel::cl_CoreNode* list) { return list ? list->GetLinkCnt() : 0;
 
 // The list alias that argument `nameIndex` names, kept as it is when it exists (the functions
 // that append to a list keep its entries), else made.
-kernel::cl_CoreNode* ListToAppendTo(cl_Call const& call, int nameIndex) {
-  char const* name = call.GetString(nameIndex, nullptr);
+kernel::cl_CoreNode* ListToAppendTo(cl_Call& call, int nameIndex) {
+  char const* name = call.GetAliasName(nameIndex);
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   if (!name || !holder) return nullptr;
   if (auto* list = yarvo::DynamicCast<kernel::cl_CoreNode>(holder->GetAlias(name))) return list;

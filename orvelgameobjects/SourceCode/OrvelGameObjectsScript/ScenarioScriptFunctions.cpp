@@ -177,7 +177,9 @@ void ScenarioGetObjects(cl_Call& call) {
   int count = 0;
   for (cl_OrvelObject* object : *list) {
     if (most > 0 && count >= most) break;
-    holder->AddAlias((prefix + std::to_string(count)).c_str(), object, false);
+    std::string const name = prefix + std::to_string(count);
+    if (!call.AcceptAliasName(name.c_str())) break;
+    holder->AddAlias(name.c_str(), object, false);
     ++count;
   }
   call.PushNumber(count);

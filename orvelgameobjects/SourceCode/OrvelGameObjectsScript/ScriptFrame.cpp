@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -225,8 +226,22 @@ void cl_Call::PushNil() {
   ++m_Results;
 }
 
-bool cl_Call::StoreAlias(int nameIndex, kernel::cl_Serializeable* object) {
+bool cl_Call::AcceptAliasName(char const* name) {
+  if (!name) return false;
+  if (std::strlen(name) <= kMaxAliasName) return true;
+  if (!m_bNameRefused)
+    Report("the alias name %.24s... is longer than %zu characters", name, kMaxAliasName);
+  m_bNameRefused = true;
+  return false;
+}
+
+char const* cl_Call::GetAliasName(int nameIndex) {
   char const* name = GetString(nameIndex, nullptr);
+  return AcceptAliasName(name) ? name : nullptr;
+}
+
+bool cl_Call::StoreAlias(int nameIndex, kernel::cl_Serializeable* object) {
+  char const* name = GetAliasName(nameIndex);
   playcore::cl_AliasDataHolder* holder = GetDataHolder();
   if (!object || !name || !holder) return false;
   holder->AddAlias(name, object, false);
@@ -393,6 +408,12 @@ int CallFunction(lua_State* state) {
   }
   row.m_Body(call);
   if (call.IsYielding()) return lua_yield(state, 2);
+  if (call.IsNameRefused()) {
+    // Whatever the body made of the call, the script asked for an alias it cannot have.
+    lua_pop(state, call.m_Results);
+    call.m_Results = 0;
+    call.PushFailure();
+  }
   return call.GetResultCount();
 }
 

@@ -136,14 +136,14 @@ std::vector<services::cl_Variant>& GetSharedArguments() { return g_SharedArgumen
 
 namespace script {
 
-kernel::cl_CoreNode* ObtainList(cl_Call const& call, int nameIndex) {
-  char const* name = call.GetString(nameIndex, nullptr);
+kernel::cl_CoreNode* ObtainList(cl_Call& call, int nameIndex) {
+  char const* name = call.GetAliasName(nameIndex);
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   return name && holder ? holder->ObtainAliasedList(name) : nullptr;
 }
 
 bool HandBackPosition(cl_Call& call, int nameIndex, services::cl_Vector3 const& where, int area) {
-  char const* name = call.GetString(nameIndex, nullptr);
+  char const* name = call.GetAliasName(nameIndex);
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   if (!name || !holder) {
     call.PushBool(false);

@@ -300,7 +300,8 @@ void SimGetCrimeList(cl_Call& call) {
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   auto* world = yarvo::DynamicCast<cl_OrvelWorld>(sim->GetWorld());
   cl_SimMemory* memory = world ? world->GetMemory() : nullptr;
-  kernel::cl_CoreNode* list = holder ? holder->ObtainAliasedList(call.GetString(2)) : nullptr;
+  char const* name = call.GetAliasName(2);
+  kernel::cl_CoreNode* list = holder && name ? holder->ObtainAliasedList(name) : nullptr;
   if (!memory || !list) return;
   std::vector<st_MemoryEntry*> entries;
   memory->GetMemoryEventsByActor(sim->GetID(), entries, false);

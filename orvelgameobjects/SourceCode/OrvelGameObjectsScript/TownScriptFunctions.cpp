@@ -1,7 +1,6 @@
 // The main binding's functions for towns and trading posts: their level, markets, fixed prices,
 // crime rate, servants, schedule of events, their buildings and new ones, crowded places and the
 // black board of public notices.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,6 @@ namespace yarvo::orvelgameobjects::script {
 namespace {
 
 st_AliasRole const kSettlementEvent{"SettlementEvent", &NarrowTo<cl_SettlementEvent>};
-
-// Alias names a function makes stay within this many characters.
-constexpr std::size_t kMaxAliasName = 128;
 
 std::string Utf8(kernel::cl_UnicodeString const& text) {
   kernel::cl_String const utf8 = text.ToUtf8();
@@ -225,14 +221,9 @@ void CityGetBuildings(cl_Call& call) {
   char const* prefix = call.GetString(7);
   int handed = 0;
   for (cl_Building* building : found) {
-    char name[kMaxAliasName + 1];
-    int const length = std::snprintf(name, sizeof name, "%s%d", prefix, handed);
-    if (length < 0 || static_cast<std::size_t>(length) > kMaxAliasName) {
-      call.Report("the alias name of prefix %.32s... is longer than %zu characters", prefix,
-                  kMaxAliasName);
-      break;
-    }
-    holder->AddAlias(name, building, false);
+    std::string const name = prefix + std::to_string(handed);
+    if (!call.AcceptAliasName(name.c_str())) break;
+    holder->AddAlias(name.c_str(), building, false);
     ++handed;
   }
   call.PushNumber(handed);
@@ -331,6 +322,7 @@ void CityBuildNewBuilding(cl_Call& call) {
   auto* place = call.Get<kernel::cl_CoreNode>(5);
   int const maxDistance = call.GetInt(6, -1);
   cl_OrvelWorld* world = settlement->GetOrvelWorld();
+  if (call.Has(4) && !call.GetAliasName(4)) return call.PushBool(false);
   if (!world || proto == -1 || !settlement->GetAreaBuildingsNode()) return call.PushBool(false);
   t_BuildBuilding order;
   if (!settlement->FindBuildingPosition(owner ? owner->GetDynasty() : nullptr, proto, place, order))
@@ -356,7 +348,8 @@ void CityBuildNewBuilding(cl_Call& call) {
 void CityFindCrowdedPlace(cl_Call& call) {
   auto* settlement = call.Get<cl_Settlement>(1);
   cl_OrvelWorld* world = settlement->GetOrvelWorld();
-  if (!call.GetDataHolder() || !world) return call.PushNumber(0);
+  playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
+  if (!holder || !world || !call.GetAliasName(3)) return call.PushNumber(0);
   services::cl_Vector3 place;
   int const count = settlement->FindCrowdedPlace(call.Get<cl_Sim>(2), place);
   if (count < 1) return call.PushNumber(0);
@@ -364,7 +357,7 @@ void CityFindCrowdedPlace(cl_Call& call) {
   cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position();
   position->SetPosition(place);
   position->SetMoveAreaID(terrain ? terrain->GetID() : 0);
-  call.GetDataHolder()->AddChild(*position);
+  holder->AddChild(*position);
   call.StoreAlias(3, position);
   call.PushNumber(count);
 }

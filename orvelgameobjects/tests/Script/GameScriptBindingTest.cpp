@@ -424,6 +424,61 @@ TEST_F(GameScriptBinding, SupportFunctionsReadTheirArguments) {
   EXPECT_NE(m_spHolder->GetAlias("owner"), nullptr);
 }
 
+// A body that hands the context object back and answers 7 whether or not the alias was stored.
+void StoreAndAnswer(script::cl_Call& call) {
+  call.StoreAlias(1, yarvo::DynamicCast<yarvo::kernel::cl_Serializeable>(call.GetContextObject()));
+  call.PushNumber(7);
+}
+constexpr script::st_Function kStoring[] = {{"StoreAndAnswer",
+                                             script::EN_RUN_READER,
+                                             {script::kString},
+                                             {script::Number(-1)},
+                                             StoreAndAnswer}};
+
+// Alias names stay within 128 characters: a longer one is refused with one line naming the
+// function, nothing is stored under it, and the function answers its failure value, whatever
+// its body would have answered.
+TEST_F(GameScriptBinding, AliasNamesLongerThan128CharactersAreRefused) {
+  ASSERT_TRUE(StartSample());
+  script::RegisterFunctions(State(), kStoring);
+  std::string const fits(128, 'a');
+  std::string const tooLong(129, 'b');
+  struct st_Case {
+    std::string m_Call;
+    std::string m_Expected;
+    char const* m_Function;  // the refusing function; null: accepted
+  };
+  std::vector<st_Case> const cases = {
+      {"StoreAndAnswer('" + fits + "')", "7", nullptr},
+      {"StoreAndAnswer('" + tooLong + "')", "-1", "StoreAndAnswer"},
+      {"GetSettlement('Sim', '" + fits + "')", "true", nullptr},
+      {"GetSettlement('Sim', '" + tooLong + "')", "false", "GetSettlement"},
+      // a list alias
+      {"CityGetDynastyCharList('Settlement', '" + tooLong + "')", "", "CityGetDynastyCharList"},
+      // numbered names: "<prefix>0" is one character longer than the prefix
+      {"CityGetBuildings('Settlement', -1, -1, -1, -1, 2, '" + fits + "')", "false",
+       "CityGetBuildings"},
+      // a new position
+      {"GetPosition('Sim', '" + tooLong + "')", "false", "GetPosition"},
+  };
+  for (st_Case const& c : cases) {
+    TakeWarnings();
+    EXPECT_EQ(Eval(c.m_Call), c.m_Expected) << c.m_Call;
+    std::string const warnings = TakeWarnings();
+    if (!c.m_Function) {
+      EXPECT_EQ(warnings, "") << c.m_Call;
+      continue;
+    }
+    std::string const line = std::string(c.m_Function) + ": the alias name ";
+    EXPECT_NE(warnings.find(line), std::string::npos) << c.m_Call << "\n" << warnings;
+    EXPECT_EQ(warnings.find(line), warnings.rfind(line)) << "one line\n" << warnings;
+  }
+  EXPECT_NE(m_spHolder->GetAlias(fits.c_str()), nullptr);
+  EXPECT_EQ(m_spHolder->GetAlias(tooLong.c_str()), nullptr);
+  EXPECT_EQ(m_spHolder->GetAlias((fits + "0").c_str()), nullptr);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
 // Where a function may run: a world-changing one only inside the simulation step (or the set-up
 // of a new world, which the campaign's functions ran in); readers anywhere.
 TEST_F(GameScriptBinding, WorldChangingFunctionsKeepToTheSimulationStep) {

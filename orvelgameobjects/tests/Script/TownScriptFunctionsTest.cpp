@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SampleScriptFixture.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/SettlementSchedule.h"
 #include "playcore/Position.h"
@@ -202,6 +204,104 @@ TEST_F(TownScriptFunctions, BlackBoardPamphlets) {
   EXPECT_EQ(Eval("BlackBoardRemovePamphlet('Building', 1)"), "false");
   EXPECT_EQ(Eval("BlackBoardAddPamphlet('Building', 'Sim', '%s%n%d')"), "1");
   EXPECT_EQ(std::string(board->GetValueString("Pamphlet1")).rfind("%s%n%d", 0), 0u);
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// Servants by profession, the cheapest seller and the crowded place, each handed back under its
+// name with the settlement's own answer.
+TEST_F(TownScriptFunctions, ServantsSellersAndCrowdedPlaces) {
+  ASSERT_TRUE(Start());
+  // Servants of the professions 5, 7, 5 (the hiring names the profession of the next record).
+  int n = 0;
+  for (unsigned profession : {5u, 7u, 5u}) {
+    m_pTown->HireServant("EliteGuard", profession, 0);
+    m_pTown->AddServant(NewSim(("Servant" + std::to_string(n++)).c_str()));
+  }
+  std::vector<int> ofFive;
+  for (st_Servant const& servant : m_pTown->GetServants())
+    if (servant.profession == 5) ofFive.push_back(servant.simID);
+  ASSERT_GE(ofFive.size(), 2u);
+  EXPECT_EQ(Eval("CityGetServantCount('Settlement', 5)"), std::to_string(ofFive.size()));
+  EXPECT_EQ(Eval("CityGetServant('Settlement', 1, 5, 'Second') and GetID('Second')"),
+            std::to_string(ofFive[1]));
+  EXPECT_EQ(Eval("CityGetServant('Settlement', 0, nil, 'First') and GetID('First')"),
+            std::to_string(m_pTown->GetServants().front().simID));
+  EXPECT_EQ(
+      Eval("CityGetServant('Settlement', " + std::to_string(ofFive.size()) + ", 5, 'Beyond')"),
+      "false");
+
+  // The seller: an item the town has for sale, with the price this buyer pays.
+  int item = -1, price = 0;
+  cl_OrvelObject* seller = nullptr;
+  for (int candidate = 1; candidate < 200 && !seller; ++candidate) {
+    seller = m_pTown->GetSeller(m_pSim, candidate, 1, price);
+    if (seller) item = candidate;
+  }
+  ASSERT_NE(seller, nullptr) << "the sample town sells nothing";
+  std::string const args = std::to_string(item) + ", 1, 'Seller')";
+  EXPECT_EQ(Eval("CityGetSeller('Settlement', 'Sim', " + args), std::to_string(price));
+  EXPECT_EQ(Eval("GetID('Seller')"), std::to_string(seller->GetID()));
+  EXPECT_EQ(
+      Eval("CityGetSeller('Settlement', 'Sim', " + std::to_string(item) + ", 1000000, 'NoSeller')"),
+      "-1");
+  EXPECT_EQ(m_spHolder->GetAlias("NoSeller"), nullptr);
+
+  // The crowded place: a new position on the terrain where the town's idle people stand. Three
+  // grown-ups without work stand together outdoors, one of them a citizen of the town.
+  cl_MovementCtrl* controller = m_pSim->GetMoveCtrl();
+  yarvo::playcore::cl_SimObject* terrain = m_pWorld->GetTerrain();
+  ASSERT_TRUE(controller && terrain);
+  yarvo::services::cl_Vector3 spot = TownBuildings().front()->GetPosition();
+  for (int step = 1; step < 100 && !controller->IsWalkable(spot, terrain->GetID()); ++step)
+    spot = TownBuildings().front()->GetPosition() +
+           yarvo::services::cl_Vector3(25.0f * static_cast<float>(step), 0.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) {
+    cl_Sim* idle = NewSim(("Idle" + std::to_string(i)).c_str());
+    ASSERT_NE(idle, nullptr);
+    idle->GetCharacterSystem()->SetAge(25);
+    idle->SetMoveArea(terrain, true);
+    idle->SetPosition(spot + yarvo::services::cl_Vector3(5.0f * static_cast<float>(i), 0.0f, 0.0f));
+    if (i == 0) m_pTown->GetCitizenNode()->AddLink(*idle);
+  }
+  yarvo::services::cl_Vector3 where;
+  int const crowd = m_pTown->FindCrowdedPlace(m_pSim, where);
+  ASSERT_GT(crowd, 0) << "nobody idle stands in the sample town";
+  EXPECT_EQ(Eval("CityFindCrowdedPlace('Settlement', 'Sim', 'Crowd')"), std::to_string(crowd));
+  auto* place = yarvo::DynamicCast<yarvo::playcore::cl_Position>(m_spHolder->GetAlias("Crowd"));
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->GetPosition().x, where.x);
+  EXPECT_EQ(place->GetPosition().z, where.z);
+  EXPECT_EQ(place->GetMoveAreaID(), m_pWorld->GetTerrain()->GetID());
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
+// A new worker hut (prototype 1) on the town's plots; a MaxDistance is measured from the place
+// given, and without a place that has a position there is nothing to measure from: no building.
+TEST_F(TownScriptFunctions, NewBuildingsKeepToTheirDistance) {
+  ASSERT_TRUE(Start());
+  std::size_t const before = TownBuildings().size();
+  struct st_Case {
+    char const* m_Args;
+    char const* m_Expected;
+  };
+  st_Case const refused[] = {
+      {"nil, 'NoPlace', nil, 100000", "false"},        // a distance, but no place
+      {"nil, 'ListPlace', 'Chars', 100000", "false"},  // a place without a position
+      {"nil, 'Negative', 'Sim', -5", "false"},         // no distance is below 0
+      {"nil, 'TooFar', 'Sim', 1", "false"},
+  };
+  RunLua("CityGetDynastyCharList('Settlement', 'Chars')");
+  for (st_Case const& c : refused)
+    EXPECT_EQ(Eval(std::string("CityBuildNewBuilding('Settlement', 1, ") + c.m_Args + ")"),
+              c.m_Expected)
+        << c.m_Args;
+  EXPECT_EQ(TownBuildings().size(), before);
+  EXPECT_EQ(Eval("CityBuildNewBuilding('Settlement', 1, nil, 'Hut', 'Sim', 1000000)"), "true");
+  auto* hut = yarvo::DynamicCast<cl_Building>(m_spHolder->GetAlias("Hut"));
+  ASSERT_NE(hut, nullptr);
+  EXPECT_EQ(hut->GetProto(), 1);
+  EXPECT_EQ(hut->GetSettlement(), m_pTown);
+  EXPECT_EQ(TownBuildings().size(), before + 1);
   EXPECT_EQ(ScriptErrors(), "");
 }
 

@@ -8,6 +8,7 @@
 // checked arguments only: they read them from the call object and push their results through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -155,6 +156,9 @@ struct st_Failure {
 // Arguments a row may list (a rest or pairs argument counts as one).
 inline constexpr int kMaxArgs = 12;
 
+// The longest alias name a script may give (an alias holder's names are saved with it).
+inline constexpr std::size_t kMaxAliasName = 128;
+
 class cl_Call;
 
 // One script function.
@@ -209,8 +213,13 @@ class cl_Call {
   void PushNumber(double value);
   void PushString(char const* value);  // "" for null
   void PushNil();
+  // Whether a script may name an alias so: a name longer than kMaxAliasName is refused with one
+  // report, and the call then answers its failure value whatever its body pushes.
+  bool AcceptAliasName(char const* name);
+  // Argument `nameIndex` as an alias name; null when it is missing or refused.
+  char const* GetAliasName(int nameIndex);
   // Adds the object to the script's alias holder under the name that argument `nameIndex` gives;
-  // false, with the alias as it was, when there is no object, name or holder.
+  // false, with the alias as it was, when there is no object, no holder or no accepted name.
   bool StoreAlias(int nameIndex, kernel::cl_Serializeable* object);
   // StoreAlias, then pushes whether it stored the object.
   bool HandBack(int nameIndex, kernel::cl_Serializeable* object);
@@ -227,6 +236,7 @@ class cl_Call {
 
   int GetResultCount() const { return m_Results; }
   bool IsYielding() const { return m_bYield; }
+  bool IsNameRefused() const { return m_bNameRefused; }
 
  private:
   friend int CallFunction(lua_State* state);
@@ -236,6 +246,7 @@ class cl_Call {
   int m_Top = 0;
   int m_Results = 0;
   bool m_bYield = false;
+  bool m_bNameRefused = false;
   cl_RootRef* m_apObjects[kMaxArgs + 1] = {};
   int m_aIDs[kMaxArgs + 1] = {};
 };

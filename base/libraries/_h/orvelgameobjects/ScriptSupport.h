@@ -53,8 +53,8 @@ namespace script {
 class cl_Call;
 
 // The list alias that argument `nameIndex` names, made in the running script's alias holder when
-// it does not exist yet; null without a name or a holder.
-kernel::cl_CoreNode* ObtainList(cl_Call const& call, int nameIndex);
+// it does not exist yet; null without a holder or an accepted name (cl_Call::GetAliasName).
+kernel::cl_CoreNode* ObtainList(cl_Call& call, int nameIndex);
 
 // Hands a new position at `where` with the area number `area` back under the name argument
 // `nameIndex` gives: the script's alias holder owns it from then on. Pushes whether it was.
