@@ -74,3 +74,15 @@ INSERT INTO Text VALUES (3965, '_MISSION_SAMPLE_TITLE_+0', 'The sample campaign'
 INSERT INTO Text VALUES (3966, '_MISSION_SAMPLE_TEXT_+0', 'Make your dynasty rich.', 'Mache deine Dynastie reich.');
 -- The greeting of the measure Talk (%1 the talker).
 INSERT INTO Text VALUES (3967, '_MEASURE_Talk_LINE_+0', 'Good day, %1SN here.', 'Guten Tag, hier ist %1SN.');
+-- The game speed's message and its variants (speed × 100: 25 → 1 … 800 → 6; slow motion 0),
+-- the quick savegame's name and notice, and the refusal of a client's speed (3980-3989).
+INSERT INTO Text VALUES (3980, '_GAMESPEED_SUB_+0', 'slow motion', 'Zeitlupe');
+INSERT INTO Text VALUES (3981, '_GAMESPEED_SUB_+1', 'a quarter', 'ein Viertel');
+INSERT INTO Text VALUES (3982, '_GAMESPEED_SUB_+2', 'half', 'halb');
+INSERT INTO Text VALUES (3983, '_GAMESPEED_SUB_+3', 'normal', 'normal');
+INSERT INTO Text VALUES (3984, '_GAMESPEED_SUB_+4', 'double', 'doppelt');
+INSERT INTO Text VALUES (3985, '_GAMESPEED_SUB_+5', 'four times', 'vierfach');
+INSERT INTO Text VALUES (3986, '_GAMESPEED_SUB_+6', 'eight times', 'achtfach');
+INSERT INTO Text VALUES (3987, '_INTERFACE_GENERAL_SAVEGAME_+7', 'Quicksave', 'Schnellspeicherung');
+INSERT INTO Text VALUES (3988, '_INTERFACE_GENERAL_SAVEGAME_+9', 'Quick save...', 'Schnellspeichern...');
+INSERT INTO Text VALUES (3989, 'NETWORK_ERROR_HOSTTIME_+0', 'Only the host can change the flow of time.', 'Nur der Host kann den Ablauf der Zeit beeinflussen.');

@@ -1,6 +1,8 @@
--- A running game: the world session starts the savegame or campaign that the settings name
--- (GAME/LoadGame, else GAME/Campaign). A game that cannot start ends.
+-- A running game: the key commands, then the world session starts the savegame or campaign that
+-- the settings name (GAME/LoadGame, else GAME/Campaign). A game that cannot start ends.
 function Init()
+  this:AttachModule("GeneralInputCtrl", "cl_GeneralInputCtrl")
+  this:EnableModule("GeneralInputCtrl", 0)
   this:AttachModule("WorldSessionCtrl", "cl_WorldSessionController")
   if not this:EnableModule("WorldSessionCtrl", 0) then
     LogError("Game: the world session did not start")

@@ -15,10 +15,13 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelii/GameInputEvent.h"
 #include "orvelii/GameRunController.h"
 #include "orvelii/OrvelIIScriptBinding.h"
 #include "orvelii/Testing.h"
 #include "os/FloatMode.h"
+#include "playcore/CommandDispatcher.h"
+#include "playcore/InputGameModule.h"
 #include "services/Database.h"
 #include "services/IniFile.h"
 #include "services/Log.h"
@@ -117,6 +120,8 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   orvelgameobjects::InitLib(core);
   testing::TraceStep("InitLib network");
   network::InitLib(core);
+  // The host's speed changes reach every peer as this event.
+  playcore::cl_CommandDispatcher::RegisterNetEventClass(cl_GameInputEvent::m_cs);
   // The game objects' tables from the database the framework imported: a world file's buildings
   // take their class from them while they load.
   orvelgameobjects::cl_OrvelObject::InitState();
@@ -159,6 +164,11 @@ bool cl_OrvelIIGame::InitGameSpecific() {
       static_cast<unsigned>(GetSettingInt("GFX", "SkipBuildingLOD", 0));
   orvelgameobjects::cl_GroundAnimalFlock::ms_ShowAnimals =
       GetSettingInt("GFX", "ShowAnimals", 1) > 0;
+
+  // The keys the game's input names are bound to, made from data/keymaps/default.txt.
+  auto* input = ::yarvo::DynamicCast<playcore::cl_InputGameModule>(GetModuleByName("InputCtrl"));
+  if (!input || !input->LoadInputMapping(kDefaultKeyMap))
+    Log()->LogWarning("@subsystem #W cl_OrvelIIGame: the key map %s is not in use", kDefaultKeyMap);
 
   // Drives the run's days and ends it; idle until a world runs.
   AttachModule(cl_GameRunController::kModuleName, "cl_GameRunController");

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "orvelii/GameRunController.h"
+#include "orvelii/GeneralInputController.h"
 #include "os/FloatMode.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
@@ -136,18 +137,22 @@ int cl_WorldSessionController::NamePlayers(kernel::cl_PropertyHolder const& modu
   return count;
 }
 
-std::string cl_WorldSessionController::RotateAutosaves(bool multiplayer) {
-  std::string const base = std::string(kSaveFolder) + "autosave" + (multiplayer ? "_MP" : "");
-  std::string const newest = base + "_0000.wld";
-  std::string const older = base + "_0001.wld";
+std::string cl_WorldSessionController::RotateSavegames(std::string const& base, bool multiplayer) {
+  std::string const pair = base + (multiplayer ? "_MP" : "");
+  std::string const newest = pair + "_0000.wld";
+  std::string const older = pair + "_0001.wld";
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
-  // One rename replaces the older file: no moment without a complete autosave.
+  // One rename replaces the older file: no moment without a complete savegame of the pair.
   if (files->Exists(newest.c_str(), services::cl_FileSystem::EN_LOCATION_WRITE) &&
       !files->Rename(newest.c_str(), older.c_str())) {
     Log()->LogWarning("@subsystem #W cl_WorldSessionController: cannot keep %s as %s",
                       newest.c_str(), older.c_str());
   }
   return newest;
+}
+
+std::string cl_WorldSessionController::RotateAutosaves(bool multiplayer) {
+  return RotateSavegames(std::string(kSaveFolder) + "autosave", multiplayer);
 }
 
 // ---- session start
@@ -235,10 +240,19 @@ bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
   // loaded world's clock a frame ahead of its frames (its day would end a frame early and its
   // events fall a frame apart from the unsaved game's).
   world->SetSinglePlayer(!IsMultiplayer());
+  FixSessionCheats(*world);
   m_LastRound = world->Round();
   m_AutosaveCountdown = 0.0f;
   sync->SetActive(false);
   return true;
+}
+
+void cl_WorldSessionController::FixSessionCheats(cl_OrvelWorld& world) {
+  // A savegame keeps the value its session started with.
+  std::string const name = cl_SimulationController::SessionPropertyName(kCheatsSection, kCheatsKey);
+  int carried = 0;
+  if (world.GetValueInt(name.c_str(), carried)) return;
+  world.SetValueInt(name.c_str(), GetGame()->GetSettingInt(kCheatsSection, kCheatsKey, 0));
 }
 
 bool cl_WorldSessionController::StartNewGame() {
@@ -250,7 +264,9 @@ bool cl_WorldSessionController::StartNewGame() {
       orvelgameobjects::cl_WorldPrepare::InitCampaign(campaign.c_str());
   if (!world) return false;
   AttachCamera();
-  // The game speed goes back to normal here once the input controller that keeps it exists.
+  if (auto* input = ::yarvo::DynamicCast<cl_GeneralInputCtrl>(
+          game->GetModuleByName(cl_GeneralInputCtrl::kModuleName)))
+    input->ResetGameSpeed();
 
   int const players = NamePlayers(*this, *world);
   world->SetSinglePlayer(!IsMultiplayer());
@@ -260,6 +276,7 @@ bool cl_WorldSessionController::StartNewGame() {
 
   world->SetRandomSeed(m_Seed);
   world->SetValueInt("WorldSeed", 0);
+  FixSessionCheats(*world);
   world->GameStart();
   world->ProcessUpdate(0.0f, 0.1f);
   game->EnableModule(kSimulationController, 2);
@@ -287,27 +304,30 @@ playcore::EventReturnType cl_WorldSessionController::PhysicsFrame(float, float l
 
 void cl_WorldSessionController::Autosave() {
   playcore::i_Game* game = GetGame();
-  auto* controller =
-      ::yarvo::DynamicCast<cl_SimulationController>(game->GetModuleByName(kSimulationController));
-  if (!controller) return;
+  if (!game->GetModuleByName(kSimulationController)) return;
   // The notice in the system message panel joins once the heads-up display exists.
-  bool const multiplayer = IsMultiplayer();
+  SaveRotated(*game, std::string(kSaveFolder) + "autosave", IsMultiplayer(), kSavegameNameLabel,
+              "Autosave");
+  cl_OrvelWorld::t_Arguments none(5);
+  cl_OrvelWorld::ShowHudSystemMessage(nullptr, "@LGame saved@TSpiel gespeichert", none);
+}
+
+void cl_WorldSessionController::SaveRotated(playcore::i_Game& game, std::string const& base,
+                                            bool multiplayer, char const* nameLabel,
+                                            char const* fallbackName) {
   cl_SmartPointer<playcore::cl_SaveGameEvent> event = new playcore::cl_SaveGameEvent();
   event->m_spHeader = new kernel::cl_PropertyHolder();
   event->m_spHeader->SetValueInt("Multiplayer", multiplayer ? 1 : 0);
   kernel::cl_UnicodeString title;
   std::vector<services::cl_Variant> noArguments;
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
-  if (!texts || !texts->MakeText(title, kSavegameNameLabel, nullptr, noArguments))
-    title = "Autosave";
+  if (!texts || !texts->MakeText(title, nameLabel, nullptr, noArguments)) title = fallbackName;
   event->m_spHeader->SetValueUnicodeString("SaveGameName", title.GetBuffer());
   services::cl_FileSystem::GetInstance()->CreateDirectory("Savegames");
-  event->m_FileName = RotateAutosaves(multiplayer).c_str();
+  event->m_FileName = RotateSavegames(base, multiplayer).c_str();
   // The save-game event never travels between peers: each peer's simulation controller saves its
   // own world when the game delivers the event.
-  game->DispatchEvent(*event);
-  cl_OrvelWorld::t_Arguments none(5);
-  cl_OrvelWorld::ShowHudSystemMessage(nullptr, "@LGame saved@TSpiel gespeichert", none);
+  game.DispatchEvent(*event);
 }
 
 }  // namespace yarvo::orvelii

@@ -26,6 +26,9 @@ class cl_RemoteKeyCommand : public playcore::cl_SimCommand, public i_GameCommand
   // The simulation command's record, then the same seven values.
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
+  // The pressing player's dynasty (the first key value): the host refuses a client's command
+  // that names another player's dynasty.
+  int GetActingDynastyID() const override { return m_aiKeyValues[0]; }
 
   // The first four integers of the input controller's key event record.
   int32_t m_aiKeyValues[kKeyValues];

@@ -21,6 +21,8 @@ class cl_OrvelIIGame : public playcore::i_Game {
   // in a windowed game that runs without a number of days.
   static constexpr char const* kStartScreenProperty = "ShowStartScreen";
   static constexpr char const* kUserConfig = "UserConfig.ini";
+  // The default key map of the data pack's folder "keymaps/".
+  static constexpr char const* kDefaultKeyMap = "default.map";
   static constexpr char const* kMeasureConfig = "perfconfig.ini";
   // The game's identifier, the same in every build and on every peer.
   static std::array<uint8_t, 16> const& GetAppGUID();

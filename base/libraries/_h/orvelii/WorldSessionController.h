@@ -12,6 +12,9 @@
 namespace yarvo::kernel {
 class cl_PropertyHolder;
 }
+namespace yarvo::orvelgameobjects {
+class cl_OrvelWorld;
+}
 
 namespace yarvo::orvelii {
 
@@ -26,6 +29,10 @@ class cl_WorldSessionController : public playcore::cl_GameModule {
   // Sync log entry types of a session's start: the loaded world's time, a new game's players.
   static constexpr int kSyncLoadedTime = 123;
   static constexpr int kSyncPlayerCount = 234;
+  // The host's setting that lets debug key commands run; fixed for the session when its world
+  // starts and carried with the world, so that every peer decides alike.
+  static constexpr char const* kCheatsSection = "DEBUG";
+  static constexpr char const* kCheatsKey = "CheatsEnabled";
 
   cl_WorldSessionController();
   ~cl_WorldSessionController() override;
@@ -52,10 +59,16 @@ class cl_WorldSessionController : public playcore::cl_GameModule {
   static bool SavegamePath(std::string const& name, std::string& path);
   // Copies "PlayerCnt" to the world and names each player from the module, else "Hovrak".
   static int NamePlayers(kernel::cl_PropertyHolder const& module, kernel::cl_PropertyHolder& world);
-  // The newest autosave ("Savegames/autosave<suffix>_0000.wld") becomes the older one
-  // ("..._0001.wld") by an atomic rename that replaces it; nothing happens without a newest one.
-  // The name the next autosave takes.
+  // The newest of a pair of savegames ("<base><suffix>_0000.wld", the suffix "_MP" in a
+  // multiplayer game) becomes the older one ("..._0001.wld") by an atomic rename that replaces
+  // it; nothing happens without a newest one. The name the next savegame of the pair takes.
+  static std::string RotateSavegames(std::string const& base, bool multiplayer);
+  // The pair "Savegames/autosave".
   static std::string RotateAutosaves(bool multiplayer);
+  // Has this peer's simulation controller save its world as the newest of the pair `base`
+  // (rotated first), the header naming it by the text of `nameLabel` (else `fallbackName`).
+  static void SaveRotated(playcore::i_Game& game, std::string const& base, bool multiplayer,
+                          char const* nameLabel, char const* fallbackName);
 
   // The seed the last session started with; the last round the autosave check saw.
   unsigned GetSeed() const { return m_Seed; }
@@ -67,6 +80,7 @@ class cl_WorldSessionController : public playcore::cl_GameModule {
   bool StartLoadedGame(std::string const& name);
   bool StartNewGame();
   void AttachCamera();
+  void FixSessionCheats(orvelgameobjects::cl_OrvelWorld& world);
   void Autosave();
 
   bool m_Initialised = false;
