@@ -102,6 +102,13 @@ bool t_DiplomaticInfo::Save(kernel::cl_SerializeStream& stream) {
   return impacts.Save(stream);
 }
 
+bool t_DiplomaticInfo::HasTimedImpacts() const {
+  std::vector<cl_GImpact> const& entries = impacts.GetImpactVector();
+  return std::any_of(entries.begin(), entries.end(), [](cl_GImpact const& entry) {
+    return entry.GetTimeType() == cl_GImpact::EN_TIME_TIMED;
+  });
+}
+
 bool t_DiplomaticInfo::Load(kernel::cl_SerializeStream& stream) {
   // The version, favour, state and offer: a record that ends among them is damaged.
   if (stream.BytesLeft() < 4 * 4) return false;
@@ -147,6 +154,35 @@ t_DiplomaticInfo& cl_Dynasty::GetDiplomacy(int id, bool create) {
   }
   m_DefaultDiplomacy = t_DiplomaticInfo();
   return m_DefaultDiplomacy;
+}
+
+void cl_Dynasty::AddDiplomacyImpact(int id, cl_GImpact const& impact) {
+  t_DiplomaticInfo& record = GetDiplomacy(id, true);
+  record.impacts.AddImpact(impact);
+  // The default record of a dead dynasty keeps nothing, so there is nothing to count down.
+  if (impact.GetTimeType() != cl_GImpact::EN_TIME_TIMED || &record == &m_DefaultDiplomacy) return;
+  auto const at = std::lower_bound(m_TimedDiplomacy.begin(), m_TimedDiplomacy.end(), id);
+  if (at == m_TimedDiplomacy.end() || *at != id) m_TimedDiplomacy.insert(at, id);
+}
+
+void cl_Dynasty::CountDownDiplomacyImpacts() {
+  // In ascending IDs, the records' own order. A relation leaves the list once its timed entries
+  // ran out, or its record went with a dead dynasty.
+  size_t kept = 0;
+  for (int32_t const id : m_TimedDiplomacy) {
+    t_DiplomaticInfo* record = FindDiplomacy(id);
+    if (!record) continue;
+    record->impacts.ProcessTemporaryImpacts(1.0f);
+    if (record->HasTimedImpacts()) m_TimedDiplomacy[kept++] = id;
+  }
+  m_TimedDiplomacy.resize(kept);
+}
+
+void cl_Dynasty::FindTimedDiplomacy() {
+  m_TimedDiplomacy.clear();
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (record && record->HasTimedImpacts()) m_TimedDiplomacy.push_back(id);
+  }
 }
 
 en_DiplomaticState cl_Dynasty::GetDiplomaticState(int id) {

@@ -122,9 +122,8 @@ TEST_F(DynastyDiplomacyTest, StatesFollowOffersForceAndTeams) {
 TEST_F(DynastyDiplomacyTest, CheckDynastyStateKeepsTheStateWithinItsImpactLimits) {
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();
-  a->GetDiplomacy(b->GetID(), true)
-      .impacts.AddImpact(
-          cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  a->AddDiplomacyImpact(b->GetID(), cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f,
+                                               cl_GImpact::EN_TIME_LASTING, 0.0f));
   // Without entries any state may hold.
   a->ForceDiplomaticState(b, DIP_FOE);
   b->CheckDynastyState(a);
@@ -225,17 +224,19 @@ TEST_F(DynastyDiplomacyTest, TargetsAreTheGapsBetweenStateAndOffer) {
 }
 
 TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
-  t_DiplomaticInfo record;
-  record.favor = 71;
-  record.state = DIP_NAP;
-  record.offer = DIP_ALLIANCE;
-  record.impacts.AddImpact(
+  // Version 2: version, favour, state and offer, then the impact holder.
+  i_GLImpactHolder holder;
+  holder.AddImpact(
       cl_GImpact(t_DiplomaticInfo::kImpactMinState, 1.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
-  recordtest::t_Bytes const bytes =
-      recordtest::Written([&](kernel::cl_SerializeStream& s) { record.Save(s); });
+  recordtest::t_Bytes const bytes = recordtest::Written([&](kernel::cl_SerializeStream& s) {
+    s << int32_t{2} << int32_t{71} << int32_t{DIP_NAP} << int32_t{DIP_ALLIANCE};
+    holder.Save(s);
+  });
   t_DiplomaticInfo loaded;
   ASSERT_TRUE(
       recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return loaded.Load(s); }));
+  EXPECT_EQ(loaded.favor, 71);
+  EXPECT_EQ(loaded.GetImpacts().GetImpactCount(t_DiplomaticInfo::kImpactMinState), 1);
   EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { loaded.Save(s); }), bytes);
 
   // Version 1: four ints, no impacts.
