@@ -183,6 +183,17 @@ TEST_F(DynastyDiplomacyTest, FavourDecaysEverySecondHourToTheBaseAndStays) {
   EXPECT_EQ(low->GetFavor(high), 30);
 }
 
+TEST_F(DynastyDiplomacyTest, WithoutTownsFavourDecaysToThatOfStrangers) {
+  cl_Dynasty* low = NewDynasty();
+  cl_Dynasty* high = NewDynasty();
+  low->SetFavor(high, 80);
+  for (int hour = 0; hour < 80; ++hour) {
+    low->DecayFavors(hour % 24);
+    high->DecayFavors(hour % 24);
+  }
+  EXPECT_EQ(low->GetFavor(high), 50);
+}
+
 TEST_F(DynastyDiplomacyTest, VictimsWeighAtLeastOneAndPlayersMoreAtHighDifficulty) {
   m_spWorld->SetDifficulty(en_Difficulty(4));
   cl_Dynasty* hunter = NewDynasty();
@@ -422,6 +433,28 @@ TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
     Members(b, kCatholic, c.catholic);
     EXPECT_EQ(Settled(a, b), c.base) << c.what;
   }
+}
+
+// One hour decays all of a dynasty's pairs: each settles at the base of its own rivalry.
+TEST_F(FavourBaseTest, EachPairOfOneDynastySettlesAtItsOwnBase) {
+  cl_Settlement* town = Town();
+  cl_Settlement* elsewhere = Town();
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* rival = NewDynasty();
+  cl_Dynasty* far = NewDynasty();
+  cl_Dynasty* smith = NewDynasty();
+  Workshop(a, town, kBakery1);
+  Workshop(a, elsewhere, kSmithy1);
+  Workshop(rival, town, kBakery2);
+  Workshop(far, Town(), kBakery2);
+  Workshop(smith, elsewhere, kSmithy1);
+  for (cl_Dynasty* other : {rival, far, smith}) a->SetFavor(other, 80);
+  for (int hour = 0; hour < 200; ++hour) {
+    for (cl_Dynasty* dynasty : {a, rival, far, smith}) dynasty->DecayFavors(hour % 24);
+  }
+  EXPECT_EQ(a->GetFavor(rival), 60 - 10 - 4);
+  EXPECT_EQ(a->GetFavor(far), 60);
+  EXPECT_EQ(a->GetFavor(smith), 60 - 8 - 4);
 }
 
 TEST_F(FavourBaseTest, OfficesInOneTownAreRivalsTheMoreWhenOfOneLevel) {

@@ -380,9 +380,12 @@ class cl_Dynasty : public cl_OrvelObject {
   // Unless both share a team, this dynasty's record about the other gets state, offer and favour.
   void _ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState state, int favor);
   void _CheckTeams();
+  // What the favour decay of one hour reads of the world and of this dynasty, found once for all
+  // its pairs.
+  struct st_FavorDecay;
   // The favour toward which the favour between the two decays: 60, less for competing trades,
   // faith and offices, within 10 to 90.
-  int CalcFavorCooldownBase(cl_Dynasty* other);
+  int CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& decay);
   // The relations whose records hold timed entries, made again from the records (after a load).
   void FindTimedDiplomacy();
   // The dynasty a favour request is about; null for other objects.
