@@ -14,13 +14,10 @@
 // - render_calls_recorded: the drawing operations the stand-in renderer's record holds at the end.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <vector>
 
 #include "DataPackBench.h"
+#include "ProcessMemory.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Camera3D.h"
 #include "kernel/Core.h"
@@ -47,25 +44,6 @@ constexpr int kCitizensPerTown = 100;
 constexpr int kDays = 30;
 constexpr float kFrame = 0.1f;
 constexpr int kFramesPerDay = 24 * 60 * 10;
-
-// The resident memory of this process in megabytes; 0 when it cannot be read.
-double ResidentMb() {
-  long pages = 0;
-  long resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return 0.0;
-  int const read = std::fscanf(statm, "%ld %ld", &pages, &resident);
-  std::fclose(statm);
-  if (read != 2) return 0.0;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-         (1024.0 * 1024.0);
-}
-
-// The bytes the allocator has handed out and not had back, in megabytes.
-double HeapInUseMb() {
-  struct mallinfo2 const info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
 
 // The stand-in renderer at "\Renderer" with its main camera, as the game's renderer set-up
 // makes them: a world set up for play makes its 3D world through it.
@@ -151,12 +129,12 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
           // The log capture is not what a game keeps: what it gathered goes each day.
           quiet.Clear();
           if (day == 2) {
-            day2 = ResidentMb();
-            heap2 = HeapInUseMb();
+            day2 = bench::ResidentMb();
+            heap2 = bench::HeapInUseMb();
           }
         }
-        day30 = ResidentMb();
-        heap30 = HeapInUseMb();
+        day30 = bench::ResidentMb();
+        heap30 = bench::HeapInUseMb();
       }
       state.counters["sims"] = sims;
       state.counters["rss_day2_mb"] = day2;

@@ -192,6 +192,7 @@ bool cl_Dynasty::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder co
 bool cl_Dynasty::CleanUp() {
   if (!m_bInitialised) return false;
   m_Diplomacy.clear();
+  m_TimedDiplomacy.clear();
   cl_OrvelObject::CleanUp();
   m_bInitialised = false;
   m_AIDynasty.SetDynasty(nullptr);
@@ -785,6 +786,7 @@ void cl_Dynasty::SetDead() {
     RemoveMember(*member);
   }
   m_Diplomacy.clear();
+  m_TimedDiplomacy.clear();
   if (m_spMemory) m_spMemory->ClearMemory();
   for (cl_OrvelObject* relative : m_Family) {
     if (auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(relative)))
@@ -809,10 +811,7 @@ void cl_Dynasty::PingMinute() {
     return;
   }
   cl_OrvelObject::PingMinute();
-  // Timed impacts on a relation expire.
-  for (auto const& [id, record] : m_Diplomacy) {
-    if (record) record->impacts.ProcessTemporaryImpacts(1.0f);
-  }
+  CountDownDiplomacyImpacts();
 }
 
 void cl_Dynasty::Ping5Minutes() {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
@@ -38,19 +40,36 @@ struct st_Workshops {
   std::array<int, 19> m_CountByClass{};
 };
 
-st_Workshops CountWorkshops(cl_Dynasty const& dynasty, int settlementID) {
-  st_Workshops workshops;
+// A dynasty's workshops by the ID of the town they stand in.
+using t_WorkshopsByTown = std::map<int, st_Workshops>;
+
+t_WorkshopsByTown WorkshopsByTown(cl_Dynasty const& dynasty) {
+  t_WorkshopsByTown towns;
   for (cl_Building* building : dynasty.Buildings()) {
-    if (building->GetClass() != EN_BUILDINGCLASS_WORKSHOP ||
-        building->GetSettlementId() != settlementID)
-      continue;
+    if (building->GetClass() != EN_BUILDINGCLASS_WORKSHOP) continue;
+    st_Workshops& workshops = towns[building->GetSettlementId()];
     size_t const type = static_cast<size_t>(building->GetType());
     if (type < workshops.m_LevelsByType.size())
       workshops.m_LevelsByType[type] += building->GetLevel() + 1;
     size_t const cls = static_cast<size_t>(building->GetCharacterClassType());
     if (cls < workshops.m_CountByClass.size()) ++workshops.m_CountByClass[cls];
   }
-  return workshops;
+  return towns;
+}
+
+// The rivalry of two dynasties' workshops in one town: workshops of one type, or of one
+// character class.
+int WorkshopRivalry(st_Workshops const& mine, st_Workshops const& theirs) {
+  int rivalry = 0;
+  for (size_t type = 0; type < mine.m_LevelsByType.size(); ++type) {
+    if (mine.m_LevelsByType[type] != 0 && theirs.m_LevelsByType[type] != 0)
+      rivalry += (mine.m_LevelsByType[type] + theirs.m_LevelsByType[type]) * 2;
+  }
+  for (size_t cls = 0; cls < mine.m_CountByClass.size(); ++cls) {
+    if (mine.m_CountByClass[cls] != 0 && theirs.m_CountByClass[cls] != 0)
+      rivalry += (mine.m_CountByClass[cls] + theirs.m_CountByClass[cls]) * 2;
+  }
+  return rivalry;
 }
 
 // Evangelic members count +1, catholic ones -1.
@@ -102,6 +121,13 @@ bool t_DiplomaticInfo::Save(kernel::cl_SerializeStream& stream) {
   return impacts.Save(stream);
 }
 
+bool t_DiplomaticInfo::HasTimedImpacts() const {
+  std::vector<cl_GImpact> const& entries = impacts.GetImpactVector();
+  return std::any_of(entries.begin(), entries.end(), [](cl_GImpact const& entry) {
+    return entry.GetTimeType() == cl_GImpact::EN_TIME_TIMED;
+  });
+}
+
 bool t_DiplomaticInfo::Load(kernel::cl_SerializeStream& stream) {
   // The version, favour, state and offer: a record that ends among them is damaged.
   if (stream.BytesLeft() < 4 * 4) return false;
@@ -147,6 +173,35 @@ t_DiplomaticInfo& cl_Dynasty::GetDiplomacy(int id, bool create) {
   }
   m_DefaultDiplomacy = t_DiplomaticInfo();
   return m_DefaultDiplomacy;
+}
+
+void cl_Dynasty::AddDiplomacyImpact(int id, cl_GImpact const& impact) {
+  t_DiplomaticInfo& record = GetDiplomacy(id, true);
+  record.impacts.AddImpact(impact);
+  // The default record of a dead dynasty keeps nothing, so there is nothing to count down.
+  if (impact.GetTimeType() != cl_GImpact::EN_TIME_TIMED || &record == &m_DefaultDiplomacy) return;
+  auto const at = std::lower_bound(m_TimedDiplomacy.begin(), m_TimedDiplomacy.end(), id);
+  if (at == m_TimedDiplomacy.end() || *at != id) m_TimedDiplomacy.insert(at, id);
+}
+
+void cl_Dynasty::CountDownDiplomacyImpacts() {
+  // In ascending IDs, the records' own order. A relation leaves the list once its timed entries
+  // ran out, or its record went with a dead dynasty.
+  size_t kept = 0;
+  for (int32_t const id : m_TimedDiplomacy) {
+    t_DiplomaticInfo* record = FindDiplomacy(id);
+    if (!record) continue;
+    record->impacts.ProcessTemporaryImpacts(1.0f);
+    if (record->HasTimedImpacts()) m_TimedDiplomacy[kept++] = id;
+  }
+  m_TimedDiplomacy.resize(kept);
+}
+
+void cl_Dynasty::FindTimedDiplomacy() {
+  m_TimedDiplomacy.clear();
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (record && record->HasTimedImpacts()) m_TimedDiplomacy.push_back(id);
+  }
 }
 
 en_DiplomaticState cl_Dynasty::GetDiplomaticState(int id) {
@@ -309,40 +364,52 @@ float cl_Dynasty::CalcFavor(cl_Dynasty* other) {
 
 void cl_Dynasty::CropFavorValues(int& value) { value = std::clamp(value, 0, 75); }
 
+struct cl_Dynasty::st_FavorDecay {
+  bool m_HasTowns = false;   // without the world's list of towns strangers keep their favour
+  std::vector<int> m_Towns;  // the IDs of the towns that are no trading posts, ascending
+  t_WorkshopsByTown m_Mine;  // this dynasty's workshops
+};
+
 void cl_Dynasty::DecayFavors(int hour) {
   if (((GetID() ^ hour) & 1) != 0 || !m_pWorld) return;
+  // The towns and this dynasty's workshops are read once for every pair of the hour: a pair's
+  // decay changes only favour.
+  st_FavorDecay decay;
+  if (cl_OrvelWorld::t_OrvelObjectList const* settlements =
+          m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs))) {
+    decay.m_HasTowns = true;
+    for (cl_OrvelObject* object : *settlements) {
+      auto* town = static_cast<cl_Settlement*>(object);
+      if (!town->IsKontor()) decay.m_Towns.push_back(town->GetID());
+    }
+    std::sort(decay.m_Towns.begin(), decay.m_Towns.end());
+    decay.m_Mine = WorkshopsByTown(*this);
+  }
   // Each pair decays once an hour: the dynasty of the lower ID handles it.
   for (auto const& [id, record] : m_Diplomacy) {
     if (id <= GetID() || !record) continue;
     auto* other =
         yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
     if (!other) continue;
-    int const base = CalcFavorCooldownBase(other);
+    int const base = CalcFavorCooldownBase(other, decay);
     if (record->favor > base) ModifyFavor(other, -1);
   }
 }
 
-int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other) {
+int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& decay) {
   if (InOneTeam(*this, *other)) return kTeamFavor;
-  if (!m_pWorld) return kFavorOfStrangers;
-  cl_OrvelWorld::t_OrvelObjectList const* settlements =
-      m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs));
-  if (!settlements) return kFavorOfStrangers;
+  if (!decay.m_HasTowns) return kFavorOfStrangers;
 
   // Rivalry: workshops of one type, or of one character class, in one town.
   int rivalry = 0;
-  for (cl_OrvelObject* object : *settlements) {
-    auto* town = static_cast<cl_Settlement*>(object);
-    if (town->IsKontor()) continue;
-    st_Workshops const mine = CountWorkshops(*this, town->GetID());
-    st_Workshops const theirs = CountWorkshops(*other, town->GetID());
-    for (size_t type = 0; type < mine.m_LevelsByType.size(); ++type) {
-      if (mine.m_LevelsByType[type] != 0 && theirs.m_LevelsByType[type] != 0)
-        rivalry += (mine.m_LevelsByType[type] + theirs.m_LevelsByType[type]) * 2;
-    }
-    for (size_t cls = 0; cls < mine.m_CountByClass.size(); ++cls) {
-      if (mine.m_CountByClass[cls] != 0 && theirs.m_CountByClass[cls] != 0)
-        rivalry += (mine.m_CountByClass[cls] + theirs.m_CountByClass[cls]) * 2;
+  if (!decay.m_Mine.empty()) {
+    t_WorkshopsByTown const theirs = WorkshopsByTown(*other);
+    for (auto const& [town, mine] : decay.m_Mine) {
+      auto const found = theirs.find(town);
+      if (found == theirs.end() ||
+          !std::binary_search(decay.m_Towns.begin(), decay.m_Towns.end(), town))
+        continue;
+      rivalry += WorkshopRivalry(mine, found->second);
     }
   }
 

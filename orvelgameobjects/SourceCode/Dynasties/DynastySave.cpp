@@ -290,6 +290,7 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   m_AIDynasty = ai;
   m_AIDynasty.SetDynasty(this);
   m_Diplomacy = std::move(diplomacy);
+  FindTimedDiplomacy();
   m_ThisRoundStats = thisRound;
   m_LastRoundStats = lastRound;
   m_TotalStats = total;

@@ -391,8 +391,8 @@ void SetDiplomacyLimit(cl_Call& call) {
                     lasting ? cl_GImpact::EN_TIME_LASTING : cl_GImpact::EN_TIME_TIMED,
                     lasting ? 0.0f : static_cast<float>(cl_OrvelTime::Hours2Total(hours)));
   impact.SetSource(call.GetInt(4, -1));
-  a->GetDiplomacy(b->GetID(), true).impacts.AddImpact(impact);
-  b->GetDiplomacy(a->GetID(), true).impacts.AddImpact(impact);
+  a->AddDiplomacyImpact(b->GetID(), impact);
+  b->AddDiplomacyImpact(a->GetID(), impact);
   a->CheckDynastyState(b);
   call.PushBool(true);
 }
@@ -406,7 +406,7 @@ void GetDiplomacyLimit(cl_Call& call) {
   if (!a || !b) return call.PushFailure();
   if (MayChangeWorld() || a->FindDiplomacy(b->GetID())) return call.PushNumber((a->*Read)(b));
   t_DiplomaticInfo const fresh;
-  call.PushNumber(MoneyToInt(fresh.impacts.GetImpactValue(Impact)));
+  call.PushNumber(MoneyToInt(fresh.GetImpacts().GetImpactValue(Impact)));
 }
 
 // Removes the limit of the source from the two records the setters put it in, so that a limit
@@ -418,10 +418,8 @@ void DynastyRemoveDiplomacyStateImpact(cl_Call& call) {
   uint32_t const impact =
       call.GetBool(4) ? t_DiplomaticInfo::kImpactMaxState : t_DiplomaticInfo::kImpactMinState;
   int const source = call.GetInt(3);
-  if (t_DiplomaticInfo* record = a->FindDiplomacy(b->GetID()))
-    record->impacts.RemoveImpact(impact, source);
-  if (t_DiplomaticInfo* record = b->FindDiplomacy(a->GetID()))
-    record->impacts.RemoveImpact(impact, source);
+  if (t_DiplomaticInfo* record = a->FindDiplomacy(b->GetID())) record->RemoveImpact(impact, source);
+  if (t_DiplomaticInfo* record = b->FindDiplomacy(a->GetID())) record->RemoveImpact(impact, source);
   a->CalcDiplomacy();
   b->CalcDiplomacy();
   call.PushBool(true);

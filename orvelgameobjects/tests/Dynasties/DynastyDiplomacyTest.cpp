@@ -122,9 +122,8 @@ TEST_F(DynastyDiplomacyTest, StatesFollowOffersForceAndTeams) {
 TEST_F(DynastyDiplomacyTest, CheckDynastyStateKeepsTheStateWithinItsImpactLimits) {
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();
-  a->GetDiplomacy(b->GetID(), true)
-      .impacts.AddImpact(
-          cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  a->AddDiplomacyImpact(b->GetID(), cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f,
+                                               cl_GImpact::EN_TIME_LASTING, 0.0f));
   // Without entries any state may hold.
   a->ForceDiplomaticState(b, DIP_FOE);
   b->CheckDynastyState(a);
@@ -184,6 +183,17 @@ TEST_F(DynastyDiplomacyTest, FavourDecaysEverySecondHourToTheBaseAndStays) {
   EXPECT_EQ(low->GetFavor(high), 30);
 }
 
+TEST_F(DynastyDiplomacyTest, WithoutTownsFavourDecaysToThatOfStrangers) {
+  cl_Dynasty* low = NewDynasty();
+  cl_Dynasty* high = NewDynasty();
+  low->SetFavor(high, 80);
+  for (int hour = 0; hour < 80; ++hour) {
+    low->DecayFavors(hour % 24);
+    high->DecayFavors(hour % 24);
+  }
+  EXPECT_EQ(low->GetFavor(high), 50);
+}
+
 TEST_F(DynastyDiplomacyTest, VictimsWeighAtLeastOneAndPlayersMoreAtHighDifficulty) {
   m_spWorld->SetDifficulty(en_Difficulty(4));
   cl_Dynasty* hunter = NewDynasty();
@@ -225,17 +235,19 @@ TEST_F(DynastyDiplomacyTest, TargetsAreTheGapsBetweenStateAndOffer) {
 }
 
 TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
-  t_DiplomaticInfo record;
-  record.favor = 71;
-  record.state = DIP_NAP;
-  record.offer = DIP_ALLIANCE;
-  record.impacts.AddImpact(
+  // Version 2: version, favour, state and offer, then the impact holder.
+  i_GLImpactHolder holder;
+  holder.AddImpact(
       cl_GImpact(t_DiplomaticInfo::kImpactMinState, 1.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
-  recordtest::t_Bytes const bytes =
-      recordtest::Written([&](kernel::cl_SerializeStream& s) { record.Save(s); });
+  recordtest::t_Bytes const bytes = recordtest::Written([&](kernel::cl_SerializeStream& s) {
+    s << int32_t{2} << int32_t{71} << int32_t{DIP_NAP} << int32_t{DIP_ALLIANCE};
+    holder.Save(s);
+  });
   t_DiplomaticInfo loaded;
   ASSERT_TRUE(
       recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return loaded.Load(s); }));
+  EXPECT_EQ(loaded.favor, 71);
+  EXPECT_EQ(loaded.GetImpacts().GetImpactCount(t_DiplomaticInfo::kImpactMinState), 1);
   EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { loaded.Save(s); }), bytes);
 
   // Version 1: four ints, no impacts.
@@ -421,6 +433,28 @@ TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
     Members(b, kCatholic, c.catholic);
     EXPECT_EQ(Settled(a, b), c.base) << c.what;
   }
+}
+
+// One hour decays all of a dynasty's pairs: each settles at the base of its own rivalry.
+TEST_F(FavourBaseTest, EachPairOfOneDynastySettlesAtItsOwnBase) {
+  cl_Settlement* town = Town();
+  cl_Settlement* elsewhere = Town();
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* rival = NewDynasty();
+  cl_Dynasty* far = NewDynasty();
+  cl_Dynasty* smith = NewDynasty();
+  Workshop(a, town, kBakery1);
+  Workshop(a, elsewhere, kSmithy1);
+  Workshop(rival, town, kBakery2);
+  Workshop(far, Town(), kBakery2);
+  Workshop(smith, elsewhere, kSmithy1);
+  for (cl_Dynasty* other : {rival, far, smith}) a->SetFavor(other, 80);
+  for (int hour = 0; hour < 200; ++hour) {
+    for (cl_Dynasty* dynasty : {a, rival, far, smith}) dynasty->DecayFavors(hour % 24);
+  }
+  EXPECT_EQ(a->GetFavor(rival), 60 - 10 - 4);
+  EXPECT_EQ(a->GetFavor(far), 60);
+  EXPECT_EQ(a->GetFavor(smith), 60 - 8 - 4);
 }
 
 TEST_F(FavourBaseTest, OfficesInOneTownAreRivalsTheMoreWhenOfOneLevel) {

@@ -226,6 +226,59 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   again->Exit();
 }
 
+// Timed entries on a relation count down with the dynasty's minute and run out; a loaded world
+// counts on from where the saved one stood, lasting entries stay.
+TEST_F(DynastySaveTest, TimedImpactsOnARelationRunOutMinuteByMinuteAlsoAfterALoad) {
+  constexpr uint32_t kLimit = t_DiplomaticInfo::kImpactMinState;
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  for (cl_Dynasty* dynasty : {a, b}) ASSERT_TRUE(dynasty->AddMember(*NewSim()));
+  a->AddDiplomacyImpact(b->GetID(), cl_GImpact(kLimit, 1.0f, cl_GImpact::EN_TIME_TIMED, 2.0f));
+  a->AddDiplomacyImpact(b->GetID(), cl_GImpact(kLimit, 1.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  b->AddDiplomacyImpact(a->GetID(), cl_GImpact(kLimit, 1.0f, cl_GImpact::EN_TIME_TIMED, 4.0f));
+  for (cl_Dynasty* dynasty : {a, b}) {
+    dynasty->PingMinute();
+    dynasty->Ping5Minutes();  // the capital saved is current
+  }
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(again, nullptr);
+
+  // The entries of one dynasty's record about the other: timed ones, all.
+  auto entries = [](cl_Dynasty* of, int about) {
+    t_DiplomaticInfo const* record = of->FindDiplomacy(about);
+    std::vector<cl_GImpact> const none;
+    std::vector<cl_GImpact> const& all = record ? record->GetImpacts().GetImpactVector() : none;
+    long const timed = std::count_if(all.begin(), all.end(), [](cl_GImpact const& entry) {
+      return entry.GetTimeType() == cl_GImpact::EN_TIME_TIMED;
+    });
+    return std::pair{static_cast<int>(timed), static_cast<int>(all.size())};
+  };
+  // A duration of n minutes runs out in the minute n + 1.
+  struct st_Minute {
+    int minute;
+    std::pair<int, int> aboutB, aboutA;
+  } const minutes[] = {{2, {1, 2}, {1, 1}},
+                       {3, {0, 1}, {1, 1}},
+                       {4, {0, 1}, {1, 1}},
+                       {5, {0, 1}, {0, 0}},
+                       {6, {0, 1}, {0, 0}}};
+  for (playcore::cl_SimWorld* world :
+       {static_cast<playcore::cl_SimWorld*>(m_spWorld.Get()), again.Get()}) {
+    SCOPED_TRACE(world == again.Get() ? "loaded" : "saved");
+    cl_Dynasty* x = Find<cl_Dynasty>(*world, a->GetID());
+    cl_Dynasty* y = Find<cl_Dynasty>(*world, b->GetID());
+    ASSERT_TRUE(x && y);
+    for (st_Minute const& m : minutes) {
+      SCOPED_TRACE(m.minute);
+      x->PingMinute();
+      y->PingMinute();
+      EXPECT_EQ(entries(x, b->GetID()), m.aboutB);
+      EXPECT_EQ(entries(y, a->GetID()), m.aboutA);
+    }
+  }
+  again->Exit();
+}
+
 // The capital is valued every five minutes; a world saved between two valuations keeps the one it
 // had, so the loaded world goes on as the saved one would have: two dynasties with a member each,
 // never pinged (their capital still zero while the title is worth 100), save the same bytes again.

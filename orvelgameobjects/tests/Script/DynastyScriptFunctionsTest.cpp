@@ -50,7 +50,7 @@ class DynastyScriptFunctions : public SampleScriptTest {
                                                                  uint32_t id) {
     std::vector<yarvo::orvelgameobjects::cl_GImpact> found;
     if (t_DiplomaticInfo* record = of.FindDiplomacy(about.GetID())) {
-      for (auto const& impact : record->impacts.GetImpactVector())
+      for (auto const& impact : record->GetImpacts().GetImpactVector())
         if (impact.GetID() == id) found.push_back(impact);
     }
     return found;

@@ -261,6 +261,12 @@ class cl_Dynasty : public cl_OrvelObject {
   // else, and always for a dead dynasty, a default record whose changes are not kept.
   t_DiplomaticInfo& GetDiplomacy(int id, bool create);
   t_Diplomacy const& GetDiplomacyTable() const { return m_Diplomacy; }
+  // Adds the entry to the record about that dynasty (made when missing); a timed entry puts the
+  // relation on the list the minute counts down.
+  void AddDiplomacyImpact(int id, cl_GImpact const& impact);
+  // Counts the timed entries on relations down by a game minute, visiting only the relations that
+  // hold them.
+  void CountDownDiplomacyImpacts();
   // Alliance about itself, neutrality without a record.
   en_DiplomaticState GetDiplomaticState(int id);
   en_DiplomaticState GetDiplomaticOffer(int id);
@@ -374,13 +380,21 @@ class cl_Dynasty : public cl_OrvelObject {
   // Unless both share a team, this dynasty's record about the other gets state, offer and favour.
   void _ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState state, int favor);
   void _CheckTeams();
+  // What the favour decay of one hour reads of the world and of this dynasty, found once for all
+  // its pairs.
+  struct st_FavorDecay;
   // The favour toward which the favour between the two decays: 60, less for competing trades,
   // faith and offices, within 10 to 90.
-  int CalcFavorCooldownBase(cl_Dynasty* other);
+  int CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& decay);
+  // The relations whose records hold timed entries, made again from the records (after a load).
+  void FindTimedDiplomacy();
   // The dynasty a favour request is about; null for other objects.
   cl_Dynasty* FavorDynasty(cl_OrvelObject* object);
 
   t_Diplomacy m_Diplomacy;
+  // The IDs of the relations holding timed entries, ascending: the minute visits only these.
+  // Not saved: the records say which they are.
+  std::vector<int32_t> m_TimedDiplomacy;
   int32_t m_iTeam = 0;
   t_DiplomaticInfo m_DefaultDiplomacy;  // handed out where no record applies; reset each time
 

@@ -13,6 +13,8 @@ class cl_SerializeStream;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Dynasty;
+
 enum en_DiplomaticState : int32_t {
   DIP_FOE = 0,
   DIP_NEUTRAL = 1,
@@ -34,13 +36,24 @@ struct t_DiplomaticInfo {
   int32_t favor = 50;
   int32_t state = DIP_NEUTRAL;
   int32_t offer = DIP_NEUTRAL;
-  i_GLImpactHolder impacts;
+
+  i_GLImpactHolder const& GetImpacts() const { return impacts; }
+  // Every entry of the impact `id` from `source`.
+  void RemoveImpact(uint32_t id, int32_t source) { impacts.RemoveImpact(id, source); }
+  // Whether an entry counts down in game minutes.
+  bool HasTimedImpacts() const;
 
   // The record version, favour, state, offer and the impact holder.
   bool Save(kernel::cl_SerializeStream& stream);
   // A record of version 1 has no impact holder. False when the holder's record is damaged; the
   // record is then as it was.
   bool Load(kernel::cl_SerializeStream& stream);
+
+ private:
+  // Entries are added through the dynasty, which keeps the relations holding timed entries in its
+  // list of those its minute counts down.
+  friend class cl_Dynasty;
+  i_GLImpactHolder impacts;
 };
 
 }  // namespace yarvo::orvelgameobjects

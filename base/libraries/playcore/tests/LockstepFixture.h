@@ -1,7 +1,6 @@
-// A game without its start-up for the lockstep tests: the controller module on a world, its
-// events queued by the game and handed to the controller by Turn as the main loop would, and
-// settings a test sets. A walker sim object moves by command and draws from the world's
-// generator every frame, so its state shows the order and timing of what it executed.
+// The lockstep tests' fixture: controllers on the bare game of BareGame.h, each on a fresh world.
+// A walker sim object moves by command and draws from the world's generator every frame, so its
+// state shows the order and timing of what it executed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BareGame.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/CommandDispatcher.h"
@@ -32,58 +32,6 @@ namespace lockstep {
 using namespace yarvo::playcore;
 using yarvo::cl_SmartPointer;
 namespace fs = std::filesystem;
-
-class cl_BareGame : public i_Game {
- public:
-  cl_BareGame() : i_Game(false) { SetIsActive(true); }
-  bool InitGameSpecific() override { return true; }
-  bool ExitGameSpecific() override { return true; }
-  bool DispatchEvent(i_GameEvent& event) override {
-    m_Events.emplace_back(&event);
-    return true;
-  }
-  int GetSettingInt(char const* section, char const* key, int def) override {
-    auto found = m_Settings.find(std::string(section) + "/" + key);
-    return found == m_Settings.end() ? def : found->second;
-  }
-  float GetSettingFloat(char const* section, char const* key, float def) override {
-    auto found = m_FloatSettings.find(std::string(section) + "/" + key);
-    return found == m_FloatSettings.end() ? def : found->second;
-  }
-  char const* GetSettingString(char const* section, char const* key, char const* def) override {
-    auto found = m_StringSettings.find(std::string(section) + "/" + key);
-    return found == m_StringSettings.end() ? def : found->second.c_str();
-  }
-  // Commands the game would offer its modules (a state change among them), noted.
-  bool DispatchCommand(cl_Command& command) override {
-    m_Commands.emplace_back(&command);
-    return true;
-  }
-  // Hands the queued events to the module, as the event dispatcher does after the idle event.
-  void Deliver(cl_GameModule& module) {
-    while (!m_Events.empty()) {
-      cl_SmartPointer<i_GameEvent> event = m_Events.front();
-      m_Events.pop_front();
-      module.ProcessEvent(*event);
-    }
-  }
-  // One turn of the main loop: the idle event, then the events it raised.
-  void Turn(cl_SimulationController& controller, float elapsed) {
-    controller.Idle(elapsed);
-    Deliver(controller);
-  }
-  int CountEvents(yarvo::st_ObjectCreateStruct const& cs) const {
-    int count = 0;
-    for (auto const& event : m_Events) count += event->GetCreateStruct() == &cs ? 1 : 0;
-    return count;
-  }
-
-  std::deque<cl_SmartPointer<i_GameEvent>> m_Events;
-  std::map<std::string, int> m_Settings;
-  std::map<std::string, float> m_FloatSettings;
-  std::map<std::string, std::string> m_StringSettings;
-  std::vector<cl_SmartPointer<cl_Command>> m_Commands;
-};
 
 // Walks towards the destination of its last move command, a step per frame, with a random
 // sway drawn from the world's generator.
