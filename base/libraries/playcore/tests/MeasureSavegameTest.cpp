@@ -301,8 +301,8 @@ class cl_CommandingMeasure : public cl_Measure {
 
  public:
   char const* NameOfClass() const override { return "cl_CommandingMeasure"; }
-  void Send(cl_LuaScript& caller, cl_LuaScript& command) {
-    command.SetValueInt(ms_pNotifyAfterCommand, static_cast<int>(caller.GetOID()));
+  void Send(cl_LuaScript& caller, cl_LuaScript& command, int callerName) {
+    command.SetValueInt(ms_pNotifyAfterCommand, callerName);
     m_WaitingScripts.emplace_back(&caller);
     m_RunningScripts.emplace_back(&command);
   }
@@ -311,19 +311,30 @@ YARVO_IMPLEMENT_CLASS(cl_CommandingMeasure, cl_Measure, 0)
 
 namespace {
 
-// Script identifiers are new in every process: the command script names its caller anew.
+// A command names the script waiting for it by the caller's order ID, which the caller's record
+// keeps and every peer gives alike. Records of version 12 named it by the caller's identifier in
+// the process that saved it: the load names it by its order ID instead.
 TEST(MeasureSavegame, ACommandStillFindsTheScriptWaitingForItAfterLoading) {
-  cl_SmartPointer<cl_CommandingMeasure> measure = new cl_CommandingMeasure();
-  cl_SmartPointer<cl_LuaScript> caller = new cl_LuaScript();
-  cl_SmartPointer<cl_LuaScript> command = new cl_LuaScript();
-  measure->Send(*caller, *command);
-  cl_SmartPointer<cl_CommandingMeasure> loaded = simtest::RoundTrip<cl_CommandingMeasure>(*measure);
-  ASSERT_NE(loaded, nullptr);
-  ASSERT_EQ(loaded->GetWaitingScripts().size(), 1u);
-  ASSERT_EQ(loaded->GetRunningScripts().size(), 1u);
-  cl_LuaScript* waiting = loaded->GetWaitingScripts()[0];
-  EXPECT_EQ(loaded->GetRunningScripts()[0]->GetValueInt(cl_Measure::ms_pNotifyAfterCommand),
-            static_cast<int>(waiting->GetOID()));
+  constexpr uint32_t kCallerOrder = 7;
+  for (unsigned version : {12u, 13u}) {
+    cl_SmartPointer<cl_CommandingMeasure> measure = new cl_CommandingMeasure();
+    cl_SmartPointer<cl_LuaScript> caller = new cl_LuaScript();
+    cl_SmartPointer<cl_LuaScript> command = new cl_LuaScript();
+    caller->SetScriptOrderID(kCallerOrder);
+    command->SetScriptOrderID(kCallerOrder + 2);
+    measure->Send(*caller, *command,
+                  static_cast<int>(version == 12 ? caller->GetOID() : kCallerOrder));
+    cl_SmartPointer<cl_CommandingMeasure> loaded;
+    simtest::WithVersion(cl_Measure::m_cs, version,
+                         [&] { loaded = simtest::RoundTrip<cl_CommandingMeasure>(*measure); });
+    ASSERT_NE(loaded, nullptr) << version;
+    ASSERT_EQ(loaded->GetWaitingScripts().size(), 1u) << version;
+    ASSERT_EQ(loaded->GetRunningScripts().size(), 1u) << version;
+    EXPECT_EQ(loaded->GetWaitingScripts()[0]->GetScriptOrderID(), kCallerOrder) << version;
+    EXPECT_EQ(loaded->GetRunningScripts()[0]->GetValueInt(cl_Measure::ms_pNotifyAfterCommand),
+              static_cast<int>(kCallerOrder))
+        << version;
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace yarvo::playcore {
 
 // The registry files measures under the core node: a kind test against the simulated object
 // through the registry is false, as older savegames and tools expect.
-YARVO_IMPLEMENT_CLASS(cl_Measure, kernel::cl_CoreNode, 12)
+YARVO_IMPLEMENT_CLASS(cl_Measure, kernel::cl_CoreNode, 13)
 
 kernel::cl_String const cl_Measure::m_DefaultScript("Measures/ms_Default.lua");
 std::multimap<int, cl_Measure::st_MeasureTargetEntry> cl_Measure::m_MeasureTargets;

@@ -262,7 +262,7 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
   int caller = -1;
   if (!ended->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) return;
   for (auto it = m_WaitingScripts.begin(); it != m_WaitingScripts.end(); ++it) {
-    if (!*it || static_cast<int>((*it)->GetOID()) != caller) continue;
+    if (!*it || static_cast<int>((*it)->GetScriptOrderID()) != caller) continue;
     cl_SmartPointer<cl_LuaScript> const waiting = *it;
     m_WaitingScripts.erase(it);
     if (waiting->SignalMessage(kWaitForCommand)) object.SetCurrentScript(waiting);
@@ -417,9 +417,11 @@ bool cl_Measure::Save(kernel::cl_SerializeStream& stream) {
   for (cl_MeasureSimObject* object : cleanUp) stream.WriteLinkID(object);
   stream << static_cast<int>(m_WaitingScripts.size());
   for (auto const& script : m_WaitingScripts) stream.WriteLinkID(script);
-  // Version 12: the identifiers of the waiting scripts, which the scripts they wait for name
-  // ("NotifyAfterCommand"); a loaded script has another one.
-  if (version >= 12) {
+  // Version 12 only: the process identifiers of the waiting scripts, by which the command
+  // scripts named them. Two peers, and two worlds of one process, gave the same script other
+  // identifiers, so the bytes differed; from 13 a command script names its caller by the
+  // caller's script order ID, which every peer gives alike and the script's record keeps.
+  if (version == 12) {
     for (auto const& script : m_WaitingScripts)
       stream << static_cast<int>(script ? script->GetOID() : 0);
   }
@@ -508,7 +510,7 @@ bool cl_Measure::Load(kernel::cl_SerializeStream& stream) {
   for (int32_t* count : {&m_Load.m_CleanUp, &m_Load.m_Waiting, &m_Load.m_Running}) {
     if (!ReadCount(stream, 4, *count)) return false;
     for (int i = 0; i < *count; ++i) stream.ReadLinkID();
-    if (count == &m_Load.m_Waiting && version >= 12) {
+    if (count == &m_Load.m_Waiting && version == 12) {
       if (static_cast<long>(*count) * 4 > static_cast<long>(stream.BytesLeft())) return false;
       for (int i = 0; i < *count; ++i) {
         int oid = 0;
@@ -589,16 +591,19 @@ bool cl_Measure::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& callback : m_InitCallbacks) {
     if (callback) callback->SetMeasure(this);
   }
-  // A command script names the script waiting for it by that script's identifier, which the
-  // loaded script does not have any more: name it by its new one (or by none).
-  for (auto const& script : m_RunningScripts) {
-    int caller = -1;
-    if (!script || !script->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) continue;
-    int renamed = -1;
-    for (auto const& [waiting, saved] : m_LoadedWaiting) {
-      if (saved == caller) renamed = static_cast<int>(waiting->GetOID());
+  // A version 12 record's command script names the script waiting for it by that script's
+  // process identifier, which the loaded script does not have: name it by its order ID (or by
+  // none). Later records name it by the order ID already, which loading keeps.
+  if (m_Load.m_Version == 12) {
+    for (auto const& script : m_RunningScripts) {
+      int caller = -1;
+      if (!script || !script->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) continue;
+      int renamed = -1;
+      for (auto const& [waiting, saved] : m_LoadedWaiting) {
+        if (saved == caller) renamed = static_cast<int>(waiting->GetScriptOrderID());
+      }
+      script->SetValueInt(ms_pNotifyAfterCommand, renamed);
     }
-    script->SetValueInt(ms_pNotifyAfterCommand, renamed);
   }
   m_LoadedWaiting.clear();
   return true;

@@ -185,8 +185,9 @@ bool cl_Measure::SendCommand(cl_RootRef* target, char const* function) {
   shellkit::cl_LuaScript* script = StartScript(function, *runner, true, nullptr);
   if (!script) return false;
   // The caller waits for the command's end; NotifyScriptFinished wakes it with "WaitForCommand".
+  // The command names it by its order ID, the same on every peer and after a load.
   if (caller) {
-    script->SetValueInt(ms_pNotifyAfterCommand, static_cast<int>(caller->GetOID()));
+    script->SetValueInt(ms_pNotifyAfterCommand, static_cast<int>(caller->GetScriptOrderID()));
     m_WaitingScripts.emplace_back(caller);
   }
   return true;
