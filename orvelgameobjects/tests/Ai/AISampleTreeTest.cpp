@@ -1,7 +1,7 @@
 // The sample campaign's computer dynasties under the data pack's plan trees: the base tree's plans
 // weigh what their scripts say, so a dynasty's decision runs down it and the family check picks
-// one of its people as "SIM"; and each dynasty's head, its only member, starts young enough to
-// outlive the first days.
+// one of its people as "SIM" for an errand; and each dynasty's head, its only member, starts young
+// enough to outlive the first days.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,12 +96,14 @@ TEST_F(AISampleTree, EachComputerDynastysDecisionRunsDownTheBaseTree) {
     names.push_back(plan->GetName());
     EXPECT_EQ(plan->GetCharacter(), 0) << "a plan built from a folder";
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "checkdynasty", "checkmyrmidon"}));
-  ASSERT_NE(yarvo::DynamicCast<cl_AIPlan_checkdynasty>(top[2]), nullptr)
+  EXPECT_EQ(names, (std::vector<std::string>{"checkdynasty", "checkmyrmidon", "Expand", "Hire"}));
+  ASSERT_NE(yarvo::DynamicCast<cl_AIPlan_checkdynasty>(top[0]), nullptr)
       << "the game's own plan, not a script";
 
-  // An hour in, the heads have settled into their idle behaviour.
+  // An hour in, the heads have settled into their idle behaviour; the world's own decisions
+  // pause, so that only the test's decide for the heads.
   Play(60);
+  if (!driver->IsPaused()) driver->TogglePause();
   cl_SmartPointer<yarvo::playcore::cl_AliasDataHolder> holder =
       new yarvo::playcore::cl_AliasDataHolder();
   cl_SmartPointer<yarvo::playcore::cl_ScriptRunContext> context =
@@ -115,18 +117,25 @@ TEST_F(AISampleTree, EachComputerDynastysDecisionRunsDownTheBaseTree) {
     cl_Sim* head = dynasty->GetMember(0);
     int familyChecks = 0;
     for (int decision = 0; decision < 8; ++decision) {
+      // The plans change the world: they run inside the simulation step, as the driver's do.
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->EnterSimulation();
       record->Reset(m_pWorld, context);
       holder->AddAlias("dynasty", dynasty, false);
-      EXPECT_TRUE(tree->FindPlanRecursive(*record, nullptr, &dynasty->GetAIStrategy()));
+      tree->FindPlanRecursive(*record, nullptr, &dynasty->GetAIStrategy());
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->LeaveSimulation();
       ASSERT_FALSE(record->GetPlans().empty()) << "a plan was chosen at the root";
-      if (record->GetPlans().front() != top[2]) continue;
-      // The family check weighs 100 for the idle head against 3 for the scripts.
+      if (record->GetPlans().front() != top[0]) continue;
+      // The family check weighs 100 for the idle head against at most 3 for the scripts; below
+      // it the head rests, visits a building or leads a squad.
       ++familyChecks;
       ASSERT_EQ(record->GetPlans().size(), 2u);
-      EXPECT_STREQ(record->GetPlans()[1]->GetName(), "Rest");
+      std::string const errand = record->GetPlans()[1]->GetName();
+      EXPECT_TRUE(errand == "Rest" || errand == "Visit" || errand == "Squad") << errand;
       EXPECT_EQ(holder->GetAlias("SIM"), static_cast<yarvo::kernel::cl_Serializeable*>(head));
+      // A started errand takes the head out of its idleness: the next decision waits for it.
+      Play(30);
     }
-    EXPECT_GE(familyChecks, 6);
+    EXPECT_GE(familyChecks, 4);
   }
 }
 

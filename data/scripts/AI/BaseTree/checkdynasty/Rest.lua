@@ -1,7 +1,7 @@
 -- The chosen family member ("SIM") keeps to what it does: the end of the chain.
 
 function Weight()
-  return 1
+  return 3
 end
 
 function Execute()

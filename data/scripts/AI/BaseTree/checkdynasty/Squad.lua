@@ -1,0 +1,28 @@
+-- The chosen family member ("SIM") gathers a squad with one of the dynasty's idle workers near
+-- it and leads it to the dynasty's nearest building in its town, through the plan tree "Squad".
+-- A dynasty runs one squad at a time.
+Include("Library/ai.lua")
+
+function Weight()
+  if SquadGet("SIM", "Running") or not DynastyFindIdleWorker("dynasty", 0, -1, "Recruit") then
+    return 0
+  end
+  return 1
+end
+
+function Execute()
+  if not DynastyFindIdleWorker("dynasty", 0, -1, "Recruit") or
+     not AINearestOwnBuilding("SIM", "dynasty", "Goal", 2500) then
+    return false
+  end
+  -- A recruit in another town would follow its leader further than an errand goes.
+  local apart = GetDistance("SIM", "Recruit")
+  if apart < 0 or apart > 2500 then
+    return false
+  end
+  if not AIExecutePlan("SIM", "Squad", "Member", "Recruit", "Destination", "Goal") then
+    return false
+  end
+  LogMessage("AI plan Squad: dynasty " .. GetID("dynasty") .. " gathers a squad")
+  return true
+end
