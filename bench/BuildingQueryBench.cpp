@@ -88,36 +88,25 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   if (!world) return;
   world->SetRenderable(false);
   world->SetRandomSeed(7);
-  std::vector<cl_Building*> originals;
-  if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
-    for (cl_OrvelObject* object : *list) {
-      if (auto* building = DynamicCast<cl_Building>(object)) originals.push_back(building);
-    }
-  }
   cl_Dynasty* dynasty = cl_Dynasty::Create(world, -1, false, false);
   cl_Sim* sim = cl_Sim::Create(world, nullptr, -1, -1, 0, 0);
-  if (originals.empty() || !dynasty || !sim) {
-    state.SkipWithError("the sample world has no buildings, or no dynasty or sim could be made");
+  if (!dynasty || !sim) {
+    state.SkipWithError("no dynasty or sim could be made");
     return;
   }
   // Copies of the sample's buildings beside them, one ring further out per round of copies.
-  int made = 0;
-  for (size_t i = 0; static_cast<int>(originals.size()) + made < kBuildings; ++i) {
-    cl_Building* original = originals[i % originals.size()];
-    float const ring = 40.0f * static_cast<float>(1 + i / originals.size());
-    services::cl_Vector3 const at =
-        original->GetPosition() + services::cl_Vector3(ring, 0.0f, ring);
-    cl_Building* copy =
-        cl_Building::Create(at, original->GetRotation(), world, nullptr, original->GetProto());
-    if (!copy) {
-      state.SkipWithError("a building could not be made");
-      return;
-    }
-    ++made;
+  std::vector<cl_Building*> originals;
+  if (!ScaleBuildings(*world, kBuildings, &originals)) {
+    state.SkipWithError("the sample world's buildings could not be copied");
+    return;
   }
+  std::size_t buildings = 0;
   if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
     for (cl_OrvelObject* object : *list) {
-      if (auto* building = DynamicCast<cl_Building>(object)) dynasty->AddBuilding(*building);
+      if (auto* building = DynamicCast<cl_Building>(object)) {
+        dynasty->AddBuilding(*building);
+        ++buildings;
+      }
     }
   }
   cl_SmartPointer<playcore::cl_AliasDataHolder> holder = new playcore::cl_AliasDataHolder();
@@ -163,7 +152,7 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   lua_getglobal(lua, "queried");
   state.counters["same_answers"] = lua_tonumber(lua, -1) == static_cast<double>(sink) ? 1 : 0;
   lua_pop(lua, 1);
-  state.counters["buildings"] = static_cast<double>(originals.size() + static_cast<size_t>(made));
+  state.counters["buildings"] = static_cast<double>(buildings);
   state.counters["ms_script_loop"] = ours * 1000.0;
   state.counters["ms_hand_loop"] = anchor * 1000.0;
   context = nullptr;

@@ -109,6 +109,32 @@ inline yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> ReadSample
   return world;
 }
 
+// Scales the world to `count` buildings: copies of its own buildings placed beside them, one ring
+// further out per round of copies, of no town. `originals` receives the world's buildings as they
+// were. False when it has none or a copy cannot be made.
+inline bool ScaleBuildings(
+    yarvo::orvelgameobjects::cl_OrvelWorld& world, int count,
+    std::vector<yarvo::orvelgameobjects::cl_Building*>* originals = nullptr) {
+  using namespace yarvo::orvelgameobjects;
+  std::vector<cl_Building*> own;
+  if (auto* list = world.GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
+    for (cl_OrvelObject* object : *list) {
+      if (auto* building = yarvo::DynamicCast<cl_Building>(object)) own.push_back(building);
+    }
+  }
+  if (originals) *originals = own;
+  if (own.empty()) return false;
+  for (std::size_t i = 0; own.size() + i < static_cast<std::size_t>(count); ++i) {
+    cl_Building* original = own[i % own.size()];
+    float const ring = 40.0f * static_cast<float>(1 + i / own.size());
+    yarvo::services::cl_Vector3 const at =
+        original->GetPosition() + yarvo::services::cl_Vector3(ring, 0.0f, ring);
+    if (!cl_Building::Create(at, original->GetRotation(), &world, nullptr, original->GetProto()))
+      return false;
+  }
+  return true;
+}
+
 // Readies the buildings of every town as a new game readies them, then hands each town that has
 // worker houses (the trading post has none) to `town` with its houses; stops when `town` answers
 // false.

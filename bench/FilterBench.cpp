@@ -6,6 +6,9 @@
 // - A cached Find of the game's "IsDynastySim AND MinAge AND HasDifferentSex" over 500 and
 //   5,000 of the sample world's people (scaled to 5,000) against a hand-written loop making the
 //   same three tests; the time per candidate stays the same (linear in the candidates).
+// - The three searches of the world that scripts start from (around 100 centres, in a town, over
+//   the whole world) for people on the sample world scaled to 5,000 people and 1,000 buildings,
+//   each beside the direct loop over the world's index or lists that makes the same search.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -179,6 +182,7 @@ void BM_GameConstantReads_1M(benchmark::State& state) {
 BENCHMARK(BM_GameConstantReads_1M)->Unit(benchmark::kMillisecond);
 
 constexpr int kSamplePeople = 5000;
+constexpr int kSampleBuildings = 1000;
 char const kGameFilter[] =
     "__F((Object.IsDynastySim) AND (Object.MinAge(16)) AND (Object.HasDifferentSex))";
 
@@ -273,8 +277,9 @@ void BM_GameFilterFind_DynastyAgeSex(benchmark::State& state) {
 BENCHMARK(BM_GameFilterFind_DynastyAgeSex)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // The world's searches on the same 5,000 people, spread over the map outdoors and living by
-// halves in the sample's first two towns: around 100 of them, in a town, over the whole world;
-// each beside the direct loop over the world's index or lists that makes the same search.
+// halves in the sample's first two towns, among the sample's buildings and their copies (1,000 in
+// all, in the same index): around 100 of them, in a town, over the whole world; each beside the
+// direct loop over the world's index or lists that makes the same search.
 struct st_WorldSearches : st_SamplePeople {
   explicit st_WorldSearches(benchmark::State& state) : st_SamplePeople(state, 0) {
     using namespace yarvo::orvelgameobjects;
@@ -285,7 +290,7 @@ struct st_WorldSearches : st_SamplePeople {
       if (auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i)))
         towns.push_back(town);
     auto* people = world->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs));
-    ok = people && towns.size() == 2;
+    ok = people && towns.size() == 2 && ScaleBuildings(*world, kSampleBuildings);
     if (!ok) return;
     int i = 0;
     for (cl_OrvelObject* object : *people) {
@@ -349,7 +354,8 @@ char const kInWorld[] = "__F((Object.GetObjectsOfWorld(Sim)))";
 void BM_GameFilterGenerators(benchmark::State& state) {
   st_WorldSearches searches(state);
   if (!searches.ok) {
-    if (!state.error_occurred()) state.SkipWithError("the sample's people could not be placed");
+    if (!state.error_occurred())
+      state.SkipWithError("the sample's people or buildings could not be placed");
     return;
   }
   int const which = static_cast<int>(state.range(0));

@@ -113,6 +113,15 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
     if (town) sim->SetSettlement(town);
     return sim;
   }
+  // The first of the world's buildings of the prototype (a row of "Buildings"); null for none.
+  cl_Building* BuildingOfProto(int proto) {
+    auto* buildings = m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs));
+    for (cl_OrvelObject* object : buildings ? *buildings : cl_OrvelWorld::t_OrvelObjectList{}) {
+      auto* building = static_cast<cl_Building*>(object);
+      if (building->GetProto() == proto) return building;
+    }
+    return nullptr;
+  }
   // The object in the candidate list that the filters run over.
   void Candidate(kernel::cl_CoreNode* object) {
     if (object) m_spSource->AddLink(*object);

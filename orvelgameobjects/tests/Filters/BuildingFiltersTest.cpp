@@ -6,7 +6,10 @@
 #include <string>
 
 #include "GameFilterFixture.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "playcore/Position.h"
@@ -49,6 +52,8 @@ class BuildingFilters : public AshfordHousehold {
   static constexpr int kHutType = 1;
   static constexpr int kBakeryType = 6;
   static constexpr int kTownHallType = 23;
+  static constexpr int kOven = 6;
+  static constexpr int kBakersClass = 1;
   cl_Building* m_pHall = nullptr;
   cl_Building* m_pBakery = nullptr;
   cl_Building* m_pHut = nullptr;
@@ -204,6 +209,163 @@ TEST_F(BuildingFilters, BuildingsInPlaceOfTheCandidates) {
   // Through the filter language, a generator then narrows like any list.
   Only({m_pAdam, m_pBeth});
   Check({"(Object.GetHome) AND (Object.IsBuildingMyHome)", {"Hut", "Hut"}});
+}
+
+TEST_F(BuildingFilters, WhatABuildingAllowsAndOffers) {
+  // The hut is for sale but being upgraded; the bakery has its oven, room for its workers and
+  // Beth held prisoner inside; the hall is the town's and has no next level.
+  m_pHut->SetForSale(true);
+  m_pHut->SetStateImpact(STATE_LEVELINGUP, "upgrading");
+  ASSERT_TRUE(m_pBakery->BuildUpgrade(kOven, false));
+  m_pBeth->SetState(STATE_HIJACKED, true);
+  m_pBakery->GetSimsNode()->AddLink(*m_pBeth);
+  // A baker's son may own a bakery.
+  m_pAdam->SetCharacterClass(kBakersClass);
+  Only({m_pHall, m_pBakery, m_pHut, m_pAdam, m_spNote});
+  Names const allButBakery = {"Hall", "Hut", "Adam", "Note"};
+  st_Case const cases[] = {
+      // Other kinds go, and NOT is not asked.
+      {"(Object.CanLevelUp)", {"Bakery"}},
+      {"NOT (Object.CanLevelUp)", {"Bakery"}},
+      {"(Object.HasUpgrade(Oven))", {"Bakery"}},
+      {"(Object.HasUpgrade(Millstone))", {}},
+      {"(Object.IsBuyable)", {"Hut"}},
+      {"NOT (Object.IsBuyable)", {"Hall", "Bakery", "Adam", "Note"}},
+      {"(Object.CanHireNewWorker)", {"Bakery"}},
+      {"NOT (Object.CanHireNewWorker)", allButBakery},
+      // Neither the town's hall nor worker housing is anyone's to own.
+      {"(Object.CanBuildingBeOwnedByMe)", {"Bakery"}},
+      {"NOT (Object.CanBuildingBeOwnedByMe)", allButBakery},
+      {"(Object.BuildingHasPrisoner)", {"Bakery"}},
+      {"NOT (Object.BuildingHasPrisoner)", allButBakery},
+  };
+  for (auto const& c : cases) Check(c);
+  // A full bakery hires no one.
+  m_pBakery->SetMaxWorkers(0);
+  Check({"(Object.CanHireNewWorker)", {}});
+  // Without Owner: everything stays with NOT, nothing without.
+  m_spHolder->RemoveAlias("Owner");
+  Check({"(Object.CanBuildingBeOwnedByMe)", {}});
+  Check({"NOT (Object.CanBuildingBeOwnedByMe)", {"Hall", "Bakery", "Hut", "Adam", "Note"}});
+}
+
+TEST_F(BuildingFilters, WhoMayBeHiredAndWhoWorksHere) {
+  // Adam owns the house's bakery and stands in it, as does Beth.
+  m_pHouse->AddBuilding(*m_pBakery);
+  m_pBakery->SetOwnerSim(m_pAdam);
+  m_pAdam->SetCharacterClass(kBakersClass);
+  for (cl_Sim* sim : {m_pAdam, m_pBeth}) sim->SetAssignedArea(m_pBakery);
+  Only({m_pAdam, m_pBeth, m_pCarl, m_spNote});
+  // Carl is free to be hired: the house's people are not; other kinds stay.
+  Check({"(Object.CanHire)", {"Carl", "Note"}});
+  Check({"NOT (Object.CanHire)", {"Carl", "Note"}});
+  m_pCarl->SetWorkingPlace(m_pBakery);
+  Check({"(Object.CanHire)", {"Note"}});
+  // The owner works here; Beth, who does not own it, and Carl, of no house, do not.
+  Check({"(Object.CanWorkHere)", {"Adam"}});
+  Check({"NOT (Object.CanWorkHere)", {"Beth", "Carl", "Note"}});
+  // Outside the building no one works in it.
+  m_pAdam->SetAssignedArea(nullptr);
+  Check({"(Object.CanWorkHere)", {}});
+  // Without the acting dynasty no one can be judged for hire.
+  m_spHolder->RemoveAlias("Dynasty");
+  Check({"(Object.CanHire)", {}});
+}
+
+// The sample's herb meadow, forest and pasture, and Brookby's ranger hut with its saw (it makes
+// timber, the forest's yield).
+class ResourceFilters : public BuildingFilters {
+ protected:
+  void SetUp() override {
+    BuildingFilters::SetUp();
+    if (HasFatalFailure()) return;
+    auto* resources = m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_OrvelResource::m_cs));
+    ASSERT_NE(resources, nullptr);
+    for (cl_OrvelObject* object : *resources) {
+      auto* resource = static_cast<cl_OrvelResource*>(object);
+      if (resource->GetResourceProto() == kHerbMeadow) m_pHerbs = resource;
+      if (resource->GetResourceProto() == kForest) m_pForest = resource;
+      if (resource->GetResourceProto() == kPasture) m_pPasture = resource;
+    }
+    ASSERT_TRUE(m_pHerbs && m_pForest && m_pPasture);
+    m_pHerbs->SetName("Herbs");
+    m_pForest->SetName("Forest");
+    m_pPasture->SetName("Pasture");
+    m_pRanger = BuildingOfProto(kRangerHut);
+    ASSERT_NE(m_pRanger, nullptr);
+    m_pRanger->SetName("Ranger");
+    ASSERT_TRUE(m_pRanger->BuildUpgrade(kTwoManSaw, false));
+  }
+
+  static constexpr int kHerbMeadow = 1;
+  static constexpr int kForest = 1450;
+  static constexpr int kPasture = 1451;
+  static constexpr int kRangerHut = 1450;
+  static constexpr int kTwoManSaw = 1451;
+  static constexpr int kHerbBeds = 22;
+  cl_OrvelResource* m_pHerbs = nullptr;
+  cl_OrvelResource* m_pForest = nullptr;
+  cl_OrvelResource* m_pPasture = nullptr;
+  cl_Building* m_pRanger = nullptr;
+};
+
+TEST_F(ResourceFilters, WhoMayGatherWhat) {
+  // Carl, hired by the house, works at the ranger hut and gathers for it.
+  m_pCarl->SetDynasty(m_pHouse);
+  m_pCarl->SetWorkingPlace(m_pRanger);
+  Alias("Owner", m_pCarl);
+  Only({m_pForest, m_pPasture, m_pHerbs, m_spNote});
+  char const* const notOwner = "@L_FILTER_CAN_BE_GATHERED_NO_OWNER_+0@TNicht Besitzer";
+  // Forest and pasture must be the gatherer's own; the hut makes timber, not herbs.
+  Check({"(Object.CanBeGathered)", {}, notOwner});
+  Check({"NOT (Object.CanBeGathered)", {"Forest", "Pasture", "Herbs", "Note"}});
+  m_pForest->SetDynasty(m_pHouse);
+  m_pPasture->SetDynasty(m_pHouse);
+  Check({"(Object.CanBeGathered)", {"Forest"}});
+  Check({"NOT (Object.CanBeGathered)", {"Pasture", "Herbs", "Note"}});
+  // Without a base, or without a gatherer, the search ends.
+  m_pCarl->SetWorkingPlace(nullptr);
+  Check({"(Object.CanBeGathered)", {}});
+  Check({"(Object.True) OR (Object.CanBeGathered)", {}});
+  // A cart of the house gathers for its home.
+  auto* cart = yarvo::DynamicCast<cl_Cart>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+  ASSERT_NE(cart, nullptr);
+  cart->SetDynasty(m_pHouse);
+  Alias("Owner", cart);
+  Check({"(Object.CanBeGathered)", {}});
+  cart->SetHome(m_pRanger);
+  Check({"(Object.CanBeGathered)", {"Forest"}});
+
+  // The house's people always gather; a worker only in working time at a gathering place.
+  ASSERT_TRUE(m_pHerbs->BuildUpgrade(kHerbBeds, false));
+  ASSERT_TRUE(m_pHerbs->HasGatheringResources());
+  m_pCarl->SetWorkingPlace(m_pHerbs);
+  Only({m_pAdam, m_pCarl, m_pHerbs, m_spNote});
+  Check({"(Object.CanGatherResource)", {"Adam", "Herbs", "Note"}});
+  m_pCarl->SetState(STATE_WORKING, true);
+  Check({"(Object.CanGatherResource)", {"Adam", "Carl", "Herbs", "Note"}});
+  Check({"NOT (Object.CanGatherResource)", {"Herbs", "Note"}});
+  m_pCarl->SetWorkingPlace(m_pRanger);
+  Check({"(Object.CanGatherResource)", {"Adam", "Herbs", "Note"}});
+}
+
+TEST_F(ResourceFilters, ScriptFunctionsAndChangeMeasures) {
+  Only({m_pForest, m_pPasture, m_pHerbs, m_spNote});
+  // The pasture has two kinds and none chosen: no script function, so no comparison holds.
+  st_Case const cases[] = {
+      {"(Object.GetResourceScriptFunction == Grow)", {}},
+      {"(Object.GetResourceScriptFunction != Grow)", {"Forest", "Herbs"}},
+      {"NOT (Object.GetResourceScriptFunction != Grow)", {"Pasture", "Note"}},
+  };
+  for (auto const& c : cases) Check(c);
+  // The pasture's owner may change its kind with measure 1; the others with none.
+  Check({"(Object.IsResourceMeasure)", {}});
+  m_spHolder->SetDataFloat("MeasureID", 1.9f);
+  Check({"(Object.IsResourceMeasure)", {"Pasture"}});
+  Check({"NOT (Object.IsResourceMeasure)", {"Forest", "Herbs", "Note"}});
+  m_spHolder->SetDataFloat("MeasureID", 0.0f);
+  Check({"(Object.IsResourceMeasure)", {"Forest", "Herbs"}});
 }
 
 TEST_F(BuildingFilters, GoodsForSaleAndWithinReach) {

@@ -7,11 +7,16 @@
 #include <string>
 
 #include "GameFilterFixture.h"
+#include "NoWorldPreparer.h"
+#include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/Action.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Ship.h"
 #include "playcore/Position.h"
+#include "services/Log.h"
 
 namespace gamefiltertest {
 namespace {
@@ -44,6 +49,7 @@ class ObjectFilters : public AshfordHousehold {
     return names;
   }
 
+  static constexpr int kFishingHut = 1451;
   cl_Building* m_pHall = nullptr;
   cl_SmartPointer<kernel::cl_CoreNode> m_spNote;
 };
@@ -95,6 +101,53 @@ TEST_F(ObjectFilters, AStateNoStateHasMakesTheExpressionUnusable) {
   Check({"NOT (Object.GetState(no_such_state))", {}});
 }
 
+TEST_F(ObjectFilters, StateImpactsAndInterruptions) {
+  // Beth may only be drawn into what outranks her reluctance; Carl is dead.
+  m_pBeth->SetStateImpact(STATE_IDLE, "no_measure_attach");
+  m_pCarl->SetState(STATE_DEAD, true);
+  Only({m_pAdam, m_pBeth, m_pCarl, m_pHall, m_spNote});
+  st_Case const cases[] = {
+      // The name is asked in lower case; other kinds go, NOT or not.
+      {"(Object.GetStateImpact(No_Measure_Attach))", {"Beth"}},
+      {"NOT (Object.GetStateImpact(no_measure_attach))", {"Adam", "Carl", "Hall"}},
+      // No one runs a measure: anything that outranks none interrupts, but not the dead nor
+      // one who refuses what ranks below 70.
+      {"(Object.CanBeInterrupted(Attack))", {"Adam", "Hall"}},
+      {"NOT (Object.CanBeInterrupted(Attack))", {"Beth", "Carl", "Note"}},
+      {"(Object.CanBeInterrupted(Treat))", {"Adam", "Beth", "Hall"}},
+      // A measure that outranks nothing interrupts no one; no measure at all, everyone.
+      {"(Object.CanBeInterrupted(IDLE))", {}},
+      {"(Object.CanBeInterrupted(NoSuchMeasure))", {"Adam", "Hall"}},
+  };
+  for (auto const& c : cases) Check(c);
+}
+
+TEST_F(ObjectFilters, FightingAndCryingForTheGuards) {
+  // A started game: its memory keeps the deed, whose evidence flag decides.
+  {
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+    ASSERT_TRUE(m_spWorld->GameStart());
+  }
+  // Adam's house attacks Carl, and the deed is evidence: Carl may call the guards.
+  ASSERT_TRUE(m_pAdam->IsDynastySim());
+  int const battle = m_pAdam->BattleJoin(m_pCarl, false, false);
+  ASSERT_GT(battle, 0);
+  cl_ActionData* deed = m_spWorld->GetBattleCtrl()->GetAction(battle);
+  ASSERT_NE(deed, nullptr);
+  ASSERT_TRUE(m_spWorld->GetActionClass()->SetEvidence(deed, true));
+  Only({m_pAdam, m_pBeth, m_pCarl, m_pHall, m_spNote});
+  st_Case const cases[] = {
+      {"(Object.IsFighting)", {"Adam", "Carl"}},
+      {"NOT (Object.IsFighting)", {"Beth", "Hall", "Note"}},
+      {"(Object.CanCryForGuards)", {"Carl"}},
+      {"NOT (Object.CanCryForGuards)", {"Adam", "Beth", "Hall", "Note"}},
+  };
+  for (auto const& c : cases) Check(c);
+  // An unseen deed is no cause to call anyone.
+  m_spWorld->GetActionClass()->SetEvidence(deed, false);
+  Check({"(Object.CanCryForGuards)", {}});
+}
+
 TEST_F(ObjectFilters, QuestsFightAndAttack) {
   m_pCarl->AttachQuest("Errand");
   m_pBeth->SetState(STATE_FIGHTING, true);
@@ -144,18 +197,55 @@ TEST_F(ObjectFilters, MoversStandForOwnerWhenTheCandidateIsNone) {
 }
 
 TEST_F(ObjectFilters, AShipMovesOnlyToABuildingWithAWaterPosition) {
-  cl_SmartPointer<cl_Ship> ship = new cl_Ship();
+  // The sample's merchantman on the lake, the fishing hut on its shore and the town hall inland.
+  auto* ships = m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Ship::m_cs));
+  ASSERT_TRUE(ships && !ships->empty());
+  auto* ship = static_cast<cl_Ship*>(ships->front());
   ship->SetName("Ship");
+  cl_Building* shore = BuildingOfProto(kFishingHut);
+  ASSERT_NE(shore, nullptr);
+  // Its landing on the lake, set as the game's scripts set a water-side building's.
+  shore->SetWaterPosition(services::cl_Vector3(-2200.0f, 80.0f, -2300.0f),
+                          services::cl_Vector3(-2200.0f, 100.0f, -1950.0f));
+  ASSERT_TRUE(shore->HasWaterPosition(true));
+  ASSERT_FALSE(m_pHall->HasWaterPosition(true));
+  Alias("Inland", m_pHall);
+  Alias("Shore", shore);
+  Only({ship, m_pBeth});
+  // Without a crew the ship goes nowhere.
+  Check({"(Object.CanMoveTo(Shore))", {"Beth"}});
+  Check({"(Object.VehicleHasOperator)", {"Beth"}});
   ASSERT_TRUE(m_pAdam->EnterVehicle(ship));
   ASSERT_TRUE(ship->IsAllowedToMove());
-  ASSERT_FALSE(m_pHall->HasWaterPosition(true));
-  Alias("Target", m_pHall);
-  Only({ship, m_pBeth});
-  Check({"(Object.CanMoveTo(Target))", {"Beth"}});
+  Check({"(Object.CanMoveTo(Shore))", {"Ship", "Beth"}});
+  Check({"(Object.CanMoveTo(Inland))", {"Beth"}});
+  Check({"NOT (Object.CanMoveTo(Inland))", {"Ship"}});
   Check({"(Object.VehicleHasOperator)", {"Ship", "Beth"}});
-  Check({"(Object.IsShipWithCannons)", {}});
-  ship->SetValueInt("ShipCannonCntBase", 2);
+  // The sample's ship carries eight cannons.
   Check({"(Object.IsShipWithCannons)", {"Ship"}});
+  ship->SetValueInt("ShipCannonCntBase", 0);
+  Check({"(Object.IsShipWithCannons)", {}});
+}
+
+TEST_F(ObjectFilters, AWalkerMovesOnlyToAWalkablePosition) {
+  // A road in Ashford and the middle of the lake, both on the terrain.
+  cl_SmartPointer<playcore::cl_Position> road = new playcore::cl_Position("Road");
+  road->SetPosition(services::cl_Vector3(-2480.0f, 0.0f, -560.0f));
+  road->SetMoveAreaID(m_spWorld->GetTerrainID());
+  cl_SmartPointer<playcore::cl_Position> lake = new playcore::cl_Position("Lake");
+  lake->SetPosition(services::cl_Vector3(-2200.0f, 0.0f, -2900.0f));
+  lake->SetMoveAreaID(m_spWorld->GetTerrainID());
+  Alias("Road", road);
+  Alias("Lake", lake);
+  Only({m_pAdam, m_spNote});
+  // The note stands for Owner, who walks as Adam does.
+  Check({"(Object.CanMoveTo(Road))", {"Adam", "Note"}});
+  Check({"(Object.CanMoveTo(Lake))", {}});
+  Check({"NOT (Object.CanMoveTo(Lake))", {"Adam", "Note"}});
+  // An alias of no such name, or of another kind, holds no one back.
+  Alias("Someone", m_pBeth);
+  Check({"(Object.CanMoveTo(Someone))", {"Adam", "Note"}});
+  Check({"(Object.CanMoveTo(Nowhere))", {"Adam", "Note"}});
 }
 
 TEST_F(ObjectFilters, SearchesOfTheWorldByTownAndClass) {
@@ -217,6 +307,73 @@ TEST_F(ObjectFilters, SearchesByRadiusFindOncePerCentreAndNeverTheCentres) {
   EXPECT_EQ(std::count(aroundBoth.begin(), aroundBoth.end(), "B"), 0);
   // A class no one registered: the expression cannot be built.
   Check({"(Object.GetObjectsByRadius(NoSuchClass) == 1000)", {}});
+}
+
+// The operations' own warnings (the filter manager adds its own when an expression does not
+// build) name the operation and the class or state they did not find.
+TEST_F(ObjectFilters, WarningsNameTheOperationAndWhatItDidNotFind) {
+  services::cl_LogCapture log;
+  auto warnings = [&log] {
+    Names texts;
+    for (auto const& record : log.GetRecords())
+      if (record.m_Level == services::EN_LOG_LEVEL_WARNING &&
+          record.m_Text.find("cl_GF") != std::string::npos)
+        texts.push_back(record.m_Text);
+    log.Clear();
+    return texts;
+  };
+  cl_SmartPointer<kernel::cl_CoreNode> list = new kernel::cl_CoreNode();
+  // A registered class of which the world holds no object: projectiles are made only in fights.
+  char const* const unplaced = "Cannonball";
+  ASSERT_EQ(m_spWorld->GetOrvelObjectsExact(
+                static_cast<int>(*cl_ClassRegistrar::FindCreateStruct("cl_Cannonball"))),
+            nullptr);
+  struct {
+    std::string words;  // a search, or the operation and the reference it runs on a list
+    char const* operation;
+    char const* reference;
+    Names logged;
+  } const cases[] = {
+      {"(Object.GetState(no_such_state))",
+       nullptr,
+       nullptr,
+       {"#w cl_GFGetState : no state named no_such_state"}},
+      {"(Object.GetObjectsByRadius(NoSuchClass) == 100)",
+       nullptr,
+       nullptr,
+       {"#w cl_GFGetObjectsByRadius : createstruct not found cl_NoSuchClass"}},
+      {"",
+       "cl_GFGetObjectsFromCity",
+       "NoSuchClass",
+       {"#w cl_GFGetObjectsFromCity : createstruct not found cl_NoSuchClass"}},
+      {"",
+       "cl_GFGetObjectsFromCity",
+       unplaced,
+       {"#w cl_GFGetObjectsFromCity : no object list found cl_Cannonball"}},
+      {"",
+       "cl_GFGetObjectsOfWorld",
+       "NoSuchClass",
+       {"#w cl_GFGetObjectsOfWorld : createstruct not found cl_NoSuchClass"}},
+      {"",
+       "cl_GFGetObjectsOfWorld",
+       unplaced,
+       {"#w cl_GFGetObjectsOfWorld : no object list found cl_Cannonball"}},
+      // What is found, or a town without the class, says nothing.
+      {"", "cl_GFGetObjectsOfWorld", "Sim", {}},
+      {"(Object.GetState(fighting))", nullptr, nullptr, {}},
+  };
+  for (auto const& c : cases) {
+    warnings();
+    if (c.operation) {
+      list->RemoveAllLinks();
+      list->Resize();
+      list->AddLink(*m_pCarl);
+      Run(c.operation, list, c.reference);
+    } else {
+      Found("__F(" + c.words + ")");
+    }
+    EXPECT_EQ(warnings(), c.logged) << (c.operation ? c.operation : c.words);
+  }
 }
 
 }  // namespace
