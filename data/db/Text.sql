@@ -74,3 +74,5 @@ INSERT INTO Text VALUES (3965, '_MISSION_SAMPLE_TITLE_+0', 'The sample campaign'
 INSERT INTO Text VALUES (3966, '_MISSION_SAMPLE_TEXT_+0', 'Make your dynasty rich.', 'Mache deine Dynastie reich.');
 -- The greeting of the measure Talk (%1 the talker).
 INSERT INTO Text VALUES (3967, '_MEASURE_Talk_LINE_+0', 'Good day, %1SN here.', 'Guten Tag, hier ist %1SN.');
+-- The speech bubble above a sim who talks.
+INSERT INTO Text VALUES (3968, '_MEASURE_Talk_SYMBOL_+0', '...', '...');
