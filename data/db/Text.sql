@@ -74,6 +74,8 @@ INSERT INTO Text VALUES (3965, '_MISSION_SAMPLE_TITLE_+0', 'The sample campaign'
 INSERT INTO Text VALUES (3966, '_MISSION_SAMPLE_TEXT_+0', 'Make your dynasty rich.', 'Mache deine Dynastie reich.');
 -- The greeting of the measure Talk (%1 the talker).
 INSERT INTO Text VALUES (3967, '_MEASURE_Talk_LINE_+0', 'Good day, %1SN here.', 'Guten Tag, hier ist %1SN.');
+-- The speech bubble above a sim who talks.
+INSERT INTO Text VALUES (3968, '_MEASURE_Talk_SYMBOL_+0', '...', '...');
 -- The game speed's message and its variants (speed × 100: 25 → 1 … 800 → 6; slow motion 0),
 -- the quick savegame's name and notice, and the refusal of a client's speed (3980-3989).
 INSERT INTO Text VALUES (3980, '_GAMESPEED_SUB_+0', 'slow motion', 'Zeitlupe');

@@ -6,6 +6,7 @@
 // in the measure's clean-up, icons, highlights and flags) is changed only where every peer changes
 // it alike.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -182,10 +183,44 @@ std::vector<int>* SymbolsOf(playcore::cl_AliasDataHolder* holder, bool make) {
   return &lists.back().second;
 }
 
+// The symbols scripts keyed by a name for their running measure. A symbol is shown only on the
+// peer whose player it concerns, and its identifier is a counter of this process: kept in the
+// measure's saved data, it would make peers save different worlds. So the keys live here, held
+// by the process beside the measure, never in the world.
+struct st_KeyedSymbol {
+  cl_WeakPointer<playcore::cl_Measure> m_wpMeasure;
+  std::string m_Key;
+  int m_ID = -1;
+};
+
+std::vector<st_KeyedSymbol>& KeyedSymbols() {
+  static std::vector<st_KeyedSymbol> symbols;
+  return symbols;
+}
+
+// The symbol of `measure` under `key` becomes `id`.
+void KeepSymbol(playcore::cl_Measure& measure, char const* key, int id) {
+  auto& symbols = KeyedSymbols();
+  std::erase_if(symbols, [&](st_KeyedSymbol const& entry) {
+    return !entry.m_wpMeasure || (entry.m_wpMeasure.Get() == &measure && entry.m_Key == key);
+  });
+  symbols.push_back({&measure, key, id});
+}
+
+// The identifier of the symbol `measure` keeps under `key`; false when it keeps none.
+bool KeptSymbol(playcore::cl_Measure& measure, char const* key, int& id) {
+  for (st_KeyedSymbol const& entry : KeyedSymbols()) {
+    if (entry.m_wpMeasure.Get() != &measure || entry.m_Key != key) continue;
+    id = entry.m_ID;
+    return true;
+  }
+  return false;
+}
+
 // ShowOverheadSymbol(alias Object, bool FixedTime, bool Force, string Key, string Label, args
 // ...): true whenever the object exists, shown or not (a symbol about another player's object
 // is not shown unless forced). A shown one is noted: with FixedTime in the script's list, under
-// Key in the running measure's data.
+// Key for the running measure.
 void ShowOverheadSymbol(cl_Call& call) {
   auto* object = call.Get<cl_OrvelObject>(1);
   bool const fixedTime = call.GetBool(2);
@@ -198,13 +233,13 @@ void ShowOverheadSymbol(cl_Call& call) {
       if (std::vector<int>* list = SymbolsOf(call.GetDataHolder(), true)) list->push_back(id);
     }
     char const* key = call.GetString(4, "");
-    if (measure && *key) measure->SetDataFloat(key, static_cast<float>(id));
+    if (measure && *key) KeepSymbol(*measure, key, id);
   }
   call.PushBool(true);
 }
 
 // ShowOverheadMeasureSymbol(alias Object, string Key): the running measure's icon above the
-// object, forced; its identifier under Key in the measure's data.
+// object, forced; its identifier under Key for the measure.
 void ShowOverheadMeasureSymbol(cl_Call& call) {
   auto* object = call.Get<cl_OrvelObject>(1);
   playcore::cl_Measure* measure = call.GetMeasure();
@@ -219,17 +254,16 @@ void ShowOverheadMeasureSymbol(cl_Call& call) {
   int const id = cl_OrvelWorld::ShowOverheadSymbol(measure, object, 0, label.GetBuffer(), true,
                                                    false, true, none, none, none, none, none);
   if (id < 0) return call.PushBool(false);
-  measure->SetDataFloat(call.GetString(2), static_cast<float>(id));
+  KeepSymbol(*measure, call.GetString(2, ""), id);
   call.PushBool(true);
 }
 
-// RemoveOverheadSymbol([string Key]): the symbol whose identifier the running measure keeps
-// under Key.
+// RemoveOverheadSymbol([string Key]): the symbol the running measure keeps under Key.
 void RemoveOverheadSymbol(cl_Call& call) {
   playcore::cl_Measure* measure = call.GetMeasure();
-  float id = 0.0f;
-  if (!measure || !measure->GetDataFloat(call.GetString(1, ""), id)) return call.PushBool(false);
-  call.PushBool(cl_OrvelWorld::RemoveOverheadSymbol(static_cast<int>(id)));
+  int id = -1;
+  if (!measure || !KeptSymbol(*measure, call.GetString(1, ""), id)) return call.PushBool(false);
+  call.PushBool(cl_OrvelWorld::RemoveOverheadSymbol(id));
 }
 
 // RemoveOverheadSymbols(): every symbol of the script's list; the list is emptied. True.

@@ -3,14 +3,24 @@
 // display) with the sound system double; and the data pack's measure "Talk".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "SampleScriptFixture.h"
 #include "SoundSystemDouble.h"
+#include "drawcore/Camera3D.h"
+#include "drawcore/Renderer3D.h"
+#include "drawcore/Scene3D.h"
+#include "orvelgameobjects/CharacterModel.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
+#include "orvelgameobjects/Room.h"
+#include "orvelgameobjects/RoomLoadWorkerThread.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/Animation.h"
 #include "playcore/Measure.h"
 #include "playcore/MusicGameModule.h"
 #include "playcore/Position.h"
+#include "renderer/Testing.h"
 
 namespace presentationscriptfunctionstest {
 namespace {
@@ -179,6 +189,137 @@ TEST_F(PresentationScriptFunctions, SoundsMusicParticlesAndModelsOfThisPeer) {
     logged = logged ||
              std::string(record.m_Text).find("Error while trying to attach") != std::string::npos;
   EXPECT_EQ(LuaText("hat") == "false", logged);
+}
+
+// A peer with a display: the stand-in renderer, its main camera, and a world that makes the
+// models and scenes of its objects.
+class PresentationOnScreen : public SampleScriptTest {
+ protected:
+  void SetUp() override {
+    SampleScriptTest::SetUp();
+    for (char const* folder : {"buildings", "characters", "objects", "Editor"}) {
+      std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder,
+                            m_User / folder, std::filesystem::copy_options::recursive);
+    }
+    ASSERT_TRUE(StartRenderer());
+    m_spCamera = m_pRenderer->CreateCamera();
+    ASSERT_TRUE(m_spCamera && yarvo::kernel::cl_Core::GetInstance()->RegisterNode(
+                                  *m_spCamera, "\\Renderer\\MainCam"));
+  }
+  void TearDown() override {
+    EndSample();
+    // Looking into a room leaves the loading worker running.
+    EXPECT_TRUE(cl_RoomLoadWorkerThread::Shutdown());
+    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Renderer\\MainCam")) core->UnregisterNode("\\Renderer\\MainCam");
+    m_spCamera = nullptr;
+    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
+    if (m_pRenderer) {
+      core->UnregisterNode(*m_pRenderer);
+      yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
+      m_pRenderer = nullptr;
+    }
+    SampleScriptTest::TearDown();
+  }
+  bool StartOnScreen() {
+    GameScripts();
+    m_pGame = &MakeLocalGame(m_spController);
+    m_pWorld = StartSampleCampaign({.m_Seed = 17});
+    if (!m_pWorld) return false;
+    MakeContext();
+    return m_pSim != nullptr;
+  }
+  // The pose of the expression `name` on the model; null when it shows none.
+  static st_FacialExpressionPose const* Pose(cl_CharacterModel& model, char const* name) {
+    st_FacialExpression const* expression =
+        cl_CharacterModelFactory::GetInstance()->GetFacialExpression(name);
+    for (auto const& pose : model.GetExpressionPoses())
+      if (pose && expression && pose->m_pExpression == expression) return pose.get();
+    return nullptr;
+  }
+
+  cl_SmartPointer<yarvo::drawcore::i_Camera3D> m_spCamera;
+};
+
+TEST_F(PresentationOnScreen, AParticleStartsOnlyInTheSceneTheCameraShows) {
+  namespace testing = yarvo::platform::renderer::testing;
+  constexpr int kTavern = 7;  // the sample's tavern, whose main room has a scene of its own
+  ASSERT_TRUE(StartOnScreen());
+  Turn();
+  auto* terrain = yarvo::DynamicCast<cl_Terrain>(m_pWorld->GetTerrain());
+  ASSERT_TRUE(terrain && terrain->GetScene());
+  cl_SmartPointer<yarvo::playcore::cl_Position> spot = new yarvo::playcore::cl_Position();
+  spot->SetPosition(m_pSim->GetPosition());
+  spot->SetMoveAreaID(m_pWorld->GetTerrainID());
+  Name("Spot", spot);
+  auto started = [] {
+    int count = 0;
+    for (testing::st_Call const& call : testing::Calls())
+      count += call.m_Kind == testing::EN_CALL_START_PARTICLE ? 1 : 0;
+    return count;
+  };
+
+  // The camera shows the open country: the effect starts there once, with its scale and time.
+  m_spCamera->SetScene(terrain->GetScene());
+  testing::ClearCalls();
+  RunLua("outdoors = StartSingleShotParticle('particles/smoke.nif', 'Spot', 2, 5)", false);
+  EXPECT_EQ(LuaText("outdoors"), "true");
+  ASSERT_EQ(started(), 1);
+  for (testing::st_Call const& call : testing::Calls()) {
+    if (call.m_Kind != testing::EN_CALL_START_PARTICLE) continue;
+    EXPECT_EQ(call.m_Name, "particles/smoke.nif");
+    ASSERT_EQ(call.m_Args.size(), 7u);
+    EXPECT_EQ(call.m_Args[3], 2.0);  // scale
+    EXPECT_EQ(call.m_Args[4], 5.0);  // duration
+  }
+
+  // The camera looks into the tavern's room: the effect outdoors is not shown.
+  cl_Building* tavern = nullptr;
+  for (cl_Building* building : Objects<cl_Building>())
+    if (!tavern && building->GetProto() == kTavern) tavern = building;
+  ASSERT_NE(tavern, nullptr);
+  cl_Room* taproom = tavern->GetMainRoom();
+  ASSERT_TRUE(taproom && tavern->Enter(nullptr));
+  ASSERT_NE(taproom->GetScene(), nullptr);
+  m_spCamera->SetScene(taproom->GetScene());
+  testing::ClearCalls();
+  RunLua("inside = StartSingleShotParticle('particles/smoke.nif', 'Spot')", false);
+  EXPECT_EQ(LuaText("inside"), "false");
+  EXPECT_EQ(started(), 0);
+  tavern->Exit();
+}
+
+TEST_F(PresentationOnScreen, ExpressionsFadeByTheirKindAndAnEmoteStopsInAFifthOfASecond) {
+  ASSERT_TRUE(StartOnScreen());
+  cl_CharacterModel* model = m_pSim->GetCharModel();
+  ASSERT_NE(model, nullptr);
+  struct {
+    char const* code;
+    char const* name;
+    en_Expression_Fade fade;
+    float time;
+  } const cases[] = {
+      {"FadeInFE('Sim', 'smile', 0.8, 0.5, 0)", "smile", EN_EXPRESSION_FADE_TO, 0.5f},
+      {"PlayFE('Sim', 'sad', 0.6, 1.5, 0)", "sad", EN_EXPRESSION_FADE_RISE_HOLD_FALL, 1.5f},
+      {"FadeOutFE('Sim', 'smile', 0.25, 0)", "smile", EN_EXPRESSION_FADE_OUT, 0.25f},
+  };
+  for (auto const& c : cases) {
+    RunLua(c.code);
+    st_FacialExpressionPose const* pose = Pose(*model, c.name);
+    ASSERT_NE(pose, nullptr) << c.code;
+    EXPECT_EQ(pose->m_Fade, c.fade) << c.code;
+    EXPECT_FLOAT_EQ(pose->m_FadeTime, c.time) << c.code;
+    EXPECT_EQ(pose->m_Channel, 0) << c.code;
+  }
+  // Stopping the emote fades the emote channel out over 0.2 s and leaves the mood alone.
+  RunLua("StartEmote('Sim', 'TALK') FadeInFE('Sim', 'eyes_left', 1, 1, 1) StopEmote('Sim')");
+  st_FacialExpressionPose const* eyes = Pose(*model, "eyes_left");
+  ASSERT_NE(eyes, nullptr);
+  EXPECT_EQ(eyes->m_Fade, EN_EXPRESSION_FADE_OUT);
+  EXPECT_FLOAT_EQ(eyes->m_FadeTime, 0.2f);
+  ASSERT_NE(Pose(*model, "sad"), nullptr);
+  EXPECT_EQ(Pose(*model, "sad")->m_Fade, EN_EXPRESSION_FADE_RISE_HOLD_FALL);
+  EXPECT_EQ(ScriptErrors(), "");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The data pack's measure "Talk" ("Measures/ms_Talk.lua") and the sample campaign's quest, run on
 // the sample world and ordered inside the simulation step: the player's character and the
-// computer's sim talk to each other, greeting each other without waiting, and the player's
-// character takes up the quest "FindTheRing". They run without a
-// script error or a refused call, and two worlds of one seed save the same bytes though each peer
-// has its own local player, who alone sees the dialogue lines.
+// computer's sim talk to each other, each greeting the other with a line that waits for the
+// player (so each talk's measure waits, on every peer), and the player's character takes up the
+// quest "FindTheRing". They run without a script error or a refused call, and two worlds of one
+// seed save the same bytes, while the talks wait and afterwards, though each peer has its own
+// local player, who alone sees the dialogue lines and the speech bubble of their own talker.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,9 @@ using namespace samplescript;
 
 constexpr int32_t kOrderKey = 76;
 constexpr int kTurns = 80;
+constexpr int kOrderTurn = 5;
+// A second after the order: both talks greet and wait.
+constexpr int kWaitingTurn = 15;
 
 // The orders, given inside the simulation step as a key command every peer executes.
 class cl_Orders : public yarvo::playcore::cl_GameModule {
@@ -59,14 +63,16 @@ class cl_Orders : public yarvo::playcore::cl_GameModule {
 };
 
 struct st_Run {
+  datapackday::t_Bytes waitingSave;  // while the talks wait
   datapackday::t_Bytes save;
   std::string errors;
   std::string refusals;
   int started = 0;
   bool quest = false;
-  bool playerWaits = false;  // the player's talk waits for the player's answer
-  bool otherWaits = true;
-  int dialogs = 0;  // dialogue lines this peer's HUD was given
+  bool playerWaits = false;  // the talk's measure waits for the player's answer
+  bool otherWaits = false;
+  int bubbles = -1;  // speech bubbles this peer showed, less those it took down, while they wait
+  int dialogs = 0;   // dialogue lines this peer's HUD was given
   std::string title;
 };
 
@@ -82,13 +88,23 @@ class TalkScriptCallers : public SampleScriptTest {
     cl_SmartPointer<cl_Orders> orders = new cl_Orders(*m_pWorld, *m_pSim, *m_pOther);
     m_pGame->AttachModule("GeneralInputCtrl", *orders);
     for (int turn = 0; turn < kTurns; ++turn) {
-      if (turn == 5) PressRemoteKey(kOrderKey);
+      if (turn == kOrderTurn) PressRemoteKey(kOrderKey);
       Turn();
+      if (turn != kWaitingTurn) continue;
+      run.playerWaits = orders->m_spPlayerTalk && orders->m_spPlayerTalk->IsWaitingForSelection();
+      run.otherWaits = orders->m_spOtherTalk && orders->m_spOtherTalk->IsWaitingForSelection();
+      run.bubbles = 0;
+      for (auto const& event : hud->m_Events) {
+        if (event->m_Type != cl_HUDGameEvent::EN_TYPE_OVERHEADSYMBOL) continue;
+        int const mode = event->GetValueInt("Mode");
+        run.bubbles += mode == 0 ? 1 : mode == 1 ? -1 : 0;
+      }
+      m_pWorld->SetLocalPlayerDynastyId(local);
+      run.waitingSave = MaskedSave();
+      if (otherLocal) m_pWorld->SetLocalPlayerDynastyId(m_pOther->GetDynastyId());
     }
     run.started = orders->m_Started;
     run.quest = orders->m_bQuest;
-    run.playerWaits = orders->m_spPlayerTalk && orders->m_spPlayerTalk->IsWaitingForSelection();
-    run.otherWaits = orders->m_spOtherTalk && orders->m_spOtherTalk->IsWaitingForSelection();
     for (auto const& event : hud->m_Events)
       run.dialogs += event->m_Type == cl_HUDGameEvent::EN_TYPE_DIALOG ? 1 : 0;
     for (auto const& quest : m_pWorld->GetQuestSystem()->GetRunningQuestList())
@@ -113,11 +129,18 @@ TEST_F(TalkScriptCallers, TalksAndTheQuestSaveAlikeWhateverThePeersLocalPlayer) 
   EXPECT_EQ(second.refusals, "");
   EXPECT_EQ(first.started, 2);
   EXPECT_TRUE(first.quest);
-  // Neither greeting holds its talk up.
-  EXPECT_FALSE(first.playerWaits);
-  EXPECT_FALSE(first.otherWaits);
+  // Both greetings wait for the player's answer on both peers; each peer shows the bubble of
+  // its own player's talker only.
+  for (st_Run const* run : {&first, &second}) {
+    EXPECT_TRUE(run->playerWaits);
+    EXPECT_TRUE(run->otherWaits);
+    EXPECT_EQ(run->bubbles, 1);
+  }
   EXPECT_GT(first.dialogs, 0);
   EXPECT_EQ(second.title, first.title);
+  ASSERT_FALSE(first.waitingSave.empty());
+  EXPECT_TRUE(first.waitingSave == second.waitingSave)
+      << datapackday::FirstDifference(first.waitingSave, second.waitingSave);
   ASSERT_FALSE(first.save.empty());
   EXPECT_TRUE(first.save == second.save) << datapackday::FirstDifference(first.save, second.save);
 }

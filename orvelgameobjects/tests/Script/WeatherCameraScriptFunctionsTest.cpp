@@ -97,6 +97,39 @@ TEST_F(WeatherScriptFunctions, TheWeatherScriptsSetReadAndSwitchTheTerrainsWeath
   EXPECT_EQ(ScriptErrors(), "");
 }
 
+// A whole game day of the sample world: fine in the morning, rain from noon, switched by a
+// script of a game object, and past midnight, where the new day starts the rain again and the
+// old rain fades out. Both data-pack weathers run throughout without a script error.
+class WeatherScriptDay : public WeatherScriptFunctions {};
+
+TEST_F(WeatherScriptDay, TheDataPackWeathersRunThroughAWholeDay) {
+  constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
+  constexpr int kNoon = 12;
+  ASSERT_TRUE(StartSample());
+  cl_Terrain* terrain = Terrain();
+  ASSERT_TRUE(terrain && terrain->GetWeathers().size() == 1u);
+  for (int i = 0; i < 24 * kTurnsPerHour && m_pWorld->Hour() != kNoon; ++i) Turn();
+  ASSERT_EQ(m_pWorld->Hour(), kNoon);
+  int const day = m_pWorld->Round();
+  RunLua("Weather_SetWeather('Rain', 10)");
+  ASSERT_EQ(terrain->GetWeathers().size(), 2u);
+  // On to the next day, and an hour into it.
+  int turns = 0;
+  for (; turns < 25 * kTurnsPerHour && m_pWorld->Round() == day; ++turns) Turn();
+  ASSERT_EQ(m_pWorld->Round(), day + 1) << "after " << turns << " turns";
+  for (int i = 0; i < kTurnsPerHour; ++i) Turn();
+
+  EXPECT_EQ(ScriptErrors(), "");
+  ASSERT_EQ(terrain->GetWeathers().size(), 1u) << "the old rain and the fine weather are gone";
+  cl_Weather const& rain = *terrain->GetWeathers().front();
+  EXPECT_STREQ(rain.GetWeatherName().GetBuffer(), "Rain");
+  EXPECT_EQ(rain.GetState(), cl_Weather::EN_STATE_STEADY);
+  EXPECT_TRUE(rain.GetChannel(0).m_bActive) << "the rain's loop";
+  EXPECT_TRUE(rain.GetChannel(1).m_bActive) << "the wind's loop";
+  for (auto [index, value] : {std::pair{0, 0.8f}, {1, 1.0f}, {2, 0.8f}, {3, 0.6f}})
+    EXPECT_FLOAT_EQ(terrain->GetWeatherValue(index), value) << index;
+}
+
 TEST(CameraAngles, WrapIntoOneTurn) {
   struct st_Case {
     float in, out;
