@@ -121,6 +121,8 @@ bool MakeTown(benchmark::State& state, st_Town& out) {
   cl_OrvelWorld& world = *out.world;
   world.SetRenderable(false);
   world.SetRandomSeed(7);
+  // The path finder, which tells the walkable ground.
+  world.InitPhysicsData();
   out.town = world.GetSettlementCount() > 0 ? world.GetSettlement(0) : nullptr;
   kernel::cl_CoreNode* buildings = out.town ? out.town->GetBuildings() : nullptr;
   std::vector<cl_Building*> originals;

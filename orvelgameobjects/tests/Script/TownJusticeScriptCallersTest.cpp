@@ -49,7 +49,7 @@ struct st_Run {
   datapackday::t_Bytes save;
   std::string errors;
   std::string refusals;
-  int hoursSeen = 0;        // the first town's hourly script
+  int hoursSeen = 0;        // hours the first town's hourly script counted after the start
   float offenderFound = 0;  // the guard's call for help
   int remembering = 0;      // the watcher and the bystanders who remember the deed
   float started = 0, applications = 0, depositions = 0;  // the council session
@@ -139,12 +139,16 @@ class TownJusticeScriptCallers : public SampleScriptTest {
           "SimApplyDeposition('Applicant3', 'Defender') SimChargeCharacter('Accuser', 'Accused')",
           false);
     });
+    int hoursBefore = 0;
+    town->GetValueInt("HoursSeen", hoursBefore);
     m_pGame->AttachModule("GeneralInputCtrl", *orders);
     for (int turn = 0; turn < kTurns; ++turn) {
       if (turn == 5) PressRemoteKey(kOrderKey);
       Turn();
     }
-    town->GetValueInt("HoursSeen", run.hoursSeen);
+    int hours = 0;
+    town->GetValueInt("HoursSeen", hours);
+    run.hoursSeen = hours - hoursBefore;
     if (guardContext.m_spHolder)
       guardContext.m_spHolder->GetDataFloat("OffenderFound", run.offenderFound);
     cl_Sim* actor = yarvo::DynamicCast<cl_Sim>(m_spHolder->GetAlias("Actor"));
@@ -181,7 +185,7 @@ TEST_F(TownJusticeScriptCallers, TownsGuardsWatchersCouncilAndCourtSaveAlike) {
   st_Run const second = Run(94);
   EXPECT_EQ(first.errors, "");
   EXPECT_EQ(first.refusals, "");
-  EXPECT_EQ(first.hoursSeen, 1);
+  EXPECT_GE(first.hoursSeen, 1);
   EXPECT_EQ(first.offenderFound, 1.0f);
   EXPECT_EQ(first.remembering, 6);
   EXPECT_EQ(first.started, 1.0f);

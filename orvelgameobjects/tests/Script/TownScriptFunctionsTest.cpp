@@ -7,6 +7,8 @@
 
 #include "SampleScriptFixture.h"
 #include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/SettlementSchedule.h"
@@ -230,13 +232,13 @@ TEST_F(TownScriptFunctions, ServantsSellersAndCrowdedPlaces) {
       Eval("CityGetServant('Settlement', " + std::to_string(ofFive.size()) + ", 5, 'Beyond')"),
       "false");
 
-  // The seller: an item the town has for sale, with the price this buyer pays.
-  int item = -1, price = 0;
-  cl_OrvelObject* seller = nullptr;
-  for (int candidate = 1; candidate < 200 && !seller; ++candidate) {
-    seller = m_pTown->GetSeller(m_pSim, candidate, 1, price);
-    if (seller) item = candidate;
-  }
+  // The seller: the town's market given goods of item 3, with the price this buyer pays.
+  int const item = 3;
+  cl_Market* market = m_pTown->GetLocalMarket();
+  ASSERT_TRUE(market && market->GetInventory(INVENTORY_STD));
+  market->GetInventory(INVENTORY_STD)->AddItems(item, 5, 0.0f);
+  int price = 0;
+  cl_OrvelObject* seller = m_pTown->GetSeller(m_pSim, item, 1, price);
   ASSERT_NE(seller, nullptr) << "the sample town sells nothing";
   std::string const args = std::to_string(item) + ", 1, 'Seller')";
   EXPECT_EQ(Eval("CityGetSeller('Settlement', 'Sim', " + args), std::to_string(price));
