@@ -202,9 +202,9 @@ struct st_Checks {
 
     // At night the place is 12, over water too; a change of day and night after more than 15 s
     // of play chooses 0.1 s later.
-    music.RenderFrame(0.0f, 1.5f);
-    music.SelectMusic();
-    for (int i = 0; i < 12; ++i) music.RenderFrame(0.0f, 1.5f);
+    // (The indoor commands asked for a choice: it comes 15 s on, then plays for 21 s.)
+    for (int i = 0; i < 24; ++i) music.RenderFrame(0.0f, 1.5f);
+    EXPECT_EQ(music.GetCountdown(), -1.0f);
     ASSERT_GT(music.GetPlayTime(), 15.0f);
     SetHour(1);
     ASSERT_TRUE(m_pWorld->IsNight());

@@ -114,6 +114,7 @@ TEST_F(SpeechCtrlTest, AVoiceLineMadeAsAnEffectBecomesA3DSample) {
 }
 
 TEST_F(SpeechCtrlTest, AFastGameSilencesDialogueOnceAndRefusesNewLines) {
+  m_spGame->SetValueString("SessionType", "LOCALHOST");
   m_spGame->AttachModule("SimulationController", "cl_SimulationController");
   int const id = m_spSpeech->AddDialogSample(m_spSpeaker, "line.wav");
   ASSERT_TRUE(m_spSpeech->PlayNextDialogSample(id, true, true, 0));

@@ -188,7 +188,9 @@ int cl_OrvelSpeechCtrl::AddDialogSample(playcore::cl_SimObject* speaker, char co
 bool cl_OrvelSpeechCtrl::PlayNextDialogSample(int id, bool voice, bool fromStart, int offsetMs) {
   if (m_FastMode || IsSamplePlaying(id)) return false;
   auto const fileEntry = m_DialogFiles.find(id);
-  std::string const file = fileEntry == m_DialogFiles.end() ? std::string() : fileEntry->second;
+  // An identifier never added plays nothing and is not worth a line in the log.
+  if (fileEntry == m_DialogFiles.end()) return false;
+  std::string const file = fileEntry->second;
   if (i_Sample* existing = GetDialogSample(id); existing && existing->GetLengthMs() <= offsetMs)
     return false;
   if (!m_spSoundEngine) return false;
