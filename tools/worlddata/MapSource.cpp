@@ -337,6 +337,12 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
   });
 }
 
+namespace {
+constexpr int kHutsPerRow = 6;
+constexpr float kHutPitch = 350.0f;     // between huts of a row and between rows
+constexpr float kFirstHutRow = 850.0f;  // from the town's middle
+}  // namespace
+
 st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int hutProto) {
   st_Map tiled = map;
   tiled.settlements.clear();
@@ -362,12 +368,19 @@ st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int 
         for (st_Point& p : area) shift(p);
       for (st_Point& p : town.wall) shift(p);
       for (st_Building& b : town.buildings) shift(b.at);
-      // The extra worker houses in rows beside the town's middle, 250 units apart.
+      // The extra worker houses in rows of six across the town's middle, the first row on its +z
+      // side, the next on its -z side, each further pair one row further out. A hut is 300 wide
+      // and 200 deep with its door on its +z side: 350 apart, huts leave a lane between them,
+      // and 850 out, a row stays clear of the buildings round the middle and of their doors (the
+      // sample's tavern reaches 650 from its town's middle, its door 675). A hut standing on a
+      // door would shut whoever is inside in.
       for (int h = 0; h < (post ? 0 : extraHuts); ++h) {
+        int const row = h / kHutsPerRow;
+        float const side = row % 2 == 0 ? 1.0f : -1.0f;
         st_Building hut;
         hut.proto = hutProto;
-        hut.at = {town.at.x - 600.0f + static_cast<float>(h % 6) * 250.0f,
-                  town.at.z + 700.0f + static_cast<float>(h / 6) * 250.0f};
+        hut.at = {town.at.x + (static_cast<float>(h % kHutsPerRow) - 2.5f) * kHutPitch,
+                  town.at.z + side * (kFirstHutRow + static_cast<float>(row / 2) * kHutPitch)};
         town.buildings.push_back(hut);
       }
       tiled.settlements.push_back(std::move(town));

@@ -1,10 +1,10 @@
 // The sample campaign's computer dynasties left to their plan trees for ten game days, headless:
 // the data pack's plans start measures on the dynasties' people (each plan notes what it did in
-// the log), buy or raise workshops and hire for them, and gather squads that walk to the
-// dynasty's buildings. Each dynasty ends with more than the one workshop its labour planner buys
-// in the first hour; a squad forms and acts; and a second run of the same seed saves the same
-// bytes. The run prints a table of each computer dynasty's money, members, buildings, their
-// levels and workers at every day's end.
+// the log), buy or raise workshops, buy a title where its workshop limit stops the dynasty, hire,
+// and gather squads that walk to the dynasty's buildings. Each dynasty ends with more than the one
+// workshop its labour planner buys in the first hour; a squad forms and acts; and a second run of
+// the same seed saves the same bytes. The run prints a table of each computer dynasty's money,
+// members, buildings, their levels and workers at every day's end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -207,6 +207,8 @@ TEST_F(SampleComputerPlans, TheComputerDynastiesActThroughTheirPlansForTenDaysAn
     SCOPED_TRACE(dynasty.id);
     ASSERT_EQ(dynasty.days.size(), static_cast<size_t>(kDays));
     EXPECT_GT(dynasty.deeds.count("Visit starts MoveTo"), 0u) << "the family's visits";
+    // One workshop is all a starting title allows: the dynasty expands by rising a rank.
+    EXPECT_GT(dynasty.deeds.count("Expand starts BuyNobilityTitle"), 0u);
     // The labour planner buys one workshop beside the home in the first hour; the plans add a
     // building, a level or a worker.
     st_Day const& last = dynasty.days.back();

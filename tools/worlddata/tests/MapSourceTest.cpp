@@ -2,6 +2,7 @@
 // the terrain drawn from its shapes, and the tiling of its towns.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,20 @@ TEST(MapSource, TilingRepeatsTheTownsAndKeepsThePostSingle) {
   EXPECT_EQ(last.buildings[1].at.x, 1010.0f);
   EXPECT_EQ(last.buildings[4].proto, 1);
   EXPECT_EQ(tiled.settlements[1].buildings.size(), 1u);
+  // Huts (300 by 200, the door on the +z side) leave a lane between them and stand clear of the
+  // buildings round the town's middle and their doors.
+  st_Map const crowded = TileMap(map, 1, 1000.0f, 14, 1);
+  std::vector<st_Point> huts;
+  for (st_Building const& b : crowded.settlements[0].buildings)
+    if (b.proto == 1) huts.push_back(b.at);
+  ASSERT_EQ(huts.size(), 14u);
+  for (size_t i = 0; i < huts.size(); ++i) {
+    EXPECT_GE(std::abs(huts[i].z), 850.0f) << i;
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_TRUE(std::abs(huts[i].x - huts[j].x) >= 350.0f ||
+                  std::abs(huts[i].z - huts[j].z) >= 350.0f)
+          << i << " and " << j;
+  }
   // The countryside's elements come with every copy, moved with it.
   ASSERT_EQ(tiled.terrainDecorations.size(), 8u);
   EXPECT_EQ(tiled.terrainDecorations[7].model, 4302);

@@ -1,6 +1,8 @@
 -- Expand: a computer dynasty with money to spare buys the workshop its labour planner would
--- choose, its head signing, while its standing allows one more; otherwise one of its workshops
--- rises to the next level. A reserve stays for wages and upkeep.
+-- choose, its head signing, while its standing allows one more; where its title's workshop limit
+-- stops it, the head buys the next title; otherwise one of its workshops rises to the next level.
+-- A reserve stays for wages and upkeep.
+Include("Library/ai.lua")
 
 local kReserve = 5000
 local kWorkshopClass = 2
@@ -29,6 +31,20 @@ local function Buy()
   return true
 end
 
+-- A dynasty at its title's workshop limit rises a rank: its head runs the title's purchase,
+-- which the dynasty pays at the table's price.
+local function RiseInRank()
+  if CanBuildWorkshop("dynasty") or not DynastyGetMember("dynasty", 0, "Head") or
+     GetNobilityTitle("Head", true) then
+    return false
+  end
+  local price = GetDatabaseValue("NobilityTitle", GetNobilityTitle("Head") + 1, "price")
+  if price == "" or GetMoney("dynasty") - price < kReserve then
+    return false
+  end
+  return AIPlanStart("Expand", "Head", "Head", "BuyNobilityTitle")
+end
+
 -- A workshop at its first level, not yet rising, rises to the next; the dynasty pays the
 -- difference of the two prices.
 local function LevelUp()
@@ -49,5 +65,5 @@ local function LevelUp()
 end
 
 function Execute()
-  return Buy() or LevelUp()
+  return Buy() or RiseInRank() or LevelUp()
 end
