@@ -215,14 +215,24 @@ TEST_F(ProgramTest, KeysDriveTheRunningGame) {
   EXPECT_GT(savedAfter, 0.5f);
 
   // The newest quick save starts a game again on its own clock (a new game would start at 0).
+  // A second start in this process, as the next test's would be: the first one's shut-down took
+  // down the file system and emptied the class registry.
+  for (yarvo::st_ObjectCreateStruct* cs : m_Registered)
+    if (!yarvo::cl_ClassRegistrar::IsRegistered(cs->m_ClassName)) cs->Register();
+  yarvo::shellkit::testing::ResetFrame();
+  yarvo::services::cl_FileSystem::DestroyInstance();
+  ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+      ORVELII_DATA_PACK_DIR, m_User.c_str(), ORVELII_DATA_PACK_DIR));
   float loadedAt = -1.0f;
-  Run("Load=quicksave_0000.wld Days=100", [&](cl_OrvelIIGame& game, int) {
+  int turns = 0;
+  int const code = Run("Load=quicksave_0000.wld Days=100", [&](cl_OrvelIIGame& game, int) {
+    ++turns;
     if (loadedAt < 0.0f && World()) {
       loadedAt = World()->GetTimeIndex();
       game.SendCustomMessage("Game", "quit");
     }
   });
-  EXPECT_GE(loadedAt, savedAfter);
+  EXPECT_GE(loadedAt, savedAfter) << "code " << code << " turns " << turns;
 }
 
 }  // namespace

@@ -115,12 +115,14 @@ TEST_F(GameLockstepTest, ARemoteKeyFromAClientReachesEveryPeersInputControllerWi
 
   for (int turn = 0; turn < 5; ++turn) hub.Turn(0.1f);
   hub.Enter(1);
-  EXPECT_EQ(hub.Controller(1).ProcessCommand(static_cast<cl_Command&>(*Key(7))), COMMAND_CONSUMED);
+  // The first value names the pressing player's dynasty, which the host checks: this client plays
+  // none, so its key names none (0).
+  EXPECT_EQ(hub.Controller(1).ProcessCommand(static_cast<cl_Command&>(*Key(0))), COMMAND_CONSUMED);
   for (int turn = 0; turn < 20; ++turn) hub.Turn(0.1f);
   int const client = hub.PeerOf(0, 1).GetPeerID();
   for (int id = 0; id < 2; ++id) {
     ASSERT_EQ(inputs[id]->m_Keys.size(), 1u) << "peer " << id;
-    EXPECT_EQ(inputs[id]->m_Keys[0].first, 7) << "peer " << id;
+    EXPECT_EQ(inputs[id]->m_Keys[0].first, 0) << "peer " << id;
     EXPECT_EQ(inputs[id]->m_Keys[0].sender, client) << "peer " << id;
   }
   m_GameNode.Unregister();
