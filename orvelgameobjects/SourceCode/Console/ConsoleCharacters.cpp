@@ -268,6 +268,9 @@ bool cl_OrvelConsole::Impact(kernel::cl_CoreNode const& args, bool dynasty) {
     impactID = playcore::lookup::impact::Name2ID(name.GetBuffer() ? name.GetBuffer() : "");
     if (impactID == -1 && !args.GetValueInt("0", impactID)) return false;
     adding = true;
+  } else if (args.GetValueInt("0", impactID)) {
+    // A number typed as the impact is read as one, not as a name.
+    adding = true;
   }
   float value = 0.0f;
   float timer = 0.0f;

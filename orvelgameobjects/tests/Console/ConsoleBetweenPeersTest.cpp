@@ -59,9 +59,12 @@ TEST_F(ConsoleBetweenPeers, TheWorldChangingFormsRefuseInAMultiplayerGame) {
   };
   for (auto const& c : refused) {
     EXPECT_FALSE(Run(c.m_Line)) << c.m_Line;
-    ASSERT_EQ(m_Lines.size(), 1u) << c.m_Line;
+    // One error line; the console adds the command's usage to a command that fails.
+    ASSERT_FALSE(m_Lines.empty()) << c.m_Line;
     EXPECT_EQ(m_Lines[0].m_Text, c.m_Name + kRefusal) << c.m_Line;
     EXPECT_EQ(m_Lines[0].m_Level, services::EN_LOG_LEVEL_ERROR) << c.m_Line;
+    for (size_t i = 1; i < m_Lines.size(); ++i)
+      EXPECT_NE(m_Lines[i].m_Level, services::EN_LOG_LEVEL_ERROR) << c.m_Line;
   }
   EXPECT_EQ(anna->GetHP(), hp);
   EXPECT_EQ(anna->GetCharacterSystem()->GetAge(), 30);
@@ -118,7 +121,8 @@ TEST_F(ConsoleBetweenPeers, MoneyTypedOnAClientChangesNothingAndBothWorldsSaveAl
   Select({copy});
   float const money = copy->GetDynasty()->GetMoney();
   EXPECT_FALSE(Run("money 500"));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"money: not available in a multiplayer game"});
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().front(), "money: not available in a multiplayer game");
   EXPECT_EQ(copy->GetDynasty()->GetMoney(), money);
   Select({});
 

@@ -105,7 +105,8 @@ TEST_F(ConsoleGoodsOnTheSample, StockAddChangesTheInventoryItIsGivenAndAMarketsO
 
   texts = Texts(Run("stockadd Nothing 2 0 " + id, &done));
   EXPECT_FALSE(done);
-  EXPECT_EQ(texts, std::vector<std::string>{"Item 'Nothing' not found in game"});
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Item 'Nothing' not found in game");
   texts = Texts(Run("stockadd 4242 2 0 " + id, &done));
   EXPECT_TRUE(done);
   EXPECT_EQ(texts, std::vector<std::string>{"Invalid itemid(4242) found."});

@@ -9,6 +9,7 @@
 
 #include "ConsoleFixture.h"
 #include "ConsoleSampleFixture.h"
+#include "PuncherDouble.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
@@ -207,6 +208,106 @@ TEST_F(ConsoleWorldOnTheSample, OfficesOfTheTownNearestTheCamera) {
   ASSERT_EQ(listed(Texts(one)), tree->GetOffice(1, 0) ? 1 : 0);
   if (tree->GetOffice(1, 0)) {
     EXPECT_EQ(one.at(1).m_Colour, 0xFFA500u);
+  }
+}
+
+TEST_F(ConsoleWorldOnTheSample, BeamPlacesTheSelectedSimsAndUpdatesegPunchesAtTheFirst) {
+  ASSERT_TRUE(StartWithSelection(94));
+  services::cl_Vector3 const building = m_pBuilding->GetPosition();
+  SelectAll();
+  bool done = false;
+  Run("beam 1234.5 678", &done);
+  EXPECT_TRUE(done);
+  for (cl_Sim* sim : m_Citizens) {
+    EXPECT_FLOAT_EQ(sim->GetPosition().x, 1234.5f);
+    EXPECT_FLOAT_EQ(sim->GetPosition().z, 678.0f);
+  }
+  EXPECT_FLOAT_EQ(m_pBuilding->GetPosition().x, building.x) << "only sims are beamed";
+  EXPECT_FLOAT_EQ(m_pBuilding->GetPosition().z, building.z);
+
+  // A circle of 3 under the first selected object, cut into whatever lies there.
+  std::vector<puncherdouble::st_Punch>& punches =
+      puncherdouble::cl_TerrainCollisionPuncher::Calls();
+  punches.clear();
+  Run("updateseg", &done);
+  EXPECT_TRUE(done);
+  ASSERT_EQ(punches.size(), 1u);
+  EXPECT_TRUE(punches[0].m_bCircle);
+  EXPECT_EQ(punches[0].m_fRadius, 3.0f);
+  EXPECT_EQ(punches[0].m_Params, (st_PunchParams{-1, -1, 12, 12, 128, 4, false}));
+  EXPECT_EQ(punches[0].m_Flag, 0);
+  EXPECT_FLOAT_EQ(punches[0].m_Position.x, 1234.5f);
+  EXPECT_FLOAT_EQ(punches[0].m_Position.z, 678.0f);
+
+  m_spSelection->RemoveAllLinks();
+  punches.clear();
+  Run("updateseg", &done);
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(punches.empty());
+}
+
+TEST_F(ConsoleWorldOnTheSample, OfftakeGivesTheSimTheOfficeOrWhereThereIsNoneTakesItsOwn) {
+  ASSERT_TRUE(StartWithSelection(94));
+  services::cl_Vector3 camera;
+  m_pWorld->GetCameraPosition(camera);
+  cl_Settlement* town = m_pWorld->GetNearestSettlement(camera);
+  ASSERT_NE(town, nullptr);
+  cl_OfficeTree* tree = town->GetOfficeTree();
+  ASSERT_NE(tree, nullptr);
+  int level = 0;
+  int index = 0;
+  cl_Office* office = nullptr;
+  for (int l = 1; !office && l <= 9; ++l) {
+    for (int i = 0; !office && i < 10; ++i) {
+      office = tree->GetOffice(l, i);
+      level = l;
+      index = i;
+    }
+  }
+  ASSERT_NE(office, nullptr);
+  cl_Sim* sim = m_Citizens[0];
+  m_spSelection->RemoveAllLinks();
+  m_spSelection->AddLink(*sim);
+  std::string const place = std::to_string(level) + "/" + std::to_string(index);
+  EXPECT_EQ(Texts(Run("offtake " + std::to_string(level) + " " + std::to_string(index))),
+            std::vector<std::string>{"Succesfully take office " + place});
+  int settlement = 0;
+  int held = 0;
+  int heldIndex = 0;
+  sim->GetOffice(settlement, held, heldIndex);
+  EXPECT_EQ(held, level);
+  EXPECT_EQ(heldIndex, index);
+  EXPECT_EQ(office->GetHolderID(), sim->GetID());
+  EXPECT_EQ(Texts(Run("offtake " + std::to_string(level) + " " + std::to_string(index))),
+            std::vector<std::string>{"Unable to take the office " + place});
+
+  EXPECT_EQ(Texts(Run("offtake 9 99")), std::vector<std::string>{"Succesfully take office 9/99"});
+  sim->GetOffice(settlement, held, heldIndex);
+  EXPECT_EQ(held, -1);
+  EXPECT_NE(office->GetHolderID(), sim->GetID());
+}
+
+TEST_F(ConsoleWorldOnTheSample, MaxRaisesBuildingsToTheirTopAndBuildsTheirUpgrades) {
+  ASSERT_TRUE(StartWithSelection(94));
+  using t_Offered = kernel::cl_Array<cl_Building::st_UpgradeInfo const*>;
+  std::vector<cl_Building*> const buildings = Objects<cl_Building>();
+  m_spSelection->RemoveAllLinks();
+  bool topWithUpgrades = false;
+  for (cl_Building* building : buildings) {
+    m_spSelection->AddLink(*building);
+    t_Offered offered;
+    building->GetUpgradeList(offered);
+    topWithUpgrades |= building->GetLevelUpBuilding() == -1 && offered.GetSize() > 0;
+  }
+  ASSERT_TRUE(topWithUpgrades) << "the sample has a building at its top with upgrades for sale";
+  bool done = false;
+  Run("max", &done);
+  EXPECT_TRUE(done);
+  for (cl_Building* building : buildings) {
+    t_Offered offered;
+    building->GetUpgradeList(offered);
+    EXPECT_EQ(building->GetLevelUpBuilding(), -1) << building->GetID();
+    EXPECT_EQ(offered.GetSize(), 0) << building->GetID();
   }
 }
 
