@@ -290,32 +290,39 @@ bool cl_OrvelConsole::Impact(kernel::cl_CoreNode const& args, bool dynasty) {
     }
   }
 
+  // A relation's entries go through its dynasty, which keeps the timed ones counted down.
   struct st_Holder {
-    i_GLImpactHolder* m_pHolder;
+    i_GLImpactHolder const* m_pHolder;
     char const* m_Name;
+    i_GLImpactHolder* m_pOwn = nullptr;  // an object's or a dynasty's own entries
+    cl_Dynasty* m_pDynasty = nullptr;    // else the dynasty holding the relation
+    int m_Towards = 0;                   // and whom it is about
   };
   t_Targets targets;
   GetTargetObjects(args, nullptr, targets);
   for (cl_OrvelObject* object : OfClass<cl_OrvelObject>(targets)) {
     std::vector<st_Holder> holders;
     if (!dynasty) {
-      holders.push_back({&object->GetImpactHolder(), NameOf(object)});
+      holders.push_back({&object->GetImpactHolder(), NameOf(object), &object->GetImpactHolder()});
     } else {
       cl_Dynasty* own = object->GetDynasty();
       if (!own || own == target) continue;
       if (!target) {
-        holders.push_back({&own->GetImpactHolder(), NameOf(own)});
+        holders.push_back({&own->GetImpactHolder(), NameOf(own), &own->GetImpactHolder()});
       } else {
         if (t_DiplomaticInfo* towards = own->FindDiplomacy(target->GetID()))
-          holders.push_back({&towards->impacts, NameOf(own)});
+          holders.push_back({&towards->GetImpacts(), NameOf(own), nullptr, own, target->GetID()});
         if (t_DiplomaticInfo* back = target->FindDiplomacy(own->GetID()))
-          holders.push_back({&back->impacts, NameOf(own)});
+          holders.push_back({&back->GetImpacts(), NameOf(own), nullptr, target, own->GetID()});
       }
     }
     for (st_Holder const& holder : holders) {
       if (adding) {
-        holder.m_pHolder->AddImpact(
-            cl_GImpact(static_cast<uint32_t>(impactID), value, timer * 60.0f));
+        cl_GImpact const impact(static_cast<uint32_t>(impactID), value, timer * 60.0f);
+        if (holder.m_pOwn)
+          holder.m_pOwn->AddImpact(impact);
+        else
+          holder.m_pDynasty->AddDiplomacyImpact(holder.m_Towards, impact);
         continue;
       }
       log.LogMessage(kChannel, "Impact's for %s", holder.m_Name);

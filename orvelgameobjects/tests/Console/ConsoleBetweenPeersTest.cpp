@@ -112,7 +112,10 @@ TEST_F(ConsoleBetweenPeers, MoneyTypedOnAClientChangesNothingAndBothWorldsSaveAl
   cl_OrvelWorld* client = worldOf(1);
   ASSERT_NE(client, nullptr);
   EXPECT_FALSE(client->IsSinglePlayer());
-  for (int turn = 0; turn < 5; ++turn) hub.Turn(0.1f);
+  // The joiner's world is the host's, byte for byte, before and after the refused command.
+  std::vector<unsigned char> const hostSave = lockstep::WorldBytes(host);
+  ASSERT_FALSE(hostSave.empty());
+  EXPECT_TRUE(lockstep::WorldBytes(*client) == hostSave) << "the joined world differs";
 
   // The client's developer selects its copy of the sim and books money to it.
   cl_OrvelConsole::OfWorld(client).RegisterConsoleCommands(client);
@@ -125,12 +128,14 @@ TEST_F(ConsoleBetweenPeers, MoneyTypedOnAClientChangesNothingAndBothWorldsSaveAl
   EXPECT_EQ(Texts().front(), "money: not available in a multiplayer game");
   EXPECT_EQ(copy->GetDynasty()->GetMoney(), money);
   Select({});
+  EXPECT_TRUE(lockstep::WorldBytes(*client) == hostSave)
+      << "the refused command changed the client";
+  EXPECT_TRUE(lockstep::WorldBytes(host) == hostSave) << "the refused command changed the host";
 
+  // Nothing travelled: the game goes on with the same money on both peers.
   for (int turn = 0; turn < 10; ++turn) hub.Turn(0.1f);
-  std::vector<unsigned char> const hostSave = lockstep::WorldBytes(host);
-  std::vector<unsigned char> const clientSave = lockstep::WorldBytes(*client);
-  ASSERT_FALSE(hostSave.empty());
-  EXPECT_TRUE(hostSave == clientSave) << "the saves differ";
+  EXPECT_EQ(copy->GetDynasty()->GetMoney(), money);
+  EXPECT_EQ(sim->GetDynasty()->GetMoney(), money);
   cl_OrvelConsole::OfWorld(client).RemoveConsoleCommands();
   hub.TearDown();
 }

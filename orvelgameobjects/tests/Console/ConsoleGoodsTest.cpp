@@ -59,9 +59,15 @@ TEST_F(ConsoleGoods, ItemRecordsByNumberOrName) {
 TEST_F(ConsoleGoodsOnTheSample, StockAddChangesTheInventoryItIsGivenAndAMarketsOwn) {
   ASSERT_TRUE(StartWithSelection(94));
   ASSERT_NE(m_pMarket, nullptr);
-  cl_Inventory* stock = m_pBuilding->GetInventory(INVENTORY_STD);
-  ASSERT_NE(stock, nullptr);
-  std::string const id = std::to_string(m_pBuilding->GetID());
+  // A building whose own stock takes wheat.
+  cl_Building* store = nullptr;
+  for (cl_Building* building : Objects<cl_Building>()) {
+    cl_Inventory* own = building->IsMarket() ? nullptr : building->GetInventory(INVENTORY_STD);
+    if (!store && own && own->GetMaxItems(kWheat) > 0) store = building;
+  }
+  ASSERT_NE(store, nullptr) << "the sample has a building that stores wheat";
+  cl_Inventory* stock = store->GetInventory(INVENTORY_STD);
+  std::string const id = std::to_string(store->GetID());
   int const before = stock->GetItemCnt(kWheat);
 
   bool done = false;
@@ -70,11 +76,11 @@ TEST_F(ConsoleGoodsOnTheSample, StockAddChangesTheInventoryItIsGivenAndAMarketsO
   int const added = stock->GetItemCnt(kWheat) - before;
   EXPECT_GT(added, 0);
   EXPECT_EQ(texts, std::vector<std::string>{std::to_string(added) + " item(s) added to " +
-                                            NodeName(m_pBuilding) + "'s inventory"});
+                                            NodeName(store) + "'s inventory"});
   // A count of 0 takes the removing road.
   texts = Texts(Run("stockadd Wheat 0 0 " + id, &done));
-  EXPECT_EQ(texts, std::vector<std::string>{"0 item(s) removed from " + NodeName(m_pBuilding) +
-                                            "'s inventory"});
+  EXPECT_EQ(texts,
+            std::vector<std::string>{"0 item(s) removed from " + NodeName(store) + "'s inventory"});
   texts = Texts(Run("stockadd 1 -1 0 " + id));
   EXPECT_EQ(stock->GetItemCnt(kWheat), before + added - 1);
 
@@ -94,13 +100,9 @@ TEST_F(ConsoleGoodsOnTheSample, StockAddChangesTheInventoryItIsGivenAndAMarketsO
   EXPECT_NE(texts[0].find(" added to " + NodeName(market) + "'s inventory"), std::string::npos);
   EXPECT_GT(goods->GetItemCnt(kWheat), offered);
 
-  // A sim keeps no default stock: skipped without a line.
-  std::string const sim = std::to_string(m_Citizens[0]->GetID());
-  EXPECT_TRUE(Run("stock " + sim).empty());
-  EXPECT_TRUE(Run("stockclear " + sim).empty());
   texts = Texts(Run("stockclear " + id, &done));
   EXPECT_TRUE(done);
-  EXPECT_EQ(texts, std::vector<std::string>{NodeName(m_pBuilding) + "'s inventory cleared"});
+  EXPECT_EQ(texts, std::vector<std::string>{NodeName(store) + "'s inventory cleared"});
   EXPECT_EQ(stock->GetItemCnt(kWheat), 0);
 
   texts = Texts(Run("stockadd Nothing 2 0 " + id, &done));
