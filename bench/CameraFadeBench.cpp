@@ -11,6 +11,7 @@
 
 #include "AnchorRatio.h"
 #include "DataPackBench.h"
+#include "ShownTiledWorld.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "kernel/Core.h"
@@ -38,29 +39,12 @@ constexpr float kCameraHeight = 300.0f;
 constexpr float kFadeDistance = 500.0f;
 
 // The tiled world shown through the stand-in renderer, with the game's outdoor camera over it.
-struct st_ShownTowns {
-  st_ShownTowns() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    platform::renderer::InitLib(*core);
-    renderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
-    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0)) return;
-    core->RegisterNode(*renderer, "\\Renderer");
-    mainCamera = renderer->CreateCamera();
-    if (!mainCamera) return;
-    core->RegisterNode(*mainCamera, "\\Renderer\\MainCam");
-    world = ReadPackWorld("Worlds/SampleTiled.wld");
-    if (!world) return;
-    core->RegisterNode(*world, "\\World");
-    world->InitPhysicsData();
-    for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      kernel::cl_CoreNode* node =
-          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
-      for (int i = 0; node && i < node->GetChildCnt(); ++i) {
-        auto* building = DynamicCast<cl_Building>(node->GetChildAt(i));
-        if (!building) continue;
-        building->SetupRenderData(0.0f, 0.0f);
-        if (building->GetModel()) buildings.push_back(building);
-      }
+struct st_ShownTowns : st_ShownTiledWorld {
+  st_ShownTowns() : st_ShownTiledWorld(true) {
+    if (!world || !mainCamera) return;
+    for (cl_Building* building : TownBuildings()) {
+      building->SetupRenderData(0.0f, 0.0f);
+      if (building->GetModel()) buildings.push_back(building);
     }
     mainCamera->SetScene(world->GetScene3D());
     controller = new cl_OrvelCameraCtrl();
@@ -68,21 +52,8 @@ struct st_ShownTowns {
     mode->SetZoom(kCameraHeight);
   }
   ~st_ShownTowns() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     mode = nullptr;
     controller = nullptr;
-    if (world) {
-      if (world->IsInitialized()) world->Exit();
-      core->UnregisterNode("\\World");
-    }
-    world = nullptr;
-    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
-    if (mainCamera) core->UnregisterNode("\\Renderer\\MainCam");
-    mainCamera = nullptr;
-    if (renderer) {
-      core->UnregisterNode(*renderer);
-      drawcore::i_Renderer3D::DestroyRenderer3D();
-    }
   }
 
   // The frames with the fade distance given; the camera moves on by a building every sixth frame.
@@ -101,9 +72,6 @@ struct st_ShownTowns {
     return seconds;
   }
 
-  drawcore::i_Renderer3D* renderer = nullptr;
-  cl_SmartPointer<drawcore::i_Camera3D> mainCamera;
-  cl_SmartPointer<cl_OrvelWorld> world;
   std::vector<cl_Building*> buildings;
   cl_SmartPointer<cl_OrvelCameraCtrl> controller;
   cl_SmartPointer<cl_OrvelViewportCameraMode> mode;

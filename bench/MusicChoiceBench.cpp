@@ -10,6 +10,7 @@
 
 #include "AnchorRatio.h"
 #include "DataPackBench.h"
+#include "ShownTiledWorld.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "kernel/Core.h"
@@ -42,25 +43,10 @@ class cl_ModuleGame : public playcore::i_Game {
   bool ExitGameSpecific() override { return true; }
 };
 
-struct st_MusicTowns {
+struct st_MusicTowns : st_ShownTiledWorld {
   st_MusicTowns() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    platform::renderer::InitLib(*core);
-    renderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
-    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0)) return;
-    core->RegisterNode(*renderer, "\\Renderer");
-    world = ReadPackWorld("Worlds/SampleTiled.wld");
     if (!world) return;
-    core->RegisterNode(*world, "\\World");
-    world->InitPhysicsData();
-    for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      kernel::cl_CoreNode* node =
-          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
-      for (int i = 0; node && i < node->GetChildCnt(); ++i) {
-        if (auto* building = DynamicCast<cl_Building>(node->GetChildAt(i)))
-          eyes.push_back(building->GetPosition());
-      }
-    }
+    for (cl_Building* building : TownBuildings()) eyes.push_back(building->GetPosition());
     game = new cl_ModuleGame();
     camera = new cl_OrvelCameraCtrl();
     mode = new cl_OrvelViewportCameraMode(camera);
@@ -70,23 +56,12 @@ struct st_MusicTowns {
     music->Init(game);
   }
   ~st_MusicTowns() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (music) music->Exit();
     music = nullptr;
     if (game) game->DetachModule("CameraCtrl");
     mode = nullptr;
     camera = nullptr;
     game = nullptr;
-    if (world) {
-      if (world->IsInitialized()) world->Exit();
-      core->UnregisterNode("\\World");
-    }
-    world = nullptr;
-    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
-    if (renderer) {
-      core->UnregisterNode(*renderer);
-      drawcore::i_Renderer3D::DestroyRenderer3D();
-    }
   }
 
   double Choices() {
@@ -115,8 +90,6 @@ struct st_MusicTowns {
         1);
   }
 
-  drawcore::i_Renderer3D* renderer = nullptr;
-  cl_SmartPointer<cl_OrvelWorld> world;
   std::vector<services::cl_Vector3> eyes;
   cl_SmartPointer<cl_ModuleGame> game;
   cl_SmartPointer<cl_OrvelCameraCtrl> camera;

@@ -14,6 +14,7 @@
 
 #include "AnchorRatio.h"
 #include "DataPackBench.h"
+#include "ShownTiledWorld.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
 #include "kernel/Core.h"
@@ -46,48 +47,22 @@ class cl_CellCount : public cl_TerrainDecorator {
 };
 
 // The tiled world's decorations shown through the stand-in renderer.
-struct st_ShownCountryside {
+struct st_ShownCountryside : st_ShownTiledWorld {
   st_ShownCountryside() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    platform::renderer::InitLib(*core);
-    renderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
-    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0)) return;
-    core->RegisterNode(*renderer, "\\Renderer");
-    world = ReadPackWorld("Worlds/SampleTiled.wld");
     if (!world) return;
-    core->RegisterNode(*world, "\\World");
-    world->InitPhysicsData();
     decorator = DynamicCast<cl_TerrainDecorator>(world->FindChild("TerrainDecorators"));
     if (!decorator) return;
     decorator->ShowElements(world);
     for (int i = 0; i < decorator->GetElementCount(); ++i) {
       if (drawcore::i_Object3D* model = decorator->GetElement(i).m_spModel) models.push_back(model);
     }
-    for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      kernel::cl_CoreNode* node =
-          world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
-      for (int i = 0; node && i < node->GetChildCnt(); ++i) {
-        if (auto* building = DynamicCast<cl_Building>(node->GetChildAt(i)))
-          points.push_back(building->GetPosition());
-      }
-    }
+    for (cl_Building* building : TownBuildings()) points.push_back(building->GetPosition());
     for (services::cl_Vector3 const& at : points)
       mostCells = std::max(mostCells, cl_CellCount::Visited(*decorator, at, kReach));
   }
   ~st_ShownCountryside() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     models.clear();
     decorator = nullptr;
-    if (world) {
-      if (world->IsInitialized()) world->Exit();
-      core->UnregisterNode("\\World");
-    }
-    world = nullptr;
-    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
-    if (renderer) {
-      core->UnregisterNode(*renderer);
-      drawcore::i_Renderer3D::DestroyRenderer3D();
-    }
   }
 
   // One search round each point through the decorator's grid; the models found.
@@ -117,8 +92,6 @@ struct st_ShownCountryside {
     return found;
   }
 
-  drawcore::i_Renderer3D* renderer = nullptr;
-  cl_SmartPointer<cl_OrvelWorld> world;
   cl_TerrainDecorator* decorator = nullptr;
   std::vector<drawcore::i_Object3D*> models;
   std::vector<services::cl_Vector3> points;
