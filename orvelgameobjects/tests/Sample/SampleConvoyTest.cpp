@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "DataPackDayFixture.h"
+#include "SampleGameFixture.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingCommands.h"
@@ -40,7 +40,6 @@ using namespace datapackday;
 using namespace yarvo::orvelgameobjects;
 using yarvo::services::cl_Vector3;
 
-constexpr float kFrame = 0.1f;
 // Open ground on the road between the towns, east of Ashford's wall.
 cl_Vector3 const kRoad(-500, 0, 0);
 
@@ -49,80 +48,14 @@ float Flat(cl_Vector3 const& a, cl_Vector3 const& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-// The buildings of the sample's two towns that carts drive to, each town's in the order of their
-// IDs: Ashford's are west of the middle, Brookby's east.
-struct st_Towns {
-  std::vector<cl_Building*> west, east;
-};
-
-class SampleConvoy : public DataPackDayTest {
+class SampleConvoy : public SampleGameTest {
  protected:
-  void TearDown() override {
-    EndSample();
-    DataPackDayTest::TearDown();
-  }
-
   // The sample campaign's world in a game of this machine, its scripts with the game's
   // functions, started.
   cl_OrvelWorld* StartSample(unsigned seed) {
     FreshGameScripts();
-    m_pGame = &MakeLocalGame(m_spController);
-    return m_pWorld = StartSampleCampaign({.m_Seed = seed});
+    return StartLocalSample({.m_Seed = seed});
   }
-  void EndSample() {
-    if (m_spController) m_spController->Exit();
-    m_spController = nullptr;
-    m_pWorld = nullptr;
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\World")) core->UnregisterNode("\\World");
-  }
-  // Frames of the game and of its scripts.
-  void Turn(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      m_pGame->Turn(*m_spController, kFrame);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
-          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
-    }
-  }
-
-  // A path search may end at the place: the ground there and around it is open to the carts'
-  // search pattern (the people's outdoor one).
-  bool Drivable(cl_Vector3 const& place) {
-    auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(m_pWorld->GetPathFinder());
-    yarvo::playcore::cl_PathTerrainTypeMap* map =
-        finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
-    yarvo::playcore::cl_PathTerrainTypePreferencePattern* pattern =
-        finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
-    if (!map || !pattern) return false;
-    yarvo::services::tc_Vector2<int> const cell = map->Convert3DTo2D(place);
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        int const x = cell.x + dx, y = cell.y + dy;
-        if (x < 0 || y < 0 || x >= map->GetWidth() || y >= map->GetHeight()) return false;
-        if (!pattern->IsPassableInternal(map->GetTerrainType(x, y), true)) return false;
-      }
-    }
-    return true;
-  }
-
-  st_Towns Towns() {
-    st_Towns towns;
-    auto* list = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs));
-    for (size_t i = 0; list && i < list->size(); ++i) {
-      auto* building = yarvo::DynamicCast<cl_Building>((*list)[i]);
-      cl_Vector3 const at = building->GetPosition();
-      // The towns' own buildings, not the mine, farm and fishing hut out in the open.
-      if (std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f) continue;
-      // Only those whose door a cart can be driven to.
-      if (!Drivable(building->GetMoveToVector(nullptr, -1.0f, -1.0f))) continue;
-      (at.x < 0.0f ? towns.west : towns.east).push_back(building);
-    }
-    auto byID = [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); };
-    std::sort(towns.west.begin(), towns.west.end(), byID);
-    std::sort(towns.east.begin(), towns.east.end(), byID);
-    return towns;
-  }
-
   // A cart of the type at the place, of the dynasty, with its driver and as many escorts as the
   // type takes.
   cl_Cart* Convoy(en_CartType type, cl_Dynasty* dynasty, cl_Vector3 const& at) {
@@ -152,17 +85,13 @@ class SampleConvoy : public DataPackDayTest {
     return cart.MoveTo(nullptr, nullptr, &to, EN_SIMMOVESPEED_WALK, "drive", false, 0.0f, nullptr,
                        false, false);
   }
-
-  cl_BareGame* m_pGame = nullptr;
-  cl_SmartPointer<cl_SimulationController> m_spController;
-  cl_OrvelWorld* m_pWorld = nullptr;
 };
 
 // An ox wagon waits on the road by Ashford, drives to Brookby's market and waits there: its three
 // escorts come to it, keep up on the road, and stand by it at both ends.
 TEST_F(SampleConvoy, TheEscortKeepsNearItsCartDrivingAndStanding) {
   ASSERT_NE(StartSample(72), nullptr);
-  st_Towns const towns = Towns();
+  st_SampleTowns const towns = SampleTowns();
   ASSERT_FALSE(towns.east.empty());
   cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
   ASSERT_NE(dynasty, nullptr);
@@ -250,7 +179,7 @@ TEST_F(SampleConvoy, TheWorldMakesCartsWithTheirDriversWhereItIsTold) {
 // worth more than 100, when the workshop's settings allow the spending; never beyond its limit.
 TEST_F(SampleConvoy, ACartBoundForTheOtherTownTakesOneMoreEscortForAValuableLoad) {
   ASSERT_NE(StartSample(75), nullptr);
-  st_Towns const towns = Towns();
+  st_SampleTowns const towns = SampleTowns();
   ASSERT_FALSE(towns.west.empty());
   cl_Building* shop = nullptr;
   for (cl_Building* building : towns.east) {
@@ -323,7 +252,7 @@ TEST_F(SampleConvoy, ACartBoundForTheOtherTownTakesOneMoreEscortForAValuableLoad
 // the one nearest to the target; none while they all stand.
 TEST_F(SampleConvoy, TheFreeCartIsTheOneUnderWayNearestTheTarget) {
   ASSERT_NE(StartSample(74), nullptr);
-  st_Towns const towns = Towns();
+  st_SampleTowns const towns = SampleTowns();
   ASSERT_FALSE(towns.west.empty());
   cl_Building* shop = nullptr;
   for (cl_Building* building : towns.east) {
@@ -364,7 +293,7 @@ TEST_F(SampleConvoy, TheFreeCartIsTheOneUnderWayNearestTheTarget) {
 // at a building is put at that spot.
 TEST_F(SampleConvoy, ACartStopsAtABuildingOnOpenGroundAllRound) {
   ASSERT_NE(StartSample(71), nullptr);
-  st_Towns const towns = Towns();
+  st_SampleTowns const towns = SampleTowns();
   ASSERT_FALSE(towns.west.empty());
   ASSERT_FALSE(towns.east.empty());
   cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
@@ -374,8 +303,9 @@ TEST_F(SampleConvoy, ACartStopsAtABuildingOnOpenGroundAllRound) {
     for (std::vector<cl_Building*> const* town : {&towns.west, &towns.east}) {
       for (cl_Building* building : *town) {
         cl_Vector3 const spot = building->GetMoveToVector(cart, -1.0f, -1.0f);
-        EXPECT_TRUE(Drivable(spot)) << "cart type " << type << " at building " << building->GetID()
-                                    << " (" << spot.x << ", " << spot.z << ")";
+        EXPECT_TRUE(OpenOutdoors(spot))
+            << "cart type " << type << " at building " << building->GetID() << " (" << spot.x
+            << ", " << spot.z << ")";
       }
     }
   }
@@ -390,7 +320,7 @@ TEST_F(SampleConvoy, ACartStopsAtABuildingOnOpenGroundAllRound) {
   cl_Vector3 const spot = shop->GetMoveToVector(bought, -1.0f, -1.0f);
   EXPECT_FLOAT_EQ(bought->GetPosition().x, spot.x);
   EXPECT_FLOAT_EQ(bought->GetPosition().z, spot.z);
-  EXPECT_TRUE(Drivable(bought->GetPosition()));
+  EXPECT_TRUE(OpenOutdoors(bought->GetPosition()));
 }
 
 // A cart that leaves the world leaves its escort where it stands: the escorts' follow ends, and
@@ -437,7 +367,8 @@ constexpr int32_t kDriveKey = 72;
 // for each cart and order.
 class cl_DriveInput : public yarvo::playcore::cl_GameModule {
  public:
-  cl_DriveInput(cl_OrvelWorld& world, st_Towns towns) : m_World(world), m_Towns(std::move(towns)) {}
+  cl_DriveInput(cl_OrvelWorld& world, st_SampleTowns towns)
+      : m_World(world), m_Towns(std::move(towns)) {}
   yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override {
     auto* key = yarvo::DynamicCast<cl_RemoteKeyCommand>(&command);
     if (!key || key->m_aiKeyValues[0] != kDriveKey) return yarvo::playcore::COMMAND_NOT_HANDLED;
@@ -461,7 +392,7 @@ class cl_DriveInput : public yarvo::playcore::cl_GameModule {
 
  private:
   cl_OrvelWorld& m_World;
-  st_Towns m_Towns;
+  st_SampleTowns m_Towns;
 };
 
 struct st_ConvoyRun {
@@ -477,7 +408,7 @@ class SampleConvoyLockstep : public SampleConvoy {
   st_ConvoyRun RunConvoys(unsigned seed) {
     st_ConvoyRun run;
     if (!StartSample(seed)) return run;
-    st_Towns const towns = Towns();
+    st_SampleTowns const towns = SampleTowns();
     EXPECT_FALSE(towns.west.empty());
     EXPECT_FALSE(towns.east.empty());
     if (towns.west.empty() || towns.east.empty()) return run;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DataPackDayFixture.h"
+#include "SampleGameFixture.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -40,7 +40,6 @@ using yarvo::services::cl_Vector3;
 using yarvo::shellkit::cl_LuaScript;
 using yarvo::shellkit::i_Script;
 
-constexpr float kFrame = 0.1f;
 constexpr uint32_t kPeaceful = 3;  // the pack's impact "Peaceful"
 // Open ground on the road between the towns, east of Ashford's wall.
 cl_Vector3 const kRoad(-500, 0, 0);
@@ -58,7 +57,7 @@ struct st_Fighter {
   float lastHP = -1.0f;
 };
 
-class SampleDuel : public DataPackDayTest {
+class SampleDuel : public SampleGameTest {
  protected:
   void SetUp() override {
     DataPackDayTest::SetUp();
@@ -77,24 +76,10 @@ class SampleDuel : public DataPackDayTest {
     std::filesystem::create_directories(m_User / "scripts" / "DuelTest");
     std::ofstream(m_User / "scripts" / "DuelTest" / "Wait.lua") << kWaitScript;
     FreshGameScripts();
-    m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = StartSampleCampaign({.m_Seed = seed});
-    if (!m_pWorld) return nullptr;
+    if (!StartLocalSample({.m_Seed = seed})) return nullptr;
     m_Houses[0] = cl_Dynasty::Create(m_pWorld, -1, false, false);
     m_Houses[1] = cl_Dynasty::Create(m_pWorld, -1, false, false);
     return m_pWorld;
-  }
-  void EndSample() {
-    if (m_spController) m_spController->Exit();
-    m_spController = nullptr;
-    m_pWorld = nullptr;
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\World")) core->UnregisterNode("\\World");
-  }
-  void Turn() {
-    m_pGame->Turn(*m_spController, kFrame);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                           kFrame);
   }
   // A person of the house on the open ground at `at`.
   cl_Sim* Person(cl_Vector3 const& at, int house) {
@@ -170,9 +155,6 @@ class SampleDuel : public DataPackDayTest {
     }
   }
 
-  cl_BareGame* m_pGame = nullptr;
-  cl_SmartPointer<cl_SimulationController> m_spController;
-  cl_OrvelWorld* m_pWorld = nullptr;
   cl_Dynasty* m_Houses[2] = {nullptr, nullptr};
 };
 

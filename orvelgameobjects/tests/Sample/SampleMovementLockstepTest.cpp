@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DataPackDayFixture.h"
+#include "SampleGameFixture.h"
 #include "ViewMask.h"
 #include "orvelgameobjects/Animal.h"
 #include "orvelgameobjects/Building.h"
@@ -45,7 +45,6 @@ using namespace datapackday;
 using namespace yarvo::orvelgameobjects;
 using yarvo::services::cl_Vector3;
 
-constexpr float kFrame = 0.1f;
 constexpr int kTurns = 600;
 constexpr int kWalkers = 50;
 constexpr int kOrderEvery = 100;
@@ -57,16 +56,12 @@ cl_Vector3 const kLakeWest(-2500.0f, 0.0f, -2900.0f);
 cl_Vector3 const kLakeEast(-1900.0f, 0.0f, -2900.0f);
 cl_Vector3 const kAnchorage(-2200.0f, 0.0f, -2650.0f);
 
-struct st_Towns {
-  std::vector<cl_Building*> west, east;
-};
-
 // The orders of the program's input controller: each key sends every walker and cart that stands
 // to a building of the other town, the sailing ship to the other side of the lake, and lets the
 // resting ship fire at the bank beside it.
 class cl_MoveInput : public yarvo::playcore::cl_GameModule {
  public:
-  cl_MoveInput(cl_OrvelWorld& world, st_Towns towns, std::vector<cl_MovingSimObject*> movers,
+  cl_MoveInput(cl_OrvelWorld& world, st_SampleTowns towns, std::vector<cl_MovingSimObject*> movers,
                cl_Ship* sailing, cl_Ship* firing, cl_Sim* duelist, cl_Sim* rival)
       : m_World(world),
         m_Towns(std::move(towns)),
@@ -118,7 +113,7 @@ class cl_MoveInput : public yarvo::playcore::cl_GameModule {
 
  private:
   cl_OrvelWorld& m_World;
-  st_Towns m_Towns;
+  st_SampleTowns m_Towns;
   std::vector<cl_MovingSimObject*> m_Movers;
   cl_Ship* m_pSailing;
   cl_Ship* m_pFiring;
@@ -139,10 +134,10 @@ struct st_Run {
   float petToOwner = 0.0f;  // the pet's distance to its owner at the end
 };
 
-class SampleMovementLockstep : public DataPackDayTest {
+class SampleMovementLockstep : public SampleGameTest {
  protected:
   void TearDown() override {
-    End();
+    EndSample();
     // The worlds' session set the ships' switches for the whole program.
     for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which)
       SetMoveSwitch(en_MoveSwitch(which), false);
@@ -154,69 +149,20 @@ class SampleMovementLockstep : public DataPackDayTest {
   cl_OrvelWorld* Start(bool shown, bool wind, bool indoor, bool renderer) {
     FreshGameScripts();
     if (renderer) StartRenderer();
-    m_pGame = &MakeLocalGame(m_spController);
     // The peer that shows nothing has the renderer too: it answers what the simulation asks of the
     // models' data alike on every peer, but this world makes no models.
-    m_pWorld = StartSampleCampaign(
-        {.m_Seed = kSeed, .m_Renderable = shown}, [wind](cl_OrvelWorld& prepared) {
-          if (!wind) return;
-          // The session's value forced on this peer alone.
-          prepared.SetValueInt(
-              cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
-          SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, true);
-        });
+    StartLocalSample({.m_Seed = kSeed, .m_Renderable = shown}, [wind](cl_OrvelWorld& prepared) {
+      if (!wind) return;
+      // The session's value forced on this peer alone.
+      prepared.SetValueInt(
+          cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
+      SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, true);
+    });
     if (!m_pWorld) return nullptr;
     EXPECT_EQ(GetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND), wind);
     // A peer may look into a building: no sounds, nothing of the outside.
     m_pWorld->SetCameraIsIndoor(indoor);
     return m_pWorld;
-  }
-  void End() {
-    if (m_spController) m_spController->Exit();
-    m_spController = nullptr;
-    m_pWorld = nullptr;
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\World")) core->UnregisterNode("\\World");
-    if (m_pRenderer && core->FindNode("\\Renderer")) core->UnregisterNode("\\Renderer");
-    m_pRenderer = nullptr;
-  }
-  void Turn() {
-    m_pGame->Turn(*m_spController, kFrame);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
-        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
-  }
-
-  bool Walkable(cl_Vector3 const& place) {
-    auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(m_pWorld->GetPathFinder());
-    yarvo::playcore::cl_PathTerrainTypeMap* map =
-        finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
-    yarvo::playcore::cl_PathTerrainTypePreferencePattern* pattern =
-        finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
-    if (!map || !pattern) return false;
-    yarvo::services::tc_Vector2<int> const cell = map->Convert3DTo2D(place);
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        int const x = cell.x + dx, y = cell.y + dy;
-        if (x < 0 || y < 0 || x >= map->GetWidth() || y >= map->GetHeight()) return false;
-        if (!pattern->IsPassableInternal(map->GetTerrainType(x, y), true)) return false;
-      }
-    }
-    return true;
-  }
-  st_Towns Towns() {
-    st_Towns towns;
-    auto* list = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs));
-    for (size_t i = 0; list && i < list->size(); ++i) {
-      auto* building = yarvo::DynamicCast<cl_Building>((*list)[i]);
-      cl_Vector3 const at = building->GetPosition();
-      if (std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f) continue;
-      if (!Walkable(building->GetMoveToVector(nullptr, -1.0f, -1.0f))) continue;
-      (at.x < 0.0f ? towns.west : towns.east).push_back(building);
-    }
-    auto byID = [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); };
-    std::sort(towns.west.begin(), towns.west.end(), byID);
-    std::sort(towns.east.begin(), towns.east.end(), byID);
-    return towns;
   }
   template <class T>
   T* OnTerrain(T* object, cl_Vector3 const& at) {
@@ -247,7 +193,7 @@ class SampleMovementLockstep : public DataPackDayTest {
   st_Run Run(bool shown, bool wind, bool indoor, bool renderer = true) {
     st_Run run;
     if (!Start(shown, wind, indoor, renderer)) return run;
-    st_Towns const towns = Towns();
+    st_SampleTowns const towns = SampleTowns();
     EXPECT_FALSE(towns.west.empty() || towns.east.empty());
     if (towns.west.empty() || towns.east.empty()) return run;
     cl_Dynasty* house = cl_Dynasty::Create(m_pWorld, -1, false, false);
@@ -327,13 +273,9 @@ class SampleMovementLockstep : public DataPackDayTest {
     StopSyncLog();
     run.save = viewmask::WithViewMasked(*m_pWorld, [&] { return Uncompressed(*m_pWorld); });
     m_pGame->DetachModule("GeneralInputCtrl");
-    End();
+    EndSample();
     return run;
   }
-
-  cl_BareGame* m_pGame = nullptr;
-  cl_SmartPointer<cl_SimulationController> m_spController;
-  cl_OrvelWorld* m_pWorld = nullptr;
 };
 
 TEST_F(SampleMovementLockstep,

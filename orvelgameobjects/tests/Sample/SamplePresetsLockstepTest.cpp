@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DataPackDayFixture.h"
+#include "SampleGameFixture.h"
 #include "PuncherDouble.h"
 #include "ViewMask.h"
 #include "drawcore/Renderer3D.h"
@@ -36,7 +36,6 @@ using namespace datapackday;
 using namespace yarvo::orvelgameobjects;
 using yarvo::services::cl_Vector3;
 
-constexpr float kFrame = 0.1f;
 constexpr unsigned kSeed = 4250;
 constexpr int kHut = 1;
 constexpr int kHouse = 2;
@@ -58,36 +57,14 @@ struct st_Run {
   int cuts = 0;              // the presets' cuts into the path grid
 };
 
-class SamplePresetsLockstep : public DataPackDayTest {
+class SamplePresetsLockstep : public SampleGameTest {
  protected:
-  void TearDown() override {
-    End();
-    DataPackDayTest::TearDown();
-  }
-
   // The sample campaign's world in a game of this machine; both peers have the renderer, only a
   // shown one makes models.
   bool Start(bool shown) {
     FreshGameScripts();
     StartRenderer();
-    m_pGame = &MakeLocalGame(m_spController);
-    m_pWorld = StartSampleCampaign({.m_Seed = kSeed, .m_Renderable = shown});
-    if (!m_pWorld) return false;
-    return true;
-  }
-  void End() {
-    if (m_spController) m_spController->Exit();
-    m_spController = nullptr;
-    m_pWorld = nullptr;
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\World")) core->UnregisterNode("\\World");
-    if (m_pRenderer && core->FindNode("\\Renderer")) core->UnregisterNode("\\Renderer");
-    m_pRenderer = nullptr;
-  }
-  void Turn() {
-    m_pGame->Turn(*m_spController, kFrame);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
-        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
+    return StartLocalSample({.m_Seed = kSeed, .m_Renderable = shown}) != nullptr;
   }
   // Every cell of the outdoor path grid, row by row.
   t_Bytes Grid() {
@@ -151,13 +128,9 @@ class SamplePresetsLockstep : public DataPackDayTest {
     StopSyncLog();
     run.grid = Grid();
     run.save = viewmask::WithViewMasked(*m_pWorld, [&] { return Uncompressed(*m_pWorld); });
-    End();
+    EndSample();
     return run;
   }
-
-  cl_BareGame* m_pGame = nullptr;
-  cl_SmartPointer<cl_SimulationController> m_spController;
-  cl_OrvelWorld* m_pWorld = nullptr;
 };
 
 TEST_F(SamplePresetsLockstep, AShownAndAnUnshownPeerPlaceAndCutTheSamePresets) {
