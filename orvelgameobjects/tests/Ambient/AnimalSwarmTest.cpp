@@ -61,12 +61,8 @@ class Swarms : public ObjectWorldFixture {
     m_spScene = areatest::FlatScene(*m_World3D, m_User, 4, 4000.0f);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
     m_spWorld->SetTerrain3D(m_spScene);
-    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::drawcore::i_Renderer3D* renderer = yarvo::drawcore::i_Renderer3D::GetInstance();
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(core->RegisterNode(*renderer, "\\Renderer"));
-    m_spCamera = renderer->CreateCamera();
-    ASSERT_TRUE(m_spCamera && core->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
+    m_spCamera = m_World3D->RegisterMainCamera();
+    ASSERT_NE(m_spCamera, nullptr);
     cl_GroundAnimalFlock::ms_ShowAnimals = true;
   }
   void TearDown() override {
@@ -74,9 +70,7 @@ class Swarms : public ObjectWorldFixture {
     yarvo::playcore::cl_SimWorld::SetEditor(false);
     m_spWorld->Exit();
     m_spWorld = nullptr;
-    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\Renderer\\MainCam")) core->UnregisterNode("\\Renderer\\MainCam");
-    if (core->FindNode("\\Renderer")) core->UnregisterNode("\\Renderer");
+    world3dtest::cl_World3D::UnregisterMainCamera();
     m_spCamera = nullptr;
     m_spScene = nullptr;
     m_World3D.reset();

@@ -138,9 +138,8 @@ class CameraCtrlTest : public OrvelWorldFixture {
     m_spWorld->SetTerrain3D(m_spScene);
     m_pRenderer = drawcore::i_Renderer3D::GetInstance();
     ASSERT_NE(m_pRenderer, nullptr);
-    ASSERT_TRUE(core->RegisterNode(*m_pRenderer, "\\Renderer"));
-    m_spCamera = m_pRenderer->CreateCamera();
-    ASSERT_TRUE(m_spCamera && core->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
+    m_spCamera = m_World3D->RegisterMainCamera();
+    ASSERT_NE(m_spCamera, nullptr);
 
     m_spHud = cl_HudDouble::Attach(*m_spGame);
     m_spSelection = new kernel::cl_CoreNode("Selection");
@@ -173,9 +172,8 @@ class CameraCtrlTest : public OrvelWorldFixture {
     m_spSelection = nullptr;
     m_spTerrain = nullptr;
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\Renderer\\MainCam")) core->UnregisterNode("\\Renderer\\MainCam");
+    world3dtest::cl_World3D::UnregisterMainCamera();
     m_spCamera = nullptr;
-    if (core->FindNode("\\Renderer")) core->UnregisterNode("\\Renderer");
     m_spWorld->SetTerrain3D(nullptr);
     m_spScene = nullptr;
     m_World3D.reset();

@@ -86,12 +86,8 @@ class WorldDebugView : public OrvelWorldFixture {
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
     m_spScene = m_World3D->AddScene("Terrain");
     ASSERT_NE(m_spScene, nullptr);
-    drawcore::i_Renderer3D* renderer = drawcore::i_Renderer3D::GetInstance();
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(core->RegisterNode(*renderer, "\\Renderer"));
-    m_spCamera = renderer->CreateCamera();
+    m_spCamera = m_World3D->RegisterMainCamera();
     ASSERT_NE(m_spCamera, nullptr);
-    ASSERT_TRUE(core->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
     m_spCamera->SetScene(m_spScene);
     m_spHud = huddouble::cl_HudDouble::Attach(*m_spGame);
     m_spSelection = new kernel::cl_CoreNode("Selection");
@@ -100,8 +96,7 @@ class WorldDebugView : public OrvelWorldFixture {
   void TearDown() override {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
-    if (core->FindNode("\\Renderer\\MainCam")) core->UnregisterNode("\\Renderer\\MainCam");
-    if (core->FindNode("\\Renderer")) core->UnregisterNode("\\Renderer");
+    world3dtest::cl_World3D::UnregisterMainCamera();
     core->UnregisterNode("\\World");
     m_spSelection = nullptr;
     m_spHud = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
@@ -46,6 +47,24 @@ class cl_World3D {
     return scene;
   }
   yarvo::drawcore::i_World3D* World() const { return m_spWorld; }
+
+  // The renderer registered at "\Renderer" with a camera of its own at "\Renderer\MainCam",
+  // where the game's presentation looks for them; null (and a failed expectation) when either
+  // cannot be registered. `UnregisterMainCamera` takes down those of the two that are there.
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_Camera3D> RegisterMainCamera() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    bool const registered = m_spRenderer && core->RegisterNode(*m_spRenderer, "\\Renderer");
+    EXPECT_TRUE(registered);
+    if (!registered) return nullptr;
+    yarvo::cl_SmartPointer<yarvo::drawcore::i_Camera3D> camera = m_spRenderer->CreateCamera();
+    EXPECT_TRUE(camera && core->RegisterNode(*camera, "\\Renderer\\MainCam"));
+    return camera;
+  }
+  static void UnregisterMainCamera() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Renderer\\MainCam")) core->UnregisterNode("\\Renderer\\MainCam");
+    if (core->FindNode("\\Renderer")) core->UnregisterNode("\\Renderer");
+  }
 
  private:
   yarvo::cl_SmartPointer<yarvo::drawcore::i_Renderer3D> m_spRenderer;
