@@ -248,7 +248,8 @@ TEST_F(ProgramTest, MusicIsChosenForTheSampleWorldAndTheStartScreenShowsItsPictu
         new yarvo::orvelii::cl_HelloController();
     ASSERT_TRUE(hello->Init(&game));
     ASSERT_TRUE(hello->Enable(0));
-    yarvo::playcore::cl_Sprite* sprite = hello->GetSprite();
+    // Held here so that it can still be asked after the controller lets it go.
+    cl_SmartPointer<yarvo::playcore::cl_Sprite> sprite = hello->GetSprite();
     ASSERT_NE(sprite, nullptr);
     yarvo::playcore::cl_WindowManager* windows = yarvo::playcore::cl_WindowManager::GetInstance();
     EXPECT_EQ(sprite->GetPosition().GetX(),
