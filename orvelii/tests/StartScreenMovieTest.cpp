@@ -62,6 +62,8 @@ class StartScreenMovieTest : public ::testing::Test {
     m_spGame->PushGameState("Intro");
   }
   void TearDown() override {
+    // A state holds its game: popping them all lets the game go with the test's reference.
+    for (int n = m_spGame ? m_spGame->GetGameStateCount() : 0; n > 0; --n) m_spGame->PopGameState();
     m_spGame = nullptr;
     input::testing::Reset();
     yarvo::platform::window::testing::Reset();
