@@ -1,8 +1,7 @@
 // The editor's options: one core node "Options" whose integer properties are the settings,
 // kept as the single object of a serialise-stream file in the write root.
 #include "editkit/Tool.h"
-#include "kernel/Property.h"
-#include "kernel/PropertyMap.h"
+#include "kernel/PlainNodeStream.h"
 #include "services/FileSerializeStream.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
@@ -34,12 +33,7 @@ cl_SmartPointer<kernel::cl_CoreNode> ReadOptionsFile() {
   if (!files->Exists(cl_Tool::kOptionsFile, services::cl_FileSystem::EN_LOCATION_WRITE))
     return nullptr;
   services::cl_FileSerializeStream stream;
-  stream.LimitClasses({{&kernel::cl_CoreNode::m_cs, false},
-                       {&kernel::cl_PropertyHolder::m_cs, false},
-                       {&kernel::cl_PropTempHolder::m_cs, false},
-                       {&kernel::cl_PropertyMap::m_cs, false},
-                       {&kernel::cl_PropertyID::m_cs, false},
-                       {&kernel::cl_Property::m_cs, true}});
+  kernel::LimitToPlainNodes(stream);
   if (!stream.Load(cl_Tool::kOptionsFile, services::cl_FileSystem::EN_LOCATION_WRITE))
     return nullptr;
   if (stream.GetSerializeableCnt() != 1) return nullptr;

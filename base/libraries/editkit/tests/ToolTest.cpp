@@ -23,10 +23,14 @@ TEST_F(ToolTest, InitBuildsTheChildrenBindsTheCommandsAndRunsOnce) {
     EXPECT_STREQ(tool.GetActiveUniqueModule(), "");
     EXPECT_TRUE(yarvo::DynamicCast<yarvo::drawcore::i_Layer2D>(tool.FindChild("ToolUILayer")));
     // The first and last of the 48 commands, and the binding's functions, are Lua globals.
-    EXPECT_EQ(
-        LuaText("LuaType(Group) .. LuaType(CreateSoundSource) .. LuaType(RegisterToolModule)"),
-        "functionfunctionfunction");
+    for (char const* name :
+         {"Group", "CreateSoundSource", "GetSelection", "GetNodeID", "GetChildIDs",
+          "DoScriptCommand", "SetActiveUniqueModule", "RegisterToolModule",
+          "UpdateRegisteredModules", "SetEditorMode", "AddExcludedMulti", "AddIncludedUnique"})
+      EXPECT_EQ(LuaText((std::string("LuaType(") + name + ")").c_str()), "function") << name;
+    int const children = tool.GetChildCnt();
     EXPECT_FALSE(tool.Init());
+    EXPECT_EQ(tool.GetChildCnt(), children);
   });
 }
 
