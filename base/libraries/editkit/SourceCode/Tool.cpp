@@ -205,7 +205,7 @@ int cl_Tool::ProcessCustomCommand(unsigned int command, void* data) {
 
 bool cl_Tool::ProcessScriptCommand(kernel::cl_PropertyHolder& arguments) {
   char const* context = arguments.GetValueString("Context");
-  if (!context || !*context) return false;
+  if (!context || !*context || !m_pUndoHistory) return false;
   cl_Root* object = cl_ClassRegistrar::CreateObject(context);
   if (!object) {
     Log()->LogWarning("#w cl_Tool : no editor command of class %s", context);
@@ -219,7 +219,6 @@ bool cl_Tool::ProcessScriptCommand(kernel::cl_PropertyHolder& arguments) {
     return false;
   }
   command->Set(*this, arguments);
-  if (!m_pUndoHistory) return false;
   return m_pUndoHistory->Process(*command);
 }
 

@@ -5,6 +5,7 @@
 
 #include "editkit/Tool.h"
 #include "kernel/Core.h"
+#include "services/Log.h"
 #include "shellkit/ScriptBinding.h"
 
 extern "C" {
@@ -21,9 +22,21 @@ using shellkit::kScriptString;
 using shellkit::ScriptObject;
 using shellkit::st_ScriptGlobal;
 
-cl_Tool& Tool() {
-  // The editor registers the tool before any of its scripts or functions run.
-  return *yarvo::DynamicCast<cl_Tool>(kernel::cl_Core::GetInstance()->FindNode("\\Tool", true));
+// The editor registers the tool before any of its scripts or functions run: a missing node ends
+// the process; a node of another class there is refused by every function with a log line.
+cl_Tool* Tool() {
+  auto* tool =
+      yarvo::DynamicCast<cl_Tool>(kernel::cl_Core::GetInstance()->FindNode("\\Tool", true));
+  if (!tool) services::cl_LogSystem::GetInstance()->LogError("#E editkit : \\Tool is no cl_Tool");
+  return tool;
+}
+
+// Runs `work` on the tool; false when there is none to run it on.
+template <class Work>
+bool WithTool(Work&& work) {
+  cl_Tool* tool = Tool();
+  if (tool) work(*tool);
+  return tool != nullptr;
 }
 
 // The one text GetNodeID and GetChildIDs hand out.
@@ -40,7 +53,7 @@ void AppendID(std::string& text, int id) {
 }  // namespace
 
 kernel::cl_CoreNode* GetSelection() {
-  Tool();
+  if (!Tool()) return nullptr;
   return kernel::cl_Core::GetInstance()->FindNode("\\Tool\\Selection");
 }
 
@@ -63,17 +76,20 @@ char const* GetChildIDs(kernel::cl_CoreNode* node) {
   return text.c_str();
 }
 
-bool DoScriptCommand(char const* text) { return Tool().RunScriptText(text); }
+bool DoScriptCommand(char const* text) {
+  cl_Tool* tool = Tool();
+  return tool && tool->RunScriptText(text);
+}
 
 bool SetActiveUniqueModule(char const* name) {
-  Tool().SetActiveUniqueModule(name);
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.SetActiveUniqueModule(name); });
 }
 
 bool RegisterToolModule(char const* className, char const* moduleName, char const* editorMode,
                         int type, char const* condition, int priority) {
-  Tool().RegisterToolModule(className, moduleName, editorMode, type, condition, priority);
-  return true;
+  return WithTool([&](cl_Tool& tool) {
+    tool.RegisterToolModule(className, moduleName, editorMode, type, condition, priority);
+  });
 }
 
 bool RegisterToolModule(char const* className, char const* moduleName, char const* editorMode,
@@ -86,33 +102,27 @@ bool RegisterToolModule(char const* className, char const* moduleName, int prior
 }
 
 bool UpdateRegisteredModules() {
-  Tool().UpdateRegisteredModules();
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.UpdateRegisteredModules(); });
 }
 
 bool SetEditorMode(char const* mode) {
-  Tool().SetEditorMode(mode);
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.SetEditorMode(mode); });
 }
 
 bool AddExcludedMulti(char const* uniqueModule, char const* module) {
-  Tool().AddExcludedMulti(uniqueModule, module);
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.AddExcludedMulti(uniqueModule, module); });
 }
 
 bool AddIncludedUnique(char const* uniqueModule, char const* module) {
-  Tool().AddIncludedUnique(uniqueModule, module);
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.AddIncludedUnique(uniqueModule, module); });
 }
 
 bool BeginUndoSet() {
-  Tool().BeginUndoSet();
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.BeginUndoSet(); });
 }
 
 bool EndUndoSet() {
-  Tool().EndUndoSet();
-  return true;
+  return WithTool([&](cl_Tool& tool) { tool.EndUndoSet(); });
 }
 
 // ---- the binding
