@@ -7,6 +7,7 @@
 #include "drawcore/Layer2D.h"
 #include "drawcore/Renderer3D.h"
 #include "editkit/UndoHistory.h"
+#include "services/Log.h"
 
 using namespace tooltest;
 using yarvo::editkit::cl_UndoHistory;
@@ -38,7 +39,16 @@ TEST_F(ToolTest, CleanUpDetachesTheModulesAndDropsTheLayer) {
   RunWithTool([](cl_TestGame& game, cl_Tool& tool) {
     tool.RegisterToolModule("cl_RecordingToolModule", "Mover", "", 1, nullptr, 0);
     ASSERT_TRUE(game.GetModuleByName("Mover"));
+    cl_SmartPointer<yarvo::drawcore::i_Layer2D> layer =
+        yarvo::DynamicCast<yarvo::drawcore::i_Layer2D>(tool.FindChild("ToolUILayer"));
+    ASSERT_TRUE(layer);
+    yarvo::services::cl_LogCapture capture;
+    yarvo::services::cl_LogSystem::GetInstance()->Attach(&capture);
     EXPECT_TRUE(tool.CleanUp());
+    yarvo::services::cl_LogSystem::GetInstance()->Detach(&capture);
+    // The renderer had the layer (its removal went without a word) and has it no more.
+    EXPECT_FALSE(capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "RemoveLayer2D"));
+    EXPECT_FALSE(game.GetRenderer()->RemoveLayer2D(layer));
     EXPECT_FALSE(game.GetModuleByName("Mover"));
     EXPECT_EQ(tool.GetToolModuleCount(), 0);
     EXPECT_FALSE(tool.FindChild("ToolUILayer"));
