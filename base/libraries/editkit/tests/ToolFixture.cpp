@@ -89,17 +89,6 @@ void ToolTest::RunWithTool(std::function<void(cl_TestGame&, cl_Tool&)> body,
   Start();
 }
 
-std::string LuaText(char const* expression, yarvo::cl_RootRef* self) {
-  std::string code = std::string("function probe_text() return \"\" .. (") + expression + ") end";
-  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
-      code.c_str(), "probe_text", self, nullptr);
-  yarvo::services::cl_Variant value;
-  yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
-    return "";
-  return text.GetBuffer();
-}
-
 std::string RunLua(cl_Tool& tool, std::string const& code) {
   yarvo::services::cl_LogCapture capture;
   auto* log = yarvo::services::cl_LogSystem::GetInstance();

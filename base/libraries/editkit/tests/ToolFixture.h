@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "ScriptBindingFixture.h"
 #include "editkit/AbstractCommand.h"
 #include "editkit/Tool.h"
 #include "kernel/Core.h"
@@ -83,8 +84,8 @@ class ToolTest : public GameTest {
   static cl_CoreNode* Options(cl_Tool& tool) { return tool.FindChild("Options"); }
 };
 
-// A Lua expression's value as text, run with `self` as this-object.
-std::string LuaText(char const* expression, yarvo::cl_RootRef* self = nullptr);
+// A Lua expression's value as text: the framework's binding tests' reader.
+using bindingtest::LuaText;
 // Runs Lua statements with the tool as this-object; the errors logged meanwhile, one a line.
 std::string RunLua(cl_Tool& tool, std::string const& code);
 

@@ -74,7 +74,7 @@ TEST_F(ToolTest, MisfitCallsRaiseTheFunctionsError) {
 TEST_F(ToolTest, NodeIdentifiersAsText) {
   RunWithTool([](cl_TestGame&, cl_Tool& tool) {
     // Nil is a null node.
-    EXPECT_EQ(LuaText("GetNodeID(nil) .. '|' .. GetChildIDs(nil)", &tool), "|");
+    EXPECT_EQ(LuaText("GetNodeID(nil) .. '|' .. GetChildIDs(nil)"), "|");
 
     cl_SmartPointer<cl_CoreNode> parent = new cl_CoreNode("Parent");
     cl_SmartPointer<cl_CoreNode> five = new cl_CoreNode();
@@ -94,8 +94,7 @@ TEST_F(ToolTest, NodeIdentifiersAsText) {
 
     // From Lua: the selection is the tool's child, as a core node.
     auto* selection = tool.FindChild("Selection");
-    EXPECT_EQ(LuaText("GetNodeID(GetSelection())", &tool),
-              std::to_string(selection->GetUniqueID()));
+    EXPECT_EQ(LuaText("GetNodeID(GetSelection())"), std::to_string(selection->GetUniqueID()));
   });
 }
 
