@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -72,20 +71,20 @@ struct st_EditorData {
     fs::remove_all(m_Dir);
   }
 
+  // Processor time of this thread: the machine is shared with other work.
   double ScriptSeconds() {
-    auto const start = std::chrono::steady_clock::now();
-    m_spTool->RunScriptText("for i = 1, 10000 do Move(i, 2.5, \"x\") end");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return yarvo::bench::CpuSecondsFor(
+        [&] { m_spTool->RunScriptText("for i = 1, 10000 do Move(i, 2.5, \"x\") end"); }, 1);
   }
 
   static double DirectSeconds() {
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCommands; ++i) {
-      cl_SmartPointer<yarvo::editkit::i_AbstractCommand> command =
-          yarvo::DynamicCast<yarvo::editkit::i_AbstractCommand>(MakeMove());
-      command->Do();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return yarvo::bench::CpuSecondsFor(
+        [] {
+          cl_SmartPointer<yarvo::editkit::i_AbstractCommand> command =
+              yarvo::DynamicCast<yarvo::editkit::i_AbstractCommand>(MakeMove());
+          command->Do();
+        },
+        kCommands);
   }
 
   fs::path m_Dir;

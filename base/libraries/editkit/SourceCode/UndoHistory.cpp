@@ -1,6 +1,7 @@
 #include "editkit/UndoHistory.h"
 
 #include "editkit/AbstractCommand.h"
+#include "kernel/PropertyID.h"
 
 namespace yarvo::editkit {
 
@@ -8,10 +9,22 @@ YARVO_IMPLEMENT_CLASS(cl_UndoHistory, kernel::cl_CoreNode, 0)
 
 namespace {
 
-constexpr char kActive[] = "ActiveCommand";
-constexpr char kUndo[] = "UndoCommands";
-constexpr char kRedo[] = "RedoCommands";
-constexpr char kSetID[] = "UndoSetID";
+// The counters' names, interned once: every command passes through them.
+struct st_Keys {
+  kernel::cl_PropertyID const* m_Active;
+  kernel::cl_PropertyID const* m_Undo;
+  kernel::cl_PropertyID const* m_Redo;
+  kernel::cl_PropertyID const* m_SetID;
+};
+
+st_Keys const& Keys() {
+  static st_Keys const keys = [] {
+    kernel::cl_PropertyIDFactory* ids = kernel::cl_PropertyIDFactory::GetInstance();
+    return st_Keys{ids->GetPropertyID("ActiveCommand"), ids->GetPropertyID("UndoCommands"),
+                   ids->GetPropertyID("RedoCommands"), ids->GetPropertyID("UndoSetID")};
+  }();
+  return keys;
+}
 
 }  // namespace
 
@@ -25,21 +38,21 @@ i_AbstractCommand* cl_UndoHistory::CommandAt(int slot) const {
 }
 
 void cl_UndoHistory::StoreCounters(int active, int undo, int redo) {
-  SetValueInt(kActive, active);
-  SetValueInt(kUndo, undo);
-  SetValueInt(kRedo, redo);
+  SetValueInt(Keys().m_Active, active);
+  SetValueInt(Keys().m_Undo, undo);
+  SetValueInt(Keys().m_Redo, redo);
 }
 
 bool cl_UndoHistory::Process(i_AbstractCommand& command) {
   // The ring holds the command from here on, whatever it held before.
   cl_SmartPointer<i_AbstractCommand> held = &command;
   command.Do();
-  int slot = GetValueInt(kActive) + 1;
+  int slot = GetValueInt(Keys().m_Active) + 1;
   if (slot >= kSlots) slot = 0;
   SetChildAt(&command, slot);
   if (!m_InUndoSet) ++m_UndoSetID;
-  command.SetValueInt(kSetID, m_UndoSetID);
-  int undo = GetValueInt(kUndo) + 1;
+  command.SetValueInt(Keys().m_SetID, m_UndoSetID);
+  int undo = GetValueInt(Keys().m_Undo) + 1;
   if (undo > kMaxUndo) undo = kMaxUndo;
   // A new command ends whatever could have been redone.
   StoreCounters(slot, undo, 0);
@@ -47,13 +60,13 @@ bool cl_UndoHistory::Process(i_AbstractCommand& command) {
 }
 
 bool cl_UndoHistory::Undo() {
-  int active = GetValueInt(kActive);
-  int undo = GetValueInt(kUndo);
-  int redo = GetValueInt(kRedo);
+  int active = GetValueInt(Keys().m_Active);
+  int undo = GetValueInt(Keys().m_Undo);
+  int redo = GetValueInt(Keys().m_Redo);
   i_AbstractCommand* command = CommandAt(active);
   if (!command) return true;
-  int const set = command->GetValueInt(kSetID);
-  while (command && undo >= 1 && command->GetValueInt(kSetID) == set) {
+  int const set = command->GetValueInt(Keys().m_SetID);
+  while (command && undo >= 1 && command->GetValueInt(Keys().m_SetID) == set) {
     command->Undo();
     active = active == 0 ? kSlots - 1 : active - 1;
     --undo;
@@ -65,14 +78,14 @@ bool cl_UndoHistory::Undo() {
 }
 
 bool cl_UndoHistory::Redo() {
-  int active = GetValueInt(kActive);
-  int undo = GetValueInt(kUndo);
-  int redo = GetValueInt(kRedo);
+  int active = GetValueInt(Keys().m_Active);
+  int undo = GetValueInt(Keys().m_Undo);
+  int redo = GetValueInt(Keys().m_Redo);
   int next = (active + 1) % kSlots;
   i_AbstractCommand* command = CommandAt(next);
   if (!command) return true;
-  int const set = command->GetValueInt(kSetID);
-  while (command && redo >= 1 && command->GetValueInt(kSetID) == set) {
+  int const set = command->GetValueInt(Keys().m_SetID);
+  while (command && redo >= 1 && command->GetValueInt(Keys().m_SetID) == set) {
     command->Do();
     active = next;
     next = (active + 1) % kSlots;
