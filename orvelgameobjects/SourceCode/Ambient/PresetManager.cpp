@@ -12,6 +12,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/FileName.h"
+#include "kernel/PlainNodeStream.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/PropertyID.h"
@@ -222,12 +223,7 @@ cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
   services::cl_FileSerializeStream stream;
   // A preset is data that may come with a mod: it makes nothing but plain nodes and their
   // properties.
-  stream.LimitClasses({{&kernel::cl_CoreNode::m_cs, false},
-                       {&kernel::cl_PropertyHolder::m_cs, false},
-                       {&kernel::cl_PropTempHolder::m_cs, false},
-                       {&kernel::cl_PropertyMap::m_cs, false},
-                       {&kernel::cl_PropertyID::m_cs, false},
-                       {&kernel::cl_Property::m_cs, true}});
+  kernel::LimitToPlainNodes(stream);
   if (!stream.Load(path.c_str())) {
     Log().LogError("@PRESETS Could not read the preset %s", path.c_str());
     return nullptr;

@@ -10,6 +10,7 @@
 #include "drawcore/VectorProperty.h"
 #include "kernel/CoreNode.h"
 #include "kernel/FileName.h"
+#include "kernel/PlainNodeStream.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/PropertyID.h"
@@ -60,14 +61,7 @@ constexpr float kMaterialShade = 25.0f;
 
 // A ".sco" file is data of the game, and it may come with a mod: it may make nothing but plain
 // nodes with their properties.
-void LimitToSceneClasses(kernel::cl_SerializeStream& stream) {
-  stream.LimitClasses({{&kernel::cl_CoreNode::m_cs, false},
-                       {&kernel::cl_PropertyHolder::m_cs, false},
-                       {&kernel::cl_PropTempHolder::m_cs, false},
-                       {&kernel::cl_PropertyMap::m_cs, false},
-                       {&kernel::cl_PropertyID::m_cs, false},
-                       {&kernel::cl_Property::m_cs, true}});
-}
+void LimitToSceneClasses(kernel::cl_SerializeStream& stream) { kernel::LimitToPlainNodes(stream); }
 
 drawcore::i_Renderer3D* Renderer() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();

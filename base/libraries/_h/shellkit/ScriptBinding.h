@@ -60,11 +60,14 @@ constexpr st_ScriptArg ScriptObject(char const* type) { return {EN_ARG_OBJECT, t
 // Most arguments a bound method takes after self.
 inline constexpr int kMaxScriptArgs = 8;
 
-// One call of a bound method as its thunk sees it: the arguments after self, already checked
-// against the method's table entry, and the results it pushes, counted for Lua.
+// One call of a bound method or global function as its thunk sees it: the arguments (after
+// self, for a method), already checked against the table entry, and the results it pushes,
+// counted for Lua.
 class cl_ScriptCall {
  public:
-  explicit cl_ScriptCall(lua_State* state) : m_State(state) {}
+  // `firstArgument`: the stack slot of argument 1 (2 after a method's self, 1 for a global).
+  explicit cl_ScriptCall(lua_State* state, int firstArgument = 2)
+      : m_State(state), m_Offset(firstArgument - 1) {}
 
   lua_State* GetState() const { return m_State; }
 
@@ -86,6 +89,7 @@ class cl_ScriptCall {
 
  private:
   lua_State* m_State;
+  int m_Offset;
   int m_Results = 0;
 };
 
@@ -176,6 +180,25 @@ void BindScriptMethods(lua_State* state, char const* type,
 template <class T, size_t N>
 void BindScriptMethods(lua_State* state, char const* type, tc_ScriptMethod<T> const (&methods)[N]) {
   BindScriptMethods<T>(state, type, std::span<tc_ScriptMethod<T> const>(methods));
+}
+
+// One global script function of a binding, read like a method without self: its name, its
+// arguments (ended by the first EN_ARG_NONE) and its thunk. A name listed twice is an overload
+// as with methods: the later entry takes the name, a call that does not fit it goes to the
+// earlier ones, and the earliest raises the argument error. An optional last argument is
+// written as two entries, without it and with it.
+struct st_ScriptGlobal {
+  char const* m_Name;
+  st_ScriptArg m_Args[kMaxScriptArgs];
+  void (*m_Thunk)(cl_ScriptCall& call);
+};
+
+// Sets the functions as globals of the state, in table order, behind one checking wrapper.
+void BindScriptGlobals(lua_State* state, std::span<st_ScriptGlobal const> functions);
+
+template <size_t N>
+void BindScriptGlobals(lua_State* state, st_ScriptGlobal const (&functions)[N]) {
+  BindScriptGlobals(state, std::span<st_ScriptGlobal const>(functions));
 }
 
 }  // namespace yarvo::shellkit

@@ -16,6 +16,7 @@ using yarvo::shellkit::kScriptBoolean;
 using yarvo::shellkit::kScriptNumber;
 using yarvo::shellkit::kScriptString;
 using yarvo::shellkit::ScriptObject;
+using yarvo::shellkit::st_ScriptGlobal;
 using yarvo::shellkit::tc_ScriptMethod;
 
 namespace {
@@ -49,8 +50,22 @@ constexpr tc_ScriptMethod<cl_CoreNode> kTestMethods[] = {
     {"Disguise", {}, Disguise},
 };
 
+// Globals read their arguments from the first slot: there is no self.
+void Join(cl_ScriptCall& call) {
+  call.PushString((std::string(call.GetString(1)) + "+" + call.GetString(2)).c_str());
+}
+void Sum(cl_ScriptCall& call) { call.PushNumber(call.GetInt(1) + call.GetInt(2)); }
+void Nothing(cl_ScriptCall& call) { call.PushString("nothing"); }
+
+constexpr st_ScriptGlobal kTestGlobals[] = {
+    {"Combine", {kScriptString, kScriptString}, Join},
+    {"Combine", {kScriptNumber, kScriptNumber}, Sum},
+    {"Combine", {}, Nothing},
+};
+
 bool TestBinding(void* state) {
   yarvo::shellkit::BindScriptMethods(static_cast<lua_State*>(state), "cl_CoreNode", kTestMethods);
+  yarvo::shellkit::BindScriptGlobals(static_cast<lua_State*>(state), kTestGlobals);
   return true;
 }
 
@@ -97,6 +112,14 @@ TEST_F(ScriptBinding, OverloadsHandUnfittingCallsToTheirEarlierForms) {
   // Nothing fits: the error is the first form's, as tolua reports it.
   std::string errors = Errors("w:Pick({})");
   EXPECT_NE(errors.find("error in function 'Pick'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("'string' expected"), std::string::npos) << errors;
+}
+
+TEST_F(ScriptBinding, GlobalOverloadsHandUnfittingCallsToTheirEarlierForms) {
+  EXPECT_EQ(Text(Call("return Combine() .. ' ' .. Combine(2, 3.9) .. ' ' .. Combine('a', 'b')")),
+            "nothing 5 a+b");
+  std::string errors = Errors("Combine({})");
+  EXPECT_NE(errors.find("error in function 'Combine'"), std::string::npos) << errors;
   EXPECT_NE(errors.find("'string' expected"), std::string::npos) << errors;
 }
 

@@ -63,10 +63,12 @@ void DeclareScriptClasses(lua_State* state, std::span<st_ScriptClass const> clas
 // ---- values for the thunks
 
 char const* cl_ScriptCall::GetString(int index) const {
-  return tolua_tostring(m_State, index + 1, nullptr);
+  return tolua_tostring(m_State, index + m_Offset, nullptr);
 }
 
-double cl_ScriptCall::GetNumber(int index) const { return tolua_tonumber(m_State, index + 1, 0); }
+double cl_ScriptCall::GetNumber(int index) const {
+  return tolua_tonumber(m_State, index + m_Offset, 0);
+}
 
 int cl_ScriptCall::GetInt(int index) const {
   double n = GetNumber(index);
@@ -81,11 +83,11 @@ int cl_ScriptCall::GetInt(int index) const {
 float cl_ScriptCall::GetFloat(int index) const { return static_cast<float>(GetNumber(index)); }
 
 bool cl_ScriptCall::GetBoolean(int index) const {
-  return tolua_toboolean(m_State, index + 1, 0) != 0;
+  return tolua_toboolean(m_State, index + m_Offset, 0) != 0;
 }
 
 cl_Root* cl_ScriptCall::GetObject(int index) const {
-  return static_cast<cl_Root*>(tolua_tousertype(m_State, index + 1, nullptr));
+  return static_cast<cl_Root*>(tolua_tousertype(m_State, index + m_Offset, nullptr));
 }
 
 void cl_ScriptCall::PushNumber(double value) {
@@ -175,5 +177,46 @@ void Register(lua_State* state, char const* type, char const* name, void const* 
 }
 
 }  // namespace binding_detail
+
+// ---- global functions
+
+namespace {
+
+bool GlobalArgumentsFit(lua_State* state, st_ScriptArg const* args, tolua_Error* error) {
+  int index = 1;
+  for (int i = 0; i < kMaxScriptArgs && args[i].m_Kind != EN_ARG_NONE; ++i, ++index)
+    if (!ArgumentFits(state, index, args[i], error)) return false;
+  return tolua_isnoobj(state, index, error) != 0;
+}
+
+// The one wrapper of every bound global; upvalues: the table and the entry's position. No
+// object with a destructor lives in this frame (errors leave it by a long jump).
+int CallGlobal(lua_State* state) {
+  auto const* functions =
+      static_cast<st_ScriptGlobal const*>(lua_touserdata(state, lua_upvalueindex(1)));
+  int const called = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
+  binding_detail::st_ArgError error;
+  for (int i = called; i >= 0; --i) {
+    st_ScriptGlobal const& function = functions[i];
+    if (i != called && !binding_detail::SameName(function.m_Name, functions[called].m_Name))
+      continue;
+    if (!GlobalArgumentsFit(state, function.m_Args, AsTolua(error))) continue;
+    cl_ScriptCall call(state, 1);
+    function.m_Thunk(call);
+    return call.GetResultCount();
+  }
+  binding_detail::RaiseArgumentError(state, functions[called].m_Name, error);
+}
+
+}  // namespace
+
+void BindScriptGlobals(lua_State* state, std::span<st_ScriptGlobal const> functions) {
+  for (size_t i = 0; i < functions.size(); ++i) {
+    lua_pushlightuserdata(state, const_cast<st_ScriptGlobal*>(functions.data()));
+    lua_pushinteger(state, static_cast<int>(i));
+    lua_pushcclosure(state, &CallGlobal, 2);
+    lua_setglobal(state, functions[i].m_Name);
+  }
+}
 
 }  // namespace yarvo::shellkit
