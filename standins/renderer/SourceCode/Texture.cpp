@@ -1,8 +1,9 @@
 // Textures as CPU pixel rows, and image files: decoded by drawcore's image readers, written as
-// BMP (our writer) or PNG (libpng) through the services file system.
+// BMP (our writer), JPEG (stb_image_write) or PNG (libpng) through the services file system.
 #include "Texture.h"
 
 #include <png.h>
+#include <stb_image_write.h>
 
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 constexpr unsigned kMaxImageSide = 8192;
+// Screenshots and movie frames: good enough to look at, small enough to write every frame.
+constexpr int kJpgQuality = 90;
 
 // The name's extension in ASCII lower case, which picks the image format.
 std::string LowerExtension(char const* name) {
@@ -81,6 +84,23 @@ bool EncodePng(int width, int height, std::vector<unsigned char> const& rgba,
   return ok;
 }
 
+// Baseline JPEG of the RGB channels (the fourth byte is dropped); false when the encoder refuses.
+bool EncodeJpg(int width, int height, std::vector<unsigned char> const& rgba,
+               std::vector<unsigned char>& out) {
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
+    rgb[j] = rgba[i], rgb[j + 1] = rgba[i + 1], rgb[j + 2] = rgba[i + 2];
+  }
+  out.clear();
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    auto const* begin = static_cast<unsigned char const*>(data);
+    bytes->insert(bytes->end(), begin, begin + size);
+  };
+  return stbi_write_jpg_to_func(append, &out, width, height, 3, rgb.data(), kJpgQuality) != 0 &&
+         !out.empty();
+}
+
 }  // namespace
 
 bool DecodeImageFile(char const* fileName, int& width, int& height,
@@ -114,6 +134,8 @@ bool WriteImageFile(char const* fileName, int width, int height,
   bool ok = width > 0 && height > 0;
   if (ok && ext == "bmp") {
     bytes = EncodeBmp(width, height, rgba);
+  } else if (ok && (ext == "jpg" || ext == "jpeg")) {
+    ok = EncodeJpg(width, height, rgba, bytes);
   } else if (ok) {
     if (ext != "png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
     ok = EncodePng(width, height, rgba, bytes);
