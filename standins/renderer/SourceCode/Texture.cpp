@@ -73,13 +73,12 @@ bool EncodePng(int width, int height, std::vector<unsigned char> const& rgba,
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;  // first the size the encoding needs, then the encoding
-  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) != 0;
-  if (ok) {
-    out.resize(size);
-    ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
-    out.resize(ok ? size : 0);
-  }
+  // One pass into room for the largest encoding there can be: asking for the size first would
+  // encode the picture twice.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  out.resize(size);
+  bool ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
+  out.resize(ok ? size : 0);
   png_image_free(&image);
   return ok;
 }
