@@ -192,6 +192,13 @@ TEST_F(CameraDrive, AMissingFileEndsAtTheFirstFrameAndTheDriveStaysAttached) {
   cl_CamDriveController& drive = StartPath(3);
   EXPECT_TRUE(drive.IsRunning());
   EXPECT_NE(m_spGame->GetModuleByName(cl_CameraCorrectionController::kModuleName), nullptr);
+  // Started again while it runs: still one corrector.
+  StartPath(3);
+  int correctors = 0;
+  for (int i = 0; i < m_spGame->GetModuleCount(); ++i)
+    correctors += std::string(m_spGame->GetModuleAt(i)->GetName()) ==
+                  cl_CameraCorrectionController::kModuleName;
+  EXPECT_EQ(correctors, 1);
   EXPECT_EQ(Fly(drive, 0.1f, 10), 1);
   EXPECT_FALSE(drive.IsRunning());
   EXPECT_EQ(&Drive(), &drive);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "drawcore/Camera3D.h"
 #include "orvelii/CameraRecording.h"
 #include "orvelii/DevToolsController.h"
 #include "orvelii/ScreenShotSaveCtrl.h"
@@ -94,6 +95,8 @@ TEST_F(DevToolsRun, UnderXvfbTheKeyShotIsJpegAndTheMeasuringRunEndsWithZero) {
   unsetenv("ORVELII_HEADLESS");
   yarvo::shellkit::testing::ResetFrame();
   bool windowed = false;
+  bool poster = false;
+  bool restored = false;
   std::string shot;
   int const code = Run(
       "Days=1",
@@ -104,6 +107,15 @@ TEST_F(DevToolsRun, UnderXvfbTheKeyShotIsJpegAndTheMeasuringRunEndsWithZero) {
         windowed =
             yarvo::platform::window::GetRunMode() == yarvo::platform::window::en_RunMode::Windowed;
         shot = shots->SaveScreenShot();
+        // A small poster of the drawn view: 2 x 2 tiles of the window's view at most.
+        if (auto* camera = yarvo::DynamicCast<yarvo::drawcore::i_Camera3D>(
+                yarvo::kernel::cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam"))) {
+          float const width = camera->GetViewWidth();
+          game.SetSettingFloat("GFX", "Poster_HorRes", 300.0f);
+          game.SetSettingFloat("GFX", "Poster_VertRes", 200.0f);
+          poster = shots->SavePosterShot();
+          restored = camera->GetViewWidth() == width;
+        }
         game.SendCustomMessage("Game", "quit");
       },
       3000);
@@ -118,6 +130,10 @@ TEST_F(DevToolsRun, UnderXvfbTheKeyShotIsJpegAndTheMeasuringRunEndsWithZero) {
   EXPECT_TRUE(windowed);
   EXPECT_EQ(shot, "shots/Shot0000.JPG");
   EXPECT_TRUE(IsJpeg(ReadUserFile(shot)));
+  EXPECT_TRUE(poster);
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(ReadUserFile(cl_ScreenShotSaveCtrl::kPosterFile).size(), 300u * 200u * 3u);
+  EXPECT_TRUE(IsJpeg(ReadUserFile("shots/PosterShot_1_x0_y0.JPG")));
 }
 
 }  // namespace

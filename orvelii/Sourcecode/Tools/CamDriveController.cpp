@@ -182,6 +182,12 @@ bool cl_CamDriveController::Enable(int priority) {
   }
 
   playcore::i_Game* game = GetGame();
+  // A drive started again while it flies: its old corrector goes, or two would fight over the
+  // camera.
+  if (m_spCorrector && game) {
+    m_spCorrector->Disable();
+    game->DetachModule(cl_CameraCorrectionController::kModuleName);
+  }
   m_spCorrector = new cl_CameraCorrectionController();
   if (game) {
     game->AttachModule(cl_CameraCorrectionController::kModuleName, *m_spCorrector);
