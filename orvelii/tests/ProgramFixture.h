@@ -1,10 +1,13 @@
 // The program run in this process through its entry, headless, on the built data pack (the data
-// root) with a write root of its own for each test; a hook at each turn looks at the game.
+// root) with a write root of its own for each test; a hook at each turn looks at the game. Or
+// the built program in a process of its own.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,38 @@ namespace programtest {
 
 namespace fs = std::filesystem;
 using yarvo::orvelii::cl_OrvelIIGame;
+
+// What the program did in a process of its own.
+struct st_Run {
+  int m_Code = -1;
+  std::vector<std::string> m_Lines;  // what the program printed
+};
+
+// The program in a process of its own with the write root `user`, headless unless
+// `environment` says otherwise ("ORVELII_HEADLESS=0").
+inline st_Run RunProgram(fs::path const& user, std::string const& arguments,
+                         std::string const& environment = "") {
+  fs::create_directories(user);
+  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
+                              user.string() + "' " + environment + " '" +
+                              std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
+  st_Run run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  std::string line;
+  while (std::fgets(buffer, sizeof(buffer), pipe)) {
+    line += buffer;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      run.m_Lines.push_back(line);
+      line.clear();
+    }
+  }
+  int const status = pclose(pipe);
+  run.m_Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
 
 // The world the running game shows, if any.
 inline yarvo::orvelgameobjects::cl_OrvelWorld* World() {

@@ -17,36 +17,6 @@
 namespace programtest {
 namespace {
 
-struct st_Run {
-  int m_Code = -1;
-  std::vector<std::string> m_Lines;  // what the program printed
-};
-
-// The program in a process of its own with the write root `user`.
-st_Run RunProgram(fs::path const& user, std::string const& arguments,
-                  std::string const& environment = "") {
-  fs::create_directories(user);
-  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
-                              user.string() + "' " + environment + " '" +
-                              std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
-  st_Run run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::string line;
-  while (std::fgets(buffer, sizeof(buffer), pipe)) {
-    line += buffer;
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      run.m_Lines.push_back(line);
-      line.clear();
-    }
-  }
-  int const status = pclose(pipe);
-  run.m_Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 std::string FileBytes(fs::path const& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

@@ -8,4 +8,7 @@ function Init()
     LogError("Game: the world session did not start")
     this:SendCustomMessage("Game", "quit")
   end
+  -- The screenshot key and movie capture.
+  this:AttachModule("ScreenShotSaver", "cl_ScreenShotSaveCtrl")
+  this:EnableModule("ScreenShotSaver", 0)
 end

@@ -15,6 +15,7 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelii/DevToolsController.h"
 #include "orvelii/GameInputEvent.h"
 #include "orvelii/GameRunController.h"
 #include "orvelii/OrvelIIScriptBinding.h"
@@ -70,7 +71,13 @@ bool cl_OrvelIIGame::InitConfig(bool full) {
   // The drawing back end announces "cl_GLRenderer" before the game makes its renderer, which
   // follows the settings read here.
   platform::glrenderer::InitLib(*kernel::cl_Core::GetInstance());
-  // Only the framework's files are read yet, so the switch must stand in one of them.
+  // Only the framework's files are read yet, so the switch must stand in one of them, or come
+  // from the command line ("Measure=1").
+  shellkit::i_Application* application = shellkit::i_Application::GetInstance();
+  shellkit::cl_ProcessInfo* process = application ? application->GetProcessInfo() : nullptr;
+  shellkit::cl_CommandLineInfo* line = process ? process->GetCommandLineInfo() : nullptr;
+  if (line && cl_DevToolsController::WantsMeasuring(*line))
+    SetSettingInt("GAME", "MeasureRendering", 1);
   char const* name =
       GetSettingInt("GAME", "MeasureRendering", 0) > 0 ? kMeasureConfig : kUserConfig;
   services::cl_IniFile file;
@@ -98,6 +105,7 @@ void cl_OrvelIIGame::ReadCommandLine() {
     }
   }
   cl_GameRunController::ReadSwitches(*this, *line);
+  cl_DevToolsController::ReadSwitches(*this, *line);
 }
 
 void cl_OrvelIIGame::PrepareDatabaseNodes() {
@@ -173,6 +181,9 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   // Drives the run's days and ends it; idle until a world runs.
   AttachModule(cl_GameRunController::kModuleName, "cl_GameRunController");
   EnableModule(cl_GameRunController::kModuleName, 0);
+  // The developer switches' tools, idle without them.
+  AttachModule(cl_DevToolsController::kModuleName, "cl_DevToolsController");
+  EnableModule(cl_DevToolsController::kModuleName, 0);
 
   SetStartStateName(kStartState);
   return true;

@@ -1,8 +1,9 @@
 // Textures as CPU pixel rows, and image files: decoded by drawcore's image readers, written as
-// BMP (our writer) or PNG (libpng) through the services file system.
+// BMP (our writer), JPEG (stb_image_write) or PNG (libpng) through the services file system.
 #include "Texture.h"
 
 #include <png.h>
+#include <stb_image_write.h>
 
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 constexpr unsigned kMaxImageSide = 8192;
+// Screenshots and movie frames: good enough to look at, small enough to write every frame.
+constexpr int kJpgQuality = 90;
 
 // The name's extension in ASCII lower case, which picks the image format.
 std::string LowerExtension(char const* name) {
@@ -70,15 +73,31 @@ bool EncodePng(int width, int height, std::vector<unsigned char> const& rgba,
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;  // first the size the encoding needs, then the encoding
-  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) != 0;
-  if (ok) {
-    out.resize(size);
-    ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
-    out.resize(ok ? size : 0);
-  }
+  // One pass into room for the largest encoding there can be: asking for the size first would
+  // encode the picture twice.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  out.resize(size);
+  bool ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
+  out.resize(ok ? size : 0);
   png_image_free(&image);
   return ok;
+}
+
+// Baseline JPEG of the RGB channels (the fourth byte is dropped); false when the encoder refuses.
+bool EncodeJpg(int width, int height, std::vector<unsigned char> const& rgba,
+               std::vector<unsigned char>& out) {
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
+    rgb[j] = rgba[i], rgb[j + 1] = rgba[i + 1], rgb[j + 2] = rgba[i + 2];
+  }
+  out.clear();
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    auto const* begin = static_cast<unsigned char const*>(data);
+    bytes->insert(bytes->end(), begin, begin + size);
+  };
+  return stbi_write_jpg_to_func(append, &out, width, height, 3, rgb.data(), kJpgQuality) != 0 &&
+         !out.empty();
 }
 
 }  // namespace
@@ -114,6 +133,8 @@ bool WriteImageFile(char const* fileName, int width, int height,
   bool ok = width > 0 && height > 0;
   if (ok && ext == "bmp") {
     bytes = EncodeBmp(width, height, rgba);
+  } else if (ok && (ext == "jpg" || ext == "jpeg")) {
+    ok = EncodeJpg(width, height, rgba, bytes);
   } else if (ok) {
     if (ext != "png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
     ok = EncodePng(width, height, rgba, bytes);

@@ -1,5 +1,5 @@
 // Textures as CPU pixel rows, and the image files behind them: decoding through drawcore's
-// image readers, writing as BMP or PNG through the services file system.
+// image readers, writing as BMP, JPEG or PNG through the services file system.
 #pragma once
 
 #include <string>
@@ -59,8 +59,8 @@ class cl_StandInTexture : public drawcore::i_Texture {
 // or is no image the readers know, or measures more than 8192 pixels a side.
 bool DecodeImageFile(char const* fileName, int& width, int& height,
                      std::vector<unsigned char>& rgba);
-// Writes RGBA rows (top first) as BMP or PNG by the name's extension into the write root,
-// through the services file system. False and a log line.
+// Writes RGBA rows (top first) as BMP, JPEG (".jpg", ".jpeg") or PNG by the name's extension into
+// the write root, through the services file system. False and a log line.
 bool WriteImageFile(char const* fileName, int width, int height,
                     std::vector<unsigned char> const& rgba);
 

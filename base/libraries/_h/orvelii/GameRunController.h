@@ -46,6 +46,8 @@ class cl_GameRunController : public playcore::cl_GameModule {
   static void ReadSwitches(playcore::i_Game& game, shellkit::cl_CommandLineInfo& line);
   static en_Outcome GetOutcome() { return ms_Outcome; }
   static void ResetOutcome() { ms_Outcome = EN_RUN_NOT_STARTED; }
+  // For a run that another tool finishes (the measuring run).
+  static void SetOutcome(en_Outcome outcome) { ms_Outcome = outcome; }
   // The run's exit code: 0 for a finished run, or a windowed game closed before its last day.
   static int ExitCode(bool headless);
 
