@@ -186,6 +186,11 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
     store = new cl_DPlaySessionStore(host, port, StringSetting(storeOrSettings, "LocalIP"),
                                      m_LocalPort);
   }
+  peernet::t_Guid found{};
+  if (!ReadAppGuid(storeOrSettings, m_AppGuid) && store->GetAppGuid(found)) {
+    m_AppGuid = found;
+    m_AppGuidKnown = true;
+  }
   if (!store->HasAddress()) {
     Log()->LogError("@network create adress failed");
     return nullptr;
@@ -258,6 +263,7 @@ bool cl_DPlayNetwork::EnumHosts(kernel::cl_PropertyHolder& settings,
     cl_SmartPointer<cl_DPlaySessionStore> store(
         new cl_DPlaySessionStore(answer.address, answer.port, "", localPort));
     store->SetInstanceGuid(answer.instanceGuid);
+    store->SetAppGuid(query.appGuid);
     // Anybody on the network can answer: the info is read as untrusted bytes, and what the
     // store says of itself ("URL", "Ping") is ours, never the answer's.
     if (!answer.reservedData.empty()) {

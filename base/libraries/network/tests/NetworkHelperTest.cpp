@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
+#include "network/DPlayNetwork.h"
 #include "network/NetworkHelper.h"
 #include "services/MemStream.h"
 
@@ -173,6 +175,26 @@ TEST(NetworkHelper, SplitsAnAddressAtTheFirstColon) {
     EXPECT_STREQ(host.GetBuffer() ? host.GetBuffer() : "", c.host);
     EXPECT_EQ(cl_NetworkHelper::GetPortFromAddress(c.address), c.port);
   }
+}
+
+TEST(NetworkLib, ItsClassesAreKnownByNameAndTheNetworkImplementsINetwork) {
+  struct st_Case {
+    char const* name;
+    char const* base;
+  } const cases[] = {
+      {"cl_DPlayNetwork", "i_Network"}, {"cl_DPlaySession", "i_Session"},
+      {"cl_DPlayPeer", "i_Peer"},       {"cl_DPlaySessionStore", "cl_PropertyHolder"},
+      {"cl_PingList", "cl_RootRef"},    {"cl_NetworkHelper", "cl_CoreNode"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(c.name);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->m_pBaseCS, cl_ClassRegistrar::FindCreateStruct(c.base));
+  }
+  cl_SmartPointer<cl_RootRef> made(
+      yarvo::DynamicCast<cl_RootRef>(cl_ClassRegistrar::CreateInterface("i_Network")));
+  EXPECT_NE(yarvo::DynamicCast<cl_DPlayNetwork>(static_cast<cl_Root*>(made)), nullptr);
 }
 
 }  // namespace
