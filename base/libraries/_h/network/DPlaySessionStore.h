@@ -26,6 +26,15 @@ class cl_DPlaySessionStore : public kernel::cl_PropertyHolder {
   int GetLocalPort() const { return m_LocalPort; }
   platform::peernet::t_Guid const& GetInstanceGuid() const { return m_InstanceGuid; }
   void SetInstanceGuid(platform::peernet::t_Guid const& guid) { m_InstanceGuid = guid; }
+  // The application of the session, when enumeration found it (a join speaks for it).
+  bool GetAppGuid(platform::peernet::t_Guid& guid) const {
+    if (m_AppGuidKnown) guid = m_AppGuid;
+    return m_AppGuidKnown;
+  }
+  void SetAppGuid(platform::peernet::t_Guid const& guid) {
+    m_AppGuid = guid;
+    m_AppGuidKnown = true;
+  }
   // Made with a host address (a default-made store has none and cannot be joined).
   bool HasAddress() const { return !m_Host.empty() && m_HostPort > 0; }
 
@@ -35,6 +44,8 @@ class cl_DPlaySessionStore : public kernel::cl_PropertyHolder {
   std::string m_LocalHost;  // empty: any local address
   int m_LocalPort = 0;      // 0: any free port
   platform::peernet::t_Guid m_InstanceGuid{};
+  platform::peernet::t_Guid m_AppGuid{};
+  bool m_AppGuidKnown = false;
 };
 
 }  // namespace yarvo::network
