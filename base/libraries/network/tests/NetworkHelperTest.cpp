@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppGuid.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
@@ -174,6 +175,34 @@ TEST(NetworkHelper, SplitsAnAddressAtTheFirstColon) {
     cl_NetworkHelper::GetHostFromAddress(c.address, host);
     EXPECT_STREQ(host.GetBuffer() ? host.GetBuffer() : "", c.host);
     EXPECT_EQ(cl_NetworkHelper::GetPortFromAddress(c.address), c.port);
+  }
+}
+
+TEST(AppGuid, SixteenBytesAsABlobOrAsTheGamesHexDigits) {
+  platform::peernet::t_Guid const expected = {0x4F, 0x72, 0x76, 0x65, 0x6C, 0x49, 0x49, 0x47,
+                                              0x8A, 0x1D, 0x53, 0xC2, 0x7E, 0x90, 0x2B, 0x64};
+  kernel::cl_PropertyHolder blob;
+  blob.SetValueBLOB("AppGUID", expected.data(), 16);
+  kernel::cl_PropertyHolder text;
+  text.SetValueString("AppGUID", "4F7276656C4949478a1d53c27e902b64");
+  for (kernel::cl_PropertyHolder const* holder : {&blob, &text}) {
+    platform::peernet::t_Guid guid{};
+    EXPECT_TRUE(ReadAppGuid(*holder, guid));
+    EXPECT_EQ(guid, expected);
+  }
+  kernel::cl_PropertyHolder address;  // an address in an int means nothing in another process
+  address.SetValueInt("AppGUID", 0x12345678);
+  kernel::cl_PropertyHolder shortText;
+  shortText.SetValueString("AppGUID", "4F7276");
+  kernel::cl_PropertyHolder notHex;
+  notHex.SetValueString("AppGUID", "4F7276656C4949478A1D53C27E902BXY");
+  kernel::cl_PropertyHolder shortBlob;
+  shortBlob.SetValueBLOB("AppGUID", expected.data(), 15);
+  kernel::cl_PropertyHolder none;
+  for (auto const* holder : {&address, &shortText, &notHex, &shortBlob, &none}) {
+    platform::peernet::t_Guid guid{7};
+    EXPECT_FALSE(ReadAppGuid(*holder, guid));
+    EXPECT_EQ(guid[0], 7);
   }
 }
 
