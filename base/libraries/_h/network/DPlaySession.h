@@ -107,6 +107,8 @@ class cl_DPlaySession : public services::i_Session {
   void SendPeerInfo(cl_DPlayPeer& about, cl_DPlayPeer* to);
   void SendOtherPeerInfo(cl_DPlayPeer& about, cl_DPlayPeer* to);
   void SendIdentity(cl_DPlayPeer& about, cl_DPlayPeer* to);
+  // `whose`: "own" or "other", as the log line says it.
+  void SendInfo(st_InternalMessage const& message, cl_DPlayPeer* to, char const* whose);
   bool SendTo(cl_DPlayPeer* to, services::cl_NetMessage& msg);
   // Where a peer that is not the host sends its own info.
   void SendOwnInfoToHost(cl_DPlayPeer& local);

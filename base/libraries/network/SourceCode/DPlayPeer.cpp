@@ -1,5 +1,6 @@
 #include "network/DPlayPeer.h"
 
+#include "InternalMessage.h"
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "network/DPlayNetwork.h"
@@ -11,18 +12,7 @@ namespace yarvo::network {
 
 YARVO_IMPLEMENT_CLASS(cl_DPlayPeer, services::i_Peer, 0)
 
-namespace {
-
-// What a message costs on the wire beyond its own bytes, as the traffic figures count it.
-constexpr uint32_t kMessageOverhead = 20;
-
-cl_SmartPointer<kernel::cl_PropertyHolder> CopyOf(kernel::cl_PropertyHolder const& info) {
-  cl_SmartPointer<kernel::cl_PropertyHolder> copy(new kernel::cl_PropertyHolder());
-  copy->CopyAllProperties(info);
-  return copy;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 cl_DPlayPeer::cl_DPlayPeer(cl_DPlayNetwork* network, cl_DPlaySession* session)
     : m_pNetwork(network), m_pSession(session) {}
@@ -68,7 +58,7 @@ bool cl_DPlayPeer::GiveInfo(kernel::cl_PropertyHolder const& info) {
   std::vector<uint8_t> bytes(stream.GetData(), stream.GetData() + stream.GetSize());
   if (!m_InfoBytes.empty() && bytes == m_InfoBytes) return false;
   m_InfoBytes = std::move(bytes);
-  m_spInfo = CopyOf(info);
+  m_spInfo = CopyInfo(info);
   return true;
 }
 

@@ -16,17 +16,9 @@ namespace {
 
 services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
 
-// What a message costs on the wire beyond its own bytes, as the traffic figures count it.
-constexpr uint32_t kMessageOverhead = 20;
 // The session's own messages are guaranteed; the hint says they are urgent.
 constexpr int kInternalHint = 1;
 constexpr int kGuaranteed = 1;
-
-cl_SmartPointer<kernel::cl_PropertyHolder> CopyOf(kernel::cl_PropertyHolder const& info) {
-  cl_SmartPointer<kernel::cl_PropertyHolder> copy(new kernel::cl_PropertyHolder());
-  copy->CopyAllProperties(info);
-  return copy;
-}
 
 }  // namespace
 
@@ -111,7 +103,7 @@ bool cl_DPlaySession::SetSessionInfo(kernel::cl_PropertyHolder* info) {
 
 bool cl_DPlaySession::SetLocalPeerInfo(kernel::cl_PropertyHolder* info) {
   m_spLocalInfo = info
-                      ? CopyOf(*info)
+                      ? CopyInfo(*info)
                       : cl_SmartPointer<kernel::cl_PropertyHolder>(new kernel::cl_PropertyHolder());
   auto* local = static_cast<cl_DPlayPeer*>(GetLocalPeer());
   if (!local) return true;
@@ -409,16 +401,7 @@ void cl_DPlaySession::SendPeerInfo(cl_DPlayPeer& about, cl_DPlayPeer* to) {
   st_InternalMessage message;
   message.subType = EN_INTMSG_PEERINFO;
   message.info = about.GetInfoBytes();
-  services::cl_NetMessage msg(kInternalMessageType);
-  WriteInternalMessage(message, msg);
-  if (to) {
-    SendTo(to, msg);
-    Log()->LogInfo("@network send own peer info to DPID:%i ID: %i",
-                   static_cast<int>(to->GetPlayerID()), to->GetPeerID());
-  } else {
-    Log()->LogInfo("@network send own peer info to all");
-    SendTo(nullptr, msg);
-  }
+  SendInfo(message, to, "own");
 }
 
 void cl_DPlaySession::SendOtherPeerInfo(cl_DPlayPeer& about, cl_DPlayPeer* to) {
@@ -426,14 +409,19 @@ void cl_DPlaySession::SendOtherPeerInfo(cl_DPlayPeer& about, cl_DPlayPeer* to) {
   message.subType = EN_INTMSG_OTHER_PEERINFO;
   message.player = about.GetPlayerID();
   message.info = about.GetInfoBytes();
+  SendInfo(message, to, "other");
+}
+
+void cl_DPlaySession::SendInfo(st_InternalMessage const& message, cl_DPlayPeer* to,
+                               char const* whose) {
   services::cl_NetMessage msg(kInternalMessageType);
   WriteInternalMessage(message, msg);
   if (to) {
     SendTo(to, msg);
-    Log()->LogInfo("@network send other peer info to DPID:%i ID: %i",
+    Log()->LogInfo("@network send %s peer info to DPID:%i ID: %i", whose,
                    static_cast<int>(to->GetPlayerID()), to->GetPeerID());
   } else {
-    Log()->LogInfo("@network send other peer info to all");
+    Log()->LogInfo("@network send %s peer info to all", whose);
     SendTo(nullptr, msg);
   }
 }

@@ -1,5 +1,6 @@
 #include "InternalMessage.h"
 
+#include "kernel/PropertyHolder.h"
 #include "network/DPlaySession.h"
 
 namespace yarvo::network {
@@ -79,6 +80,12 @@ void WriteInternalMessage(st_InternalMessage const& message, services::cl_NetMes
     default:
       break;
   }
+}
+
+cl_SmartPointer<kernel::cl_PropertyHolder> CopyInfo(kernel::cl_PropertyHolder const& info) {
+  cl_SmartPointer<kernel::cl_PropertyHolder> copy(new kernel::cl_PropertyHolder());
+  copy->CopyAllProperties(info);
+  return copy;
 }
 
 }  // namespace yarvo::network

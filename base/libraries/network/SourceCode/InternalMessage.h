@@ -9,11 +9,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/SmartPointer.h"
 #include "services/NetMessage.h"
+
+namespace yarvo::kernel {
+class cl_PropertyHolder;
+}
 
 namespace yarvo::network {
 
 constexpr signed char kInternalMessageType = 1;
+// What a message costs on the wire beyond its own bytes, as the traffic figures count it.
+constexpr uint32_t kMessageOverhead = 20;
 
 enum en_InternalMessage : short {
   EN_INTMSG_PEERINFO = 1,        // a peer's own info: the host's to all, another's to the host
@@ -34,5 +41,9 @@ struct st_InternalMessage {
 bool ReadInternalMessage(services::cl_NetMessage& msg, st_InternalMessage& out);
 // A type-1 message of `message`; info longer than 65535 bytes travels as none.
 void WriteInternalMessage(st_InternalMessage const& message, services::cl_NetMessage& msg);
+
+// A holder of its own with the properties of `info`: callers hand in holders they keep changing,
+// and a plain copy of a holder would share their map.
+cl_SmartPointer<kernel::cl_PropertyHolder> CopyInfo(kernel::cl_PropertyHolder const& info);
 
 }  // namespace yarvo::network

@@ -80,7 +80,9 @@ class DPlayNetworkEnet : public ::testing::Test {
     while (network.GetSession()->ReceiveMessage(sender, msg)) {
     }
   }
-  // Runs `work` on a thread of its own while this thread serves `serve`.
+  // Runs `work` on a thread of its own while this thread serves the peer-layer ends of `serve`;
+  // their events wait until the work is done and are then taken here. (Core nodes are made on
+  // one thread at a time, as in the game, where every network lives on the main thread.)
   void WhileServing(std::function<void()> work, std::vector<cl_DPlayNetwork*> serve) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -89,10 +91,12 @@ class DPlayNetworkEnet : public ::testing::Test {
     });
     auto const until = std::chrono::steady_clock::now() + 15s;
     while (!done && std::chrono::steady_clock::now() < until) {
-      for (auto* network : serve) Frame(*network);
+      for (auto* network : serve)
+        if (network->GetEnd()) network->GetEnd()->Update();
       std::this_thread::sleep_for(1ms);
     }
     worker.join();
+    for (auto* network : serve) Frame(*network);
   }
   cl_DPlaySession* Join(cl_DPlayNetwork& joiner, kernel::cl_PropertyHolder& settings,
                         std::vector<cl_DPlayNetwork*> serve) {
