@@ -215,7 +215,12 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
 
   int64_t const start = platform::os::MonotonicNs();
   peernet::en_ConnectResult result = peernet::en_ConnectResult::UNREACHABLE;
-  if (m_pEnd->Connect(join)) result = m_pEnd->WaitForConnect();
+  if (m_pEnd->Connect(join)) {
+    result = m_pEnd->WaitForConnect();
+  } else {
+    Log()->LogError("Network error: %s", "the connect could not start");
+    Log()->LogError("@network MSG Connection failed");
+  }
   int64_t const elapsedSeconds = (platform::os::MonotonicNs() - start) / kNsPerSecond;
   if (result == peernet::en_ConnectResult::TIMED_OUT && elapsedSeconds > ms_ConnectTimeoutSeconds) {
     Log()->LogError("@network Connection timed out %i", NowMs());

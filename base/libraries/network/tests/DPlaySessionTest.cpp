@@ -356,6 +356,29 @@ TEST_F(DPlaySessionTest, AClosedSessionAdmitsNobody) {
   EXPECT_EQ(admitted.ID(), 2);
 }
 
+TEST_F(DPlaySessionTest, BadSettingsAreToldAndHostingGoesOnWithoutAnIdentifier) {
+  testing::cl_LogCapture log;
+  st_Player& host = Add("10.0.0.1");
+  kernel::cl_PropertyHolder settings;  // no "AppGUID"
+  kernel::cl_PropertyHolder info;
+  host.session = static_cast<cl_DPlaySession*>(host.network->Host(settings, info));
+  EXPECT_NE(host.session, nullptr);
+  EXPECT_EQ(log.Count("#E cl_DPlayNetworld : Host session, no App GUID specified. (IntProperty: "
+                      "'AppGUID')"),
+            1);
+  int n = 2;
+  for (char const* url : {"", "10.0.0.1:2801", "x-directplay:/provider=IP;hostname=;port=2801"}) {
+    SCOPED_TRACE(url);
+    st_Player& joiner = Add(("10.0.0." + std::to_string(n++)).c_str());
+    kernel::cl_PropertyHolder join;
+    if (*url) join.SetValueString("SessionURL", url);
+    EXPECT_EQ(joiner.network->Connect(join), nullptr);
+    EXPECT_EQ(joiner.network->GetSession(), nullptr);
+    m_Players.pop_back();
+  }
+  EXPECT_EQ(log.Count("@network Build from URLA failed"), 3);
+}
+
 TEST_F(DPlaySessionTest, TheHostDropsAPeerForEverybody) {
   st_Player& host = Host();
   st_Player& first = Join("10.0.0.2");
