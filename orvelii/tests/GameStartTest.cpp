@@ -3,7 +3,9 @@
 // the first state. Each start names a campaign that does not exist, so the game ends after its
 // first turn without loading a world.
 #include "ProgramFixture.h"
+#include "kernel/Core.h"
 #include "kernel/CoreNode.h"
+#include "network/DPlayNetwork.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "services/IniFile.h"
@@ -23,6 +25,7 @@ TEST_F(ProgramTest, StartsAndEndsInTheProgramsOrder) {
   int outdoorLights = -1;
   unsigned skipLOD = 9;
   bool animals = false;
+  bool dplayNetwork = false;
   EXPECT_NE(Run(kNoWorld,
                 [&](cl_OrvelIIGame& game, int turn) {
                   if (turn != 0) return;
@@ -32,6 +35,9 @@ TEST_F(ProgramTest, StartsAndEndsInTheProgramsOrder) {
                   outdoorLights = cl_Building::ms_OutdoorLightProb;
                   skipLOD = cl_Building::ms_SkipBuildingLOD;
                   animals = cl_GroundAnimalFlock::ms_ShowAnimals;
+                  dplayNetwork =
+                      yarvo::DynamicCast<yarvo::network::cl_DPlayNetwork>(
+                          yarvo::kernel::cl_Core::GetInstance()->FindNode("\\Network")) != nullptr;
                 }),
             0);  // no world: the run did not finish
   // "CompanyLogo" went on to "Game" at the first idle; only that state's script does.
@@ -42,6 +48,7 @@ TEST_F(ProgramTest, StartsAndEndsInTheProgramsOrder) {
   EXPECT_EQ(outdoorLights, 50);
   EXPECT_EQ(skipLOD, 0u);
   EXPECT_TRUE(animals);
+  EXPECT_TRUE(dplayNetwork);
   std::vector<std::string> const expected = {
       "InitLib orvelgameobjects", "InitLib network", "Trees textures/CompositeMap.dds",
       "Binding orvelgameobjects", "Binding OrvelII", "Stdafx Library/stdafx.lua",

@@ -256,6 +256,10 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     return result;
   }
 
+  void SetPingApplication(t_Guid const& guid) override {
+    if (!m_InSession && !m_Connecting) m_AppGuid = guid;
+  }
+
   void Update() override {
     Service(0);
     CheckTimers();

@@ -1,5 +1,6 @@
-// The network library's entry. The library holds no sessions yet: its start only takes the core,
-// and its end has nothing open to close.
+// The network library's entry. Its classes announce themselves to the registry as the library
+// loads; the start only takes the core, and the end has nothing process-wide to close (the
+// peer layer's ends belong to the objects that made them).
 #include "network/NetworkLib.h"
 
 #include "kernel/Core.h"

@@ -203,6 +203,9 @@ class i_Peernet {
   // Round trip in ms to a host's game port, kNoPing without an answer within the ping time-out.
   static constexpr int kNoPing = 999;
   virtual int Ping(std::string const& host, int port) = 0;
+  // The application a Ping outside a session asks for (hosts answer only queries of their own
+  // application); a session's own identifier stays while one runs or is being joined.
+  virtual void SetPingApplication(t_Guid const&) {}
 
   // Services the transport and queues events. Call once per frame.
   virtual void Update() = 0;

@@ -56,7 +56,7 @@ class i_Session : public kernel::cl_CoreNode {
   virtual bool SetMessageHandler(cl_RootRef* receiver, tf_NetMessage handler) = 0;
   // The next queued message and its sender; false when none is left.
   virtual bool ReceiveMessage(i_Peer*& sender, cl_SmartPointer<cl_NetMessage>& msg) = 0;
-  // To every other peer; false only without a network.
+  // To every other peer; false without a network or when the transport refused the send.
   virtual bool SendToAll(cl_NetMessage& msg, int hint, int flags) = 0;
   virtual bool SetSessionInfo(kernel::cl_PropertyHolder* info) = 0;
   virtual bool SetLocalPeerInfo(kernel::cl_PropertyHolder* info) = 0;
