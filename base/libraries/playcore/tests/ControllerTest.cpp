@@ -86,6 +86,23 @@ TEST_F(LockstepTest, APhysicsEventRunsThePendingFrameOfItsTimeInTheSimulationFlo
   EXPECT_FLOAT_EQ(controller->GetWorld()->GetTimeIndex(), 0.1f);
 }
 
+// A replay switches the dispatching off and sends the recorded physics frames alone: they advance
+// the world without frame commands; with the dispatching on such a frame still waits for its own.
+TEST_F(LockstepTest, WithTheDispatchingOffAPhysicsEventAdvancesTheWorldWithoutAFrameCommand) {
+  cl_BareGame game;
+  auto controller = Start(game);
+  controller->EnableCommandDispatching(false);
+  cl_LogCapture log;
+  controller->PhysicsFrame(0.0f, 0.1f);
+  controller->PhysicsFrame(0.1f, 0.1f);
+  EXPECT_FALSE(log.Contains(EN_LOG_LEVEL_WARNING, "no fitting frame command found"));
+  EXPECT_FLOAT_EQ(controller->GetWorld()->GetTimeIndex(), 0.2f);
+  controller->EnableCommandDispatching(true);
+  controller->PhysicsFrame(0.2f, 0.1f);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "no fitting frame command found"));
+  EXPECT_FLOAT_EQ(controller->GetWorld()->GetTimeIndex(), 0.2f);
+}
+
 TEST_F(LockstepTest, FramesAndCommandsEnterTheSyncLogWhileItRecords) {
   cl_BareGame game;
   game.m_Settings["NETWORK/UseSyncLogger"] = 1;

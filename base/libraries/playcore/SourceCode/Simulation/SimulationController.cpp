@@ -176,6 +176,24 @@ EventReturnType cl_SimulationController::Idle(float elapsed) {
   return EVENT_NOT_HANDLED;
 }
 
+namespace {
+// A frame's commands and the world's update are the simulation step, whoever delivers the frame:
+// the scripts they run may change the world (and draw from its generator). The step ends with
+// the scripts' manager that began it, if that one still stands.
+struct st_SimulationStep {
+  st_SimulationStep() : m_pScripts(shellkit::cl_LuaScriptMgr::PeekInstance()) {
+    if (m_pScripts) m_pScripts->EnterSimulation();
+  }
+  ~st_SimulationStep() {
+    if (m_pScripts && m_pScripts == shellkit::cl_LuaScriptMgr::PeekInstance())
+      m_pScripts->LeaveSimulation();
+  }
+  st_SimulationStep(st_SimulationStep const&) = delete;
+  st_SimulationStep& operator=(st_SimulationStep const&) = delete;
+  shellkit::cl_LuaScriptMgr* m_pScripts;
+};
+}  // namespace
+
 EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) {
   // Every peer computes the frame with the same floating-point behaviour.
   platform::os::SetSimulationFloatMode();
@@ -188,15 +206,19 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
     }
   }
   if (found == m_PendingFrames.end()) {
+    // A replay drives the world with its recorded frames alone: with the dispatching off every
+    // command already reached the world as it came, and no frame command will follow.
+    if (!m_CommandDispatching && m_spWorld) {
+      st_SimulationStep const step;
+      m_spWorld->ProcessUpdate(time, length);
+      return EVENT_NOT_HANDLED;
+    }
     wire::Log().LogWarning("@network : no fitting frame command found %f",
                            static_cast<double>(time));
     return EVENT_NOT_HANDLED;
   }
   cl_SmartPointer<cl_SimFrameCommand> frame = *found;
-  // The frame's commands and the world's update are the simulation step, whoever delivers the
-  // frame: the scripts they run may change the world (and draw from its generator).
-  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
-  if (scripts) scripts->EnterSimulation();
+  st_SimulationStep const step;
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   bool const recording = sync->IsActive();
   if (recording) {
@@ -212,7 +234,6 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
   m_PendingFrames.pop_back();
   m_NextFrameToRun = frame->GetFrameID() + 1;
   if (m_spWorld) m_spWorld->ProcessUpdate(time, length);
-  if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->LeaveSimulation();
   return EVENT_NOT_HANDLED;
 }
 
