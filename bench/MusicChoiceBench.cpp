@@ -3,7 +3,8 @@
 // controller's `SelectMusic` (place by the spatial index's buildings within 3,000 units and their
 // towns, season, the player's churches, the draws among the record's pieces) beside the spatial
 // index's query of 3,000 units alone at the same eye positions, in the same run. The counter is
-// the median ratio of the two: what the choice adds to the query it rests on.
+// the median ratio of the two: what the choice adds to the query it rests on; "town_choices"
+// counts the choices of a town's music (records 2 to 5) among the timed ones.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -47,9 +48,17 @@ struct st_MusicTowns : st_ShownTiledWorld {
   st_MusicTowns() {
     if (!world) return;
     for (cl_Building* building : TownBuildings()) eyes.push_back(building->GetPosition());
+    // The world is read, not started: its towns have not yet been given the level a started game
+    // gives them (a village, and more as they grow). They stand at every level in turn here, so
+    // that the walk over the buildings round the eye meets towns of other levels.
+    for (int t = 0; t < world->GetSettlementCount(); ++t) {
+      if (cl_Settlement* town = world->GetSettlement(t))
+        town->SetCityLevel(static_cast<en_CityLevel>(EN_CITYLEVEL_VILLAGE + t % 5));
+    }
     game = new cl_ModuleGame();
     camera = new cl_OrvelCameraCtrl();
-    mode = new cl_OrvelViewportCameraMode(camera);
+    // The eye where the pivot is put: the game's own mode places its eye only as it moves.
+    mode = new cl_OrvelCutsceneCameraMode(camera);
     camera->SetCameraMode(mode);
     game->AttachModule("CameraCtrl", *camera);
     music = new orvelii::cl_SoundAndMusicCtrl();
@@ -93,7 +102,7 @@ struct st_MusicTowns : st_ShownTiledWorld {
   std::vector<services::cl_Vector3> eyes;
   cl_SmartPointer<cl_ModuleGame> game;
   cl_SmartPointer<cl_OrvelCameraCtrl> camera;
-  cl_SmartPointer<cl_OrvelViewportCameraMode> mode;
+  cl_SmartPointer<cl_OrvelCutsceneCameraMode> mode;
   cl_SmartPointer<orvelii::cl_SoundAndMusicCtrl> music;
   size_t next = 0;
   size_t sink = 0;

@@ -9,9 +9,16 @@
 
 #include "LockstepFixture.h"
 #include "SoundSystemDouble.h"
+#include "drawcore/Camera3D.h"
+#include "drawcore/Renderer3D.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/SpeechCtrl.h"
 #include "playcore/Command.h"
+#include "renderer/Renderer.h"
+#include "renderer/Testing.h"
 #include "services/Log.h"
 #include "services/Random.h"
 
@@ -111,6 +118,66 @@ TEST_F(SpeechCtrlTest, AVoiceLineMadeAsAnEffectBecomesA3DSample) {
   m_spSpeech->StopDialogSample(id);
   EXPECT_FALSE(m_spSpeech->PlayNextDialogSample(id, true, false, 4000));
   EXPECT_TRUE(m_spSpeech->PlayNextDialogSample(id, true, false, 3999));
+}
+
+// A speaker that shows the model it is given.
+class cl_ModelledSpeaker : public yarvo::orvelgameobjects::cl_OrvelObject {
+ public:
+  yarvo::drawcore::i_Object3D* GetModel() override { return m_spShown; }
+  cl_SmartPointer<yarvo::drawcore::i_Object3D> m_spShown;
+};
+
+// The voice goes with the speaker's model where it shows one, else it sounds where the speaker
+// stands; a speaker that left the world places it nowhere.
+TEST_F(SpeechCtrlTest, AVoiceFollowsTheSpeakersModelElseSoundsWhereTheSpeakerStands) {
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  ASSERT_TRUE(yarvo::orvelgameobjects::InitLib(*core));
+  yarvo::platform::renderer::InitLib(*core);
+  yarvo::drawcore::i_Renderer3D* renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+      yarvo::platform::renderer::kRendererClassName);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(renderer->Init(640, 480, 2, false, "1", 0));
+  cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> world =
+      new yarvo::orvelgameobjects::cl_OrvelWorld();
+  world->SetRenderable(false);
+  ASSERT_TRUE(world->Init());
+  ASSERT_TRUE(core->RegisterNode(*world, "\\World"));
+  cl_SmartPointer<cl_ModelledSpeaker> shown = new cl_ModelledSpeaker();
+  shown->m_spShown = renderer->CreateCamera();  // any model serves
+  cl_SmartPointer<cl_ModelledSpeaker> unshown = new cl_ModelledSpeaker();
+  unshown->SetPosition(yarvo::services::cl_Vector3(10.0f, 2.0f, -30.0f));
+  int id = 900;
+  for (cl_ModelledSpeaker* speaker : {shown.Get(), unshown.Get()}) {
+    speaker->SetID(id++);
+    world->AttachObject(*speaker);
+  }
+
+  struct st_Case {
+    yarvo::playcore::cl_SimObject* m_pSpeaker;
+    std::vector<std::string> m_Calls;
+  } const cases[] = {
+      {shown, {"attach", "play restart"}},
+      {unshown, {"at position", "play restart"}},
+      {m_spSpeaker, {"play restart"}},  // in no world
+  };
+  for (st_Case const& c : cases) {
+    int const line = m_spSpeech->AddDialogSample(c.m_pSpeaker, "line.wav");
+    ASSERT_TRUE(m_spSpeech->PlayNextDialogSample(line, true, false, 0));
+    cl_NotingSample* voice = Noting(line);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->m_Calls, c.m_Calls);
+    if (c.m_pSpeaker == unshown.Get()) {
+      EXPECT_EQ(voice->m_Position.x, 10.0f);
+      EXPECT_EQ(voice->m_Position.z, -30.0f);
+    }
+    m_spSpeech->StopDialogSample(line);
+  }
+
+  for (cl_ModelledSpeaker* speaker : {shown.Get(), unshown.Get()}) world->DetachObject(*speaker);
+  shown->m_spShown = nullptr;  // the model goes before its renderer
+  world->Exit();
+  core->UnregisterNode("\\World");
+  yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
 }
 
 TEST_F(SpeechCtrlTest, AFastGameSilencesDialogueOnceAndRefusesNewLines) {

@@ -7,19 +7,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "LockstepFixture.h"
 #include "MovieClip.h"
 #include "drawcore/MoviePlayback.h"
+#include "drawcore/Renderer3D.h"
 #include "input/Input.h"
 #include "input/Testing.h"
 #include "kernel/Core.h"
+#include "kernel/SingletonManager.h"
 #include "orvelii/HelloController.h"
 #include "orvelii/MovePlayController.h"
 #include "os/Testing.h"
 #include "playcore/GameEvent.h"
+#include "renderer/Renderer.h"
+#include "renderer/Testing.h"
 #include "services/FileSystem.h"
 #include "shellkit/input/Device.h"
+#include "shellkit/input/DeviceManager.h"
+#include "shellkit/input/InputLibrary.h"
 #include "window/Testing.h"
 #include "window/Window.h"
 
@@ -222,6 +229,58 @@ TEST_F(StartScreenMovieTest, AHeldKeyEndsTheMovieWhenReleasedWhileTheLoopRunsOn)
   EXPECT_EQ(movie->Idle(0.1f), yarvo::playcore::EVENT_CONSUMED);
   EXPECT_TRUE(movie->Exit());
   EXPECT_EQ(movie->GetPlayback(), nullptr);
+}
+
+// Takes the devices' reports as the application does; the test only needs their handling on.
+class cl_Receiver : public yarvo::shellkit::cl_DeviceInputEvent {
+ public:
+  void OnMovement(yarvo::shellkit::cl_DeviceInput*, yarvo::shellkit::cl_Device*, bool, int,
+                  int) override {}
+  void OnButtonPressed(yarvo::shellkit::cl_DeviceInput*, yarvo::shellkit::cl_Device*, bool, int,
+                       int) override {}
+  void OnButtonReleased(yarvo::shellkit::cl_DeviceInput*, yarvo::shellkit::cl_Device*, bool, int,
+                        int) override {}
+};
+
+// Leaving the movie gives the screen back to the game (the renderer restored after the video,
+// with 1) and starts the input devices' event handling again, which the movie suspended.
+TEST_F(StartScreenMovieTest, ExitRestoresTheScreenAndStartsTheInputAgain) {
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  yarvo::platform::renderer::InitLib(*core);
+  yarvo::drawcore::i_Renderer3D* renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+      yarvo::platform::renderer::kRendererClassName);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(renderer->Init(640, 480, 2, false, "1", 0));
+  core->RegisterNode(*renderer, "\\Renderer");
+  yarvo::shellkit::cl_DeviceManager* devices = yarvo::shellkit::cl_DeviceManager::GetInstance();
+  yarvo::shellkit::cl_DeviceInitSettings settings;
+  settings.m_PollInterval = 25;  // polled devices: their handling is the timer's, readable here
+  ASSERT_TRUE(devices->Init(settings));
+  yarvo::shellkit::cl_Device* mouse = devices->GetMouse();
+  ASSERT_NE(mouse, nullptr);
+  cl_Receiver receiver;
+  ASSERT_TRUE(mouse->SetGlobalEvent(&receiver));
+
+  cl_SmartPointer<cl_MovePlayController> movie = Movie("Movies/Intro.ogv", true, nullptr);
+  ASSERT_NE(movie->GetPlayback(), nullptr);
+  EXPECT_FALSE(mouse->SuspendEventHandling()) << "the movie suspended it";
+  namespace stand_in = yarvo::platform::renderer::testing;
+  stand_in::ClearCalls();
+  EXPECT_TRUE(movie->Exit());
+  EXPECT_EQ(movie->GetPlayback(), nullptr);
+  int restored = 0;
+  for (stand_in::st_Call const& call : stand_in::Calls()) {
+    if (call.m_Kind != stand_in::EN_CALL_RESTORE_AFTER_VIDEO) continue;
+    ++restored;
+    EXPECT_EQ(call.m_Args, std::vector<double>{1.0});
+  }
+  EXPECT_EQ(restored, 1);
+  EXPECT_TRUE(mouse->SuspendEventHandling()) << "Exit started it again";
+  EXPECT_FALSE(movie->Exit());
+
+  yarvo::kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(devices);
+  core->UnregisterNode(*renderer);
+  yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
 }
 
 }  // namespace

@@ -226,13 +226,21 @@ bool ReadSettlement(cl_Reader& in, json const& s, std::string const& where, st_S
   if (s.contains("wall") && !in.Points(s["wall"], where + ".wall", town.wall, 3)) return false;
   return in.Each(s, "buildings", where + ".", [&](json const& b, std::string const& here) {
     st_Building building;
-    if (!in.Keys(b, here, {"proto", "at", "yaw", "properties", "storage"}) ||
+    if (!in.Keys(b, here, {"proto", "at", "yaw", "properties", "storage", "water"}) ||
         !in.Integer(b, here, "proto", building.proto, true, 1) ||
         !in.PointAt(b, here, "at", building.at) ||
         !in.Number(b, here, "yaw", building.yaw, false, -360.0f, 360.0f) ||
         !in.Properties(b, here, building.properties) ||
         !in.Properties(b, here, building.storage, "storage"))
       return false;
+    if (b.contains("water")) {
+      std::vector<st_Point> landing;
+      if (!in.Points(b["water"], here + ".water", landing, 2)) return false;
+      if (landing.size() != 2) return in.Fail(here + ".water", "expected two points");
+      building.hasWater = true;
+      building.water = landing[0];
+      building.land = landing[1];
+    }
     town.buildings.push_back(std::move(building));
     return true;
   });
@@ -367,7 +375,11 @@ st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int 
       for (auto& area : town.plots)
         for (st_Point& p : area) shift(p);
       for (st_Point& p : town.wall) shift(p);
-      for (st_Building& b : town.buildings) shift(b.at);
+      for (st_Building& b : town.buildings) {
+        shift(b.at);
+        shift(b.water);
+        shift(b.land);
+      }
       // The extra worker houses in rows of six across the town's middle, the first row on its +z
       // side, the next on its -z side, each further pair one row further out. A hut is 300 wide
       // and 200 deep with its door on its +z side: 350 apart, huts leave a lane between them,

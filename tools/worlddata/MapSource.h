@@ -61,6 +61,11 @@ struct st_Building {
   float yaw = 0.0f;
   t_Properties properties;
   t_Properties storage;  // of its storage inventory: the wanted stocks "Need_<item>"
+  // A water-side building's landing: the point on the water where its boats lie and the point
+  // on the shore they load at ("water": [[x, z], [x, z]]); none when `hasWater` is false.
+  bool hasWater = false;
+  st_Point water;
+  st_Point land;
 };
 
 struct st_Settlement {

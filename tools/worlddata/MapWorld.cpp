@@ -267,6 +267,15 @@ class cl_Builder {
     if (kernel::cl_CoreNode* buildings = town.GetBuildings()) buildings->AddChild(*building);
     building->SetSettlement(&town);
     SetProperties(*building, b.properties);
+    if (b.hasWater) {
+      // The landing lies on the water's surface; the loading point on the shore's ground.
+      if (m_Map.terrain.waterLevel < 0.0f)
+        return Fail("the building prototype " + std::to_string(b.proto) +
+                    " has a landing on a map without water");
+      cl_Vector3 water = At(b.water);
+      water.y = m_Map.terrain.waterLevel;
+      building->SetWaterPosition(water, At(b.land));
+    }
     if (!b.storage.empty()) {
       cl_Inventory* storage = building->GetInventory(INVENTORY_STD);
       if (!storage)

@@ -23,6 +23,7 @@
 #include "orvelgameobjects/TerrainPuncher.h"
 #include "kernel/Core.h"
 #include "playcore/Game.h"
+#include "playcore/Measure.h"
 #include "playcore/Position.h"
 #include "playcore/SimObject.h"
 #include "playcore/SimWorld.h"
@@ -74,6 +75,43 @@ cl_SmartPointer<kernel::cl_Serializeable> MakeSerializeable(char const* classNam
                      "SaveClass: Unable to create an object named '%s'!", className);
   }
   return object;
+}
+
+// What an object made only to be checked takes from the world in play, given back when the check
+// ends: a measure draws its unique identifier from the world's counter when it is constructed,
+// and the check constructs two (the one made and the one loaded).
+class cl_WorldCountersKept {
+ public:
+  cl_WorldCountersKept() {
+    kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+    m_spWorld = core ? yarvo::DynamicCast<playcore::cl_SimWorld>(core->FindNode("\\World", false))
+                     : nullptr;
+    if (m_spWorld)
+      m_bHad = m_spWorld->GetValueInt(playcore::cl_Measure::ms_pUniqueIDProperty, m_Last);
+  }
+  ~cl_WorldCountersKept() {
+    if (!m_spWorld) return;
+    if (m_bHad) {
+      m_spWorld->SetValueInt(playcore::cl_Measure::ms_pUniqueIDProperty, m_Last);
+    } else {
+      m_spWorld->RemoveProperty(playcore::cl_Measure::ms_pUniqueIDProperty);
+    }
+  }
+  cl_WorldCountersKept(cl_WorldCountersKept const&) = delete;
+  cl_WorldCountersKept& operator=(cl_WorldCountersKept const&) = delete;
+
+ private:
+  cl_SmartPointer<playcore::cl_SimWorld> m_spWorld;
+  bool m_bHad = false;
+  int m_Last = 0;
+};
+
+// A world made beside the one in play would take over what there is once per process (the
+// running scripts, the statistics, the memory-event counter) when it loads or goes: no world is
+// made for a check.
+bool IsWorldClass(char const* className) {
+  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
+  return cs && cl_Root::IsKindOf(cs, &playcore::cl_SimWorld::m_cs);
 }
 
 std::string LastError(kernel::cl_SerializeStream const& stream) {
@@ -169,6 +207,13 @@ bool cl_OrvelConsole::ClassCheck(kernel::cl_CoreNode const& args, bool sizeOnly)
 }
 
 bool cl_OrvelConsole::SaveCheck(char const* className) {
+  if (IsWorldClass(className)) {
+    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                     "SaveCheck: '%s' is a world; none is made beside the world in play",
+                     className);
+    return true;
+  }
+  cl_WorldCountersKept const kept;
   cl_SmartPointer<kernel::cl_Serializeable> object = MakeSerializeable(className);
   if (!object) return true;
   services::cl_LogSystem& log = Log();
@@ -237,6 +282,7 @@ bool cl_OrvelConsole::SaveCheck(char const* className) {
 }
 
 bool cl_OrvelConsole::SizeOfClass(char const* className) {
+  cl_WorldCountersKept const kept;
   cl_SmartPointer<kernel::cl_Serializeable> object = MakeSerializeable(className);
   if (!object) return true;
   // The size the class recorded when it was compiled; the instance goes through its count.

@@ -12,6 +12,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/Settlement.h"
 
 namespace consoletest {
 namespace {
@@ -56,15 +57,19 @@ TEST_F(ConsoleGoods, ItemRecordsByNumberOrName) {
   EXPECT_EQ(m_Lines.at(0).m_Level, services::EN_LOG_LEVEL_ERROR);
 }
 
+// The first of the sample's buildings whose own stock takes wheat; null when there is none.
+cl_Building* WheatStore(std::vector<cl_Building*> const& buildings) {
+  for (cl_Building* building : buildings) {
+    cl_Inventory* own = building->IsMarket() ? nullptr : building->GetInventory(INVENTORY_STD);
+    if (own && own->GetMaxItems(kWheat) > 0) return building;
+  }
+  return nullptr;
+}
+
 TEST_F(ConsoleGoodsOnTheSample, StockAddChangesTheInventoryItIsGivenAndAMarketsOwn) {
   ASSERT_TRUE(StartWithSelection(94));
   ASSERT_NE(m_pMarket, nullptr);
-  // A building whose own stock takes wheat.
-  cl_Building* store = nullptr;
-  for (cl_Building* building : Objects<cl_Building>()) {
-    cl_Inventory* own = building->IsMarket() ? nullptr : building->GetInventory(INVENTORY_STD);
-    if (!store && own && own->GetMaxItems(kWheat) > 0) store = building;
-  }
+  cl_Building* store = WheatStore(Objects<cl_Building>());
   ASSERT_NE(store, nullptr) << "the sample has a building that stores wheat";
   cl_Inventory* stock = store->GetInventory(INVENTORY_STD);
   std::string const id = std::to_string(store->GetID());
@@ -112,6 +117,36 @@ TEST_F(ConsoleGoodsOnTheSample, StockAddChangesTheInventoryItIsGivenAndAMarketsO
   texts = Texts(Run("stockadd 4242 2 0 " + id, &done));
   EXPECT_TRUE(done);
   EXPECT_EQ(texts, std::vector<std::string>{"Invalid itemid(4242) found."});
+}
+
+TEST_F(ConsoleGoodsOnTheSample, StockAndStockclearPassOverATargetWithoutAStock) {
+  ASSERT_TRUE(StartWithSelection(94));
+  cl_Building* store = WheatStore(Objects<cl_Building>());
+  ASSERT_NE(store, nullptr) << "the sample has a building that stores wheat";
+  ASSERT_TRUE(store->GetInventory(INVENTORY_STD)->AddItems(kWheat, 2, 0.0f) > 0);
+  // A town is a game object without a stock of its own.
+  std::vector<cl_Settlement*> const towns = Objects<cl_Settlement>();
+  ASSERT_FALSE(towns.empty());
+  cl_Settlement* town = towns.front();
+  ASSERT_EQ(town->GetInventory(INVENTORY_STD), nullptr);
+  m_spSelection->RemoveAllLinks();
+  m_spSelection->AddLink(*town);
+  m_spSelection->AddLink(*store);
+
+  bool done = false;
+  std::vector<std::string> texts = Texts(Run("stock", &done));
+  EXPECT_TRUE(done);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].rfind("MaxSlots ", 0), 0u);  // the store's, the town written nothing
+  for (size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i].rfind("Slot ", 0), 0u) << texts[i];
+  texts = Texts(Run("stock " + std::to_string(town->GetID()), &done));
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(texts.empty());
+
+  texts = Texts(Run("stockclear", &done));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(texts, std::vector<std::string>{NodeName(store) + "'s inventory cleared"});
+  EXPECT_EQ(store->GetInventory(INVENTORY_STD)->GetItemCnt(kWheat), 0);
 }
 
 TEST_F(ConsoleGoodsOnTheSample, MoneyAndTheProductionList) {

@@ -313,10 +313,9 @@ TEST_F(ConsoleWorldOnTheSample, MaxRaisesBuildingsToTheirTopAndBuildsTheirUpgrad
   }
 }
 
-// Disabled until mended: some class of the family still adds nodes to the core's tree and
-// changes the world's savegame when the check makes it.
-TEST_F(ConsoleWorldOnTheSample,
-       DISABLED_ASaveCheckOfEveryClassLeavesTheWorldAndTheNodeTreeAsTheyWere) {
+// The objects the checks make belong to nothing: neither the core's tree nor the world's savegame
+// shows them afterwards.
+TEST_F(ConsoleWorldOnTheSample, ASaveCheckOfEveryClassLeavesTheWorldAndTheNodeTreeAsTheyWere) {
   ASSERT_TRUE(StartWithSelection(94));
   std::vector<unsigned char> const before = MaskedSave();
   std::vector<std::string> nodesBefore;
@@ -327,6 +326,14 @@ TEST_F(ConsoleWorldOnTheSample,
   int checked = 0;
   for (std::string const& text : texts) checked += text.rfind("checking: ", 0) == 0 ? 1 : 0;
   EXPECT_GT(checked, 100);
+  // A measure made for the check gives back the identifiers it drew; no second world is made.
+  EXPECT_GE(IndexOf(texts, "check of 'cl_Measure' successfull"), 0);
+  EXPECT_GE(IndexOf(texts,
+                    "SaveCheck: 'cl_OrvelWorld' is a world; none is made beside the world "
+                    "in play"),
+            0);
+  Run("sizeof *cl_Serializeable", &done);
+  EXPECT_TRUE(done);
   std::vector<std::string> nodesAfter;
   NodePaths(kernel::cl_Core::GetInstance()->GetRoot(), nodesAfter);
   EXPECT_EQ(nodesAfter, nodesBefore);

@@ -261,9 +261,16 @@ TEST_F(BuildingFilters, WhoMayBeHiredAndWhoWorksHere) {
   Check({"NOT (Object.CanHire)", {"Carl", "Note"}});
   m_pCarl->SetWorkingPlace(m_pBakery);
   Check({"(Object.CanHire)", {"Note"}});
-  // The owner works here; Beth, who does not own it, and Carl, of no house, do not.
+  // The owner works here; Beth, who does not own it, and Carl, hired but not in it, do not.
   Check({"(Object.CanWorkHere)", {"Adam"}});
   Check({"NOT (Object.CanWorkHere)", {"Beth", "Carl", "Note"}});
+  // The house's hired worker works in its bakery while he is at work there.
+  EXPECT_EQ(m_pCarl->GetDynasty(), m_pHouse);
+  m_pCarl->SetAssignedArea(m_pBakery);
+  Check({"(Object.CanWorkHere)", {"Adam"}});
+  m_pCarl->SetState(STATE_WORKING, true);
+  Check({"(Object.CanWorkHere)", {"Adam", "Carl"}});
+  m_pCarl->SetAssignedArea(nullptr);
   // Outside the building no one works in it.
   m_pAdam->SetAssignedArea(nullptr);
   Check({"(Object.CanWorkHere)", {}});

@@ -204,10 +204,12 @@ TEST_F(ObjectFilters, AShipMovesOnlyToABuildingWithAWaterPosition) {
   ship->SetName("Ship");
   cl_Building* shore = BuildingOfProto(kFishingHut);
   ASSERT_NE(shore, nullptr);
-  // Its landing on the lake, set as the game's scripts set a water-side building's.
-  shore->SetWaterPosition(services::cl_Vector3(-2200.0f, 80.0f, -2300.0f),
-                          services::cl_Vector3(-2200.0f, 100.0f, -1950.0f));
+  // The hut comes with its landing: on the lake's surface, and on the shore above the water.
   ASSERT_TRUE(shore->HasWaterPosition(true));
+  ASSERT_TRUE(shore->HasWaterPosition(false));
+  EXPECT_EQ(shore->GetWaterPosition(true).y, 80.0f);
+  EXPECT_EQ(shore->GetWaterPosition(true).z, -2300.0f);
+  EXPECT_GT(shore->GetWaterPosition(false).y, 80.0f);
   ASSERT_FALSE(m_pHall->HasWaterPosition(true));
   Alias("Inland", m_pHall);
   Alias("Shore", shore);

@@ -47,6 +47,12 @@ TEST(MapSource, EveryFaultIsNamedByItsPlace) {
        "settlements[0].properties.Bad: expected an integer, a number or a text"},
       {Map("", R"(, "settlements": [{"name": "A", "at": [0, 0], "plots": [[[0, 0], [1, 0]]]}])"),
        "settlements[0].plots[0]: expected at least 3 points"},
+      {Map("",
+           R"(, "settlements": [{"name": "A", "at": [0, 0], "buildings": [{"proto": 1, "at": [0, 0], "water": [[0, 0]]}]}])"),
+       "settlements[0].buildings[0].water: expected at least 2 points"},
+      {Map("",
+           R"(, "settlements": [{"name": "A", "at": [0, 0], "buildings": [{"proto": 1, "at": [0, 0], "water": [[0, 0], [1, 1], [2, 2]]}]}])"),
+       "settlements[0].buildings[0].water: expected two points"},
       {Map("", R"(, "fences": [{"from": [0, 0], "to": [9, 0], "models": []}])"),
        "fences[0]: expected \"models\": a list of model rows"},
       {Map("", R"(, "sounds": [{"dbid": 0, "at": [0, 0]}])"), "sounds[0].dbid: out of range"},
@@ -67,7 +73,7 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
           R"(, "properties": {"PlayerCnt": 1, "Scale": 0.5, "Title": "x"},
       "settlements": [{"name": "A", "at": [5, 6], "wall": [[0, 0], [1, 0], [1, 1]],
                        "buildings": [{"proto": 22, "at": [5, 6], "yaw": 90, "properties": {"NameLanguage": "english"},
-                                      "storage": {"Need_3": 12}}]}],
+                                      "storage": {"Need_3": 12}, "water": [[5, 9], [5, 7]]}]}],
       "resources": [{"proto": 1, "at": [0, 0]}], "decorations": [{"model": 30, "at": [0, 0]}],
       "fences": [{"from": [0, 0], "to": [9, 0], "models": [7, 8]}], "sounds": [{"dbid": 4, "at": [0, 0]}],
       "locators": [{"name": "farm", "at": [3, 4]}], "terrainDecorations": [{"model": 4300, "at": [7, 8], "yaw": 45}])");
@@ -86,6 +92,9 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
   EXPECT_EQ(std::get<std::string>(map.settlements[0].buildings[0].properties.at("NameLanguage")),
             "english");
   EXPECT_EQ(std::get<int>(map.settlements[0].buildings[0].storage.at("Need_3")), 12);
+  EXPECT_TRUE(map.settlements[0].buildings[0].hasWater);
+  EXPECT_EQ(map.settlements[0].buildings[0].water.z, 9.0f);
+  EXPECT_EQ(map.settlements[0].buildings[0].land.z, 7.0f);
   EXPECT_EQ(map.fences[0].models, (std::vector<int>{7, 8}));
   EXPECT_EQ(map.fences[0].length, 275.0f);
   EXPECT_EQ(map.sounds[0].radius, 150.0f);
@@ -159,7 +168,7 @@ TEST(MapSource, TilingRepeatsTheTownsAndKeepsThePostSingle) {
   st_Map map;
   std::string error;
   ASSERT_TRUE(ReadMap(Map("", R"(, "settlements": [
-      {"name": "A", "at": [0, 0], "buildings": [{"proto": 22, "at": [0, 0]}, {"proto": 21, "at": [10, 0]}]},
+      {"name": "A", "at": [0, 0], "buildings": [{"proto": 22, "at": [0, 0]}, {"proto": 21, "at": [10, 0], "water": [[10, -20], [10, -8]]}]},
       {"name": "Post", "at": [50, 50], "buildings": [{"proto": 25, "at": [50, 50]}]}],
       "terrainDecorations": [{"model": 4300, "at": [5, 6]}, {"model": 4302, "at": [-5, 0]}])"),
                       map, error))
@@ -173,6 +182,10 @@ TEST(MapSource, TilingRepeatsTheTownsAndKeepsThePostSingle) {
   EXPECT_EQ(last.at.z, 1000.0f);
   ASSERT_EQ(last.buildings.size(), 5u);
   EXPECT_EQ(last.buildings[1].at.x, 1010.0f);
+  // A landing moves with its building.
+  EXPECT_EQ(last.buildings[1].water.x, 1010.0f);
+  EXPECT_EQ(last.buildings[1].water.z, 980.0f);
+  EXPECT_EQ(last.buildings[1].land.z, 992.0f);
   EXPECT_EQ(last.buildings[4].proto, 1);
   EXPECT_EQ(tiled.settlements[1].buildings.size(), 1u);
   // Huts (300 by 200, the door on the +z side) leave a lane between them and stand clear of the

@@ -56,14 +56,35 @@ TEST_F(TaskFixture, ReplacingATaskEndsItAndKeepsItUnderANumberUntilTheNextStep) 
   EXPECT_TRUE(Woken(*script));
   EXPECT_EQ(m_spWalker->GetValueFloat("WalkResult"), 3.0f);
   EXPECT_EQ(manager->GetTask("Walk"), second.Get());
-  std::string const number = std::to_string(static_cast<int>(first->GetOID()));
-  EXPECT_STREQ(first->GetName(), number.c_str());
-  EXPECT_EQ(manager->GetTask(number.c_str()), first.Get());
+  // The number comes from the sub-tasks' names, never from the object, so that every peer and a
+  // loaded world file the replaced task under the same name: the smallest one free.
+  EXPECT_STREQ(first->GetName(), "0");
+  EXPECT_EQ(manager->GetTask("0"), first.Get());
+  cl_SmartPointer<cl_StepTask> third = new cl_StepTask("Walk");
+  ASSERT_TRUE(third->Init(m_spWalker, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(manager->AddTask(third));
+  EXPECT_STREQ(second->GetName(), "1");
+  EXPECT_EQ(manager->GetTask("0"), first.Get());
+  EXPECT_EQ(manager->GetTask("1"), second.Get());
 
   m_spWalker->ProcessTasks(0.1f);
-  EXPECT_EQ(manager->GetTask(number.c_str()), nullptr);
+  EXPECT_EQ(manager->GetTask("0"), nullptr);
+  EXPECT_EQ(manager->GetTask("1"), nullptr);
   EXPECT_EQ(first->m_Steps, 0);  // an ended task takes no more steps
-  EXPECT_EQ(second->m_Steps, 1);
+  EXPECT_EQ(second->m_Steps, 0);
+  EXPECT_EQ(third->m_Steps, 1);
+  // Once the waiting ones are dropped, the numbers are free again.
+  cl_SmartPointer<cl_StepTask> fourth = new cl_StepTask("Walk");
+  ASSERT_TRUE(fourth->Init(m_spWalker, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(manager->AddTask(fourth));
+  EXPECT_STREQ(third->GetName(), "0");
+  // A task named as a number replaces its namesake, which waits under the next number instead.
+  cl_SmartPointer<cl_StepTask> numbered = new cl_StepTask("0");
+  ASSERT_TRUE(numbered->Init(m_spWalker, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(manager->AddTask(numbered));
+  EXPECT_EQ(manager->GetTask("0"), numbered.Get());
+  EXPECT_STREQ(third->GetName(), "1");
+  EXPECT_EQ(manager->GetTask("1"), third.Get());
   EXPECT_EQ(manager->GetTask("walk"), nullptr);  // names compare with case
   EXPECT_FALSE(manager->AddTask(nullptr));
   cl_SmartPointer<i_Task> unnamed = new i_Task();

@@ -29,6 +29,17 @@ std::vector<std::pair<kernel::cl_String, cl_SmartPointer<i_Task>>> Snapshot(
   return {tasks.begin(), tasks.end()};
 }
 
+// The name a replaced task waits under: the smallest number that is neither a sub-task's name nor
+// the name of the task taking its place. It follows from the saved sub-tasks alone, so every peer,
+// and a world loaded from a save, picks the same; a process-wide object number would differ
+// between them and reach the savegame.
+kernel::cl_String FreeNumberName(i_Task::t_TaskMap const& tasks, kernel::cl_String const& coming) {
+  for (int number = 0;; ++number) {
+    kernel::cl_String name = std::to_string(number).c_str();
+    if (name != coming && tasks.find(name) == tasks.end()) return name;
+  }
+}
+
 }  // namespace
 
 i_Task::i_Task() { SetName("UNDEFINED"); }
@@ -58,7 +69,7 @@ bool i_Task::AddTask(i_Task* task) {
     m_Tasks.erase(it);
     if (old) {
       old->Finalize(false);
-      kernel::cl_String const renamed = std::to_string(static_cast<int>(old->GetOID())).c_str();
+      kernel::cl_String const renamed = FreeNumberName(m_Tasks, name);
       old->SetName(renamed.GetBuffer());
       m_Tasks[renamed] = old;
     }
