@@ -24,7 +24,7 @@ constexpr int kStateWidth = 80;
 constexpr int kFirstStateX = 60;
 constexpr char const* kFont = "test8x12";
 constexpr char const* kStateNames[cl_DiplomacyView::kStates] = {"War", "Neutral", "NAP",
-                                                                 "Alliance"};
+                                                                "Alliance"};
 
 // A button's press, handed to a function of the window.
 class cl_ClickListener : public playcore::i_ActionEventListener {
@@ -54,8 +54,7 @@ cl_SmartPointer<playcore::cl_WinLabel> AddLabel(playcore::cl_WinContainer& windo
 cl_SmartPointer<playcore::cl_WinButton> AddButton(playcore::cl_WinContainer& window, int x, int y,
                                                   int width, char const* caption,
                                                   std::function<void()> action) {
-  cl_SmartPointer<playcore::cl_WinButton> button =
-      new playcore::cl_WinButton(x, y, width, kLine);
+  cl_SmartPointer<playcore::cl_WinButton> button = new playcore::cl_WinButton(x, y, width, kLine);
   button->SetCaption(caption);
   button->SetActionEventListener(new cl_ClickListener(std::move(action)), true);
   window.Register(*button, -1, 0, true);
@@ -92,12 +91,11 @@ bool cl_DiplomacyWindow::Show() {
   for (int row = 0; row < cl_DiplomacyView::kRows; ++row) {
     int const y = row == cl_DiplomacyView::EN_ROW_STATE ? 7 * kLine : 2 * kLine + row * 3 * kLine;
     for (int state = 0; state < cl_DiplomacyView::kStates; ++state) {
-      m_spStates[row][state] =
-          AddButton(*m_spWindow, kFirstStateX + state * kStateWidth, y, kStateWidth - 4,
-                    kStateNames[state], [this, row, state] {
-                      m_View.Click(row, state);
-                      Update();
-                    });
+      m_spStates[row][state] = AddButton(*m_spWindow, kFirstStateX + state * kStateWidth, y,
+                                         kStateWidth - 4, kStateNames[state], [this, row, state] {
+                                           m_View.Click(row, state);
+                                           Update();
+                                         });
     }
   }
   AddButton(*m_spWindow, 100, kHeight - kLine, 80, "OK", [] {});
