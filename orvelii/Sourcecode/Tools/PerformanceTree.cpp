@@ -8,6 +8,7 @@
 #include "drawcore/Layer2D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/ScreenText.h"
+#include "OptionalNode.h"
 #include "kernel/Core.h"
 #include "kernel/MemDump.h"
 #include "kernel/Thread.h"
@@ -29,6 +30,7 @@ YARVO_IMPLEMENT_CLASS(cl_MemoryTreeCtrl, playcore::cl_GameModule, 0)
 
 namespace {
 
+using tools::OptionalNode;
 using C = shellkit::cl_DeviceConstants;
 using services::TREELOGNODE;
 
@@ -63,14 +65,6 @@ void AppendToFile(char const* path, std::string const& text) {
 void ReplaceFile(char const* path, std::string const& text) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance(false);
   if (files && files->IsInitialised()) files->WriteFile(path, text.data(), text.size());
-}
-
-// The node at a path, or null; the overlays find what they draw through optional lookups, so a
-// start without a display leaves them out (with one line) instead of failing.
-template <class T>
-T* OptionalNode(char const* path) {
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<T>(core->FindNode(path, false)) : nullptr;
 }
 
 cl_SmartPointer<drawcore::i_Camera3D> MainCamera(char const* who) {

@@ -8,6 +8,7 @@
 #include "drawcore/Renderer3D.h"
 #include "drawcore/ScreenText.h"
 #include "input/Keys.h"
+#include "OptionalNode.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "orvelii/TreeView.h"
@@ -24,6 +25,7 @@ YARVO_IMPLEMENT_CLASS(cl_TreeViewController, playcore::cl_GameModule, 0)
 
 namespace {
 
+using tools::OptionalNode;
 using C = shellkit::cl_DeviceConstants;
 
 constexpr int kTextChars = 2048;
@@ -38,12 +40,6 @@ constexpr float kHiddenBar[4] = {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.
 constexpr float kNewBar[4] = {1.0f, 1.0f, 1.0f, 128.0f / 255.0f};
 
 services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
-
-template <class T>
-T* OptionalNode(char const* path) {
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<T>(core->FindNode(path, false)) : nullptr;
-}
 
 }  // namespace
 
