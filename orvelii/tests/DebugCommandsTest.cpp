@@ -4,6 +4,7 @@
 // the diplomacy window. The modules "RenderCtrl", "ScreenShotSaver" and "CameraDrive" are small
 // probes of this test's own under those names.
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "HudDouble.h"
@@ -213,6 +214,38 @@ TEST_F(DebugCommands, TakeOverAndFollowActOnTheSelectionForThePressingPlayerOnly
   EXPECT_EQ(PressWith(kCtrl | kAlt, C::DEVICEINPUT_KEYBOARD_1), playcore::EVENT_CONSUMED);
   EXPECT_EQ(m_spWorld->GetLocalPlayerDynastyId(), other->GetID());
   EXPECT_TRUE(other->IsPlayer());
+}
+
+TEST_F(DebugCommands, ViewsOfThisPeerActOnlyWhereThePressingPlayerSits) {
+  cl_Dynasty* other = cl_Dynasty::Create(m_spWorld, -1, true, false);
+  ASSERT_NE(other, nullptr);
+  m_spSelection->AddLink(*other);
+  EnableCheats(true);
+  struct st_Case {
+    int m_Mask;
+    char const* m_Description;
+    std::function<bool()> m_Shown;
+  } const cases[] = {
+      {kShift, "show indoor height map", [] { return cl_OrvelWorld::IsIndoorHeightMapShown(); }},
+      {kShift, "show indoor material map",
+       [] { return cl_OrvelWorld::IsIndoorMaterialMapShown(); }},
+      {0, "follow", [&] { return m_spWorld->GetFollowMe() == other; }},
+  };
+  for (st_Case const& c : cases) {
+    ASSERT_FALSE(c.m_Shown()) << c.m_Description;
+    // Pressed by the other peer's player: not here.
+    cl_SmartPointer<cl_RemoteKeyCommand> remote = new cl_RemoteKeyCommand();
+    remote->m_aiKeyValues[0] = other->GetID();
+    remote->m_aiKeyValues[1] = c.m_Mask;
+    remote->m_aiKeyValues[2] = IndexOf(c.m_Mask, c.m_Description);
+    Input().ProcessCommand(*remote);
+    EXPECT_FALSE(c.m_Shown()) << c.m_Description;
+    Run(c.m_Mask, c.m_Description);
+    EXPECT_TRUE(c.m_Shown()) << c.m_Description;
+    // The two indoor maps exclude each other: each case starts with none.
+    if (cl_OrvelWorld::IsIndoorHeightMapShown()) cl_OrvelWorld::ShowIndoorHeightMap();
+    if (cl_OrvelWorld::IsIndoorMaterialMapShown()) cl_OrvelWorld::ShowIndoorMaterialMap();
+  }
 }
 
 // A flat outdoor scene under "\World3D" for the world's terrain, and the table of path colours.
