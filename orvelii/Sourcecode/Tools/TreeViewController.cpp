@@ -46,7 +46,7 @@ services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
 cl_TreeViewController::cl_TreeViewController() {
   SetStdEvent(static_cast<int>(playcore::cl_RenderFrameEvent::m_cs), 8);
   SetStdEvent(static_cast<int>(playcore::cl_PhysicsFrameEvent::m_cs), 8);
-  m_pView = new cl_TreeView();
+  m_pView = std::make_unique<cl_TreeView>();
   m_pView->Init();
   m_pView->SetShowProperties(true);
   m_pView->Rebuild();
@@ -56,8 +56,6 @@ cl_TreeViewController::cl_TreeViewController() {
 
 cl_TreeViewController::~cl_TreeViewController() {
   if (m_bInitialised) Exit();
-  delete m_pView;
-  m_pView = nullptr;
 }
 
 bool cl_TreeViewController::Init(playcore::i_Game* game) {
@@ -103,8 +101,7 @@ bool cl_TreeViewController::Init(playcore::i_Game* game) {
 }
 
 bool cl_TreeViewController::Exit() {
-  delete m_pView;
-  m_pView = nullptr;
+  m_pView.reset();
   if (!m_bInitialised) return false;
   cl_GameModule::Exit();
   if (m_pLayer && m_spBar) m_pLayer->RemoveObject(m_spBar);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,7 @@ class cl_TreeViewController : public playcore::cl_GameModule {
   void Show(bool show);
   bool IsVisible() const { return m_bVisible; }
   void SetKeyState(t_KeyState keys) { m_KeyState = std::move(keys); }
-  cl_TreeView* GetView() const { return m_pView; }
+  cl_TreeView* GetView() const { return m_pView.get(); }
   int GetCursor() const { return m_Cursor; }
   int GetFirstLine() const { return m_First; }
   void SetCursor(int cursor) { m_Cursor = cursor; }
@@ -143,7 +144,7 @@ class cl_TreeViewController : public playcore::cl_GameModule {
 
   bool m_bInitialised = false;
   bool m_bKeyHeld = false;
-  cl_TreeView* m_pView = nullptr;  // owned
+  std::unique_ptr<cl_TreeView> m_pView;
   int m_Cursor = 0;
   int m_First = 0;
   bool m_bVisible = false;
