@@ -16,6 +16,7 @@
 #include "orvelii/DiplomacyView.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/TextSystem.h"
+#include "playcore/WindowManager.h"
 #include "renderer/Testing.h"
 #include "services/Variant.h"
 
@@ -464,11 +465,27 @@ TEST_F(DebugCommands, TheDiplomacyWindowOpensInASinglePlayerGameOnly) {
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].m_Text, "diplomatic: only in a single-player game");
   m_spGame->SetValueInt("_Multiplayer", 0);
+  // The window stands over the running game: the loop goes on while it is open.
+  StartRenderer();
+  ASSERT_TRUE(playcore::cl_WindowManager::GetInstance()->Init(1024, 768, m_pRenderer, false));
   PressWith(kCtrl, C::DEVICEINPUT_KEYBOARD_D);
-  ASSERT_NE(Input().GetDiplomacyWindow(), nullptr);
-  EXPECT_EQ(Input().GetDiplomacyWindow()->GetView().GetSelectedB(), 1);
-  Input().CloseDiplomacy();
+  orvelii::cl_DiplomacyWindow* window = Input().GetDiplomacyWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetWindow(), nullptr);
+  EXPECT_EQ(window->GetView().GetSelectedA(), 0);
+  EXPECT_EQ(window->GetView().GetSelectedB(), 1);
+  // List B steps (wrapping) and refreshes; the state row then shows B's state towards A.
+  window->Step(1, 1);
+  EXPECT_EQ(window->GetView().GetSelectedB(), 0);
+  window->Step(1, -1);
+  EXPECT_EQ(window->GetView().GetSelectedB(), 1);
+  // Its own button asks to close; the window goes at the next frame, not inside the click.
+  ASSERT_TRUE(window->m_OnClose);
+  window->m_OnClose();
+  EXPECT_NE(Input().GetDiplomacyWindow(), nullptr);
+  Input().RenderFrame(0.0f, 0.0f);
   EXPECT_EQ(Input().GetDiplomacyWindow(), nullptr);
+  playcore::cl_WindowManager::ReleaseInstance();
 }
 
 }  // namespace
