@@ -1,13 +1,14 @@
 // The input controller between two peers of one session in this process (a host and a client on
 // game worlds, each with its own game and input controller): a debug command pressed on the
-// client runs on both peers in one frame, local only on the client's; the host refuses one that
-// names another player's dynasty; the host's speed reaches both peers in one frame and a
-// client's does not change it.
+// client runs on both peers in one frame, local only on the client's, a town cheat on the town
+// nearest the client's camera; the host refuses one that names another player's dynasty; the host's
+// speed reaches both peers in one frame and a client's does not change it.
 #include <string>
 #include <vector>
 
 #include "InputFixture.h"
 #include "NetFixture.h"
+#include "orvelgameobjects/Settlement.h"
 #include "playcore/CommandServer.h"
 
 namespace inputtest {
@@ -178,6 +179,45 @@ TEST_F(InputLockstep, AClientsDebugKeyRunsOnBothPeersInOneFrameLocalOnlyOnItsOwn
   ClientSends(*more);
   for (int id = 0; id < 2; ++id)
     EXPECT_EQ(World(id).GetDynastyByID(m_Dynasties[1])->GetMoney(), money + 5000.0f) << id;
+}
+
+TEST_F(InputLockstep, ATownCheatChangesTheTownNearestThePressingCameraOnBothPeers) {
+  // The same two towns on both peers, west and east.
+  orvelgameobjects::cl_Settlement* towns[2][2] = {};
+  for (int id = 0; id < 2; ++id) {
+    m_Hub.Enter(id);
+    if (!World(id).GetTerrain()) {
+      kernel::cl_PropertyHolder named;
+      named.SetValueString("Name", "Terrain");
+      ASSERT_NE(World(id).CreateNewObject("cl_Terrain", &named), nullptr);
+    }
+    for (int t = 0; t < 2; ++t) {
+      towns[id][t] = yarvo::DynamicCast<orvelgameobjects::cl_Settlement>(
+          static_cast<cl_Root*>(World(id).CreateNewObject("cl_Settlement", nullptr)));
+      ASSERT_NE(towns[id][t], nullptr);
+      towns[id][t]->SetPosition({t == 0 ? -5000.0f : 5000.0f, 0.0f, 0.0f});
+    }
+    EXPECT_EQ(towns[id][1]->GetID(), towns[0][1]->GetID());
+  }
+  int const rates[2] = {towns[0][0]->GetCrimeRate(), towns[0][1]->GetCrimeRate()};
+  int index = -1;
+  auto const& entries = m_Inputs[1]->GetKeyTable().at(kAlt);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].m_Description == "mod crimerate +5%") index = static_cast<int>(i);
+  cl_SmartPointer<cl_RemoteKeyCommand> command = new cl_RemoteKeyCommand();
+  command->m_aiKeyValues[0] = m_Dynasties[1];
+  command->m_aiKeyValues[1] = kAlt;
+  command->m_aiKeyValues[2] = index;
+  command->m_aiKeyValues[3] = 5;
+  // The client's camera stood near the east town; the host's own camera plays no part.
+  command->m_KeyVector = {4000.0f, 0.0f, 0.0f};
+  ClientSends(*command);
+  // The rates ease back every game minute, alike on both peers: the east town's rose, the
+  // west town's did not.
+  for (int t = 0; t < 2; ++t)
+    EXPECT_EQ(towns[1][t]->GetCrimeRate(), towns[0][t]->GetCrimeRate()) << t;
+  EXPECT_GT(towns[0][1]->GetCrimeRate(), rates[1]);
+  EXPECT_LE(towns[0][0]->GetCrimeRate(), rates[0]);
 }
 
 TEST_F(InputLockstep, TheHostRefusesADebugKeyThatNamesAnotherPlayersDynasty) {

@@ -4,21 +4,31 @@
 #include <cstdio>
 
 #include "drawcore/Camera3D.h"
+#include "drawcore/Terrain3D.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/AI.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelii/DiplomacyView.h"
 #include "orvelii/GameInputEvent.h"
 #include "orvelii/GeneralInputController.h"
 #include "orvelii/WorldSessionController.h"
 #include "playcore/Command.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
+#include "playcore/PathFinder.h"
 #include "playcore/SimulationController.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
+#include "services/Database.h"
 #include "services/Log.h"
+#include "services/Table.h"
 #include "shellkit/input/Device.h"
 
 namespace yarvo::orvelii {
@@ -39,6 +49,10 @@ constexpr int kNoKey = -1;
 // The world's jump slots: selections first, camera positions from slot 10 on.
 constexpr int kFirstCameraSlot = 10;
 constexpr int kHudPriority = 6;
+// Movie capture saves 25 pictures a second of game time.
+constexpr float kCaptureFrameRate = 25.0f;
+// A database colour byte to the terrain's 0 to 1.
+constexpr float kColourScale = 0.003921569f;
 
 services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
 
@@ -103,6 +117,38 @@ void KeyboardHelp(cl_GeneralInputCtrl& controller, st_KeyContext const& context)
   if (context.m_bLocal) controller.ShowKeyboardHelp();
 }
 
+// ---- debug commands (cheats)
+
+using orvelgameobjects::cl_OrvelObject;
+using orvelgameobjects::cl_Settlement;
+using t_Argument = cl_OrvelWorld::t_Argument;
+
+// A system message of the HUD with up to two arguments.
+void SystemMessage(char const* text, t_Argument const& first = {}, t_Argument const& second = {}) {
+  cl_OrvelWorld::ShowHudSystemMessage(nullptr, text, first, second, {}, {}, {});
+}
+
+// The first object of the HUD's selection, or null.
+cl_OrvelObject* FirstSelected() {
+  kernel::cl_CoreNode* selection = cl_OrvelWorld::GetSelectionNode();
+  return selection ? yarvo::DynamicCast<cl_OrvelObject>(selection->GetLinkAt(0)) : nullptr;
+}
+
+void ToggleAIPause(cl_GeneralInputCtrl& controller, st_KeyContext const&) {
+  cl_OrvelWorld* world = controller.GetWorld();
+  auto* ai = world ? yarvo::DynamicCast<orvelgameobjects::cl_AI>(world->GetAI()) : nullptr;
+  if (!ai) return;
+  ai->TogglePause();
+  SystemMessage("AI Status: %1l", ai->IsPaused() ? "paused" : "normal");
+}
+
+void ToggleTotalControl(cl_GeneralInputCtrl& controller, st_KeyContext const&) {
+  cl_OrvelWorld::s_bPlayerHasTotalControl = !cl_OrvelWorld::s_bPlayerHasTotalControl;
+  if (controller.GetWorld())
+    SystemMessage("total control: %1l",
+                  cl_OrvelWorld::s_bPlayerHasTotalControl ? "@Lenabled" : "@Ldisabled");
+}
+
 // Runs on every peer of the session alike: the pressing player's dynasty gets the money.
 void MoreGold(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
   cl_OrvelWorld* world = controller.GetWorld();
@@ -111,9 +157,113 @@ void MoreGold(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
                         : nullptr;
   if (dynasty) dynasty->CreditMoney(static_cast<float>(context.m_Parameter), "cheating");
 }
-// The other debug commands join with the debug tools; until then their keys are taken and do
-// nothing.
-void DebugCommand(cl_GeneralInputCtrl&, st_KeyContext const&) {}
+
+// The town nearest to where the pressing player's camera stood; every peer finds the same one.
+cl_Settlement* NearestTown(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_OrvelWorld* world = controller.GetWorld();
+  return world ? world->GetNearestSettlement(context.m_CameraPosition) : nullptr;
+}
+
+void ChangeCitizens(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_Settlement* town = NearestTown(controller, context);
+  if (!town) return;
+  town->ChangeCitizen(context.m_Parameter);
+  SystemMessage("changing %1NAME to %2i", town->GetID(), town->GetCitizenCount());
+}
+
+void ModifyCrimeRate(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_Settlement* town = NearestTown(controller, context);
+  if (!town) return;
+  town->ModifyCrimeRate(context.m_Parameter);
+  SystemMessage("changing %1NAME to %2i crimerate", town->GetID(), town->GetCrimeRate());
+}
+
+// Moving the player to another dynasty on one peer would split the worlds of a multiplayer game:
+// it works in a single-player game only.
+void TakeOver(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_OrvelWorld* world = controller.GetWorld();
+  if (!context.m_bLocal || !world) return;
+  if (controller.IsMultiplayer() || !world->IsSinglePlayer()) {
+    SystemMessage("take over: only in a single-player game");
+    return;
+  }
+  cl_OrvelObject* selected = FirstSelected();
+  orvelgameobjects::cl_Dynasty* to = selected ? selected->GetDynasty() : nullptr;
+  if (!to) return;
+  world->TakeControl(world->GetDynastyByID(context.m_Dynasty), to);
+}
+
+void Follow(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_OrvelWorld* world = controller.GetWorld();
+  if (context.m_bLocal && world) world->SetFollowMe(FirstSelected());
+}
+
+bool IsLocalDynasty(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_OrvelWorld* world = controller.GetWorld();
+  return world && context.m_Dynasty == world->GetLocalPlayerDynastyId();
+}
+
+void ShowCellGrid(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  if (IsLocalDynasty(controller, context)) controller.GetWorld()->ShowCellGrid();
+}
+
+void ShowLocators(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  cl_OrvelWorld* world = controller.GetWorld();
+  if (context.m_bLocal && world) world->DebugToggleShowLocators();
+}
+
+void ShowIndoorHeightMap(cl_GeneralInputCtrl&, st_KeyContext const& context) {
+  if (context.m_bLocal) cl_OrvelWorld::ShowIndoorHeightMap();
+}
+
+void ShowIndoorMaterialMap(cl_GeneralInputCtrl&, st_KeyContext const& context) {
+  if (context.m_bLocal) cl_OrvelWorld::ShowIndoorMaterialMap();
+}
+
+void ShowFavors(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  playcore::i_Game* game = controller.GetGame();
+  if (!context.m_bLocal || !game || !game->GetModuleByName("Hud")) return;
+  cl_OrvelObject* selected = FirstSelected();
+  bool const owned = yarvo::DynamicCast<orvelgameobjects::cl_Sim>(selected) ||
+                     yarvo::DynamicCast<orvelgameobjects::cl_Building>(selected) ||
+                     yarvo::DynamicCast<orvelgameobjects::cl_Cart>(selected);
+  orvelgameobjects::cl_Dynasty* dynasty = owned ? selected->GetDynasty() : nullptr;
+  if (dynasty) {
+    dynasty->DebugOutputFavors();
+  } else {
+    Log()->LogInfo("@FavorSystem Not part of a dynasty !");
+  }
+}
+
+void MemoryDump(cl_GeneralInputCtrl&, st_KeyContext const&) {}
+
+void OnToggleCapture(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  playcore::i_Game* game = controller.GetGame();
+  if (context.m_bLocal && game && game->GetSettingInt("DEBUG", "EnableCapture", 0) != 0)
+    controller.ToggleCapture();
+}
+
+void CameraPath(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  playcore::i_Game* game = controller.GetGame();
+  if (context.m_bLocal && game && game->GetSettingInt("DEBUG", "EnableCameraFlights", 0) != 0)
+    controller.StartCameraFlight(context.m_Parameter);
+}
+
+void FreePath(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  if (context.m_bLocal) controller.StartCameraFlight(context.m_Parameter);
+}
+
+void ShowCollisionMap(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  if (IsLocalDynasty(controller, context)) controller.ToggleCollisionMap();
+}
+
+void ShowPathDebug(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
+  if (IsLocalDynasty(controller, context)) controller.TogglePathDebug(context.m_Parameter);
+}
+
+void Diplomatic(cl_GeneralInputCtrl& controller, st_KeyContext const&) {
+  controller.ShowDiplomacy();
+}
 
 // "%d" or "%i" in a description takes the row's number.
 std::string Numbered(char const* description, int number) {
@@ -152,6 +302,7 @@ bool cl_GeneralInputCtrl::Init(playcore::i_Game* game) {
 bool cl_GeneralInputCtrl::Exit() {
   if (!m_bInitialised) return false;
   CloseKeyboardHelp();
+  CloseDiplomacy();
   cl_GameModule::Exit();
   m_bInitialised = m_bPaused = m_bPseudoPaused = false;
   return true;
@@ -164,6 +315,7 @@ playcore::EventReturnType cl_GeneralInputCtrl::ProcessEvent(playcore::i_GameEven
 
 playcore::EventReturnType cl_GeneralInputCtrl::RenderFrame(float, float) {
   if (m_bHelpCloseAsked) CloseKeyboardHelp();
+  if (m_bDiplomacyCloseAsked) CloseDiplomacy();
   return playcore::EVENT_NOT_HANDLED;
 }
 
@@ -218,44 +370,48 @@ void cl_GeneralInputCtrl::BuildKeyTable() {
                   n + kFirstCameraSlot - 1);
   }
   AddKeyCommand(0, "help", nullptr, C::DEVICEINPUT_KEYBOARD_H, kCtrl, KeyboardHelp, 0);
-  AddKeyCommand(1, "diplomatic", nullptr, C::DEVICEINPUT_KEYBOARD_D, kCtrl, DebugCommand, 0);
-  AddKeyCommand(1, "ai pause/unpause", nullptr, C::DEVICEINPUT_KEYBOARD_K, kAlt, DebugCommand, 0);
-  AddKeyCommand(1, "show cellgrid", nullptr, C::DEVICEINPUT_KEYBOARD_MULTIPLY, kNone, DebugCommand,
+  AddKeyCommand(1, "diplomatic", nullptr, C::DEVICEINPUT_KEYBOARD_D, kCtrl, Diplomatic, 0);
+  AddKeyCommand(1, "ai pause/unpause", nullptr, C::DEVICEINPUT_KEYBOARD_K, kAlt, ToggleAIPause, 0);
+  AddKeyCommand(1, "show cellgrid", nullptr, C::DEVICEINPUT_KEYBOARD_MULTIPLY, kNone, ShowCellGrid,
                 0);
-  AddKeyCommand(1, "show collision map", nullptr, C::DEVICEINPUT_KEYBOARD_J, kAlt, DebugCommand, 0);
+  AddKeyCommand(1, "show collision map", nullptr, C::DEVICEINPUT_KEYBOARD_J, kAlt, ShowCollisionMap,
+                0);
   AddKeyCommand(1, "more gold", nullptr, C::DEVICEINPUT_KEYBOARD_G, kAlt, MoreGold, 5000);
-  AddKeyCommand(1, "remove 10 citizens", nullptr, C::DEVICEINPUT_KEYBOARD_Y, kAlt, DebugCommand,
+  AddKeyCommand(1, "remove 10 citizens", nullptr, C::DEVICEINPUT_KEYBOARD_Y, kAlt, ChangeCitizens,
                 -10);
-  AddKeyCommand(1, "add 10 citizens", nullptr, C::DEVICEINPUT_KEYBOARD_X, kAlt, DebugCommand, 10);
-  AddKeyCommand(1, "mod crimerate -5%", nullptr, C::DEVICEINPUT_KEYBOARD_O, kAlt, DebugCommand, -5);
-  AddKeyCommand(1, "mod crimerate +5%", nullptr, C::DEVICEINPUT_KEYBOARD_P, kAlt, DebugCommand, 5);
-  AddKeyCommand(1, "total control", nullptr, C::DEVICEINPUT_KEYBOARD_T, kAlt, DebugCommand, 0);
-  AddKeyCommand(1, "follow", "CAM_TOGGLE_FOLLOW", kNoKey, kNone, DebugCommand, 0);
-  AddKeyCommand(1, "show locators", nullptr, C::DEVICEINPUT_KEYBOARD_L, kCtrl, DebugCommand, 0);
-  AddKeyCommand(1, "show favors", nullptr, C::DEVICEINPUT_KEYBOARD_F, kNone, DebugCommand, 0);
+  AddKeyCommand(1, "add 10 citizens", nullptr, C::DEVICEINPUT_KEYBOARD_X, kAlt, ChangeCitizens, 10);
+  AddKeyCommand(1, "mod crimerate -5%", nullptr, C::DEVICEINPUT_KEYBOARD_O, kAlt, ModifyCrimeRate,
+                -5);
+  AddKeyCommand(1, "mod crimerate +5%", nullptr, C::DEVICEINPUT_KEYBOARD_P, kAlt, ModifyCrimeRate,
+                5);
+  AddKeyCommand(1, "total control", nullptr, C::DEVICEINPUT_KEYBOARD_T, kAlt, ToggleTotalControl,
+                0);
+  AddKeyCommand(1, "follow", "CAM_TOGGLE_FOLLOW", kNoKey, kNone, Follow, 0);
+  AddKeyCommand(1, "show locators", nullptr, C::DEVICEINPUT_KEYBOARD_L, kCtrl, ShowLocators, 0);
+  AddKeyCommand(1, "show favors", nullptr, C::DEVICEINPUT_KEYBOARD_F, kNone, ShowFavors, 0);
   AddKeyCommand(1, "show indoor height map", nullptr, C::DEVICEINPUT_KEYBOARD_H, kShift,
-                DebugCommand, 0);
+                ShowIndoorHeightMap, 0);
   AddKeyCommand(1, "show indoor material map", nullptr, C::DEVICEINPUT_KEYBOARD_M, kShift,
-                DebugCommand, 0);
-  AddKeyCommand(1, "MemoryDump", nullptr, C::DEVICEINPUT_KEYBOARD_M, kCtrl | kAlt, DebugCommand, 0);
+                ShowIndoorMaterialMap, 0);
+  AddKeyCommand(1, "MemoryDump", nullptr, C::DEVICEINPUT_KEYBOARD_M, kCtrl | kAlt, MemoryDump, 0);
   AddKeyCommand(1, "capture toggle", "CAPTURE_TOGGLE", C::DEVICEINPUT_KEYBOARD_NUMPAD0, kNone,
-                DebugCommand, 1);
+                OnToggleCapture, 1);
   for (int n = 1; n <= 6; ++n) {
     AddKeyCommand(1, Numbered("camera path %d", n).c_str(), Numbered("CAMERA_PATH_%d", n).c_str(),
-                  C::DEVICEINPUT_KEYBOARD_NUMPAD1 + n - 1, kNone, DebugCommand, n);
+                  C::DEVICEINPUT_KEYBOARD_NUMPAD1 + n - 1, kNone, CameraPath, n);
   }
-  AddKeyCommand(1, "free path 1", "FREE_PATH_1", C::DEVICEINPUT_KEYBOARD_NUMPAD7, kNone,
-                DebugCommand, 7);
-  AddKeyCommand(1, "free path 2", "FREE_PATH_2", C::DEVICEINPUT_KEYBOARD_NUMPAD8, kNone,
-                DebugCommand, 8);
-  AddKeyCommand(1, "free path 3", "FREE_PATH_3", C::DEVICEINPUT_KEYBOARD_NUMPAD9, kNone,
-                DebugCommand, 9);
-  AddKeyCommand(1, "take over", nullptr, C::DEVICEINPUT_KEYBOARD_1, kCtrl | kAlt, DebugCommand, -1);
+  AddKeyCommand(1, "free path 1", "FREE_PATH_1", C::DEVICEINPUT_KEYBOARD_NUMPAD7, kNone, FreePath,
+                7);
+  AddKeyCommand(1, "free path 2", "FREE_PATH_2", C::DEVICEINPUT_KEYBOARD_NUMPAD8, kNone, FreePath,
+                8);
+  AddKeyCommand(1, "free path 3", "FREE_PATH_3", C::DEVICEINPUT_KEYBOARD_NUMPAD9, kNone, FreePath,
+                9);
+  AddKeyCommand(1, "take over", nullptr, C::DEVICEINPUT_KEYBOARD_1, kCtrl | kAlt, TakeOver, -1);
   char const* const pathDebug = "show path debug for pattern %i (probably simoutdoor)";
   AddKeyCommand(1, Numbered(pathDebug, 0).c_str(), nullptr, C::DEVICEINPUT_KEYBOARD_B, kAlt,
-                DebugCommand, 0);
+                ShowPathDebug, 0);
   AddKeyCommand(1, Numbered(pathDebug, 4).c_str(), nullptr, C::DEVICEINPUT_KEYBOARD_B, kShift,
-                DebugCommand, 4);
+                ShowPathDebug, 4);
 }
 
 // ---- matching
@@ -387,6 +543,66 @@ bool cl_GeneralInputCtrl::SessionAllowsCheats() const {
   return playcore::cl_SimulationController::GetSessionValue(
              GetWorld(), cl_WorldSessionController::kCheatsSection,
              cl_WorldSessionController::kCheatsKey, 0) > 0;
+}
+
+// ---- debug tools
+
+void cl_GeneralInputCtrl::ToggleCapture() {
+  SetGameSpeed(1.0f, false);
+  m_bCapturing = !m_bCapturing;
+  playcore::i_Game* game = GetGame();
+  if (!game) return;
+  float const rate = m_bCapturing ? kCaptureFrameRate : 0.0f;
+  for (char const* name : {"RenderCtrl", "SimulationController"}) {
+    if (playcore::cl_GameModule* module = game->GetModuleByName(name))
+      module->SetValueFloat("FixedFrameRate", rate);
+  }
+  if (playcore::cl_GameModule* saver = game->GetModuleByName("ScreenShotSaver"))
+    saver->SetValueInt("SaveMovie", m_bCapturing ? 1 : 0);
+}
+
+void cl_GeneralInputCtrl::StartCameraFlight(int number) {
+  playcore::i_Game* game = GetGame();
+  if (!game) return;
+  if (!game->GetModuleByName("CameraDrive"))
+    game->AttachModule("CameraDrive", "cl_CamDriveController");
+  playcore::cl_GameModule* drive = game->GetModuleByName("CameraDrive");
+  if (!drive) return;
+  drive->SetValueInt("CameraPathID", number);
+  game->EnableModule("CameraDrive", 0);
+}
+
+void cl_GeneralInputCtrl::ToggleCollisionMap() {
+  cl_OrvelWorld* world = GetWorld();
+  drawcore::i_Terrain3D* terrain = world ? world->GetTerrain3D() : nullptr;
+  if (!terrain) return;
+  m_bCollisionMapShown = !m_bCollisionMapShown;
+  if (m_bCollisionMapShown) {
+    services::cl_Database* database = services::cl_Database::GetInstance();
+    services::cl_Table* materials = database ? database->GetTable("PathMaterials") : nullptr;
+    if (!materials) return;
+    // The table's count bounds the walk, its last index included; gaps are passed over.
+    int const count = materials->GetRecordCount();
+    for (int index = 0; index <= count; ++index) {
+      services::cl_Record* row = materials->GetRecord(index);
+      if (!row) continue;
+      services::cl_Vector3 const colour(static_cast<float>(row->GetInt("colorr")) * kColourScale,
+                                        static_cast<float>(row->GetInt("colorg")) * kColourScale,
+                                        static_cast<float>(row->GetInt("colorb")) * kColourScale);
+      terrain->SetPathMaterialColour(index, colour);
+    }
+  }
+  terrain->ShowCollisionMap(m_bCollisionMapShown);
+}
+
+void cl_GeneralInputCtrl::TogglePathDebug(int pattern) {
+  m_bPathDebugShown = !m_bPathDebugShown;
+  // The collision map goes on and off with the overlay.
+  if (!m_bPathDebugShown || !m_bCollisionMapShown) ToggleCollisionMap();
+  cl_OrvelWorld* world = GetWorld();
+  if (auto* finder =
+          world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr)
+    finder->DrawDebugInfo(m_bPathDebugShown, pattern);
 }
 
 // ---- where the module stands

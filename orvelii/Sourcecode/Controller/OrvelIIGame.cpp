@@ -26,6 +26,7 @@
 #include "services/Database.h"
 #include "services/IniFile.h"
 #include "services/Log.h"
+#include "services/MemLog.h"
 #include "shellkit/Application.h"
 #include "shellkit/LuaScriptMgr.h"
 #include "shellkit/ProcessInfo.h"
@@ -109,6 +110,7 @@ void cl_OrvelIIGame::ReadCommandLine() {
 }
 
 void cl_OrvelIIGame::PrepareDatabaseNodes() {
+  MEMORYLOGGER("OrvelGame_DBNodes");
   services::cl_Database* database = services::cl_Database::GetInstance();
   if (!database) return;
   database->PrepareNodes();
@@ -159,7 +161,11 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   if (auto* scripts =
           ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core.FindNode("\\ScriptMgr"))) {
     testing::TraceStep("Binding orvelgameobjects");
-    scripts->RegisterBinding("orvelgameobjects", &orvelgameobjects::OrvelGameObjects_ScriptBinding);
+    {
+      MEMORYLOGGER("OrvelGame_GameObject_ScriptBinding");
+      scripts->RegisterBinding("orvelgameobjects",
+                               &orvelgameobjects::OrvelGameObjects_ScriptBinding);
+    }
     testing::TraceStep("Binding OrvelII");
     scripts->RegisterBinding("OrvelII", &OrvelII_ScriptBinding);
     testing::TraceStep("Stdafx Library/stdafx.lua");

@@ -197,6 +197,15 @@ void cl_StandInTerrain::ShowGrass(bool show) {
   RecordCall(testing::EN_CALL_SHOW_GRASS, {}, {double(show)});
 }
 
+void cl_StandInTerrain::SetPathMaterialColour(int index, services::cl_Vector3 const& colour) {
+  RecordCall(testing::EN_CALL_SET_PATH_MATERIAL_COLOUR, {},
+             {double(index), double(colour.x), double(colour.y), double(colour.z)});
+}
+
+void cl_StandInTerrain::ShowCollisionMap(bool show) {
+  RecordCall(testing::EN_CALL_SHOW_COLLISION_MAP, {}, {double(show)});
+}
+
 void cl_StandInTerrain::ReplaceTexture(char const* oldFileName, char const* newFileName) {
   RecordCall(testing::EN_CALL_REPLACE_TEXTURE,
              std::string(oldFileName ? oldFileName : "") + ">" + (newFileName ? newFileName : ""));

@@ -75,8 +75,8 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void SetTextureStats(int, int, int, int) override;
   void SetAlphaCollection(char const* fileName) override;
   void SetMaterialAlphas(int index, int material, unsigned char const* values, int count) override;
-  void Reserved045() override {}
-  void Reserved046() override {}
+  void SetPathMaterialColour(int index, services::cl_Vector3 const& colour) override;
+  void ShowCollisionMap(bool show) override;
   void Reserved047() override {}
   void Reserved048() override {}
   unsigned char GetTerrainType(int x, int y) override;

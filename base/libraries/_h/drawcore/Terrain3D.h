@@ -73,8 +73,11 @@ class i_Terrain3D : public cl_RootRef {
   virtual void SetAlphaCollection(char const* fileName) = 0;
   virtual void SetMaterialAlphas(int index, int material, unsigned char const* values,
                                  int count) = 0;
-  virtual void Reserved045() = 0;
-  virtual void Reserved046() = 0;
+  // 45. The colour (red, green, blue, each 0 to 1) in which the collision map shows the path
+  // material of that index.
+  virtual void SetPathMaterialColour(int index, services::cl_Vector3 const& colour) = 0;
+  // 46. The collision map (the path materials in their colours) drawn over the ground or not.
+  virtual void ShowCollisionMap(bool show) = 0;
   virtual void Reserved047() = 0;
   virtual void Reserved048() = 0;
   // 49. The terrain type (path finder's class) of a material-grid cell.

@@ -3,6 +3,7 @@
 // singleton manager destroys it at shut-down, which writes the report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/Root.h"
@@ -118,7 +119,9 @@ class cl_MemDump : public cl_Root {
   st_MemSum* m_pLineSums;
 };
 
-// Allocation counters of the kernel. Nothing gathers them yet: all are 0.
+// Allocation counters of the kernel, fed by whoever counts the process's allocations (the
+// program's counting operator new); all stay 0 where nothing feeds them. Any thread may feed
+// them; the sums wrap as unsigned 32-bit numbers.
 class cl_MemoryStatistics {
  public:
   static uint32_t GetCurrentMemorySize();
@@ -126,6 +129,10 @@ class cl_MemoryStatistics {
   static uint32_t GetMaximumMemorySize();
   static uint32_t GetAllocCount();
   static uint32_t GetFreeCount();
+
+  // One allocation of `size` bytes made, one of `size` bytes given back.
+  static void NoteAllocation(std::size_t size);
+  static void NoteFree(std::size_t size);
 };
 
 }  // namespace yarvo

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class cl_RemoteKeyCommand;
 
 namespace yarvo::orvelii {
 
+class cl_DiplomacyWindow;
 class cl_GameInputEvent;
 class cl_GeneralInputCtrl;
 
@@ -141,6 +143,27 @@ class cl_GeneralInputCtrl : public playcore::cl_GameModule {
   // The names the input library and the input mapping of this game give.
   st_KeyNames GameKeyNames() const;
 
+  // ---- debug tools (cheats)
+  // Movie capture on or off at normal speed: 25 pictures a second for the render and simulation
+  // controllers and one saved picture per frame ("SaveMovie" of "ScreenShotSaver"); missing
+  // modules are passed over.
+  void ToggleCapture();
+  bool IsCapturing() const { return m_bCapturing; }
+  // A flight along camera path `number` (1 to 6 prepared, 7 to 9 free) by the module
+  // "CameraDrive", attached when missing.
+  void StartCameraFlight(int number);
+  // The terrain's collision map on or off, its path materials coloured from "PathMaterials".
+  void ToggleCollisionMap();
+  // The path finder's overlay of a pattern on or off; the collision map goes with it.
+  void TogglePathDebug(int pattern);
+  bool IsCollisionMapShown() const { return m_bCollisionMapShown; }
+  bool IsPathDebugShown() const { return m_bPathDebugShown; }
+  // The diplomacy window between two dynasties, in a single-player game only (it changes the
+  // dynasties on this peer alone).
+  void ShowDiplomacy();
+  cl_DiplomacyWindow* GetDiplomacyWindow() const { return m_pDiplomacy.get(); }
+  void CloseDiplomacy();
+
   bool IsPaused() const { return m_bPaused; }
   bool IsPseudoPaused() const { return m_bPseudoPaused; }
   bool IsPausePanelShown() const { return m_bPausePanelShown; }
@@ -176,6 +199,12 @@ class cl_GeneralInputCtrl : public playcore::cl_GameModule {
   bool m_bCtrlHeld = false;
   bool m_bAltHeld = false;
   bool m_bCheatsEnabled = false;
+  bool m_bCapturing = false;
+  bool m_bCollisionMapShown = false;
+  bool m_bPathDebugShown = false;
+  std::unique_ptr<cl_DiplomacyWindow> m_pDiplomacy;
+  // The window's own button asks; it closes at the next frame.
+  bool m_bDiplomacyCloseAsked = false;
   t_KeyTable m_KeyTable;
 };
 

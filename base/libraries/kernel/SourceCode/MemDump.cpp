@@ -1,5 +1,6 @@
 #include "kernel/MemDump.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,15 +16,16 @@ namespace yarvo {
 
 namespace {
 
-// The kernel's allocation counters; nothing gathers them yet.
+// The kernel's allocation counters. Relaxed atomics: an allocation on any thread feeds them, and
+// readers want running figures, not an order between threads.
 struct st_MemoryCounters {
-  uint32_t currentSize = 0;
-  uint32_t totalAllocationSize = 0;
-  uint32_t maximumSize = 0;
-  uint32_t allocCount = 0;
-  uint32_t freeCount = 0;
+  std::atomic<uint32_t> currentSize{0};
+  std::atomic<uint32_t> totalAllocationSize{0};
+  std::atomic<uint32_t> maximumSize{0};
+  std::atomic<uint32_t> allocCount{0};
+  std::atomic<uint32_t> freeCount{0};
 };
-st_MemoryCounters const g_Counters;
+st_MemoryCounters g_Counters;
 
 // Sums kept in wrapping unsigned arithmetic, written as the report's signed "%d".
 int AsReported(uint32_t value) { return static_cast<int>(value); }
@@ -229,10 +231,36 @@ void cl_MemDump::GetMemoryPerformace(int64_t& first, int64_t& second) {
 
 // ---- cl_MemoryStatistics ----
 
-uint32_t cl_MemoryStatistics::GetCurrentMemorySize() { return g_Counters.currentSize; }
-uint32_t cl_MemoryStatistics::GetTotalAllocationSize() { return g_Counters.totalAllocationSize; }
-uint32_t cl_MemoryStatistics::GetMaximumMemorySize() { return g_Counters.maximumSize; }
-uint32_t cl_MemoryStatistics::GetAllocCount() { return g_Counters.allocCount; }
-uint32_t cl_MemoryStatistics::GetFreeCount() { return g_Counters.freeCount; }
+uint32_t cl_MemoryStatistics::GetCurrentMemorySize() {
+  return g_Counters.currentSize.load(std::memory_order_relaxed);
+}
+uint32_t cl_MemoryStatistics::GetTotalAllocationSize() {
+  return g_Counters.totalAllocationSize.load(std::memory_order_relaxed);
+}
+uint32_t cl_MemoryStatistics::GetMaximumMemorySize() {
+  return g_Counters.maximumSize.load(std::memory_order_relaxed);
+}
+uint32_t cl_MemoryStatistics::GetAllocCount() {
+  return g_Counters.allocCount.load(std::memory_order_relaxed);
+}
+uint32_t cl_MemoryStatistics::GetFreeCount() {
+  return g_Counters.freeCount.load(std::memory_order_relaxed);
+}
+
+void cl_MemoryStatistics::NoteAllocation(std::size_t size) {
+  auto const bytes = static_cast<uint32_t>(size);
+  g_Counters.allocCount.fetch_add(1, std::memory_order_relaxed);
+  g_Counters.totalAllocationSize.fetch_add(bytes, std::memory_order_relaxed);
+  uint32_t const now = g_Counters.currentSize.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  uint32_t peak = g_Counters.maximumSize.load(std::memory_order_relaxed);
+  while (now > peak &&
+         !g_Counters.maximumSize.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void cl_MemoryStatistics::NoteFree(std::size_t size) {
+  g_Counters.freeCount.fetch_add(1, std::memory_order_relaxed);
+  g_Counters.currentSize.fetch_sub(static_cast<uint32_t>(size), std::memory_order_relaxed);
+}
 
 }  // namespace yarvo

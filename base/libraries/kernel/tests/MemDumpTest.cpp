@@ -173,9 +173,21 @@ TEST(MemDump, OperatingSystemFigures) {
   cl_MemDump::GetMemoryPerformace(first, second);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 0);
-  EXPECT_EQ(cl_MemoryStatistics::GetCurrentMemorySize(), 0u);
-  EXPECT_EQ(cl_MemoryStatistics::GetTotalAllocationSize(), 0u);
-  EXPECT_EQ(cl_MemoryStatistics::GetMaximumMemorySize(), 0u);
-  EXPECT_EQ(cl_MemoryStatistics::GetAllocCount(), 0u);
-  EXPECT_EQ(cl_MemoryStatistics::GetFreeCount(), 0u);
+}
+
+TEST(MemDump, TheStatisticsCountWhatIsFedAndKeepThePeak) {
+  uint32_t const allocs = cl_MemoryStatistics::GetAllocCount();
+  uint32_t const frees = cl_MemoryStatistics::GetFreeCount();
+  uint32_t const current = cl_MemoryStatistics::GetCurrentMemorySize();
+  uint32_t const total = cl_MemoryStatistics::GetTotalAllocationSize();
+  cl_MemoryStatistics::NoteAllocation(1000);
+  cl_MemoryStatistics::NoteAllocation(24);
+  cl_MemoryStatistics::NoteFree(1000);
+  EXPECT_EQ(cl_MemoryStatistics::GetAllocCount() - allocs, 2u);
+  EXPECT_EQ(cl_MemoryStatistics::GetFreeCount() - frees, 1u);
+  EXPECT_EQ(cl_MemoryStatistics::GetCurrentMemorySize() - current, 24u);
+  EXPECT_EQ(cl_MemoryStatistics::GetTotalAllocationSize() - total, 1024u);
+  EXPECT_GE(cl_MemoryStatistics::GetMaximumMemorySize(), current + 1024u);
+  cl_MemoryStatistics::NoteFree(24);
+  EXPECT_EQ(cl_MemoryStatistics::GetCurrentMemorySize(), current);
 }

@@ -64,6 +64,8 @@ enum en_Call {
                                         // instances removed
   EN_CALL_SET_DIFFUSE_COLOUR,           // material; red, green, blue, alpha
   EN_CALL_SET_TEXTURE_FILE,             // the texture file; stage
+  EN_CALL_SET_PATH_MATERIAL_COLOUR,     // -; index, red, green, blue
+  EN_CALL_SHOW_COLLISION_MAP,           // shown
 };
 
 // One drawing operation. Every number the call took (ints, flags and floats alike) is held

@@ -54,11 +54,14 @@ int TREELOG::Enter(char const* name) {
   return node;
 }
 
-void TREELOG::Leave(int node, int microseconds) {
+void TREELOG::Leave(int node, int microseconds) { Leave(node, microseconds, 0); }
+
+void TREELOG::Leave(int node, int microseconds, int allocations) {
   if (node <= 0 || node >= GetNodeCount()) return;
   TREELOGNODE& entry = m_Nodes[static_cast<std::size_t>(node)];
   entry.time += microseconds;
   entry.calls += 1;
+  entry.allocs += allocations;
   m_Current = entry.parent;
 }
 

@@ -35,6 +35,8 @@ class TREELOG {
   // The child of the current node named `name` (made on first use) becomes current.
   int Enter(char const* name);
   void Leave(int node, int microseconds);
+  // As Leave, adding the allocations the scope made.
+  void Leave(int node, int microseconds, int allocations);
 
  private:
   std::vector<TREELOGNODE> m_Nodes;
