@@ -13,6 +13,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
 #include "drawcore/VectorProperty.h"
+#include "drawcore/World3D.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -67,6 +68,10 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     orvelgameobjects::cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
     StartRenderer();
+    // The world is shown: its terrain's scene is made in the renderer's 3D world.
+    m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
+    ASSERT_TRUE(m_spWorld3D);
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(services::cl_FileSystem::GetInstance()->ReadFile("Worlds/Sample.wld", bytes));
     services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
@@ -95,7 +100,8 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
     while (core->FindNode("\\World")) core->UnregisterNode("\\World");
-    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
+    if (m_spWorld3D) core->UnregisterNode(*m_spWorld3D);
+    m_spWorld3D = nullptr;
     OrvelWorldFixture::TearDown();
   }
 
@@ -132,6 +138,7 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
   }
   bool Enabled() { return m_spCreator->GetValueInt("Enabled") == 1; }
 
+  cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
   orvelgameobjects::cl_Dynasty* m_pDynasty = nullptr;
   orvelgameobjects::cl_Sim* m_pSim = nullptr;
   cl_Builder m_Builder;

@@ -165,9 +165,11 @@ void cl_ObjectCreationCtrl::CreateGhost() {
 }
 
 void cl_ObjectCreationCtrl::DestroyGhost() {
-  auto drop = [this](cl_SmartPointer<drawcore::i_Object3D>& object) {
+  // Only through the scene still known: an object's own link to its scene outlives the scene.
+  drawcore::i_Scene3D* scene = m_Scene.Get();
+  auto drop = [scene](cl_SmartPointer<drawcore::i_Object3D>& object) {
     if (!object) return;
-    if (drawcore::i_Scene3D* scene = object->GetScene()) scene->RemoveObject(object);
+    if (scene && object->GetScene() == scene) scene->RemoveObject(object);
     if (object->GetParentObject()) object->Detach();
     object = nullptr;
   };
