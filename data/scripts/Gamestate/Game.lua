@@ -8,4 +8,7 @@ function Init()
     LogError("Game: the world session did not start")
     this:SendCustomMessage("Game", "quit")
   end
+  -- The turn of each night, and the game's first fade-in from black.
+  this:AttachModule("SeasonBlender", "cl_SeasonBlendController")
+  this:EnableModule("SeasonBlender", 0)
 end
