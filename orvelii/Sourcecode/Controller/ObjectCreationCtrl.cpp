@@ -93,9 +93,7 @@ bool cl_ObjectCreationCtrl::Enable(int priority) {
     Disable();
     return false;
   }
-  m_World = core->FindNode("\\World", false)
-                ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false))
-                : nullptr;
+  m_World = yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false));
   m_Scene = World() ? World()->GetScene3D() : nullptr;
   if (!m_Scene) {
     Log()->LogWarning("@OBJCR #W cl_ObjectCreationCtrl: no outdoor scene; no placement");
