@@ -11,6 +11,8 @@ CREATE TABLE Sound (
 INSERT INTO Sound VALUES (0, 'Door_Open', 0.75, NULL, NULL);
 INSERT INTO Sound VALUES (1, 'Market_Crowd', 12.5, NULL, NULL);
 INSERT INTO Sound VALUES (2, 'Bell_Church', 3.2, NULL, NULL);
+-- The stroke the season blend rings before each midnight.
+INSERT INTO Sound VALUES (7, 'bell_stroke_church_loop+0', 3.2, NULL, NULL);
 -- Speech: the lines the townsfolk speak in dialogs; a dialog stays as long as its line lasts.
 INSERT INTO Sound VALUES (3, 'Dialog_Greeting_M1', 3.0, NULL, NULL);
 INSERT INTO Sound VALUES (4, 'Dialog_Greeting_F1', 2.5, NULL, NULL);

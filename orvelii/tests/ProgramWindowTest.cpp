@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,12 @@ struct st_Shot {
       count += test(m_Rgb[i], m_Rgb[i + 1], m_Rgb[i + 2]);
     return m_Rgb.empty() ? 0.0 : double(count) / double(m_Rgb.size() / 3);
   }
+  // The mean of red, green and blue over the picture, 0 to 255.
+  double Brightness() const {
+    double sum = 0.0;
+    for (std::uint8_t value : m_Rgb) sum += value;
+    return m_Rgb.empty() ? 0.0 : sum / double(m_Rgb.size());
+  }
   double DrawnShare() const {
     return Share([](int r, int g, int b) { return r > 8 || g > 8 || b > 8; });
   }
@@ -187,16 +194,21 @@ class ProgramWindowTest : public ::testing::Test {
     fs::remove_all(m_Root);
   }
 
-  // Reads the program's window until something is drawn there, or the time runs out.
+  // Reads the program's window until something is drawn there and the picture has settled (the
+  // game opens with a fade-in from black), or the time runs out.
   static st_Shot ShootWindow(std::chrono::seconds limit) {
     st_Shot shot;
     auto const end = std::chrono::steady_clock::now() + limit;
     std::string why;
+    double lastBright = -1.0;
     while (std::chrono::steady_clock::now() < end) {
       if (yarvo::platform::window::testing::ReadShownWindow(
               yarvo::orvelii::kProductTitle, shot.m_Width, shot.m_Height, shot.m_Rgb, why) &&
-          shot.DrawnShare() > 0.5)
-        break;
+          shot.DrawnShare() > 0.5) {
+        double const bright = shot.Brightness();
+        if (lastBright >= 0.0 && std::abs(bright - lastBright) < 0.01 * bright) break;
+        lastBright = bright;
+      }
       std::this_thread::sleep_for(500ms);
     }
     return shot;

@@ -11,4 +11,7 @@ function Init()
   -- The screenshot key and movie capture.
   this:AttachModule("ScreenShotSaver", "cl_ScreenShotSaveCtrl")
   this:EnableModule("ScreenShotSaver", 0)
+  -- The turn of each night, and the game's first fade-in from black.
+  this:AttachModule("SeasonBlender", "cl_SeasonBlendController")
+  this:EnableModule("SeasonBlender", 0)
 end

@@ -9,6 +9,7 @@
 #include "kernel/String.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelii/CutsceneController.h"
 #include "orvelii/OrvelIIGame.h"
 #include "orvelii/Testing.h"
 #include "orvelii/WorldSessionController.h"
@@ -103,6 +104,8 @@ void cl_GameRunController::ReadSwitches(playcore::i_Game& game,
       game.SetSettingString("GAME", "Campaign", TextOf(value));
     } else if (name == "Load") {
       game.SetSettingString("GAME", "LoadGame", TextOf(value));
+    } else if (name == "CutscenePreview") {
+      game.SetValueInt(cl_CutsceneController::kSwitchProperty, value.ToInteger());
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "kernel/UnicodeString.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/WorldPrepare.h"
+#include "orvelii/CutsceneController.h"
 #include "orvelii/GameRunController.h"
 #include "orvelii/GeneralInputController.h"
 #include "os/FloatMode.h"
@@ -56,6 +57,15 @@ bool TakeString(kernel::cl_PropertyHolder& holder, char const* name, std::string
   out = TextOf(value);
   holder.RemoveProperty(name);
   return true;
+}
+
+// The run's switch "CutscenePreview=1": the viewing tool joins the session that starts.
+void AttachCutscenePreview(playcore::i_Game& game) {
+  int preview = 0;
+  if (!game.GetValueInt(cl_CutsceneController::kSwitchProperty, preview) || preview < 1) return;
+  if (!game.GetModuleByName(cl_CutsceneController::kModuleName))
+    game.AttachModule(cl_CutsceneController::kModuleName, "cl_CutsceneController");
+  game.EnableModule(cl_CutsceneController::kModuleName, 0);
 }
 
 }  // namespace
@@ -206,8 +216,9 @@ bool cl_WorldSessionController::Enable(int priority) {
 
   std::string name;
   if (!TakeString(*this, "LoadGame", name)) name = game->GetSettingString("GAME", "LoadGame", "");
-  if (!name.empty() && StartLoadedGame(name)) return true;
-  return StartNewGame();
+  bool const started = (!name.empty() && StartLoadedGame(name)) || StartNewGame();
+  if (started) AttachCutscenePreview(*game);
+  return started;
 }
 
 bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
