@@ -103,6 +103,8 @@ void cl_GameRunController::ReadSwitches(playcore::i_Game& game,
       game.SetSettingString("GAME", "Campaign", TextOf(value));
     } else if (name == "Load") {
       game.SetSettingString("GAME", "LoadGame", TextOf(value));
+    } else if (name == kAutoInputProperty || name == kTestSuiteProperty) {
+      game.SetValueInt(TextOf(name), value.ToInteger());
     }
   }
 }
