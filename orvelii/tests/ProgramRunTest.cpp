@@ -11,6 +11,8 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/AutoInputController.h"
 #include "orvelii/GameRunController.h"
+#include "orvelii/TestSuite.h"
+#include "input/Testing.h"
 #include "playcore/GameEvent.h"
 #include "shellkit/input/DeviceManager.h"
 #include "shellkit/input/InputLibrary.h"
@@ -311,6 +313,38 @@ TEST_F(ProgramTest, AutomaticInputReachesTheRunningGameAsTheMouse) {
   EXPECT_TRUE(enabled);
   EXPECT_TRUE(autoMode);
   EXPECT_GT(probe->m_Mouse, 20);
+}
+
+// "TestSuite=1": the state "TestSuite" shows the renderer test scene instead of a game, with its
+// own world; Escape leads to "Menu", which takes the scene and its world away.
+TEST_F(ProgramTest, TheTestSceneRunsInItsOwnStateAndEscapeLeadsToTheMenu) {
+  bool shown = false;
+  bool ownWorld = false;
+  std::string state;
+  bool gone = false;
+  int escapeAt = -1;
+  Run(
+      "TestSuite=1",
+      [&](cl_OrvelIIGame& game, int turn) {
+        auto* scene = yarvo::DynamicCast<yarvo::orvelii::cl_TestSuite>(
+            game.GetModuleByName(yarvo::orvelii::cl_TestSuite::kModuleName));
+        if (escapeAt < 0 && scene && scene->GetBackground()) {
+          shown = scene->IsEnabled();
+          ownWorld = World() != nullptr && !game.GetModuleByName("WorldSessionCtrl");
+          yarvo::platform::input::testing::Key(1, true);
+          escapeAt = turn;
+        } else if (escapeAt >= 0 && turn == escapeAt + 5) {
+          yarvo::platform::input::testing::Key(1, false);
+          state = game.GetGameState() ? game.GetGameState() : "";
+          gone = !scene && !World();
+          game.SendCustomMessage("Game", "quit");
+        }
+      },
+      200);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(ownWorld);
+  EXPECT_EQ(state, "Menu");
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
