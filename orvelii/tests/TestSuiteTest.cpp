@@ -143,6 +143,7 @@ TEST_F(TestSuiteScene, InitBuildsTheSceneInItsOrderAndExitTakesItDown) {
   EXPECT_EQ(std::vector<float>({shift[0], shift[1], scale[0], scale[1]}),
             std::vector<float>({0, 0, 2, 2}));
   EXPECT_EQ(platform::renderer::testing::TextureFile(material, 1), "PolyGras.tga");
+  EXPECT_NE(material->GetTexture(1), nullptr) << "the data pack's grass picture";
 
   // The recorded steps in order: the tree's texture, the portal camera's clip range, update and
   // render, then the material.
