@@ -5,7 +5,7 @@
 
 #include "HeadlessDevices.h"
 #include "InputFixture.h"
-#include "NetFixture.h"
+#include "TwoPeerSession.h"
 #include "orvelii/AutoInputController.h"
 #include "playcore/WindowManager.h"
 #include "services/Random.h"
@@ -60,20 +60,7 @@ class AutoInputLockstep : public worldtest::OrvelWorldFixture {
     StartRenderer();
     ASSERT_TRUE(playcore::cl_WindowManager::GetInstance()->Init(1024, 768, m_pRenderer, false));
     ASSERT_TRUE(m_Devices.Start("auto input", 1024, 768));
-    cl_LoopHub::ReleaseWorldNode();
-    for (int id = 0; id < 2; ++id) {
-      m_Hub.Join();
-      m_Hub[id].m_pGame->SetValueInt("_Multiplayer", 1);
-      m_Hub[id].m_pGame->SetValueString("SessionType", id == 0 ? "HOST" : "CLIENT");
-    }
-    m_Hub.m_OnEnter = [this](int id) {
-      m_GameNode.Unregister();
-      m_GameNode.Register(*m_Hub[id].m_pGame);
-      cl_LoopHub::ReleaseWorldNode();
-      if (m_Hub[id].m_spController && m_Hub[id].m_spController->GetWorld())
-        kernel::cl_Core::GetInstance()->RegisterNode(*m_Hub[id].m_spController->GetWorld(),
-                                                     "\\World");
-    };
+    JoinTwoPeers(m_Hub, m_GameNode);
     ASSERT_NE(m_Hub.Start(0, "HOST", true, true, "cl_OrvelWorld"), nullptr);
     auto& host = *yarvo::DynamicCast<cl_OrvelWorld>(m_Hub.Controller(0).GetWorld());
     host.InitPhysicsData();
