@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -244,8 +245,9 @@ TEST_F(ProgramWindowTest, TheProgramDrawsTheSampleWorldInItsWindow) {
   EXPECT_EQ(program.WaitForEnd(120s), 0) << "closing the window ends the game";
 }
 
-// "TestSuite=1" in a window: the renderer test scene runs on OpenGL, its overlay and the portal's
-// screen element drawn (the shot is kept beside the program), and closing the window ends it.
+// "TestSuite=1" in a window: the renderer test scene runs on OpenGL, the portal camera's picture
+// of its cube shown in the screen element (the shot is kept beside the program), and closing the
+// window ends it.
 TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
   cl_Program program(m_Root / "user", {}, {"TestSuite=1"});
   ASSERT_TRUE(program.Started());
@@ -274,6 +276,16 @@ TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
               static_cast<std::streamsize>(shot.m_Rgb.size()));
   }
   EXPECT_GT(shot.DrawnShare(), 0.05) << "the window is not black";
+  // The portal's picture in the screen element at the top left: its grass-textured cube.
+  int grass = 0;
+  for (int y = 0; y < std::min(shot.m_Height, 512); ++y) {
+    for (int x = 0; x < std::min(shot.m_Width, 512); ++x) {
+      std::size_t const at = (static_cast<std::size_t>(y) * shot.m_Width + x) * 3;
+      int const r = shot.m_Rgb[at], g = shot.m_Rgb[at + 1], b = shot.m_Rgb[at + 2];
+      grass += g > r + 20 && g > b + 20 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(grass, 50) << "the portal camera's cube";
   EXPECT_TRUE(yarvo::platform::window::testing::CloseShownWindow(yarvo::orvelii::kProductTitle));
   // It ends; its code is the run's, which never started a world (not 0 yet).
   EXPECT_NE(program.WaitForEnd(60s), -1);

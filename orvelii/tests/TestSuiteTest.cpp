@@ -103,15 +103,15 @@ TEST_F(TestSuiteScene, InitBuildsTheSceneInItsOrderAndExitTakesItDown) {
   ASSERT_NE(scene->GetScreenText(), nullptr);
   EXPECT_EQ(m_spCamera->GetScene(), scene->GetBackground());
 
-  // The lights: sun, moving light, ambient.
+  // The lights after the background's own: sun, moving light, ambient.
   auto const lights = platform::renderer::testing::Lights(scene->GetBackground());
-  ASSERT_EQ(lights.size(), 3u);
-  EXPECT_EQ(lights[0]->GetLightType(), 1);
-  EXPECT_EQ(lights[1]->GetLightType(), 0);
-  EXPECT_EQ(lights[2]->GetLightType(), 3);
-  EXPECT_EQ(lights[1]->GetValueFloat("Range"), 100000.0f);
-  EXPECT_EQ(lights[1]->GetValueInt("Stencil"), 1);
-  EXPECT_EQ(lights[1]->GetDiffuseColor().r, 1.0f);
+  ASSERT_EQ(lights.size(), 1u + 3u);
+  EXPECT_EQ(lights[1]->GetLightType(), 1);
+  EXPECT_EQ(lights[2]->GetLightType(), 0);
+  EXPECT_EQ(lights[3]->GetLightType(), 3);
+  EXPECT_EQ(lights[2]->GetValueFloat("Range"), 100000.0f);
+  EXPECT_EQ(lights[2]->GetValueInt("Stencil"), 1);
+  EXPECT_EQ(lights[2]->GetDiffuseColor().r, 1.0f);
 
   // The models added to the background after its own two: the cube, ten flags, the character.
   auto const objects = platform::renderer::testing::Objects(scene->GetBackground());
