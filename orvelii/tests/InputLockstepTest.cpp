@@ -8,6 +8,7 @@
 
 #include "InputFixture.h"
 #include "NetFixture.h"
+#include "TwoPeerSession.h"
 #include "orvelgameobjects/Settlement.h"
 #include "playcore/CommandServer.h"
 
@@ -37,22 +38,7 @@ class InputLockstep : public worldtest::OrvelWorldFixture {
     OrvelWorldFixture::SetUp();
     g_Seen.clear();
     ASSERT_TRUE(playcore::cl_CommandDispatcher::RegisterNetEventClass(cl_GameInputEvent::m_cs));
-    cl_LoopHub::ReleaseWorldNode();
-    for (int id = 0; id < 2; ++id) {
-      m_Hub.Join();
-      m_Hub[id].m_pGame->SetValueInt("_Multiplayer", 1);
-      m_Hub[id].m_pGame->SetValueString("SessionType", id == 0 ? "HOST" : "CLIENT");
-    }
-    // Each peer finds its own game at "\Application\Game" and its own world at "\World" while it
-    // acts.
-    m_Hub.m_OnEnter = [this](int id) {
-      m_GameNode.Unregister();
-      m_GameNode.Register(*m_Hub[id].m_pGame);
-      cl_LoopHub::ReleaseWorldNode();
-      if (m_Hub[id].m_spController && m_Hub[id].m_spController->GetWorld())
-        kernel::cl_Core::GetInstance()->RegisterNode(*m_Hub[id].m_spController->GetWorld(),
-                                                     "\\World");
-    };
+    JoinTwoPeers(m_Hub, m_GameNode);
     ASSERT_NE(m_Hub.Start(0, "HOST", true, true, "cl_OrvelWorld"), nullptr);
     cl_OrvelWorld& host = World(0);
     host.InitPhysicsData();

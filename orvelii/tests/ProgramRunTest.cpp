@@ -9,7 +9,13 @@
 #include "ProgramFixture.h"
 #include "kernel/SyncObjects.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelii/AutoInputController.h"
 #include "orvelii/GameRunController.h"
+#include "orvelii/TestSuite.h"
+#include "input/Testing.h"
+#include "playcore/GameEvent.h"
+#include "shellkit/input/DeviceManager.h"
+#include "shellkit/input/InputLibrary.h"
 #include "services/FileSerializeStream.h"
 #include "window/Testing.h"
 #include "window/Window.h"
@@ -231,6 +237,84 @@ TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
   st_Run const noWorld = RunProgram(m_Root / "user", "Campaign=NoSuchCampaign Days=1");
   EXPECT_EQ(noWorld.m_Code, yarvo::orvelii::EN_EXIT_RUN_FAILED);
   EXPECT_TRUE(noWorld.m_Lines.empty()) << ::testing::PrintToString(noWorld.m_Lines);
+}
+
+// A test run as a new user starts it: a day with the random user, its lines and its savegame.
+TEST_F(ProgramRunTest, ATestRunWithAutomaticInputPlaysItsDayAndItsSavegameLoadsAgain) {
+  st_Run const run = RunProgram(m_Root / "user", "Days=1 Seed=13 AutoInput=1");
+  ASSERT_EQ(run.m_Lines.size(), 4u) << ::testing::PrintToString(run.m_Lines);
+  EXPECT_EQ(run.m_Lines[1].rfind("day 1 (round 1)", 0), 0u) << run.m_Lines[1];
+  EXPECT_EQ(run.m_Lines[3], "loads again: same world");
+  EXPECT_EQ(run.m_Code, 0);
+}
+
+// Sees every input event the game hands its modules before any other module does.
+class cl_InputProbe : public yarvo::playcore::cl_GameModule {
+ public:
+  cl_InputProbe() { SetStdEvent(static_cast<int>(yarvo::playcore::cl_InputEvent::m_cs), 0); }
+  yarvo::playcore::EventReturnType InputEvent(yarvo::playcore::cl_InputEvent* event) override {
+    if (event && event->m_spDevice &&
+        event->m_spDevice->GetDeviceClass() == yarvo::shellkit::cl_DeviceConstants::DEVICEMOUSE)
+      ++m_Mouse;
+    return yarvo::playcore::EVENT_NOT_HANDLED;
+  }
+  int m_Mouse = 0;
+};
+
+// "AutoInput=1": the state "Game" attaches the random user once the world runs, and its events
+// reach the game's modules as the mouse's, without a display.
+TEST_F(ProgramTest, AutomaticInputReachesTheRunningGameAsTheMouse) {
+  yarvo::cl_SmartPointer<cl_InputProbe> probe = new cl_InputProbe();
+  bool enabled = false;
+  bool autoMode = false;
+  Run(
+      "Days=1 Seed=13 AutoInput=1",
+      [&](cl_OrvelIIGame& game, int) {
+        auto* module = game.GetModuleByName(yarvo::orvelii::cl_AutoInputController::kModuleName);
+        if (!module || game.GetModuleByName("InputProbe")) return;
+        enabled = module->IsEnabled() && World();
+        auto* devices = yarvo::shellkit::cl_DeviceManager::PeekInstance();
+        autoMode =
+            devices && devices->GetInputLibrary() && devices->GetInputLibrary()->GetAutoInputMode();
+        game.AttachModule("InputProbe", *probe);
+        game.EnableModule("InputProbe", 0xFFFF);
+      },
+      400);
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(autoMode);
+  EXPECT_GT(probe->m_Mouse, 20);
+}
+
+// "TestSuite=1": the state "TestSuite" shows the renderer test scene instead of a game, with its
+// own world; Escape leads to "Menu", which takes the scene and its world away.
+TEST_F(ProgramTest, TheTestSceneRunsInItsOwnStateAndEscapeLeadsToTheMenu) {
+  bool shown = false;
+  bool ownWorld = false;
+  std::string state;
+  bool gone = false;
+  int escapeAt = -1;
+  Run(
+      "TestSuite=1",
+      [&](cl_OrvelIIGame& game, int turn) {
+        auto* scene = yarvo::DynamicCast<yarvo::orvelii::cl_TestSuite>(
+            game.GetModuleByName(yarvo::orvelii::cl_TestSuite::kModuleName));
+        if (escapeAt < 0 && scene && scene->GetBackground()) {
+          shown = scene->IsEnabled();
+          ownWorld = World() != nullptr && !game.GetModuleByName("WorldSessionCtrl");
+          yarvo::platform::input::testing::Key(1, true);
+          escapeAt = turn;
+        } else if (escapeAt >= 0 && turn == escapeAt + 5) {
+          yarvo::platform::input::testing::Key(1, false);
+          state = game.GetGameState() ? game.GetGameState() : "";
+          gone = !scene && !World();
+          game.SendCustomMessage("Game", "quit");
+        }
+      },
+      200);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(ownWorld);
+  EXPECT_EQ(state, "Menu");
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {

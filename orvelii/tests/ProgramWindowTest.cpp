@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -57,7 +58,8 @@ std::vector<std::string> LinesWith(std::string const& text, std::string const& p
 // value removes the variable); what it prints goes to "out.txt" there.
 class cl_Program {
  public:
-  cl_Program(fs::path const& user, std::map<std::string, std::string> const& changes)
+  cl_Program(fs::path const& user, std::map<std::string, std::string> const& changes,
+             std::vector<std::string> arguments = {})
       : m_User(user) {
     fs::create_directories(user);
     std::map<std::string, std::string> environment;
@@ -91,14 +93,17 @@ class cl_Program {
     for (std::string& text : texts) envp.push_back(text.data());
     envp.push_back(nullptr);
     std::string program = ORVELII_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string const out = (user / "out.txt").string();
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_Pid = -1;
+    if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+      m_Pid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~cl_Program() {
@@ -250,6 +255,52 @@ TEST_F(ProgramWindowTest, TheProgramDrawsTheSampleWorldInItsWindow) {
 
   EXPECT_TRUE(yarvo::platform::window::testing::CloseShownWindow(yarvo::orvelii::kProductTitle));
   EXPECT_EQ(program.WaitForEnd(120s), 0) << "closing the window ends the game";
+}
+
+// "TestSuite=1" in a window: the renderer test scene runs on OpenGL, the portal camera's picture
+// of its cube shown in the screen element (the shot is kept beside the program), and closing the
+// window ends it.
+TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
+  cl_Program program(m_Root / "user", {}, {"TestSuite=1"});
+  ASSERT_TRUE(program.Started());
+  st_Shot shot;
+  auto const end = std::chrono::steady_clock::now() + 180s;
+  std::string why;
+  while (std::chrono::steady_clock::now() < end) {
+    if (yarvo::platform::window::testing::ReadShownWindow(
+            yarvo::orvelii::kProductTitle, shot.m_Width, shot.m_Height, shot.m_Rgb, why) &&
+        shot.DrawnShare() > 0.05)
+      break;
+    std::this_thread::sleep_for(500ms);
+  }
+  std::string const log = program.Log();
+  if (LinesWith(log, "cl_GLRenderer: drawing").empty()) {
+    program.Stop();
+    if (GLRequired()) FAIL() << "no OpenGL 3.3 core here";
+    GTEST_SKIP() << "no OpenGL 3.3 core on this display";
+  }
+  ASSERT_GT(shot.m_Width, 0) << "no window to read: " << why;
+  {
+    std::ofstream ppm(fs::path(ORVELII_PROGRAM).parent_path() / "test-scene-window.ppm",
+                      std::ios::binary);
+    ppm << "P6\n" << shot.m_Width << " " << shot.m_Height << "\n255\n";
+    ppm.write(reinterpret_cast<char const*>(shot.m_Rgb.data()),
+              static_cast<std::streamsize>(shot.m_Rgb.size()));
+  }
+  EXPECT_GT(shot.DrawnShare(), 0.05) << "the window is not black";
+  // The portal's picture in the screen element at the top left: its grass-textured cube.
+  int grass = 0;
+  for (int y = 0; y < std::min(shot.m_Height, 512); ++y) {
+    for (int x = 0; x < std::min(shot.m_Width, 512); ++x) {
+      std::size_t const at = (static_cast<std::size_t>(y) * shot.m_Width + x) * 3;
+      int const r = shot.m_Rgb[at], g = shot.m_Rgb[at + 1], b = shot.m_Rgb[at + 2];
+      grass += g > r + 20 && g > b + 20 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(grass, 50) << "the portal camera's cube";
+  EXPECT_TRUE(yarvo::platform::window::testing::CloseShownWindow(yarvo::orvelii::kProductTitle));
+  // It ends; its code is the run's, which never started a world (not 0 yet).
+  EXPECT_NE(program.WaitForEnd(60s), -1);
 }
 
 // Without drawing the game runs all the same on the stand-in renderer: told to run headless the

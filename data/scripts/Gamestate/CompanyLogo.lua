@@ -5,6 +5,11 @@
 local kHello = "\\Application\\Game\\HelloCtrl"
 
 function Init()
+  -- A test run of the renderer ("TestSuite=1") goes to its scene instead of a game.
+  if this:GetValueInt("TestSuite") == 1 then
+    this:ChangeGameState("TestSuite")
+    return
+  end
   if this:GetValueInt("ShowStartScreen", 0) ~= 1 then
     this:ChangeGameState("Game")
     return
@@ -19,6 +24,7 @@ end
 
 -- The picture went by its time: the screen itself asks for no state.
 function Idle()
+  if this:GetValueInt("TestSuite") == 1 then return end
   local hello = FindNode(kHello)
   if not hello or hello:GetValueInt("Enabled", 0) ~= 1 then
     this:ChangeGameState("Game")

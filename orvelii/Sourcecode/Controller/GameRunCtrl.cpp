@@ -106,6 +106,8 @@ void cl_GameRunController::ReadSwitches(playcore::i_Game& game,
       game.SetSettingString("GAME", "LoadGame", TextOf(value));
     } else if (name == "CutscenePreview") {
       game.SetValueInt(cl_CutsceneController::kSwitchProperty, value.ToInteger());
+    } else if (name == kAutoInputProperty || name == kTestSuiteProperty) {
+      game.SetValueInt(TextOf(name), value.ToInteger());
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "kernel/UnicodeString.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/WorldPrepare.h"
+#include "orvelii/AutoInputController.h"
 #include "orvelii/CutsceneController.h"
 #include "orvelii/GameRunController.h"
 #include "orvelii/GeneralInputController.h"
@@ -173,6 +174,20 @@ void cl_WorldSessionController::AttachCamera() {
   game->EnableModule(kCameraCtrl, 4);
 }
 
+namespace {
+
+// A test run's switch ("AutoInput=1"): the random user plays over the world that just started.
+void AttachRequestedTestTools(playcore::i_Game& game) {
+  int autoInput = 0;
+  if (!game.GetValueInt(cl_GameRunController::kAutoInputProperty, autoInput) || autoInput != 1)
+    return;
+  if (!game.GetModuleByName(cl_AutoInputController::kModuleName))
+    game.AttachModule(cl_AutoInputController::kModuleName, "cl_AutoInputController");
+  game.EnableModule(cl_AutoInputController::kModuleName, 0);
+}
+
+}  // namespace
+
 bool cl_WorldSessionController::Enable(int priority) {
   cl_GameModule::Enable(priority);
   playcore::i_Game* game = GetGame();
@@ -218,6 +233,7 @@ bool cl_WorldSessionController::Enable(int priority) {
   if (!TakeString(*this, "LoadGame", name)) name = game->GetSettingString("GAME", "LoadGame", "");
   bool const started = (!name.empty() && StartLoadedGame(name)) || StartNewGame();
   if (started) AttachCutscenePreview(*game);
+  if (started) AttachRequestedTestTools(*game);
   return started;
 }
 

@@ -29,6 +29,9 @@ class cl_GameRunController : public playcore::cl_GameModule {
   // the clock's in a single-player game.
   static constexpr char const* kDaysProperty = "RunDays";
   static constexpr char const* kSeedProperty = "RunSeed";
+  // Test tools the game's state scripts attach when a switch asks for them.
+  static constexpr char const* kAutoInputProperty = "AutoInput";
+  static constexpr char const* kTestSuiteProperty = "TestSuite";
   static constexpr char const* kRunSave = "Savegames/run.wld";
   static constexpr int kHeadlessDays = 2;
   static constexpr float kHeadlessFrameRate = 10.0f;
