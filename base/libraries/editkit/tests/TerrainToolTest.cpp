@@ -85,11 +85,11 @@ TEST_F(TerrainToolTest, StoreRectsGrowByEightAndStopAtTheLayersLastCell) {
   } const cases[] = {
       {{{3, 5}}, 3, 8, 5, 8},
       {{{0, 0}}, 0, 0, 0, 0},
-      {{{3, 5}, {9, 5}}, 3, 15, 5, 8},       // grows past the new cell, up to the last cell
-      {{{3, 5}, {2, 5}}, 0, 8, 5, 8},        // grows down by 8, not below 0
-      {{{14, 14}}, 14, 14, 14, 14},          // [x, max(x, 8)]
+      {{{3, 5}, {9, 5}}, 3, 15, 5, 8},         // grows past the new cell, up to the last cell
+      {{{3, 5}, {2, 5}}, 0, 8, 5, 8},          // grows down by 8, not below 0
+      {{{14, 14}}, 14, 14, 14, 14},            // [x, max(x, 8)]
       {{{10, 10}, {12, 12}}, 10, 15, 10, 15},  // 18 would reach past the count (16)
-      {{{3, 5}, {4, 6}}, 3, 8, 5, 8},        // inside: unchanged
+      {{{3, 5}, {4, 6}}, 3, 8, 5, 8},          // inside: unchanged
   };
   for (auto const& c : cases) {
     cl_SmartPointer<cl_TerrainHeightStoreRect> rect = new cl_TerrainHeightStoreRect();
@@ -108,7 +108,8 @@ TEST_F(TerrainToolTest, RestoreAndStoreGiveBackTheStrokeExactly) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) Terrain().SetGridHeight(x, y, 0.1f * x + 0.37f * y);
   std::vector<float> before;
-  for (int i = 0; i < kSize * kSize; ++i) before.push_back(Terrain().GetGridHeight(i % kSize, i / kSize));
+  for (int i = 0; i < kSize * kSize; ++i)
+    before.push_back(Terrain().GetGridHeight(i % kSize, i / kSize));
 
   cl_SmartPointer<cl_TerrainHeightStoreRect> rect = new cl_TerrainHeightStoreRect();
   EXPECT_TRUE(rect->StartStoring());
@@ -119,7 +120,8 @@ TEST_F(TerrainToolTest, RestoreAndStoreGiveBackTheStrokeExactly) {
   EXPECT_TRUE(Paint(*rect, 12, 9, TerrainRaiseCallback, 7.0f, &amount));
   EXPECT_TRUE(rect->FinishStoring());
   std::vector<float> painted;
-  for (int i = 0; i < kSize * kSize; ++i) painted.push_back(Terrain().GetGridHeight(i % kSize, i / kSize));
+  for (int i = 0; i < kSize * kSize; ++i)
+    painted.push_back(Terrain().GetGridHeight(i % kSize, i / kSize));
   ASSERT_NE(painted, before);
 
   EXPECT_TRUE(rect->Restore());
@@ -241,10 +243,8 @@ TEST(TerrainNoise, MatchesItsGoldenValues) {
     float u, v;
     double expected;
   } const cases[] = {
-      {0.0f, 0.0f, 0.17828862675620866},
-      {1.5f, 2.25f, 0.22245299186712753},
-      {2.5f, 2.5f, 0.3745305655601745},
-      {1000.5f, 999.25f, 0.44732342366284383},
+      {0.0f, 0.0f, 0.17828862675620866},      {1.5f, 2.25f, 0.22245299186712753},
+      {2.5f, 2.5f, 0.3745305655601745},       {1000.5f, 999.25f, 0.44732342366284383},
       {40000.5f, 3.75f, 0.19453248730084544},
   };
   for (auto const& c : cases) EXPECT_NEAR(TerrainNoise(c.u, c.v), c.expected, 1e-6) << c.u;
@@ -259,7 +259,8 @@ TEST_F(TerrainToolTest, BrushFunctionsChangeTheirLayer) {
   st_AutoTextureTable autoTable;
   autoTable.m_Count = 3;
   int materials[] = {-1, 4, 6}, weights[] = {100, 1, 1};  // W = 2: every pick lands on 4
-  for (int i = 0; i < 3; ++i) autoTable.m_Materials[i] = materials[i], autoTable.m_Weights[i] = weights[i];
+  for (int i = 0; i < 3; ++i)
+    autoTable.m_Materials[i] = materials[i], autoTable.m_Weights[i] = weights[i];
   st_AutoTextureTable noEntries;
 
   auto height = [this] { return Terrain().GetGridHeight(5, 5); };
