@@ -75,10 +75,10 @@ bool WriteBmp(std::string const& path, int width, int height,
   };
   bytes[0] = 'B', bytes[1] = 'M';
   put32(2, static_cast<uint32_t>(bytes.size()));
-  put32(10, 54);                 // pixel data offset
-  put32(14, 40);                 // info header size
-  put32(18, uint32_t(width));    // width
-  put32(22, uint32_t(height));   // height: positive, rows from the bottom
+  put32(10, 54);                  // pixel data offset
+  put32(14, 40);                  // info header size
+  put32(18, uint32_t(width));     // width
+  put32(22, uint32_t(height));    // height: positive, rows from the bottom
   bytes[26] = 1, bytes[28] = 24;  // one plane, 24 bits per pixel
   put32(34, static_cast<uint32_t>(rowBytes) * height);
   for (int y = 0; y < height; ++y) {
@@ -111,7 +111,8 @@ class cl_BuildingResourceCollector : public cl_ResourceCollector {
     ClearResources(category);
     services::cl_Table* buildings = FindTable("Buildings");
     if (!buildings || !category) return false;
-    std::string thumbnails = GameSetting("ResourceDirectory") + GameSetting("ResourceThumbnailDirectory");
+    std::string thumbnails =
+        GameSetting("ResourceDirectory") + GameSetting("ResourceThumbnailDirectory");
     for (int i = 0; i <= LastRecord(*buildings); ++i) {
       services::cl_Record* record = buildings->GetRecord(i);
       if (!record) continue;
@@ -165,7 +166,8 @@ class cl_ModelResourceCollector : public cl_ResourceCollector {
       node->SetValueString("name", name.c_str());
       node->SetValueInt("Proto", i);
       node->SetValueString("ClassName", "cl_SimDecorator");
-      node->SetValueString("Icon", (std::string(kAssetRoot) + path + "qzSwatch/" + name + ".bmp").c_str());
+      node->SetValueString("Icon",
+                           (std::string(kAssetRoot) + path + "qzSwatch/" + name + ".bmp").c_str());
       std::string file = path + name;
       if (name.find('.') == std::string::npos) file += ".nif";
       node->SetValueString("Filename", file.c_str());
@@ -183,7 +185,8 @@ class cl_DecoratorResourceCollector : public cl_ResourceCollector {
     ClearResources(category);
     services::cl_Table* decorators = FindTable("Decorators");
     if (!decorators || !category) return false;
-    std::string thumbnails = GameSetting("ResourceDirectory") + GameSetting("ResourceThumbnailDirectory");
+    std::string thumbnails =
+        GameSetting("ResourceDirectory") + GameSetting("ResourceThumbnailDirectory");
     for (int i = 0; i <= LastRecord(*decorators); ++i) {
       services::cl_Record* record = decorators->GetRecord(i);
       if (!record) continue;
@@ -221,7 +224,8 @@ class cl_GameLogicElementsResourceCollector : public cl_ResourceCollector {
           buildings ? buildings->GetRecord(record->GetInt("default_proto")) : nullptr;
       std::string path, name;
       if (!FindModel(building ? building->GetInt("model") : -1, path, name)) continue;
-      node->SetValueString("Icon", (std::string(kAssetRoot) + path + "qzSwatch/" + name + ".bmp").c_str());
+      node->SetValueString("Icon",
+                           (std::string(kAssetRoot) + path + "qzSwatch/" + name + ".bmp").c_str());
       node->SetValueString("Filename", (path + name + ".nif").c_str());
       node->SetValueString("ClassName", "cl_OrvelResource");
       node->SetValueString("Command", "CreateResource");
@@ -297,7 +301,8 @@ class cl_MaterialResourceCollector : public cl_ResourceCollector {
     if (pixels && width > 0 && height > 0) {
       std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
       for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
-        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = static_cast<unsigned char>(pixels[i] >> (8 * c));
+        for (int c = 0; c < 3; ++c)
+          rgb[i * 3 + c] = static_cast<unsigned char>(pixels[i] >> (8 * c));
       WriteBmp(icon, width, height, rgb);
     }
     image.Dispose();
@@ -393,7 +398,8 @@ class cl_DirectoryResourceCollector : public cl_ResourceCollector {
       node->SetValueString("name", entry.c_str());
       node->SetValueString("Icon", full.c_str());
       std::string base = Base();
-      std::string relative = full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : full;
+      std::string relative =
+          full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : full;
       node->SetValueString(PathProperty(), relative.c_str());
     }
     files->FindClose(handle);
@@ -408,7 +414,9 @@ class cl_TextureResourceCollector : public cl_DirectoryResourceCollector {
  protected:
   char const* OptionName() const override { return "TextureRoot"; }
   char const* DefaultRoot() const override { return "\\Textures\\Hud"; }
-  std::vector<char const*> Extensions() const override { return {"tga", "bmp", "dds", "jpg", "jpeg"}; }
+  std::vector<char const*> Extensions() const override {
+    return {"tga", "bmp", "dds", "jpg", "jpeg"};
+  }
   char const* PathProperty() const override { return "Texture"; }
   char const* Base() const override { return "Textures/"; }
 };
@@ -531,13 +539,13 @@ constexpr st_ParticlePart kEffectParts[] = {
 static_assert(std::size(kEffectParts) == 25);
 
 constexpr st_ParticlePart kControllerParts[] = {
-    {"PSystem-ResetOnLoop", 1, 2},        {"PSystem-SpriteAnim", 1, 3},
-    {"Modifier-Active", 2, 1},            {"Emitter-DeclinationAngle", 3, 2},
-    {"Emitter-InitialRadius", 3, 3},      {"Emitter-LifeSpan", 3, 4},
-    {"Emitter-PlanarAngle", 3, 5},        {"Emitter-Speed", 3, 6},
-    {"Force-Gravity-Strength", 4, 1},     {"Force-AirField-Friction", 4, 2},
-    {"Force-AirField-Spread", 4, 3},      {"Force-AirField-InheritVel", 4, 4},
-    {"Force-Field-Attenuation", 4, 5},    {"Force-Field-Magnitude", 4, 6},
+    {"PSystem-ResetOnLoop", 1, 2},     {"PSystem-SpriteAnim", 1, 3},
+    {"Modifier-Active", 2, 1},         {"Emitter-DeclinationAngle", 3, 2},
+    {"Emitter-InitialRadius", 3, 3},   {"Emitter-LifeSpan", 3, 4},
+    {"Emitter-PlanarAngle", 3, 5},     {"Emitter-Speed", 3, 6},
+    {"Force-Gravity-Strength", 4, 1},  {"Force-AirField-Friction", 4, 2},
+    {"Force-AirField-Spread", 4, 3},   {"Force-AirField-InheritVel", 4, 4},
+    {"Force-Field-Attenuation", 4, 5}, {"Force-Field-Magnitude", 4, 6},
     {"Force-Field-MaxDistance", 4, 7},
 };
 static_assert(std::size(kControllerParts) == 15);
@@ -548,7 +556,8 @@ void AddParticleParts(cl_CoreNode& category, st_ParticlePart const* parts, size_
   for (size_t i = 0; i < count; ++i) {
     cl_CoreNode* node = AddResource(category, parts[i].m_Name);
     node->SetValueString("name", parts[i].m_Name);
-    node->SetValueString("Icon", (std::string("Textures/icons/") + parts[i].m_Name + ".bmp").c_str());
+    node->SetValueString("Icon",
+                         (std::string("Textures/icons/") + parts[i].m_Name + ".bmp").c_str());
     node->SetValueInt(typeProperty, parts[i].m_Type);
     node->SetValueInt(subTypeProperty, parts[i].m_SubType);
   }
@@ -655,7 +664,8 @@ class cl_ColorResource : public kernel::cl_CoreNode {
     SetValueString("name", text);
     std::vector<unsigned char> rgb(64 * 64 * 3);
     for (size_t i = 0; i < rgb.size(); i += 3)
-      rgb[i] = static_cast<unsigned char>(red & 255), rgb[i + 1] = static_cast<unsigned char>(green & 255),
+      rgb[i] = static_cast<unsigned char>(red & 255),
+      rgb[i + 1] = static_cast<unsigned char>(green & 255),
       rgb[i + 2] = static_cast<unsigned char>(blue & 255);
     char file[96];
     std::snprintf(file, sizeof file, "%s/Color%i.bmp", kIconFolder, GetValueInt("ID"));

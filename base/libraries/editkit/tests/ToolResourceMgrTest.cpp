@@ -61,12 +61,24 @@ class cl_SelectionListener : public yarvo::playcore::cl_GameModule {
 TEST_F(ToolTest, ResourceCategoriesRegisterInOrderAndReplaceByName) {
   RunWithTool([](cl_TestGame&, cl_Tool& tool) {
     cl_ToolResourceMgr& manager = Manager(tool);
-    std::vector<std::string> const expected = {
-        "-- World Editor --", "Buildings",        "Objects",          "Vegetation",
-        "VegetationGroup",    "Materials",        "PathfindingMaterials", "GameLogicElements",
-        "Misc Visuals",       "-- GUI Editor --", "Textures",         "Scripts",
-        "Fonts",              "Styles",           "-- Particle Editor --", "ParticleFX",
-        "ParticleController", "ParticleSystems"};
+    std::vector<std::string> const expected = {"-- World Editor --",
+                                               "Buildings",
+                                               "Objects",
+                                               "Vegetation",
+                                               "VegetationGroup",
+                                               "Materials",
+                                               "PathfindingMaterials",
+                                               "GameLogicElements",
+                                               "Misc Visuals",
+                                               "-- GUI Editor --",
+                                               "Textures",
+                                               "Scripts",
+                                               "Fonts",
+                                               "Styles",
+                                               "-- Particle Editor --",
+                                               "ParticleFX",
+                                               "ParticleController",
+                                               "ParticleSystems"};
     EXPECT_EQ(ChildNames(manager), expected);
     cl_CoreNode* resources = yarvo::kernel::cl_Core::GetInstance()->FindNode("\\Resources");
     ASSERT_TRUE(resources);
@@ -77,9 +89,10 @@ TEST_F(ToolTest, ResourceCategoriesRegisterInOrderAndReplaceByName) {
     struct st_Built {
       char const* category;
       size_t count;
-    } const built[] = {{"ParticleFX", 25}, {"ParticleController", 15}, {"Misc Visuals", 5},
-                       {"VegetationGroup", 2}, {"GameLogicElements", 7}, {"ParticleSystems", 0}};
-    for (auto const& b : built) EXPECT_EQ(ChildNames(*Category(b.category)).size(), b.count) << b.category;
+    } const built[] = {{"ParticleFX", 25},     {"ParticleController", 15}, {"Misc Visuals", 5},
+                       {"VegetationGroup", 2}, {"GameLogicElements", 7},   {"ParticleSystems", 0}};
+    for (auto const& b : built)
+      EXPECT_EQ(ChildNames(*Category(b.category)).size(), b.count) << b.category;
 
     // A second registration of a name replaces the collector; a class that is no collector
     // or unknown is refused.
@@ -106,7 +119,8 @@ TEST_F(ToolTest, ResourceCategoriesRegisterInOrderAndReplaceByName) {
     EXPECT_TRUE(manager.UpdateResources("NoSuchCategory"));
     EXPECT_EQ(Category("NoSuchCategory"), nullptr);
     EXPECT_EQ(manager.CreateNewResource("NoSuchCategory", nullptr), nullptr);
-    cl_SmartPointer<cl_CoreNode> made = manager.CreateNewResource("Buildings", Category("Buildings"));
+    cl_SmartPointer<cl_CoreNode> made =
+        manager.CreateNewResource("Buildings", Category("Buildings"));
     ASSERT_TRUE(made);
     EXPECT_STREQ(made->GetName(), "Buildings");
   });
@@ -134,11 +148,13 @@ TEST_F(ToolTest, TableCollectorsListTheDatabase) {
     yarvo::services::cl_LogSystem::GetInstance()->Detach(&capture);
     bool logged = false;
     for (auto const& record : capture.GetRecords())
-      logged = logged || record.m_Text.find("@NotFound #E No model with ID 0 found !") != std::string::npos;
+      logged = logged ||
+               record.m_Text.find("@NotFound #E No model with ID 0 found !") != std::string::npos;
     EXPECT_TRUE(logged);
     cl_CoreNode* withoutModel = nullptr;
     for (int i = 0; i < buildings->GetChildCnt(); ++i)
-      if (buildings->GetChildAt(i)->GetValueInt("Proto") == 24) withoutModel = buildings->GetChildAt(i);
+      if (buildings->GetChildAt(i)->GetValueInt("Proto") == 24)
+        withoutModel = buildings->GetChildAt(i);
     ASSERT_TRUE(withoutModel);
     EXPECT_EQ(withoutModel->GetPropertyCount(), 2);
 
@@ -171,9 +187,9 @@ TEST_F(ToolTest, TableCollectorsListTheDatabase) {
     EXPECT_EQ(Prop(*Category("GameLogicElements")->GetChildAt(0), "name"), "HerbMeadow");
 
     // Materials: the first season's list.
-    EXPECT_EQ(ChildNames(*Category("Materials")),
-              (std::vector<std::string>{"Meadow", "Road", "Forest", "Shallows", "DeepWater",
-                                        "Trodden"}));
+    EXPECT_EQ(
+        ChildNames(*Category("Materials")),
+        (std::vector<std::string>{"Meadow", "Road", "Forest", "Shallows", "DeepWater", "Trodden"}));
     cl_CoreNode* trodden = Category("Materials")->FindChild("Trodden");
     EXPECT_EQ(trodden->GetValueInt("ID"), 31);
     EXPECT_EQ(Prop(*trodden, "Icon"), "textures/terrain/Trodden.bmp");
@@ -192,7 +208,6 @@ TEST_F(ToolTest, TableCollectorsListTheDatabase) {
     EXPECT_EQ(Prop(*paths->GetChildAt(1), "name"), "(none)");
     EXPECT_EQ(paths->GetChildAt(1)->GetValueInt("Collision"), 1);
     database->DeleteTable("PathMaterials");
-
   });
 }
 
@@ -239,8 +254,8 @@ TEST_F(ToolTest, ColourSwatchesNameThemselvesAndWriteTheirIcons) {
       std::ifstream file(m_User / icon, std::ios::binary);
       std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
       ASSERT_GE(bytes.size(), 54u + 64 * 64 * 3);
-      EXPECT_EQ(bytes[18], 64);  // width
-      EXPECT_EQ(bytes[22], 64);  // height
+      EXPECT_EQ(bytes[18], 64);                                         // width
+      EXPECT_EQ(bytes[22], 64);                                         // height
       EXPECT_EQ(bytes[54], static_cast<unsigned char>(int(colour.z)));  // blue of the first pixel
     }
   });
