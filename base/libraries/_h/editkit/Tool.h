@@ -113,6 +113,13 @@ class cl_Tool : public kernel::cl_CoreNode {
   // "\GUI" copied as plain nodes (each with its "class_name") into the path lower-cased with
   // ".gui" turned into ".raw"; false when the file cannot be written.
   bool SaveGUIRaw(char const* path);
+  // The selected GUI elements, each saved top-level at its place in its parent and then put
+  // back in its parent at its place and z-order; false, nothing written, when anything else is
+  // selected or the file cannot be written.
+  bool SaveSelectedGUIObjects(char const* path);
+  // Registers the file's windows and sprites top-level, moved by (dx, dy), with fresh selection
+  // groups; `ids` becomes their identifiers in file order.
+  void LoadGUIObjects(char const* path, std::vector<int>& ids, int dx, int dy);
   // The particle systems under "\ParticleSystems"; false when the file cannot be written.
   bool SaveAllPSObjects(char const* path);
   // Adds the file's particle systems under "\ParticleSystems" and appends their identifiers.

@@ -15,6 +15,9 @@
 #include "playcore/Game.h"
 #include "playcore/SimWorld.h"
 #include "playcore/SimulationController.h"
+#include "playcore/Sprite.h"
+#include "playcore/WinContainer.h"
+#include "playcore/Window.h"
 #include "playcore/WindowManager.h"
 #include "services/FileSerializeStream.h"
 #include "services/Log.h"
@@ -128,6 +131,75 @@ bool cl_Tool::SaveGUIRaw(char const* path) {
     return false;
   }
   return true;
+}
+
+bool cl_Tool::SaveSelectedGUIObjects(char const* path) {
+  kernel::cl_CoreNode* selection = FindChild("Selection");
+  if (!path || !selection) return false;
+  // Where each element sat, to put it back after the save.
+  struct st_Place {
+    cl_SmartPointer<playcore::i_2DObject> m_spElement;
+    playcore::cl_WinContainer* m_pParent;
+    int m_ZOrder;
+    playcore::cl_WinCoordinates m_Position;
+  };
+  std::vector<st_Place> places;
+  for (int i = 0; i < selection->GetLinkCnt(); ++i) {
+    auto* element = yarvo::DynamicCast<playcore::i_2DObject>(selection->GetLinkAt(i));
+    if (!element) return false;
+    places.push_back({element, element->GetParentWindow(), 0, element->GetPosition()});
+  }
+  playcore::cl_WindowManager* windows = playcore::cl_WindowManager::GetInstance();
+  services::cl_FileSerializeStream stream;
+  for (st_Place& place : places) {
+    playcore::i_2DObject& element = *place.m_spElement;
+    if (place.m_pParent)
+      place.m_pParent->GetZOrderValue(&element, place.m_ZOrder);
+    else if (windows)
+      windows->GetZOrderValue(&element, place.m_ZOrder);
+    if (place.m_pParent) element.Unregister();
+    element.SetPosition(place.m_Position);
+    element.CalcScreenCoordinates(true);
+    stream.AddSerializeable(element);
+  }
+  bool saved = stream.Save(path, 0);
+  for (st_Place& place : places) {
+    if (!place.m_pParent) continue;
+    playcore::i_2DObject& element = *place.m_spElement;
+    if (auto* sprite = yarvo::DynamicCast<playcore::cl_Sprite>(&element)) {
+      place.m_pParent->Register(*sprite, 0, true);
+      sprite->SetPosition(place.m_Position);
+    } else if (auto* window = yarvo::DynamicCast<playcore::cl_Window>(&element)) {
+      place.m_pParent->Register(*window, -1, 0, true);
+      window->SetPosition(place.m_Position.GetX(), place.m_Position.GetY(),
+                          place.m_Position.GetWidth(), place.m_Position.GetHeight());
+    }
+    element.ChangeThisZOrder(playcore::EN_ZORDER_BACKWARD, place.m_ZOrder);
+  }
+  return saved;
+}
+
+void cl_Tool::LoadGUIObjects(char const* path, std::vector<int>& ids, int dx, int dy) {
+  ids.clear();
+  if (!path) return;
+  services::cl_FileSerializeStream stream;
+  playcore::cl_WindowManager::LimitToLayoutClasses(stream);
+  if (!stream.Load(path)) return;
+  playcore::cl_WindowManager* windows = playcore::cl_WindowManager::GetInstance();
+  std::map<int, int> groups;  // one map for the whole file
+  for (int i = 0; i < stream.GetSerializeableCnt(); ++i) {
+    auto* element = yarvo::DynamicCast<playcore::i_2DObject>(stream.GetSerializeable(i));
+    if (!element) continue;
+    if (auto* window = yarvo::DynamicCast<playcore::cl_Window>(element)) {
+      if (windows) windows->Register(*window, -1, true);
+      element->Move(dx, dy);
+    } else if (auto* sprite = yarvo::DynamicCast<playcore::cl_Sprite>(element)) {
+      if (windows) windows->Register(*sprite, true);
+      element->Move(dx, dy);
+    }
+    RecursiveMapGID(*element, groups);
+    ids.push_back(element->GetUniqueID());
+  }
 }
 
 bool cl_Tool::SaveAllPSObjects(char const* path) {

@@ -9,7 +9,11 @@
 
 #include "ToolFixture.h"
 #include "kernel/Core.h"
+#include "editkit/Selection.h"
 #include "playcore/SimWorld.h"
+#include "playcore/WinContainer.h"
+#include "playcore/Window.h"
+#include "playcore/WindowManager.h"
 #include "playcore/SimulationController.h"
 #include "services/FileSerializeStream.h"
 #include "services/Log.h"
@@ -107,8 +111,8 @@ TEST(ToolIdentifierLists, SelectionGroupsOfAFileTakeFreshIdentifiers) {
 TEST_F(ToolTest, NodeIdentifierListsFindTheirNodes) {
   RunWithTool([](cl_TestGame&, cl_Tool& tool) {
     cl_CoreNode* options = tool.FindChild("Options");
-    std::string text = std::to_string(options->GetUniqueID()) + ",999999," +
-                       std::to_string(tool.GetUniqueID());
+    std::string text =
+        std::to_string(options->GetUniqueID()) + ",999999," + std::to_string(tool.GetUniqueID());
     cl_Array<cl_CoreNode*> nodes;
     EXPECT_TRUE(cl_Tool::ConvertNodeIDString(text.c_str(), nodes));
     ASSERT_EQ(nodes.GetSize(), 2);
@@ -134,11 +138,13 @@ TEST_F(ToolTest, DocumentsLoadOnlyAWorldAndKeepTheCurrentOneOnFailure) {
       ASSERT_TRUE(stream.Save("noworld.doc", 0));
     }
     WriteUserFile("broken.doc", "not a stream");
-    EXPECT_NE(ErrorsOf([&] { EXPECT_FALSE(tool.LoadDocument("noworld.doc")); })
-                  .find("#E No world in file found !"),
+    EXPECT_NE(ErrorsOf([&] {
+                EXPECT_FALSE(tool.LoadDocument("noworld.doc"));
+              }).find("#E No world in file found !"),
               std::string::npos);
-    EXPECT_NE(ErrorsOf([&] { EXPECT_FALSE(tool.LoadDocument("broken.doc")); })
-                  .find("#E Load Document failed: "),
+    EXPECT_NE(ErrorsOf([&] {
+                EXPECT_FALSE(tool.LoadDocument("broken.doc"));
+              }).find("#E Load Document failed: "),
               std::string::npos);
     EXPECT_EQ(controller->GetWorld(), current.Get());
 
@@ -174,6 +180,62 @@ TEST_F(ToolTest, RawGUIFileAndParticleFilesGoToTheWriteRoot) {
     EXPECT_NE(ErrorsOf([&] { tool.LoadPSObjects("systems.ps", ids); }).find("LoadPSObjects"),
               std::string::npos);
     EXPECT_EQ(ids, std::vector<int>{42});
+  });
+}
+
+}  // namespace tooltest
+
+namespace tooltest {
+
+TEST_F(ToolTest, SelectedGUIObjectsSaveTopLevelAndComeBackMovedInFreshGroups) {
+  using yarvo::playcore::cl_WinContainer;
+  using yarvo::playcore::cl_Window;
+  RunWithTool([](cl_TestGame&, cl_Tool& tool) {
+    auto* windows = yarvo::playcore::cl_WindowManager::GetInstance();
+    cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(100, 100, 400, 300));
+    ASSERT_TRUE(windows->Register(*box, -1, 0));
+    cl_SmartPointer<cl_Window> saved(new cl_Window(10, 20, 50, 40));
+    cl_SmartPointer<cl_Window> front(new cl_Window(0, 0, 5, 5));
+    ASSERT_TRUE(box->Register(*saved, -1, 0, true));
+    ASSERT_TRUE(box->Register(*front, -1, 0, true));
+    saved->SetValueInt("SelectionGroupID", 5);
+    int zBefore = -1;
+    ASSERT_TRUE(box->GetZOrderValue(saved, zBefore));
+    auto* selection = yarvo::DynamicCast<yarvo::editkit::cl_Selection>(tool.FindChild("Selection"));
+    ASSERT_TRUE(selection);
+    selection->AddObject(*saved);
+
+    EXPECT_TRUE(tool.SaveSelectedGUIObjects("selected.gui"));
+    // The saved window is back in its container, at its place and z-order.
+    EXPECT_EQ(saved->GetParentWindow(), box.Get());
+    EXPECT_EQ(saved->GetPosition().GetX(), 10);
+    EXPECT_EQ(saved->GetPosition().GetY(), 20);
+    int zAfter = -1;
+    EXPECT_TRUE(box->GetZOrderValue(saved, zAfter));
+    EXPECT_EQ(zAfter, zBefore);
+
+    std::vector<int> first, second;
+    tool.LoadGUIObjects("selected.gui", first, 5, 7);
+    tool.LoadGUIObjects("selected.gui", second, 5, 7);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    auto* a = yarvo::DynamicCast<cl_Window>(core->GetNodeByID(first[0]));
+    auto* b = yarvo::DynamicCast<cl_Window>(core->GetNodeByID(second[0]));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetParentWindow(), nullptr);
+    EXPECT_EQ(a->GetPosition().GetX(), 15);
+    EXPECT_EQ(a->GetPosition().GetY(), 27);
+    EXPECT_NE(a->GetValueInt("SelectionGroupID"), 5);
+    EXPECT_NE(a->GetValueInt("SelectionGroupID"), b->GetValueInt("SelectionGroupID"));
+
+    // Anything but GUI elements selected: nothing written.
+    selection->AddObject(*tool.FindChild("Options"));
+    EXPECT_FALSE(tool.SaveSelectedGUIObjects("other.gui"));
+    selection->RemoveAllObjects();
+    windows->Unregister(*a, true);
+    windows->Unregister(*b, true);
+    windows->Unregister(*box, true);
   });
 }
 
