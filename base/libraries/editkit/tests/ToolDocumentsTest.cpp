@@ -102,7 +102,8 @@ TEST(ToolIdentifierLists, SelectionGroupsOfAFileTakeFreshIdentifiers) {
   EXPECT_EQ(group(first), group(first->GetChildAt(0)));
   EXPECT_EQ(group(first->GetChildAt(1)), -1);
   EXPECT_NE(group(first), group(first->GetChildAt(2)));
-  EXPECT_NE(group(first), 3);
+  // Drawn from the tool's counter: the next identifier lies past them all.
+  EXPECT_LT(group(second->GetChildAt(2)), cl_Tool::GetGroupID());
   // The second load shares no group with the first.
   for (int a : {group(first), group(first->GetChildAt(2))})
     for (int b : {group(second), group(second->GetChildAt(2))}) EXPECT_NE(a, b);
