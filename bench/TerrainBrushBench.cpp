@@ -1,6 +1,7 @@
 // One stroke of the terrain tool's default soft brush (radius 2000 world units over quads of 10:
 // a grid radius of 200) on a 1024 x 1024 height grid, saving every touched cell into its store
-// rect, against writing the same cells' new heights directly, in the same run.
+// rect, against writing the same cells' new heights directly, in the same run (and, as a second
+// figure, against direct writes that refresh each cell as the brush does).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,8 +55,9 @@ struct st_BrushData {
         1);
   }
 
-  // The same cells, their new heights written directly.
-  double DirectSeconds() {
+  // The same cells, their new heights written directly; with `refresh`, each followed by the
+  // refresh of its cells that every brush write makes.
+  double DirectSeconds(bool refresh = false) {
     int centre = int(m_spTerrain->WorldToGridX(0.0f)), r = m_GridRadius;
     return yarvo::bench::CpuSecondsFor(
         [&] {
@@ -65,8 +67,9 @@ struct st_BrushData {
               float d = std::sqrt(dx * dx + dy * dy);
               if (!(d < float(r))) continue;
               float weight = (1.0f - d / float(r)) * 0.1f;
-              if (weight > 0.0001f)
-                m_spTerrain->SetGridHeight(x, y, m_spTerrain->GetGridHeight(x, y) + weight);
+              if (!(weight > 0.0001f)) continue;
+              m_spTerrain->SetGridHeight(x, y, m_spTerrain->GetGridHeight(x, y) + weight);
+              if (refresh) m_spTerrain->UpdateHeights(x, y, x + 1, y + 1);
             }
         },
         1);
@@ -87,6 +90,9 @@ void BM_TerrainBrushStrokeAgainstDirectWrites(benchmark::State& state) {
         yarvo::bench::MedianRatio([&] { return ours = data.StrokeSeconds(); },
                                   [&] { return anchor = data.DirectSeconds(); }, 7);
   }
+  // Beside writes that refresh as the brush does: what the brush itself adds.
+  state.counters["ratio_refreshed"] = yarvo::bench::MedianRatio(
+      [&] { return data.StrokeSeconds(); }, [&] { return data.DirectSeconds(true); }, 7);
   if (data.m_GridRadius != 200) state.SkipWithError("the brush is not the expected size");
   state.counters["grid_radius"] = data.m_GridRadius;
   state.counters["ms_stroke"] = ours * 1000.0;

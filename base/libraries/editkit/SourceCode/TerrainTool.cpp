@@ -37,17 +37,21 @@ drawcore::i_Terrain3D* FindEditedTerrain() {
 bool i_TerrainStoreRect::StoreValue(i_Terrain3D& terrain, int x, int y) {
   if (x >= m_MinX && x <= m_MaxX && y >= m_MinY && y <= m_MaxY) return true;
   int minX = m_MinX, maxX = m_MaxX, minY = m_MinY, maxY = m_MaxY;
+  // A grown rectangle copies all it held: a large one grows by half its size at least, so a
+  // stroke's copies stay a few times its area.
+  bool hadCells = m_MinX <= m_MaxX && m_MinY <= m_MaxY && !m_Before.empty();
+  int growX = hadCells ? std::max(kGrowth, (m_MaxX - m_MinX + 1) / 2) : kGrowth;
+  int growY = hadCells ? std::max(kGrowth, (m_MaxY - m_MinY + 1) / 2) : kGrowth;
   // The upper bounds stop at the layer's last cell: a rectangle reaching its count would read
   // and write one cell past the layer.
-  if (x < m_MinX) minX = std::max(0, std::min(x, m_MinX - kGrowth));
-  if (x > m_MaxX) maxX = std::min(GetMaxWidth(terrain) - 1, std::max(x, m_MaxX + kGrowth));
-  if (y < m_MinY) minY = std::max(0, std::min(y, m_MinY - kGrowth));
-  if (y > m_MaxY) maxY = std::min(GetMaxHeight(terrain) - 1, std::max(y, m_MaxY + kGrowth));
+  if (x < m_MinX) minX = std::max(0, std::min(x, m_MinX - growX));
+  if (x > m_MaxX) maxX = std::min(GetMaxWidth(terrain) - 1, std::max(x, m_MaxX + growX));
+  if (y < m_MinY) minY = std::max(0, std::min(y, m_MinY - growY));
+  if (y > m_MaxY) maxY = std::min(GetMaxHeight(terrain) - 1, std::max(y, m_MaxY + growY));
   int rowWidth = maxX - minX + 1;
   int rows = maxY - minY + 1;
   if (rowWidth < 1 || rows < 1) return false;
 
-  bool hadCells = m_MinX <= m_MaxX && m_MinY <= m_MaxY && !m_Before.empty();
   std::vector<float> values(static_cast<size_t>(rowWidth) * rows);
   float* out = values.data();
   for (int row = minY; row <= maxY; ++row) {
