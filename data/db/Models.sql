@@ -91,3 +91,6 @@ INSERT INTO Models VALUES (4303, 'objects/decorations/', 'WaysideCross', 0, 0, 0
 -- model of its own, a woodpile as a terrain decoration (its "Decorators" row).
 INSERT INTO Models (id, path, name) VALUES (4250, 'objects/decorations/', 'Barrel');
 INSERT INTO Models (id, path, name) VALUES (4251, 'objects/decorations/', 'Woodpile');
+-- An editor marker kept in a folder written with backslashes, as older tools wrote them; no
+-- world places it.
+INSERT INTO Models (id, path, name) VALUES (4400, 'editor\markers\flags\', 'Pin');

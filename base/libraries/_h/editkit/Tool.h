@@ -6,9 +6,11 @@
 // manager and the renderer exist.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "kernel/Array.h"
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
@@ -102,7 +104,43 @@ class cl_Tool : public kernel::cl_CoreNode {
 
   bool IsInitialised() const { return m_Initialised != 0; }
 
+  // ---- documents and object files (serialise streams, file mode 0)
+  // Reads a world document and attaches its world to the simulation controller in place of the
+  // current one; a file that fails to load, or holds no world, leaves the current world.
+  bool LoadDocument(char const* path);
+  // All GUI windows, through the window manager.
+  bool SaveAllGUIObjects(char const* path);
+  // "\GUI" copied as plain nodes (each with its "class_name") into the path lower-cased with
+  // ".gui" turned into ".raw"; false when the file cannot be written.
+  bool SaveGUIRaw(char const* path);
+  // The selected GUI elements, each saved top-level at its place in its parent and then put
+  // back in its parent at its place and z-order; false, nothing written, when anything else is
+  // selected or the file cannot be written.
+  bool SaveSelectedGUIObjects(char const* path);
+  // Registers the file's windows and sprites top-level, moved by (dx, dy), with fresh selection
+  // groups; `ids` becomes their identifiers in file order.
+  void LoadGUIObjects(char const* path, std::vector<int>& ids, int dx, int dy);
+  // The particle systems under "\ParticleSystems"; false when the file cannot be written.
+  bool SaveAllPSObjects(char const* path);
+  // Adds the file's particle systems under "\ParticleSystems" and appends their identifiers.
+  void LoadPSObjects(char const* path, std::vector<int>& ids);
+
+  // Identifier lists travel as text: decimal identifiers separated by ",". A piece that reads 0
+  // is skipped; a piece of more than 30 characters ends the list with its first 30. False for
+  // a null text.
+  static bool ConvertNodeIDString(char const* text, kernel::cl_Array<int>& ids);
+  static bool ConvertNodeIDString(char const* text, kernel::cl_Array<kernel::cl_CoreNode*>& nodes);
+  static void ExpandNodeIDsToString(kernel::cl_Array<int> const& ids, kernel::cl_String& out);
+  void ExpandSelectionToString(kernel::cl_String& out);
+  // A fresh selection-group identifier.
+  static int GetGroupID();
+
  protected:
+  // Gives the node and its subtree fresh selection groups, one per group of the file (`map`).
+  static void RecursiveMapGID(kernel::cl_CoreNode& node, std::map<int, int>& map);
+  // A plain-node copy of the node and its subtree, each carrying its "class_name".
+  static cl_SmartPointer<kernel::cl_CoreNode> DuplicateCoreNode(kernel::cl_CoreNode const* node);
+
   // Makes the command named by "Context", lets it read the arguments and hands it to the undo
   // history; false when there is no command of that name.
   bool ProcessScriptCommand(kernel::cl_PropertyHolder& arguments);
@@ -113,6 +151,7 @@ class cl_Tool : public kernel::cl_CoreNode {
  private:
   void DropModule(st_ToolModuleEntry& entry);
 
+  static inline int ms_NextGroupID = 1;
   int m_Initialised = 0;
   cl_SmartPointer<shellkit::cl_LuaScriptMgr> m_spScriptMgr;
   cl_UndoHistory* m_pUndoHistory = nullptr;                    // the child "UndoHistory"

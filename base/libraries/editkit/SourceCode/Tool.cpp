@@ -94,6 +94,34 @@ constexpr st_EditorCommand kEditorCommands[] = {
 };
 static_assert(std::size(kEditorCommands) == 48);
 
+// The resource browser's categories, in the order it shows them; the plain collectors are the
+// headings of the three editors and stay empty.
+struct st_ResourceCategory {
+  char const* m_Name;
+  char const* m_ClassName;
+};
+
+constexpr st_ResourceCategory kResourceCategories[] = {
+    {"-- World Editor --", "cl_ResourceCollector"},
+    {"Buildings", "cl_BuildingResourceCollector"},
+    {"Objects", "cl_ModelResourceCollector"},
+    {"Vegetation", "cl_DecoratorResourceCollector"},
+    {"VegetationGroup", "cl_DecoratorGroupResourceCollector"},
+    {"Materials", "cl_MaterialResourceCollector"},
+    {"PathfindingMaterials", "cl_CollisionMaterialResourceCollector"},
+    {"GameLogicElements", "cl_GameLogicElementsResourceCollector"},
+    {"Misc Visuals", "cl_VisualsResourceCollector"},
+    {"-- GUI Editor --", "cl_ResourceCollector"},
+    {"Textures", "cl_TextureResourceCollector"},
+    {"Scripts", "cl_ScriptResourceCollector"},
+    {"Fonts", "cl_FontResourceCollector"},
+    {"Styles", "cl_StyleResourceCollector"},
+    {"-- Particle Editor --", "cl_ResourceCollector"},
+    {"ParticleFX", "cl_ParticleFXResourceCollector"},
+    {"ParticleController", "cl_ParticleCtlrResourceCollector"},
+    {"ParticleSystems", "cl_ParticleSystemResourceCollector"},
+};
+
 services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
 
 // Hands back an object the registry made that nobody is going to hold.
@@ -163,6 +191,9 @@ bool cl_Tool::Init() {
   resources->Init();
   resources->SetName("ResourceMgr");
   AddChild(*resources);
+  for (st_ResourceCategory const& category : kResourceCategories)
+    resources->RegisterResourceCategory(category.m_Name, category.m_ClassName);
+  resources->UpdateResources(nullptr);
 
   SetValueString("EditorMode", "Idle");
   SetValueString("ActiveUniqueModule", "");

@@ -30,7 +30,12 @@ void ExpectDefaults(cl_CoreNode* options, char const* why) {
     EXPECT_TRUE(options->GetValueInt(d.m_Key, value)) << why << ": " << d.m_Key;
     EXPECT_EQ(value, d.m_Value) << why << ": " << d.m_Key;
   }
-  EXPECT_EQ(options->GetPropertyCount(), 9) << why;
+  // Nothing but the nine settings, and the folders the resource browser's folder collectors
+  // add when they start.
+  int folders = 0;
+  for (char const* root : {"TextureRoot", "ScriptRoot", "FontRoot", "StyleRoot"})
+    folders += options->GetValueString(root) != nullptr;
+  EXPECT_EQ(options->GetPropertyCount() - folders, 9) << why;
 }
 
 // Writes the roots as the options file, as an earlier editor run would have.
