@@ -16,6 +16,7 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/Thread.h"
+#include "network/DPlayNetwork.h"
 #include "services/Network.h"
 
 namespace yarvo::kernel {
@@ -26,6 +27,7 @@ namespace yarvo::network {
 
 class cl_DPlayLobby;
 class cl_DPlaySessionStore;
+class cl_LobbyEventForwarder;
 
 // A game as this peer hosted (state 1), found (2) or joined (3) it, until it is left (4). Its
 // own properties are those the session was found with ("Ping", "URL" and the host's session
@@ -72,12 +74,12 @@ class cl_DPlayLobbySession : public services::i_LobbySession {
   void SetState(int state) { m_State = state; }
   void SetLastError(char const* label) { m_pLastError = label; }
   cl_DPlayLobby* GetLobby() const { return m_pLobby; }
-  // The session's peer events reach the event handler through this (false without one).
-  static bool ForwardPeerEvent(cl_RootRef& receiver, int event, services::i_Peer& peer);
 
  protected:
   // After a host or join: state, event forwarding and local player info.
   void Attach(services::i_Session& session, int state);
+  // The event handler, if any, with the session's event. False without one.
+  bool OnPeerEvent(int event, services::i_Peer& peer);
 
   int m_State = 0;
   cl_SmartPointer<cl_RootRef> m_spEventReceiver;
@@ -89,6 +91,12 @@ class cl_DPlayLobbySession : public services::i_LobbySession {
   cl_DPlayLobby* m_pLobby = nullptr;  // the lobby that made it; not owned
   char const* m_pLastError = nullptr;
   bool m_Started = false;
+
+ private:
+  friend class cl_LobbyEventForwarder;
+  // The session's event receiver: it points back without owning, so the session and this
+  // lobby session hold no cycle of references.
+  cl_SmartPointer<cl_LobbyEventForwarder> m_spForwarder;
 };
 
 // Runs one lobby query away from the game thread. It never disposes of itself: it reports
@@ -151,8 +159,9 @@ class cl_DPlayLobby : public services::i_Lobby {
   virtual void StopWorker();
 
   // ---- used by the worker ----
-  // Broadcasts for sessions through "\Network" and keeps what answered, with the lobby lock
-  // held throughout; then results are ready and no query runs.
+  // Waits for the answers to the query's broadcast and keeps them, with the lobby lock held
+  // throughout; then results are ready and no query runs. Touches no core node or property, so
+  // it may run away from the game thread.
   void Enumerate();
 
   bool IsQueryRunning() const { return m_QueryRunning.load(std::memory_order_acquire); }
@@ -160,7 +169,9 @@ class cl_DPlayLobby : public services::i_Lobby {
 
  private:
   void KeepQuerySettings(kernel::cl_PropertyHolder* settings);
-  void TakeResults(std::vector<cl_SmartPointer<services::i_LobbySession>>& out);
+  // Lobby sessions (state 2) of the stores found, in place of the previous ones.
+  void KeepFound(std::vector<cl_SmartPointer<kernel::cl_PropertyHolder>> const& stores);
+  void AppendFound(std::vector<cl_SmartPointer<services::i_LobbySession>>& out);
 
   char const* m_pLastError = nullptr;
   kernel::cl_String m_UserName;
@@ -170,6 +181,11 @@ class cl_DPlayLobby : public services::i_Lobby {
   std::atomic<bool> m_ResultsReady{false};
   std::atomic<bool> m_QueryRunning{false};
   cl_DPlaySessionWorkerThread* m_pWorker = nullptr;  // owned; freed by StopWorker
+  // The asynchronous query: the network asked (kept by the game thread until the results are
+  // taken), what it asks, and the answers (under the lock).
+  cl_SmartPointer<cl_DPlayNetwork> m_spQueryNetwork;
+  cl_DPlayNetwork::st_EnumRequest m_QueryRequest;
+  std::vector<platform::peernet::st_EnumAnswer> m_QueryAnswers;
   std::vector<services::st_ChatMessage> m_NoChat;
 };
 
