@@ -216,7 +216,15 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
 
   int64_t const start = platform::os::MonotonicNs();
   peernet::en_ConnectResult result = peernet::en_ConnectResult::UNREACHABLE;
-  if (m_pEnd->Connect(join)) {
+  bool started = m_pEnd->Connect(join);
+  if (!started && join.localPort != 0) {
+    // Another program of this machine may hold the joining port: a free one serves as well.
+    Log()->LogWarning("@network #W cl_DPlayNetwork : joining from a free port, not %i",
+                      join.localPort);
+    join.localPort = 0;
+    started = m_pEnd->Connect(join);
+  }
+  if (started) {
     result = m_pEnd->WaitForConnect();
   } else {
     Log()->LogError("Network error: %s", "the connect could not start");
