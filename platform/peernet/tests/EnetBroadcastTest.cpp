@@ -22,6 +22,15 @@ bool Run(std::string const& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Moves the calling thread into the named network namespace.
+bool EnterNamespace(std::string const& name) {
+  int fd = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = setns(fd, CLONE_NEWNET) == 0;
+  close(fd);
+  return ok;
+}
+
 // Two namespaces "<tag>a" (10.213.0.1/24) and "<tag>b" (10.213.0.2/24) for the test's life.
 class cl_NamespacePair {
  public:
@@ -42,14 +51,7 @@ class cl_NamespacePair {
   }
   bool Ready() const { return m_Ready; }
   // Moves the calling thread into one of the two.
-  bool Enter(char side) const {
-    std::string path = "/run/netns/" + m_Tag + side;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = setns(fd, CLONE_NEWNET) == 0;
-    close(fd);
-    return ok;
-  }
+  bool Enter(char side) const { return EnterNamespace(m_Tag + side); }
 
  private:
   std::string m_Tag;
@@ -115,13 +117,7 @@ class cl_LoopbackOnly {
   }
   ~cl_LoopbackOnly() { Run("ip netns del " + m_Name); }
   bool Ready() const { return m_Ready; }
-  bool Enter() const {
-    int fd = open(("/run/netns/" + m_Name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = setns(fd, CLONE_NEWNET) == 0;
-    close(fd);
-    return ok;
-  }
+  bool Enter() const { return EnterNamespace(m_Name); }
 
  private:
   std::string m_Name;

@@ -2,7 +2,7 @@
 // (asynchronous on its worker and synchronous), hosting and joining through lobby sessions with
 // their errors, and leaving. Hosts of the queries listen on 2801 under an application identifier
 // of this run, so that no other program's sessions answer; a blocking join or synchronous query
-// runs on a thread of its own while this thread serves the host.
+// runs on a thread of its own while this thread serves the host (Serving.h).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "Serving.h"
 #include "kernel/Core.h"
 #include "kernel/SmartPointer.h"
 #include "network/DPlayLobby.h"
@@ -101,31 +102,9 @@ class DPlayLobbyTest : public ::testing::Test {
     network.GetEnd()->GetAddress(network.GetEnd()->GetLocalPlayer(), host, port);
     return port;
   }
-  // Runs `work` on a thread of its own while this thread serves the peer-layer ends of `serve`.
-  static void WhileServing(std::function<void()> work, std::vector<cl_DPlayNetwork*> serve) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      work();
-      done = true;
-    });
-    auto const until = std::chrono::steady_clock::now() + 30s;
-    while (!done && std::chrono::steady_clock::now() < until) {
-      for (auto* network : serve)
-        if (network->GetEnd()) network->GetEnd()->Update();
-      std::this_thread::sleep_for(1ms);
-    }
-    worker.join();
-    for (auto* network : serve) Frame(*network);
-  }
-  // One frame of a player: the network's events, then the session's queue (the session's own
-  // messages wait there too).
-  static void Frame(cl_DPlayNetwork& network) {
-    network.Update();
-    if (!network.GetSession()) return;
-    services::i_Peer* sender = nullptr;
-    cl_SmartPointer<services::cl_NetMessage> msg;
-    while (network.GetSession()->ReceiveMessage(sender, msg)) {
-    }
+  static void Frame(cl_DPlayNetwork& network) { testing::Frame(network); }
+  static void WhileServing(std::function<void()> const& work, std::vector<cl_DPlayNetwork*> serve) {
+    testing::WhileServing(work, std::move(serve), 30s);
   }
   static void Serve(std::vector<cl_DPlayNetwork*> networks, std::chrono::milliseconds time) {
     auto const until = std::chrono::steady_clock::now() + time;
