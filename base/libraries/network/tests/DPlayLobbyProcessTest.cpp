@@ -235,7 +235,7 @@ void PlayGarbage(fs::path const& dir, std::string const& guid) {
   identity.peerID = 0;
   identity.player = end->GetLocalPlayer();
   identity.isHost = true;
-  services::cl_NetMessage forged;
+  services::cl_NetMessage forged(kInternalMessageType);
   WriteInternalMessage(identity, forged);
   send(Bytes(forged));
   kernel::cl_PropertyHolder lie;
@@ -246,7 +246,7 @@ void PlayGarbage(fs::path const& dir, std::string const& guid) {
   other.subType = EN_INTMSG_OTHER_PEERINFO;
   other.player = host;
   other.info.assign(info.GetData(), info.GetData() + info.GetSize());
-  services::cl_NetMessage passedOn;
+  services::cl_NetMessage passedOn(kInternalMessageType);
   WriteInternalMessage(other, passedOn);
   send(Bytes(passedOn));
   sent += 2;
@@ -441,11 +441,13 @@ TEST(DPlayLobbyProcess, GarbageAtTheHostIsCountedAndDroppedAndChangesNoPeerTable
   ASSERT_TRUE(players.WaitFor({"garbage", "host", "one"}, [](auto const& s) {
     return Has(s.at("garbage"), "word", "done");
   })) << players.Logs();
-  // Everything is counted once the oversize blocks have arrived (they are large).
+  // Everything is counted once the oversize blocks have arrived (they are large): at least the
+  // seven cut messages and the two forged ones among the session's messages, which the random
+  // ones may add to.
   EXPECT_TRUE(players.WaitFor({"host", "one"}, [](auto const& s) {
     t_State const& host = s.at("host");
     return host.count("refused") && std::stoll(host.at("refused")) >= 2 &&
-           std::stoll(host.at("dropped")) >= 1;
+           std::stoll(host.at("dropped")) >= 9;
   })) << players.Logs();
   // The attacker got a number like any joiner; nobody else's entry changed.
   for (char const* role : {"host", "one"}) {
