@@ -1,9 +1,9 @@
 // The networked lockstep over loopback: a host and two clients in one process, each with its own
-// ENet socket on 127.0.0.1, through the peer session layer and the game's network interfaces.
-// Measured: commands a host issues until both clients have run them (carried in one frame), and
-// the round trip of one client command through the host's frame back to that client. Beside
-// each a floor rather than a like-for-like anchor: raw ENet reliable packets of the same sizes
-// making the same trips (host to both clients and their acknowledgements; client to host and
+// ENet socket on 127.0.0.1, through the network library's session and the game's network
+// interfaces. Measured: commands a host issues until both clients have run them (carried in one
+// frame), and the round trip of one client command through the host's frame back to that client.
+// Beside each a floor rather than a like-for-like anchor: raw ENet reliable packets of the same
+// sizes making the same trips (host to both clients and their acknowledgements; client to host and
 // back), with none of the lockstep's framing, stamping or checks ("floor_raw_enet").
 // The players' turns advance the simulation by a whole frame each, so the time measured is the
 // work of the lockstep and the transport, not the frame pacing. Last, honest commands beside a
@@ -21,7 +21,7 @@
 
 #include "AnchorRatio.h"
 #include "kernel/Core.h"
-#include "netsession/PeernetNetwork.h"
+#include "network/DPlayNetwork.h"
 #include "peernet/Peernet.h"
 #include "playcore/CommandClient.h"
 #include "playcore/CommandServer.h"
@@ -95,7 +95,7 @@ class cl_BenchGame : public i_Game {
 
 // One player's program: network, game, controller; dispatcher messages go to the dispatcher.
 struct st_Player : public yarvo::cl_RootRef {
-  cl_SmartPointer<yarvo::netsession::cl_PeernetNetwork> network;
+  cl_SmartPointer<yarvo::network::cl_DPlayNetwork> network;
   yarvo::services::i_Session* session = nullptr;
   cl_BenchGame game;
   cl_SmartPointer<cl_SimulationController> controller;
@@ -203,7 +203,7 @@ class cl_Session {
  private:
   cl_SmartPointer<st_Player> Make() {
     cl_SmartPointer<st_Player> player = new st_Player();
-    player->network = new yarvo::netsession::cl_PeernetNetwork(peernet::CreateEnet());
+    player->network = new yarvo::network::cl_DPlayNetwork();
     m_Players.push_back(player);
     return player;
   }
@@ -217,7 +217,7 @@ class cl_Session {
     host->session = host->network->Host(settings, info);
     std::string address;
     int port = 0;
-    auto* hostNet = host->network->GetNet();
+    auto* hostNet = host->network->GetEnd();
     if (!host->session || !hostNet->GetAddress(hostNet->GetLocalPlayer(), address, port))
       return false;
     settings.SetValueString("SessionURL", peernet::BuildAddressText("127.0.0.1", port).c_str());
@@ -242,7 +242,7 @@ class cl_Session {
       bool meshed = true;
       for (auto& player : m_Players) {
         player->network->Update();
-        meshed = meshed && player->network->GetNet()->GetPlayers().size() == 3;
+        meshed = meshed && player->network->GetEnd()->GetPlayers().size() == 3;
       }
       if (meshed) break;
     }

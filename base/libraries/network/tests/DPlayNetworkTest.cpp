@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "Serving.h"
 #include "kernel/SmartPointer.h"
 #include "network/DPlayNetwork.h"
 #include "network/DPlaySessionStore.h"
@@ -70,33 +71,9 @@ class DPlayNetworkEnet : public ::testing::Test {
   static std::string UrlOf(int port) {
     return "x-directplay:/provider=IP;hostname=127.0.0.1;port=" + std::to_string(port);
   }
-  // One frame of a player: the network's events, then the session's queue, as the game polls
-  // it (the session's own messages wait there too).
-  static void Frame(cl_DPlayNetwork& network) {
-    network.Update();
-    if (!network.GetSession()) return;
-    services::i_Peer* sender = nullptr;
-    cl_SmartPointer<services::cl_NetMessage> msg;
-    while (network.GetSession()->ReceiveMessage(sender, msg)) {
-    }
-  }
-  // Runs `work` on a thread of its own while this thread serves the peer-layer ends of `serve`;
-  // their events wait until the work is done and are then taken here. (Core nodes are made on
-  // one thread at a time, as in the game, where every network lives on the main thread.)
-  void WhileServing(std::function<void()> work, std::vector<cl_DPlayNetwork*> serve) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      work();
-      done = true;
-    });
-    auto const until = std::chrono::steady_clock::now() + 15s;
-    while (!done && std::chrono::steady_clock::now() < until) {
-      for (auto* network : serve)
-        if (network->GetEnd()) network->GetEnd()->Update();
-      std::this_thread::sleep_for(1ms);
-    }
-    worker.join();
-    for (auto* network : serve) Frame(*network);
+  static void Frame(cl_DPlayNetwork& network) { testing::Frame(network); }
+  static void WhileServing(std::function<void()> const& work, std::vector<cl_DPlayNetwork*> serve) {
+    testing::WhileServing(work, std::move(serve));
   }
   cl_DPlaySession* Join(cl_DPlayNetwork& joiner, kernel::cl_PropertyHolder& settings,
                         std::vector<cl_DPlayNetwork*> serve) {

@@ -67,7 +67,7 @@ class cl_Attacker {
   st_Player& Player() { return m_Player; }
   // Its end of the transport; null when the row does not join.
   yarvo::platform::peernet::i_Peernet* Net() {
-    return m_Player.m_spNetwork ? m_Player.m_spNetwork->GetNet() : nullptr;
+    return m_Player.m_spNetwork ? m_Player.m_spNetwork->GetEnd() : nullptr;
   }
   t_PlayerId HostPlayer() { return Net() ? Net()->GetHostPlayer() : 0; }
   // The other players but the host, in join order.

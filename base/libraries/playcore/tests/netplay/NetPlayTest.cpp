@@ -23,7 +23,7 @@ namespace {
 
 namespace peernet = yarvo::platform::peernet;
 namespace os = yarvo::platform::os;
-using yarvo::netsession::cl_PeernetNetwork;
+using yarvo::network::cl_DPlayNetwork;
 using yarvo::services::cl_NetMessage;
 using yarvo::services::i_Peer;
 using yarvo::services::i_Session;
@@ -44,7 +44,8 @@ struct NetPlay : LockstepTest {
   st_Player& Host(char const* address = "10.0.0.1") {
     m_Players.push_back(cl_SmartPointer<st_Player>(new st_Player()));
     st_Player& player = *m_Players.back();
-    player.m_spNetwork = new cl_PeernetNetwork(m_Hub.CreateEndpoint(address));
+    player.m_spNetwork = new cl_DPlayNetwork(
+        [this, name = std::string(address)] { return m_Hub.CreateEndpoint(name); });
     yarvo::kernel::cl_PropertyHolder info;
     player.m_pSession = player.m_spNetwork->Host(m_Settings, info);
     EXPECT_NE(player.m_pSession, nullptr);
@@ -54,7 +55,8 @@ struct NetPlay : LockstepTest {
   st_Player& Join(char const* address) {
     m_Players.push_back(cl_SmartPointer<st_Player>(new st_Player()));
     st_Player& player = *m_Players.back();
-    player.m_spNetwork = new cl_PeernetNetwork(m_Hub.CreateEndpoint(address));
+    player.m_spNetwork = new cl_DPlayNetwork(
+        [this, name = std::string(address)] { return m_Hub.CreateEndpoint(name); });
     yarvo::kernel::cl_PropertyHolder settings;
     settings.CopyAllProperties(m_Settings);
     settings.SetValueString("SessionURL", "x-directplay:/provider=IP;hostname=10.0.0.1;port=2801");
@@ -125,7 +127,7 @@ TEST_F(NetPlay, PlayersRunTheSameFramesAndTheOldestClientTakesOverFromADeadHost)
   // The host's process dies; the oldest client becomes host, the other learns it (12, 7) and
   // frames go on without a gap.
   int const lastBefore = two.m_FrameHashes.rbegin()->first;
-  m_Hub.Kill(*host.m_spNetwork->GetNet());
+  m_Hub.Kill(*host.m_spNetwork->GetEnd());
   host.m_Alive = false;
   Run(160);
   auto* server = yarvo::DynamicCast<cl_CommandServer>(one.m_spController->GetDispatcher());
@@ -278,7 +280,7 @@ TEST_F(NetPlay, AClientLaggingPastTheTimeOutLeavesTheSessionAndTheOthersGoOn) {
   // The stalled program, going on, finds itself out of the session.
   two.m_Alive = true;
   two.Listen();
-  EXPECT_FALSE(two.m_spNetwork->GetNet()->InSession());
+  EXPECT_FALSE(two.m_spNetwork->GetEnd()->InSession());
 }
 
 // The host's frame closing over a real session: the budget at speed 2.0 closes three frames of

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "../LockstepFixture.h"
-#include "netsession/PeernetNetwork.h"
+#include "network/DPlayNetwork.h"
 #include "playcore/CommandClient.h"
 #include "playcore/CommandServer.h"
 #include "playcore/DispatcherMessages.h"
@@ -27,7 +27,7 @@ struct st_Player : public yarvo::cl_RootRef {
   using i_Session = yarvo::services::i_Session;
   using cl_NetMessage = yarvo::services::cl_NetMessage;
 
-  cl_SmartPointer<yarvo::netsession::cl_PeernetNetwork> m_spNetwork;
+  cl_SmartPointer<yarvo::network::cl_DPlayNetwork> m_spNetwork;
   i_Session* m_pSession = nullptr;
   cl_BareGame m_Game;
   cl_SmartPointer<cl_SimulationController> m_spController;

@@ -28,7 +28,7 @@
 namespace lockstep::process {
 
 namespace peernet = yarvo::platform::peernet;
-using yarvo::netsession::cl_PeernetNetwork;
+using yarvo::network::cl_DPlayNetwork;
 using Clock = std::chrono::steady_clock;
 
 constexpr char const* kRoleVariable = "ORVELII_NETPLAY_ROLE";  // "host", "one", "two", ...
@@ -117,18 +117,17 @@ class cl_StageProgress {
 // Opens the player's network over ENet: the host on any free port (written to "host.port"),
 // a client joined to the port in the environment. False when that did not work.
 inline bool OpenEnet(st_Player& player, bool host, fs::path const& dir) {
-  auto net = peernet::CreateEnet();
-  if (!net) return false;
   yarvo::kernel::cl_PropertyHolder settings;
   settings.SetValueBLOB("AppGUID", kGuid, 16);
   settings.SetValueInt("LocalPort", -1);  // any free port
-  player.m_spNetwork = new cl_PeernetNetwork(std::move(net));
+  player.m_spNetwork = new cl_DPlayNetwork();
+  if (!player.m_spNetwork->GetEnd()) return false;
   if (host) {
     yarvo::kernel::cl_PropertyHolder info;
     player.m_pSession = player.m_spNetwork->Host(settings, info);
     std::string address;
     int port = 0;
-    auto* own = player.m_spNetwork->GetNet();
+    auto* own = player.m_spNetwork->GetEnd();
     if (!player.m_pSession || !own->GetAddress(own->GetLocalPlayer(), address, port)) return false;
     WriteFile(dir / "host.port", std::to_string(port));
     return true;
@@ -137,7 +136,7 @@ inline bool OpenEnet(st_Player& player, bool host, fs::path const& dir) {
   if (!port) return false;
   settings.SetValueString("SessionURL",
                           peernet::BuildAddressText("127.0.0.1", std::atoi(port)).c_str());
-  if (char const* from = std::getenv(kFromVariable)) settings.SetValueString("LocalAddress", from);
+  if (char const* from = std::getenv(kFromVariable)) settings.SetValueString("LocalIP", from);
   player.m_pSession = player.m_spNetwork->Connect(settings);
   return player.m_pSession != nullptr;
 }

@@ -93,7 +93,7 @@ class cl_RolePlayer : public cl_Role {
         joined = client->HasWorldReceived();
       // The host learns from here whom to stop sending to.
       if (joined) {
-        auto* net = m_spPlayer->m_spNetwork->GetNet();
+        auto* net = m_spPlayer->m_spNetwork->GetEnd();
         WriteFile(m_Dir / (m_Role + ".player"), std::to_string(net->GetLocalPlayer()));
       }
       Say(joined ? "joined" : "started");
@@ -143,7 +143,7 @@ class cl_RolePlayer : public cl_Role {
       if (!m_Muted) {
         auto const id =
             static_cast<peernet::t_PlayerId>(std::stoul(ReadFile(m_Dir / (muted + ".player"))));
-        if (!peernet::testing::MuteSends(*m_spPlayer->m_spNetwork->GetNet(), id))
+        if (!peernet::testing::MuteSends(*m_spPlayer->m_spNetwork->GetEnd(), id))
           return Fail("no mute");
         Command(Move(1, 6.0f, 6.0f));
         m_Muted = true;
