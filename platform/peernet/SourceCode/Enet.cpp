@@ -1219,6 +1219,12 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     all.host = ENET_HOST_BROADCAST;
     all.port = static_cast<enet_uint16>(port);
     targets.push_back(all);
+    // The loopback network has no broadcast flag, but its broadcast address reaches every
+    // program of this machine: two of them find each other with or without a network.
+    ENetAddress loopback{};
+    loopback.host = htonl(0x7FFFFFFFu);  // 127.255.255.255
+    loopback.port = static_cast<enet_uint16>(port);
+    targets.push_back(loopback);
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) == 0) {
       for (ifaddrs* it = interfaces; it; it = it->ifa_next) {

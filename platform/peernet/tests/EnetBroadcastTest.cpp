@@ -1,6 +1,7 @@
 // Broadcast enumeration between two network namespaces joined by a veth pair: the host's
 // socket lives in one, the seeker's in the other, each made by a thread that entered its
-// namespace. Skipped where namespaces cannot be made.
+// namespace; and between two ends of a namespace that has nothing but its loopback, as two
+// programs on a machine without a network. Skipped where namespaces cannot be made.
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,65 @@ TEST(EnetBroadcast, FindsAHostInAnotherNamespaceByBroadcast) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].address, "10.213.0.1");
   EXPECT_EQ(testing::Text(found[0].reservedData), "over the wire");
+}
+
+// A namespace with only its loopback up, for the test's life.
+class cl_LoopbackOnly {
+ public:
+  cl_LoopbackOnly() : m_Name("orvlo" + std::to_string(getpid() % 100000)) {
+    m_Ready = Run("ip netns add " + m_Name) && Run("ip -n " + m_Name + " link set lo up");
+  }
+  ~cl_LoopbackOnly() { Run("ip netns del " + m_Name); }
+  bool Ready() const { return m_Ready; }
+  bool Enter() const {
+    int fd = open(("/run/netns/" + m_Name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = setns(fd, CLONE_NEWNET) == 0;
+    close(fd);
+    return ok;
+  }
+
+ private:
+  std::string m_Name;
+  bool m_Ready = false;
+};
+
+TEST(EnetBroadcast, FindsAHostOnTheSameMachineWithoutANetwork) {
+  cl_LoopbackOnly machine;
+  if (!machine.Ready()) GTEST_SKIP() << "network namespaces cannot be made here (ip netns)";
+  t_Guid app{7, 7};
+  std::vector<st_EnumAnswer> found;
+  std::thread program([&] {
+    if (!machine.Enter()) return;
+    auto host = CreateEnet();
+    st_HostSettings settings;
+    settings.port = 0;
+    settings.appGuid = app;
+    if (!host || !host->Host(settings)) return;
+    std::string address;
+    int port = 0;
+    host->GetAddress(host->GetLocalPlayer(), address, port);
+    std::thread seekerThread([&] {
+      if (!machine.Enter()) return;
+      auto seeker = CreateEnet();
+      st_Timeouts timeouts;
+      timeouts.enumerateMs = 400;
+      timeouts.enumerateGapMs = 50;
+      seeker->SetTimeouts(timeouts);
+      st_EnumQuery query;  // broadcast
+      query.port = port;
+      query.appGuid = app;
+      seeker->Enumerate(query, found);
+    });
+    for (int round = 0; round < 1000; ++round) {
+      host->Update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    seekerThread.join();
+  });
+  program.join();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].address.rfind("127.", 0), 0u) << found[0].address;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // layer's events. Events are taken only in Update and inside the bounded waits of Connect and
 // EnumHosts, so everything reaches the session and the application on the calling thread.
 //
+// EnumHosts waits on a peer-layer end of its own, made and closed within the call: the
+// session's end is never touched, so a lobby may run the wait on a worker thread (FindHosts)
+// and turn the answers into session stores on the game thread (AddSessionStores).
+//
 // Settings of Host: "MaxPlayers" (32), "LocalPort" (0: 2801; below 0: any free port),
 // "NoEnum", "AppGUID" (16 bytes: a blob, or the game's 32 hex digits), "HostIP" (its port part
 // is the local port), "ClientIP" (the address joiners are told). Connect: a cl_DPlaySessionStore,
@@ -52,6 +56,24 @@ class cl_DPlayNetwork : public services::i_Network {
                  std::vector<cl_SmartPointer<kernel::cl_PropertyHolder>>& found) override;
   bool Update() override;
 
+  // ---- enumeration in steps ----
+  // What EnumHosts asks, in plain values.
+  struct st_EnumRequest {
+    platform::peernet::st_EnumQuery query;
+    int timeoutMs = 1000;
+    int localPort = platform::peernet::kDefaultClientPort;  // of the stores made
+  };
+  // Reads the settings of EnumHosts.
+  st_EnumRequest MakeEnumRequest(kernel::cl_PropertyHolder const& settings) const;
+  // Waits for answers on an end of its own; touches nothing else of the network, so any thread
+  // may call it while the network lives. False when no query went out.
+  bool FindHosts(st_EnumRequest const& request,
+                 std::vector<platform::peernet::st_EnumAnswer>& answers) const;
+  // A session store for every answer whose instance `found` does not hold yet, appended.
+  static void AddSessionStores(st_EnumRequest const& request,
+                               std::vector<platform::peernet::st_EnumAnswer>& answers,
+                               std::vector<cl_SmartPointer<kernel::cl_PropertyHolder>>& found);
+
   // ---- used by the session and its peers ----
   // To one player, or to all other players with player 0. False when the layer refused it.
   bool Send(uint32_t player, int peerID, services::cl_NetMessage& msg, int hint, int flags);
@@ -84,7 +106,6 @@ class cl_DPlayNetwork : public services::i_Network {
   int m_LocalPort = platform::peernet::kDefaultHostPort;
   platform::peernet::t_Guid m_AppGuid{};
   bool m_AppGuidKnown = false;
-  std::vector<cl_SmartPointer<kernel::cl_PropertyHolder>>* m_pEnumList = nullptr;
   cl_SmartPointer<cl_DPlaySession> m_spSession;
   std::string m_HostAddress;    // "host:port" of "HostIP"
   std::string m_ClientAddress;  // "host:port" of "ClientIP"

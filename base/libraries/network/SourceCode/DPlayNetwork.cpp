@@ -5,6 +5,7 @@
 
 #include "AppGuid.h"
 #include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/SyncObjects.h"
 #include "network/DPlaySessionStore.h"
@@ -240,24 +241,54 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
 
 bool cl_DPlayNetwork::EnumHosts(kernel::cl_PropertyHolder& settings,
                                 std::vector<cl_SmartPointer<kernel::cl_PropertyHolder>>& found) {
-  kernel::cl_SingleLock lock(m_pApiLock, true);
-  peernet::st_EnumQuery query;
-  query.address = StringSetting(settings, "SearchAddress");
-  query.port = PortSetting(settings, "SearchAddressPort", peernet::kDefaultHostPort);
-  int const localPort = PortSetting(settings, "LocalPort", peernet::kDefaultClientPort);
-  int timeoutMs = kDefaultEnumTimeoutMs;
-  if (!settings.GetValueInt("SessionTimeOut", timeoutMs) || timeoutMs <= 0)
-    timeoutMs = kDefaultEnumTimeoutMs;
-  if (!m_Initialised || !m_pEnd) return false;
-  peernet::t_Guid guid = m_AppGuid;
-  if (ReadAppGuid(settings, guid) || m_AppGuidKnown) query.appGuid = guid;
-
-  m_pEnumList = &found;
-  peernet::st_Timeouts timeouts = m_pEnd->GetTimeouts();
-  timeouts.enumerateMs = timeoutMs;
-  m_pEnd->SetTimeouts(timeouts);
+  if (!m_Initialised) return false;
+  st_EnumRequest const request = MakeEnumRequest(settings);
   std::vector<peernet::st_EnumAnswer> answers;
-  bool const asked = m_pEnd->Enumerate(query, answers);
+  bool const asked = FindHosts(request, answers);
+  AddSessionStores(request, answers, found);
+  if (asked) return true;
+  Log()->LogError("#E cl_DPlayNetwork : Enumhosts error %s",
+                  "The specified remote address is invalid. ");
+  Log()->LogError("#E cl_DPlayNetworld : enum hosts failed");
+  return false;
+}
+
+cl_DPlayNetwork::st_EnumRequest cl_DPlayNetwork::MakeEnumRequest(
+    kernel::cl_PropertyHolder const& settings) const {
+  st_EnumRequest request;
+  request.query.address = StringSetting(settings, "SearchAddress");
+  request.query.port = PortSetting(settings, "SearchAddressPort", peernet::kDefaultHostPort);
+  request.localPort = PortSetting(settings, "LocalPort", peernet::kDefaultClientPort);
+  if (!settings.GetValueInt("SessionTimeOut", request.timeoutMs) || request.timeoutMs <= 0)
+    request.timeoutMs = kDefaultEnumTimeoutMs;
+  peernet::t_Guid guid = m_AppGuid;
+  if (ReadAppGuid(settings, guid) || m_AppGuidKnown) {
+    request.query.appGuid = guid;
+  } else if (kernel::cl_CoreNode* game =
+                 kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game")) {
+    // Before this network hosted or joined, hosts of the game's own application are asked.
+    if (ReadAppGuid(*game, guid)) request.query.appGuid = guid;
+  }
+  return request;
+}
+
+// The session's end belongs to the thread that runs the session; a query waits on an end of its
+// own instead, so it may run on a worker while the game goes on.
+bool cl_DPlayNetwork::FindHosts(st_EnumRequest const& request,
+                                std::vector<peernet::st_EnumAnswer>& answers) const {
+  std::unique_ptr<peernet::i_Peernet> end = m_MakeEnd ? m_MakeEnd() : nullptr;
+  if (!end) return false;
+  peernet::st_Timeouts timeouts = end->GetTimeouts();
+  timeouts.enumerateMs = request.timeoutMs;
+  end->SetTimeouts(timeouts);
+  bool const asked = end->Enumerate(request.query, answers);
+  end->Close();
+  return asked;
+}
+
+void cl_DPlayNetwork::AddSessionStores(
+    st_EnumRequest const& request, std::vector<peernet::st_EnumAnswer>& answers,
+    std::vector<cl_SmartPointer<kernel::cl_PropertyHolder>>& found) {
   for (auto const& answer : answers) {
     bool known = false;
     for (auto const& entry : found) {
@@ -266,9 +297,9 @@ bool cl_DPlayNetwork::EnumHosts(kernel::cl_PropertyHolder& settings,
     }
     if (known) continue;
     cl_SmartPointer<cl_DPlaySessionStore> store(
-        new cl_DPlaySessionStore(answer.address, answer.port, "", localPort));
+        new cl_DPlaySessionStore(answer.address, answer.port, "", request.localPort));
     store->SetInstanceGuid(answer.instanceGuid);
-    store->SetAppGuid(query.appGuid);
+    store->SetAppGuid(request.query.appGuid);
     // Anybody on the network can answer: the info is read as untrusted bytes, and what the
     // store says of itself ("URL", "Ping") is ours, never the answer's.
     if (!answer.reservedData.empty()) {
@@ -287,14 +318,6 @@ bool cl_DPlayNetwork::EnumHosts(kernel::cl_PropertyHolder& settings,
     store->SetValueInt("Ping", answer.roundTripMs);
     found.push_back(cl_SmartPointer<kernel::cl_PropertyHolder>(store));
   }
-  m_pEnumList = nullptr;
-  // What the layer heard while it waited reaches the session now.
-  Pump();
-  if (asked) return true;
-  Log()->LogError("#E cl_DPlayNetwork : Enumhosts error %s",
-                  "The specified remote address is invalid. ");
-  Log()->LogError("#E cl_DPlayNetworld : enum hosts failed");
-  return false;
 }
 
 bool cl_DPlayNetwork::Update() {
