@@ -428,6 +428,11 @@ t_Call cl_Backend::Deliver(std::uint32_t gathering, std::string const& text) {
   return Start(en_Operation::DELIVER, payload);
 }
 
+void WipeText(std::string& secret) {
+  if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+  secret.clear();
+}
+
 bool ReadRegisteredId(std::vector<std::uint8_t> const& reply, std::uint32_t& id) {
   cl_WireReader reader(reply.data(), reply.size());
   reader.U32(id);

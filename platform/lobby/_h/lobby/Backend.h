@@ -102,6 +102,9 @@ class cl_Backend {
   std::array<std::uint8_t, kTokenSize> m_Token{};
 };
 
+// Overwrites a secret text's bytes (where the compiler cannot drop it) and empties it.
+void WipeText(std::string& secret);
+
 // Readers of reply payloads from the server: bounded, false for damaged bytes.
 bool ReadRegisteredId(std::vector<std::uint8_t> const& reply, std::uint32_t& id);
 bool ReadGatheringList(std::vector<std::uint8_t> const& reply, std::vector<st_Gathering>& out);
