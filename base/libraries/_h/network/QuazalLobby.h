@@ -55,7 +55,7 @@ class cl_QuazalLobbySession : public cl_DPlayLobbySession {
   bool StartGame() override;
   // Withdraws a gathering created here. True.
   bool CloseSessionEntry() override;
-  // As the base; then the gathering's session data follows.
+  // As the base; then the gathering's session data follows (false when it is too large).
   bool SetSessionInfo(kernel::cl_PropertyHolder* info) override;
   // Withdraws (created here) or leaves the gathering, then as the base.
   bool Leave() override;

@@ -99,8 +99,7 @@ bool cl_QuazalLobbySession::CloseSessionEntry() {
 
 bool cl_QuazalLobbySession::SetSessionInfo(kernel::cl_PropertyHolder* info) {
   if (!cl_DPlayLobbySession::SetSessionInfo(info)) return false;
-  RefreshSessionData();
-  return true;
+  return RefreshSessionData();
 }
 
 bool cl_QuazalLobbySession::Leave() {
@@ -198,6 +197,12 @@ void cl_QuazalLobby::SetBackendSettings(kernel::cl_PropertyHolder const& network
 }
 
 bool cl_QuazalLobby::InitializeBackend() {
+  if (m_BackendInitialised && m_pBackend && !m_pBackend->IsOpen()) {
+    // The server went away since: a new connection, and nobody is logged in on it.
+    Log()->LogWarning("@network QuazalLobby InitializeBackend : the connection was lost.");
+    m_LoggedIn = false;
+    CleanUpBackend();
+  }
   if (m_BackendInitialised) {
     Log()->LogInfo("@network QuazalLobby InitializeBackend : Backend already initialized.");
     return true;

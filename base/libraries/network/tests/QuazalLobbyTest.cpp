@@ -3,6 +3,7 @@
 // and a server that stops answering.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -182,6 +183,114 @@ TEST_F(QuazalLobbyTest, AHostedGameIsFoundUntilItStarts) {
   t_Sessions again;
   ASSERT_TRUE(client.QuerySessions(nullptr, again, true));
   EXPECT_TRUE(again.empty());
+}
+
+TEST_F(QuazalLobbyTest, AFoundGameIsJoinedLeftAndWithdrawnWhenItsHostGoes) {
+  cl_QuazalLobby& host = Player("Host_2");
+  cl_QuazalLobby& client = Player("Client_2");
+  kernel::cl_PropertyHolder settings;
+  settings.SetValueBLOB("AppGUID", m_Guid, 16);
+  settings.SetValueInt("LocalPort", 0);
+  kernel::cl_PropertyHolder info;
+  info.SetValueString("S", "to join");
+  cl_SmartPointer<services::i_LobbySession> hosted = host.CreateSession(&settings, &info);
+  if (!hosted) GTEST_SKIP() << "the game port is taken on this machine: " << host.GetLastError();
+  std::uint32_t const id =
+      yarvo::DynamicCast<cl_QuazalLobbySession>(static_cast<cl_Root*>(hosted))->GetGathering()->id;
+
+  // The joiner is another program: "\Network" is its own network from here on.
+  cl_SmartPointer<cl_DPlayNetwork> joiner(new cl_DPlayNetwork());
+  Core()->UnregisterNode("\\Network");
+  Core()->RegisterNode(*joiner, "\\Network");
+  t_Sessions out;
+  ASSERT_TRUE(client.QuerySessions(nullptr, out, true));
+  ASSERT_EQ(out.size(), 1u);
+
+  std::atomic<bool> done{false};
+  bool joined = false;
+  kernel::cl_PropertyHolder joinSettings;
+  joinSettings.SetValueBLOB("AppGUID", m_Guid, 16);
+  joinSettings.SetValueInt("LocalPort", -1);
+  std::thread join([&] {
+    joined = client.JoinSession(&joinSettings, out[0]);
+    done = true;
+  });
+  auto const until = std::chrono::steady_clock::now() + 30s;
+  while (!done && std::chrono::steady_clock::now() < until) {
+    if (m_spNetwork->GetEnd()) m_spNetwork->GetEnd()->Update();
+    std::this_thread::sleep_for(1ms);
+  }
+  join.join();
+  if (!joined && joiner->GetEnd() == nullptr) {
+    joiner->Close();
+    GTEST_SKIP() << "the joining port is taken on this machine";
+  }
+  ASSERT_TRUE(joined) << client.GetLastError();
+  EXPECT_EQ(out[0]->GetState(), services::i_LobbySession::EN_JOINED);
+  for (int i = 0; i < 300 && !m_spNetwork->GetSession()->GetPeer(1); ++i) {
+    m_spNetwork->Update();
+    joiner->Update();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_NE(m_spNetwork->GetSession()->GetPeer(1), nullptr) << "the host hears of the joiner";
+
+  auto participants = [&] {
+    auto call = host.GetBackend()->Participants(id);
+    host.GetBackend()->Wait(call, 6000);
+    std::vector<std::string> names;
+    platform::lobby::ReadTextList(call->GetReply(), names);
+    return names;
+  };
+  EXPECT_EQ(participants(), (std::vector<std::string>{"Host_2", "Client_2"}));
+  EXPECT_TRUE(out[0]->Leave());
+  // The end of the participation is not waited for: the host sees it shortly after.
+  std::vector<std::string> left = participants();
+  for (int i = 0; i < 200 && left.size() > 1; ++i) {
+    std::this_thread::sleep_for(5ms);
+    left = participants();
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{"Host_2"}));
+  joiner->Close();
+
+  // A hosted lobby session that goes while it holds its gathering withdraws it.
+  hosted = nullptr;
+  t_Sessions again;
+  ASSERT_TRUE(client.QuerySessions(nullptr, again, true));
+  EXPECT_TRUE(again.empty());
+}
+
+TEST_F(QuazalLobbyTest, TooLargeInfoFailsVisiblyAndAFailedHostPublishesNothing) {
+  cl_QuazalLobby& host = Player("Host_3");
+  cl_QuazalLobby& client = Player("Client_3");
+  kernel::cl_PropertyHolder settings;
+  settings.SetValueBLOB("AppGUID", m_Guid, 16);
+  settings.SetValueInt("LocalPort", 0);
+  kernel::cl_PropertyHolder info;
+  info.SetValueString("S", "small");
+  cl_SmartPointer<services::i_LobbySession> hosted = host.CreateSession(&settings, &info);
+  if (!hosted) GTEST_SKIP() << "the game port is taken on this machine: " << host.GetLastError();
+
+  // An info whose stream is over 1024 bytes is refused, not cut: the published one stays.
+  std::string const text(200, 'x');
+  for (char key : std::string("ABCDEF"))
+    info.SetValueString(std::string(1, key).c_str(), text.c_str());
+  EXPECT_FALSE(hosted->SetSessionInfo(&info));
+  EXPECT_STREQ(host.GetLastError(),
+               "@L_NETWORK_ERROR_QUAZAL18@TThe buffer is too large to be sent.");
+  t_Sessions out;
+  ASSERT_TRUE(client.QuerySessions(nullptr, out, true));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_STREQ(out[0]->GetValueString("S"), "small");
+  EXPECT_EQ(out[0]->GetValueString("A"), nullptr);
+  EXPECT_TRUE(hosted->Leave());
+
+  // Without a network to host with, nothing is registered.
+  Core()->UnregisterNode("\\Network");
+  EXPECT_EQ(host.CreateSession(&settings, nullptr), nullptr);
+  EXPECT_STREQ(host.GetLastError(), "@L_NETWORK_ERROR_DPLAY1@TSession Erzeugung fehlgeschlagen.");
+  out.clear();
+  ASSERT_TRUE(client.QuerySessions(nullptr, out, true));
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(QuazalLobbyTest, AServerThatStopsAnsweringEndsInTheTimeOutLabel) {
