@@ -13,6 +13,7 @@
 #include "kernel/Core.h"
 #include "network/DPlayNetwork.h"
 #include "network/QuazalLobby.h"
+#include "services/NetMessage.h"
 
 namespace yarvo::network {
 namespace {
@@ -233,6 +234,23 @@ TEST_F(QuazalLobbyTest, AFoundGameIsJoinedLeftAndWithdrawnWhenItsHostGoes) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_NE(m_spNetwork->GetSession()->GetPeer(1), nullptr) << "the host hears of the joiner";
+
+  // The game runs over the joined session: a message of the host reaches the joiner.
+  services::cl_NetMessage message(10);
+  message << 77;
+  ASSERT_TRUE(m_spNetwork->GetSession()->SendToAll(message, 1, 1));
+  ASSERT_NE(out[0]->GetSession(), nullptr);
+  int received = 0;
+  for (int i = 0; i < 1000 && received == 0; ++i) {
+    m_spNetwork->Update();
+    joiner->Update();
+    services::i_Peer* sender = nullptr;
+    cl_SmartPointer<services::cl_NetMessage> got;
+    while (out[0]->GetSession()->ReceiveMessage(sender, got))
+      if (got->GetType() == 10) *got >> received;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(received, 77);
 
   auto participants = [&] {
     auto call = host.GetBackend()->Participants(id);
