@@ -195,6 +195,7 @@ class cl_QuazalLobby : public services::i_Lobby {
   std::vector<platform::lobby::st_Gathering> m_FoundGatherings;  // under the lock
   std::atomic<bool> m_ResultsReady{false};
   std::atomic<bool> m_QueryRunning{false};
+  std::atomic<bool> m_EnumerateFailed{false};
   std::vector<services::st_ChatMessage> m_ChatMessages;
   cl_SmartPointer<cl_PingList> m_spPingList;
   cl_QuazalLobbyWorkerThread* m_pWorker = nullptr;  // owned; freed by StopWorker

@@ -480,8 +480,9 @@ void cl_QuazalLobby::Enumerate() {
   std::vector<wire::st_Gathering> found;
   wire::t_Call call =
       m_pBackend ? m_pBackend->FindByType(MatchGame::ms_TypeName, 0, wire::kMaxFindCount) : nullptr;
+  // The worker never touches the last error: the game thread sets it as it takes the results.
   if (!call) {
-    m_pLastError = kEnumerateFailed;
+    m_EnumerateFailed.store(true, std::memory_order_release);
   } else if (m_pBackend->Wait(call, m_Waits.query) == wire::en_CallState::SUCCESS) {
     if (!wire::ReadGatheringList(call->GetReply(), found))
       Log()->LogError("@network QuazalLobby Query Sessions : the server's answer is damaged.");
@@ -499,6 +500,7 @@ void cl_QuazalLobby::Enumerate() {
 }
 
 void cl_QuazalLobby::TakeFound(std::vector<cl_SmartPointer<services::i_LobbySession>>& out) {
+  if (m_EnumerateFailed.exchange(false, std::memory_order_acq_rel)) m_pLastError = kEnumerateFailed;
   std::vector<wire::st_Gathering> gatherings;
   {
     kernel::cl_SingleLock lock(m_pLock, true);
