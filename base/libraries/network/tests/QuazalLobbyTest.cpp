@@ -176,7 +176,13 @@ TEST_F(QuazalLobbyTest, AHostedGameIsFoundUntilItStarts) {
     std::this_thread::sleep_for(2ms);
     ping = out[0]->GetPing();
   }
-  EXPECT_NE(ping, 0);
+  EXPECT_EQ(ping, -1) << "known, not measured yet";
+  for (int i = 0; i < 3000 && ping < 0; ++i) {
+    if (m_spNetwork->GetEnd()) m_spNetwork->GetEnd()->Update();
+    std::this_thread::sleep_for(1ms);
+    ping = out[0]->GetPing();
+  }
+  EXPECT_GE(ping, 0) << "the host answered the probe";
 
   // Starting the game withdraws it.
   EXPECT_TRUE(hosted->StartGame());
