@@ -308,6 +308,12 @@ TEST_F(QuazalLobbyTest, TooLargeInfoFailsVisiblyAndAFailedHostPublishesNothing) 
   EXPECT_EQ(out[0]->GetValueString("A"), nullptr);
   EXPECT_TRUE(hosted->Leave());
 
+  // Publishing that fails after hosting closes the hosted game again.
+  cl_QuazalLobby& offline = Lobby();
+  EXPECT_EQ(offline.CreateSession(&settings, nullptr), nullptr);
+  EXPECT_STREQ(offline.GetLastError(), "@L_NETWORK_ERROR_QUAZAL4@TKann Session nicht anmelden");
+  EXPECT_EQ(m_spNetwork->GetSession(), nullptr);
+
   // Without a network to host with, nothing is registered.
   Core()->UnregisterNode("\\Network");
   EXPECT_EQ(host.CreateSession(&settings, nullptr), nullptr);
