@@ -228,8 +228,10 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
       PERFORMACELOGGER("OrvelWorld_Ping5Minute_O");
       object->Ping5Minutes();
     }
-    // The ping may have changed the table: carry on after this identifier.
-    it = objects.upper_bound(id);
+    // The ping may have changed the table: carry on from the bucket's next identifier.
+    it = id <= std::numeric_limits<int>::max() - kTicksPerMinute
+             ? objects.lower_bound(id + kTicksPerMinute)
+             : objects.end();
   }
 }
 
