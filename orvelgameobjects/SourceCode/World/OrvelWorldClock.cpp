@@ -2,6 +2,7 @@
 // game objects. Every peer runs the same frames with the same lengths, so every peer reaches the
 // same ticks, buckets and slots in the same order; nothing here may look at the wall clock.
 #include <bit>
+#include <limits>
 
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AI.h"
@@ -202,15 +203,23 @@ void cl_OrvelWorld::TimeCheck(int tick) {
 
 void cl_OrvelWorld::Ping5Minutes(int tick) {
   SyncLog(EN_SYNCLOG_PING_5MINUTES, kPing5MinutesMark, __LINE__);
+  // No identifier falls into a bucket outside the minute's ticks.
+  if (tick < 0 || tick >= kTicksPerMinute) return;
   // The framework's table, in ascending identifier order, so dead sims kept elsewhere and
-  // objects not yet registered are reached as on every other peer.
+  // objects not yet registered are reached as on every other peer. Only every sixteenth
+  // identifier is in this tick's bucket: the walk leaps to the next one the bucket can hold
+  // instead of stepping through the entries between, which it would pass over.
   auto const& objects = GetObjects();
   auto it = objects.begin();
   while (it != objects.end()) {
     int const id = it->first;
-    auto* object = (id & (kTicksPerMinute - 1)) == tick
-                       ? yarvo::DynamicCast<cl_OrvelObject>(it->second.Get())
-                       : nullptr;
+    int const ahead = (tick - id) & (kTicksPerMinute - 1);
+    if (ahead != 0) {
+      it = id <= std::numeric_limits<int>::max() - ahead ? objects.lower_bound(id + ahead)
+                                                         : objects.end();
+      continue;
+    }
+    auto* object = yarvo::DynamicCast<cl_OrvelObject>(it->second.Get());
     if (!object || IsDead(*object)) {
       ++it;
       continue;
@@ -219,8 +228,10 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
       PERFORMACELOGGER("OrvelWorld_Ping5Minute_O");
       object->Ping5Minutes();
     }
-    // The ping may have changed the table: carry on after this identifier.
-    it = objects.upper_bound(id);
+    // The ping may have changed the table: carry on from the bucket's next identifier.
+    it = id <= std::numeric_limits<int>::max() - kTicksPerMinute
+             ? objects.lower_bound(id + kTicksPerMinute)
+             : objects.end();
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,14 @@ class cl_PingProbe : public cl_OrvelObject {
   char const* NameOfClass() const override { return "cl_PingProbe"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
   void PingMinute() override { Note("minute"); }
-  void Ping5Minutes() override { Note("five"); }
+  void Ping5Minutes() override {
+    Note("five");
+    if (ms_OnFive) ms_OnFive(GetID());
+  }
   void PingHour() override { Note("hour"); }
   void Note(char const* what) { Pings().push_back(std::to_string(GetID()) + " " + what); }
+  // Called after the five-minute note with the probe's identifier.
+  static inline std::function<void(int)> ms_OnFive;
 };
 YARVO_IMPLEMENT_CLASS(cl_PingProbe, cl_OrvelObject, 0)
 
@@ -63,6 +70,7 @@ struct WorldClock : ObjectWorldFixture {
     yarvo::services::cl_SyncLogger::GetInstance()->Reset();
     ObjectWorldFixture::TearDown();
     simdouble::cl_Sim::ms_OnRelease = nullptr;
+    cl_PingProbe::ms_OnFive = nullptr;
     Pings().clear();
   }
   // Probes until every bucket of identifiers has one, in identifier order.
@@ -159,6 +167,37 @@ TEST_F(WorldClock, AtTheLastTickOfMidnightTheHourAndDayFollowTheMinuteAndFiveMin
   expected.push_back("day");
   EXPECT_EQ(Pings(), expected);
   EXPECT_EQ(m_spWorld->GetTime().Minute(), 1);
+}
+
+TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) {
+  // Identifiers far apart and up to the largest; the probe 19 adds 35 (its bucket, ahead) and
+  // 52 (another bucket) while the walk is on.
+  std::vector<cl_SmartPointer<cl_PingProbe>> probes;
+  auto add = [&](int id) {
+    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
+    probe->SetID(id);
+    m_spWorld->AttachObject(*probe);
+    probes.push_back(probe);
+  };
+  for (int id : {3, 5, 19, 20, 1000, 1011, std::numeric_limits<int>::max() - 1,
+                 std::numeric_limits<int>::max()})
+    add(id);
+  m_spWorld->SetClock(cl_OrvelTime(0, 5, 10));
+  cl_PingProbe::ms_OnFive = [&](int id) {
+    if (id != 19) return;
+    add(35);
+    add(52);
+  };
+  m_spWorld->Ping5Minutes(3);
+  EXPECT_EQ(Pings(), (std::vector<std::string>{"3 five", "19 five", "35 five", "1011 five"}));
+  Pings().clear();
+  cl_PingProbe::ms_OnFive = nullptr;
+  m_spWorld->Ping5Minutes(15);
+  EXPECT_EQ(Pings(),
+            std::vector<std::string>{std::to_string(std::numeric_limits<int>::max()) + " five"});
+  Pings().clear();
+  m_spWorld->Ping5Minutes(16);  // no identifier is in a bucket past the minute's ticks
+  EXPECT_TRUE(Pings().empty());
 }
 
 TEST_F(WorldClock, ADeadObjectStillGetsItsMinutePingButNoOther) {

@@ -489,7 +489,13 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   {
     PERFORMACELOGGER("MeasureSimObject_ProcessScript");
     bool const dying = IsDestroyed() && m_bNotifyDeath;
-    if (cl_SmartPointer<cl_LuaScript> script = m_spCurrentScript) {
+    // A script that neither stops now nor has stopped (most of them: they sleep) is left as it
+    // is, without being held for the frame.
+    auto const due = [dying](cl_LuaScript* script) {
+      return script && (dying || script->GetState() == i_Script::EN_SCRIPT_STOPPED);
+    };
+    if (cl_SmartPointer<cl_LuaScript> script =
+            due(m_spCurrentScript) ? m_spCurrentScript : nullptr) {
       PERFORMACELOGGER("MeasureSimObject_ProcessRunScript");
       if (dying) script->Stop();
       // A script kept for the death report is looked at in the next frame, so that its measure
@@ -505,7 +511,7 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
         }
       }
     }
-    if (cl_SmartPointer<cl_LuaScript> script = m_spInitScript) {
+    if (cl_SmartPointer<cl_LuaScript> script = due(m_spInitScript) ? m_spInitScript : nullptr) {
       PERFORMACELOGGER("MeasureSimObject_ProcessInitScript");
       if (dying) script->Stop();
       if (script->GetState() == i_Script::EN_SCRIPT_STOPPED) {

@@ -51,8 +51,14 @@ bool cl_SimEventManager::ProcessUpdate(float time, float length) {
 
 void cl_SimEventManager::PhysicsStep(float time, float length) {
   PERFORMACELOGGER("SimEvent_PhysicsEvent");
-  // The bound is read on every step: receivers added during the step are reached in it.
+  // The bound is read on every step: receivers added during the step are reached in it. The
+  // receivers are thousands of objects spread over the heap: the one a few slots on is asked
+  // into the cache while this one runs (a hint only; it changes nothing that runs).
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
+    if (i + kAhead < m_PhysicsReceivers.size()) {
+      if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) __builtin_prefetch(later);
+    }
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) receiver->ProcessPhysicsEvent(time, length);
   }
 }

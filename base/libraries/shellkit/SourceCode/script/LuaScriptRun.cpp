@@ -524,6 +524,14 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
       ++it;
       continue;
     }
+    // Most listed scripts sleep through the whole frame: only their sleep shortens, by the same
+    // subtraction the loop below makes, and nothing runs that could detach them.
+    if (seconds > 0 && listed->GetState() == i_Script::EN_SCRIPT_SLEEPING &&
+        !(seconds > listed->GetSleep())) {
+      listed->SetSleep(listed->GetSleep() - seconds);
+      ++it;
+      continue;
+    }
     // Held while it runs: the script may be detached from inside its own run.
     cl_SmartPointer<cl_LuaScript> script = listed;
     if (script->GetState() == i_Script::EN_SCRIPT_READY ||
