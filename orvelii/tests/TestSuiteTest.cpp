@@ -20,6 +20,7 @@
 #include "input/Testing.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/TestSuite.h"
+#include "services/MemLog.h"
 #include "playcore/WinLabel.h"
 #include "playcore/WindowManager.h"
 
@@ -84,6 +85,14 @@ TEST_F(TestSuiteScene, InitBuildsTheSceneInItsOrderAndExitTakesItDown) {
   ASSERT_NE(scene, nullptr);
   ASSERT_NE(scene->GetBackground(), nullptr);
   EXPECT_FALSE(scene->Init(m_spGame));
+  // The set-up counted its allocations under its own scope of the memory logger.
+  bool scoped = false;
+  yarvo::services::TREELOG const& scopes = yarvo::services::MEMORYLOGGER::ms_LogTree;
+  for (int i = 0; i < scopes.GetNodeCount(); ++i) {
+    yarvo::services::TREELOGNODE const* node = scopes.GetNode(i);
+    scoped = scoped || (node && node->name && std::string(node->name) == "TestSuit_Init");
+  }
+  EXPECT_TRUE(scoped);
 
   // The screen element: rectangle, white, depth 10, showing the portal's 1024 x 1024 texture.
   drawcore::i_ScreenTexture* element = scene->GetScreenElement();

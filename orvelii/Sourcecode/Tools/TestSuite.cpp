@@ -25,6 +25,7 @@
 #include "playcore/WinLabel.h"
 #include "playcore/WindowManager.h"
 #include "services/Log.h"
+#include "services/MemLog.h"
 #include "services/Random.h"
 #include "shellkit/input/Device.h"
 #include "shellkit/input/DeviceManager.h"
@@ -107,6 +108,8 @@ bool cl_TestSuite::Init(playcore::i_Game* game) {
     Log()->LogError("@subsystem #E cl_TestSuite: no main camera \\Renderer\\MainCam");
     return false;
   }
+  // What the scene's set-up allocates shows in the memory overlay under its own name.
+  MEMORYLOGGER("TestSuit_Init");
   cl_GameModule::Init(game);
   m_CameraPosition = cl_Vector3();
   m_CameraRotation = cl_Vector3();
