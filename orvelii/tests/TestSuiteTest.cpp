@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeadlessDevices.h"
@@ -81,6 +82,8 @@ class TestSuiteScene : public moduletest::ModuleFixture {
 };
 
 TEST_F(TestSuiteScene, InitBuildsTheSceneInItsOrderAndExitTakesItDown) {
+  // Scopes are recorded on the thread that runs the game: here the test's.
+  yarvo::services::cl_PerfLog::SetMainThread(std::this_thread::get_id());
   cl_TestSuite* scene = Attach();
   ASSERT_NE(scene, nullptr);
   ASSERT_NE(scene->GetBackground(), nullptr);
