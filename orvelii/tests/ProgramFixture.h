@@ -42,7 +42,15 @@ struct st_Run {
 inline st_Run RunProgram(fs::path const& user, std::string const& arguments,
                          std::string const& environment = "") {
   fs::create_directories(user);
-  std::string const command = "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
+  std::string leaks;
+#if defined(__SANITIZE_ADDRESS__)
+  // A windowed program holds X11 video and the GL driver for its whole life: the leak checker
+  // cannot tell their blocks apart, and its report would change the exit code read here. Memory
+  // errors still stop it.
+  if (environment.find("ORVELII_HEADLESS=0") != std::string::npos)
+    leaks = "LSAN_OPTIONS=detect_leaks=0 ";
+#endif
+  std::string const command = leaks + "ORVELII_HEADLESS=1 ORVELII_AUDIO=null ORVELII_USER_DIR='" +
                               user.string() + "' " + environment + " '" +
                               std::string(ORVELII_PROGRAM) + "' " + arguments + " 2>/dev/null";
   st_Run run;

@@ -63,6 +63,8 @@ class TestSuiteScene : public moduletest::ModuleFixture {
     while (core->FindNode("\\World")) core->UnregisterNode("\\World");
     playcore::cl_WindowManager::ReleaseInstance();
     m_Devices.Stop();
+    // A state holds its game: popping them all lets the game go with the fixture's reference.
+    for (int n = m_spGame->GetGameStateCount(); n > 0; --n) m_spGame->PopGameState();
     ModuleFixture::TearDown();
   }
   cl_TestSuite* Attach() {
