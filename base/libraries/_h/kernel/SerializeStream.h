@@ -392,6 +392,9 @@ class cl_SerializeStream : public cl_PropertyHolder {
     }
     // False when `id` has an entry already, which stays as it is.
     bool Insert(int32_t id, cl_Serializeable* object);
+    // True the first time the data record of `id` is read: a second record of one object
+    // would load and link it twice (a damaged stream can build loops that way).
+    bool TakeRecord(int32_t id);
     // Lets every entry go, the highest ID first.
     void Clear();
 
@@ -399,9 +402,11 @@ class cl_SerializeStream : public cl_PropertyHolder {
     struct st_Slot {
       cl_SmartPointer<cl_Serializeable> m_pObject;
       bool m_Taken = false;
+      bool m_RecordRead = false;
     };
     std::vector<st_Slot> m_ByID;  // ID 1 at index 0
     std::map<int32_t, cl_SmartPointer<cl_Serializeable>> m_Other;
+    std::unordered_set<int32_t> m_OtherRecordsRead;
   };
 
   // loading: the loaded objects in load order (holding a reference while the load runs)

@@ -166,6 +166,16 @@ bool cl_SerializeStream::cl_LoadedObjects::Insert(int32_t id, cl_Serializeable* 
   return m_Other.emplace(id, object).second;
 }
 
+bool cl_SerializeStream::cl_LoadedObjects::TakeRecord(int32_t id) {
+  if (id >= 1 && static_cast<std::size_t>(id) <= m_ByID.size()) {
+    st_Slot& slot = m_ByID[static_cast<std::size_t>(id) - 1];
+    if (slot.m_RecordRead) return false;
+    slot.m_RecordRead = true;
+    return true;
+  }
+  return m_OtherRecordsRead.insert(id).second;
+}
+
 void cl_SerializeStream::cl_LoadedObjects::Clear() {
   // What nothing else holds goes here: from the highest ID down, across both kinds of entry.
   auto other = m_Other.end();
@@ -181,6 +191,7 @@ void cl_SerializeStream::cl_LoadedObjects::Clear() {
   }
   m_ByID.clear();
   m_Other.clear();
+  m_OtherRecordsRead.clear();
 }
 
 // ---- the load ----
@@ -685,6 +696,8 @@ cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
   if (!entry || !*entry) {
     ErrorHandler(EN_STREAMERR_OBJECT,
                  "Unable to find object ID in object collection in LoadObjectData.");
+  } else if (!m_Loaded.TakeRecord(id)) {
+    ErrorHandler(EN_STREAMERR_OBJECT, "Object ID %d has a second data record", id);
   } else {
     object = entry->Get();
     if (!object->Load(*this)) {

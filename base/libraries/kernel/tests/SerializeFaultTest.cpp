@@ -603,6 +603,24 @@ TEST_F(SerializeFaults, ARepeatedLinkIDMakesOneObjectAndOneReport) {
   EXPECT_STREQ(town->GetName(), "Town");
 }
 
+// A second data record of one object fails the load: loaded and linked twice, an object could
+// keep what its first links made and build a loop that nothing frees.
+TEST_F(SerializeFaults, ASecondRecordOfOneObjectIsRefused) {
+  cl_Bytes b = build::Begin({"cl_CoreNode"}, 0xE0000000u);
+  b.Int(1).Int(7).Short(0);
+  b.Int(2);
+  b.Int(7).Int(0).Name("Town").Int(0).Int(0);
+  b.Int(7).Int(0).Name("Else").Int(0).Int(0);
+  build::Roots(b, {7});
+
+  cl_SerializeStream in;
+  bool loaded = true;
+  std::vector<std::string> lines = ReportLines([&] { loaded = LoadBytes(in, b.Get()); });
+  EXPECT_FALSE(loaded);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Object ID 7 has a second data record");
+}
+
 // Each entry of a damaged collection is its own error; the debugger output shows the first of
 // them and counts the rest.
 TEST_F(SerializeFaults, DebugLinesAreBoundedAndTheRestCounted) {
