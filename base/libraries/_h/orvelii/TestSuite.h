@@ -6,6 +6,8 @@
 // state "TestSuite" attaches it by class name; the game owns it.
 #pragma once
 
+#include <memory>
+
 #include "kernel/SmartPointer.h"
 #include "playcore/GameModule.h"
 #include "services/Maths.h"
@@ -31,6 +33,8 @@ class cl_WinLabel;
 
 namespace yarvo::orvelii {
 
+class cl_TreeView;
+
 class cl_TestSuite : public playcore::cl_GameModule {
   YARVO_DECLARE_CLASS()
 
@@ -38,6 +42,10 @@ class cl_TestSuite : public playcore::cl_GameModule {
   static constexpr char const* kModuleName = "TestSuite";
   static constexpr int kEventPriority = 8;
   static constexpr float kPortalCap = 512.0f;
+  // The overlay's node tree: lines shown at once, a line's height and the first line's top.
+  static constexpr int kShownLines = 44;
+  static constexpr int kLineHeight = 9;
+  static constexpr int kFirstLineY = 16;
 
   cl_TestSuite();
   ~cl_TestSuite() override;
@@ -62,6 +70,9 @@ class cl_TestSuite : public playcore::cl_GameModule {
   services::cl_Vector3 const& GetCameraRotation() const { return m_CameraRotation; }
   bool IsPaused() const { return m_Paused; }
   bool IsMenuOn() const { return m_MenuOn; }
+  int GetMenuCursor() const { return m_MenuCursor; }
+  int GetFirstLine() const { return m_FirstLine; }
+  cl_TreeView* GetTreeView() const { return m_pTreeView.get(); }
   float GetSunAngle() const { return m_SunAngle; }
   float GetLightPhase() const { return m_LightPhase; }
   drawcore::i_Scene3D* GetBackground() const { return m_spBackground; }
@@ -79,6 +90,7 @@ class cl_TestSuite : public playcore::cl_GameModule {
   void ReadMouse();
   void SteerCamera(float elapsed, services::cl_Vector3 const axes[3]);
   void ToggleMenu();
+  void ShowTree();
   void PlaceLights(float frameTime);
   void TearDown();
 
@@ -99,6 +111,7 @@ class cl_TestSuite : public playcore::cl_GameModule {
   int m_MenuCursor = 0;
   int m_FirstLine = 0;
   cl_SmartPointer<playcore::cl_WinLabel> m_spLabel;
+  std::unique_ptr<cl_TreeView> m_pTreeView;
   cl_SmartPointer<drawcore::i_Layer2D> m_spLayer;
   cl_SmartPointer<drawcore::i_ScreenTexture> m_spElement;
   cl_SmartPointer<drawcore::i_ScreenText> m_spText;
