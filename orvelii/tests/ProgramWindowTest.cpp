@@ -259,7 +259,7 @@ TEST_F(ProgramWindowTest, TheProgramDrawsTheSampleWorldInItsWindow) {
 
 // "TestSuite=1" in a window: the renderer test scene runs on OpenGL, the portal camera's picture
 // of its cube shown in the screen element (the shot is kept beside the program), and closing the
-// window ends it.
+// window ends it as it ends a game (exit code 0).
 TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
   cl_Program program(m_Root / "user", {}, {"TestSuite=1"});
   ASSERT_TRUE(program.Started());
@@ -299,8 +299,7 @@ TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
   }
   EXPECT_GT(grass, 50) << "the portal camera's cube";
   EXPECT_TRUE(yarvo::platform::window::testing::CloseShownWindow(yarvo::orvelii::kProductTitle));
-  // It ends; its code is the run's, which never started a world (not 0 yet).
-  EXPECT_NE(program.WaitForEnd(60s), -1);
+  EXPECT_EQ(program.WaitForEnd(60s), 0) << "closing the window ends the test scene as a game";
 }
 
 // Without drawing the game runs all the same on the stand-in renderer: told to run headless the
