@@ -1,9 +1,10 @@
 // A renderer test scene in place of the game's view: a background scene with three lights, a
 // portal scene drawn by a second camera into a texture shown on screen, a row of flags, a scaled
 // cube, an animated test character holding a hammer, and a free camera steered with the mouse
-// and the arrow keys. Tab shows an overlay, Space pauses, Escape leads to the state "Menu". It
-// makes a small world of its own at "\World" and refuses to start beside a running one. The
-// state "TestSuite" attaches it by class name; the game owns it.
+// and the arrow keys. Tab shows an overlay that browses the kernel's node tree (the arrows move
+// its cursor, Return opens or closes the line below it), Space pauses, Escape leads to the state
+// "Menu". It makes a small world of its own at "\World" and refuses to start beside a running
+// one. The state "TestSuite" attaches it by class name; the game owns it.
 #pragma once
 
 #include <memory>
