@@ -286,7 +286,8 @@ TEST_F(ProgramTest, AutomaticInputReachesTheRunningGameAsTheMouse) {
 }
 
 // "TestSuite=1": the state "TestSuite" shows the renderer test scene instead of a game, with its
-// own world; Escape leads to "Menu", which takes the scene and its world away.
+// own world; Escape leads to "Menu", which takes the scene and its world away. The run counts as
+// going, so that closing its window ends it as it ends a game.
 TEST_F(ProgramTest, TheTestSceneRunsInItsOwnStateAndEscapeLeadsToTheMenu) {
   bool shown = false;
   bool ownWorld = false;
@@ -315,6 +316,8 @@ TEST_F(ProgramTest, TheTestSceneRunsInItsOwnStateAndEscapeLeadsToTheMenu) {
   EXPECT_TRUE(ownWorld);
   EXPECT_EQ(state, "Menu");
   EXPECT_TRUE(gone);
+  EXPECT_EQ(yarvo::orvelii::cl_GameRunController::GetOutcome(),
+            yarvo::orvelii::cl_GameRunController::EN_RUN_GOING);
 }
 
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {

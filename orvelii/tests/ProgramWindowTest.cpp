@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "PictureCompare.h"
 #include "orvelii/ProgramEntry.h"
 #include "window/Testing.h"
 
@@ -257,50 +258,60 @@ TEST_F(ProgramWindowTest, TheProgramDrawsTheSampleWorldInItsWindow) {
   EXPECT_EQ(program.WaitForEnd(120s), 0) << "closing the window ends the game";
 }
 
-// "TestSuite=1" in a window: the renderer test scene runs on OpenGL, the portal camera's picture
-// of its cube shown in the screen element (the shot is kept beside the program), and closing the
-// window ends it.
+// "TestSuite=1" in a window: the renderer test scene runs on OpenGL, and closing the window ends
+// it as it ends a game (exit code 0). The screen element covers the window's left 512 columns
+// with the portal camera's picture of its cube and the label "FPS:": it looks like its reference.
+// Right of it the main camera looks from where the scene starts it, the origin, where the test
+// character and the first flag stand: it sees their insides above its eye level, lit by the sun
+// that the scene turns 100 degrees a second, so that column is checked by its colour alone.
 TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
   cl_Program program(m_Root / "user", {}, {"TestSuite=1"});
   ASSERT_TRUE(program.Started());
   st_Shot shot;
-  auto const end = std::chrono::steady_clock::now() + 180s;
   std::string why;
-  while (std::chrono::steady_clock::now() < end) {
-    if (yarvo::platform::window::testing::ReadShownWindow(
-            yarvo::orvelii::kProductTitle, shot.m_Width, shot.m_Height, shot.m_Rgb, why) &&
-        shot.DrawnShare() > 0.05)
-      break;
+  auto read = [&] {
+    return yarvo::platform::window::testing::ReadShownWindow(
+        yarvo::orvelii::kProductTitle, shot.m_Width, shot.m_Height, shot.m_Rgb, why);
+  };
+  auto const end = std::chrono::steady_clock::now() + 180s;
+  while (std::chrono::steady_clock::now() < end && !(read() && shot.DrawnShare() > 0.05))
     std::this_thread::sleep_for(500ms);
-  }
+  // The first frames load the textures they show.
+  std::this_thread::sleep_for(2s);
+  read();
   std::string const log = program.Log();
   if (LinesWith(log, "cl_GLRenderer: drawing").empty()) {
     program.Stop();
     if (GLRequired()) FAIL() << "no OpenGL 3.3 core here";
     GTEST_SKIP() << "no OpenGL 3.3 core on this display";
   }
-  ASSERT_GT(shot.m_Width, 0) << "no window to read: " << why;
-  {
-    std::ofstream ppm(fs::path(ORVELII_PROGRAM).parent_path() / "test-scene-window.ppm",
-                      std::ios::binary);
-    ppm << "P6\n" << shot.m_Width << " " << shot.m_Height << "\n255\n";
-    ppm.write(reinterpret_cast<char const*>(shot.m_Rgb.data()),
-              static_cast<std::streamsize>(shot.m_Rgb.size()));
+  ASSERT_EQ(std::vector<int>({shot.m_Width, shot.m_Height}), std::vector<int>({640, 480}))
+      << "the window's size: " << why;
+  constexpr int kElement = 512;
+  gltest::st_Picture element{kElement, shot.m_Height, {}};
+  for (int y = 0; y < shot.m_Height; ++y) {
+    auto const row = shot.m_Rgb.begin() + std::ptrdiff_t(y) * shot.m_Width * 3;
+    element.m_Rgb.insert(element.m_Rgb.end(), row, row + kElement * 3);
   }
-  EXPECT_GT(shot.DrawnShare(), 0.05) << "the window is not black";
-  // The portal's picture in the screen element at the top left: its grass-textured cube.
+  gltest::ExpectPictureLooksLike(element, kElement / 8, shot.m_Height / 8, ORVELII_REFERENCE_DIR,
+                                 ORVELII_SHOT_OUTPUT_DIR, "test-scene");
+  // The portal's cube covers too few of the reference's pixels to fail it alone: its grass.
   int grass = 0;
-  for (int y = 0; y < std::min(shot.m_Height, 512); ++y) {
-    for (int x = 0; x < std::min(shot.m_Width, 512); ++x) {
+  int lit = 0;
+  for (int y = 0; y < shot.m_Height; ++y) {
+    for (int x = 0; x < shot.m_Width; ++x) {
       std::size_t const at = (static_cast<std::size_t>(y) * shot.m_Width + x) * 3;
       int const r = shot.m_Rgb[at], g = shot.m_Rgb[at + 1], b = shot.m_Rgb[at + 2];
-      grass += g > r + 20 && g > b + 20 ? 1 : 0;
+      if (x < kElement) grass += g > r + 20 && g > b + 20 ? 1 : 0;
+      if (x >= kElement && y < shot.m_Height / 2)
+        lit += std::min({r, g, b}) > 150 && std::max({r, g, b}) - std::min({r, g, b}) < 16;
     }
   }
   EXPECT_GT(grass, 50) << "the portal camera's cube";
+  EXPECT_GT(lit, (shot.m_Width - kElement) * shot.m_Height / 2 * 9 / 10)
+      << "the lit insides of the character and the flag above the main camera's eye level";
   EXPECT_TRUE(yarvo::platform::window::testing::CloseShownWindow(yarvo::orvelii::kProductTitle));
-  // It ends; its code is the run's, which never started a world (not 0 yet).
-  EXPECT_NE(program.WaitForEnd(60s), -1);
+  EXPECT_EQ(program.WaitForEnd(60s), 0) << "closing the window ends the test scene as a game";
 }
 
 // Without drawing the game runs all the same on the stand-in renderer: told to run headless the

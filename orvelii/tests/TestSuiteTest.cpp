@@ -21,6 +21,7 @@
 #include "input/Testing.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/TestSuite.h"
+#include "orvelii/TreeView.h"
 #include "services/MemLog.h"
 #include "playcore/WinLabel.h"
 #include "playcore/WindowManager.h"
@@ -34,7 +35,8 @@ using platform::renderer::testing::Calls;
 using platform::renderer::testing::en_Call;
 namespace input = platform::input;
 
-constexpr int kEscape = 1, kTab = 15, kLeftShift = 42, kSpace = 57, kUp = 0xC8;
+constexpr int kEscape = 1, kTab = 15, kReturn = 28, kLeftShift = 42, kSpace = 57, kUp = 0xC8,
+              kDown = 0xD0;
 
 class cl_StateProbeGame : public moduletest::cl_ProbeGame {
  public:
@@ -74,7 +76,8 @@ class TestSuiteScene : public moduletest::ModuleFixture {
   }
   // One frame of `elapsed` seconds with these keys held (the others up).
   void Frame(cl_TestSuite& scene, std::vector<int> const& keys, float elapsed = 0.1f) {
-    for (int key : {kEscape, kTab, kLeftShift, kSpace, kUp}) input::testing::Key(key, false);
+    for (int key : {kEscape, kTab, kReturn, kLeftShift, kSpace, kUp, kDown})
+      input::testing::Key(key, false);
     for (int key : keys) input::testing::Key(key, true);
     scene.RenderFrame(0.0f, elapsed);
   }
@@ -303,6 +306,96 @@ TEST_F(TestSuiteScene, TheFrameStepFollowsMouseAndKeys) {
   EXPECT_FALSE(scene->IsMenuOn());
   Game().DoIdle(0.1f);
   EXPECT_STREQ(Game().GetGameState(), "Menu");
+}
+
+TEST_F(TestSuiteScene, TheMenuBrowsesTheNodeTreeWithTheElementAsItsBar) {
+  // "\SuiteProbe" with a property and sixty children: opened, the tree is longer than the 44
+  // shown lines.
+  cl_SmartPointer<kernel::cl_CoreNode> probe = new kernel::cl_CoreNode();
+  probe->SetName("SuiteProbe");
+  probe->SetValueInt("Depth", 7);
+  for (int i = 0; i < 60; ++i) {
+    cl_SmartPointer<kernel::cl_CoreNode> child = new kernel::cl_CoreNode();
+    child->SetName(("Child" + std::to_string(i)).c_str());
+    probe->AddChild(*child);
+  }
+  auto* core = kernel::cl_Core::GetInstance();
+  ASSERT_TRUE(core->RegisterNode(*probe, "\\SuiteProbe"));
+  struct st_Unregister {
+    kernel::cl_CoreNode& m_Node;
+    ~st_Unregister() { kernel::cl_Core::GetInstance()->UnregisterNode(m_Node); }
+  } const unregister{*probe};
+  cl_TestSuite* scene = Attach();
+  ASSERT_NE(scene, nullptr);
+  orvelii::cl_TreeView* tree = scene->GetTreeView();
+  ASSERT_NE(tree, nullptr);
+  auto bar = [&] {
+    float x, y, w, h;
+    scene->GetScreenElement()->GetRect(x, y, w, h);
+    return std::vector<float>({x, y, w, h});
+  };
+  auto shown = [&] {
+    std::string lines;
+    tree->GetLines(scene->GetFirstLine(), lines, cl_TestSuite::kShownLines);
+    return lines;
+  };
+  // Off, the keys steer the camera and the element stays the portal's view.
+  Frame(*scene, {kDown});
+  EXPECT_EQ(scene->GetMenuCursor(), 0);
+  EXPECT_EQ(bar(), std::vector<float>({0, 0, 512, 512}));
+
+  Frame(*scene, {kTab});
+  Frame(*scene, {});
+  EXPECT_EQ(bar(), std::vector<float>({0, 16, 640, 9}));
+  EXPECT_EQ(std::string(scene->GetScreenText()->GetText()), shown());
+  // Down once per press, every frame with Shift.
+  Frame(*scene, {kDown});
+  Frame(*scene, {kDown});
+  EXPECT_EQ(scene->GetMenuCursor(), 1);
+  Frame(*scene, {});
+  Frame(*scene, {kDown, kLeftShift});
+  Frame(*scene, {kDown, kLeftShift});
+  EXPECT_EQ(scene->GetMenuCursor(), 3);
+  EXPECT_EQ(bar(), std::vector<float>({0, 16 + 9 * 3, 640, 9}));
+
+  // Return opens the line below the cursor, once per press; again, it closes it.
+  int probeLine = -1;
+  for (int line = 0; line < tree->GetLineCount() && probeLine < 0; ++line)
+    if (std::string(tree->GetLineText(line)).rfind("   SuiteProbe\n", 0) == 0) probeLine = line;
+  ASSERT_GT(probeLine, 0);
+  while (scene->GetMenuCursor() < probeLine - 1) Frame(*scene, {kDown, kLeftShift});
+  while (scene->GetMenuCursor() > probeLine - 1) Frame(*scene, {kUp, kLeftShift});
+  int const closed = tree->GetLineCount();
+  Frame(*scene, {});
+  Frame(*scene, {kReturn});
+  Frame(*scene, {kReturn});
+  EXPECT_EQ(tree->GetLineCount(), closed + 1 + 60) << "its property line and its children";
+  std::string const text = scene->GetScreenText()->GetText();
+  EXPECT_NE(text.find("+Depth : 7"), std::string::npos) << text;
+  EXPECT_NE(text.find("Child0"), std::string::npos) << text;
+
+  // Past the end the cursor stays on the last line, with forty lines above it shown.
+  for (int i = 0; i < closed + 80; ++i) Frame(*scene, {kDown, kLeftShift});
+  int const last = tree->GetLineCount() - 1;
+  EXPECT_EQ(scene->GetMenuCursor(), last);
+  EXPECT_EQ(scene->GetFirstLine(), last - 40);
+  EXPECT_EQ(bar(), std::vector<float>({0, 16 + 9 * 40, 640, 9}));
+  EXPECT_EQ(std::string(scene->GetScreenText()->GetText()), shown());
+  // Back up, four lines stay above the cursor.
+  for (int i = 0; i < 45; ++i) Frame(*scene, {kUp, kLeftShift});
+  EXPECT_EQ(scene->GetFirstLine(), last - 45 - 4);
+
+  Frame(*scene, {});
+  while (scene->GetMenuCursor() > probeLine - 1) Frame(*scene, {kUp, kLeftShift});
+  Frame(*scene, {});
+  Frame(*scene, {kReturn});
+  EXPECT_EQ(tree->GetLineCount(), closed);
+
+  // Off again: the tree stays as it is; Exit deletes it.
+  Frame(*scene, {kTab});
+  EXPECT_FALSE(scene->GetScreenText()->IsVisible());
+  EXPECT_TRUE(scene->Exit());
+  EXPECT_EQ(scene->GetTreeView(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/CutsceneController.h"
 #include "orvelii/OrvelIIGame.h"
+#include "orvelii/TestSuite.h"
 #include "orvelii/Testing.h"
 #include "orvelii/WorldSessionController.h"
 #include "playcore/Game.h"
@@ -182,6 +183,12 @@ playcore::EventReturnType cl_GameRunController::Idle(float) {
   if (auto* self = ::yarvo::DynamicCast<cl_OrvelIIGame>(game)) testing::CallTurnHook(*self, m_Turn);
   ++m_Turn;
   if (m_Finished) return playcore::EVENT_NOT_HANDLED;
+  // The test scene runs in place of a world session: closing its window ends it as it ends a
+  // game.
+  if (ms_Outcome == EN_RUN_NOT_STARTED) {
+    playcore::cl_GameModule* scene = game->GetModuleByName(cl_TestSuite::kModuleName);
+    if (scene && scene->IsEnabled()) ms_Outcome = EN_RUN_GOING;
+  }
   cl_OrvelWorld* world = CurrentWorld();
   auto* session = game->GetModuleByName(cl_WorldSessionController::kModuleName);
   if (!world || !session || !session->IsEnabled()) return playcore::EVENT_NOT_HANDLED;

@@ -1,7 +1,9 @@
 // The renderer test scene: set-up, the frame step and tear-down.
 #include "orvelii/TestSuite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Camera3D.h"
@@ -20,6 +22,7 @@
 #include "kernel/Core.h"
 #include "kernel/UnicodeString.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelii/TreeView.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
 #include "playcore/WinLabel.h"
@@ -43,6 +46,10 @@ using services::cl_Vector3;
 constexpr int kEscape = 1, kTab = 15, kReturn = 28, kLeftShift = 42, kRightShift = 54, kSpace = 57,
               kUp = 0xC8, kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0;
 constexpr float kPortalStep = 1.4f / 512.0f;
+// The menu's cursor keeps four lines above it and at most forty below the first shown line.
+constexpr int kLinesAbove = 4;
+constexpr int kLinesBelow = 40;
+constexpr float kBarWidth = 640.0f;
 constexpr char const* kScaleNodes[] = {"Game_Hip_Scale",   "Game_Spine_A_Scale",
                                        "Game_Leg_Scale_L", "Game_Leg_Scale_R",
                                        "Game_Neck_Scale",  "Game_Cheek_Scale"};
@@ -122,7 +129,10 @@ bool cl_TestSuite::Init(playcore::i_Game* game) {
   m_spLabel->SetFont(kernel::cl_String("coFontSmall_0-255.tga"));
   m_spLabel->SetText(kernel::cl_UnicodeString("FPS:"), false);
   playcore::cl_WindowManager::GetInstance()->Register(*m_spLabel, -1, 1);
-  // The node tree browser of the overlay joins once the tree view exists.
+  m_pTreeView = std::make_unique<cl_TreeView>();
+  m_pTreeView->Init();
+  m_pTreeView->SetShowProperties(true);
+  m_pTreeView->Rebuild();
   m_MenuCursor = m_FirstLine = 0;
   m_MenuOn = false;
 
@@ -289,7 +299,6 @@ void cl_TestSuite::ReadMouse() {
 void cl_TestSuite::SteerCamera(float elapsed, cl_Vector3 const axes[3]) {
   bool const shift = Held(kLeftShift) || Held(kRightShift);
   if (m_MenuOn) {
-    // The cursor lines of the node tree join with the tree view; the cursor moves already.
     bool const up = Held(kUp);
     bool const down = Held(kDown);
     if (shift) {
@@ -299,7 +308,8 @@ void cl_TestSuite::SteerCamera(float elapsed, cl_Vector3 const axes[3]) {
         ++m_MenuCursor;
       return;
     }
-    if (!up && !down && !Held(kReturn)) {
+    bool const enter = Held(kReturn);
+    if (!up && !down && !enter) {
       m_MenuKeyHeld = false;
       return;
     }
@@ -309,6 +319,8 @@ void cl_TestSuite::SteerCamera(float elapsed, cl_Vector3 const axes[3]) {
       --m_MenuCursor;
     else if (down)
       ++m_MenuCursor;
+    // The line below the cursor opens or closes; past the table nothing happens.
+    if (enter && m_pTreeView) m_pTreeView->Toggle(m_MenuCursor + 1);
     return;
   }
   float const step = elapsed * (shift ? 3000.0f : 300.0f);
@@ -342,6 +354,23 @@ void cl_TestSuite::PlaceLights(float frameTime) {
   if (drawcore::i_Object3D* sphere =
           m_spBackground ? m_spBackground->FindObject("LightSphere") : nullptr)
     sphere->SetPosition(at);
+}
+
+void cl_TestSuite::ShowTree() {
+  if (!m_pTreeView) return;
+  m_pTreeView->Rebuild();
+  int const count = m_pTreeView->GetLineCount();
+  if (m_MenuCursor >= count) m_MenuCursor = std::max(count - 1, 0);
+  m_FirstLine = std::max(std::min(m_FirstLine, std::max(m_MenuCursor - kLinesAbove, 0)),
+                         m_MenuCursor - kLinesBelow);
+  std::string shown;
+  m_pTreeView->GetLines(m_FirstLine, shown, kShownLines);
+  if (m_spText) m_spText->SetText(shown.c_str());
+  // The portal's screen element doubles as the selection bar on the cursor's line.
+  m_spElement->SetRect(0.0f,
+                       static_cast<float>(kFirstLineY + kLineHeight * (m_MenuCursor - m_FirstLine)),
+                       kBarWidth, static_cast<float>(kLineHeight), 0.0f);
+  m_spElement->Update();
 }
 
 void cl_TestSuite::ToggleMenu() {
@@ -381,6 +410,7 @@ playcore::EventReturnType cl_TestSuite::RenderFrame(float, float elapsed) {
   float const time = m_Time;
   m_Time += frameTime;
   PlaceLights(frameTime);
+  if (m_MenuOn) ShowTree();
 
   if (Held(kEscape)) {
     if (playcore::i_Game* game = GetGame()) game->ChangeGameState("Menu");
@@ -416,6 +446,7 @@ void cl_TestSuite::TearDown() {
     playcore::cl_WindowManager::GetInstance()->Unregister(*m_spLabel, true);
     m_spLabel = nullptr;
   }
+  m_pTreeView.reset();
   if (m_spLayer) {
     if (m_spElement) m_spLayer->RemoveObject(m_spElement);
     if (m_spMainCamera) m_spMainCamera->RemoveLayer2D(m_spLayer);

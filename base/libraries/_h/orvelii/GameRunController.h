@@ -38,8 +38,8 @@ class cl_GameRunController : public playcore::cl_GameModule {
 
   // How the last run ended, for the process's exit code.
   enum en_Outcome {
-    EN_RUN_NOT_STARTED,  // no world ever ran
-    EN_RUN_GOING,        // a world ran and the game ended before the last day
+    EN_RUN_NOT_STARTED,  // no world and no test scene ever ran
+    EN_RUN_GOING,        // a world or the test scene ran and the game ended before the last day
     EN_RUN_DONE,         // the last day, its savegame and the comparison passed
     EN_RUN_FAILED,       // the savegame or the comparison failed
   };

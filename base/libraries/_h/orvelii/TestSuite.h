@@ -1,10 +1,13 @@
 // A renderer test scene in place of the game's view: a background scene with three lights, a
 // portal scene drawn by a second camera into a texture shown on screen, a row of flags, a scaled
 // cube, an animated test character holding a hammer, and a free camera steered with the mouse
-// and the arrow keys. Tab shows an overlay, Space pauses, Escape leads to the state "Menu". It
-// makes a small world of its own at "\World" and refuses to start beside a running one. The
-// state "TestSuite" attaches it by class name; the game owns it.
+// and the arrow keys. Tab shows an overlay that browses the kernel's node tree (the arrows move
+// its cursor, Return opens or closes the line below it), Space pauses, Escape leads to the state
+// "Menu". It makes a small world of its own at "\World" and refuses to start beside a running
+// one. The state "TestSuite" attaches it by class name; the game owns it.
 #pragma once
+
+#include <memory>
 
 #include "kernel/SmartPointer.h"
 #include "playcore/GameModule.h"
@@ -31,6 +34,8 @@ class cl_WinLabel;
 
 namespace yarvo::orvelii {
 
+class cl_TreeView;
+
 class cl_TestSuite : public playcore::cl_GameModule {
   YARVO_DECLARE_CLASS()
 
@@ -38,6 +43,10 @@ class cl_TestSuite : public playcore::cl_GameModule {
   static constexpr char const* kModuleName = "TestSuite";
   static constexpr int kEventPriority = 8;
   static constexpr float kPortalCap = 512.0f;
+  // The overlay's node tree: lines shown at once, a line's height and the first line's top.
+  static constexpr int kShownLines = 44;
+  static constexpr int kLineHeight = 9;
+  static constexpr int kFirstLineY = 16;
 
   cl_TestSuite();
   ~cl_TestSuite() override;
@@ -62,6 +71,9 @@ class cl_TestSuite : public playcore::cl_GameModule {
   services::cl_Vector3 const& GetCameraRotation() const { return m_CameraRotation; }
   bool IsPaused() const { return m_Paused; }
   bool IsMenuOn() const { return m_MenuOn; }
+  int GetMenuCursor() const { return m_MenuCursor; }
+  int GetFirstLine() const { return m_FirstLine; }
+  cl_TreeView* GetTreeView() const { return m_pTreeView.get(); }
   float GetSunAngle() const { return m_SunAngle; }
   float GetLightPhase() const { return m_LightPhase; }
   drawcore::i_Scene3D* GetBackground() const { return m_spBackground; }
@@ -79,6 +91,7 @@ class cl_TestSuite : public playcore::cl_GameModule {
   void ReadMouse();
   void SteerCamera(float elapsed, services::cl_Vector3 const axes[3]);
   void ToggleMenu();
+  void ShowTree();
   void PlaceLights(float frameTime);
   void TearDown();
 
@@ -99,6 +112,7 @@ class cl_TestSuite : public playcore::cl_GameModule {
   int m_MenuCursor = 0;
   int m_FirstLine = 0;
   cl_SmartPointer<playcore::cl_WinLabel> m_spLabel;
+  std::unique_ptr<cl_TreeView> m_pTreeView;
   cl_SmartPointer<drawcore::i_Layer2D> m_spLayer;
   cl_SmartPointer<drawcore::i_ScreenTexture> m_spElement;
   cl_SmartPointer<drawcore::i_ScreenText> m_spText;
