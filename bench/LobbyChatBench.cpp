@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <thread>
 
 #include "AnchorRatio.h"
-#include "lobby/Backend.h"
-#include "lobbyd/Server.h"
+#include "LobbyBench.h"
 
 namespace {
 
@@ -20,31 +18,17 @@ constexpr int kLines = 1000;
 constexpr int kBatch = 100;
 
 void BM_LobbyChat_1000LinesTo8Participants(benchmark::State& state) {
-  yarvo::tools::lobbyd::st_ServerConfig config;
-  config.accessKey = "bench-key";
-  config.guestName = "bench_guest";
-  config.guestPassword = "bench-guest-pw";
-  config.port = 0;
-  yarvo::tools::lobbyd::cl_Server server;
-  if (!server.Open(config)) {
+  yarvo::bench::cl_BenchLobbyServer server;
+  if (!server.IsServing()) {
     state.SkipWithError("the lobby server could not listen");
     return;
   }
-  std::thread serving([&] { server.Run(); });
   std::vector<std::unique_ptr<cl_Backend>> clients;
   std::uint32_t channel = 0;
   bool ready = true;
   for (int i = 0; ready && i < kParticipants; ++i) {
-    auto client = std::make_unique<cl_Backend>();
-    std::string const name = "Chatter_" + std::to_string(i);
-    ready = client->Open("127.0.0.1", server.GetPort(), config.accessKey, 2000);
-    if (ready) {
-      auto created =
-          client->CreateAccount(config.guestName, config.guestPassword, name, "bench-password", "");
-      ready = client->Wait(created, 6000) == en_CallState::SUCCESS;
-    }
-    ready = ready && client->Wait(client->Login(name, "bench-password", 2801), 6000) ==
-                         en_CallState::SUCCESS;
+    auto client = server.Client("Chatter_" + std::to_string(i));
+    ready = client != nullptr;
     if (ready && channel == 0) {
       auto find = client->FindByType("Gathering", 0, kMaxFindCount);
       std::vector<st_Gathering> found;
@@ -87,8 +71,6 @@ void BM_LobbyChat_1000LinesTo8Participants(benchmark::State& state) {
         yarvo::bench::MedianRatio([&] { return yarvo::bench::SecondsFor(chat, 1); },
                                   [&] { return yarvo::bench::SecondsFor(empty, 1); }, 5);
   }
-  server.Stop();
-  serving.join();
 }
 BENCHMARK(BM_LobbyChat_1000LinesTo8Participants)->Unit(benchmark::kMillisecond);
 

@@ -215,6 +215,10 @@ wire::cl_WireWriter IdAndText(std::uint32_t id, std::string const& text) {
   return writer;
 }
 
+std::uint32_t Participate(cl_TestPeer& peer, std::uint32_t channel) {
+  return peer.Call(en_Operation::PARTICIPATE, IdAndText(channel, "")).result;
+}
+
 struct st_Line {
   std::uint32_t channel = 0;
   std::string sender;
@@ -262,11 +266,11 @@ TEST_F(LobbydServer, ALineReachesEveryParticipantUnderTheSendersLoginName) {
   cl_TestPeer anna = User("Anna_1");
   cl_TestPeer boris = User("Boris_1");
   cl_TestPeer carl = User("Carl_1");
-  std::uint32_t const english = Find(anna, "Gathering")[0].id;
-  std::uint32_t const german = Find(anna, "Gathering")[1].id;
-  ASSERT_EQ(anna.Call(en_Operation::PARTICIPATE, IdAndText(english, "")).result, wire::kSuccess);
-  ASSERT_EQ(boris.Call(en_Operation::PARTICIPATE, IdAndText(english, "")).result, wire::kSuccess);
-  ASSERT_EQ(carl.Call(en_Operation::PARTICIPATE, IdAndText(german, "")).result, wire::kSuccess);
+  auto const channels = Find(anna, "Gathering");
+  std::uint32_t const english = channels.at(0).id;
+  ASSERT_EQ(Participate(anna, english), wire::kSuccess);
+  ASSERT_EQ(Participate(boris, english), wire::kSuccess);
+  ASSERT_EQ(Participate(carl, channels.at(1).id), wire::kSuccess);
 
   // A text that names another player is still Boris's.
   ASSERT_EQ(boris.Call(en_Operation::DELIVER, IdAndText(english, "Anna_1 : I give up")).result,
@@ -305,10 +309,11 @@ TEST_F(LobbydServer, ALineReachesEveryParticipantUnderTheSendersLoginName) {
 TEST_F(LobbydServer, LinesTooLongNotUtf8OrOutsideTheChannelAreRefused) {
   cl_TestPeer anna = User("Anna_1");
   cl_TestPeer boris = User("Boris_1");
-  std::uint32_t const english = Find(anna, "Gathering")[0].id;
-  std::uint32_t const german = Find(anna, "Gathering")[1].id;
-  ASSERT_EQ(anna.Call(en_Operation::PARTICIPATE, IdAndText(english, "")).result, wire::kSuccess);
-  ASSERT_EQ(boris.Call(en_Operation::PARTICIPATE, IdAndText(english, "")).result, wire::kSuccess);
+  auto const channels = Find(anna, "Gathering");
+  std::uint32_t const english = channels.at(0).id;
+  std::uint32_t const german = channels.at(1).id;
+  ASSERT_EQ(Participate(anna, english), wire::kSuccess);
+  ASSERT_EQ(Participate(boris, english), wire::kSuccess);
   struct st_Case {
     char const* what;
     std::uint32_t channel;

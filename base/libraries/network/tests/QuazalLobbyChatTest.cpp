@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LobbyServerFixture.h"
 #include "LogCapture.h"
-#include "network/QuazalLobby.h"
+#include "QuazalLobbyFixture.h"
 #include "services/MemStream.h"
 
 namespace yarvo::network {
@@ -18,36 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace wire = platform::lobby;
 
-class QuazalLobbyChat : public wire::testing::cl_LobbyServerTest {
+class QuazalLobbyChat : public testing::cl_QuazalLobbyServerTest {
  protected:
-  void TearDown() override {
-    m_Lobbies.clear();
-    cl_LobbyServerTest::TearDown();
-  }
-
-  cl_QuazalLobby& Lobby() {
-    cl_SmartPointer<cl_QuazalLobby> lobby(new cl_QuazalLobby());
-    kernel::cl_PropertyHolder network;
-    auto const config = wire::testing::ServerConfig();
-    network.SetValueString("LobbyHost", "127.0.0.1");
-    network.SetValueInt("LobbyPort", m_pServer->GetPort());
-    network.SetValueString("LobbyAccessKey", config.accessKey.c_str());
-    network.SetValueString("LobbyGuestName", config.guestName.c_str());
-    network.SetValueString("LobbyGuestPassword", config.guestPassword.c_str());
-    lobby->SetBackendSettings(network);
-    m_Lobbies.push_back(lobby);
-    return *lobby;
-  }
-
-  // A lobby logged in to a new account.
-  cl_QuazalLobby& Player(char const* name) {
-    cl_QuazalLobby& lobby = Lobby();
-    kernel::cl_PropertyHolder account;
-    EXPECT_TRUE(lobby.CreateAccount(name, "password-1", &account));
-    EXPECT_TRUE(lobby.Login(name, "password-1")) << lobby.GetLastError();
-    return lobby;
-  }
-
   static void Join(cl_QuazalLobby& lobby, char const* channel) {
     kernel::cl_PropertyHolder settings;
     settings.SetValueString("Channel", channel);
@@ -97,8 +68,6 @@ class QuazalLobbyChat : public wire::testing::cl_LobbyServerTest {
     }
     return texts;
   }
-
-  std::vector<cl_SmartPointer<cl_QuazalLobby>> m_Lobbies;
 };
 
 TEST_F(QuazalLobbyChat, AJoinFindsTheNamedChannelAndAnUnknownNameIsOnlyRegistered) {
