@@ -3,6 +3,8 @@
 // platform::lobby::cl_Backend. A hosted game is published as a gathering of the type "MatchGame"
 // carrying the host's address text and the session info; joining one means participating in it
 // at the server and then connecting to that address through "\Network", as the local lobby does.
+// Chat channels are gatherings of the type "Gathering" named by their description; the lines the
+// server pushes are taken from the connection only by the thread that reads the chat.
 //
 // Back-end values come from the NETWORK settings handed to SetBackendSettings; nothing secret is
 // built in. Every wait for the server is bounded and may be shortened by tests (SetWaits).
@@ -185,7 +187,8 @@ class cl_QuazalLobby : public services::i_Lobby {
   cl_MessageReveiver& GetMessageReceiver() { return m_MessageReceiver; }
   std::uint32_t GetChannel() const { return m_Channel; }
   bool HasMessagingClient() const { return m_MessagingClient; }
-  // Unread lines dropped for newer ones, here and in the client, since the lobby was made.
+  // Unread lines dropped for newer ones: by the lobby since it was made, and by its current
+  // connection's client.
   std::uint64_t GetDroppedChatLines() const;
 
   // ---- used by its lobby sessions and worker ----
@@ -214,6 +217,8 @@ class cl_QuazalLobby : public services::i_Lobby {
   void StopWorker();
   // Lobby sessions (state 2) of the gatherings kept, appended.
   void TakeFound(std::vector<cl_SmartPointer<services::i_LobbySession>>& out);
+  // Appends "<sender> : <text>" as plain text, dropping the oldest beyond 256.
+  void AddChatLine(std::string const& sender, std::string const& text);
 
   std::unique_ptr<platform::lobby::cl_Backend> m_pBackend;
   bool m_BackendInitialised = false;
@@ -226,9 +231,6 @@ class cl_QuazalLobby : public services::i_Lobby {
   std::atomic<bool> m_ResultsReady{false};
   std::atomic<bool> m_QueryRunning{false};
   std::atomic<bool> m_EnumerateFailed{false};
-  // Appends "<sender> : <text>" as plain text, dropping the oldest beyond 256.
-  void AddChatLine(std::string const& sender, std::string const& text);
-
   std::vector<services::st_ChatMessage> m_ChatMessages;  // game thread only
   std::uint64_t m_DroppedChatLines = 0;
   std::uint32_t m_Channel = 0;

@@ -136,6 +136,24 @@ TEST_F(QuazalLobbyChat, TwoPlayersReadEachOthersLinesUnderTheirLoginNames) {
   EXPECT_EQ(Texts(boris).back(), "Boris_1 : anyone?");
 }
 
+TEST_F(QuazalLobbyChat, LinesThatTheQueryWorkerPumpsInReachTheListOnTheReadingThreadInOrder) {
+  cl_QuazalLobby& anna = Player("Anna_1");
+  cl_QuazalLobby& boris = Player("Boris_1");
+  anna.JoinMessageChannel(nullptr);
+  boris.JoinMessageChannel(nullptr);
+  std::vector<cl_SmartPointer<services::i_LobbySession>> found;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(Say(boris, std::to_string(i)));
+    expected.push_back("Boris_1 : " + std::to_string(i));
+    // The worker's wait for the server takes the pushed lines from the connection while this
+    // thread reads the list.
+    while (!anna.QuerySessions(nullptr, found, false)) anna.GetChatMessages();
+  }
+  RoundTrip(boris, anna);
+  EXPECT_EQ(Texts(anna), expected);
+}
+
 TEST_F(QuazalLobbyChat, LoggedOutOrWithoutAMessagingClientTheChatRefusesAsItSays) {
   testing::cl_LogCapture log;
   cl_QuazalLobby& lobby = Lobby();
