@@ -3,37 +3,26 @@
 // the query is the ratio.
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "AnchorRatio.h"
-#include "lobby/Backend.h"
-#include "lobbyd/Server.h"
+#include "LobbyBench.h"
 
 namespace {
 
 using namespace yarvo::platform::lobby;
 
 void BM_Lobby_Find20Gatherings(benchmark::State& state) {
-  yarvo::tools::lobbyd::st_ServerConfig config;
-  config.accessKey = "bench-key";
-  config.guestName = "bench_guest";
-  config.guestPassword = "bench-guest-pw";
-  config.port = 0;
-  yarvo::tools::lobbyd::cl_Server server;
-  if (!server.Open(config)) {
+  yarvo::bench::cl_BenchLobbyServer server;
+  if (!server.IsServing()) {
     state.SkipWithError("the lobby server could not listen");
     return;
   }
-  std::thread serving([&] { server.Run(); });
-  cl_Backend backend;
-  bool ready = backend.Open("127.0.0.1", server.GetPort(), config.accessKey, 2000);
-  if (ready) {
-    auto created = backend.CreateAccount(config.guestName, config.guestPassword, "Bencher",
-                                         "bench-password", "");
-    ready = backend.Wait(created, 6000) == en_CallState::SUCCESS;
-    auto login = ready ? backend.Login("Bencher", "bench-password", 2801) : nullptr;
-    ready = ready && backend.Wait(login, 6000) == en_CallState::SUCCESS;
+  auto client = server.Client("Bencher");
+  if (!client) {
+    state.SkipWithError("the lobby server did not answer");
+    return;
   }
+  cl_Backend& backend = *client;
+  bool ready = true;
   for (int i = 0; ready && i < kMaxFindCount; ++i) {
     st_Gathering gathering;
     gathering.type = "MatchGame";
@@ -64,8 +53,6 @@ void BM_Lobby_Find20Gatherings(benchmark::State& state) {
         yarvo::bench::MedianRatio([&] { return yarvo::bench::SecondsFor(query, reps); },
                                   [&] { return yarvo::bench::SecondsFor(empty, reps); });
   }
-  server.Stop();
-  serving.join();
 }
 BENCHMARK(BM_Lobby_Find20Gatherings);
 

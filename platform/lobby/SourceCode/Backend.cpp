@@ -220,8 +220,12 @@ void cl_Backend::PumpLocked() {
 void cl_Backend::HandleLocked(st_Frame& frame) {
   if (frame.operation == static_cast<std::uint16_t>(en_Operation::NOTIFY)) {
     st_Notification notification;
-    if (ReadNotification(frame.payload, notification))
-      m_Notifications.push_back(std::move(notification));
+    if (!ReadNotification(frame.payload, notification)) return;
+    if (m_Notifications.size() >= kMaxUnreadNotifications) {
+      m_Notifications.erase(m_Notifications.begin());
+      ++m_DroppedNotifications;
+    }
+    m_Notifications.push_back(std::move(notification));
     return;
   }
   if (!(frame.operation & kReplyBit)) return;
@@ -313,6 +317,11 @@ std::vector<st_Notification> cl_Backend::TakeNotifications() {
   std::lock_guard lock(m_Lock);
   PumpLocked();
   return std::exchange(m_Notifications, {});
+}
+
+std::uint64_t cl_Backend::GetDroppedNotifications() const {
+  std::lock_guard lock(m_Lock);
+  return m_DroppedNotifications;
 }
 
 t_Call cl_Backend::Login(std::string const& name, std::string const& password, int gamePort) {

@@ -128,6 +128,33 @@ TEST_F(LobbyBackend, OneClientHostsAnotherFindsJoinsAndChats) {
   EXPECT_TRUE(found.empty());
 }
 
+TEST_F(LobbyBackend, AClientNobodyReadsKeepsItsNewestLinesAndCountsTheRest) {
+  auto anna = User("Anna_1");
+  auto boris = User("Boris_1");
+  auto find = anna->FindByType("Gathering", 0, 20);
+  ASSERT_EQ(Outcome(*anna, find), kSuccess);
+  std::vector<st_Gathering> channels;
+  ASSERT_TRUE(ReadGatheringList(find->GetReply(), channels));
+  ASSERT_FALSE(channels.empty());
+  std::uint32_t const channel = channels[0].id;
+  ASSERT_EQ(Outcome(*anna, anna->Participate(channel, "")), kSuccess);
+  ASSERT_EQ(Outcome(*boris, boris->Participate(channel, "")), kSuccess);
+
+  std::size_t const sent = kMaxUnreadNotifications + 44;
+  std::vector<t_Call> calls;
+  for (std::size_t i = 0; i < sent; ++i) calls.push_back(anna->Deliver(channel, std::to_string(i)));
+  for (auto const& call : calls) ASSERT_EQ(Outcome(*anna, call), kSuccess);
+  // Every line was pushed to Boris before the server reads his next request, so its answer
+  // comes behind them.
+  ASSERT_EQ(Outcome(*boris, boris->Participants(channel)), kSuccess);
+  auto const lines = boris->TakeNotifications();
+  ASSERT_EQ(lines.size(), kMaxUnreadNotifications);
+  EXPECT_EQ(lines.front().text, "44");
+  EXPECT_EQ(lines.back().text, std::to_string(sent - 1));
+  EXPECT_EQ(boris->GetDroppedNotifications(), 44u);
+  EXPECT_TRUE(boris->TakeNotifications().empty());
+}
+
 TEST_F(LobbyBackend, TwoThreadsCallAndWaitOnOneClient) {
   auto backend = User("Busy_1");
   std::uint32_t workerResult = 1;

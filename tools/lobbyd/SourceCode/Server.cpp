@@ -48,6 +48,12 @@ constexpr std::size_t kMaxPendingOutput = 1024 * 1024;
 // The guest principal; accounts start above it.
 constexpr std::uint32_t kGuestPrincipal = 1;
 constexpr std::uint32_t kFirstAccountPrincipal = 1000;
+// Principals that tests log in without an account, far above any account's.
+constexpr std::uint32_t kFirstTestPrincipal = 0x40000000;
+// The chat channels every server offers from its start (the start menu's three), owned by no
+// connection so that they outlive every login.
+constexpr char const* kStartChannels[] = {"English", "German", "Russian"};
+constexpr char kChannelType[] = "Gathering";
 
 bool ValidName(std::string const& name) {
   if (name.size() < 3 || name.size() > kMaxNameBytes) return false;
@@ -67,6 +73,39 @@ bool ValidEmail(std::string const& email) {
   if (email.size() > kMaxEmailBytes) return false;
   for (unsigned char c : email)
     if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+bool ValidUtf8(std::string const& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto const byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    std::uint32_t minimum = 0;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    } else if ((byte & 0xe0) == 0xc0) {
+      length = 2, code = byte & 0x1f, minimum = 0x80;
+    } else if ((byte & 0xf0) == 0xe0) {
+      length = 3, code = byte & 0x0f, minimum = 0x800;
+    } else if ((byte & 0xf8) == 0xf0) {
+      length = 4, code = byte & 0x07, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      auto const next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+    i += length;
+  }
   return true;
 }
 
@@ -107,9 +146,12 @@ struct st_Connection {
   bool closing = false;
 };
 
+// Connections are counted from 1: the owner of what the server itself holds.
+constexpr int kServerOwned = 0;
+
 struct st_Hosted {
   st_Gathering gathering;
-  int ownerConnection = 0;
+  int ownerConnection = kServerOwned;
   bool launched = false;
   // Participating principals in the order they joined.
   std::vector<std::uint32_t> participants;
@@ -177,6 +219,20 @@ struct cl_Server::st_State {
     sodium_memzero(connection.token.data(), connection.token.size());
     connection.principal = 0;
     connection.name.clear();
+  }
+
+  void OpenChannels() {
+    for (char const* name : kStartChannels) {
+      st_Hosted hosted;
+      hosted.gathering.id = nextGathering++;
+      hosted.gathering.type = kChannelType;
+      hosted.gathering.description = name;
+      hosted.gathering.minParticipants = 0;
+      hosted.gathering.maxParticipants = 0xffff;
+      hosted.gathering.flags = 1;
+      hosted.ownerConnection = kServerOwned;
+      gatherings.emplace(hosted.gathering.id, std::move(hosted));
+    }
   }
 
   void Serve(int connectionId, st_Connection& connection, st_Frame const& request);
@@ -424,8 +480,11 @@ void cl_Server::st_State::Matchmaking(int connectionId, st_Connection& connectio
   std::uint32_t id = 0;
   reader.U32(id);
   std::string text;
+  // A chat line is read up to the frame's size, so that an overlong one is told apart.
   if (operation != en_Operation::UNREGISTER && operation != en_Operation::PARTICIPANTS)
-    reader.Text(text, operation == en_Operation::LAUNCH ? kMaxGatheringText : kMaxMessageBytes);
+    reader.Text(text, operation == en_Operation::LAUNCH    ? kMaxGatheringText
+                      : operation == en_Operation::DELIVER ? kMaxFrame
+                                                           : kMaxMessageBytes);
   if (!reader.AtEnd()) return Reply(connection, request, kBadArgument);
   auto found = gatherings.find(id);
   if (found == gatherings.end()) return Reply(connection, request, kBadArgument);
@@ -464,6 +523,8 @@ void cl_Server::st_State::Matchmaking(int connectionId, st_Connection& connectio
       return Reply(connection, request, kSuccess, &body);
     }
     case en_Operation::DELIVER: {
+      if (text.size() > kMaxChatText) return Reply(connection, request, kBufferTooLarge);
+      if (!ValidUtf8(text)) return Reply(connection, request, kBadArgument);
       if (!participating) return Reply(connection, request, MakeResult(1, 6));
       // The sender's name is the one it logged in with, never one it wrote itself.
       cl_WireWriter notify;
@@ -526,7 +587,9 @@ bool cl_Server::OpenWithoutSocket(st_ServerConfig const& config) {
     return false;
   }
   m_pState->config = config;
-  return m_pState->accounts.Open(config.database);
+  if (!m_pState->accounts.Open(config.database)) return false;
+  if (m_pState->gatherings.empty()) m_pState->OpenChannels();
+  return true;
 }
 
 bool cl_Server::Open(st_ServerConfig const& config) {
@@ -640,6 +703,16 @@ std::vector<std::uint8_t> cl_Server::TakeTestOutput(int connection) {
 }
 
 void cl_Server::CloseTestConnection(int connection) { m_pState->Close(connection); }
+
+bool cl_Server::LoginTestConnection(int connection, std::string const& name) {
+  auto found = m_pState->connections.find(connection);
+  if (found == m_pState->connections.end() || found->second.principal != 0 || !ValidName(name))
+    return false;
+  found->second.hello = true;
+  found->second.principal = kFirstTestPrincipal + static_cast<std::uint32_t>(connection);
+  found->second.name = name;
+  return true;
+}
 
 bool ReadConfigFile(std::string const& path, st_ServerConfig& config) {
   std::ifstream file(path);

@@ -192,6 +192,161 @@ TEST_F(LobbydServer, GatheringsAreFoundJoinedAndWithdrawn) {
   EXPECT_EQ(count, 0u);
 }
 
+// The gatherings of a type as the server lists them.
+std::vector<wire::st_Gathering> Find(cl_TestPeer& peer, std::string const& type) {
+  wire::cl_WireWriter find;
+  find.Text(type);
+  find.U32(0);
+  find.U32(20);
+  st_Reply const found = peer.Call(en_Operation::FIND_BY_TYPE, find);
+  EXPECT_EQ(found.result, wire::kSuccess);
+  wire::cl_WireReader reader(found.body.data(), found.body.size());
+  std::uint32_t count = 0;
+  reader.U32(count);
+  std::vector<wire::st_Gathering> out(count);
+  for (auto& gathering : out) EXPECT_TRUE(wire::ReadGathering(reader, gathering));
+  return out;
+}
+
+wire::cl_WireWriter IdAndText(std::uint32_t id, std::string const& text) {
+  wire::cl_WireWriter writer;
+  writer.U32(id);
+  writer.Text(text);
+  return writer;
+}
+
+std::uint32_t Participate(cl_TestPeer& peer, std::uint32_t channel) {
+  return peer.Call(en_Operation::PARTICIPATE, IdAndText(channel, "")).result;
+}
+
+struct st_Line {
+  std::uint32_t channel = 0;
+  std::string sender;
+  std::string text;
+};
+
+std::vector<st_Line> Lines(cl_TestPeer& peer) {
+  std::vector<st_Line> lines;
+  for (auto const& frame : peer.TakePushed()) {
+    EXPECT_EQ(frame.operation, static_cast<std::uint16_t>(en_Operation::NOTIFY));
+    wire::cl_WireReader reader(frame.payload.data(), frame.payload.size());
+    st_Line line;
+    reader.U32(line.channel);
+    reader.Text(line.sender, 64);
+    reader.Text(line.text, wire::kMaxChatText);
+    EXPECT_TRUE(reader.AtEnd());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(LobbydServer, TheThreeChannelsAreThereFromTheStartAndOutliveEveryLogin) {
+  cl_TestPeer anna = User("Anna_1");
+  auto channels = Find(anna, "Gathering");
+  ASSERT_EQ(channels.size(), 3u);
+  EXPECT_EQ(channels[0].description, "English");
+  EXPECT_EQ(channels[1].description, "German");
+  EXPECT_EQ(channels[2].description, "Russian");
+  for (auto const& channel : channels) {
+    EXPECT_EQ(channel.minParticipants, 0);
+    EXPECT_EQ(channel.maxParticipants, 0xffff);
+    EXPECT_EQ(channel.flags & 1u, 1u);
+    // Nobody but the server may change or withdraw them.
+    wire::cl_WireWriter byId;
+    byId.U32(channel.id);
+    EXPECT_NE(anna.Call(en_Operation::UNREGISTER, byId).result, wire::kSuccess);
+  }
+  EXPECT_TRUE(Find(anna, "MatchGame").empty());
+  ASSERT_EQ(anna.Logout(), wire::kSuccess);
+  cl_TestPeer boris = User("Boris_1");
+  EXPECT_EQ(Find(boris, "Gathering").size(), 3u);
+}
+
+TEST_F(LobbydServer, ALineReachesEveryParticipantUnderTheSendersLoginName) {
+  cl_TestPeer anna = User("Anna_1");
+  cl_TestPeer boris = User("Boris_1");
+  cl_TestPeer carl = User("Carl_1");
+  auto const channels = Find(anna, "Gathering");
+  std::uint32_t const english = channels.at(0).id;
+  ASSERT_EQ(Participate(anna, english), wire::kSuccess);
+  ASSERT_EQ(Participate(boris, english), wire::kSuccess);
+  ASSERT_EQ(Participate(carl, channels.at(1).id), wire::kSuccess);
+
+  // A text that names another player is still Boris's.
+  ASSERT_EQ(boris.Call(en_Operation::DELIVER, IdAndText(english, "Anna_1 : I give up")).result,
+            wire::kSuccess);
+  for (cl_TestPeer* peer : {&anna, &boris}) {
+    auto const lines = Lines(*peer);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].channel, english);
+    EXPECT_EQ(lines[0].sender, "Boris_1");
+    EXPECT_EQ(lines[0].text, "Anna_1 : I give up");
+  }
+  EXPECT_TRUE(Lines(carl).empty()) << "another channel's participant";
+
+  wire::cl_WireWriter byId;
+  byId.U32(english);
+  st_Reply const who = carl.Call(en_Operation::PARTICIPANTS, byId);
+  wire::cl_WireReader reader(who.body.data(), who.body.size());
+  std::uint32_t count = 0;
+  std::string first, second;
+  reader.U32(count);
+  reader.Text(first, 64);
+  reader.Text(second, 64);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(first, "Anna_1");
+  EXPECT_EQ(second, "Boris_1");
+
+  // Once Anna leaves, the channel's lines no longer reach her.
+  ASSERT_EQ(anna.Call(en_Operation::END_PARTICIPATION, IdAndText(english, "")).result,
+            wire::kSuccess);
+  ASSERT_EQ(boris.Call(en_Operation::DELIVER, IdAndText(english, "still here?")).result,
+            wire::kSuccess);
+  EXPECT_TRUE(Lines(anna).empty());
+  EXPECT_EQ(Lines(boris).size(), 1u);
+}
+
+TEST_F(LobbydServer, LinesTooLongNotUtf8OrOutsideTheChannelAreRefused) {
+  cl_TestPeer anna = User("Anna_1");
+  cl_TestPeer boris = User("Boris_1");
+  auto const channels = Find(anna, "Gathering");
+  std::uint32_t const english = channels.at(0).id;
+  std::uint32_t const german = channels.at(1).id;
+  ASSERT_EQ(Participate(anna, english), wire::kSuccess);
+  ASSERT_EQ(Participate(boris, english), wire::kSuccess);
+  struct st_Case {
+    char const* what;
+    std::uint32_t channel;
+    std::string text;
+    std::uint32_t result;
+  } const cases[] = {
+      {"512 bytes", english, std::string(wire::kMaxChatText, 'a'), wire::kSuccess},
+      {"two-byte letters", english, "Gr\xc3\xbc\xc3\x9f Gott", wire::kSuccess},
+      {"513 bytes", english, std::string(wire::kMaxChatText + 1, 'a'), wire::kBufferTooLarge},
+      {"a lone continuation byte", english, std::string("a\x80") + "b", wire::kBadArgument},
+      {"a cut sequence", english, "ab\xe2\x82", wire::kBadArgument},
+      {"an overlong slash", english, "\xc0\xaf", wire::kBadArgument},
+      {"a surrogate", english, "\xed\xa0\x80", wire::kBadArgument},
+      {"a channel Anna is not in", german, "hello", wire::MakeResult(1, 6)},
+      {"no such channel", 999, "hello", wire::kBadArgument},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(anna.Call(en_Operation::DELIVER, IdAndText(c.channel, c.text)).result, c.result)
+        << c.what;
+    EXPECT_EQ(Lines(boris).size(), c.result == wire::kSuccess ? 1u : 0u) << c.what;
+  }
+
+  // Before a login, and as the guest, nothing is delivered.
+  cl_TestPeer stranger(m_Server);
+  ASSERT_EQ(stranger.Hello(TestConfig().accessKey), wire::kSuccess);
+  EXPECT_EQ(stranger.Call(en_Operation::DELIVER, IdAndText(english, "hi")).result,
+            wire::kNotAuthenticated);
+  cl_TestPeer guest = Guest();
+  EXPECT_EQ(guest.Call(en_Operation::DELIVER, IdAndText(english, "hi")).result,
+            wire::kNotAuthenticated);
+  EXPECT_TRUE(Lines(boris).empty());
+}
+
 TEST_F(LobbydServer, DamagedFramesCloseTheConnection) {
   cl_TestPeer peer(m_Server);
   ASSERT_EQ(peer.Hello(TestConfig().accessKey), wire::kSuccess);

@@ -3,6 +3,8 @@
 // platform::lobby::cl_Backend. A hosted game is published as a gathering of the type "MatchGame"
 // carrying the host's address text and the session info; joining one means participating in it
 // at the server and then connecting to that address through "\Network", as the local lobby does.
+// Chat channels are gatherings of the type "Gathering" named by their description; the lines the
+// server pushes are taken from the connection only by the thread that reads the chat.
 //
 // Back-end values come from the NETWORK settings handed to SetBackendSettings; nothing secret is
 // built in. Every wait for the server is bounded and may be shortened by tests (SetWaits).
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -150,13 +153,43 @@ class cl_QuazalLobby : public services::i_Lobby {
   bool JoinSession(kernel::cl_PropertyHolder* settings, services::i_LobbySession* session) override;
   bool Reserved2(int, int) override { return false; }
   char const* GetLastError() override { return m_pLastError; }
-  // Chat channels are not served yet.
-  bool SendNetMessage(services::cl_MemStream&, int) override { return false; }
-  std::vector<services::st_ChatMessage>& GetChatMessages() override { return m_ChatMessages; }
+  // ---- chat channels: gatherings of the type "Gathering" whose description is the name
+  // Delivers the stream's text (up to its first zero byte) to the joined channel without
+  // waiting. False when logged out, without a messaging client or channel, for a text over 512
+  // bytes, or when the call cannot start.
+  bool SendNetMessage(services::cl_MemStream& message, int unused) override;
+  // Takes the lines the server pushed so far (on the calling thread, which is the only one that
+  // ever touches the list), then the list: "<sender's login> : <text>", the newest 256 unread.
+  std::vector<services::st_ChatMessage>& GetChatMessages() override;
   void ClearChatMessages() override { m_ChatMessages.clear(); }
-  void JoinMessageChannel(kernel::cl_PropertyHolder*) override {}
-  void LeaveMessageChannel() override {}
-  bool GetChannelPlayers(std::vector<kernel::cl_String>&) override { return false; }
+  // Joins the channel "Channel" of `settings` ("English" without); a name nobody offers yet is
+  // registered and the lobby stays outside it (channel 0) until a later join finds it.
+  void JoinMessageChannel(kernel::cl_PropertyHolder* settings) override;
+  // Ends the participation without waiting and drops the messaging client; the channel's ID
+  // stays.
+  void LeaveMessageChannel() override;
+  // Appends the login names of the channel's participants. True also without a messaging client
+  // (nothing appended); false when logged out.
+  bool GetChannelPlayers(std::vector<kernel::cl_String>& players) override;
+
+  // Takes the delivered chat objects for its lobby while it is registered with the messaging
+  // client. Runs on the thread that reads the chat.
+  class cl_MessageReveiver {
+   public:
+    void SetLobby(cl_QuazalLobby* lobby) { m_pLobby = lobby; }
+    // A delivered object of the kind `kind` from the login `sender`: a "TextMessage" becomes a
+    // chat line, anything else is ignored.
+    void DeliveryNotification(char const* kind, std::string const& sender, std::string const& text);
+
+   private:
+    cl_QuazalLobby* m_pLobby = nullptr;  // not owned
+  };
+  cl_MessageReveiver& GetMessageReceiver() { return m_MessageReceiver; }
+  std::uint32_t GetChannel() const { return m_Channel; }
+  bool HasMessagingClient() const { return m_MessagingClient; }
+  // Unread lines dropped for newer ones: by the lobby since it was made, and by its current
+  // connection's client.
+  std::uint64_t GetDroppedChatLines() const;
 
   // ---- used by its lobby sessions and worker ----
   bool IsLoggedIn() const { return m_LoggedIn; }
@@ -184,6 +217,8 @@ class cl_QuazalLobby : public services::i_Lobby {
   void StopWorker();
   // Lobby sessions (state 2) of the gatherings kept, appended.
   void TakeFound(std::vector<cl_SmartPointer<services::i_LobbySession>>& out);
+  // Appends "<sender> : <text>" as plain text, dropping the oldest beyond 256.
+  void AddChatLine(std::string const& sender, std::string const& text);
 
   std::unique_ptr<platform::lobby::cl_Backend> m_pBackend;
   bool m_BackendInitialised = false;
@@ -196,7 +231,12 @@ class cl_QuazalLobby : public services::i_Lobby {
   std::atomic<bool> m_ResultsReady{false};
   std::atomic<bool> m_QueryRunning{false};
   std::atomic<bool> m_EnumerateFailed{false};
-  std::vector<services::st_ChatMessage> m_ChatMessages;
+  std::vector<services::st_ChatMessage> m_ChatMessages;  // game thread only
+  std::uint64_t m_DroppedChatLines = 0;
+  std::uint32_t m_Channel = 0;
+  // Between JoinMessageChannel and LeaveMessageChannel: the server's pushed lines are taken.
+  bool m_MessagingClient = false;
+  cl_MessageReveiver m_MessageReceiver;
   cl_SmartPointer<cl_PingList> m_spPingList;
   cl_QuazalLobbyWorkerThread* m_pWorker = nullptr;  // owned; freed by StopWorker
   st_Waits m_Waits;

@@ -45,11 +45,45 @@ constexpr char kEndParticipationFailed[] = "@L_NETWORK_ERROR_QUAZAL59@TKann Sess
 constexpr char kEnumerateFailed[] =
     "@L_NETWORK_ERROR_QUAZAL60@TAufzählen der Sitzungen fehlgeschlagen.";
 constexpr char kEmpty[] = "";
+constexpr char kChannelType[] = "Gathering";
+constexpr char kDefaultChannel[] = "English";
+constexpr char kTextMessage[] = "TextMessage";
+// Unread chat lines kept; older ones are dropped (and counted) so that a lobby nobody reads does
+// not grow without bound.
+constexpr std::size_t kMaxChatLines = platform::lobby::kMaxUnreadNotifications;
 constexpr int kDefaultMaxPlayers = 32;
 // The game port a logged-in player reports: where a game it hosts is reached.
 constexpr int kGamePort = 2801;
 
 services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+
+// Another player's words as the program shows them: never a text label, a format or colour code
+// or a substitution of the text system, and no control characters. The lead characters of those
+// become their full-width forms, which look alike and mean nothing to the text system.
+std::string PlainChatText(std::string const& text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (char c : text) {
+    auto const byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '@':
+        plain += "\xef\xbc\xa0";
+        break;
+      case '$':
+        plain += "\xef\xbc\x84";
+        break;
+      case '#':
+        plain += "\xef\xbc\x83";
+        break;
+      case '%':
+        plain += "\xef\xbc\x85";
+        break;
+      default:
+        plain += byte < 0x20 || byte == 0x7f ? ' ' : c;
+    }
+  }
+  return plain;
+}
 
 }  // namespace
 
@@ -233,6 +267,8 @@ void cl_QuazalLobby::CleanUpBackend() {
   StopWorker();
   m_pBackend.reset();
   m_BackendInitialised = false;
+  // The messaging client was bound to the connection's login.
+  m_MessagingClient = false;
 }
 
 void cl_QuazalLobby::SetErrorFromResult(std::uint32_t result) {
@@ -569,6 +605,133 @@ bool cl_QuazalLobby::JoinSession(kernel::cl_PropertyHolder* settings,
     return false;
   }
   return true;
+}
+
+// ---- chat channels
+
+void cl_QuazalLobby::cl_MessageReveiver::DeliveryNotification(char const* kind,
+                                                              std::string const& sender,
+                                                              std::string const& text) {
+  if (!m_pLobby || !kind || std::strcmp(kind, kTextMessage) != 0) return;
+  m_pLobby->AddChatLine(sender, text);
+}
+
+void cl_QuazalLobby::AddChatLine(std::string const& sender, std::string const& text) {
+  // The name is the login the server knows the sender by, never one the text claims.
+  std::string const line = PlainChatText(sender) + " : " + PlainChatText(text);
+  if (m_ChatMessages.size() >= kMaxChatLines) {
+    m_ChatMessages.erase(m_ChatMessages.begin());
+    ++m_DroppedChatLines;
+  }
+  services::st_ChatMessage message;
+  message.m_Text = line.c_str();
+  message.m_Size = static_cast<int>(line.size()) + 1;
+  m_ChatMessages.push_back(std::move(message));
+}
+
+std::uint64_t cl_QuazalLobby::GetDroppedChatLines() const {
+  return m_DroppedChatLines + (m_pBackend ? m_pBackend->GetDroppedNotifications() : 0);
+}
+
+std::vector<services::st_ChatMessage>& cl_QuazalLobby::GetChatMessages() {
+  if (!m_pBackend) return m_ChatMessages;
+  // The lines are taken from the connection here, on the thread that reads and clears the list,
+  // so the receiver never runs beside it.
+  std::uint64_t const dropped = GetDroppedChatLines();
+  std::vector<wire::st_Notification> const lines = m_pBackend->TakeNotifications();
+  // Without a registered receiver a line has nobody to go to.
+  if (m_MessagingClient)
+    for (auto const& line : lines)
+      m_MessageReceiver.DeliveryNotification(kTextMessage, line.sender, line.text);
+  if (std::uint64_t const now = GetDroppedChatLines(); now != dropped)
+    Log()->LogWarning("@network QuazalLobby GetChatMessages : %llu older unread lines dropped",
+                      static_cast<unsigned long long>(now - dropped));
+  return m_ChatMessages;
+}
+
+void cl_QuazalLobby::JoinMessageChannel(kernel::cl_PropertyHolder* settings) {
+  if (!m_LoggedIn) {
+    m_pLastError = kRemoveNotLoggedIn;
+    Log()->LogError("@network QuazalLobby JoinMessageChannel : not logged in");
+    return;
+  }
+  m_MessagingClient = false;
+  char const* const setting = settings ? settings->GetValueString("Channel") : nullptr;
+  std::string const name = setting && *setting ? setting : kDefaultChannel;
+  m_MessageReceiver.SetLobby(this);
+  m_MessagingClient = true;
+  m_Channel = 0;
+
+  wire::t_Call call =
+      m_pBackend ? m_pBackend->FindByType(kChannelType, 0, wire::kMaxFindCount) : nullptr;
+  if (!call) return;
+  std::vector<wire::st_Gathering> found;
+  if (m_pBackend->Wait(call, m_Waits.query) != wire::en_CallState::SUCCESS ||
+      !wire::ReadGatheringList(call->GetReply(), found)) {
+    // Only a search that answered tells that the channel is not there: registering one after a
+    // failed search would split the channel's players over two of one name.
+    Log()->LogError("@network QuazalLobby JoinMessageChannel : the channel search failed");
+    return;
+  }
+  for (auto const& channel : found) {
+    if (channel.description != name) continue;
+    call = m_pBackend->Participate(channel.id, "");
+    if (call && m_pBackend->Wait(call, m_Waits.call) != wire::en_CallState::FAILURE)
+      m_Channel = channel.id;
+    return;
+  }
+  // Nobody offers it yet: registered for a later join to find.
+  wire::st_Gathering channel;
+  channel.type = kChannelType;
+  channel.minParticipants = 0;
+  channel.maxParticipants = 0xffff;
+  channel.description = name;
+  channel.flags |= 1;
+  call = m_pBackend->Register(channel);
+  if (call) m_pBackend->Wait(call, m_Waits.call);
+}
+
+bool cl_QuazalLobby::SendNetMessage(services::cl_MemStream& message, int) {
+  if (!m_LoggedIn) {
+    m_pLastError = kRemoveNotLoggedIn;
+    Log()->LogError("@network QuazalLobby Send Net Message : not logged in.");
+    return false;
+  }
+  if (!m_MessagingClient || m_Channel == 0 || !m_pBackend) return false;
+  unsigned char const* const data = message.GetData();
+  int const size = message.GetSize();
+  std::string text;
+  if (data && size > 0) text.assign(data, std::find(data, data + size, 0));
+  if (text.size() > wire::kMaxChatText) {
+    Log()->LogError("@network QuazalLobby Send Net Message : the text is over %d bytes.",
+                    static_cast<int>(wire::kMaxChatText));
+    return false;
+  }
+  // Not waited for: the line comes back as a pushed line like everybody's.
+  return m_pBackend->Deliver(m_Channel, text) != nullptr;
+}
+
+bool cl_QuazalLobby::GetChannelPlayers(std::vector<kernel::cl_String>& players) {
+  if (!m_LoggedIn) {
+    m_pLastError = kRemoveNotLoggedIn;
+    Log()->LogError("@network QuazalLobby JoinMessageChannel : not logged in");
+    return false;
+  }
+  if (!m_MessagingClient) return true;
+  wire::t_Call call = m_pBackend ? m_pBackend->Participants(m_Channel) : nullptr;
+  std::vector<std::string> names;
+  if (call && m_pBackend->Wait(call, m_Waits.query) == wire::en_CallState::SUCCESS &&
+      wire::ReadTextList(call->GetReply(), names)) {
+    for (auto const& name : names)
+      if (!name.empty()) players.emplace_back(PlainChatText(name).c_str());
+  }
+  return true;
+}
+
+void cl_QuazalLobby::LeaveMessageChannel() {
+  // Not waited for; the channel's ID stays.
+  if (m_Channel != 0 && m_pBackend) m_pBackend->EndParticipation(m_Channel, "");
+  m_MessagingClient = false;
 }
 
 cl_PingList* cl_QuazalLobby::GetPingList() {

@@ -8,8 +8,8 @@
 #include <random>
 #include <thread>
 
-#include "LobbyServerFixture.h"
 #include "LogCapture.h"
+#include "QuazalLobbyFixture.h"
 #include "kernel/Core.h"
 #include "network/DPlayNetwork.h"
 #include "network/QuazalLobby.h"
@@ -21,10 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 using t_Sessions = std::vector<cl_SmartPointer<services::i_LobbySession>>;
 
-class QuazalLobbyTest : public platform::lobby::testing::cl_LobbyServerTest {
+class QuazalLobbyTest : public testing::cl_QuazalLobbyServerTest {
  protected:
   void SetUp() override {
-    cl_LobbyServerTest::SetUp();
+    cl_QuazalLobbyServerTest::SetUp();
     std::random_device random;
     for (auto& byte : m_Guid) byte = static_cast<unsigned char>(random());
     m_spGame = new kernel::cl_CoreNode();
@@ -38,40 +38,13 @@ class QuazalLobbyTest : public platform::lobby::testing::cl_LobbyServerTest {
     m_spNetwork->Close();
     while (Core()->FindNode("\\Network")) Core()->UnregisterNode("\\Network");
     while (Core()->FindNode("\\Application\\Game")) Core()->UnregisterNode("\\Application\\Game");
-    cl_LobbyServerTest::TearDown();
+    cl_QuazalLobbyServerTest::TearDown();
   }
   static kernel::cl_Core* Core() { return kernel::cl_Core::GetInstance(); }
-
-  // A lobby made by class name, given the server's settings.
-  cl_QuazalLobby& Lobby() {
-    cl_SmartPointer<services::i_Lobby> made = services::i_Lobby::CreateLobby("cl_QuazalLobby");
-    auto* lobby = yarvo::DynamicCast<cl_QuazalLobby>(static_cast<cl_Root*>(made));
-    EXPECT_NE(lobby, nullptr);
-    kernel::cl_PropertyHolder network;
-    auto const config = platform::lobby::testing::ServerConfig();
-    network.SetValueString("LobbyHost", "127.0.0.1");
-    network.SetValueInt("LobbyPort", m_pServer->GetPort());
-    network.SetValueString("LobbyAccessKey", config.accessKey.c_str());
-    network.SetValueString("LobbyGuestName", config.guestName.c_str());
-    network.SetValueString("LobbyGuestPassword", config.guestPassword.c_str());
-    lobby->SetBackendSettings(network);
-    m_Lobbies.push_back(made);
-    return *lobby;
-  }
-
-  // A lobby logged in to a new account.
-  cl_QuazalLobby& Player(char const* name) {
-    cl_QuazalLobby& lobby = Lobby();
-    kernel::cl_PropertyHolder account;
-    EXPECT_TRUE(lobby.CreateAccount(name, "password-1", &account));
-    EXPECT_TRUE(lobby.Login(name, "password-1")) << lobby.GetLastError();
-    return lobby;
-  }
 
   unsigned char m_Guid[16] = {};
   cl_SmartPointer<kernel::cl_CoreNode> m_spGame;
   cl_SmartPointer<cl_DPlayNetwork> m_spNetwork;
-  std::vector<cl_SmartPointer<services::i_Lobby>> m_Lobbies;
 };
 
 TEST_F(QuazalLobbyTest, AccountsAndLoginsGiveTheirLabels) {

@@ -42,6 +42,8 @@ struct st_Notification {
   std::string text;
 };
 
+constexpr std::size_t kMaxUnreadNotifications = 256;
+
 class cl_Backend {
  public:
   cl_Backend();
@@ -78,8 +80,11 @@ class cl_Backend {
   // Pumps the socket until the call ends or `ms` pass; the call's state then. A connection that
   // goes away ends every running call with kTimeOut.
   en_CallState Wait(t_Call const& call, int ms);
-  // Pumps without waiting and hands out the chat lines pushed so far.
+  // Pumps without waiting and hands out the chat lines pushed so far: the newest
+  // kMaxUnreadNotifications of them, so that a client nobody reads does not grow without bound.
   std::vector<st_Notification> TakeNotifications();
+  // How many unread lines were dropped for newer ones since the client was made.
+  std::uint64_t GetDroppedNotifications() const;
 
   // The logged-in principal, 0 while logged out.
   std::uint32_t GetPrincipal() const;
@@ -98,6 +103,7 @@ class cl_Backend {
   cl_FrameReader m_Reader;
   std::vector<std::unique_ptr<st_Pending>> m_Pending;
   std::vector<st_Notification> m_Notifications;
+  std::uint64_t m_DroppedNotifications = 0;
   std::uint32_t m_Principal = 0;
   std::array<std::uint8_t, kTokenSize> m_Token{};
 };

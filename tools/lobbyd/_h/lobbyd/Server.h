@@ -53,6 +53,10 @@ class cl_Server {
   std::vector<std::uint8_t> TakeTestOutput(int connection);
   // As if the connection went away: its login, gatherings and participations end.
   void CloseTestConnection(int connection);
+  // As if the connection had said HELLO and logged in as `name`, without an account (the fuzz
+  // target reaches the requests of a login without hashing a password per input). False for an
+  // unknown or logged-in connection or a name no account could have.
+  bool LoginTestConnection(int connection, std::string const& name);
 
  private:
   struct st_State;
