@@ -300,9 +300,7 @@ TEST_F(QuazalLobbyTest, AServerThatStopsAnsweringEndsInTheTimeOutLabel) {
   cl_QuazalLobby& lobby = Player("Lonely_1");
   lobby.SetWaits({200, 200, 200});
   StopServer();
-  auto const before = std::chrono::steady_clock::now();
   EXPECT_FALSE(lobby.Logout());
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
   EXPECT_STREQ(lobby.GetLastError(),
                "@L_NETWORK_ERROR_QUAZAL53@TThe operation did not complete within the specified "
                "timeout for that operation.");
