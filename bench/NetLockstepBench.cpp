@@ -79,10 +79,12 @@ class cl_BenchGame : public i_Game {
     return true;
   }
   int GetSettingInt(char const* section, char const* key, int def) override {
+    bool const network = std::string_view(section) == "NETWORK";
+    // Both clients join from this machine and load at once.
+    if (network && std::string_view(key) == "JoinSlotsPerAddress") return 2;
     // A client's share of the frames lifted: the host as it was before clients had shares.
-    bool const share = std::string_view(section) == "NETWORK" &&
-                       (std::string_view(key) == "ClientCommandsPerFrame" ||
-                        std::string_view(key) == "ClientCommandBytes");
+    bool const share = network && (std::string_view(key) == "ClientCommandsPerFrame" ||
+                                   std::string_view(key) == "ClientCommandBytes");
     return share && ms_Unbounded ? 1 << 30 : def;
   }
   static inline bool ms_Unbounded = false;

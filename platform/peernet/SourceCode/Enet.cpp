@@ -213,7 +213,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     std::vector<ENetAddress> targets;
     if (!Targets(query.address, query.port, targets)) return false;
     bool ownSocket = !m_Host;
-    if (ownSocket && !OpenSocket(0)) return false;
+    if (ownSocket && !OpenQuerySocket(query.localPort)) return false;
     m_AppGuid = query.appGuid;
     m_Queries.clear();
     m_Answers.clear();
@@ -546,7 +546,16 @@ class cl_EnetPeernet : public cl_PeernetEnd {
                : 0;
   }
 
-  bool OpenSocket(int port, std::string const& local = {}) {
+  // The asked port first; a taken one gives way to a free port, with one line.
+  bool OpenQuerySocket(int port) {
+    if (port > 0 && port <= 65535 && OpenSocket(port, {}, true)) return true;
+    if (port > 0)
+      Say(os::EN_LOG_INFO, "UDP port %d is taken or out of range; querying from a free port", port);
+    return OpenSocket(0);
+  }
+
+  // `quiet`: a port that cannot be bound is the caller's to tell.
+  bool OpenSocket(int port, std::string const& local = {}, bool quiet = false) {
     if (m_Host) return true;
     if (!m_Started) return false;
     if (port < 0 || port > 65535) return false;
@@ -559,7 +568,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     address.port = static_cast<enet_uint16>(port);
     m_Host = enet_host_create(&address, kLinkSlots, kChannels, 0, 0);
     if (!m_Host) {
-      Say(os::EN_LOG_ERROR, "cannot bind UDP port %d", port);
+      if (!quiet) Say(os::EN_LOG_ERROR, "cannot bind UDP port %d", port);
       return false;
     }
     m_Host->maximumPacketSize = kMaxMessageSize;

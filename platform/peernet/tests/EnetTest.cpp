@@ -6,6 +6,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -713,6 +714,68 @@ TEST_F(Enet, EnumerationAndPingAnswerOncePerQueryWithinTheRate) {
   EXPECT_EQ(answers, 10);
   EXPECT_EQ(host.net->GetCounters().malformed, 1);
   enet_socket_destroy(socket);
+}
+
+// An end without a session queries from the port asked for; when something holds that port it
+// queries from a free one instead of failing.
+TEST_F(Enet, EnumerationQueriesFromTheAskedPortOrElseAFreeOne) {
+  auto bound = [](ENetSocket socket) {
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    EXPECT_EQ(enet_socket_bind(socket, &any), 0);
+    ENetAddress address{};
+    enet_socket_get_address(socket, &address);
+    return static_cast<int>(address.port);
+  };
+  ENetSocket listener = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  ASSERT_NE(listener, ENET_SOCKET_NULL);
+  int const listening = bound(listener);
+  enet_socket_set_option(listener, ENET_SOCKOPT_NONBLOCK, 1);
+  // The port each query of one enumeration came from (both queries from one port).
+  auto queriedFrom = [&](int localPort) {
+    st_End& seeker = Make();
+    st_EnumQuery query;
+    query.address = "127.0.0.1";
+    query.port = listening;
+    query.appGuid = m_App;
+    query.localPort = localPort;
+    std::vector<st_EnumAnswer> found;
+    EXPECT_TRUE(seeker.net->Enumerate(query, found));
+    EXPECT_TRUE(found.empty());
+    std::vector<int> ports;
+    uint8_t data[2048];
+    ENetBuffer buffer;
+    buffer.data = data;
+    buffer.dataLength = sizeof data;
+    ENetAddress from{};
+    while (enet_socket_receive(listener, &from, &buffer, 1) > 0) ports.push_back(from.port);
+    return ports;
+  };
+
+  ENetSocket holder = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  ASSERT_NE(holder, ENET_SOCKET_NULL);
+  int const held = bound(holder);
+  std::vector<std::string> lines;
+  os::SetLogHook(
+      [](os::en_LogLevel, char const*, char const* text, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+      },
+      &lines);
+  std::vector<int> const ports = queriedFrom(held);
+  os::SetLogHook(nullptr, nullptr);
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_NE(ports[0], held);
+  EXPECT_EQ(ports[1], ports[0]);
+  auto said = [&lines](char const* text) {
+    return std::count_if(lines.begin(), lines.end(), [text](std::string const& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(said("is taken"), 1);
+  EXPECT_EQ(said("cannot bind"), 0) << "a port that gives way is no error";
+  enet_socket_destroy(holder);  // free again: now the query comes from it
+  EXPECT_EQ(queriedFrom(held), (std::vector<int>{held, held}));
+  enet_socket_destroy(listener);
 }
 
 }  // namespace

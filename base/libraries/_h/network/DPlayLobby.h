@@ -99,25 +99,46 @@ class cl_DPlayLobbySession : public services::i_LobbySession {
   cl_SmartPointer<cl_LobbyEventForwarder> m_spForwarder;
 };
 
-// Runs one lobby query away from the game thread. It never disposes of itself: it reports
-// done through IsRunning and its lobby joins and frees it, which the lobby does at the latest
-// when it goes, so the plain pointer back never outlives the lobby (a counted one could make
-// the worker the lobby's last owner and have it join itself).
-class cl_DPlaySessionWorkerThread : public kernel::cl_Thread {
+// Runs one query of a lobby away from the game thread, for either lobby. It never disposes of
+// itself: it reports done through IsRunning and its lobby stops and frees it, which the lobby
+// does at the latest when it goes, so the plain pointer back never outlives the lobby (a
+// counted one could make the worker the lobby's last owner and have it join itself).
+template <class Lobby>
+class tc_LobbyWorkerThread : public kernel::cl_Thread {
  public:
   enum en_Mode { EN_MODE_ENUMERATE = 0 };
 
-  cl_DPlaySessionWorkerThread(cl_DPlayLobby& lobby, int mode);
-  ~cl_DPlaySessionWorkerThread() override;
+  tc_LobbyWorkerThread(Lobby& lobby, int mode) : m_Mode(mode), m_pLobby(&lobby) {}
+  ~tc_LobbyWorkerThread() override { Terminate(); }
 
-  char const* NameOfClass() const override { return "cl_DPlaySessionWorkerThread"; }
-  int Run() override;
+  int Run() override {
+    m_Running.store(true, std::memory_order_release);
+    if (m_Mode == EN_MODE_ENUMERATE && m_pLobby) m_pLobby->Enumerate();
+    m_pLobby = nullptr;
+    m_Running.store(false, std::memory_order_release);
+    return 0;
+  }
+  // Running from construction until Run has returned.
   bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
+  // Asks Run to end and joins the thread. Bounded by the query's own wait; the worker never
+  // waits for the caller. Never called from the worker itself.
+  void Stop() {
+    Terminate();
+    while (IsRunning() && !Join(100)) {
+    }
+    Destroy();
+  }
 
  private:
-  std::atomic<bool> m_Running{false};
+  std::atomic<bool> m_Running{true};
   int m_Mode;
-  cl_DPlayLobby* m_pLobby;  // not owned: the lobby outlives its worker
+  Lobby* m_pLobby;  // not owned: the lobby outlives its worker
+};
+
+class cl_DPlaySessionWorkerThread : public tc_LobbyWorkerThread<cl_DPlayLobby> {
+ public:
+  using tc_LobbyWorkerThread::tc_LobbyWorkerThread;
+  char const* NameOfClass() const override { return "cl_DPlaySessionWorkerThread"; }
 };
 
 class cl_DPlayLobby : public services::i_Lobby {

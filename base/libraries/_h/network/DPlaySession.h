@@ -63,6 +63,9 @@ class cl_DPlaySession : public services::i_Session {
   int GetSessionFlags() override { return m_Flags; }
   void DropPeer(services::i_Peer& peer) override;
   void TurnAwayPeer(services::i_Peer& peer) override;
+  // The remote end of a joiner's link as the peer layer sees it; false off the host, for the
+  // local peer and for a peer of another session.
+  bool GetPeerHost(services::i_Peer& peer, kernel::cl_String& host) override;
 
   // ---- fed by the network ----
   // Numbers `peer` (peerID -1: the host hands out the lowest free one) and enters it in the

@@ -95,20 +95,11 @@ class cl_QuazalLobbySession : public cl_DPlayLobbySession {
   platform::lobby::t_Call m_StationCall;
 };
 
-// Runs one online query away from the game thread; its lobby joins and frees it.
-class cl_QuazalLobbyWorkerThread : public kernel::cl_Thread {
+// Runs one online query away from the game thread; its lobby stops and frees it.
+class cl_QuazalLobbyWorkerThread : public tc_LobbyWorkerThread<cl_QuazalLobby> {
  public:
-  enum en_Mode { EN_MODE_ENUMERATE = 0 };
-  cl_QuazalLobbyWorkerThread(cl_QuazalLobby& lobby, int mode);
-  ~cl_QuazalLobbyWorkerThread() override;
+  using tc_LobbyWorkerThread::tc_LobbyWorkerThread;
   char const* NameOfClass() const override { return "cl_QuazalLobbyWorkerThread"; }
-  int Run() override;
-  bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
-
- private:
-  std::atomic<bool> m_Running{false};
-  int m_Mode;
-  cl_QuazalLobby* m_pLobby;  // not owned: the lobby outlives its worker
 };
 
 class cl_QuazalLobby : public services::i_Lobby {

@@ -155,21 +155,6 @@ bool cl_DPlayLobbySession::OnPeerEvent(int event, services::i_Peer& peer) {
   return true;
 }
 
-// ---- cl_DPlaySessionWorkerThread
-
-cl_DPlaySessionWorkerThread::cl_DPlaySessionWorkerThread(cl_DPlayLobby& lobby, int mode)
-    : m_Running(true), m_Mode(mode), m_pLobby(&lobby) {}
-
-cl_DPlaySessionWorkerThread::~cl_DPlaySessionWorkerThread() { Terminate(); }
-
-int cl_DPlaySessionWorkerThread::Run() {
-  m_Running.store(true, std::memory_order_release);
-  if (m_Mode == EN_MODE_ENUMERATE && m_pLobby) m_pLobby->Enumerate();
-  m_pLobby = nullptr;
-  m_Running.store(false, std::memory_order_release);
-  return 0;
-}
-
 // ---- cl_DPlayLobby
 
 cl_DPlayLobby::cl_DPlayLobby()
@@ -307,11 +292,7 @@ bool cl_DPlayLobby::JoinSession(kernel::cl_PropertyHolder* settings,
 
 void cl_DPlayLobby::StopWorker() {
   if (!m_pWorker) return;
-  m_pWorker->Terminate();
-  // The wait is bounded by the enumeration's time-out; the worker never waits for this thread.
-  while (m_pWorker->IsRunning() && !m_pWorker->Join(100)) {
-  }
-  m_pWorker->Destroy();
+  m_pWorker->Stop();
   delete m_pWorker;
   m_pWorker = nullptr;
 }

@@ -267,6 +267,8 @@ cl_DPlayNetwork::st_EnumRequest cl_DPlayNetwork::MakeEnumRequest(
   request.query.address = StringSetting(settings, "SearchAddress");
   request.query.port = PortSetting(settings, "SearchAddressPort", peernet::kDefaultHostPort);
   request.localPort = PortSetting(settings, "LocalPort", peernet::kDefaultClientPort);
+  // The query goes out from that port too, unless a session of this machine holds it.
+  request.query.localPort = request.localPort;
   if (!settings.GetValueInt("SessionTimeOut", request.timeoutMs) || request.timeoutMs <= 0)
     request.timeoutMs = kDefaultEnumTimeoutMs;
   peernet::t_Guid guid = m_AppGuid;

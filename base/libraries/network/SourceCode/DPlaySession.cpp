@@ -143,6 +143,19 @@ void cl_DPlaySession::DropPeer(services::i_Peer& peer) { RemoveFromSession(peer,
 
 void cl_DPlaySession::TurnAwayPeer(services::i_Peer& peer) { RemoveFromSession(peer, true); }
 
+bool cl_DPlaySession::GetPeerHost(services::i_Peer& peer, kernel::cl_String& host) {
+  host = "";
+  auto* own = yarvo::DynamicCast<cl_DPlayPeer>(&peer);
+  platform::peernet::i_Peernet* end = m_pNetwork ? m_pNetwork->GetEnd() : nullptr;
+  if (!m_IsHost || !own || own->IsLocal() || !end || FindPeer(own->GetPlayerID()) != own)
+    return false;
+  std::string text;
+  int port = 0;
+  if (!end->GetAddress(own->GetPlayerID(), text, port) || text.empty()) return false;
+  host = text.c_str();
+  return true;
+}
+
 void cl_DPlaySession::RemoveFromSession(services::i_Peer& peer, bool busy) {
   auto* own = yarvo::DynamicCast<cl_DPlayPeer>(&peer);
   if (!m_IsHost || !own || !m_pNetwork) return;

@@ -186,21 +186,6 @@ int cl_QuazalLobbySession::GetPing() {
   return pings ? pings->GetPing(m_HostAddress.GetBuffer()) : 0;
 }
 
-// ---- cl_QuazalLobbyWorkerThread
-
-cl_QuazalLobbyWorkerThread::cl_QuazalLobbyWorkerThread(cl_QuazalLobby& lobby, int mode)
-    : m_Running(true), m_Mode(mode), m_pLobby(&lobby) {}
-
-cl_QuazalLobbyWorkerThread::~cl_QuazalLobbyWorkerThread() { Terminate(); }
-
-int cl_QuazalLobbyWorkerThread::Run() {
-  m_Running.store(true, std::memory_order_release);
-  if (m_Mode == EN_MODE_ENUMERATE && m_pLobby) m_pLobby->Enumerate();
-  m_pLobby = nullptr;
-  m_Running.store(false, std::memory_order_release);
-  return 0;
-}
-
 // ---- cl_QuazalLobby
 
 cl_QuazalLobby::cl_QuazalLobby()
@@ -741,11 +726,7 @@ cl_PingList* cl_QuazalLobby::GetPingList() {
 
 void cl_QuazalLobby::StopWorker() {
   if (!m_pWorker) return;
-  m_pWorker->Terminate();
-  // Bounded by the query's wait; the worker never waits for this thread.
-  while (m_pWorker->IsRunning() && !m_pWorker->Join(100)) {
-  }
-  m_pWorker->Destroy();
+  m_pWorker->Stop();
   delete m_pWorker;
   m_pWorker = nullptr;
 }

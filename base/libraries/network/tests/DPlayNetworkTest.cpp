@@ -1,9 +1,13 @@
 // The network over ENet on 127.0.0.1: the default ports, enumeration (one entry per session,
-// hidden with "NoEnum" and while closed), a full session, a connect nobody answers (clock
-// injected), the host's address text and dropping a peer. A blocking Connect or EnumHosts runs
-// on a thread of its own while this thread serves the players already in the session (each
-// network is used by one thread at a time).
+// asked from "LocalPort", hidden with "NoEnum" and while closed), a full session, a connect nobody
+// answers (clock injected), the host's address text, where a joiner comes from and dropping a peer.
+// A blocking Connect or EnumHosts runs on a thread of its own while this thread serves the players
+// already in the session (each network is used by one thread at a time).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -178,6 +182,44 @@ TEST_F(DPlayNetworkEnet, EnumerationListsASessionOnceAndNoEnumHidesIt) {
   EXPECT_NE(Join(joiner, join, {&hidden}), nullptr);
 }
 
+// The query goes out from "LocalPort" (a listener of the test's own stands in for a host).
+TEST_F(DPlayNetworkEnet, EnumerationAsksFromTheLocalPort) {
+  auto bound = [](int fd) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return static_cast<int>(ntohs(address.sin_port));
+  };
+  int const listener = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  int const listening = bound(listener);
+  int const spare = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(spare, 0);
+  int const local = bound(spare);
+  close(spare);  // a free port the test knows
+
+  cl_DPlayNetwork& searcher = Make();
+  kernel::cl_PropertyHolder search = Settings(local);
+  search.SetValueString("SearchAddress", "127.0.0.1");
+  search.SetValueInt("SearchAddressPort", listening);
+  search.SetValueInt("SessionTimeOut", 200);
+  EXPECT_TRUE(Enumerate(searcher, search, {}).empty());
+  std::vector<int> from;
+  sockaddr_in sender{};
+  socklen_t size = sizeof sender;
+  char data[2048];
+  while (recvfrom(listener, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&sender), &size) >
+         0) {
+    from.push_back(ntohs(sender.sin_port));
+    size = sizeof sender;
+  }
+  close(listener);
+  EXPECT_EQ(from, (std::vector<int>{local, local}));
+}
+
 TEST_F(DPlayNetworkEnet, AFullSessionTurnsTheNextJoinerAway) {
   cl_DPlayNetwork& host = Make();
   kernel::cl_PropertyHolder settings = Settings(-1);
@@ -249,7 +291,7 @@ TEST_F(DPlayNetworkEnet, TheHostAddressTextFollowsClientIP) {
   EXPECT_EQ(log.Count("\"NAT\" and \"NATPWD\" ignored"), 1);
 }
 
-TEST_F(DPlayNetworkEnet, DropPeerRemovesThePlayerForEverybody) {
+TEST_F(DPlayNetworkEnet, TheHostTellsWhereAJoinerComesFromAndDropsItForEverybody) {
   cl_DPlayNetwork& host = Make();
   cl_DPlaySession* hosted = Host(host, Settings(-1));
   ASSERT_NE(hosted, nullptr);
@@ -265,6 +307,12 @@ TEST_F(DPlayNetworkEnet, DropPeerRemovesThePlayerForEverybody) {
   other->SetPeerEventHandler(events, &st_Events::OnPeer);
   ASSERT_NE(hosted->GetPeer(1), nullptr);
   ASSERT_NE(other->GetPeer(1), nullptr);
+  // Only the host tells where a joiner's link comes from, and not of itself.
+  kernel::cl_String from;
+  EXPECT_TRUE(hosted->GetPeerHost(*hosted->GetPeer(1), from));
+  EXPECT_STREQ(from.GetBuffer(), "127.0.0.1");
+  EXPECT_FALSE(hosted->GetPeerHost(*hosted->GetLocalPeer(), from));
+  EXPECT_FALSE(other->GetPeerHost(*other->GetPeer(1), from));
   hosted->DropPeer(*hosted->GetPeer(1));
   Serve({&host, &first, &second});
   EXPECT_EQ(hosted->GetPeer(1), nullptr);

@@ -71,10 +71,17 @@ class cl_LoopSession : public i_Session {
   void SetSessionFlags(int flags) override { m_Flags = flags; }
   int GetSessionFlags() override { return m_Flags; }
   void DropPeer(i_Peer& peer) override;
+  bool GetPeerHost(i_Peer& peer, yarvo::kernel::cl_String& host) override {
+    auto found = m_Hosts.find(peer.GetPeerID());
+    if (found == m_Hosts.end()) return false;
+    host = found->second.c_str();
+    return true;
+  }
 
   cl_LoopHub* m_pHub;
   int m_Owner;
   int m_Flags = 0;
+  std::map<int, std::string> m_Hosts;  // where the peers' links come from, by peer ID
   std::vector<cl_SmartPointer<cl_LoopPeer>> m_Peers;
 };
 

@@ -1088,6 +1088,38 @@ TEST_F(NetLockstep, ASilentJoinerGivesItsLoadingSlotUp) {
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "said nothing while loading"));
 }
 
+// The session tells where each joiner comes from: one address holds NETWORK/JoinSlotsPerAddress
+// loading slots and leaves the rest to the others; joiners whose address nobody knows share
+// nothing.
+TEST_F(NetLockstep, JoinersBehindOneAddressShareItsLoadingSlots) {
+  StartSession(1);
+  cl_CommandServer* server = m_Hub.Server(0);
+  auto& hosts = m_Hub[0].m_spSession->m_Hosts;
+  struct st_Joiner {
+    char const* from;  // null: the session cannot tell
+    bool added;
+  };
+  for (int perAddress : {1, 2}) {
+    SCOPED_TRACE(perAddress);
+    m_Hub[0].m_pGame->m_Settings["NETWORK/JoinSlotsPerAddress"] = perAddress;
+    std::vector<st_Joiner> const joiners{{"10.0.0.1", true},
+                                         {"10.0.0.1", perAddress > 1},
+                                         {"10.0.0.2", true},
+                                         {nullptr, perAddress == 1}};
+    cl_LogCapture log;
+    std::vector<int> ids;
+    for (st_Joiner const& joiner : joiners) {
+      int const id = m_Hub.Join();
+      ids.push_back(id);
+      if (joiner.from) hosts[id] = joiner.from;
+      EXPECT_EQ(server->AddClient(m_Hub.PeerOf(0, id)), joiner.added) << id;
+    }
+    EXPECT_EQ(log.Contains(EN_LOG_LEVEL_ERROR, "(1 from its address, at most 1)"), perAddress == 1);
+    // Those turned away leave; the others free their slots for the next round.
+    for (int id : ids) server->RemoveClient(m_Hub.PeerOf(0, id));
+  }
+}
+
 // Lines about bad messages: a few a peer and second, then one line with the count of the rest.
 TEST_F(NetLockstep, BadMessagesAreLoggedAFewASecondAndThenCounted) {
   StartSession(1);

@@ -153,6 +153,9 @@ struct st_EnumQuery {
   std::string address;  // empty or "255.255.255.255": broadcast on the local network
   int port = kDefaultHostPort;
   t_Guid appGuid{};
+  // The port an end without a session queries from; 0, or one that is taken (a session on
+  // this machine): any free port.
+  int localPort = 0;
 };
 
 struct st_Statistics {

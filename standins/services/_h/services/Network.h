@@ -79,6 +79,10 @@ class i_Session : public kernel::cl_CoreNode {
   // Host only: turns a joiner away to make room for others. Unlike DropPeer it does not count
   // against the joiner's address, and the joiner learns that the host is busy.
   virtual void TurnAwayPeer(i_Peer& peer) { DropPeer(peer); }
+  // Host only: the host part of the address the peer's link comes from ("127.0.0.2"), so that
+  // joiners behind one address can share what the host gives them. False when the session
+  // cannot tell (a peer's own GetAddress names only the local host).
+  virtual bool GetPeerHost(i_Peer&, kernel::cl_String&) { return false; }
 };
 
 // The one network object ("\Network").

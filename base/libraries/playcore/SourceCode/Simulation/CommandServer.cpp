@@ -28,11 +28,14 @@ st_ObjectCreateStruct const* cl_CommandServer::ms_pHostClass = nullptr;
 namespace {
 constexpr char const* kDefaultAsyncName = "Async_Host.log";
 
-// The host part of a peer's address text ("...;hostname=<host>;port=..."): joiners behind one
-// address share its loading slots. The whole text when it names no host; empty when the peer
-// has no address (such joiners share nothing).
-std::string HostOf(services::i_Peer& peer) {
+// Where a joiner comes from: joiners behind one address share its loading slots. The session
+// tells the remote end of the peer's link; else the host part of the peer's own address text
+// ("...;hostname=<host>;port=..."), the whole text when it names no host. Empty when neither
+// is known (such joiners share nothing).
+std::string HostOf(services::i_Session* session, services::i_Peer& peer) {
   kernel::cl_String text;
+  if (session && session->GetPeerHost(peer, text) && text.GetBuffer() && *text.GetBuffer())
+    return text.GetBuffer();
   if (!peer.GetAddress(text) || !text.GetBuffer()) return std::string();
   std::string const whole = text.GetBuffer();
   std::string const key = "hostname=";
@@ -129,7 +132,7 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
   }
   // Each joiner is sent the world: a crowd of them that never finish loading would keep the
   // host busy and the session full, and one address must leave slots to the others.
-  std::string const address = HostOf(peer);
+  std::string const address = HostOf(m_spSession, peer);
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   int const perAddress = std::max(
       1, game ? game->GetSettingInt("NETWORK", "JoinSlotsPerAddress", kDefaultJoinSlotsPerAddress)

@@ -471,10 +471,7 @@ cl_AttackRow const kJoinFlood({.name = "JoinFlood",
 // second): each gets its world well within the load time-out, their address is never banned,
 // the flood's silent joiners give their slot up, and every honest player ends with the same
 // world.
-// Waits, disabled: over the network library's session the flood's joiners still hold the host's
-// loading slots when the honest joiners from another address arrive, so most runs turn them away
-// as busy; the host must let go of a flood's joiners before this can hold again.
-TEST(NetPlayJoinFlood, DISABLED_HonestJoinersFromAnotherAddressGetTheirWorlds) {
+TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
   st_Attack const* row = FindAttack("JoinFlood");
   ASSERT_NE(row, nullptr);
   fs::path const dir = ProcessDir("hostile-JoinFlood");
