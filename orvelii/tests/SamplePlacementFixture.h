@@ -67,7 +67,8 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
     orvelgameobjects::cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
-    StartRenderer();
+    StartDrawing();
+    if (HasFatalFailure() || !m_pRenderer) return;
     // The world is shown: its terrain's scene is made in the renderer's 3D world.
     m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
     ASSERT_TRUE(m_spWorld3D);
@@ -105,6 +106,8 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     OrvelWorldFixture::TearDown();
   }
 
+  // The renderer at "\Renderer" with its main camera: the stand-in's unless a test draws for real.
+  virtual void StartDrawing() { StartRenderer(); }
   // The main camera straight above the point, `height` over the ground; the screen's centre
   // (the test creator's cursor) looks at it.
   void LookDownAt(cl_Vector3 const& point, float height = 3000.0f) {

@@ -86,8 +86,9 @@ bool cl_SeasonBlendController::Init(playcore::i_Game* game) {
   m_spSeasonLabel->SetAlignment(kCentred, kCentred);
   m_spSeasonLabel->Hide();
   if (windows) {
-    windows->Register(*m_spOverlay, -1, 1);
-    windows->Register(*m_spSeasonLabel, -1, 1);
+    // Each in front of what stands: the overlay over the game's windows, the label over it.
+    windows->Register(*m_spOverlay, -1, 0);
+    windows->Register(*m_spSeasonLabel, -1, 0);
   }
   m_bOverlayHidden = true;
   m_bShowSeasons = game && game->GetSettingInt("GFX", "ShowSeasons", 1) > 0;

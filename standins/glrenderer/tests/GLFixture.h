@@ -139,6 +139,49 @@ inline void WriteText(fs::path const& path, std::string const& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The renderer's screen of w x h as RGB rows (black where it captures nothing).
+inline st_Picture CaptureScreen(yarvo::drawcore::i_Renderer3D& renderer, int w, int h) {
+  st_Picture p{w, h, std::vector<unsigned char>(std::size_t(w) * h * 3)};
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_Texture> shot(renderer.CaptureScreen());
+  if (!shot) return p;
+  unsigned char const* bgrx = shot->GetPixels();
+  for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+    p.m_Rgb[i * 3] = bgrx[i * 4 + 2];
+    p.m_Rgb[i * 3 + 1] = bgrx[i * 4 + 1];
+    p.m_Rgb[i * 3 + 2] = bgrx[i * 4];
+  }
+  return p;
+}
+
+// Compares the picture, box-averaged to w x h, with the reference `name`.ppm in the reference
+// folder (the tolerance of the header); the shrunk and the full picture are left in the output
+// folder, and ORVELII_UPDATE_REFERENCES=1 rewrites the reference instead.
+inline void ExpectPictureLooksLike(st_Picture const& picture, std::string const& name, int w, int h,
+                                   fs::path const& references, fs::path const& output) {
+  st_Picture const small = Shrink(picture, w, h);
+  WriteText(output / (name + "-actual.ppm"), ToPpm(small));
+  WriteText(output / (name + "-full.ppm"), ToPpm(picture));
+  fs::path const reference = references / (name + ".ppm");
+  char const* update = std::getenv("ORVELII_UPDATE_REFERENCES");
+  if (update && std::string(update) == "1") {
+    WriteText(reference, ToPpm(small));
+    std::cout << "rewrote the reference " << reference << "\n";
+    return;
+  }
+  std::ifstream in(reference, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  st_Picture expected;
+  ASSERT_TRUE(FromPpm(text.str(), expected))
+      << "no reference " << reference << "; look at " << (output / (name + "-full.ppm"))
+      << " and write it with ORVELII_UPDATE_REFERENCES=1";
+  st_Difference const d = Compare(small, expected);
+  EXPECT_TRUE(Matches(d)) << name << ": mean difference " << d.m_Mean << ", "
+                          << d.m_FarShare * 100.0
+                          << " % of the pixels far off; the drawn picture is "
+                          << (output / (name + "-actual.ppm"));
+}
+
 class GLTest : public ::testing::Test {
  protected:
   // First, so that it outlives everything the test made through X11 and the GL driver.
@@ -186,44 +229,12 @@ class GLTest : public ::testing::Test {
     return Capture();
   }
 
-  st_Picture Capture() {
-    st_Picture p{kWidth, kHeight, std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
-    yarvo::cl_SmartPointer<yarvo::drawcore::i_Texture> shot(m_pRenderer->CaptureScreen());
-    if (!shot) return p;
-    unsigned char const* bgrx = shot->GetPixels();
-    for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i) {
-      p.m_Rgb[i * 3] = bgrx[i * 4 + 2];
-      p.m_Rgb[i * 3 + 1] = bgrx[i * 4 + 1];
-      p.m_Rgb[i * 3 + 2] = bgrx[i * 4];
-    }
-    return p;
-  }
+  st_Picture Capture() { return CaptureScreen(*m_pRenderer, kWidth, kHeight); }
 
   // Compares the picture with the reference `name`.ppm beside the tests (see the header).
   void ExpectLooksLike(st_Picture const& picture, std::string const& name) {
-    st_Picture const small = Shrink(picture, kRefWidth, kRefHeight);
-    fs::path const output = fs::path(ORVELII_GL_OUTPUT_DIR);
-    WriteText(output / (name + "-actual.ppm"), ToPpm(small));
-    WriteText(output / (name + "-full.ppm"), ToPpm(picture));
-    fs::path const reference = fs::path(ORVELII_GL_REFERENCE_DIR) / (name + ".ppm");
-    char const* update = std::getenv("ORVELII_UPDATE_REFERENCES");
-    if (update && std::string(update) == "1") {
-      WriteText(reference, ToPpm(small));
-      std::cout << "rewrote the reference " << reference << "\n";
-      return;
-    }
-    std::ifstream in(reference, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    st_Picture expected;
-    ASSERT_TRUE(FromPpm(text.str(), expected))
-        << "no reference " << reference << "; look at " << (output / (name + "-full.ppm"))
-        << " and write it with ORVELII_UPDATE_REFERENCES=1";
-    st_Difference const d = Compare(small, expected);
-    EXPECT_TRUE(Matches(d)) << name << ": mean difference " << d.m_Mean << ", "
-                            << d.m_FarShare * 100.0
-                            << " % of the pixels far off; the drawn picture is "
-                            << (output / (name + "-actual.ppm"));
+    ExpectPictureLooksLike(picture, name, kRefWidth, kRefHeight, ORVELII_GL_REFERENCE_DIR,
+                           ORVELII_GL_OUTPUT_DIR);
   }
 
   fs::path m_Write;
