@@ -27,12 +27,6 @@ constexpr int kHeight = 768;
 constexpr int kRefWidth = 64;
 constexpr int kRefHeight = 48;
 
-// A bakery on the west town's plot, and a farm too near that town (the placement tests' places).
-constexpr int kBakery = 9;
-constexpr int kFarm = 5;
-cl_Vector3 const kPlotPick(-3200.0f, 0.0f, -900.0f);
-cl_Vector3 const kNearTown(-2200.0f, 0.0f, 3000.0f);
-
 // Pixels of a strong pure colour: its own channel bright, the other two dark.
 int CountStrong(gltest::st_Picture const& picture, int channel) {
   int count = 0;
