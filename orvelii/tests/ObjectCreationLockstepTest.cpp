@@ -44,10 +44,9 @@ class PlacementLockstep : public PlacementFixture {
       std::filesystem::create_directories(file.parent_path());
       std::ofstream(file) << R"({"bounds": {"min": [-100, 0, -100], "max": [100, 200, 100]}})";
     }
-    // One main camera for both peers.
-    m_spCamera = drawcore::i_Renderer3D::GetInstance()->CreateCamera();
+    // One main camera for both peers, under the renderer where the game looks for them.
+    m_spCamera = m_World3D->RegisterMainCamera();
     ASSERT_TRUE(m_spCamera);
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
 
     m_Hub.Join();
     m_Hub.Join();
@@ -111,7 +110,8 @@ class PlacementLockstep : public PlacementFixture {
     m_Hub.m_OnEnter = nullptr;
     m_Hub.TearDown();
     lockstep::cl_LoopHub::ReleaseWorldNode();
-    if (m_spCamera) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spCamera);
+    // Both nodes go: a "\Renderer" left behind would hide the next test's renderer.
+    world3dtest::cl_World3D::UnregisterMainCamera();
     m_spCamera = nullptr;
     PlacementFixture::TearDown();
   }

@@ -19,18 +19,6 @@ using shellkit::EN_DEVICE_BUTTONPRESSED;
 using shellkit::EN_DEVICE_BUTTONRELEASED;
 using shellkit::EN_DEVICE_MOVEMENT;
 
-// Sample prototypes: a bakery that stands on a town's plots, a farm of the free land, a fishing
-// hut whose orientation the shore fixes, and a herb patch that has no model.
-constexpr int kBakery = 9;
-constexpr int kFarm = 5;
-constexpr int kFishingHut = 1451;
-constexpr int kHerbPatch = 24;
-// Inside the west town's building area (a bakery snaps to the plot at (-2950, -800)), free land
-// south of the towns, and land too near the west town's area.
-cl_Vector3 const kPlotPick(-3200.0f, 0.0f, -900.0f);
-cl_Vector3 const kFreeLand(0.0f, 0.0f, 3000.0f);
-cl_Vector3 const kNearTown(-2200.0f, 0.0f, 3000.0f);
-
 cl_Vector3 const kGreen(0, 1, 0);
 cl_Vector3 const kRed(1, 0, 0);
 

@@ -30,6 +30,18 @@ using orvelgameobjects::cl_OrvelWorld;
 using orvelii::cl_ObjectCreationCtrl;
 using services::cl_Vector3;
 
+// Sample prototypes: a bakery that stands on a town's plots, a farm of the free land, a fishing
+// hut whose orientation the shore fixes, and a herb patch that has no model.
+constexpr int kBakery = 9;
+constexpr int kFarm = 5;
+constexpr int kFishingHut = 1451;
+constexpr int kHerbPatch = 24;
+// Inside the west town's building area (a bakery snaps to the plot at (-2950, -800)), free land
+// south of the towns, and land too near the west town's area.
+cl_Vector3 const kPlotPick(-3200.0f, 0.0f, -900.0f);
+cl_Vector3 const kFreeLand(0.0f, 0.0f, 3000.0f);
+cl_Vector3 const kNearTown(-2200.0f, 0.0f, 3000.0f);
+
 // The controller with the cursor the test sets.
 class cl_TestCreator : public cl_ObjectCreationCtrl {
  public:
@@ -67,7 +79,8 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
     orvelgameobjects::cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
-    StartRenderer();
+    StartDrawing();
+    if (HasFatalFailure() || !m_pRenderer) return;
     // The world is shown: its terrain's scene is made in the renderer's 3D world.
     m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
     ASSERT_TRUE(m_spWorld3D);
@@ -105,6 +118,8 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     OrvelWorldFixture::TearDown();
   }
 
+  // The renderer at "\Renderer" with its main camera: the stand-in's unless a test draws for real.
+  virtual void StartDrawing() { StartRenderer(); }
   // The main camera straight above the point, `height` over the ground; the screen's centre
   // (the test creator's cursor) looks at it.
   void LookDownAt(cl_Vector3 const& point, float height = 3000.0f) {

@@ -164,6 +164,43 @@ TEST_F(SeasonBlend, APromptNightFadesOutHoldsShowsTheSeasonAndFadesInInAboutFive
   EXPECT_EQ(Speed(), 4.0f);
 }
 
+// The round's season and year, whichever minute of the round the clock shows when the label is
+// made: after the clock passed midnight, or in a paused game still before it.
+TEST_F(SeasonBlend, TheLabelNamesTheSeasonAndYearOfTheWorldsRound) {
+  struct st_Night {
+    orvelgameobjects::en_Season start;
+    cl_OrvelTime shownAt;  // the clock when the label is made
+    bool paused;           // else the clock passed midnight from the round before
+    char const* label;
+  } const nights[] = {
+      {orvelgameobjects::EN_SEASON_SPRING, {0, 23, 58}, true, "Spring 1400"},
+      {orvelgameobjects::EN_SEASON_SPRING, {1, 0, 1}, false, "Summer 1404"},
+      {orvelgameobjects::EN_SEASON_SPRING, {3, 0, 3}, false, "Winter 1412"},
+      {orvelgameobjects::EN_SEASON_SPRING, {4, 0, 1}, false, "Spring 1416"},
+      {orvelgameobjects::EN_SEASON_SPRING, {6, 23, 59}, true, "Autumn 1424"},
+      {orvelgameobjects::EN_SEASON_AUTUMN, {2, 0, 2}, false, "Spring 1408"},
+  };
+  for (st_Night const& night : nights) {
+    m_spBlend = nullptr;
+    m_spGame->DetachModule(C2::kModuleName);
+    m_spWorld->SetTime(night.start, 1400, 12, 0);
+    m_spWorld->SetYearsPerRound(4);
+    m_spWorld->SetClock(night.paused ? night.shownAt
+                                     : cl_OrvelTime(night.shownAt.Round() - 1, 23, 57));
+    // The start's fade-in, then the night's fade-out into the black hold.
+    Blend();
+    Run(2.6f);
+    ASSERT_EQ(Blend().GetState(), C2::EN_BLACK) << night.label;
+    if (!night.paused) m_spWorld->SetClock(night.shownAt);
+    for (int i = 0; i < 40 && Blend().GetState() == C2::EN_BLACK; ++i)
+      Frame(night.paused ? 0.0f : 0.1f);
+    ASSERT_EQ(Blend().GetState(), C2::EN_TEXT) << night.label;
+    // Without a text table here the date text is its label's own words.
+    EXPECT_EQ(kernel::cl_String(Blend().GetSeasonLabel()->GetText()).GetBuffer(),
+              "Date: " + std::string(night.label));
+  }
+}
+
 TEST_F(SeasonBlend, TheScreenStaysBlackUntilMidnightOrAStillFrame) {
   SetClock(1437);
   Blend();

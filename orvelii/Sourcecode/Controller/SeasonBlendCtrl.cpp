@@ -23,6 +23,7 @@ YARVO_IMPLEMENT_CLASS(cl_SeasonBlendController, playcore::cl_GameModule, 0)
 
 namespace {
 
+using orvelgameobjects::cl_OrvelTime;
 using orvelgameobjects::cl_OrvelWorld;
 
 // Frame steps are held to this range; a shorter one is a still frame (a paused game) and counts
@@ -85,8 +86,9 @@ bool cl_SeasonBlendController::Init(playcore::i_Game* game) {
   m_spSeasonLabel->SetAlignment(kCentred, kCentred);
   m_spSeasonLabel->Hide();
   if (windows) {
-    windows->Register(*m_spOverlay, -1, 1);
-    windows->Register(*m_spSeasonLabel, -1, 1);
+    // Each in front of what stands: the overlay over the game's windows, the label over it.
+    windows->Register(*m_spOverlay, -1, 0);
+    windows->Register(*m_spSeasonLabel, -1, 0);
   }
   m_bOverlayHidden = true;
   m_bShowSeasons = game && game->GetSettingInt("GFX", "ShowSeasons", 1) > 0;
@@ -131,10 +133,11 @@ void cl_SeasonBlendController::SetOverlayAlpha(float alpha) {
 
 void cl_SeasonBlendController::ShowSeason(cl_OrvelWorld const& world) {
   if (!m_spSeasonLabel) return;
-  // The text parser's date reads a time as its total of minutes: the world's time now names the
-  // new round's season and year (the round alone would read as a minute of the first round).
+  // The text parser's date reads a total of minutes, so the round goes to it as its first minute,
+  // which names the round's season and year; the round's bare number would read as a minute of
+  // round 0.
   std::vector<services::cl_Variant> arguments(5);
-  arguments[0] = services::cl_Variant(static_cast<int32_t>(world.GetTime().GetTotal()));
+  arguments[0] = services::cl_Variant(cl_OrvelTime::Rounds2Total(world.Round()));
   m_spSeasonLabel->SetTextLabel(kSeasonLabel, arguments);
   m_spSeasonLabel->Show();
 }

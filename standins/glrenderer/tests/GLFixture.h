@@ -54,6 +54,20 @@ inline bool GLRequired() {
   return (ci && std::string(ci) == "true") || (required && std::string(required) == "1");
 }
 
+// The renderer's screen of w x h as RGB rows (black where it captures nothing).
+inline st_Picture CaptureScreen(yarvo::drawcore::i_Renderer3D& renderer, int w, int h) {
+  st_Picture p{w, h, std::vector<unsigned char>(std::size_t(w) * h * 3)};
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_Texture> shot(renderer.CaptureScreen());
+  if (!shot) return p;
+  unsigned char const* bgrx = shot->GetPixels();
+  for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+    p.m_Rgb[i * 3] = bgrx[i * 4 + 2];
+    p.m_Rgb[i * 3 + 1] = bgrx[i * 4 + 1];
+    p.m_Rgb[i * 3 + 2] = bgrx[i * 4];
+  }
+  return p;
+}
+
 class GLTest : public ::testing::Test {
  protected:
   // First, so that it outlives everything the test made through X11 and the GL driver.
@@ -101,18 +115,7 @@ class GLTest : public ::testing::Test {
     return Capture();
   }
 
-  st_Picture Capture() {
-    st_Picture p{kWidth, kHeight, std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
-    yarvo::cl_SmartPointer<yarvo::drawcore::i_Texture> shot(m_pRenderer->CaptureScreen());
-    if (!shot) return p;
-    unsigned char const* bgrx = shot->GetPixels();
-    for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i) {
-      p.m_Rgb[i * 3] = bgrx[i * 4 + 2];
-      p.m_Rgb[i * 3 + 1] = bgrx[i * 4 + 1];
-      p.m_Rgb[i * 3 + 2] = bgrx[i * 4];
-    }
-    return p;
-  }
+  st_Picture Capture() { return CaptureScreen(*m_pRenderer, kWidth, kHeight); }
 
   // Compares the picture with the reference `name`.ppm beside the tests (see the header).
   void ExpectLooksLike(st_Picture const& picture, std::string const& name) {

@@ -27,7 +27,7 @@ class cl_SeasonBlendController : public playcore::cl_GameModule {
   static constexpr char const* kBellSample = "Locations/bell_stroke_church_loop+0.wav";
   static constexpr char const* kBellChannel = "c2";
   static constexpr char const* kFont = "sylfaen_10pt_0-255.tga";
-  // A time as the name of its season and its year.
+  // A time, given as its total of minutes, as the name of its season and its year.
   static constexpr char const* kSeasonLabel = "%1j";
   static constexpr char const* kFirstText = "Spring, 1803";
   // Minutes of the day: the bell rings after the first, the blend starts after the second; a
