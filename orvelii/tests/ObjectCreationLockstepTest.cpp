@@ -44,10 +44,10 @@ class PlacementLockstep : public PlacementFixture {
       std::filesystem::create_directories(file.parent_path());
       std::ofstream(file) << R"({"bounds": {"min": [-100, 0, -100], "max": [100, 200, 100]}})";
     }
-    // One main camera for both peers.
-    m_spCamera = drawcore::i_Renderer3D::GetInstance()->CreateCamera();
+    // One main camera for both peers, under the renderer itself: a camera registered alone would
+    // leave a plain "\Renderer" node behind that hides the next test's renderer.
+    m_spCamera = m_World3D->RegisterMainCamera();
     ASSERT_TRUE(m_spCamera);
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
 
     m_Hub.Join();
     m_Hub.Join();
@@ -111,7 +111,7 @@ class PlacementLockstep : public PlacementFixture {
     m_Hub.m_OnEnter = nullptr;
     m_Hub.TearDown();
     lockstep::cl_LoopHub::ReleaseWorldNode();
-    if (m_spCamera) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spCamera);
+    world3dtest::cl_World3D::UnregisterMainCamera();
     m_spCamera = nullptr;
     PlacementFixture::TearDown();
   }
