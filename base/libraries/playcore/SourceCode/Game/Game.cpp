@@ -81,7 +81,9 @@ void i_Game::Run(shellkit::i_SimpleWindow* splash) {
   PopGameState();
   PushGameState(m_StartStateName);
   if (!m_RunLoop) return;
-  while (!m_QuitRequested && m_TopIndex >= 0) {
+  // A state that pops itself and asks for the next one (the start screen's key) leaves the stack
+  // empty until the next idle: the loop ends only when no state is left and none is coming.
+  while (!m_QuitRequested && (m_TopIndex >= 0 || m_PendingChange)) {
     if (!m_pApplication->IsRunning()) break;
     RunLoop();
   }
