@@ -4,6 +4,7 @@
 // first turn without loading a world.
 #include <chrono>
 #include <climits>
+#include <thread>
 
 #include "ProgramFixture.h"
 #include "kernel/Core.h"
@@ -145,8 +146,14 @@ TEST_F(ProgramTest, TheStartScreenShownWhenAskedEndsByItsTimeOrAKeyAndTheGameGoe
   using yarvo::orvelii::cl_HelloController;
   for (bool const byKey : {false, true}) {
     SCOPED_TRACE(byKey ? "a key" : "its time");
-    yarvo::orvelii::testing::SetStartHook(
-        [](cl_OrvelIIGame& game) { game.SetValueInt(cl_OrvelIIGame::kStartScreenProperty, 1); });
+    auto shownAt = std::chrono::steady_clock::now();
+    yarvo::orvelii::testing::SetStartHook([&shownAt](cl_OrvelIIGame& game) {
+      game.SetValueInt(cl_OrvelIIGame::kStartScreenProperty, 1);
+      // A slow start-up: its second is not the picture's.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      shownAt = std::chrono::steady_clock::now();
+    });
+    std::chrono::duration<double> shownFor{0.0};
     bool shown = false, pictured = false, keySent = false, inGame = false;
     float elapsedInGame = -1.0f;
     auto const start = std::chrono::steady_clock::now();
@@ -173,6 +180,7 @@ TEST_F(ProgramTest, TheStartScreenShownWhenAskedEndsByItsTimeOrAKeyAndTheGameGoe
           }
           if (state == "Game" && !inGame) {
             inGame = true;
+            shownFor = std::chrono::steady_clock::now() - shownAt;
             elapsedInGame = hello ? hello->GetElapsed() : -1.0f;
             EXPECT_FALSE(hello && hello->IsEnabled());
           }
@@ -181,10 +189,12 @@ TEST_F(ProgramTest, TheStartScreenShownWhenAskedEndsByItsTimeOrAKeyAndTheGameGoe
     EXPECT_TRUE(shown);
     EXPECT_TRUE(pictured);
     EXPECT_TRUE(inGame) << "the game went on";
-    if (byKey)
+    if (byKey) {
       EXPECT_LT(elapsedInGame, cl_HelloController::kShowSeconds);
-    else
+    } else {
       EXPECT_GT(elapsedInGame, cl_HelloController::kShowSeconds);
+      EXPECT_GE(shownFor.count(), cl_HelloController::kShowSeconds);
+    }
     std::string const log = ReadUserFile("logfile.log");
     EXPECT_NE(log.find("CompanyLogo: the start screen is shown"), std::string::npos);
     EXPECT_NE(log.find("CompanyLogo: the start screen has ended"), std::string::npos);
