@@ -2,13 +2,21 @@
 // command line's "MPTest", the identifier, the script bindings' order, the graphics statics and
 // the first state. Each start names a campaign that does not exist, so the game ends after its
 // first turn without loading a world.
+#include <chrono>
+#include <climits>
+#include <thread>
+
 #include "ProgramFixture.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
 #include "network/DPlayNetwork.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
+#include "orvelii/HelloController.h"
+#include "playcore/GameEvent.h"
+#include "playcore/Sprite.h"
 #include "services/IniFile.h"
+#include "shellkit/input/Device.h"
 
 namespace programtest {
 namespace {
@@ -129,6 +137,70 @@ TEST_F(ProgramTest, ExitWritesBackOnlyTheUsersSections) {
   for (char const* section : {"GAME", "NETWORK", "DEBUG"})
     EXPECT_EQ(text.find(std::string("[") + section + "]"), std::string::npos) << section << "\n"
                                                                               << text;
+}
+
+// The first state shows the start screen when the game says so (a windowed run that counts no
+// days; a headless run is told here): its picture stays until its seven seconds are over or a key
+// ends it, and the game goes on to "Game" either way.
+TEST_F(ProgramTest, TheStartScreenShownWhenAskedEndsByItsTimeOrAKeyAndTheGameGoesOn) {
+  using yarvo::orvelii::cl_HelloController;
+  for (bool const byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "a key" : "its time");
+    auto shownAt = std::chrono::steady_clock::now();
+    yarvo::orvelii::testing::SetStartHook([&shownAt](cl_OrvelIIGame& game) {
+      game.SetValueInt(cl_OrvelIIGame::kStartScreenProperty, 1);
+      // A slow start-up: its second is not the picture's.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      shownAt = std::chrono::steady_clock::now();
+    });
+    std::chrono::duration<double> shownFor{0.0};
+    bool shown = false, pictured = false, keySent = false, inGame = false;
+    float elapsedInGame = -1.0f;
+    auto const start = std::chrono::steady_clock::now();
+    Run(
+        kNoWorld,
+        [&](cl_OrvelIIGame& game, int turn) {
+          // A screen that never ends fails here instead of hanging.
+          if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+            game.SendCustomMessage("Game", "quit");
+          std::string const state = game.GetGameState() ? game.GetGameState() : "";
+          auto* hello = yarvo::DynamicCast<cl_HelloController>(game.GetModuleByName("HelloCtrl"));
+          if (state == "CompanyLogo" && hello && hello->IsEnabled()) {
+            shown = true;
+            pictured = pictured || (hello->GetSprite() && hello->GetSprite()->IsRegistered());
+            if (byKey && !keySent && turn >= 3) {
+              yarvo::cl_SmartPointer<yarvo::playcore::cl_InputEvent> key =
+                  new yarvo::playcore::cl_InputEvent();
+              key->m_spDevice = new yarvo::shellkit::cl_Device();
+              key->m_spDevice->SetDeviceClass(yarvo::shellkit::cl_DeviceConstants::DEVICEKEYBOARD);
+              key->m_EventType = yarvo::shellkit::EN_DEVICE_BUTTONPRESSED;
+              game.DispatchEvent(*key);
+              keySent = true;
+            }
+          }
+          if (state == "Game" && !inGame) {
+            inGame = true;
+            shownFor = std::chrono::steady_clock::now() - shownAt;
+            elapsedInGame = hello ? hello->GetElapsed() : -1.0f;
+            EXPECT_FALSE(hello && hello->IsEnabled());
+          }
+        },
+        INT_MAX);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(pictured);
+    EXPECT_TRUE(inGame) << "the game went on";
+    if (byKey) {
+      EXPECT_LT(elapsedInGame, cl_HelloController::kShowSeconds);
+    } else {
+      EXPECT_GT(elapsedInGame, cl_HelloController::kShowSeconds);
+      EXPECT_GE(shownFor.count(), cl_HelloController::kShowSeconds);
+    }
+    std::string const log = ReadUserFile("logfile.log");
+    EXPECT_NE(log.find("CompanyLogo: the start screen is shown"), std::string::npos);
+    EXPECT_NE(log.find("CompanyLogo: the start screen has ended"), std::string::npos);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

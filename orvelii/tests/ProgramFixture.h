@@ -100,6 +100,7 @@ class ProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     yarvo::orvelii::testing::SetTurnHook(nullptr);
+    yarvo::orvelii::testing::SetStartHook(nullptr);
     yarvo::orvelii::testing::EnableTrace(false);
     yarvo::shellkit::testing::ResetFrame();
     yarvo::platform::renderer::testing::ResetDeviceHooks();

@@ -11,6 +11,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/AutoInputController.h"
 #include "orvelii/GameRunController.h"
+#include "orvelii/HelloController.h"
 #include "orvelii/TestSuite.h"
 #include "input/Testing.h"
 #include "playcore/GameEvent.h"
@@ -320,6 +321,8 @@ TEST_F(ProgramTest, TheTestSceneRunsInItsOwnStateAndEscapeLeadsToTheMenu) {
             yarvo::orvelii::cl_GameRunController::EN_RUN_GOING);
 }
 
+// In a window the game opens on the start screen; a key through the input layer ends it, the
+// world starts, and closing the window ends the game.
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   yarvo::platform::window::testing::cl_OutsideLibraryLeaks const outsideLeaks;
   std::string why;
@@ -329,6 +332,8 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   yarvo::shellkit::testing::ResetFrame();
   bool windowed = false;
   bool window = false;
+  bool startScreen = false;
+  float shownFor = -1.0f;
   bool closeSent = false;
   int lastTurn = 0;
   int const code = Run(
@@ -339,6 +344,15 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
           windowed = yarvo::platform::window::GetRunMode() ==
                      yarvo::platform::window::en_RunMode::Windowed;
           window = game.HasMainWindow() && yarvo::platform::window::GetMainWindow() != 0;
+          auto* hello = game.GetModuleByName("HelloCtrl");
+          startScreen = hello && hello->IsEnabled();
+          yarvo::platform::input::testing::Key(57, true);
+        } else if (turn > 3 && !closeSent && World()) {
+          // Held until the world runs: the input layer reads the keys at its own pace.
+          yarvo::platform::input::testing::Key(57, false);
+          auto* hello = yarvo::DynamicCast<yarvo::orvelii::cl_HelloController>(
+              game.GetModuleByName("HelloCtrl"));
+          shownFor = hello ? hello->GetElapsed() : -1.0f;
           closeSent = yarvo::shellkit::testing::SendDesktopClose();
         }
       },
@@ -346,7 +360,10 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   yarvo::shellkit::testing::StopVirtualDisplay();
   EXPECT_TRUE(windowed);
   EXPECT_TRUE(window);
-  EXPECT_TRUE(closeSent);
+  EXPECT_TRUE(startScreen);
+  EXPECT_GE(shownFor, 0.0f);
+  EXPECT_LT(shownFor, yarvo::orvelii::cl_HelloController::kShowSeconds) << "ended by the key";
+  EXPECT_TRUE(closeSent) << "the key ended the start screen and the world started";
   EXPECT_LT(lastTurn, 3000);  // the close ended it, not the test's limit
   EXPECT_EQ(code, 0);
 }

@@ -316,16 +316,18 @@ TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
 
 // Without drawing the game runs all the same on the stand-in renderer: told to run headless the
 // game names the stand-in itself; with OpenGL switched off it names the OpenGL renderer, which says
-// in one line that it answers as the stand-in, and the window still opens and closes.
+// in one line that it answers as the stand-in, and the window still opens and closes. The window
+// shows the start screen first, which ends by its time; headless there is none.
 TEST_F(ProgramWindowTest, WithoutDrawingTheGameStartsOnTheStandIn) {
   struct st_Case {
     char const* m_Variable;
     char const* m_RunMode;        // in the start line
     char const* m_Renderer;       // the game's choice in the log
     std::size_t m_FallbackLines;  // lines of the OpenGL renderer that it draws nothing
+    std::size_t m_StartScreens;   // start screens shown and ended
   } const cases[] = {
-      {"ORVELII_HEADLESS", "OrvelII: headless", "renderer cl_StandInRenderer", 0},
-      {"ORVELII_NO_GL", "OrvelII: windowed", "renderer cl_GLRenderer", 1},
+      {"ORVELII_HEADLESS", "OrvelII: headless", "renderer cl_StandInRenderer", 0, 0},
+      {"ORVELII_NO_GL", "OrvelII: windowed", "renderer cl_GLRenderer", 1, 1},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Variable);
@@ -335,6 +337,8 @@ TEST_F(ProgramWindowTest, WithoutDrawingTheGameStartsOnTheStandIn) {
     EXPECT_EQ(program.Printed().rfind(c.m_RunMode, 0), 0u) << program.Printed();
     std::string const log = program.Log();
     EXPECT_EQ(LinesWith(log, c.m_Renderer).size(), 1u);
+    EXPECT_EQ(LinesWith(log, "CompanyLogo: the start screen is shown").size(), c.m_StartScreens);
+    EXPECT_EQ(LinesWith(log, "CompanyLogo: the start screen has ended").size(), c.m_StartScreens);
     std::vector<std::string> const gl = LinesWith(log, "cl_GLRenderer:");
     ASSERT_EQ(gl.size(), c.m_FallbackLines) << ::testing::PrintToString(gl);
     if (c.m_FallbackLines > 0) {

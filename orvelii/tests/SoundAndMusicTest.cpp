@@ -4,10 +4,13 @@
 // line of twenty empty draws. The start screen's picture is looked at in the same run.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "drawcore/Terrain3D.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelii/HelloController.h"
@@ -45,6 +48,15 @@ TEST(SoundAndMusicRules, TownLevelsSeasonsChurchesAndSkippedTypes) {
     // Both: six draws in ten give the second church's music.
     EXPECT_EQ(Music::ChurchMusic(4, true, true, draw), draw <= 5 ? 37 : 36) << draw;
   }
+  // The churches of the building types' table; the fishing hut and the pirates' nest are none.
+  std::map<int, int> const churches = {{yarvo::orvelgameobjects::EN_BUILDINGTYPE_CHURCH_CATH, 36},
+                                       {yarvo::orvelgameobjects::EN_BUILDINGTYPE_CHURCH_EV, 37},
+                                       {yarvo::orvelgameobjects::EN_BUILDINGTYPE_FISHINGHUT, 0},
+                                       {yarvo::orvelgameobjects::EN_BUILDINGTYPE_PIRATESNEST, 0},
+                                       {yarvo::orvelgameobjects::EN_BUILDINGTYPE_WEDDINGCHAPEL, 0},
+                                       {yarvo::orvelgameobjects::EN_BUILDINGTYPE_MONASTRY, 0},
+                                       {0, 0}};
+  for (auto const& [type, record] : churches) EXPECT_EQ(Music::ChurchMusicOf(type), record) << type;
   for (int type = 0; type < 40; ++type) {
     bool const skipped =
         type == 3 || type == 12 || type == 15 || type == 18 || type == 30 || type == 33;
@@ -96,6 +108,17 @@ struct st_Checks {
       }
     }
     return nullptr;
+  }
+
+  // A building of the first prototype of that type, outside the world: only its type counts.
+  static cl_SmartPointer<cl_Building> BuildingOfType(int type) {
+    int const proto =
+        cl_OrvelWorld::FindBuildingProto(yarvo::orvelgameobjects::EN_BUILDINGCLASS_ANY,
+                                         yarvo::orvelgameobjects::en_BuildingType(type), -1, -1);
+    if (proto < 0) return nullptr;
+    cl_SmartPointer<cl_Building> building = new cl_Building();
+    building->InitProto(proto);
+    return building;
   }
 
   void Run() {
@@ -160,6 +183,34 @@ struct st_Checks {
     for (auto const& [season, record] : seasons) {
       m_pWorld->SetTime(season, m_pWorld->GetExactYear(), 12, 0);
       EXPECT_EQ(music.GetSeasonMusicId(), record) << season;
+    }
+
+    // The local player's churches change the place; buildings of other types do not.
+    {
+      yarvo::kernel::cl_CoreNode* owned = m_pWorld->GetLocalPlayerDynasty()
+                                              ? m_pWorld->GetLocalPlayerDynasty()->GetBuildingNode()
+                                              : nullptr;
+      ASSERT_NE(owned, nullptr);
+      ASSERT_EQ(music.ApplyChurches(4), 4) << "the player starts without a church";
+      using namespace yarvo::orvelgameobjects;
+      struct st_Case {
+        std::vector<int> m_Types;
+        int m_Record;
+      } const cases[] = {{{EN_BUILDINGTYPE_CHURCH_CATH}, 36},
+                         {{EN_BUILDINGTYPE_CHURCH_EV}, 37},
+                         {{EN_BUILDINGTYPE_FISHINGHUT}, 4},
+                         {{EN_BUILDINGTYPE_FISHINGHUT, EN_BUILDINGTYPE_CHURCH_CATH}, 36}};
+      for (st_Case const& c : cases) {
+        std::vector<cl_SmartPointer<cl_Building>> linked;
+        for (int type : c.m_Types) {
+          linked.push_back(BuildingOfType(type));
+          ASSERT_NE(linked.back(), nullptr) << type;
+          ASSERT_EQ(linked.back()->GetType(), type);
+          owned->AddLink(*linked.back());
+        }
+        EXPECT_EQ(music.ApplyChurches(4), c.m_Record) << c.m_Types.back();
+        for (auto const& building : linked) owned->RemoveLink(*building);
+      }
     }
 
     // Indoors: the building type's music; the same type again keeps it, unless a command asks.

@@ -159,14 +159,15 @@ TEST_F(ProgramTest, AutosaveOnceARoundRotatesTheLastTwo) {
   };
   Run(
       "Days=100 Seed=3",
-      [&](cl_OrvelIIGame& game, int turn) {
+      [&](cl_OrvelIIGame& game, int) {
         cl_OrvelWorld* world = World();
         cl_WorldSessionController* session = Session(game);
         if (!world || !session) return;
         ++since;
         switch (phase) {
-          case 0:  // the first check after the start only restarts the countdown
-            if (turn == 2) {
+          case 0:  // the first check after the start (the first physics frame) only restarts the
+                   // countdown
+            if (session->GetAutosaveCountdown() > 0.0f) {
               firstCountdown = session->GetAutosaveCountdown();
               game.SetSettingInt("OPTIONS", "AutoSave", 0);
               nextRound(*world);

@@ -10,7 +10,7 @@ function Init()
     this:ChangeGameState("TestSuite")
     return
   end
-  if this:GetValueInt("ShowStartScreen", 0) ~= 1 then
+  if this:GetValueInt("ShowStartScreen") ~= 1 then
     this:ChangeGameState("Game")
     return
   end
@@ -19,19 +19,29 @@ function Init()
   if hello then hello:SetValueString("NextGameState", "Game") end
   if not hello or not this:EnableModule("HelloCtrl", 0) then
     this:ChangeGameState("Game")
+    return
   end
+  LogMessage("CompanyLogo: the start screen is shown")
 end
 
--- The picture went by its time: the screen itself asks for no state.
+-- Looks a few times a second whether the picture went by its time: the screen itself asks for
+-- no state then. A key ends the screen from inside the module, which leaves this state at once.
 function Idle()
   if this:GetValueInt("TestSuite") == 1 then return end
-  local hello = FindNode(kHello)
-  if not hello or hello:GetValueInt("Enabled", 0) ~= 1 then
-    this:ChangeGameState("Game")
+  while true do
+    local hello = FindNode(kHello)
+    if not hello or hello:GetValueInt("Enabled") ~= 1 then
+      this:ChangeGameState("Game")
+      return
+    end
+    Sleep(0.1)
   end
 end
 
 -- Only disabled: a key ends the screen from inside the module, which must not go while it runs.
 function CleanUp()
-  this:DisableModule("HelloCtrl")
+  if FindNode(kHello) then
+    this:DisableModule("HelloCtrl")
+    LogMessage("CompanyLogo: the start screen has ended")
+  end
 end

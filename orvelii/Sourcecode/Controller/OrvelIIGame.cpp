@@ -192,6 +192,7 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   EnableModule(cl_DevToolsController::kModuleName, 0);
 
   SetStartStateName(kStartState);
+  testing::CallStartHook(*this);
   return true;
 }
 

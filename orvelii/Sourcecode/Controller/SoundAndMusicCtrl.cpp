@@ -9,6 +9,7 @@
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -38,9 +39,6 @@ constexpr char const* kBuildings = "Buildings";
 constexpr char const* kLocationMusic = "locationmusic";
 constexpr char const* kMusicCtrl = "MusicCtrl";
 constexpr char const* kCameraCtrl = "CameraCtrl";
-// Church types of the player's buildings that bring church music.
-constexpr int kChurchTypeA = 36;
-constexpr int kChurchTypeB = 35;
 // Six draws in ten (0 to 5) give the second church's music, or keep the place.
 constexpr int kShareLimit = 5;
 
@@ -180,6 +178,17 @@ int cl_SoundAndMusicCtrl::ChurchMusic(int place, bool ownsTypeA, bool ownsTypeB,
   return place;
 }
 
+int cl_SoundAndMusicCtrl::ChurchMusicOf(int buildingType) {
+  switch (buildingType) {
+    case orvelgameobjects::EN_BUILDINGTYPE_CHURCH_CATH:
+      return EN_MUSIC_CHURCH_A;
+    case orvelgameobjects::EN_BUILDINGTYPE_CHURCH_EV:
+      return EN_MUSIC_CHURCH_B;
+    default:
+      return 0;
+  }
+}
+
 bool cl_SoundAndMusicCtrl::IsSkippedType(int type) {
   switch (type) {
     case 3:
@@ -236,8 +245,9 @@ int cl_SoundAndMusicCtrl::ApplyChurches(int place) {
   for (int i = 0; i < buildings->GetLinkCnt(); ++i) {
     auto* building = ::yarvo::DynamicCast<cl_Building>(buildings->GetLinkAt(i));
     if (!building) continue;
-    typeA = typeA || building->GetType() == kChurchTypeA;
-    typeB = typeB || building->GetType() == kChurchTypeB;
+    int const church = ChurchMusicOf(building->GetType());
+    typeA = typeA || church == EN_MUSIC_CHURCH_A;
+    typeB = typeB || church == EN_MUSIC_CHURCH_B;
   }
   // The draw is taken only when it decides.
   return ChurchMusic(place, typeA, typeB, typeA && typeB ? LocalDraw(10) : 0);

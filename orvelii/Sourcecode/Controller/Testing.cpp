@@ -1,4 +1,4 @@
-// The program's test hooks: a trace of its start-up and shut-down steps and the turn hook.
+// The program's test hooks: a trace of its start-up and shut-down steps, the start and turn hooks.
 #include "orvelii/Testing.h"
 
 namespace yarvo::orvelii::testing {
@@ -17,6 +17,11 @@ std::function<void(cl_OrvelIIGame&, int)>& Hook() {
   return hook;
 }
 
+std::function<void(cl_OrvelIIGame&)>& StartHook() {
+  static std::function<void(cl_OrvelIIGame&)> hook;
+  return hook;
+}
+
 }  // namespace
 
 void EnableTrace(bool on) { g_Trace = on; }
@@ -31,6 +36,12 @@ void SetTurnHook(std::function<void(cl_OrvelIIGame&, int)> hook) { Hook() = std:
 
 void CallTurnHook(cl_OrvelIIGame& game, int turn) {
   if (Hook()) Hook()(game, turn);
+}
+
+void SetStartHook(std::function<void(cl_OrvelIIGame&)> hook) { StartHook() = std::move(hook); }
+
+void CallStartHook(cl_OrvelIIGame& game) {
+  if (StartHook()) StartHook()(game);
 }
 
 }  // namespace yarvo::orvelii::testing

@@ -41,8 +41,8 @@ class cl_SoundAndMusicCtrl : public playcore::cl_GameModule {
     EN_MUSIC_NIGHT_SEASON = 11,
     EN_MUSIC_NIGHT_PLACE = 12,
     EN_MUSIC_WATER = 28,
-    EN_MUSIC_CHURCH_A = 36,  // a player who owns churches of type 36 only
-    EN_MUSIC_CHURCH_B = 37,  // of type 35, or (six times in ten) of both
+    EN_MUSIC_CHURCH_A = 36,  // a player who owns catholic churches only
+    EN_MUSIC_CHURCH_B = 37,  // evangelical ones only, or (six times in ten) both kinds
   };
 
   cl_SoundAndMusicCtrl();
@@ -68,14 +68,19 @@ class cl_SoundAndMusicCtrl : public playcore::cl_GameModule {
   // A piece of a record of "songspecialevents"; false without one, and a record without pieces
   // fades the music out.
   bool PickEventSong(int record, std::string& name);
+  // The place choice after the churches the local player owns (a draw when both kinds).
+  int ApplyChurches(int place);
 
   // ---- the rules of a choice, each on its own
   // The record of a town level: 2 to 4 their own, 5 and 6 the capitals', any other the first.
   static int TownLevelMusic(int level);
   // The record of a season (the world's `en_Season` values); the season-less one otherwise.
   static int SeasonMusic(int season);
-  // The place choice after the player's churches; `draw` (0 to 9) decides for both types.
+  // The place choice after the player's churches; `draw` (0 to 9) decides for both kinds.
   static int ChurchMusic(int place, bool ownsTypeA, bool ownsTypeB, int draw);
+  // The church music a building of that type (a row of "BuildingTypes") brings: the catholic
+  // church's EN_MUSIC_CHURCH_A, the evangelical church's EN_MUSIC_CHURCH_B, else 0.
+  static int ChurchMusicOf(int buildingType);
   // Whether buildings of that type say nothing about the town around them.
   static bool IsSkippedType(int type);
 
@@ -95,7 +100,6 @@ class cl_SoundAndMusicCtrl : public playcore::cl_GameModule {
   bool DrawCandidate(std::string& name);
   void PlayBuildingMusic(int type);
   void Play(std::string const& name);
-  int ApplyChurches(int place);
 
   bool m_Initialised = false;
   int m_LastIndoorType = 0;

@@ -81,7 +81,12 @@ void i_Game::Run(shellkit::i_SimpleWindow* splash) {
   PopGameState();
   PushGameState(m_StartStateName);
   if (!m_RunLoop) return;
-  while (!m_QuitRequested && m_TopIndex >= 0) {
+  // The first turn counts from here: the seconds of the start-up are no time of the game (a start
+  // screen shown by the first state would lose them from its own).
+  if (m_pTimer) m_pTimer->Update();
+  // A state that pops itself and asks for the next one (the start screen's key) leaves the stack
+  // empty until the next idle: the loop ends only when no state is left and none is coming.
+  while (!m_QuitRequested && (m_TopIndex >= 0 || m_PendingChange)) {
     if (!m_pApplication->IsRunning()) break;
     RunLoop();
   }
