@@ -6,8 +6,10 @@
 // simulation, so every peer takes the same steps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -73,6 +75,11 @@ class cl_Measure : public cl_SimObject {
 
   cl_Measure();
   ~cl_Measure() override;
+  // Every idle character starts a measure each game minute: their memory comes from the record
+  // free lists (shellkit/RecordPool.h); each is still a new object with a new identifier.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
   char const* NameOfClass() const override { return "cl_Measure"; }
   // The registry files measures under the core node, not the simulated object.
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }

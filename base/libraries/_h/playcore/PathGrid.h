@@ -11,7 +11,6 @@
 #include <deque>
 #include <list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/Root.h"
@@ -80,14 +79,48 @@ class cl_PathGridData : public cl_Root {
   void PushOpen(int32_t node);
   // The next live open node, -1 when the open list is empty.
   int32_t PopOpen();
-  int32_t Find(int32_t key) const {
-    auto found = m_Index.find(key);
-    return found == m_Index.end() ? -1 : found->second;
-  }
+  int32_t Find(int32_t key) const { return m_Index.Find(key); }
+
+  // The node of each touched cell by the cell's key: one flat table, probed in line and kept at
+  // most half full, because every expansion asks it eight times and a search touches thousands
+  // of cells (a node-based map allocated a block for each).
+  class cl_CellIndex {
+   public:
+    // The node stored for `key`, -1 when there is none.
+    int32_t Find(int32_t key) const {
+      if (key == kNoKey) return m_NoKeyValue;
+      if (m_Slots.empty()) return -1;
+      for (size_t slot = SlotOf(key);; slot = (slot + 1) & (m_Slots.size() - 1)) {
+        if (m_Slots[slot].key == key) return m_Slots[slot].node;
+        if (m_Slots[slot].key == kNoKey) return -1;
+      }
+    }
+    // Stores `node` for `key`, replacing what was there.
+    void Set(int32_t key, int32_t node);
+    void Clear();
+    size_t Size() const { return m_Count + (m_NoKeyValue >= 0 ? 1 : 0); }
+
+   private:
+    struct st_Slot {
+      int32_t key;
+      int32_t node;
+    };
+    // Marks a free slot; a cell with this very key is kept beside the table.
+    static constexpr int32_t kNoKey = INT32_MIN;
+    size_t SlotOf(int32_t key) const {
+      return (static_cast<uint32_t>(key) * 2654435761u) >> m_Shift;
+    }
+    void Grow();
+
+    std::vector<st_Slot> m_Slots;
+    size_t m_Count = 0;
+    int m_Shift = 32;
+    int32_t m_NoKeyValue = -1;
+  };
 
   std::vector<st_Node> m_Nodes;
   std::vector<st_OpenEntry> m_Open;
-  std::unordered_map<int32_t, int32_t> m_Index;
+  cl_CellIndex m_Index;
   uint32_t m_NextArrival = 0;
   int32_t m_iMaxClosedList = 0;
   int32_t m_iClosedNodes = 0;

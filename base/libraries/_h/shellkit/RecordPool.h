@@ -1,7 +1,8 @@
 // Free lists for the small records that every script start makes and the next frame frees again
-// (the script object and its node in the manager's list). Each thread keeps the blocks it freed,
-// by size, and hands them out again before it asks the heap; only memory is reused, every object
-// is still constructed and destroyed (and takes a new object ID) as before.
+// (the script object, its node in the manager's list, the measure that runs it). Each thread
+// keeps the blocks it freed, by size, and hands them out again before it asks the heap; only
+// memory is reused, every object is still constructed and destroyed (and takes a new object ID)
+// as before.
 #pragma once
 
 #include <cstddef>

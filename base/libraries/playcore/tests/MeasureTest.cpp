@@ -42,5 +42,33 @@ TEST(Measure, NewMeasureIsIdleWithAnEmptyHolderAndIsNoSimObjectToTheRegistry) {
   EXPECT_FALSE(measure->RemoveAlias(nullptr));
 }
 
+// Measures come from the record free lists: one made in the memory of one that is gone is a new
+// measure, with a new identifier and nothing of the old one's definition, data or state.
+TEST(Measure, MeasureInReusedMemoryStartsAfresh) {
+  cl_SmartPointer<cl_Measure> old = new cl_Measure();
+  old->InitSmall("Pool.lua", "Pooled", 7);
+  old->SetDataString("Left", "over");
+  old->SetDebugMessage("old");
+  old->SetIsBehavior(true);
+  old->SetRestart(false);
+  ASSERT_EQ(old->GetCurrentState(), EN_MEASURE_STATE_READY);
+  int const oldID = old->GetMeasureUniqueId();
+  void const* oldMemory = old.Get();
+  old = nullptr;
+
+  cl_SmartPointer<cl_Measure> fresh = new cl_Measure();
+  if (fresh.Get() != oldMemory) GTEST_SKIP() << "the heap, not the free list, served this block";
+  EXPECT_GT(fresh->GetMeasureUniqueId(), oldID);
+  EXPECT_EQ(fresh->GetCurrentState(), EN_MEASURE_STATE_IDLE);
+  EXPECT_EQ(fresh->GetInterruptValue(), 0);
+  EXPECT_EQ(fresh->GetEntryId(), -1);
+  EXPECT_EQ(fresh->GetMeasureName().GetLength(), 0);
+  EXPECT_EQ(fresh->GetScriptName().GetLength(), 0);
+  EXPECT_EQ(fresh->GetDebugMessage().GetLength(), 0);
+  EXPECT_EQ(fresh->GetDataString("Left"), nullptr);
+  EXPECT_FALSE(fresh->IsBehavior());
+  EXPECT_TRUE(fresh->IsRestart());
+}
+
 }  // namespace
 }  // namespace simtest

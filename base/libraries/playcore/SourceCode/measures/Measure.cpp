@@ -22,6 +22,7 @@
 #include "services/Table.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
+#include "shellkit/RecordPool.h"
 
 namespace yarvo::playcore {
 
@@ -79,6 +80,16 @@ cl_Measure::cl_Measure()
 }
 
 cl_Measure::~cl_Measure() = default;
+
+void* cl_Measure::operator new(std::size_t size) { return shellkit::TakeRecord(size); }
+
+void* cl_Measure::operator new(std::size_t size, std::nothrow_t const&) noexcept {
+  return shellkit::TakeRecord(size, std::nothrow);
+}
+
+void cl_Measure::operator delete(void* block, std::size_t size) noexcept {
+  shellkit::GiveRecord(block, size);
+}
 
 // ---- unique identifiers
 

@@ -1,6 +1,7 @@
 #include "playcore/PathGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <queue>
 #include <unordered_set>
@@ -125,12 +126,44 @@ bool CellsConnected(cl_PathGrid const& grid, Cell const& from, Cell const& to, b
 void cl_PathGridData::Reset() {
   m_Nodes.clear();
   m_Open.clear();
-  m_Index.clear();
+  m_Index.Clear();
   m_LegCells.clear();
   m_iMaxClosedList = 0;
   m_fCostLimit = 0.0f;
   m_bMeshMode = false;
   m_StepTotal = -1;
+}
+
+void cl_PathGridData::cl_CellIndex::Set(int32_t key, int32_t node) {
+  if (key == kNoKey) {
+    m_NoKeyValue = node;
+    return;
+  }
+  if (2 * (m_Count + 1) > m_Slots.size()) Grow();
+  size_t slot = SlotOf(key);
+  while (m_Slots[slot].key != kNoKey && m_Slots[slot].key != key)
+    slot = (slot + 1) & (m_Slots.size() - 1);
+  if (m_Slots[slot].key == kNoKey) ++m_Count;
+  m_Slots[slot] = {key, node};
+}
+
+void cl_PathGridData::cl_CellIndex::Clear() {
+  m_NoKeyValue = -1;
+  if (m_Count == 0) return;
+  std::fill(m_Slots.begin(), m_Slots.end(), st_Slot{kNoKey, -1});
+  m_Count = 0;
+}
+
+void cl_PathGridData::cl_CellIndex::Grow() {
+  std::vector<st_Slot> old;
+  old.swap(m_Slots);
+  size_t const size = old.empty() ? 64 : 2 * old.size();
+  m_Slots.assign(size, st_Slot{kNoKey, -1});
+  m_Shift = 32 - std::countr_zero(size);
+  m_Count = 0;
+  for (st_Slot const& entry : old) {
+    if (entry.key != kNoKey) Set(entry.key, entry.node);
+  }
 }
 
 void cl_PathGridData::PushOpen(int32_t node) {
@@ -301,7 +334,7 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   start.m_fH = Cost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
   data->m_Nodes.push_back(start);
   int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
-  data->m_Index[m_Width * data->m_Start.y + data->m_Start.x] = index;
+  data->m_Index.Set(m_Width * data->m_Start.y + data->m_Start.x, index);
   data->PushOpen(index);
   int64_t const dx = data->m_Start.x - data->m_LegTarget.x,
                 dy = data->m_Start.y - data->m_LegTarget.y;
@@ -562,7 +595,7 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, 
     fresh.m_fH = Cost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
     data.m_Nodes.push_back(fresh);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
-    data.m_Index.emplace(key, added);
+    data.m_Index.Set(key, added);
     data.PushOpen(added);
     if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
     return;

@@ -16,9 +16,10 @@ namespace yarvo::shellkit {
 
 namespace {
 
-// Sizes are kept in steps of 16 bytes up to 1 KiB; larger records always use the heap.
+// Sizes are kept in steps of 16 bytes up to 2 KiB (a measure record is about 1.6 KiB); larger
+// records always use the heap.
 constexpr std::size_t kStep = 16;
-constexpr std::size_t kBins = 64;
+constexpr std::size_t kBins = 128;
 // What one thread keeps of one size at most: a simulation's burst of short scripts (some
 // thousands a frame) is served again, a larger spike goes back to the heap.
 constexpr std::size_t kMaxBytesPerBin = 4u << 20;
