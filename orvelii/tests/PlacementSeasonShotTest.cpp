@@ -94,8 +94,8 @@ class PlacementShot : public SamplePlacement {
     return gltest::CaptureScreen(*m_pRenderer, kWidth, kHeight);
   }
   void ExpectLooksLike(gltest::st_Picture const& picture, std::string const& name) {
-    gltest::ExpectPictureLooksLike(picture, kRefWidth, kRefHeight, ORVELII_REFERENCE_DIR,
-                                   ORVELII_SHOT_OUTPUT_DIR, name);
+    gltest::ExpectPictureLooksLike(picture, kRefWidth, kRefHeight, ORVELII_GL_REFERENCE_DIR,
+                                   ORVELII_GL_OUTPUT_DIR, name);
   }
 
   // Held from before the set-up to after the tear-down: what X11 and the GL driver keep for the

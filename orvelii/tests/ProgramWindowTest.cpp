@@ -293,8 +293,8 @@ TEST_F(ProgramWindowTest, TheTestSceneRunsInAWindowAndClosingItEndsTheGame) {
     auto const row = shot.m_Rgb.begin() + std::ptrdiff_t(y) * shot.m_Width * 3;
     element.m_Rgb.insert(element.m_Rgb.end(), row, row + kElement * 3);
   }
-  gltest::ExpectPictureLooksLike(element, kElement / 8, shot.m_Height / 8, ORVELII_REFERENCE_DIR,
-                                 ORVELII_SHOT_OUTPUT_DIR, "test-scene");
+  gltest::ExpectPictureLooksLike(element, kElement / 8, shot.m_Height / 8, ORVELII_GL_REFERENCE_DIR,
+                                 ORVELII_GL_OUTPUT_DIR, "test-scene");
   // The portal's cube covers too few of the reference's pixels to fail it alone: its grass.
   int grass = 0;
   int lit = 0;
