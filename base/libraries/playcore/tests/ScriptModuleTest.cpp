@@ -88,10 +88,17 @@ TEST_F(ScriptBindingTest, ScriptedModuleTakesInputAndMessages) {
     devices->AddEventToQueue(mouse, left, yarvo::shellkit::EN_DEVICE_BUTTONRELEASED, false, 0, 0);
     devices->AddEventToQueue(mouse, right, yarvo::shellkit::EN_DEVICE_BUTTONPRESSED, false, 0, 0);
   };
+  // The input module hands queued events on every 0.05 s of game time, which the first turns
+  // may not reach: the message follows once the three inputs have arrived (or a bound of turns).
+  g_Hooks.m_MaxTurns = 400000;
   std::string trace;
-  g_Hooks.m_Turn = [&trace](cl_TestGame& game, int turn) {
-    if (turn == 8) game.SendCustomMessage("TestModule", "Hello");
-    if (turn == 9) {
+  int helloTurn = -1;
+  g_Hooks.m_Turn = [&trace, &helloTurn](cl_TestGame& game, int turn) {
+    if (helloTurn < 0 &&
+        (LuaText("moduleTrace").find("unbound PRESSED 1;") != std::string::npos || turn > 200000)) {
+      game.SendCustomMessage("TestModule", "Hello");
+      helloTurn = turn;
+    } else if (helloTurn >= 0 && turn > helloTurn) {
       trace = LuaText("moduleTrace");
       game.SendCustomMessage("Game", "quit");
     }
