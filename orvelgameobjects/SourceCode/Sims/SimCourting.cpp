@@ -95,8 +95,7 @@ bool cl_SimCourting::Init(cl_Sim* courted, cl_Sim* courter) {
   m_spCourtedSim = courted;
   m_spCourter = courter;
   TakeDifficulty();
-  m_pCourterCharacterSystem = courter->GetCharacterSystem();
-  if (!m_pCourterCharacterSystem || !CalculateTrends()) return false;
+  if (!courter->GetCharacterSystem() || !CalculateTrends()) return false;
   CalcCurrentValues();
   return true;
 }
@@ -209,9 +208,12 @@ int cl_SimCourting::RawValue(int action) const {
       static_cast<int>((m_CurrentValues[row.m_Value] - static_cast<float>(row.m_Offset)) *
                            static_cast<float>(row.m_Factor) +
                        0.5f);
-  // A loaded courtship whose courter has no character any more courts with the lowest skill.
-  int const skill =
-      m_pCourterCharacterSystem ? m_pCourterCharacterSystem->GetSkillValue(row.m_Skill) : 1;
+  // Asked of the courter each time (the courter is only watched, and may be gone or have had its
+  // character replaced since); a courtship whose courter has no character courts with the
+  // lowest skill.
+  cl_Sim* courter = GetCourter();
+  cl_CharacterSystem* character = courter ? courter->GetCharacterSystem() : nullptr;
+  int const skill = character ? character->GetSkillValue(row.m_Skill) : 1;
   return skill + term;
 }
 
@@ -319,6 +321,10 @@ bool cl_SimCourting::Save(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
+namespace {
+constexpr float kMaxValue = 1.0e6f;
+}  // namespace
+
 bool cl_SimCourting::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Load(stream)) return false;
   stream.ReadLinkID();
@@ -336,6 +342,18 @@ bool cl_SimCourting::Load(kernel::cl_SerializeStream& stream) {
   // Progress is kept within 1..100 wherever it is set; anything else is a damaged record.
   if (progress < 1 || progress > kMaxProgress) {
     Log().LogError("cl_SimCourting: progress %d out of 1..100, record refused", progress);
+    return false;
+  }
+  // The values feed whole-number sums: a value that is not finite, or beyond any a courtship
+  // reaches, is a damaged record (it would overflow those sums).
+  auto sane = [](float value) { return std::isfinite(value) && std::fabs(value) <= kMaxValue; };
+  bool saneValues = true;
+  for (st_Trend const& trend : trends)
+    saneValues = saneValues && sane(trend.m_Start) && sane(trend.m_End);
+  for (float slope : slopes) saneValues = saneValues && sane(slope);
+  for (float value : values) saneValues = saneValues && sane(value);
+  if (!saneValues) {
+    Log().LogError("cl_SimCourting: a value out of range, record refused");
     return false;
   }
   std::copy(std::begin(last), std::end(last), m_LastActions);
@@ -358,8 +376,6 @@ bool cl_SimCourting::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimCourting::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::PostLoadObjects(stream)) return false;
-  cl_Sim* courter = GetCourter();
-  m_pCourterCharacterSystem = courter ? courter->GetCharacterSystem() : nullptr;
   // The record holds no difficulty; the courted sim's saved one is that of this courtship.
   TakeDifficulty();
   return true;

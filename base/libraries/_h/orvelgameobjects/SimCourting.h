@@ -9,7 +9,6 @@
 
 namespace yarvo::orvelgameobjects {
 
-class cl_CharacterSystem;
 class cl_Sim;
 
 class cl_SimCourting : public kernel::cl_CoreNode {
@@ -106,7 +105,6 @@ class cl_SimCourting : public kernel::cl_CoreNode {
   // counting either would keep all three alive.
   cl_WeakPointer<cl_Sim> m_spCourtedSim;
   cl_WeakPointer<cl_Sim> m_spCourter;
-  cl_CharacterSystem* m_pCourterCharacterSystem = nullptr;
   int32_t m_LastActions[3] = {-1, -1, -1};
   int32_t m_Progress = kStartProgress;
   int32_t m_PendingProgress = 0;
