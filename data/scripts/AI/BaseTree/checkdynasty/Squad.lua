@@ -3,6 +3,9 @@
 -- A dynasty runs one squad at a time.
 Include("Library/ai.lua")
 
+-- Farms, mines and rangers' huts.
+local kFieldWork = {[3] = true, [12] = true, [18] = true}
+
 function Weight()
   if SquadGet("SIM", "Running") or not DynastyFindIdleWorker("dynasty", 0, -1, "Recruit") then
     return 0
@@ -15,7 +18,12 @@ function Execute()
      not AINearestOwnBuilding("SIM", "dynasty", "Goal", 2500) then
     return false
   end
-  -- A recruit in another town would follow its leader further than an errand goes.
+  -- A recruit in another town would follow its leader further than an errand goes; one who
+  -- works the fields of a farm, mine or ranger's hut may stand where no path leads away.
+  if SimGetWorkingPlace("Recruit", "RecruitsWork") and
+     kFieldWork[BuildingGetType("RecruitsWork")] then
+    return false
+  end
   local apart = GetDistance("SIM", "Recruit")
   if apart < 0 or apart > 2500 then
     return false
