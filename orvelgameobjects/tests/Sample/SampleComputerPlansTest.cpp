@@ -22,7 +22,6 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Sim.h"
-#include "playcore/FilterManager.h"
 #include "services/Log.h"
 
 namespace samplecomputerplans {
@@ -99,13 +98,7 @@ class SampleComputerPlans : public DataPackDayTest {
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     AddPlayerDescription(game);
-    // The game's filter manager, through which the plans search the world for people.
-    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\FilterManager")) core->UnregisterNode("\\FilterManager");
-    cl_SmartPointer<yarvo::playcore::cl_FilterManager> filters =
-        new yarvo::playcore::cl_FilterManager();
-    filters->Init();
-    core->RegisterNode(*filters, "\\FilterManager", true);
+    UseGameFilterManager();
 
     cl_StartedMeasures log;
     cl_OrvelWorld* world = StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada"});
@@ -163,7 +156,6 @@ class SampleComputerPlans : public DataPackDayTest {
     }
     run.save = Uncompressed(*world);
     controller->Exit();
-    core->UnregisterNode("\\FilterManager");
     if (yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World")) {
       yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     }
