@@ -59,7 +59,7 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Action", false},
     {"cl_ActionData", false},
     // What the objects carry: impact effects, a moving object's movement, its behaviour, its
-    // avoidance and its group, a character's system, model and needs.
+    // avoidance and its group, a character's system, model and needs, and a sim's courtship.
     {"cl_ImpactEffectMgr", true},
     {"cl_MovementCtrl", true},
     {"i_MovementBehavior", true},
@@ -68,6 +68,7 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_CharacterSystem", true},
     {"cl_CharacterModel", true},
     {"cl_Need", true},
+    {"cl_SimCourting", false},
     // The outdoor world's scene (its record carries the description it was made from), its
     // light manager and its weathers.
     {"i_Scene3D", true},

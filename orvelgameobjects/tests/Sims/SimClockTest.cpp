@@ -8,7 +8,9 @@
 
 #include "SimClockFixture.h"
 #include "SyncLogSwitch.h"
+#include "WorldSavegame.h"
 #include "orvelgameobjects/SimCourting.h"
+#include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
 namespace simclocktest {
@@ -164,6 +166,24 @@ TEST_F(SimClockTest, TheHourDropsDatebookEntriesThatLieBeforeNow) {
   for (t_DatebookEntry const& entry : sim->GetDatebook()) left.push_back(entry.m_Time.GetTotal());
   EXPECT_EQ(left, (std::vector<int32_t>{now.GetTotal(), after.GetTotal()}))
       << "an entry due now stays";
+}
+
+// A savegame taken during a courtship loads again, the courtship with it.
+TEST_F(SimClockTest, ACourtshipIsSavedAndLoadedWithTheWorld) {
+  cl_Sim* courter = nullptr;
+  cl_Sim* courted = nullptr;
+  Courtship(courter, courted);
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld, plain);
+  services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(loaded);
+  auto* again = yarvo::DynamicCast<cl_Sim>(
+      static_cast<yarvo::cl_Root*>(loaded->GetObjectByID(courter->GetID())));
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetCourtingObject(), nullptr);
+  EXPECT_EQ(again->GetCourtingObject()->GetCurrentProgress(), cl_SimCourting::kStartProgress);
+  loaded->Exit();
 }
 
 TEST_F(SimClockTest, ACourtshipWithoutActionLosesAStepEverySixHours) {
