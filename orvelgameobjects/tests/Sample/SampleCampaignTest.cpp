@@ -215,6 +215,7 @@ TEST_F(EndlessCampaign, AFreeTavernOfATownIsAtWorkFromTheStart) {
   cl_BareGame& game = MakeLocalGame(controller);
   game.m_Settings["OPTIONS/PlayerCount"] = 3;
   AddPlayerDescription(game);
+  UseGameFilterManager();
   cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Endless");
   ASSERT_NE(world, nullptr);
   world->SetValueInt("PlayerCnt", 1);
