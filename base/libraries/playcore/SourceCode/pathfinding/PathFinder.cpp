@@ -304,13 +304,8 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
                   patternID);
     // The start is moved a fixed distance toward the target, which on a map of small cells is
     // several cells: it may land in an obstacle or pocket that no step leaves, where the mover's
-    // own cell is free. Only such a start, whose search could only fail, is given up. A start
-    // on a wall is left from the floor beside it, which may lie in a room shut off from the
-    // target (a building's sealed inside) though the wall itself touches open ground.
-    Cell const floor = grid->FloorBeside(startCell, session->m_CurrentTarget);
-    if (grid->IsShutIn(startCell, session->m_CurrentTarget, ownCell) ||
-        (floor != startCell && grid->IsPassable(ownCell, true) &&
-         grid->IsShutIn(floor, session->m_CurrentTarget, ownCell))) {
+    // own cell is free. Only such a start, whose search could only fail, is given up.
+    if (grid->IsShutIn(startCell, session->m_CurrentTarget, ownCell)) {
       startCell = ownCell;
       session->m_Start = session->m_CurrentStart = ownCell;
     }

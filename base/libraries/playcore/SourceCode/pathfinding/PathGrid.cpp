@@ -258,7 +258,20 @@ bool cl_PathGrid::IsShutIn(Cell const& start, Cell const& target, Cell const& ot
 
 Cell cl_PathGrid::FloorBeside(Cell const& start, Cell const& toward) const {
   if (IsPassable(start, true)) return start;
-  return NearestPassable(*this, start, toward, kStartFloorRings);
+  Cell const nearest = NearestPassable(*this, start, toward, kStartFloorRings);
+  if (nearest == start || !IsShutIn(nearest, toward, toward)) return nearest;
+  // The floor nearest the target is a room shut off from it (a building's sealed inside, whose
+  // wall a mover stands on): the wall is left to the nearest floor that does lead on, if any.
+  for (int ring = 1; ring <= kStartFloorRings; ++ring) {
+    for (int dy = -ring; dy <= ring; ++dy) {
+      for (int dx = -ring; dx <= ring; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+        Cell const at{start.x + dx, start.y + dy};
+        if (IsPassable(at, true) && !IsShutIn(at, toward, toward)) return at;
+      }
+    }
+  }
+  return nearest;
 }
 
 int cl_PathGrid::SetupPath(cl_PathGridData* data) {
