@@ -43,13 +43,13 @@ INSERT INTO BuildingUpgrades VALUES (20, 'Retort',          18, 6, 18,  1,   0, 
 INSERT INTO BuildingUpgrades VALUES (21, 'Crucible',        18, 6, 19,  1,   0,   0, 0,  400);  -- Amulet
 INSERT INTO BuildingUpgrades VALUES (22, 'HerbBeds',        24, 6, 17,  1,   0,   0, 0,   50);  -- Herbs
 INSERT INTO BuildingUpgrades VALUES (23, 'Storeroom',       18, 2,  2,  1,   0,   0, 0,  200);
--- The bakery line: standard workplaces and stock, a bake house (a room) that a better oven
--- needs, shelves, and the pastry shop's further workplace (on top of the line's earlier ones);
+-- The bakery line: standard workplaces and stock, a bake house that a better oven needs (the
+-- sample has no indoor scene for it, so it adds no room to walk in), shelves, and the pastry shop's further workplace (on top of the line's earlier ones);
 -- a number every second-level bakery keeps.
 INSERT INTO BuildingUpgrades VALUES (40, 'Workplaces',        9, 1,  3,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (41, '#Stockroom',        9, 2,  4,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (42, 'Shelves',           9, 3, 20,  1,   0,   0, 0,  150);
-INSERT INTO BuildingUpgrades VALUES (43, 'Bakehouse',         9, 0,  0,  1,   0,   3, 0,  300);
+INSERT INTO BuildingUpgrades VALUES (43, 'Bakehouse',         9, 0,  0,  1,   0,   0, 0,  300);
 INSERT INTO BuildingUpgrades VALUES (44, 'StoneOven',         9, 4, 1.25, 3, 43,   0, 0,  250);
 INSERT INTO BuildingUpgrades VALUES (45, '#Guildmark',       10, 15, 7,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (46, 'PastryCounter',    11, 1,  1,  1,   0,   0, 1,    0);

@@ -18,6 +18,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "orvelgameobjects/WorldPrepare.h"
+#include "playcore/FilterManager.h"
 #include "playcore/Lookup.h"
 #include "playcore/PlaycoreBinding.h"
 #include "renderer/Renderer.h"
@@ -76,6 +77,10 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
   }
   void TearDown() override {
     GameLockstepTest::TearDown();
+    if (m_spFilters) {
+      yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\FilterManager");
+      m_spFilters = nullptr;
+    }
     yarvo::orvelgameobjects::cl_CharacterModelFactory::DestroyInstance();
     DropScripts();
     yarvo::playcore::lookup::measure::Clear();
@@ -111,6 +116,15 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     controller->Enable(0);
     m_Controllers.push_back(controller);
     return game;
+  }
+  // The filter manager the game registers at its start, through which scripts search the world
+  // (the computer players' plans look for people so); the test's end removes it.
+  void UseGameFilterManager() {
+    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\FilterManager")) core->UnregisterNode("\\FilterManager");
+    m_spFilters = new yarvo::playcore::cl_FilterManager();
+    m_spFilters->Init();
+    core->RegisterNode(*m_spFilters, "\\FilterManager", true);
   }
   // The description character creation leaves on the game node for the local player.
   static void AddPlayerDescription(lockstep::cl_BareGame& game) {
@@ -176,6 +190,8 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     return yarvo::DynamicCast<T>(
         static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, properties)));
   }
+
+  yarvo::cl_SmartPointer<yarvo::playcore::cl_FilterManager> m_spFilters;
 };
 
 }  // namespace datapackday

@@ -40,3 +40,17 @@ SamplePrepareCalendarAndView = function()
   ScenarioSetYearsPerRound(4)
   ScenarioSetOutdoorScrollBoundaries(-4096, -4096, 4096, -4096, 4096, 4096, -4096, 4096)
 end
+
+-- Every town of the sample keeps a tavern at work from the start: where none has an owner, a free
+-- one is handed to a new shadow dynasty of the town, or one is built for it where a plot is free.
+-- A place without plots (the trading post) gets none.
+SampleCheckWorkingPlaces = function()
+  local tavern = Name2BuildingType("tavern")
+  local towns = ScenarioGetObjects("Settlement", 0, "SampleTown")
+  if not towns or tavern == 0 then
+    return
+  end
+  for i = 0, towns - 1 do
+    AICheckWorkingPlace("SampleTown" .. i, tavern, 1)
+  end
+end

@@ -126,11 +126,13 @@ TEST_F(AISampleTree, EachComputerDynastysDecisionRunsDownTheBaseTree) {
       ASSERT_FALSE(record->GetPlans().empty()) << "a plan was chosen at the root";
       if (record->GetPlans().front() != top[0]) continue;
       // The family check weighs 100 for the idle head against at most 3 for the scripts; below
-      // it the head rests, visits a building or leads a squad.
+      // it the head rests, visits a building, leads a squad or, unmarried as every head starts,
+      // courts a townsman so that a marriage may widen the family's trades.
       ++familyChecks;
       ASSERT_EQ(record->GetPlans().size(), 2u);
       std::string const errand = record->GetPlans()[1]->GetName();
-      EXPECT_TRUE(errand == "Rest" || errand == "Visit" || errand == "Squad") << errand;
+      EXPECT_TRUE(errand == "Rest" || errand == "Visit" || errand == "Squad" || errand == "Court")
+          << errand;
       EXPECT_EQ(holder->GetAlias("SIM"), static_cast<yarvo::kernel::cl_Serializeable*>(head));
       // A started errand takes the head out of its idleness: the next decision waits for it.
       Play(30);

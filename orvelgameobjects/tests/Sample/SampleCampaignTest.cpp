@@ -196,3 +196,50 @@ TEST_F(SampleCampaign, ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
 
 }  // namespace
 }  // namespace samplecampaigntest
+
+namespace samplecampaign_endless {
+namespace {
+
+using namespace gamelockstep;
+using namespace datapackday;
+using namespace yarvo::orvelgameobjects;
+
+// The endless game, the one a player starts, checks at game start that each town keeps a tavern
+// at work: a town's free tavern is handed to a new shadow dynasty. The sample campaign, on which
+// the other tests measure the towns, does not check (`SampleCampaign` counts no such dynasty).
+class EndlessCampaign : public DataPackDayTest {};
+
+TEST_F(EndlessCampaign, AFreeTavernOfATownIsAtWorkFromTheStart) {
+  FreshGameScripts();
+  cl_SmartPointer<cl_SimulationController> controller;
+  cl_BareGame& game = MakeLocalGame(controller);
+  game.m_Settings["OPTIONS/PlayerCount"] = 3;
+  AddPlayerDescription(game);
+  UseGameFilterManager();
+  cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Endless");
+  ASSERT_NE(world, nullptr);
+  world->SetValueInt("PlayerCnt", 1);
+  world->SetValueString("PlayerName0", "Ada");
+  world->SetRandomSeed(94);
+  ASSERT_TRUE(world->GameStart());
+  // Ashford's tavern stands free in the world file and goes to a shadow dynasty of the town;
+  // Brookby has none and no free plot, so it stays without one and nothing is built.
+  int atWork = 0;
+  for (int i = 0; i < world->GetSettlementCount(); ++i) {
+    cl_Settlement* town = world->GetSettlement(i);
+    if (!town || town->IsKontor()) continue;
+    atWork += town->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, EN_BUILDINGTYPE_TAVERN, -1, -1,
+                                      FILTER_HAS_DYNASTY, false);
+    EXPECT_EQ(town->GetBuildingsCount(EN_BUILDINGCLASS_WORKSHOP, EN_BUILDINGTYPE_TAVERN, -1, -1,
+                                      FILTER_NO_DYNASTY, false),
+              0)
+        << town->GetName() << " keeps a tavern without an owner";
+  }
+  EXPECT_GE(atWork, 1);
+  controller->Exit();
+  if (yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World"))
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
+}
+
+}  // namespace
+}  // namespace samplecampaign_endless

@@ -1,9 +1,10 @@
 // The sample campaign's computer dynasties left to their plan trees for ten game days, headless:
 // the data pack's plans start measures on the dynasties' people (each plan notes what it did in
 // the log), buy or raise workshops, buy a title where its workshop limit stops the dynasty, hire,
-// and gather squads that walk to the dynasty's buildings. Each dynasty ends with more than the one
-// workshop its labour planner buys in the first hour; a squad forms and acts; and a second run of
-// the same seed saves the same bytes. The run prints a table of each computer dynasty's money,
+// gather squads that walk to the dynasty's buildings, and court and marry: a spouse of another
+// class lets the labour planner buy a workshop of that class. Each dynasty ends with more than the
+// one workshop its labour planner buys in the first hour; a squad forms and acts; and a second run
+// of the same seed saves the same bytes. The run prints a table of each computer dynasty's money,
 // members, buildings, their levels and workers at every day's end.
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ class SampleComputerPlans : public DataPackDayTest {
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     AddPlayerDescription(game);
+    UseGameFilterManager();
 
     cl_StartedMeasures log;
     cl_OrvelWorld* world = StartSampleCampaign({.m_Seed = seed, .m_Player = "Ada"});
@@ -203,6 +205,8 @@ TEST_F(SampleComputerPlans, TheComputerDynastiesActThroughTheirPlansForTenDaysAn
       << first.errors.size()
       << " error lines, the first: " << (first.errors.empty() ? "" : first.errors.front());
   int squadsActed = 0;
+  int marriages = 0;
+  int grown = 0;
   for (st_Dynasty const& dynasty : first.computers) {
     SCOPED_TRACE(dynasty.id);
     ASSERT_EQ(dynasty.days.size(), static_cast<size_t>(kDays));
@@ -218,9 +222,15 @@ TEST_F(SampleComputerPlans, TheComputerDynastiesActThroughTheirPlansForTenDaysAn
         << last.workers;
     EXPECT_GT(last.money, 0) << "the plans spent the dynasty into debt";
     EXPECT_GE(last.members, 1);
+    EXPECT_GT(dynasty.deeds.count("Court starts Flirt"), 0u) << "an unmarried head courts";
     squadsActed += dynasty.squadsActed;
+    if (dynasty.deeds.count("Court marries")) marriages += dynasty.deeds.at("Court marries");
+    if (last.buildings > dynasty.start.buildings) ++grown;
   }
   EXPECT_GT(squadsActed, 0) << "no squad formed and went on its way";
+  EXPECT_GT(marriages, 0) << "no courtship ended in a wedding";
+  // A spouse of another class opens the workshops of that class to the labour planner.
+  EXPECT_GT(grown, 0) << "no dynasty added a workshop";
 
   st_Run const second = Run(77);
   ASSERT_FALSE(first.save.empty());

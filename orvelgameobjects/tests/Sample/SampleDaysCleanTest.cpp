@@ -96,6 +96,7 @@ class SampleDaysClean : public DataPackDayTest {
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     AddPlayerDescription(game);
+    UseGameFilterManager();
 
     cl_LineCounter lines;
     cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");

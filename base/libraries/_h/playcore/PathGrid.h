@@ -172,6 +172,9 @@ class cl_PathGrid : public cl_Root {
   // cells it may step on from there (by the passability its start gives it) end within a few
   // thousand, and neither `target` nor `other` is among them.
   bool IsShutIn(Cell const& start, Cell const& target, Cell const& other) const;
+  // The floor a search from `start` on a wall sets out from (the open cell nearest to it, toward
+  // `toward`); `start` itself when it is open or no floor lies near.
+  Cell FloorBeside(Cell const& start, Cell const& toward) const;
 
   int GetState() const { return m_State; }
   int GetMapID() const { return m_MapID; }

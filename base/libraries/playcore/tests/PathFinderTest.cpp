@@ -256,7 +256,8 @@ TEST_F(Session, MoverWalksAPathToItsEnd) {
 
 // On a bitmap map a start is moved 12.5 cells toward its target before its search begins. Where
 // that lands in an obstacle or pocket no step leaves, and the target is not in it, the search
-// starts from the mover's own cell; any other moved start stays as it was.
+// starts from the mover's own cell; any other moved start stays as it was (one on a pocket's wall
+// sets out to the side that leads on).
 TEST_F(Session, AStartMovedWhereNoStepLeavesFallsBackToTheMoversCell) {
   std::vector<std::string> rows = OpenRows(40, 20);
   for (int y = 9; y <= 11; ++y) rows[static_cast<size_t>(y)].replace(16, 3, "###");  // a block
@@ -272,6 +273,8 @@ TEST_F(Session, AStartMovedWhereNoStepLeavesFallsBackToTheMoversCell) {
       {"onto the edge of a block", {5, 9}, {30, 9}, {17, 9}},
       {"into a closed pocket", {5, 4}, {30, 4}, {5, 4}},
       {"into the pocket of the target", {5, 4}, {18, 4}, {17, 4}},
+      // The wall's floor nearest the target is the pocket's inside: the wall is left outward.
+      {"onto the wall of a closed pocket", {5, 5}, {30, 5}, {17, 5}},
       {"onto free ground", {5, 15}, {30, 15}, {17, 15}},
   };
   for (auto const& c : cases) {

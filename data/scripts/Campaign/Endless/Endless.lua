@@ -24,7 +24,10 @@ function Start()
   return ""
 end
 
+-- The game a player starts opens with a tavern at work in every town. The sample campaign, on
+-- which the tests measure the towns as the world file left them, does not check.
 function GameStart()
+  SampleCheckWorkingPlaces()
 end
 
 function InitCameraPosition()

@@ -289,6 +289,24 @@ bool cl_PathGrid::IsShutIn(Cell const& start, Cell const& target, Cell const& ot
   return true;
 }
 
+Cell cl_PathGrid::FloorBeside(Cell const& start, Cell const& toward) const {
+  if (IsPassable(start, true)) return start;
+  Cell const nearest = NearestPassable(*this, start, toward, kStartFloorRings);
+  if (nearest == start || !IsShutIn(nearest, toward, toward)) return nearest;
+  // The floor nearest the target is a room shut off from it (a building's sealed inside, whose
+  // wall a mover stands on): the wall is left to the nearest floor that does lead on, if any.
+  for (int ring = 1; ring <= kStartFloorRings; ++ring) {
+    for (int dy = -ring; dy <= ring; ++dy) {
+      for (int dx = -ring; dx <= ring; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+        Cell const at{start.x + dx, start.y + dy};
+        if (IsPassable(at, true) && !IsShutIn(at, toward, toward)) return at;
+      }
+    }
+  }
+  return nearest;
+}
+
 int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   if (!m_bInitialized || !m_pPattern || !data) return EN_PATHSTATE_ERROR_NOT_READY;
   std::string const name = pathio::Str(m_pMap->GetFilename());
@@ -420,9 +438,7 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
   // A start on a wall (a mover's position rounded onto one) lies in no region of its segment:
   // the search sets out from the region of the floor beside it, which the first cell leg
   // reaches, instead of from whatever region the segment lists first.
-  Cell const from = IsPassable(data.m_Start, true)
-                        ? data.m_Start
-                        : NearestPassable(*this, data.m_Start, data.m_LegTarget, kStartFloorRings);
+  Cell const from = FloorBeside(data.m_Start, data.m_LegTarget);
   cl_PathNavMeshSegment* segment = SegmentOf(from);
   cl_PathNavmeshNode* node = segment ? segment->GetNearestLink(this, from, data.m_Start) : nullptr;
   if (!node) {
