@@ -14,6 +14,8 @@
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/SimSchedule.h"
 
 namespace consoletest {
@@ -181,6 +183,46 @@ TEST_F(ConsoleWorldOnTheSample, SeedResetsOrSetsTheResourceType) {
   EXPECT_EQ(resource->GetSelectedType(), 0);
   Run("seed 0");
   EXPECT_EQ(resource->GetSelectedType(), -1);
+}
+
+// "campos" takes the camera out of a room onto the terrain, over the ground point, zoomed out as
+// far as the camera's settings let it (80000 is beyond every camera's highest point).
+TEST_F(ConsoleWorldOnTheSample, CamposPutsTheCameraOnTheTerrainOverThePointZoomedOut) {
+  ASSERT_TRUE(StartSample());
+  bool result = false;
+  Run("campos 1200 3400", &result);
+  EXPECT_TRUE(result) << "without a camera controller there is nothing to move";
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = huddouble::AttachCamera(*m_pGame);
+  ASSERT_NE(camera, nullptr);
+  camera->SwitchToMode(cl_OrvelCameraCtrl::CAMMODE_NORMAL);
+  cl_Room* room = nullptr;
+  for (cl_Building* building : Objects<cl_Building>())
+    if (!room) room = building->GetMainRoom();
+  ASSERT_NE(room, nullptr) << "the sample has a building with rooms";
+  huddouble::ArriveIn(*camera, room->GetID(), room->GetBuilding()->GetID());
+  ASSERT_TRUE(camera->IsIndoor());
+  float const highest = m_pGame->GetSettingFloat("GAME", "CameraMaxHeight", 5500.0f);
+  float zoom = 0.0f;
+  camera->SetZoom(highest / 4.0f);
+  ASSERT_TRUE(camera->GetZoom(zoom));
+  ASSERT_LT(zoom, highest);
+
+  Run("campos 1200 3400", &result);
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(camera->IsTerrain());
+  services::cl_Vector3 const at = camera->GetPos();
+  EXPECT_FLOAT_EQ(at.x, 1200.0f);
+  EXPECT_FLOAT_EQ(at.z, 3400.0f);
+  ASSERT_TRUE(camera->GetZoom(zoom));
+  EXPECT_FLOAT_EQ(zoom, highest);
+
+  // A coordinate missing: false, and the camera stays where it is.
+  for (char const* line : {"campos 5", "campos", "campos x 7"}) {
+    Run(line, &result);
+    EXPECT_FALSE(result) << line;
+    EXPECT_FLOAT_EQ(camera->GetPos().x, 1200.0f) << line;
+  }
+  m_pGame->DetachModule("CameraCtrl");
 }
 
 TEST_F(ConsoleWorldOnTheSample, OfficesOfTheTownNearestTheCamera) {
