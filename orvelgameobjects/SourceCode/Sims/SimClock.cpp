@@ -63,7 +63,10 @@ void cl_Sim::Ping5Minutes() {
 bool cl_Sim::DecayCourtship() {
   cl_Sim* lover = GetCourtLover();
   cl_CharacterSystem* loverCharacter = lover ? lover->GetCharacterSystem() : nullptr;
-  if (loverCharacter && loverCharacter->GetFavor(*this) < kCourtingMinFavor) {
+  // A lover who died ends the courtship (its news says so), else it would run on to a wedding
+  // with the body.
+  if ((lover && lover->GetState(STATE_DEAD)) ||
+      (loverCharacter && loverCharacter->GetFavor(*this) < kCourtingMinFavor)) {
     ReleaseCurrentCourtLover(false, false);
     return false;
   }

@@ -32,6 +32,9 @@ cl_Sim* cl_Sim::GetCourtLover() {
 
 bool cl_Sim::CanBeCourted(cl_Sim* courter) {
   if (!courter) return false;
+  // A body kept in the world while memories tell of it is nobody to court, nor can it court.
+  if (GetState(STATE_DEAD | STATE_DYING) || courter->GetState(STATE_DEAD | STATE_DYING))
+    return false;
   auto refuse = [](char const* text) {
     playcore::cl_FilterManager::SetErrorMessage(text);
     return false;

@@ -22,6 +22,9 @@ bool cl_Sim::IsMarried() {
 bool cl_Sim::Marry(cl_Sim* partner) {
   if (!partner || partner == this || IsMarried() || partner->IsMarried() || !m_CharacterSystem)
     return false;
+  // The dead and the dying marry nobody: a body would join the dynasty as a member it never has.
+  if (GetState(STATE_DEAD | STATE_DYING) || partner->GetState(STATE_DEAD | STATE_DYING))
+    return false;
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) return false;
   cl_SmartPointer<cl_Sim> const keep = partner;

@@ -606,6 +606,38 @@ TEST_F(SimCourtingTest, CanBeCourtedRefusesInItsOrderWithEachRulesText) {
   m_Courted->SetOffice(nullptr, true);
 }
 
+// The world keeps a body while memories tell of the sim: nobody courts it, and a courtship whose
+// lover died ends at the next five-minute call with its news instead of running on to a wedding.
+TEST_F(SimCourtingTest, ADeadOrDyingSimIsNobodyToCourtAndALoversDeathEndsTheCourtship) {
+  for (uint64_t const state : {STATE_DEAD, STATE_DYING}) {
+    SCOPED_TRACE(state == STATE_DEAD ? "dead" : "dying");
+    Pair();
+    ASSERT_TRUE(m_Courted->CanBeCourted(m_Courter));
+    cl_Sim* other = Person(30, 1);
+    other->GetCharacterSystem()->IsMortal(true);
+    other->SetState(state, true);
+    ASSERT_TRUE(other->GetState(state));
+    playcore::cl_FilterManager::SetErrorMessage("");
+    EXPECT_FALSE(m_Courted->CanBeCourted(other)) << "as courter";
+    EXPECT_FALSE(other->CanBeCourted(m_Courted)) << "as the one courted";
+    EXPECT_FALSE(m_Courted->SetCourtLover(other));
+    EXPECT_STREQ(playcore::cl_FilterManager::GetErrorMessage().GetBuffer(), "");
+  }
+
+  Pair();
+  ASSERT_TRUE(m_Courter->SetCourtLover(m_Courted));
+  ASSERT_TRUE(m_Courter->SetCourtProgress(99));
+  m_Courted->GetCharacterSystem()->IsMortal(true);
+  m_Courted->SetState(STATE_DEAD, true);
+  ASSERT_TRUE(m_Courted->GetState(STATE_DEAD));
+  EXPECT_FALSE(m_Courter->Marry(m_Courted)) << "a full courtship of the dead weds nobody";
+  EXPECT_FALSE(m_Courter->IsMarried());
+  m_Courter->Ping5Minutes();
+  EXPECT_EQ(m_Courter->GetCourtLoverID(), -1);
+  EXPECT_EQ(m_Courter->GetCourtingObject(), nullptr);
+  EXPECT_EQ(NewsCount("COURTSHIP_FAILED_DEATH"), 1);
+}
+
 TEST_F(SimCourtingTest, AMarriedSimCourtsOnlyFromAHomeWithTheAlcoveAndWithoutALiaison) {
   Pair();
   EXPECT_TRUE(m_Courter->CanCourt());

@@ -124,15 +124,28 @@ TEST_F(SimFamilyTest, MarriageIsRefusedWithoutPartnerOrDynastyAndToTheMarried) {
   husband->SetSpouse(wife);
   wife->SetSpouse(husband);
   cl_Sim* free = Named("Kurz", 0);
+  // A body the world keeps while memories tell of it, and a sim on its way there.
+  cl_Sim* dead = Named("Grau", 0);
+  dead->GetCharacterSystem()->IsMortal(true);
+  dead->SetState(STATE_DEAD, true);
+  ASSERT_TRUE(dead->GetState(STATE_DEAD));
+  cl_Sim* dying = Named("Blass", 0);
+  dying->GetCharacterSystem()->IsMortal(true);
+  dying->SetState(STATE_DYING, true);
+  ASSERT_TRUE(dying->GetState(STATE_DYING));
 
   struct {
     char const* what;
     cl_Sim* groom;
     cl_Sim* bride;
   } const cases[] = {
-      {"nobody to marry", single, nullptr},        {"itself", single, single},
-      {"a married bride", single, wife},           {"a married groom", husband, free},
+      {"nobody to marry", single, nullptr},
+      {"itself", single, single},
+      {"a married bride", single, wife},
+      {"a married groom", husband, free},
       {"a groom without dynasty", homeless, free},
+      {"a dead bride", single, dead},
+      {"a dying bride", single, dying},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,6 +155,7 @@ TEST_F(SimFamilyTest, MarriageIsRefusedWithoutPartnerOrDynastyAndToTheMarried) {
       EXPECT_EQ(c.bride->GetSpouseId(), spouse);
     }
   }
+  EXPECT_EQ(dynasty->GetMemberCount(), 1) << "nobody joined";
   EXPECT_EQ(Utf8(free->GetLastName()), "Kurz");
 
   // A widower may marry again; marrying a commoner leaves the title.
