@@ -7,6 +7,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/SoundEngine.h"
 #include "KindOfName.h"
+#include "MainCameraLookup.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
@@ -286,13 +287,38 @@ namespace yarvo::orvelgameobjects {
 
 // ---- character models: the main camera ----
 
+namespace main_camera {
+
+namespace {
+thread_local int t_UpdateDepth = 0;
+thread_local bool t_Missing = false;
+}  // namespace
+
+cl_UpdateSpan::cl_UpdateSpan() {
+  if (t_UpdateDepth++ == 0) t_Missing = false;
+}
+
+cl_UpdateSpan::~cl_UpdateSpan() {
+  if (--t_UpdateDepth == 0) t_Missing = false;
+}
+
+bool KnownMissing() { return t_Missing; }
+
+void NoteMissing() {
+  if (t_UpdateDepth > 0) t_Missing = true;
+}
+
+}  // namespace main_camera
+
 drawcore::i_Camera3D* cl_OrvelWorld::GetMainCamera() {
   if (!m_spMainCamera) {
+    if (main_camera::KnownMissing()) return nullptr;
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
     m_spMainCamera =
         core
             ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false))
             : nullptr;
+    if (!m_spMainCamera) main_camera::NoteMissing();
   }
   return m_spMainCamera;
 }
