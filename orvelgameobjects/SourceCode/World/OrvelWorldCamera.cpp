@@ -290,22 +290,24 @@ namespace yarvo::orvelgameobjects {
 namespace main_camera {
 
 namespace {
-thread_local int t_UpdateDepth = 0;
-thread_local bool t_Missing = false;
+// Plain statics: worlds update on the simulation's one thread (the node tree they ask is one for
+// the process), and a thread-local in a shared library costs a call at each access.
+int g_UpdateDepth = 0;
+bool g_Missing = false;
 }  // namespace
 
 cl_UpdateSpan::cl_UpdateSpan() {
-  if (t_UpdateDepth++ == 0) t_Missing = false;
+  if (g_UpdateDepth++ == 0) g_Missing = false;
 }
 
 cl_UpdateSpan::~cl_UpdateSpan() {
-  if (--t_UpdateDepth == 0) t_Missing = false;
+  if (--g_UpdateDepth == 0) g_Missing = false;
 }
 
-bool KnownMissing() { return t_Missing; }
+bool KnownMissing() { return g_Missing; }
 
 void NoteMissing() {
-  if (t_UpdateDepth > 0) t_Missing = true;
+  if (g_UpdateDepth > 0) g_Missing = true;
 }
 
 }  // namespace main_camera
