@@ -7,6 +7,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/SoundEngine.h"
 #include "KindOfName.h"
+#include "MainCameraLookup.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
@@ -286,13 +287,40 @@ namespace yarvo::orvelgameobjects {
 
 // ---- character models: the main camera ----
 
+namespace main_camera {
+
+namespace {
+// Plain statics: worlds update on the simulation's one thread (the node tree they ask is one for
+// the process), and a thread-local in a shared library costs a call at each access.
+int g_UpdateDepth = 0;
+bool g_Missing = false;
+}  // namespace
+
+cl_UpdateSpan::cl_UpdateSpan() {
+  if (g_UpdateDepth++ == 0) g_Missing = false;
+}
+
+cl_UpdateSpan::~cl_UpdateSpan() {
+  if (--g_UpdateDepth == 0) g_Missing = false;
+}
+
+bool KnownMissing() { return g_Missing; }
+
+void NoteMissing() {
+  if (g_UpdateDepth > 0) g_Missing = true;
+}
+
+}  // namespace main_camera
+
 drawcore::i_Camera3D* cl_OrvelWorld::GetMainCamera() {
   if (!m_spMainCamera) {
+    if (main_camera::KnownMissing()) return nullptr;
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
     m_spMainCamera =
         core
             ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false))
             : nullptr;
+    if (!m_spMainCamera) main_camera::NoteMissing();
   }
   return m_spMainCamera;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "MainCameraLookup.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/Action.h"
@@ -122,6 +123,7 @@ void cl_OrvelWorld::SetClockPhase(int tick, float tickTime, float aiTime, int ai
 
 bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
   PERFORMACELOGGER("PH_OrvelWorld");
+  main_camera::cl_UpdateSpan const span;
   SyncLog(EN_SYNCLOG_FRAME_LENGTH, std::bit_cast<int>(length), __LINE__);
   if (!IsEditor()) {
     if (m_bStaticWorld) {

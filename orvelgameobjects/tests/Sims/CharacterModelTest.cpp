@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "../../SourceCode/World/MainCameraLookup.h"
 #include "RecordStream.h"
 #include "SimsFixture.h"
 #include "drawcore/AnimatedObject3D.h"
@@ -224,6 +225,26 @@ TEST_F(CharacterModelTest, InTheTerrainOnlyModelsTheCameraSeesHoldARenderModel) 
   walker->SetPosition(eye + ahead * 20000.0f);
   walker->SetupRenderData(0.1f, 0.1f);
   EXPECT_EQ(walker->GetRenderModel(), nullptr);
+}
+
+// A headless world has no main camera and every character asks for it each frame: a lookup that
+// found none stands while the world's update runs, and only then.
+TEST_F(CharacterModelTest, TheMainCameraIsFoundOnceRegisteredAfterALookupFoundNone) {
+  kernel::cl_Core& core = *kernel::cl_Core::GetInstance();
+  core.UnregisterNode(*m_spCamera);
+  EXPECT_EQ(m_spWorld->GetMainCamera(), nullptr);
+  ASSERT_TRUE(core.RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
+  EXPECT_EQ(m_spWorld->GetMainCamera(), m_spCamera.Get());
+
+  cl_SmartPointer<cl_OrvelWorld> other = new cl_OrvelWorld();
+  core.UnregisterNode(*m_spCamera);
+  {
+    main_camera::cl_UpdateSpan const update;
+    EXPECT_EQ(other->GetMainCamera(), nullptr);
+    ASSERT_TRUE(core.RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
+    EXPECT_EQ(other->GetMainCamera(), nullptr);
+  }
+  EXPECT_EQ(other->GetMainCamera(), m_spCamera.Get());
 }
 
 // Fade 3 over 3.0 s towards 1.0: rises for a second, holds to two, falls to 0 at three and is

@@ -380,7 +380,10 @@ TEST_F(Schedule, EveryRunSeesItsOwnThis) {
   Write("Scripts/Tasks/This.lua",
         "function Type() return this_type end\n"
         "function Zero() return this == 0 and this_type == 0 end\n"
-        "function Spoil() this = 5 this_type = 'spoilt' end\n");
+        "function Spoil() this = 5 this_type = 'spoilt' end\n"
+        "function SpoilThis() this = 5 end\n"
+        "function SpoilType() this_type = 'spoilt' end\n"
+        "function Kept() return this ~= 5 and this_type == 'cl_CoreNode' end\n");
   yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> node = new yarvo::kernel::cl_CoreNode("Mill");
   auto Run = [&](char const* function, yarvo::cl_RootRef* object) {
     cl_SmartPointer<cl_LuaScript> script =
@@ -403,6 +406,14 @@ TEST_F(Schedule, EveryRunSeesItsOwnThis) {
   EXPECT_TRUE(zero);
   m_Mgr->RunScript(kept, "Type", node);
   EXPECT_EQ(Text(kept->GetResult()), "cl_CoreNode");
+  // One object run after run, one of its globals spoilt in between.
+  for (char const* spoil : {"SpoilThis", "SpoilType"}) {
+    m_Mgr->RunScript(kept, spoil, node);
+    m_Mgr->RunScript(kept, "Kept", node);
+    bool held = false;
+    EXPECT_TRUE(kept->GetResult().GetBool(held)) << spoil;
+    EXPECT_TRUE(held) << spoil;
+  }
 }
 
 // Every call looks its function up as it is now: a script may have redefined it, and more

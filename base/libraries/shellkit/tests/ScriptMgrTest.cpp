@@ -52,12 +52,18 @@ TEST_F(ScriptWorld, ChunkNamesFollowTheTableAndTheMountPoint) {
     auto* first = m_Mgr->LoadChunk("Jobs/Dig.lua");
     ASSERT_NE(first, nullptr) << c.name;
     EXPECT_EQ(m_Mgr->LoadChunk("Jobs/Dig.lua"), first) << c.name;
-    Write(c.write, "function Run() return 2 end\n");
+    // A function only the second version has (named per case: globals outlive a flush).
+    std::string const added = std::string("Added") + std::to_string(&c - cases);
+    EXPECT_FALSE(m_Mgr->FunctionExists("Jobs/Dig.lua", added.c_str())) << c.name;
+    Write(c.write, ("function Run() return 2 end\nfunction " + added + "() end\n").c_str());
     c.change(*m_Mgr);
+    // Asked by the name first: the answer comes from the version there is now.
+    EXPECT_TRUE(m_Mgr->FunctionExists("Jobs/Dig.lua", added.c_str())) << c.name;
     auto* second = m_Mgr->LoadChunk("Jobs/Dig.lua");
     ASSERT_NE(second, nullptr) << c.name;
     EXPECT_STREQ(second->m_File, c.file) << c.name;
-    EXPECT_EQ(std::string(second->m_Source.GetBuffer()), "function dig_Run() return 2 end\n")
+    EXPECT_EQ(std::string(second->m_Source.GetBuffer()),
+              "function dig_Run() return 2 end\nfunction dig_" + added + "() end\n")
         << c.name;
   }
   m_Mgr->SetMountPoint("scripts/");

@@ -464,7 +464,18 @@ cl_ScriptVersion* cl_LuaScriptMgr::GetScriptVersion(char const* file) const {
 
 bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
   if (!file || std::strlen(file) < 2 || !function) return false;
-  cl_ScriptVersion* record = _LoadChunk(file, nullptr, true);
+  // A name a script was made from gives the same record as a load would (the names are
+  // forgotten whenever the table changes), without making its table key again: a measure asks
+  // this six times each time it is made.
+  cl_ScriptVersion* record = nullptr;
+  if (m_pLastChunk && m_LastChunkName == file) {
+    record = m_pLastChunk;
+  } else {
+    m_NameScratch.assign(file);
+    if (auto known = m_ChunksByName.find(m_NameScratch); known != m_ChunksByName.end())
+      record = known->second;
+  }
+  if (!record) record = _LoadChunk(file, nullptr, true);
   if (!record || !m_pLuaState) return false;
   cl_String name;
   cl_LuaScript::GetFunctionName(function, record->m_ShortName, name);

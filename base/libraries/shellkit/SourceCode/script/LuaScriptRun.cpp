@@ -49,6 +49,39 @@ void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
   }
 }
 
+// Pushes a global's name: from its registry reference when there is one.
+void PushKey(lua_State* state, int keyRef, char const* key) {
+  if (keyRef > 0)
+    lua_rawgeti(state, LUA_REGISTRYINDEX, keyRef);
+  else
+    lua_pushstring(state, key);
+}
+
+// Whether the globals "this" and "this_type" hold what a run of a script sets already: the
+// object's box (its pointer and the type's metatable) and the type's name. Pushing the object
+// again would give that very box (the box table finds it by the pointer while the global keeps
+// it alive) and leave its metatable, so setting both again would change nothing; most runs
+// follow a run of the same object (a measure's scripts one after the other).
+bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object,
+               char const* type) {
+  if (!object || !type) return false;
+  int const top = lua_gettop(state);
+  PushKey(state, thisKeyRef, "this");
+  lua_rawget(state, LUA_GLOBALSINDEX);
+  PushKey(state, typeKeyRef, "this_type");
+  lua_rawget(state, LUA_GLOBALSINDEX);
+  bool same = false;
+  if (lua_type(state, top + 1) == LUA_TUSERDATA && lua_type(state, top + 2) == LUA_TSTRING &&
+      lua_objlen(state, top + 1) == sizeof(void*) &&
+      *static_cast<void**>(lua_touserdata(state, top + 1)) == static_cast<void*>(object) &&
+      std::strcmp(lua_tostring(state, top + 2), type) == 0 && lua_getmetatable(state, top + 1)) {
+    luaL_getmetatable(state, type);
+    same = lua_rawequal(state, -1, -2) != 0;
+  }
+  lua_settop(state, top);
+  return same;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- making and starting
@@ -483,6 +516,7 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   lua_State* state = m_pLuaState;
   if (!state) return;
   char const* type = script.GetUserType();
+  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type)) return;
   PushGlobalKey(m_ThisKeyRef, "this");
   if (type)
     PushObject(state, script.GetThis(), type);
