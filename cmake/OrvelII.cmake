@@ -155,8 +155,10 @@ if(ORVELII_FUZZ)
   # Undefined behaviour stops the run like any other finding, so that it fails the gate. The OS
   # layer leaves fatal signals to libFuzzer and the sanitizers there: their report and the
   # reproducer file are what the runner shows.
+  # Line tables are all the sanitizers' and libFuzzer's stacks need (function, file, line); the
+  # full debug information only made every file of this second build slower to compile.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -gline-tables-only)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_definitions(ORVELII_FUZZ_BUILD)
 endif()
