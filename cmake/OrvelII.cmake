@@ -66,6 +66,21 @@ function(orvelii_precompile target count)
                          "$<$<COMPILE_LANG_AND_ID:CXX,Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
+# The test programs' own sources, and the libraries that only tests link, compile for debugging
+# (-Og) with line tables for debug information (-g1): a test file is mostly GoogleTest's macros
+# and the fixtures' set-up, compiled once and run a few times, and at -O2 -g the optimiser and
+# the full debug information were about half of its compile. What a test spends its time in is
+# the game's libraries, which keep the build type's flags; the line tables keep function, file
+# and line in crash reports and backtraces. Only in a RelWithDebInfo build (the README's and
+# CI's): a Debug build keeps full debug information for the debugger, and the benchmarks keep -O2.
+set(ORVELII_TEST_FLAGS "-Og;-g1" CACHE STRING
+    "Optimisation and debug flags of the test programs' own sources in a RelWithDebInfo build")
+
+# orvelii_test_flags(<target>): a test program or a library only tests link.
+function(orvelii_test_flags target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${ORVELII_TEST_FLAGS}>")
+endfunction()
+
 # orvelii_library(<name> SOURCES_DIR <dir> [LINKS <targets>...])
 # One shared library per folder: every .cpp below SOURCES_DIR is part of it.
 function(orvelii_library name)
@@ -105,6 +120,7 @@ function(orvelii_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
+  orvelii_test_flags(${name})
   list(LENGTH sources count)
   orvelii_precompile(${name} ${count} ${ORVELII_PCH_TEST_HEADERS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
@@ -155,8 +171,10 @@ if(ORVELII_FUZZ)
   # Undefined behaviour stops the run like any other finding, so that it fails the gate. The OS
   # layer leaves fatal signals to libFuzzer and the sanitizers there: their report and the
   # reproducer file are what the runner shows.
+  # Line tables are all the sanitizers' and libFuzzer's stacks need (function, file, line); the
+  # full debug information only made every file of this second build slower to compile.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -gline-tables-only)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_definitions(ORVELII_FUZZ_BUILD)
 endif()
