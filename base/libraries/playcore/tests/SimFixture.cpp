@@ -30,13 +30,6 @@ std::string cl_ScriptData::Trace() {
   return text.GetBuffer();
 }
 
-cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 position) {
-  cl_SmartPointer<cl_RecordingSim> sim = new cl_RecordingSim();
-  sim->SetName(name);
-  sim->SetPosition(position);
-  return sim;
-}
-
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;

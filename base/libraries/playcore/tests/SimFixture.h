@@ -57,7 +57,13 @@ class cl_RecordingSim : public cl_SimObject {
   bool m_AcceptMove = true;
 };
 
-cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 position = {});
+// Inline: the recording sim's class is registered by the framework's tests only.
+inline cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 position = {}) {
+  cl_SmartPointer<cl_RecordingSim> sim = new cl_RecordingSim();
+  sim->SetName(name);
+  sim->SetPosition(position);
+  return sim;
+}
 
 // The repository's data pack as the file system's data root, so that object scripts load from
 // data/scripts/, and a fresh script manager; both go when the scope ends.
