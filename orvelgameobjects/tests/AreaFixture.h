@@ -106,50 +106,17 @@ class cl_WallProbe : public cl_AreaCityWalls {
 // A flat outdoor scene "Terrain" of `grid` x `grid` points 100 units apart beneath the 3D world
 // (the areas and the placement find it at "\World3D\Terrain"); its height map is written into
 // the data root as "flat.bmp".
-inline cl_SmartPointer<drawcore::i_Scene3D> FlatScene(world3dtest::cl_World3D& world3D,
-                                                      std::filesystem::path const& dataRoot,
-                                                      int grid, float quadSize = 100.0f) {
-  std::vector<unsigned char> const flat = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
-      grid, grid, std::vector<unsigned char>(static_cast<size_t>(grid * grid), 0));
-  std::ofstream(dataRoot / "flat.bmp", std::ios::binary)
-      .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
-  kernel::cl_PropertyHolder description;
-  description.SetValueString("HeightMap", "flat.bmp");
-  description.SetValueFloat("QuadSize", quadSize);
-  return world3D.AddScene("Terrain", description);
-}
+cl_SmartPointer<drawcore::i_Scene3D> FlatScene(world3dtest::cl_World3D& world3D,
+                                               std::filesystem::path const& dataRoot, int grid,
+                                               float quadSize = 100.0f);
 
 class AreaFixture : public worldtest::OrvelWorldFixture {
  public:
-  void SetUp() override {
-    OrvelWorldFixture::SetUp();
-    WriteData("Editor/edgemarker.model.json",
-              R"({"bounds": {"min": [-10, 0, -10], "max": [10, 80, 10]}})");
-    WriteData("particles/Sideblocks.model.json",
-              R"({"bounds": {"min": [-1, 0, -1], "max": [1, 1, 1]}})");
-    m_World3D = std::make_unique<world3dtest::cl_World3D>();
-    m_spScene = FlatScene(*m_World3D, m_Root / "data", 4);
-    ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
-    m_spWorld->SetTerrain3D(m_spScene);
-    record::ClearCalls();
-  }
-  void TearDown() override {
-    m_Areas.clear();
-    if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
-    m_spWorld = nullptr;
-    m_spScene = nullptr;
-    m_World3D.reset();
-    OrvelWorldFixture::TearDown();
-  }
+  void SetUp() override;
+  void TearDown() override;
 
-  void WriteData(std::string const& relative, std::string const& text) {
-    std::filesystem::path const file = m_Root / "data" / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-  }
-  void WriteLocators(std::string const& model, std::vector<st_Locator> const& locators) {
-    locatorfile::WriteLocatorFile(m_Root / "data", model, locators);
-  }
+  void WriteData(std::string const& relative, std::string const& text);
+  void WriteLocators(std::string const& model, std::vector<st_Locator> const& locators);
 
   // An area of class T with the points, in the world under the next ID, not yet updated.
   template <class T>
@@ -187,11 +154,6 @@ void WithLoaded(std::vector<unsigned char> const& bytes, Use use) {
 
 // The wall-edge corners of a building: a rectangle of `front` by `depth` units, its front from E1
 // to E2 along x at z = -depth / 2, its back at z = depth / 2.
-inline std::vector<st_Locator> Footprint(float front, float depth) {
-  return {{"walledge1", {-front / 2, 0, -depth / 2}},
-          {"walledge2", {front / 2, 0, -depth / 2}},
-          {"walledge3", {front / 2, 0, depth / 2}},
-          {"walledge4", {-front / 2, 0, depth / 2}}};
-}
+std::vector<st_Locator> Footprint(float front, float depth);
 
 }  // namespace areatest

@@ -30,33 +30,13 @@ using yarvo::orvelgameobjects::cl_HUDNewsEvent;
 class cl_HudDouble : public yarvo::playcore::cl_GameModule {
  public:
   // A new double attached to the game as "Hud".
-  static cl_SmartPointer<cl_HudDouble> Attach(yarvo::playcore::i_Game& game) {
-    cl_SmartPointer<cl_HudDouble> hud = new cl_HudDouble();
-    game.AttachModule("Hud", *hud);
-    return hud;
-  }
+  static cl_SmartPointer<cl_HudDouble> Attach(yarvo::playcore::i_Game& game);
 
-  yarvo::playcore::EventReturnType ProcessEvent(yarvo::playcore::i_GameEvent& event) override {
-    // The event lives on its sender's stack: only copies are kept.
-    if (auto* news = yarvo::DynamicCast<cl_HUDNewsEvent>(&event)) {
-      m_Events.push_back(new cl_HUDNewsEvent(*news));
-    } else if (auto* notice = yarvo::DynamicCast<cl_HUDGameEvent>(&event)) {
-      m_Events.push_back(new cl_HUDGameEvent(*notice));
-    } else {
-      return yarvo::playcore::cl_GameModule::ProcessEvent(event);
-    }
-    return yarvo::playcore::EVENT_CONSUMED;
-  }
-  yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override {
-    m_CommandTypes.push_back(command.GetValueInt("Type"));
-    if (m_OnCommand) m_OnCommand(command);
-    return yarvo::playcore::COMMAND_CONSUMED;
-  }
+  yarvo::playcore::EventReturnType ProcessEvent(yarvo::playcore::i_GameEvent& event) override;
+  yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override;
 
   // The last event kept, as a news event; null when there is none or it is a plain one.
-  cl_HUDNewsEvent* LastNews() const {
-    return m_Events.empty() ? nullptr : yarvo::DynamicCast<cl_HUDNewsEvent>(m_Events.back().Get());
-  }
+  cl_HUDNewsEvent* LastNews() const;
   cl_HUDGameEvent* Last() const { return m_Events.empty() ? nullptr : m_Events.back().Get(); }
 
   std::vector<cl_SmartPointer<cl_HUDGameEvent>> m_Events;
@@ -66,27 +46,11 @@ class cl_HudDouble : public yarvo::playcore::cl_GameModule {
 };
 
 // The program's camera controller, made by class name and attached to the game as "CameraCtrl".
-inline cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> AttachCamera(
-    yarvo::playcore::i_Game& game) {
-  cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> camera =
-      yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelCameraCtrl>(
-          yarvo::cl_ClassRegistrar::CreateObject("cl_OrvelCameraCtrl"));
-  if (camera) game.AttachModule("CameraCtrl", *camera);
-  return camera;
-}
+cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> AttachCamera(
+    yarvo::playcore::i_Game& game);
 
 // What the flight into a building does when it arrives, for rooms that have no scene to wait
 // for: the camera shows `room` and the outdoor sound sources hear `area` (the building's ID).
-inline void ArriveIn(yarvo::orvelgameobjects::cl_OrvelCameraCtrl& camera, int room, int area) {
-  camera.SetValueInt("RoomID", room);
-  auto* world = camera.GetWorld();
-  yarvo::playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
-  yarvo::kernel::cl_CoreNode* sounds = terrain ? terrain->FindChild("SoundSources") : nullptr;
-  for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
-    if (auto* source =
-            yarvo::DynamicCast<yarvo::orvelgameobjects::cl_SoundSource>(sounds->GetChildAt(i)))
-      source->Update(area);
-  }
-}
+void ArriveIn(yarvo::orvelgameobjects::cl_OrvelCameraCtrl& camera, int room, int area);
 
 }  // namespace huddouble

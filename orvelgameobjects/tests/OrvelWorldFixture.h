@@ -22,25 +22,11 @@ using namespace yarvo::orvelgameobjects;
 
 class OrvelWorldFixture : public moduletest::ModuleFixture {
  public:
-  void SetUp() override {
-    ModuleFixture::SetUp();
-    ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
-    m_spWorld = new cl_OrvelWorld();
-    m_spWorld->SetRenderable(false);
-    ASSERT_TRUE(m_spWorld->Init());
-  }
-  void TearDown() override {
-    if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
-    m_Kept.clear();
-    m_spWorld = nullptr;
-    ModuleFixture::TearDown();
-  }
+  void SetUp() override;
+  void TearDown() override;
 
   // True when the world's registry holds `object`.
-  bool Registered(cl_OrvelObject* object) {
-    auto* list = m_spWorld->GetOrvelObjectsExact(static_cast<int>(*object->GetCreateStruct()));
-    return list && std::find(list->begin(), list->end(), object) != list->end();
-  }
+  bool Registered(cl_OrvelObject* object);
   // Puts a game object into the world's object table and registry (entering the table may
   // register it already), with its identifier.
   template <class T>

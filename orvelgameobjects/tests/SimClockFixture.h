@@ -30,113 +30,25 @@ constexpr uint32_t kMourning = 365;
 
 class SimClockFixture : public dynastytest::DynastyFixture {
  protected:
-  void SetUp() override {
-    cl_Sim::FreeStatics();
-    cl_SimMemory::CleanUpLookUps();
-    cl_SimMemoryEvent::ResetMemoryEventID();
-    // The level and skill tables are filled once per process from the first database seen; this
-    // fixture brings its own "CharLevels", so an earlier test's tables must not stand.
-    cl_CharacterSystem::ClearLookupTables();
-    DynastyFixture::SetUp();
-  }
-  void TearDown() override {
-    cl_SimMemory::CleanUpLookUps();
-    cl_Sim::FreeStatics();
-    cl_CharacterSystem::ClearLookupTables();
-    DynastyFixture::TearDown();
-  }
+  void SetUp() override;
+  void TearDown() override;
 
-  std::string MoreSql() const override {
-    std::string const town = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
-    return objtest::ReadData("db/Professions.sql") + "\n" +
-           objtest::ReadData("db/MemoryEvent.sql") + "\n" +
-           objtest::ReadData("db/MemoryInfoQuality.sql") + "\n" + NeedsSql() + R"(
-INSERT INTO State VALUES (6, 'unconscious', NULL);
-INSERT INTO State VALUES (7, 'fighting', NULL);
-INSERT INTO State VALUES (8, 'cutscene', NULL);
-INSERT INTO State VALUES (11, 'working', NULL);
-INSERT INTO State VALUES (12, 'hijacked', NULL);
-INSERT INTO State VALUES (14, 'imprisoned', NULL);
-INSERT INTO State VALUES (15, 'child', NULL);
-INSERT INTO Impacts VALUES (2, 'ProductionFactor', 2, 1, 1.0, 0);
-INSERT INTO Impacts VALUES (36, 'XPGain', 1, 1, 100.0, 0);
-INSERT INTO Impacts VALUES (283, 'MoveSpeed', 2, 1, 1.0, 0);
-INSERT INTO Impacts VALUES (311, 'MaxHPFactor', 2, 1, 1.0, 0);
-INSERT INTO Impacts VALUES (365, 'InMourning', 1, 2, 0.0, 0);
-INSERT INTO Professions VALUES (90, 'guard', 4, 24, 0, 5, 4, 2, 6, 1, 1, 1, 1, 1, 1, 2);
-CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script TEXT, level INTEGER,
-                      income INTEGER, voters TEXT, settlementlevel INTEGER);
-INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', )" +
-           town + R"();
-INSERT INTO Offices VALUES (36, 36, 'Heir', '', 1, 90, '', )" +
-           town + R"();
-INSERT INTO Offices VALUES (70, 70, 'King', '', 7, 500, '', )" +
-           town + R"();
-)";
-  }
+  std::string MoreSql() const override;
   // The data pack's needs; a test may replace it.
-  virtual std::string NeedsSql() const { return objtest::ReadData("db/Needs.sql"); }
+  virtual std::string NeedsSql() const;
 
   // A sim of the age and gender (1 male) that dies only when a test lets it.
-  cl_Sim* Person(int age, int gender, bool mortal = false) {
-    cl_Sim* sim = NewSim(age);
-    sim->GetCharacterSystem()->SetGender(gender);
-    sim->GetCharacterSystem()->IsMortal(mortal);
-    return sim;
-  }
-  static void Marry(cl_Sim& a, cl_Sim& b) {
-    a.SetSpouse(&b);
-    b.SetSpouse(&a);
-  }
-  cl_Settlement* Town() {
-    // A town stands on the world's terrain.
-    if (!m_spWorld->GetTerrain()) {
-      m_spTerrain =
-          DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
-      EXPECT_NE(m_spTerrain, nullptr);
-      m_spTerrain->SetName("Terrain");
-      m_spTerrain->SetID(m_spWorld->GetNextObjectID());
-      m_spWorld->AddChild(*m_spTerrain);
-    }
-    auto* town = DynamicCast<cl_Settlement>(
-        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
-    EXPECT_NE(town, nullptr);
-    kernel::cl_PropertyHolder properties;
-    properties.SetValueInt("Settlement", town->GetID());
-    town->SetOfficeTree(DynamicCast<cl_OfficeTree>(
-        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
-    EXPECT_NE(town->GetOfficeTree(), nullptr);
-    return town;
-  }
+  cl_Sim* Person(int age, int gender, bool mortal = false);
+  static void Marry(cl_Sim& a, cl_Sim& b);
+  cl_Settlement* Town();
   // The office of the row in the town's tree.
-  static cl_Office* OfficeOfType(cl_Settlement& town, unsigned type) {
-    cl_OfficeTree* tree = town.GetOfficeTree();
-    for (unsigned level = 0; tree && level <= tree->GetMaxOfficeLevel(); ++level) {
-      for (unsigned index = 0; cl_Office* office = tree->GetOffice(level, index); ++index) {
-        if (office->GetType() == type) return office;
-      }
-    }
-    return nullptr;
-  }
+  static cl_Office* OfficeOfType(cl_Settlement& town, unsigned type);
   // The world's own memory, which a new game's start makes.
-  cl_SimMemory* StartGame() {
-    auto const preparer = cl_WorldPrepare::m_cs.m_CreateFunc;
-    cl_WorldPrepare::m_cs.m_CreateFunc = nullptr;
-    EXPECT_TRUE(m_spWorld->GameStart());
-    cl_WorldPrepare::m_cs.m_CreateFunc = preparer;
-    return m_spWorld->GetMemory();
-  }
+  cl_SimMemory* StartGame();
   cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
 
   // How many news entries the HUD has been given whose header shows the key.
-  int NewsCount(char const* key) const {
-    int count = 0;
-    for (auto const& event : m_Hud->m_Events) {
-      auto* news = DynamicCast<cl_HUDNewsEvent>(event.Get());
-      if (news && (Shows(news->m_spHeaderText, key) || Shows(news->m_spBodyText, key))) ++count;
-    }
-    return count;
-  }
+  int NewsCount(char const* key) const;
 };
 
 }  // namespace simclocktest

@@ -104,50 +104,19 @@ INSERT INTO BuildingUpgrades VALUES (8, 'Cellar', 3, 2, 0, 3.0, 100, 0, 6);
 
 class WorkshopFixture : public BuildingFixture {
  protected:
-  std::string MoreSql() const override { return std::string(kWorkshopSql) + Extra(); }
-  virtual std::string Extra() const { return ""; }
-  void SetUp() override {
-    BuildingFixture::SetUp();
-    cl_OrvelWorld::s_bPlayerHasTotalControl = false;
-  }
-  void TearDown() override {
-    cl_OrvelWorld::s_bPlayerHasTotalControl = false;
-    BuildingFixture::TearDown();
-  }
+  std::string MoreSql() const override;
+  virtual std::string Extra() const;
+  void SetUp() override;
+  void TearDown() override;
 
   // A sim with a character of the gender and class.
-  cl_Sim* Person(int gender = 1, int cls = kBakerClass) {
-    cl_Sim* sim = NewSim();
-    cl_CharacterSystem* character = sim->MakeCharacterSystem();
-    character->SetGender(en_Gender(gender));
-    character->SetClass(cls);
-    return sim;
-  }
+  cl_Sim* Person(int gender = 1, int cls = kBakerClass);
   // A building of the prototype owned by a new dynasty (the local player's) through a member.
-  cl_Building* Owned(int proto, cl_Sim** owner = nullptr, int ownerClass = kBakerClass) {
-    cl_Building* building = Build(proto);
-    EXPECT_NE(building, nullptr);
-    cl_Dynasty* dynasty = NewDynasty();
-    cl_Sim* sim = Person(1, ownerClass);
-    EXPECT_TRUE(dynasty->AddMember(*sim));
-    m_spWorld->SetLocalPlayerDynastyId(dynasty->GetID());
-    EXPECT_TRUE(building->Buy(sim, BM_NOPAY));
-    if (owner) *owner = sim;
-    return building;
-  }
+  cl_Building* Owned(int proto, cl_Sim** owner = nullptr, int ownerClass = kBakerClass);
   // A worker hired by the building (its working place takes it) who works there on the item.
-  cl_Sim* Worker(cl_Building& building, int item = 0) {
-    cl_Sim* sim = Person();
-    sim->SetWorkingPlace(&building);
-    if (item != 0) sim->SetProduceItemID(building.GetID(), item, -1);
-    return sim;
-  }
-  static int Links(kernel::cl_CoreNode* node, cl_Sim* sim) {
-    int count = 0;
-    for (int i = 0; node && i < node->GetLinkCnt(); ++i) count += node->GetLinkAt(i) == sim ? 1 : 0;
-    return count;
-  }
-  static cl_Inventory* Stock(cl_Building& building) { return building.GetInventory(INVENTORY_STD); }
+  cl_Sim* Worker(cl_Building& building, int item = 0);
+  static int Links(kernel::cl_CoreNode* node, cl_Sim* sim);
+  static cl_Inventory* Stock(cl_Building& building);
 };
 
 }  // namespace buildingtest

@@ -25,10 +25,7 @@ using namespace yarvo::playcore;
 using yarvo::cl_SmartPointer;
 using yarvo::services::cl_Vector3;
 
-inline std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
+std::vector<std::string>& Calls();
 
 class cl_RecordingSim : public cl_SimObject {
   YARVO_DECLARE_CLASS()
@@ -60,6 +57,7 @@ class cl_RecordingSim : public cl_SimObject {
   bool m_AcceptMove = true;
 };
 
+// Inline: the recording sim's class is registered by the framework's tests only.
 inline cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 position = {}) {
   cl_SmartPointer<cl_RecordingSim> sim = new cl_RecordingSim();
   sim->SetName(name);
@@ -71,34 +69,13 @@ inline cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 pos
 // data/scripts/, and a fresh script manager; both go when the scope ends.
 class cl_ScriptData {
  public:
-  cl_ScriptData() {
-    m_User =
-        std::filesystem::temp_directory_path() / ("orvelii-simscripts-" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_User);
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
-    EXPECT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
-        ORVELII_SOURCE_DATA_DIR, m_User.c_str(), ORVELII_SOURCE_DATA_DIR));
-  }
-  ~cl_ScriptData() {
-    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(m_User);
-  }
+  cl_ScriptData();
+  ~cl_ScriptData();
   cl_ScriptData(cl_ScriptData const&) = delete;
   cl_ScriptData& operator=(cl_ScriptData const&) = delete;
 
   // What the object scripts noted in their global "simtrace" so far.
-  static std::string Trace() {
-    auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-    auto script = mgr->StartStringScript("function probe_simtrace() return simtrace or '' end",
-                                         "probe_simtrace", nullptr, nullptr);
-    yarvo::services::cl_Variant value;
-    yarvo::kernel::cl_String text;
-    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
-      return "";
-    return text.GetBuffer();
-  }
+  static std::string Trace();
 
  private:
   std::filesystem::path m_User;
