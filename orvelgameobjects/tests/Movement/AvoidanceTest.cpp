@@ -77,22 +77,9 @@ class AvoidanceTest : public MoveCtrlFixture {
     MoveCtrlFixture::TearDown();
   }
 
-  // The path map alone, without an area object (AddMap's first half).
+  // The path map alone, without an area object.
   playcore::cl_PathTerrainTypeInfo* AddPathMap(int id, std::vector<std::string> const& rows) {
-    std::vector<unsigned char> types;
-    for (std::string const& row : rows)
-      for (char c : row) types.push_back(c == '#' ? 12 : 1);
-    std::string const file = "m" + std::to_string(id) + ".bmp";
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
-        static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), types);
-    std::ofstream(m_Root / "data" / file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info =
-        m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), id);
-    EXPECT_NE(info, nullptr);
-    if (info && info->GetMap()) info->GetMap()->AllowSegmenting(false);
-    return info;
+    return AddMap(id, rows, nullptr);
   }
 
   // A probe of the class at (x, z) on the map (or in no area), with its own controller walking
