@@ -107,7 +107,8 @@ endfunction()
 # Tests matching SERIAL measure real time (a sound device's clock) and run alone, never beside
 # other tests that would starve them of the processor. Tests matching LONG play whole game days
 # or run the program in processes of their own: they may take longer than the default time-out
-# on a small or busy machine before a hung one is failed.
+# on a small or busy machine before a hung one is failed; they start first (a high cost) so that
+# a fresh build folder, which has no run times yet, does not end waiting on one started last.
 function(orvelii_tests name)
   cmake_parse_arguments(ARG "" "DIR;SERIAL;LONG" "LINKS;FOLDERS" ${ARGN})
   if(NOT ORVELII_BUILD_TESTS)
@@ -150,7 +151,8 @@ function(orvelii_tests name)
   endif()
   if(ARG_LONG)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "${ARG_LONG}" PROPERTIES TIMEOUT ${long_timeout} ${test_environment})
+                         TEST_FILTER "${ARG_LONG}"
+                         PROPERTIES TIMEOUT ${long_timeout} COST 1000 ${test_environment})
     list(APPEND set_apart ${ARG_LONG})
   endif()
   if(set_apart)
