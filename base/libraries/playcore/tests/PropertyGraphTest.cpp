@@ -68,7 +68,7 @@ TEST_F(PropertyGraphTest, SizesArePowersOfTwoAndInitRunsOnce) {
 
 TEST_F(PropertyGraphTest, EveryFloatPropertyInItsColourLoggedToTheNodesTable) {
   for (int i = 0; i < 14; ++i) {
-    char name[8];
+    char name[16];  // room for any int, so the compiler sees no truncation
     std::snprintf(name, sizeof name, "p%02d", i);
     m_spNode->SetValueFloat(name, static_cast<float>(i * 10));
   }
