@@ -375,6 +375,10 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // The chunk that LoadChunk gave last, by the name it was asked for (null: none).
   std::string m_LastChunkName;
   cl_ScriptVersion* m_pLastChunk = nullptr;
+  // GetLuaUserType's answer for each class asked (null: no bound class along its chain). Only
+  // bindings declare classes to the state, so the answers stand until a binding runs or the
+  // state is made or closed.
+  mutable std::unordered_map<st_ObjectCreateStruct const*, char const*> m_UserTypes;
 
   // Limits and the simulation scope (see above).
   int64_t m_InstructionBudget = ms_DefaultInstructionBudget;

@@ -88,6 +88,61 @@ TEST_F(RoadFixture, DefinitionFromScriptsAlone) {
       cl_SmartPointer<cl_Measure>(new cl_Measure())->InitSmall("Test/Missing.lua", "Small", 1));
 }
 
+// Every idle character makes a measure from its row each game minute, so rows are read once and
+// kept: a database made anew, a row of another table and a run-time table's changed cell must
+// each be seen all the same.
+TEST_F(RoadFixture, TheDefinitionFollowsTheTableItIsReadFrom) {
+  using yarvo::services::cl_Database;
+  using yarvo::services::cl_Table;
+  EXPECT_STREQ(Make(1)->GetScriptName().GetBuffer(), "Measures/Test/NoRun.lua");
+  EXPECT_STREQ(Make(1)->GetCaption().GetBuffer(), "@L_MEASURE_Road_NAME_+0");
+
+  // The data pack loaded again, with row 1 changed; the old database lives on.
+  cl_SmartPointer<cl_Database> const before = cl_Database::GetInstance();
+  Close();
+  DropDatabase();
+  Open(R"(
+CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
+  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
+  basexp INTEGER, notargetattach INTEGER);
+INSERT INTO Measures VALUES (1, 'It_Pear', 'Test/Road.lua', NULL, 12, 1, 4, NULL, NULL, NULL, 1, 3, 1);
+)");
+  cl_SmartPointer<cl_Measure> const reloaded = Make(1);
+  EXPECT_STREQ(reloaded->GetScriptName().GetBuffer(), "Measures/Test/Road.lua");
+  EXPECT_STREQ(reloaded->GetCaption().GetBuffer(), "@L_ITEM_Pear_NAME_+0");
+  EXPECT_EQ(reloaded->GetInterruptValue(), 4);
+  EXPECT_EQ(reloaded->GetRuntype(), 1);
+  EXPECT_TRUE(reloaded->HasNoTargetAttach());
+  EXPECT_EQ(reloaded->GetDataFloat("BaseXP"), 3.0f);
+  EXPECT_TRUE(reloaded->GetIconPath().IsEmpty());
+
+  // A row of the old table, handed over directly, reads as that row, and the new one's rows
+  // are still those of the new table after it.
+  cl_SmartPointer<cl_Measure> const old = new cl_Measure();
+  ASSERT_TRUE(old->Init(before->GetTable("Measures")->GetRecord(1)));
+  EXPECT_STREQ(old->GetScriptName().GetBuffer(), "Measures/Test/NoRun.lua");
+  EXPECT_STREQ(old->GetIconPath().GetBuffer(), "road.tga");
+  EXPECT_STREQ(Make(1)->GetScriptName().GetBuffer(), "Measures/Test/Road.lua");
+
+  // A run-time "Measures": each cell set is seen by the next measure made.
+  Close();
+  DropDatabase();
+  Open("CREATE TABLE Other (id INTEGER PRIMARY KEY);");
+  cl_Table* table = cl_Database::GetInstance()->CreateTable("Measures");
+  ASSERT_TRUE(table);
+  int const name = table->AddColumn("name", yarvo::services::EN_COLUMN_TEXT, -1, 0);
+  int const script = table->AddColumn("script", yarvo::services::EN_COLUMN_TEXT, -1, 0);
+  yarvo::services::cl_Record* row = table->AddRecord();
+  ASSERT_TRUE(row);
+  for (char const* file : {"Test/Road.lua", "Test/NoRun.lua"}) {
+    ASSERT_TRUE(table->SetRecordEntry(row, name, file));
+    ASSERT_TRUE(table->SetRecordEntry(row, script, file));
+    cl_SmartPointer<cl_Measure> const measure = Make(row->GetID());
+    EXPECT_STREQ(measure->GetScriptName().GetBuffer(), (std::string("Measures/") + file).c_str());
+    EXPECT_STREQ(measure->GetMeasureName().GetBuffer(), file);
+  }
+}
+
 // The road by driver, step by step: what the scripts noted and the state after the start and
 // after each frame.
 TEST_F(RoadFixture, StepsByDriver) {

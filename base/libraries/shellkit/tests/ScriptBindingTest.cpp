@@ -148,3 +148,29 @@ TEST_F(ScriptBinding, SelfOfAnotherEngineClassIsInvalid) {
   std::string errors = Errors("w:Disguise():GetName()");
   EXPECT_NE(errors.find("invalid 'self' in function 'GetName'"), std::string::npos) << errors;
 }
+
+// A script's type is the first class along the object's chain that a binding declared; the
+// answer is kept per class, so a binding that declares a closer class later must be seen.
+namespace {
+bool DeclareScriptMgr(void* state) {
+  constexpr yarvo::shellkit::st_ScriptClass kClasses[] = {{"cl_LuaScriptMgr", "cl_CoreNode"}};
+  yarvo::shellkit::DeclareScriptClasses(static_cast<lua_State*>(state), kClasses);
+  return true;
+}
+}  // namespace
+
+TEST_F(ScriptBinding, AScriptTypeFollowsTheClassesBindingsDeclare) {
+  EXPECT_STREQ(m_Mgr->GetLuaUserType(m_Town), "cl_CoreNode");
+  EXPECT_STREQ(m_Mgr->GetLuaUserType(m_Mgr), "cl_CoreNode");
+  EXPECT_EQ(m_Mgr->GetLuaUserType(nullptr), nullptr);
+  m_Mgr->RegisterBinding("ScriptMgr", DeclareScriptMgr);
+  EXPECT_STREQ(m_Mgr->GetLuaUserType(m_Mgr), "cl_LuaScriptMgr");
+  EXPECT_STREQ(m_Mgr->GetLuaUserType(m_Town), "cl_CoreNode");
+  // A manager asked before it has a state answers none, and once the state is made, what the
+  // bindings run with it declared.
+  yarvo::shellkit::cl_LuaScriptMgr later;
+  later.RegisterBinding("ScriptMgr", DeclareScriptMgr);
+  EXPECT_EQ(later.GetLuaUserType(&later), nullptr);
+  later.Init();
+  EXPECT_STREQ(later.GetLuaUserType(&later), "cl_LuaScriptMgr");
+}

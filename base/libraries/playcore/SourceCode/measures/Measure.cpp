@@ -99,14 +99,27 @@ namespace {
 // overflowing.
 int32_t After(int32_t id) { return id < std::numeric_limits<int32_t>::max() ? id + 1 : id; }
 
+// The properties a measure reads and sets at each start, interned once rather than by name at
+// every call.
+kernel::cl_PropertyID const* UniqueIDProperty() {
+  static kernel::cl_PropertyID const* const id =
+      kernel::cl_PropertyIDFactory::Intern(cl_Measure::ms_pUniqueIDProperty);
+  return id;
+}
+
+kernel::cl_PropertyID const* HostIDProperty() {
+  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern("HostID");
+  return id;
+}
+
 }  // namespace
 
 int cl_Measure::TakeNextUniqueID() {
   if (cl_SimWorld* world = RegisteredWorld()) {
     int last = 1;
-    world->GetValueInt(ms_pUniqueIDProperty, last);
+    world->GetValueInt(UniqueIDProperty(), last);
     int const next = After(std::max(last, 1));
-    world->SetValueInt(ms_pUniqueIDProperty, next);
+    world->SetValueInt(UniqueIDProperty(), next);
     return next;
   }
   ms_MeasureID = After(ms_MeasureID);
@@ -120,8 +133,8 @@ void cl_Measure::RaiseUniqueID(int id, cl_SimWorld* world) {
   // no more than its measures' largest: raising it past that would make a loaded world hand
   // out other identifiers than the world never saved.
   int last = 1;
-  world->GetValueInt(ms_pUniqueIDProperty, last);
-  if (last < id) world->SetValueInt(ms_pUniqueIDProperty, id);
+  world->GetValueInt(UniqueIDProperty(), last);
+  if (last < id) world->SetValueInt(UniqueIDProperty(), id);
 }
 
 void cl_Measure::ResetCountersForTest() { ms_MeasureID = 1; }
@@ -136,6 +149,111 @@ void cl_Measure::CreateScriptName(services::cl_Record* record, kernel::cl_String
   out = name.c_str();
 }
 
+namespace {
+
+// The caption's label key: an item's is its name less the three-letter prefix ("It_"); a shorter
+// name has no key rather than a read past its end.
+void MakeCaption(kernel::cl_String const& measureName, int type, kernel::cl_String& out) {
+  char const* name = measureName.GetBuffer() ? measureName.GetBuffer() : "";
+  size_t const length = std::char_traits<char>::length(name);
+  char caption[kMaxCaption + 1] = {};
+  if (type == kItemType) {
+    std::snprintf(caption, sizeof caption, "@L_ITEM_%s_NAME_+0", length >= 3 ? name + 3 : "");
+  } else {
+    std::snprintf(caption, sizeof caption, "@L_MEASURE_%s_NAME_+0", name);
+  }
+  out = caption;
+}
+
+// What a measure takes from its row of "Measures". Texts point into the table.
+struct st_RowDefinition {
+  kernel::cl_String m_ScriptName;
+  kernel::cl_String m_ClassScriptName;
+  char const* m_pName = nullptr;  // null for an empty cell: the measure keeps its name
+  char const* m_pIcon = nullptr;
+  kernel::cl_String m_Caption;  // of m_pName, when there is one
+  int m_InterruptValue = 0;
+  int m_EntryID = 0;
+  int m_Runtype = 0;
+  int m_Type = 0;
+  int m_BaseXP = 0;
+  bool m_bNoTargetAttach = false;
+};
+
+void ReadRow(services::cl_Record& record, st_RowDefinition& row) {
+  cl_Measure::CreateScriptName(&record, row.m_ScriptName);
+  std::string classScript = kScriptFolder;
+  if (char const* text = Text(record, "classscript")) {
+    if (std::char_traits<char>::length(text) < 2) {
+      classScript.clear();
+    } else {
+      classScript += text;
+      ReplaceBackslashes(classScript);
+    }
+  }
+  row.m_ClassScriptName = classScript.c_str();
+  row.m_pName = Text(record, "name");
+  row.m_InterruptValue = record.GetInt("interruptvalue");
+  row.m_EntryID = record.GetInt("id");
+  row.m_pIcon = Text(record, "icon_path");
+  row.m_Runtype = record.GetInt("runtype");
+  row.m_Type = record.GetInt("type");
+  row.m_BaseXP = record.GetInt("basexp");
+  row.m_bNoTargetAttach = record.GetInt("notargetattach") == 1;
+  if (row.m_pName) MakeCaption(kernel::cl_String(row.m_pName), row.m_Type, row.m_Caption);
+}
+
+// The rows of "Measures" as read once. Every idle character makes a measure from its row each
+// game minute, and the row reads the same every time: a database imports once and its imported
+// tables never change while they live. So the rows of the database's imported "Measures" are
+// kept while that table lives and is the one the database gives; a database made anew (the data
+// pack loaded again) gives another table, and what was kept is dropped. A run-time table may
+// change any cell and is read every time, as is a row of any other table.
+class cl_RowDefinitions {
+ public:
+  // The database's "Measures"; the same imported table as last time without asking by name.
+  services::cl_Table* Table(services::cl_Database* database) {
+    if (!database) return nullptr;
+    if (services::cl_Table* kept = m_wpTable.Get(); kept && m_wpDatabase.Get() == database)
+      return kept;
+    services::cl_Table* table = database->GetTable("Measures");
+    if (table != m_wpTable.Get() || !table) {
+      m_Rows.clear();
+      m_wpTable = table && !table->IsRuntime() ? table : nullptr;
+    }
+    m_wpDatabase = m_wpTable.Get() ? database : nullptr;
+    return table;
+  }
+
+  // The record's definition: kept when it is a row of the table followed, else read into
+  // `scratch`.
+  st_RowDefinition const& Get(services::cl_Record& record, st_RowDefinition& scratch) {
+    services::cl_Table const* table = m_wpTable.Get();
+    if (!table) {
+      m_Rows.clear();  // the table followed has gone
+    } else if (table->GetRecord(record.GetID()) == &record) {
+      auto [it, added] = m_Rows.try_emplace(record.GetID());
+      if (added) ReadRow(record, it->second);
+      return it->second;
+    }
+    ReadRow(record, scratch);
+    return scratch;
+  }
+
+ private:
+  cl_WeakPointer<services::cl_Database> m_wpDatabase;
+  cl_WeakPointer<services::cl_Table> m_wpTable;
+  std::map<int, st_RowDefinition> m_Rows;
+};
+
+// Made once and never destroyed: measures may be made until the process ends.
+cl_RowDefinitions& Rows() {
+  static cl_RowDefinitions* const rows = new cl_RowDefinitions();
+  return *rows;
+}
+
+}  // namespace
+
 bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* function) const {
   // "Measures/" alone is the class script name of a row without one: a folder, no file.
   if (file.IsEmpty() || file.GetBuffer()[file.GetLength() - 1] == '/') return false;
@@ -145,42 +263,27 @@ bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* funct
 
 bool cl_Measure::Init(services::cl_Record* record) {
   if (!record) return false;
-  CreateScriptName(record, m_ScriptName);
-
-  std::string classScript = kScriptFolder;
-  if (char const* text = Text(*record, "classscript")) {
-    if (std::char_traits<char>::length(text) < 2) {
-      classScript.clear();
-    } else {
-      classScript += text;
-      ReplaceBackslashes(classScript);
-    }
-  }
-  m_ClassScriptName = classScript.c_str();
-
-  if (char const* name = Text(*record, "name")) m_MeasureName = name;
-  m_InterruptValue = record->GetInt("interruptvalue");
-  m_EntryID = record->GetInt("id");
-  if (char const* icon = Text(*record, "icon_path")) m_IconPath = icon;
-  m_Runtype = record->GetInt("runtype");
-  m_Type = record->GetInt("type");
-  if (m_spDataHolder)
-    m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(record->GetInt("basexp")));
+  st_RowDefinition scratch;
+  st_RowDefinition const& row = Rows().Get(*record, scratch);
+  m_ScriptName = row.m_ScriptName;
+  m_ClassScriptName = row.m_ClassScriptName;
+  if (row.m_pName) m_MeasureName = row.m_pName;
+  m_InterruptValue = row.m_InterruptValue;
+  m_EntryID = row.m_EntryID;
+  if (row.m_pIcon) m_IconPath = row.m_pIcon;
+  m_Runtype = row.m_Runtype;
+  m_Type = row.m_Type;
+  if (m_spDataHolder) m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(row.m_BaseXP));
   m_State = EN_MEASURE_STATE_READY;
-  m_bNoTargetAttach = record->GetInt("notargetattach") == 1;
-
-  // An item's label key is its name less the three-letter prefix ("It_"); a shorter name has
-  // no key rather than a read past its end.
-  char const* name = m_MeasureName.GetBuffer() ? m_MeasureName.GetBuffer() : "";
-  size_t const length = std::char_traits<char>::length(name);
-  char caption[kMaxCaption + 1] = {};
-  if (m_Type == kItemType) {
-    std::snprintf(caption, sizeof caption, "@L_ITEM_%s_NAME_+0", length >= 3 ? name + 3 : "");
+  m_bNoTargetAttach = row.m_bNoTargetAttach;
+  // A row without a name keeps the name the measure had, and the caption follows that name.
+  if (row.m_pName) {
+    m_Caption = row.m_Caption;
   } else {
-    std::snprintf(caption, sizeof caption, "@L_MEASURE_%s_NAME_+0", name);
+    MakeCaption(m_MeasureName, m_Type, m_Caption);
   }
-  m_Caption = caption;
 
+  // Whether the scripts have a function is asked every time: any script may define one.
   m_bHasInit = FunctionExists(m_ScriptName, "Init") || FunctionExists(m_ClassScriptName, "Init");
   m_bHasRun = FunctionExists(m_ScriptName, "Run") || FunctionExists(m_ClassScriptName, "Run");
   m_bHasCleanUp =
@@ -232,8 +335,7 @@ bool cl_Measure::Init(char const* measureName) {
 }
 
 bool cl_Measure::InitByDatabaseID(int id) {
-  services::cl_Database* database = services::cl_Database::GetInstance();
-  services::cl_Table* table = database ? database->GetTable("Measures") : nullptr;
+  services::cl_Table* table = Rows().Table(services::cl_Database::GetInstance());
   services::cl_Record* record = table ? table->GetRecord(id) : nullptr;
   if (!record) return false;
   return Init(record);
@@ -428,10 +530,10 @@ void cl_Measure::SetInitDataHolder(cl_AliasDataHolder* holder) { m_spInitDataHol
 void cl_Measure::SetMessage(kernel::cl_UnicodeString const* message) {
   if (message) m_Message = *message;
 }
-void cl_Measure::SetHostID(int id) { SetValueInt("HostID", id); }
+void cl_Measure::SetHostID(int id) { SetValueInt(HostIDProperty(), id); }
 int cl_Measure::GetHostID() const {
   int id = -1;
-  return GetValueInt("HostID", id) ? id : -1;
+  return GetValueInt(HostIDProperty(), id) ? id : -1;
 }
 kernel::cl_String cl_Measure::GetDBName() const {
   kernel::cl_String name;

@@ -128,6 +128,7 @@ void cl_LuaScriptMgr::CreateLuaState() {
   RegisterCoreFunctions(state);
   for (fn_Binding binding : m_Bindings) binding(state);
   lua_settop(state, 0);
+  m_UserTypes.clear();
   // What the state holds before any script runs is the engine's, never a script's data; so
   // are "this" and "this_type", which every script start sets.
   MarkEngineGlobals();
@@ -149,6 +150,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;
+  m_UserTypes.clear();
   ForgetFunctionKeys();
 }
 
@@ -245,6 +247,7 @@ bool cl_LuaScriptMgr::RegisterBinding(char const*, fn_Binding binding) {
     }
     int const before = luaL_ref(state, LUA_REGISTRYINDEX);
     binding(state);
+    m_UserTypes.clear();  // it may declare classes
     lua_settop(state, 0);
     lua_rawgeti(state, LUA_REGISTRYINDEX, before);
     luaL_unref(state, LUA_REGISTRYINDEX, before);
@@ -293,11 +296,14 @@ bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID,
 
 char const* cl_LuaScriptMgr::GetLuaUserType(cl_RootRef* object) const {
   if (!object || !m_pLuaState) return nullptr;
-  for (st_ObjectCreateStruct* cs = object->GetCreateStruct(); cs; cs = cs->m_pBaseCS) {
+  st_ObjectCreateStruct const* const asked = object->GetCreateStruct();
+  auto [known, added] = m_UserTypes.try_emplace(asked, nullptr);
+  if (!added) return known->second;
+  for (st_ObjectCreateStruct const* cs = asked; cs; cs = cs->m_pBaseCS) {
     lua_getfield(m_pLuaState, LUA_REGISTRYINDEX, cs->m_ClassName);
-    bool known = !lua_isnil(m_pLuaState, -1);
+    bool bound = !lua_isnil(m_pLuaState, -1);
     lua_pop(m_pLuaState, 1);
-    if (known) return cs->m_ClassName;
+    if (bound) return known->second = cs->m_ClassName;
   }
   return nullptr;
 }
@@ -477,9 +483,14 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
   }
   if (!record) record = _LoadChunk(file, nullptr, true);
   if (!record || !m_pLuaState) return false;
-  cl_String name;
-  cl_LuaScript::GetFunctionName(function, record->m_ShortName, name);
-  lua_getglobal(m_pLuaState, name);
+  // The global's name as cl_LuaScript::GetFunctionName makes it, put together in the scratch
+  // (free again once the chunk is found) rather than in a new text at every question.
+  cl_String const& prefix = record->m_ShortName;
+  m_NameScratch.assign(prefix.GetBuffer() ? prefix.GetBuffer() : "",
+                       static_cast<std::size_t>(prefix.GetLength()));
+  m_NameScratch += '_';
+  m_NameScratch += function;
+  lua_getglobal(m_pLuaState, m_NameScratch.c_str());
   bool exists = lua_isfunction(m_pLuaState, -1) && !lua_iscfunction(m_pLuaState, -1);
   lua_pop(m_pLuaState, 1);
   return exists;
