@@ -77,6 +77,12 @@ class ShipTest : public VehicleFixture {
     m_pGround->UpdateHeights(0, 0, m_pGround->GetHeightMapWidth(), m_pGround->GetHeightMapHeight());
     m_pGround->SetWaterLevel(-1000000.0f, 0.0f, 0.0f);
   }
+  // The core's hold on the manager would keep it, and its Lua state, for the next test.
+  void TearDown() override {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    VehicleFixture::TearDown();
+  }
   drawcore::i_Terrain3D* m_pGround = nullptr;
 
   cl_Ship* NewShip(en_CartType type, cl_Vector3 const& position, float heading = 0.0f,

@@ -241,6 +241,22 @@ TEST_F(ScriptWorld, BindingsRunAtOnceAndAgainOnANewState) {
   EXPECT_EQ(g_BindingRuns, 2);
 }
 
+// Exit leaves the manager ready for Init: a new state with the same bindings, scripts run on it.
+TEST_F(ScriptWorld, InitAfterExitMakesANewStateThatRunsScripts) {
+  g_BindingRuns = 0;
+  m_Mgr->RegisterBinding("Counting", CountingBinding);
+  EXPECT_TRUE(m_Mgr->Exit());
+  EXPECT_FALSE(m_Mgr->IsInitialised());
+  EXPECT_EQ(m_Mgr->GetLuaState(), nullptr);
+  EXPECT_FALSE(m_Mgr->Exit());
+
+  EXPECT_TRUE(m_Mgr->Init());
+  EXPECT_TRUE(m_Mgr->IsInitialised());
+  ASSERT_NE(m_Mgr->GetLuaState(), nullptr);
+  EXPECT_EQ(g_BindingRuns, 2);
+  EXPECT_EQ(Text(Call("return LuaType(3) .. string.upper('a')")), "numberA");
+}
+
 TEST_F(ScriptWorld, GlobalConstantsAreSet) {
   m_Mgr->SetGlobalConstant("SOME_NUMBER", 2.5f);
   m_Mgr->SetGlobalConstant("SOME_TEXT", "text");

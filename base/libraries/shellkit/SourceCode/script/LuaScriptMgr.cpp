@@ -1,5 +1,6 @@
 #include "shellkit/LuaScriptMgr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,6 +95,8 @@ bool cl_LuaScriptMgr::Exit() {
   DetachDebugger();
   FlushScripts();
   ReleaseLuaState();
+  // Init after Exit makes a new state; bindings, chunks and limits stay for it.
+  m_Initialised = false;
   return true;
 }
 
@@ -124,7 +127,9 @@ void cl_LuaScriptMgr::CreateLuaState() {
   m_ThisTypeKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
   lua_settop(state, 0);
 
-  RegisterBinding("Base", KernelBinding);
+  // A state made again after Exit finds the base binding kept with the others.
+  if (std::find(m_Bindings.begin(), m_Bindings.end(), &KernelBinding) == m_Bindings.end())
+    RegisterBinding("Base", KernelBinding);
   RegisterCoreFunctions(state);
   for (fn_Binding binding : m_Bindings) binding(state);
   lua_settop(state, 0);
