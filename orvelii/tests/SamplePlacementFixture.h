@@ -15,6 +15,7 @@
 #include "drawcore/VectorProperty.h"
 #include "drawcore/World3D.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
@@ -115,6 +116,8 @@ class SamplePlacement : public worldtest::OrvelWorldFixture {
     while (core->FindNode("\\World")) core->UnregisterNode("\\World");
     if (m_spWorld3D) core->UnregisterNode(*m_spWorld3D);
     m_spWorld3D = nullptr;
+    // The builder's character filled the characters' shared tables from this test's database.
+    orvelgameobjects::cl_CharacterSystem::ClearLookupTables();
     OrvelWorldFixture::TearDown();
   }
 
