@@ -101,8 +101,6 @@ class ScriptBinding : public ScriptWorld {
   cl_SmartPointer<cl_PropertyHolder> m_Stranger;
 };
 
-}  // namespace
-
 TEST_F(ScriptBinding, OverloadsHandUnfittingCallsToTheirEarlierForms) {
   EXPECT_EQ(
       Text(Call(
@@ -148,3 +146,5 @@ TEST_F(ScriptBinding, SelfOfAnotherEngineClassIsInvalid) {
   std::string errors = Errors("w:Disguise():GetName()");
   EXPECT_NE(errors.find("invalid 'self' in function 'GetName'"), std::string::npos) << errors;
 }
+
+}  // namespace
