@@ -263,7 +263,7 @@ endfunction()
 # only when its content changes, so configuring again rebuilds nothing.
 # Off (-DORVELII_BATCH_TESTS=OFF) to compile each test file alone, e.g. while working on one.
 option(ORVELII_BATCH_TESTS "Compile the test programs' sources in batches" ON)
-set(ORVELII_BATCH_SIZE 8 CACHE STRING "Test sources in one batch")
+set(ORVELII_BATCH_SIZE 16 CACHE STRING "Test sources in one batch")
 
 # orvelii_batch_sources(<target> [SIZE <n>] [ALONE <files>...])
 # Replaces the target's sources of the checkout by batches of at most SIZE (default
