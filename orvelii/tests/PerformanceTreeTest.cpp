@@ -49,7 +49,7 @@ bool EndsWith(std::string const& text, std::string const& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::vector<std::string> Lines(std::string const& text) {
+std::vector<std::string> PerformanceLines(std::string const& text) {
   std::vector<std::string> lines;
   std::stringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -91,7 +91,7 @@ TEST_F(PerformanceTree, TheTableOfANodeAndItsChildrenFollowsTheFormatsLineByLine
   // "Missing" line too (not a division by zero).
   std::string text;
   view.GetText(text, 2048);
-  std::vector<std::string> lines = Lines(text);
+  std::vector<std::string> lines = PerformanceLines(text);
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[0], "ID| Name                    | Time | Calls | Allocs | Parent %| Frame %");
   EXPECT_EQ(lines[1], " 0" + Right("(null)", 48) + "|       0\t |   0|     0 | 100.00|  0.00");
@@ -109,7 +109,7 @@ TEST_F(PerformanceTree, TheTableOfANodeAndItsChildrenFollowsTheFormatsLineByLine
   // Frame: its own share of the frame (the root's children), its children's of it.
   view.Select(1);
   view.GetText(text, 2048);
-  lines = Lines(text);
+  lines = PerformanceLines(text);
   EXPECT_EQ(lines[1], " 0" + Right("Frame", 48) + "|     300\t |   2|     5 | 100.00|  75.00");
   EXPECT_EQ(lines[3], " 1" + Right("Think", 48) + "|     120\t |   1|     3 | 40.00|  30.00");
   EXPECT_EQ(lines[4], " 2" + Right("Move", 48) + "|      60\t |   1|     0 | 20.00|  15.00");
@@ -203,7 +203,7 @@ TEST_F(PerformanceTree, TheLogGetsALineAtOnceThenEveryTwentySecondsAndADumpEvery
   EXPECT_EQ(ReadWritten(cl_PerformceTreeCtrl::kLogFile), "");
   m_spGame->AttachModule(cl_PerformceTreeCtrl::kModuleName, *overlay);
   EXPECT_FALSE(overlay->Init(m_spGame));
-  auto lines = [&] { return Lines(ReadWritten(cl_PerformceTreeCtrl::kLogFile)); };
+  auto lines = [&] { return PerformanceLines(ReadWritten(cl_PerformceTreeCtrl::kLogFile)); };
 
   overlay->PhysicsFrame(0.0f, 5.0f);
   ASSERT_EQ(lines().size(), 1u);

@@ -33,7 +33,7 @@ std::string Num(float value) {
   return text.GetBuffer();
 }
 
-std::vector<std::string> Lines(std::string const& text) {
+std::vector<std::string> TreeViewLines(std::string const& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -84,7 +84,7 @@ class TreeView : public moduletest::ModuleFixture {
   }
   // The line whose text (indentation included) is `text`, -1 when none.
   int LineOf(std::string const& text) {
-    std::vector<std::string> const lines = Lines(m_View.GetText());
+    std::vector<std::string> const lines = TreeViewLines(m_View.GetText());
     for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i] == text) return static_cast<int>(i);
     return -1;
@@ -93,7 +93,7 @@ class TreeView : public moduletest::ModuleFixture {
   std::vector<std::string> From(int first, int count) {
     std::string out;
     m_View.GetLines(first, out, count);
-    return Lines(out);
+    return TreeViewLines(out);
   }
 
   cl_SmartPointer<cl_CoreNode> m_spTest, m_spOther, m_spAlpha;
@@ -256,10 +256,11 @@ TEST_F(TreeViewOverlay, TheCursorMovesOncePerPressOrEveryFrameWithShiftAndStaysI
   EXPECT_EQ(m_spOverlay->GetFirstLine(), 8);
   EXPECT_EQ(BarY(), 16.0f + 9.0f * 40.0f);
   std::string const shown = m_spOverlay->GetScreenText()->GetText();
-  EXPECT_EQ(Lines(shown).size(), 44u);
+  EXPECT_EQ(TreeViewLines(shown).size(), 44u);
   EXPECT_NE(shown.back(), '\n');
-  EXPECT_EQ(std::string(m_spOverlay->GetView()->GetLineText(8)).substr(0, Lines(shown)[0].size()),
-            Lines(shown)[0]);
+  EXPECT_EQ(
+      std::string(m_spOverlay->GetView()->GetLineText(8)).substr(0, TreeViewLines(shown)[0].size()),
+      TreeViewLines(shown)[0]);
   m_spOverlay->SetCursor(10);
   m_spOverlay->RenderFrame(0.0f, 0.0f);
   EXPECT_EQ(m_spOverlay->GetFirstLine(), 6);
@@ -276,7 +277,7 @@ TEST_F(TreeViewOverlay, ReturnAndSpaceActOnTheLineBelowTheCursorAndOnNothingPast
   // The overlay's own view, not the fixture's: find the line there.
   cl_TreeView& view = *m_spOverlay->GetView();
   auto lineOf = [&view](std::string const& text) {
-    std::vector<std::string> const lines = Lines(view.GetText());
+    std::vector<std::string> const lines = TreeViewLines(view.GetText());
     for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i] == text) return static_cast<int>(i);
     return -1;
@@ -345,7 +346,7 @@ TEST_F(TreeViewOverlay, EnablingOpensTheTreeDownToTheWorldsObjectZero) {
   world->AddChild(*world->m_spZero);
   ASSERT_TRUE(m_spGame->EnableModule(cl_TreeViewController::kModuleName, 8));
   cl_TreeView& view = *m_spOverlay->GetView();
-  std::vector<std::string> const lines = Lines(view.GetText());
+  std::vector<std::string> const lines = TreeViewLines(view.GetText());
   int const cursor = m_spOverlay->GetCursor();
   ASSERT_GE(cursor + 1, 1);
   ASSERT_LT(static_cast<size_t>(cursor + 1), lines.size());

@@ -34,7 +34,7 @@ using yarvo::services::cl_Matrix3x4;
 using yarvo::services::cl_Vector3;
 
 // Rows by "flags": 0 plain, 1 fades, 2 and 3 belong to their place, 6 has the shown bit yet goes.
-constexpr char kSql[] = R"(
+constexpr char kDecoratorSql[] = R"(
 CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT, dynamic INTEGER, flags INTEGER, shadow INTEGER,
   shadowwidth INTEGER, shadowheight INTEGER);
 INSERT INTO Models VALUES (30, 'objects/decorations/', 'Haystack', 0, 0, 1, 300, 300);
@@ -61,7 +61,7 @@ class cl_DecoratorProbe : public cl_TerrainDecorator {
 class TerrainDecorator : public ObjectWorldFixture {
  protected:
   void SetUp() override {
-    Open(kSql);
+    Open(kDecoratorSql);
     UseDataPackScripts();
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
     m_spScene = areatest::FlatScene(*m_World3D, m_User, 4);

@@ -19,7 +19,7 @@ namespace buildingtest {
 namespace {
 
 constexpr int kBastion = 2950;  // a military building of level 3
-constexpr int kHouse = 1;
+constexpr int kFightHouse = 1;
 
 class BuildingFightBehaviorTest : public BuildingFixture {
  protected:
@@ -79,7 +79,7 @@ TEST_F(BuildingFightBehaviorTest, OnlyAMilitaryBuildingFiresAndItsShotStaysBelow
   EXPECT_GT(highest, weapon->m_fDamage) << "the level multiplies the weapon's damage";
 
   // A house has no guns: nothing is shot and nothing changes.
-  cl_Building* house = Build(kHouse, {2000, 0, 0});
+  cl_Building* house = Build(kFightHouse, {2000, 0, 0});
   i_FightBehavior* none = Guns(house);
   ASSERT_NE(none, nullptr);
   ASSERT_GE(none->DrawWeapon(EN_WEAPON_BUILDING, *house->GetFightCtrl()->GetSelectedWeapon()),
@@ -163,7 +163,7 @@ TEST_F(BuildingFightBehaviorTest,
 }
 
 TEST_F(BuildingFightBehaviorTest, ACharacterWithoutARangedWeaponTakesTheTorchAgainstABuilding) {
-  cl_Building* house = Build(kHouse, {500, 0, 0});
+  cl_Building* house = Build(kFightHouse, {500, 0, 0});
   cl_Sim* sim = NewSim();
   ASSERT_TRUE(house && sim);
   sim->SetPosition({0, 0, 0});

@@ -22,7 +22,7 @@ namespace {
 
 // Prototypes added to the fixture's tables. The bakery line: kBakery (level 1) -> 30 (level 2)
 // -> 31, 32 (level 3, variants 1 and 2) and 36 (level 3 without variant).
-constexpr int kBakery2 = 30;
+constexpr int kUpgradeBakery2 = 30;
 constexpr int kPastry = 31;
 constexpr int kMill = 32;
 constexpr int kForge1 = 33;  // a smithy line with indoor scenes 5, 5, 6
@@ -445,7 +445,7 @@ TEST_F(BuildingUpgrade, OnlyAListedTargetLevelsUpWorkerHousingAndPublicBuildings
   } const cases[] = {
       {"worker housing, any", housing, -1, false},
       {"worker housing, listed", housing, kHousing2, true},
-      {"worker housing, unlisted", housing, kBakery2, false},
+      {"worker housing, unlisted", housing, kUpgradeBakery2, false},
       {"public, any", hall, -1, false},
       {"public, listed", hall, kTownHall2, true},
       {"type 30", tower, -1, false},
@@ -467,13 +467,13 @@ TEST_F(BuildingUpgrade, AWorkshopLevelsUpWhenAMemberOfItsOwnersDynastyMayOwnTheN
   ASSERT_NE(bakery, nullptr);
   cl_OrvelWorld::s_bPlayerHasTotalControl = true;
   EXPECT_TRUE(bakery->CanLevelUp(-1));
-  EXPECT_TRUE(bakery->CanLevelUp(kBakery2));
+  EXPECT_TRUE(bakery->CanLevelUp(kUpgradeBakery2));
   EXPECT_FALSE(bakery->CanLevelUp(kPastry));
   EXPECT_FALSE(bakery->LevelMeUp(kPastry));
   EXPECT_EQ(bakery->GetValueInt("LevelUpProto"), 0);
 
   ASSERT_TRUE(bakery->LevelMeUp(-1));
-  EXPECT_EQ(bakery->GetValueInt("LevelUpProto"), kBakery2);
+  EXPECT_EQ(bakery->GetValueInt("LevelUpProto"), kUpgradeBakery2);
   EXPECT_TRUE(bakery->GetState(cl_OrvelObject::FindState("levelingup")));
   // The state carries the level-up out later: the prototype stays for now.
   EXPECT_EQ(bakery->GetProto(), kBakery);
@@ -490,7 +490,7 @@ TEST_F(BuildingUpgrade, InternalLevelUpSwitchesThePrototypeAndGrantsTheNewStanda
   ASSERT_TRUE(bakery->BuildUpgrade(kShelves, false));
   m_Hud->m_Events.clear();
   ASSERT_TRUE(bakery->InternalLevelUp(0, true));
-  EXPECT_EQ(bakery->GetProto(), kBakery2);
+  EXPECT_EQ(bakery->GetProto(), kUpgradeBakery2);
   EXPECT_EQ(bakery->GetLevel(), 2);
   EXPECT_EQ(Owned(*bakery), (std::vector<int>{kWorkplaces, kShelves, kLedger}));
   EXPECT_EQ(HudTypes(), (std::vector{cl_HUDGameEvent::EN_TYPE_UPGRADE_BUILT,
@@ -506,8 +506,8 @@ TEST_F(BuildingUpgrade, UnderTheEditorSwitchALevelUpChangesOnlyThePrototype) {
   ASSERT_NE(bakery, nullptr);
   m_spGame->SetValueInt("Editor", 1);
   m_Hud->m_Events.clear();
-  ASSERT_TRUE(bakery->InternalLevelUp(kBakery2, true));
-  EXPECT_EQ(bakery->GetProto(), kBakery2);
+  ASSERT_TRUE(bakery->InternalLevelUp(kUpgradeBakery2, true));
+  EXPECT_EQ(bakery->GetProto(), kUpgradeBakery2);
   EXPECT_EQ(Owned(*bakery), std::vector<int>{kWorkplaces});
   EXPECT_TRUE(m_Hud->m_Events.empty());
 }
@@ -542,7 +542,7 @@ TEST_F(BuildingUpgrade, ALevelUpKeepsAMainRoomOfTheSameSceneAndReplacesAnother) 
 }
 
 TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
-  cl_Building* bakery = Owned(kBakery2, 0.0f);
+  cl_Building* bakery = Owned(kUpgradeBakery2, 0.0f);
   ASSERT_NE(bakery, nullptr);
   cl_OrvelWorld::s_bPlayerHasTotalControl = true;
   playcore::cl_TextSystem::GetInstance()->SetParser(new cl_ArgumentsParser());
@@ -551,7 +551,7 @@ TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
   EXPECT_EQ(tree->GetOwnerID(), bakery->GetID());
   ASSERT_EQ(tree->GetPlaneCnt(), 3);
   std::vector<std::vector<int>> const protos = {
-      {kBakery}, {kBakery2}, {kPastry, kMill, kGrandBakery}};
+      {kBakery}, {kUpgradeBakery2}, {kPastry, kMill, kGrandBakery}};
   for (int p = 0; p < 3; ++p) {
     cl_PlaneNode* plane = tree->GetPlane(p);
     ASSERT_NE(plane, nullptr);
@@ -603,7 +603,7 @@ TEST_F(BuildingUpgrade, UpgradesTheirImpactsAndRoomsComeBackFromASavegame) {
   EXPECT_EQ(room->GetRoomTypeID(), kBakehouse);
   EXPECT_EQ(room->GetSceneID(), 7);
   cl_OrvelWorld::s_bPlayerHasTotalControl = true;
-  ASSERT_TRUE(copy->InternalLevelUp(kBakery2, true));
+  ASSERT_TRUE(copy->InternalLevelUp(kUpgradeBakery2, true));
   EXPECT_EQ(rooms->GetChildCnt(), 1);
 }
 

@@ -25,7 +25,7 @@ constexpr uint32_t kSkill = 50;
 constexpr uint32_t kHaul = 51;
 constexpr uint32_t kSail = 52;
 constexpr uint32_t kWorkerProductivity = 4;
-constexpr uint32_t kCommandStructure = 60;
+constexpr uint32_t kWorkersCommandStructure = 60;
 constexpr uint32_t kCommanded = 283;
 
 class Workers : public WorkshopFixture {
@@ -121,7 +121,7 @@ TEST_F(Workers, AResidenceOwnerWithCommandStructureGivesItsServantsImpact283) {
   house->HireWorker(plain);
   EXPECT_TRUE(commanded(*plain).empty());
 
-  owner->GetImpactHolder().AddImpact(cl_GImpact(kCommandStructure, 1.0f, 1, -1.0f));
+  owner->GetImpactHolder().AddImpact(cl_GImpact(kWorkersCommandStructure, 1.0f, 1, -1.0f));
   cl_Sim* servant = Person();
   house->HireWorker(servant);
   ASSERT_EQ(commanded(*servant).size(), 1u);

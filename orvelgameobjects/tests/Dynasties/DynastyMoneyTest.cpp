@@ -373,7 +373,7 @@ namespace {
 
 // Two offices of a town of the default level: a judge (office type 6, whose holder shares in the
 // town's sales tax) and a mayor.
-std::string OfficesSql() {
+std::string MoneyOfficesSql() {
   std::string const level = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
   return "CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script "
          "TEXT, level INTEGER,"
@@ -387,7 +387,7 @@ std::string OfficesSql() {
 
 class DynastyOfficeTest : public DynastyMoneyTest {
  protected:
-  std::string MoreSql() const override { return OfficesSql(); }
+  std::string MoreSql() const override { return MoneyOfficesSql(); }
   void SetUp() override {
     DynastyMoneyTest::SetUp();
     m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(

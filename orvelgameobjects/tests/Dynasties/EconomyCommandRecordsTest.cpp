@@ -44,6 +44,7 @@ ORVELII_OLD_RECORD(cl_OldTradeRecord, cl_SimTradeCommand, playcore::cl_SimResult
 ORVELII_OLD_RECORD(cl_OldProductionRecord, cl_SimProductionCommand, playcore::cl_SimCommand)
 ORVELII_OLD_RECORD(cl_OldDynastyCommandRecord, cl_DynastyCommand, playcore::cl_SimResultCommand)
 ORVELII_OLD_RECORD(cl_OldTaskFinishedRecord, cl_CommandTaskFinished, playcore::cl_SimCommand)
+#undef ORVELII_OLD_RECORD
 
 namespace {
 

@@ -45,7 +45,7 @@ using economytest::kTool;
 constexpr uint32_t kUpgrade = 296;
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
-constexpr int kTurns = 2 * 24 * kTurnsPerHour;
+constexpr int kEconomyTurns = 2 * 24 * kTurnsPerHour;
 constexpr int kChangedHour = 20;
 
 // The trade sheet of a peer: hears the result of every trade it issued, in the frame that ran it,
@@ -178,7 +178,7 @@ class EconomyDeterminismTest : public GameLockstepTest {
           std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
     };
 
-    for (int turn = 0; turn < kTurns; ++turn) {
+    for (int turn = 0; turn < kEconomyTurns; ++turn) {
       int const hour = turn / kTurnsPerHour;
       bool const changedTurn = changed && turn == kChangedHour * kTurnsPerHour + kTurnsPerHour / 2;
       if (turn % kTurnsPerHour == kTurnsPerHour / 2) {
@@ -271,7 +271,7 @@ TEST_F(EconomyDeterminismTest, TwoWorldsFedTheSameCommandsAgreeAndAChangedTradeS
   st_EconomyRun const second = RunTwoDays(2026, false, false, &first.syncLog);
   // Every frame logs its length twice, every trade its result.
   EXPECT_GT(first.syncLog.size(),
-            static_cast<size_t>(kTurns * 2 + first.accepted + first.refused) * 16);
+            static_cast<size_t>(kEconomyTurns * 2 + first.accepted + first.refused) * 16);
   EXPECT_GT(first.accepted, 48 * 3 * 3);
   EXPECT_GT(first.refused, 48 * 3);
   EXPECT_EQ(first.syncLog, second.syncLog);

@@ -20,20 +20,20 @@ namespace {
 
 using services::cl_LogCapture;
 
-constexpr int kGrain = 1, kBread = 2, kAle = 3, kRing = 9;
+constexpr int kTuningGrain = 1, kBread = 2, kAle = 3, kRing = 9;
 
 // Two farms make grain, a bakery bread: grain stands twice in the farms' list.
 std::string const kWorkshops =
     "INSERT INTO Buildings VALUES (10, 'Farm1', 2, 3, 1, 0, 1, 1);\n"
     "INSERT INTO Buildings VALUES (11, 'Farm2', 2, 3, 2, 0, 1, 1);\n"
     "INSERT INTO Buildings VALUES (12, 'Bakery1', 2, 6, 1, 0, 1, 1);\n" +
-    UpgradesSql({{10, 6, kGrain}, {11, 6, kGrain}, {12, 6, kBread}});
+    UpgradesSql({{10, 6, kTuningGrain}, {11, 6, kTuningGrain}, {12, 6, kBread}});
 
 class EconomyTuningTest : public ItemTableFixture {
  public:
   void SetUp() override {
     ItemTableFixture::SetUp();
-    Load({{.id = kGrain, .name = "Grain", .buildcount = 1, .buildtime = 1.0f},
+    Load({{.id = kTuningGrain, .name = "Grain", .buildcount = 1, .buildtime = 1.0f},
           {.id = kBread,
            .name = "Bread",
            .type = ITEM_TYPE_NEED,
@@ -42,7 +42,7 @@ class EconomyTuningTest : public ItemTableFixture {
            .substlevel = RANK_MIDDLE,
            .buildcount = 2,
            .buildtime = 2.5f,
-           .components = {{kGrain, 3}}},
+           .components = {{kTuningGrain, 3}}},
           {.id = kAle,
            .name = "Ale",
            .type = ITEM_TYPE_NEED,
@@ -51,7 +51,7 @@ class EconomyTuningTest : public ItemTableFixture {
            .substlevel = RANK_DESTITUTE,
            .buildcount = 1,
            .buildtime = 1.0f,
-           .components = {{kGrain, 1}}},
+           .components = {{kTuningGrain, 1}}},
           {.id = kRing,
            .name = "Ring",
            .type = ITEM_TYPE_NEED,
@@ -123,7 +123,7 @@ TEST_F(EconomyTuningTest, TheModelTownsGoodsCostHoursInTheirWorkshops) {
   auto const& used = m_Tuning.GetUsedAmounts();
   ASSERT_TRUE(used.count(kBread));
   EXPECT_FLOAT_EQ(used.at(kBread), 120.0f);
-  EXPECT_FLOAT_EQ(used.at(kGrain), 180.0f) << "120 / 2 runs x 3 grain";
+  EXPECT_FLOAT_EQ(used.at(kTuningGrain), 180.0f) << "120 / 2 runs x 3 grain";
   EXPECT_FALSE(used.count(kAle)) << "nobody of the lowest rank lives there";
 
   st_WorkshopList const& farms = m_Tuning.GetWorkshopList(0);
@@ -131,7 +131,7 @@ TEST_F(EconomyTuningTest, TheModelTownsGoodsCostHoursInTheirWorkshops) {
   ASSERT_EQ(farms.entries.size(), 2u) << "two farms make grain";
   EXPECT_EQ(farms.entries[0].text, "Grain180.00/180.00");
   EXPECT_EQ(farms.entries[1].text, "Grain180.00/180.00");
-  EXPECT_EQ(farms.entries[0].value, kGrain);
+  EXPECT_EQ(farms.entries[0].value, kTuningGrain);
   EXPECT_FLOAT_EQ(farms.sum, 360.0f);
   st_WorkshopList const& bakeries = m_Tuning.GetWorkshopList(4);
   EXPECT_STREQ(bakeries.title, "BAKERY");
@@ -155,7 +155,7 @@ TEST_F(EconomyTuningTest, TheItemPageShowsWholeHoursUsedAmountsAndItsUsers) {
   EXPECT_EQ(page.count, "2");
   EXPECT_EQ(page.used, "120.00");
   EXPECT_EQ(page.id, "2");
-  EXPECT_EQ(page.chosenIngredients[0], kGrain);
+  EXPECT_EQ(page.chosenIngredients[0], kTuningGrain);
   EXPECT_EQ(page.ingredientCounts[0], "3");
   EXPECT_EQ(page.ingredientCounts[1], "");
   EXPECT_EQ(page.chosenType, ITEM_TYPE_NEED);
@@ -171,7 +171,7 @@ TEST_F(EconomyTuningTest, TheItemPageShowsWholeHoursUsedAmountsAndItsUsers) {
   EXPECT_FLOAT_EQ(Item(kBread).buildtime, 2.0f);
 
   // Grain's users: bread, needed, with its daily share; ale, not needed, with its count alone.
-  ASSERT_TRUE(m_Tuning.ShowItemInfo(kGrain));
+  ASSERT_TRUE(m_Tuning.ShowItemInfo(kTuningGrain));
   ASSERT_EQ(page.users.size(), 2u);
   EXPECT_EQ(page.users[0].name, "Bread");
   EXPECT_EQ(page.users[0].count, "3(180.00)");
@@ -192,7 +192,7 @@ TEST_F(EconomyTuningTest, ItemEditsGoIntoTheItemTable) {
   ASSERT_TRUE(m_Tuning.ChooseIngredient(1, kRing));
   EXPECT_EQ(m_Tuning.GetItemPage().ingredientCounts[1], "1");
   EXPECT_EQ(Item(kAle).components.Amount(kRing), 1);
-  EXPECT_EQ(Item(kAle).components.Amount(kGrain), 1);
+  EXPECT_EQ(Item(kAle).components.Amount(kTuningGrain), 1);
   ASSERT_TRUE(m_Tuning.EditIngredientCount(1, "4"));
   EXPECT_EQ(Item(kAle).components.Amount(kRing), 4);
   // No number: the ingredient goes.
@@ -205,7 +205,7 @@ TEST_F(EconomyTuningTest, ItemEditsGoIntoTheItemTable) {
   EXPECT_FALSE(m_Tuning.ChooseCategory(6)) << "not in the box";
   // "-->" follows the first ingredient.
   ASSERT_TRUE(m_Tuning.FollowIngredient(0));
-  EXPECT_EQ(m_Tuning.GetItemPage().item, kGrain);
+  EXPECT_EQ(m_Tuning.GetItemPage().item, kTuningGrain);
   EXPECT_FALSE(m_Tuning.FollowIngredient(0)) << "grain has no ingredient";
 }
 
@@ -297,7 +297,7 @@ TEST_F(EconomyTuningTest, AMarketDefinitionLoadsBackAsItWasSaved) {
   EXPECT_EQ(fresh.GetWeightField(NEED_FOOD, RANK_RICH), "2.50");
   EXPECT_FLOAT_EQ(Item(kBread).buildtime, 2.5f);
   EXPECT_EQ(Item(kBread).buildcount, 2);
-  EXPECT_EQ(Item(kBread).components.Amount(kGrain), 3);
+  EXPECT_EQ(Item(kBread).components.Amount(kTuningGrain), 3);
   EXPECT_EQ(Item(kBread).type, ITEM_TYPE_NEED);
   ASSERT_TRUE(fresh.SaveMarketDefinition("tuning/second.val"));
   EXPECT_EQ(UserFile("tuning/second.val"), saved);

@@ -164,8 +164,6 @@ class InventoryTest : public ObjectWorldFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(InventoryTest, ANewInventory) {
   cl_Inventory inventory;
   EXPECT_EQ(inventory.GetSlotType(), EN_CAPACITY_COUNT);
@@ -698,4 +696,5 @@ TEST_F(InventoryTest, OlderRecordsLoadAsTheirVersionsWrote) {
   cl_OldInventory::ms_Version = 7;
 }
 
+}  // namespace
 }  // namespace objtest

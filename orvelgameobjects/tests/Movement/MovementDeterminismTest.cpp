@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMovers = 200;
 constexpr int kFrames = 3000;
-constexpr int kMap = 9001;
+constexpr int kMovementDeterminismMap = 9001;
 constexpr unsigned kSeed = 4711;
 
 struct st_Run {
@@ -44,11 +44,11 @@ class MovementDeterminismTest : public MoveCtrlFixture {
     for (int x = 30; x < 240; x += 40)
       for (int y = 0; y < 240; ++y)
         if (y % 60 >= 6) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
-    AddMap(kMap, rows);
+    AddMap(kMovementDeterminismMap, rows);
     for (int i = 0; i < kMovers; ++i) {
       int x = 5 + (i * 37) % 230;
       if (x % 40 == 30) ++x;  // not on a wall
-      AddMover(kMap, x, 5 + (i * 53) % 230, 1000 + i);
+      AddMover(kMovementDeterminismMap, x, 5 + (i * 53) % 230, 1000 + i);
       // Other allocations between the movers, so that the two worlds' objects lie elsewhere.
       ballast.emplace_back(new int[static_cast<size_t>(1 + (i * 7919) % 613)]);
     }

@@ -46,14 +46,14 @@ class cl_Shooter : public cl_OrvelObject {
   }
 };
 
-constexpr int kMap = 900;         // above every ID the test hands out
-constexpr float kStep = 0.0625f;  // 1/16 s: a flight of 1 s reaches its top after 8 steps
+constexpr int kProjectileMap = 900;  // above every ID the test hands out
+constexpr float kStep = 0.0625f;     // 1/16 s: a flight of 1 s reaches its top after 8 steps
 
 class ProjectileTest : public MoveCtrlFixture {
  protected:
   void SetUp() override {
     MoveCtrlFixture::SetUp();
-    AddMap(kMap, Open(8, 8));
+    AddMap(kProjectileMap, Open(8, 8));
   }
   // A shooter standing at `at`, over the map or beside every map, noting its hits unless it is to
   // be saved.
@@ -61,7 +61,7 @@ class ProjectileTest : public MoveCtrlFixture {
     auto* shooter =
         Enter(cl_SmartPointer<cl_Shooter>(new cl_Shooter()), m_spWorld->GetNextObjectID());
     if (noting) shooter->Noting();
-    if (overMap) shooter->SetMoveArea(m_spWorld->GetObjectByID(kMap), true);
+    if (overMap) shooter->SetMoveArea(m_spWorld->GetObjectByID(kProjectileMap), true);
     shooter->SetPosition(at);
     return shooter;
   }

@@ -25,7 +25,7 @@
 namespace movetest {
 namespace {
 
-constexpr int kMap = 9001;
+constexpr int kSimMovementMap = 9001;
 
 class SimMovementTest : public MoveCtrlFixture {
  protected:
@@ -54,7 +54,7 @@ class SimMovementTest : public MoveCtrlFixture {
     m_SavedPatterns[1] = cl_SimMoveBehavior::s_iIndoorPatternID;
     cl_SimMoveBehavior::s_iOutdoorPatternID = kPattern;
     cl_SimMoveBehavior::s_iIndoorPatternID = kPattern;
-    AddMap(kMap, Open(120, 60));
+    AddMap(kSimMovementMap, Open(120, 60));
   }
   void TearDown() override {
     synclogtest::Stop();
@@ -73,8 +73,8 @@ class SimMovementTest : public MoveCtrlFixture {
     cl_Sim* sim = cl_Sim::Create(m_spWorld, nullptr, -1, -1, 0, 0);
     EXPECT_NE(sim, nullptr);
     if (!sim) return nullptr;
-    sim->SetMoveArea(m_spWorld->GetObjectByID(kMap), true);
-    sim->SetPosition(At(kMap, x, y));
+    sim->SetMoveArea(m_spWorld->GetObjectByID(kSimMovementMap), true);
+    sim->SetPosition(At(kSimMovementMap, x, y));
     cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
     EXPECT_NE(ctrl, nullptr);
     if (ctrl && !ctrl->GetMovementBehavior()) {
@@ -120,8 +120,9 @@ TEST_F(SimMovementTest, AOneShotAnimationPausesTheWalkForItsLength) {
   cl_Sim* sim = PlaceSim(10, 30);
   ASSERT_NE(sim, nullptr);
   cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
-  ASSERT_EQ(ctrl->SetTarget(kMap, At(kMap, 110, 30), 0, 0, nullptr, nullptr, false),
-            Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(
+      ctrl->SetTarget(kSimMovementMap, At(kSimMovementMap, 110, 30), 0, 0, nullptr, nullptr, false),
+      Status::EN_MOVESTATUS_SEARCHING);
   Status status = Status::EN_MOVESTATUS_SEARCHING;
   for (int i = 0; i < 20 && status != Status::EN_MOVESTATUS_MOVING; ++i) {
     m_pFinder->Update();
@@ -169,8 +170,9 @@ TEST_F(SimMovementTest, ASimWithItsControllerAndBehaviourRoundTripsThroughItsWor
   cl_Sim* sim = PlaceSim(10, 30);
   ASSERT_NE(sim, nullptr);
   cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
-  ASSERT_EQ(ctrl->SetTarget(kMap, At(kMap, 110, 30), 0, 0, nullptr, nullptr, false),
-            Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(
+      ctrl->SetTarget(kSimMovementMap, At(kSimMovementMap, 110, 30), 0, 0, nullptr, nullptr, false),
+      Status::EN_MOVESTATUS_SEARCHING);
   for (int i = 0; i < 15; ++i) {
     m_pFinder->Update();
     StepSim(*sim, 0.1f);
@@ -236,7 +238,7 @@ class SimMovementDeterminismTest : public SimMovementTest {
     for (int x = 30; x < 120; x += 40)
       for (int y = 0; y < 120; ++y)
         if (y % 60 >= 6) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
-    AddMap(kMap, rows);
+    AddMap(kSimMovementMap, rows);
     std::vector<cl_SmartPointer<cl_Sim>> sims;
     for (int i = 0; i < kSims; ++i) {
       int x = 5 + (i * 37) % 110;

@@ -161,8 +161,8 @@ using shellkit::cl_LuaScriptMgr;
 using shellkit::i_Script;
 using t_Bytes = recordtest::t_Bytes;
 
-constexpr int kMap = 9001;
-constexpr unsigned kSeed = 9292;
+constexpr int kTaskContinuityMap = 9001;
+constexpr unsigned kTaskContinuitySeed = 9292;
 constexpr int kBefore = 90;  // frames before the save: the pinned mover passes through
 constexpr int kAfter = 300;  // frames after it
 
@@ -188,7 +188,7 @@ class TaskContinuityTest : public MoveCtrlFixture {
     FreshScripts();
     cl_ReadyMoveBehavior::Struct();
     PreparePaths(*m_spWorld);
-    m_spWorld->SetRandomSeed(kSeed);
+    m_spWorld->SetRandomSeed(kTaskContinuitySeed);
   }
   void TearDown() override {
     services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
@@ -223,7 +223,7 @@ class TaskContinuityTest : public MoveCtrlFixture {
         .write(reinterpret_cast<char const*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     playcore::cl_PathTerrainTypeInfo* info =
-        m_pFinder->CreateTerrainTypeInfo("BITMAPstreet.bmp", kMap);
+        m_pFinder->CreateTerrainTypeInfo("BITMAPstreet.bmp", kTaskContinuityMap);
     ASSERT_NE(info, nullptr);
     if (info->GetMap()) info->GetMap()->AllowSegmenting(false);
   }
@@ -236,7 +236,7 @@ class TaskContinuityTest : public MoveCtrlFixture {
     if (!made) return nullptr;
     made->SetTypeFlags(1);  // a sim to the spatial index
     made->SetMoveArea(m_pTerrain, true);
-    made->SetPosition(At(kMap, x, y));
+    made->SetPosition(At(kTaskContinuityMap, x, y));
     cl_MovementCtrl* ctrl = made->GetMoveCtrl();
     EXPECT_NE(ctrl, nullptr);
     if (ctrl && !ctrl->GetMovementBehavior()) {
@@ -247,8 +247,8 @@ class TaskContinuityTest : public MoveCtrlFixture {
   }
   cl_SmartPointer<playcore::cl_Position> Spot(int x, int y) {
     cl_SmartPointer<playcore::cl_Position> spot = new playcore::cl_Position();
-    spot->SetPosition(At(kMap, x, y));
-    spot->SetMoveAreaID(kMap);
+    spot->SetPosition(At(kTaskContinuityMap, x, y));
+    spot->SetMoveAreaID(kTaskContinuityMap);
     return spot;
   }
 
@@ -279,7 +279,7 @@ class TaskContinuityTest : public MoveCtrlFixture {
     m_pWork = work;
     // A mover that gets nowhere on a short way (walked without a search): avoidance lets it pass
     // through the others, for a second as nobody is near.
-    cl_PinnedMover::ms_Pin = At(kMap, 250, 250);
+    cl_PinnedMover::ms_Pin = At(kTaskContinuityMap, 250, 250);
     m_pPinned = Make<cl_PinnedMover>("cl_PinnedMover", 250, 250);
     ASSERT_TRUE(m_pPinned->MoveTo(nullptr, nullptr, Spot(280, 270), EN_SIMMOVESPEED_WALK, "stuck",
                                   false, 0.0f, nullptr, false, false));
@@ -291,7 +291,7 @@ class TaskContinuityTest : public MoveCtrlFixture {
         static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
     ASSERT_NE(terrain, nullptr);
     terrain->SetName("Terrain");
-    terrain->SetID(kMap);
+    terrain->SetID(kTaskContinuityMap);
     m_spWorld->AttachObject(*terrain);
     m_spWorld->AddChild(*terrain);
     m_pTerrain = terrain;
@@ -426,7 +426,7 @@ TEST_F(TaskContinuityTest, AWorldSavedMidTaskRunsOnAsTheWorldNeverSaved) {
 TEST_F(TaskContinuityTest, AWorldSavedWhileAvoidanceIsOffRunsOnAsTheWorldNeverSaved) {
   AddTerrain();
   ASSERT_FALSE(HasFatalFailure());
-  cl_PinnedCart::ms_Pin = At(kMap, 60, 280);
+  cl_PinnedCart::ms_Pin = At(kTaskContinuityMap, 60, 280);
   auto* cart = Make<cl_PinnedCart>("cl_PinnedCart", 60, 280);
   ASSERT_NE(cart, nullptr);
   cart->SetTypeFlags(4);  // a cart to the index

@@ -112,7 +112,7 @@ INSERT INTO Buildings VALUES (6, 'Hut', 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, NULL
 
 constexpr int kTownhall1 = 1, kTownhall2 = 2, kTownhall3a = 3, kTownhall3b = 4, kBakery = 5,
               kHut = 6;
-constexpr int kBread = 3;
+constexpr int kSettlementBread = 3;
 
 class SettlementTest : public ObjectWorldFixture {
  protected:
@@ -155,7 +155,7 @@ class SettlementTest : public ObjectWorldFixture {
     shop->m_Price = price;
     cl_SmartPointer<cl_Inventory> shelf = new cl_Inventory();
     shop->AddInventory(shelf, INVENTORY_SELL);
-    if (count > 0) shelf->AddItems(kBread, count, 0.0f);
+    if (count > 0) shelf->AddItems(kSettlementBread, count, 0.0f);
     return shop;
   }
   // Starts the sync log; the ID of its last entry.
@@ -241,17 +241,17 @@ TEST_F(SettlementTest, CrimeRateIsHeldAndFallsHourly) {
 TEST_F(SettlementTest, FixedPricesExpire) {
   cl_Settlement* town = Town();
   ASSERT_NE(town, nullptr);
-  EXPECT_EQ(town->GetFixedPriceIn(kBread), -1.0f);
-  EXPECT_EQ(town->GetFixedPriceOut(kBread), -1.0f);
-  town->SetItemPrice(kBread, 4.0f, 6.0f, 90);
+  EXPECT_EQ(town->GetFixedPriceIn(kSettlementBread), -1.0f);
+  EXPECT_EQ(town->GetFixedPriceOut(kSettlementBread), -1.0f);
+  town->SetItemPrice(kSettlementBread, 4.0f, 6.0f, 90);
   town->SetItemPrice(7, -1.0f, 12.0f, 0);
   town->SetItemPrice(8, 3.0f, -1.0f, -5);
   for (int ping = 1; ping <= 17; ++ping) town->Ping5Minutes();
-  EXPECT_EQ(town->GetFixedPriceIn(kBread), 4.0f);
-  EXPECT_EQ(town->GetFixedPriceOut(kBread), 6.0f);
+  EXPECT_EQ(town->GetFixedPriceIn(kSettlementBread), 4.0f);
+  EXPECT_EQ(town->GetFixedPriceOut(kSettlementBread), 6.0f);
   town->Ping5Minutes();
-  EXPECT_EQ(town->GetFixedPriceOut(kBread), -1.0f);
-  EXPECT_EQ(town->GetFixedPrices().count(kBread), 0u);
+  EXPECT_EQ(town->GetFixedPriceOut(kSettlementBread), -1.0f);
+  EXPECT_EQ(town->GetFixedPrices().count(kSettlementBread), 0u);
 
   EXPECT_EQ(town->GetFixedPriceOut(7), 12.0f);
   EXPECT_EQ(town->GetFixedPriceIn(8), 3.0f);
@@ -272,7 +272,7 @@ TEST_F(SettlementTest, ATradingPostGetsOnlyItsCalendarServed) {
     town->SetKontor(kontor);
     cl_SmartPointer<cl_CountingCourt> court = new cl_CountingCourt();
     town->SetCourt(court);
-    town->SetItemPrice(kBread, 1.0f, 2.0f, 5);
+    town->SetItemPrice(kSettlementBread, 1.0f, 2.0f, 5);
     town->ModifyCrimeRate(10);
     cl_SmartPointer<cl_SettlementEvent> undated = new cl_SettlementEvent();
     town->GetSchedule()->AddChild(*undated);
@@ -399,7 +399,7 @@ TEST_F(SettlementTest, SellerIsTheCheapestShopThatSells) {
     for (auto const& shop : c.shops) shops.push_back(Shop(*town, shop[0], shop[1], shop[2]));
     cl_OrvelObject* buyer = Make();
     int price = -99;
-    EXPECT_EQ(town->GetSeller(buyer, kBread, 3, price),
+    EXPECT_EQ(town->GetSeller(buyer, kSettlementBread, 3, price),
               c.seller < 0 ? nullptr : shops[static_cast<size_t>(c.seller)]);
     EXPECT_EQ(price, c.price);
   }
@@ -439,7 +439,7 @@ TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
   town->ChangeMoney(250.5f, "Start", false);
   town->ModifyCrimeRate(17);
   town->SetKontor(true);
-  town->SetItemPrice(kBread, 4.0f, 6.5f, 90);
+  town->SetItemPrice(kSettlementBread, 4.0f, 6.5f, 90);
   town->SetItemPrice(9, -1.0f, 2.0f, 0);
 
   std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
@@ -458,8 +458,8 @@ TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
   EXPECT_NE(copy->GetCourt(), court.Get());
   ASSERT_NE(copy->GetSchedule(), nullptr);
   EXPECT_EQ(copy->GetSchedule()->GetSettlement(), copy);
-  EXPECT_EQ(copy->GetFixedPriceOut(kBread), 6.5f);
-  EXPECT_EQ(copy->GetFixedPrices().at(kBread).minutes, 90);
+  EXPECT_EQ(copy->GetFixedPriceOut(kSettlementBread), 6.5f);
+  EXPECT_EQ(copy->GetFixedPrices().at(kSettlementBread).minutes, 90);
   EXPECT_EQ(copy->GetFixedPriceIn(9), -1.0f);
   EXPECT_EQ(copy->GetFixedPriceOut(9), 2.0f);
   ASSERT_NE(copy->GetBuildings(), nullptr);
@@ -633,8 +633,8 @@ std::vector<unsigned char> RunTwoDays(unsigned seed) {
     for (size_t t = 0; t < towns.size(); ++t) {
       cl_Settlement& town = *towns[t];
       if (hour % 5 == static_cast<int>(t))
-        town.SetItemPrice(kBread + hour % 3, 4.0f + hour, 8.0f + hour, 35 * (hour % 4));
-      if (hour % 11 == 3) town.SetItemPrice(kBread, -1.0f, -1.0f, 0);
+        town.SetItemPrice(kSettlementBread + hour % 3, 4.0f + hour, 8.0f + hour, 35 * (hour % 4));
+      if (hour % 11 == 3) town.SetItemPrice(kSettlementBread, -1.0f, -1.0f, 0);
       if (hour % 6 == static_cast<int>(t)) {
         auto* event = yarvo::DynamicCast<cl_SettlementEvent>(
             static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_SettlementEvent", nullptr)));

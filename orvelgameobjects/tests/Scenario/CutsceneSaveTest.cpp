@@ -69,13 +69,13 @@ namespace {
 using t_Bytes = std::vector<unsigned char>;
 
 // Sets a registered class version while it lives: streams record the version their classes had.
-class cl_ClassVersion {
+class cl_CutsceneClassVersion {
  public:
-  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version)
+  cl_CutsceneClassVersion(st_ObjectCreateStruct& cs, unsigned version)
       : m_CS(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
-  ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
+  ~cl_CutsceneClassVersion() { m_CS.m_ClassVersion = m_Kept; }
 
  private:
   st_ObjectCreateStruct& m_CS;
@@ -204,7 +204,7 @@ TEST_F(CutsceneSaveTest, OlderRecordsLoadAsTheirVersionsWroteAndADamagedOneFails
     cl_OldCutscene::ms_Layout = c.layout;
     t_Bytes bytes;
     {
-      cl_ClassVersion const as(cl_Cutscene::m_cs, c.version);
+      cl_CutsceneClassVersion const as(cl_Cutscene::m_cs, c.version);
       bytes = worldsave::SaveWorld(*world);
     }
     cl_OldCutscene::ms_Layout = cl_OldCutscene::EN_OWN;

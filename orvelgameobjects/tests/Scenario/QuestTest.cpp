@@ -64,13 +64,13 @@ constexpr uint32_t kRunningQuest = 3651;
 constexpr uint32_t kFinishQuest = 3652;
 
 // Sets a registered class version while it lives: streams record the version their classes had.
-class cl_ClassVersion {
+class cl_QuestClassVersion {
  public:
-  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version)
+  cl_QuestClassVersion(st_ObjectCreateStruct& cs, unsigned version)
       : m_CS(cs), m_Kept(cs.m_ClassVersion) {
     cs.m_ClassVersion = version;
   }
-  ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
+  ~cl_QuestClassVersion() { m_CS.m_ClassVersion = m_Kept; }
 
  private:
   st_ObjectCreateStruct& m_CS;
@@ -529,7 +529,7 @@ TEST_F(QuestTest, QuestRecordsOfOlderVersionsLoadAndGoOn) {
     std::vector<unsigned char> bytes;
     {
       cl_OldQuest::ms_Version = c.m_Version;
-      cl_ClassVersion const as(cl_QuestObject::m_cs, c.m_Version);
+      cl_QuestClassVersion const as(cl_QuestObject::m_cs, c.m_Version);
       bytes = worldsave::SaveWorld(*world);
     }
     cl_OldQuest::ms_Version = 4;

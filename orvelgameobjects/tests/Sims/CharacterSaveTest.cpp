@@ -17,7 +17,7 @@
 namespace simfixture {
 namespace {
 
-constexpr int kCraftsmanship = 5;
+constexpr int kCharacterSaveCraftsmanship = 5;
 
 // A character that writes the record of an older class version, as builds of that version did;
 // the core node's part comes from its own Save.
@@ -60,7 +60,7 @@ class cl_OldCharacter : public cl_CharacterSystem {
       yarvo::platform::os::PutLE16(&skills[static_cast<size_t>(i * 8)],
                                    static_cast<uint16_t>(i == 0 ? 1 : i % 4 + 1));
       yarvo::platform::os::PutLE16(&skills[static_cast<size_t>(i * 8 + 2)],
-                                   static_cast<uint16_t>(i == kCraftsmanship));
+                                   static_cast<uint16_t>(i == kCharacterSaveCraftsmanship));
       yarvo::platform::os::PutLE32(&skills[static_cast<size_t>(i * 8 + 4)], 1);
     }
     stream.WriteBuffer(skills.data(), length);
@@ -176,7 +176,7 @@ TEST_F(CharacterSaveTest, OlderRecordsLoadAsTheirVersionsWrote) {
     EXPECT_EQ(character->GetDayOfDeath().GetTotal(), 5000);
     EXPECT_EQ(character->GetZodiac(), 4);
     EXPECT_EQ(character->GetUnmodifiedSkillValue(3), 4);
-    EXPECT_EQ(character->GetSkillModifier(kCraftsmanship), 1);
+    EXPECT_EQ(character->GetSkillModifier(kCharacterSaveCraftsmanship), 1);
     EXPECT_TRUE(character->IsDoctor());
     EXPECT_EQ(character->GetAbilityPoints(10), 10);
     EXPECT_EQ(character->GetFavors(), (std::map<int32_t, int32_t>{{101, 60}, {102, 40}}));

@@ -12,8 +12,8 @@ namespace simfixture {
 namespace {
 
 constexpr int kConstitution = 1;
-constexpr int kCraftsmanship = 5;
-constexpr int kArtisan = 2;
+constexpr int kCharacterSystemCraftsmanship = 5;
+constexpr int kCharacterSystemArtisan = 2;
 
 class CharacterSystemTest : public SimFixture {};
 
@@ -47,16 +47,18 @@ TEST_F(CharacterSystemTest, SkillValuesStayInTheirBounds) {
   EXPECT_EQ(character->GetSkillValue(-1), 0);
   EXPECT_EQ(character->GetUnmodifiedSkillValue(11), -1);
   EXPECT_EQ(character->GetSkillValue(0), 1);
-  character->SetSkillValue(kCraftsmanship, 10);
-  EXPECT_FALSE(character->CanIncrementSkill(kCraftsmanship));
-  EXPECT_FALSE(character->IncrementSkill(kCraftsmanship, 1)) << "a skill at 10 is not raised";
+  character->SetSkillValue(kCharacterSystemCraftsmanship, 10);
+  EXPECT_FALSE(character->CanIncrementSkill(kCharacterSystemCraftsmanship));
+  EXPECT_FALSE(character->IncrementSkill(kCharacterSystemCraftsmanship, 1))
+      << "a skill at 10 is not raised";
   EXPECT_EQ(character->DecrementSkill(kConstitution, 1), -1) << "a skill at 1 is not lowered";
 }
 
 TEST_F(CharacterSystemTest, IncrementSkillKeepsThePaidSteps) {
   cl_Sim* sim = NewSim();
   cl_CharacterSystem* character = sim->GetCharacterSystem();
-  character->SetClass(kArtisan);  // constitution is of cost class 1 for artisans: 10, 20, 30...
+  character->SetClass(
+      kCharacterSystemArtisan);  // constitution is of cost class 1 for artisans: 10, 20, 30...
   character->SetIsDynastySim(true);
   ASSERT_EQ(character->GetSkillXPCost(kConstitution, 2), 10);
   ASSERT_EQ(character->GetSkillXPCost(kConstitution, 4), 30);
@@ -94,7 +96,7 @@ TEST_F(CharacterSystemTest, LevelsFollowExperienceUpToTheCap) {
   dynastic->IncrementXP(150.0f);
   EXPECT_EQ(dynastic->GetLevel(), 1) << "a dynasty character rises only as it spends";
   EXPECT_FLOAT_EQ(dynastic->GetXPPoints(), 150.0f);
-  dynastic->SetClass(kArtisan);
+  dynastic->SetClass(kCharacterSystemArtisan);
   ASSERT_TRUE(dynastic->IncrementSkill(kConstitution, 4));  // 10 + 20 + 30 + 40 spent
   EXPECT_EQ(dynastic->GetLevel(), 2);
   EXPECT_GT(dynastic->GetAbilityPoints(1), 0) << "level 2 grants its ability point";
@@ -107,7 +109,8 @@ TEST_F(CharacterSystemTest, ProfessionResetsExperienceAndTwentyIsImmortal) {
   ASSERT_EQ(character->GetLevel(), 3);
   character->SetProfession(5);
   EXPECT_EQ(character->GetLevel(), 3) << "the same profession changes nothing";
-  EXPECT_EQ(character->GetUnmodifiedSkillValue(kCraftsmanship), 9) << "blacksmith's 6 plus level 3";
+  EXPECT_EQ(character->GetUnmodifiedSkillValue(kCharacterSystemCraftsmanship), 9)
+      << "blacksmith's 6 plus level 3";
   character->SetProfession(4);
   EXPECT_EQ(character->GetLevel(), 1);
   EXPECT_FLOAT_EQ(character->GetXP(), 0.0f);
@@ -192,7 +195,7 @@ TEST_F(CharacterSystemTest, OversizedTablesAreLoggedAndIgnored) {
   Open(CharacterTablesSql(extra));
   services::cl_LogCapture log;
   services::cl_LogSystem::GetInstance()->Attach(&log);
-  cl_CharacterSystem* character = NewSim(-1, -1, 0, kArtisan)->GetCharacterSystem();
+  cl_CharacterSystem* character = NewSim(-1, -1, 0, kCharacterSystemArtisan)->GetCharacterSystem();
   services::cl_LogSystem::GetInstance()->Detach(&log);
   EXPECT_TRUE(moduletest::Logged(log, "\"SkillXpCost\" row 10 ignored"));
   EXPECT_TRUE(moduletest::Logged(log, "\"Skills\" row 12 ignored"));
@@ -201,7 +204,7 @@ TEST_F(CharacterSystemTest, OversizedTablesAreLoggedAndIgnored) {
 }
 
 TEST_F(CharacterSystemTest, UserSettingsRoundTripAndAFailingLoadKeepsTheCharacter) {
-  cl_Sim* player = NewSim(-1, 1, 0, kArtisan);
+  cl_Sim* player = NewSim(-1, 1, 0, kCharacterSystemArtisan);
   player->SetFirstName(kernel::cl_UnicodeString(u"Jörg"));
   player->SetLastName(kernel::cl_UnicodeString("Imhoff"));
   cl_CharacterSystem* character = player->GetCharacterSystem();
@@ -214,11 +217,11 @@ TEST_F(CharacterSystemTest, UserSettingsRoundTripAndAFailingLoadKeepsTheCharacte
   character->SetReligion(1);
   player->SaveIni();
   EXPECT_EQ(m_spGame->GetSettingInt("UserConfig", "Skill_1", 0), 4);
-  EXPECT_EQ(m_spGame->GetSettingInt("UserConfig", "m_Class", 0), kArtisan);
+  EXPECT_EQ(m_spGame->GetSettingInt("UserConfig", "m_Class", 0), kCharacterSystemArtisan);
 
   cl_Sim* fresh = NewSim(-1, 0);
   cl_CharacterSystem* loaded = fresh->GetCharacterSystem();
-  loaded->SetClass(kArtisan);
+  loaded->SetClass(kCharacterSystemArtisan);
   loaded->SetSkillValue(kConstitution, 1);
   loaded->SetXP(200.0f);
   loaded->SetXPPoints(200.0f);
@@ -251,7 +254,7 @@ TEST_F(CharacterSystemTest, ProfessionLookUpsReadTheTable) {
   EXPECT_EQ(cl_OrvelWorld::Profession2Class(3), 0) << "no row";
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetWorkingTime(1), 10);
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetWorkingStart(1), 6);
-  EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(5, kCraftsmanship, 3), 9);
+  EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(5, kCharacterSystemCraftsmanship, 3), 9);
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(9, 10, 5), 10) << "base 6 + 5 is held at 10";
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(9, 1, -2), 1) << "base 2 - 2 is held at 1";
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(5, 0, 5), 1);

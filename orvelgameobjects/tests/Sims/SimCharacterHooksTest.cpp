@@ -9,8 +9,8 @@
 namespace simfixture {
 namespace {
 
-constexpr int kCraftsmanship = 5;
-constexpr uint32_t kCraftsmanshipImpact = 584;  // named after the skill in the sample data
+constexpr int kHooksCraftsmanship = 5;
+constexpr uint32_t kHooksCraftsmanshipImpact = 584;  // named after the skill in the sample data
 constexpr uint32_t kExperienceImpact = 44;
 constexpr int kSource = 77;
 
@@ -50,14 +50,14 @@ TEST_F(SimCharacterHooksTest, AnImpactsNewTotalReachesTheCharacter) {
   cl_Sim* sim = NewSim();
   cl_CharacterSystem& character = *sim->GetCharacterSystem();
   character.SetIsDynastySim(true);
-  ASSERT_EQ(character.GetSkillModifier(kCraftsmanship), 0);
+  ASSERT_EQ(character.GetSkillModifier(kHooksCraftsmanship), 0);
 
-  cl_GImpact skill(kCraftsmanshipImpact, 3.0f, cl_GImpact::EN_TIME_LASTING, 0.0f);
+  cl_GImpact skill(kHooksCraftsmanshipImpact, 3.0f, cl_GImpact::EN_TIME_LASTING, 0.0f);
   skill.SetSource(kSource);
   sim->GetImpactHolder().AddImpact(skill);
-  EXPECT_EQ(character.GetSkillModifier(kCraftsmanship), 3);
-  sim->GetImpactHolder().RemoveImpact(kCraftsmanshipImpact, kSource);
-  EXPECT_EQ(character.GetSkillModifier(kCraftsmanship), 0) << "the total fell back";
+  EXPECT_EQ(character.GetSkillModifier(kHooksCraftsmanship), 3);
+  sim->GetImpactHolder().RemoveImpact(kHooksCraftsmanshipImpact, kSource);
+  EXPECT_EQ(character.GetSkillModifier(kHooksCraftsmanship), 0) << "the total fell back";
 
   float const xp = character.GetXP();
   cl_GImpact experience(kExperienceImpact, 20.0f, cl_GImpact::EN_TIME_LASTING, 0.0f);

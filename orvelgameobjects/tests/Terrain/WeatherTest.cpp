@@ -26,7 +26,7 @@ using shellkit::i_Script;
 using sounddouble::cl_NotingSample;
 using sounddouble::cl_SoundSystemDouble;
 using t_Bytes = std::vector<unsigned char>;
-constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+constexpr unsigned kWeatherPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
 
 // A weather that leaves marks in the global "trace": its three functions, and what the
 // script functions answer.
@@ -106,7 +106,7 @@ class WeatherTest : public TerrainFixture {
 
   static t_Bytes SaveOf(kernel::cl_Serializeable& root) {
     kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(kPlain);
+    out.SetSerializeFlags(kWeatherPlain);
     out.AddSerializeable(root);
     services::cl_MemStream memory;
     EXPECT_TRUE(out.Save(memory));

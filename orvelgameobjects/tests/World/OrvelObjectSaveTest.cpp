@@ -55,7 +55,7 @@ namespace {
 
 using recordtest::t_Bytes;
 
-constexpr char kSql[] = R"(
+constexpr char kObjectSaveSql[] = R"(
 CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
   defaultvalue REAL, effecttype INTEGER);
 INSERT INTO Impacts VALUES (1, 'Bonus', 1, 1, 1.0, 0);
@@ -184,8 +184,6 @@ void WriteOldRecord(yarvo::kernel::cl_SerializeStream& out, unsigned v, st_OldRe
   if (v >= 24) w.Bool(true);
 }
 
-}  // namespace
-
 // A game object whose record is made by hand after the real record of its base classes; it loads
 // as every game object does.
 class cl_HandMadeRecord : public cl_RecordProbe {
@@ -206,11 +204,9 @@ class cl_HandMadeRecord : public cl_RecordProbe {
 };
 YARVO_IMPLEMENT_CLASS(cl_HandMadeRecord, cl_RecordProbe, 0)
 
-namespace {
-
 class OrvelObjectSave : public ObjectWorldFixture {
  protected:
-  void SetUp() override { Open(kSql); }
+  void SetUp() override { Open(kObjectSaveSql); }
 
   // A town under `id`, without the outdoor world a town's Init needs (the record only links to
   // it); with `inWorld` in the world's object table.
@@ -253,8 +249,6 @@ class OrvelObjectSave : public ObjectWorldFixture {
     return nullptr;
   }
 };
-
-}  // namespace
 
 // A version-24 object keeps everything through a savegame of its world, and the loaded world
 // saves the same bytes again.
@@ -559,4 +553,5 @@ TEST_F(OrvelObjectSave, PostLoadTakesTheStockAndTheHometownOfOldRecords) {
   }
 }
 
+}  // namespace
 }  // namespace objtest

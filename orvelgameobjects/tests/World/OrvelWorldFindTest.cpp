@@ -13,7 +13,7 @@ namespace {
 
 using yarvo::services::cl_Vector3;
 
-constexpr char kStateSql[] = R"(
+constexpr char kFindStateSql[] = R"(
 CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
 INSERT INTO State VALUES (0, 'idle', NULL);
 INSERT INTO State VALUES (18, 'hidden', NULL);
@@ -29,7 +29,7 @@ std::vector<int> IDs(std::vector<yarvo::playcore::cl_SimObject*> const& found) {
 }
 
 TEST_F(OrvelWorldFind, AViewerSeesItsOwnHiddenObjectsButNoOtherDynastys) {
-  Open(kStateSql);
+  Open(kFindStateSql);
   auto* three = Make<cl_Dynasty>("cl_Dynasty");
   auto* seven = Make<cl_Dynasty>("cl_Dynasty");
   ASSERT_TRUE(three && seven);
@@ -69,7 +69,7 @@ TEST_F(OrvelWorldFind, AViewerSeesItsOwnHiddenObjectsButNoOtherDynastys) {
 // Inside a building the search goes over the sims linked to it: only sims, only those in the
 // building itself, not the searcher, within the range.
 TEST_F(OrvelWorldFind, IndoorsOverTheSimsOfTheBuilding) {
-  Open(kStateSql);
+  Open(kFindStateSql);
   auto* building = Make<yarvo::playcore::cl_SimObject>("cl_Building");
   auto* other = Make<yarvo::playcore::cl_SimObject>("cl_Building");
   ASSERT_TRUE(building && other) << "a building class is registered by the object tests";

@@ -30,7 +30,7 @@ using t_Bytes = std::vector<unsigned char>;
 namespace {
 
 // A savegame as the game writes it, uncompressed so that a test finds the record's bytes.
-constexpr unsigned kPlain =
+constexpr unsigned kSavegamePlain =
     yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
 
 cl_SmartPointer<cl_OrvelWorld> Load(t_Bytes const& bytes) {
@@ -126,7 +126,7 @@ class WorldSavegameTest : public OrvelWorldFixture {
   // A world that is not initialised has no properties yet.
   t_Bytes HandWritten(unsigned version,
                       std::function<bool(cl_HandWrittenWorld&, cl_SerializeStream&)> write,
-                      bool init = true, unsigned flags = kPlain,
+                      bool init = true, unsigned flags = kSavegamePlain,
                       std::function<void(cl_OrvelWorld&)> const& prepare = {}) {
     cl_SmartPointer<cl_HandWrittenWorld> world = new cl_HandWrittenWorld();
     world->SetRenderable(false);
@@ -172,7 +172,7 @@ TEST_F(WorldSavegameTest, AFullWorldRoundTripsByteForByte) {
   cl_Vector3 camera(4.0f, 5.0f, 6.0f);
   world.MemorizeTerrainCamera(camera, 0.75f, 1.25f);
 
-  t_Bytes const first = worldsave::SaveWorld(world, kPlain);
+  t_Bytes const first = worldsave::SaveWorld(world, kSavegamePlain);
   // The dead men: the tagged count 3, then three identifiers each with its link.
   t_Bytes deadMen;
   Put32(deadMen, 0xCA000003u);
@@ -202,18 +202,18 @@ TEST_F(WorldSavegameTest, AFullWorldRoundTripsByteForByte) {
   loaded->RetrieveTerrainCamera(position, zoom, rotation);
   EXPECT_EQ(position, camera);
   EXPECT_EQ(rotation, 1.25f);
-  EXPECT_EQ(worldsave::SaveWorld(*loaded, kPlain), first);
+  EXPECT_EQ(worldsave::SaveWorld(*loaded, kSavegamePlain), first);
 }
 
 // The world's battle control goes into the savegame and comes back as the world's own, bound to
 // the loaded world; a world that never made one loads without one and makes it when asked.
 TEST_F(WorldSavegameTest, TheBattleControlComesBackWithItsWorld) {
   cl_BattleCtrl::m_cs.m_CreateFunc = &cl_SavedBattleCtrl::CreateInstance;
-  t_Bytes const none = worldsave::SaveWorld(*m_spWorld, kPlain);
+  t_Bytes const none = worldsave::SaveWorld(*m_spWorld, kSavegamePlain);
   auto* battles = yarvo::DynamicCast<cl_SavedBattleCtrl>(m_spWorld->GetBattleCtrl());
   ASSERT_NE(battles, nullptr);
   battles->m_LastBattle = 12;
-  t_Bytes const first = worldsave::SaveWorld(*m_spWorld, kPlain);
+  t_Bytes const first = worldsave::SaveWorld(*m_spWorld, kSavegamePlain);
 
   cl_SmartPointer<cl_OrvelWorld> loaded = Load(first);
   ASSERT_TRUE(loaded);
@@ -222,7 +222,7 @@ TEST_F(WorldSavegameTest, TheBattleControlComesBackWithItsWorld) {
   EXPECT_NE(copy, battles);
   EXPECT_EQ(copy->m_LastBattle, 12);
   EXPECT_EQ(copy->m_spWorld.Get(), loaded.Get());
-  EXPECT_EQ(worldsave::SaveWorld(*loaded, kPlain), first);
+  EXPECT_EQ(worldsave::SaveWorld(*loaded, kSavegamePlain), first);
   loaded->Exit();
 
   cl_SmartPointer<cl_OrvelWorld> without = Load(none);
@@ -240,11 +240,11 @@ TEST_F(WorldSavegameTest, OnlyASavegameNamesItsMapType) {
   playcore::cl_DualMap::GetInstance()->SetMapType(7);
   t_Bytes savegame = {0x2A, 0, 0, 0, /* editor */ 0, /* map type */ 7, 0, 0, 0, /* 1400 */ 0x78,
                       0x05, 0, 0};
-  EXPECT_TRUE(Contains(worldsave::SaveWorld(*m_spWorld, kPlain), savegame));
+  EXPECT_TRUE(Contains(worldsave::SaveWorld(*m_spWorld, kSavegamePlain), savegame));
   EXPECT_FALSE(m_spWorld->IsLoadedFromEditor());
 
   m_spGame->SetValueInt("Editor", 1);
-  t_Bytes const editorBytes = worldsave::SaveWorld(*m_spWorld, kPlain);
+  t_Bytes const editorBytes = worldsave::SaveWorld(*m_spWorld, kSavegamePlain);
   EXPECT_TRUE(Contains(editorBytes, {0x2A, 0, 0, 0, /* editor */ 1, /* 1400 */ 0x78, 0x05, 0, 0}));
   EXPECT_TRUE(m_spWorld->IsLoadedFromEditor());
   playcore::cl_DualMap::GetInstance()->SetMapType(3);
@@ -486,7 +486,7 @@ TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerP
   nodes(*m_spWorld);
   m_spGame->SetSettingInt("GAME", "CollisionAvoidance", 1);
   m_spGame->SetSettingInt("DEBUG", "InstantOfficeDates", 0);
-  cl_SmartPointer<cl_OrvelWorld> loaded = Load(worldsave::SaveWorld(*m_spWorld, kPlain));
+  cl_SmartPointer<cl_OrvelWorld> loaded = Load(worldsave::SaveWorld(*m_spWorld, kSavegamePlain));
   ASSERT_TRUE(loaded);
   EXPECT_NE(cl_OrvelObject::FindState("sick"), 0u);
   EXPECT_FALSE(cl_OrvelWorld::s_bCollisionAvoidance);
@@ -501,7 +501,7 @@ TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerP
   loaded = Load(HandWritten(
       5,
       [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) { return WriteOldRecord(w, s, layout); },
-      true, kPlain, nodes));
+      true, kSavegamePlain, nodes));
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded->FindChild("AI"));
   EXPECT_FALSE(loaded->FindChild("AIDelete"));
@@ -598,7 +598,7 @@ TEST_F(WorldSavegameTest, ASavegameMakesOnlyWorldClasses) {
   cl_SmartPointer<cl_FogOfWar> fog = new cl_FogOfWar();
   fog->SetName("FogOfWar");
   m_spWorld->AddChild(*fog);
-  cl_SmartPointer<cl_OrvelWorld> withFog = Load(worldsave::SaveWorld(*m_spWorld, kPlain));
+  cl_SmartPointer<cl_OrvelWorld> withFog = Load(worldsave::SaveWorld(*m_spWorld, kSavegamePlain));
   ASSERT_TRUE(withFog);
   // Not even its name is kept: it is one child of its class among the world's.
   int fogs = 0;
@@ -610,7 +610,7 @@ TEST_F(WorldSavegameTest, ASavegameMakesOnlyWorldClasses) {
   cl_SmartPointer<kernel::cl_CoreNode> stranger = new cl_StrangeNode();
   stranger->SetName("Stranger");
   m_spWorld->AddChild(*stranger);
-  t_Bytes const bytes = worldsave::SaveWorld(*m_spWorld, kPlain);
+  t_Bytes const bytes = worldsave::SaveWorld(*m_spWorld, kSavegamePlain);
   EXPECT_TRUE(worldsave::LoadWorld(bytes));  // an unlimited stream would make it
   EXPECT_FALSE(Load(bytes));
 }
@@ -628,10 +628,10 @@ TEST_F(WorldSavegameTest, OnlyAWholeLoadResetsTheScriptsAndTakesTheSavedChunksAn
   };
   addChunk("Saved.lua", "g_Saved = 1");
   cl_LuaScriptMgr::GetInstance()->SetNextOrderID(40);
-  t_Bytes const whole = worldsave::SaveWorld(*m_spWorld, kPlain);
+  t_Bytes const whole = worldsave::SaveWorld(*m_spWorld, kSavegamePlain);
   cl_SmartPointer<kernel::cl_CoreNode> stranger = new cl_StrangeNode();
   m_spWorld->AddChild(*stranger);
-  t_Bytes const refused = worldsave::SaveWorld(*m_spWorld, kPlain);
+  t_Bytes const refused = worldsave::SaveWorld(*m_spWorld, kSavegamePlain);
 
   // The running game numbers its scripts on from 7; the failed load leaves it so.
   cl_LuaScriptMgr::DestroyInstance();

@@ -101,8 +101,6 @@ class CoreNodeStream : public testing::TestWithParam<unsigned> {
   cl_Core m_Core;
 };
 
-}  // namespace
-
 TEST_P(CoreNodeStream, ATreeComesBackWithItsSlotsLinksAndProperties) {
   st_World original;
   std::vector<uint8_t> bytes;
@@ -167,3 +165,5 @@ TEST_P(CoreNodeStream, ATreeComesBackWithItsSlotsLinksAndProperties) {
 
 INSTANTIATE_TEST_SUITE_P(Options, CoreNodeStream, testing::Values(0u, 3u, 8u, 39u),
                          [](auto const& info) { return "options_" + std::to_string(info.param); });
+
+}  // namespace

@@ -74,8 +74,6 @@ bool IntoScratch(st_ScratchFolder const& folder) {
   return chdir(folder.path.c_str()) == 0;
 }
 
-}  // namespace
-
 TEST(StringTokenizer, SplitsAtDelimitersSkippingDoubledOnes) {
   struct st_Case {
     char const* source;
@@ -571,3 +569,5 @@ TEST_F(CoreTest, CleaningUpReleasesTheTreeButKeepsTheRoot) {
   EXPECT_NE(m_Core.GetRoot(), nullptr);
   EXPECT_EQ(m_Core.FindNode("\\App"), nullptr);
 }
+
+}  // namespace

@@ -54,8 +54,6 @@ class MemDumpTest : public ::testing::Test {
   std::string m_File;
 };
 
-}  // namespace
-
 TEST_F(MemDumpTest, EachRunAppendsOneReport) {
   for (int run = 0; run < 2; ++run) {
     cl_TestDump dump;
@@ -191,3 +189,5 @@ TEST(MemDump, TheStatisticsCountWhatIsFedAndKeepThePeak) {
   cl_MemoryStatistics::NoteFree(24);
   EXPECT_EQ(cl_MemoryStatistics::GetCurrentMemorySize(), current);
 }
+
+}  // namespace

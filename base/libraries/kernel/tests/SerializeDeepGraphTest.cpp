@@ -62,8 +62,6 @@ class DeepGraph : public testing::Test {
   cl_Core m_Core;
 };
 
-}  // namespace
-
 TEST_F(DeepGraph, AChainOfCoreNodesLoadsSavesAgainAndGoes) {
   for (en_Chain chain : {en_Chain::EN_CHILDREN, en_Chain::EN_LINKS}) {
     SCOPED_TRACE(chain == en_Chain::EN_CHILDREN ? "children" : "links");
@@ -182,3 +180,5 @@ TEST_F(DeepGraph, RootFirstChainsLinkAndLoopsAreRefused) {
     EXPECT_EQ(parents, 2) << (rootFirst ? "root first" : "leaf first") << ": one link refused";
   }
 }
+
+}  // namespace

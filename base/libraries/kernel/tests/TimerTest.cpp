@@ -57,8 +57,6 @@ class Timer : public ::testing::Test {
   std::vector<cl_Counter*> m_Used;
 };
 
-}  // namespace
-
 TEST_F(Timer, TimeDifferenceIsTheSpanBetweenTwoUpdatesTimesTheMultiplier) {
   Turn(5);
   Turn(16);
@@ -239,3 +237,5 @@ TEST(TimerInstance, ShutDownEndsTheTimerAndALaterUseMakesANewOne) {
   EXPECT_FLOAT_EQ(timer->GetTickCount(), 0.0f);
   os::testing::UseRealClock();
 }
+
+}  // namespace

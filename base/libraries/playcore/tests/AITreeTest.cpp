@@ -62,9 +62,9 @@ using yarvo::cl_SmartPointer;
 namespace fs = std::filesystem;
 
 // A plan of fixed weight that notes the "AIPlanId" it saw when weighed.
-class cl_StubPlan : public cl_AIPlan {
+class cl_TreeStubPlan : public cl_AIPlan {
  public:
-  cl_StubPlan(char const* name, int id, float weight, bool works = true)
+  cl_TreeStubPlan(char const* name, int id, float weight, bool works = true)
       : m_Weight(weight), m_Works(works) {
     InitValues(name, "", id, -1, 0);
   }
@@ -258,7 +258,7 @@ TEST_F(AITrees, DecisionsOfSmallTrees) {
   EXPECT_EQ(m_spWorld->GetRandom().GetState(), state);
 
   // A leaf: one plan in the record; its children would see its ID.
-  cl_SmartPointer<cl_StubPlan> leaf = new cl_StubPlan("leaf", 8, 1.0f);
+  cl_SmartPointer<cl_TreeStubPlan> leaf = new cl_TreeStubPlan("leaf", 8, 1.0f);
   m_spTree->AddPlan(nullptr, leaf);
   EXPECT_TRUE(m_spTree->HasSubPlans(nullptr));
   EXPECT_FALSE(m_spTree->HasSubPlans(leaf));
@@ -267,7 +267,7 @@ TEST_F(AITrees, DecisionsOfSmallTrees) {
   EXPECT_EQ(leaf->m_Executed, 1);
 
   // Below it a child forced by its weight; it is weighed after its father ran.
-  cl_SmartPointer<cl_StubPlan> child = new cl_StubPlan("child", 9, -1.0f, false);
+  cl_SmartPointer<cl_TreeStubPlan> child = new cl_TreeStubPlan("child", 9, -1.0f, false);
   m_spTree->AddPlan(leaf, child);
   m_spRecord->Reset(m_spWorld, m_spContext);
   EXPECT_FALSE(m_spTree->FindPlanRecursive(*m_spRecord, nullptr, nullptr));  // the child fails

@@ -380,5 +380,9 @@ TEST_F(FilterRecords, WithoutTheTableInitFails) {
   EXPECT_EQ(Find("__F((Object.GetParent))"), 1);
 }
 
+#undef A
+#undef B
+#undef C
+
 }  // namespace
 }  // namespace filtertest

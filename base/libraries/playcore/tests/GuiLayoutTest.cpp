@@ -14,9 +14,9 @@ namespace guitest {
 namespace {
 
 // A game node with no loop behind it: enough to attach, enable and detach panel modules.
-class cl_PanelGame : public i_Game {
+class cl_LayoutPanelGame : public i_Game {
  public:
-  cl_PanelGame() : i_Game(false) {}
+  cl_LayoutPanelGame() : i_Game(false) {}
   bool InitGameSpecific() override { return true; }
   bool ExitGameSpecific() override { return true; }
 };
@@ -25,7 +25,7 @@ class GuiLayoutTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    m_spGame = new cl_PanelGame();
+    m_spGame = new cl_LayoutPanelGame();
     ASSERT_TRUE(m_GameNode.Register(*m_spGame));
   }
   void TearDown() override {
@@ -41,7 +41,7 @@ class GuiLayoutTest : public GuiFixture {
     return window;
   }
 
-  cl_SmartPointer<cl_PanelGame> m_spGame;
+  cl_SmartPointer<cl_LayoutPanelGame> m_spGame;
   gametest_support::cl_StandInGameNode m_GameNode;
 };
 

@@ -23,9 +23,9 @@ namespace guitest {
 namespace {
 
 // Records the window events it hears, in order.
-class cl_Recorder : public i_WinEventListener {
+class cl_WindowRecorder : public i_WinEventListener {
  public:
-  explicit cl_Recorder(std::vector<std::string>& log, std::string name)
+  explicit cl_WindowRecorder(std::vector<std::string>& log, std::string name)
       : m_Log(log), m_Name(std::move(name)) {}
   void WM_Open() override { m_Log.push_back(m_Name + ":open"); }
   void WM_Close() override { m_Log.push_back(m_Name + ":close"); }
@@ -73,7 +73,7 @@ using GuiWindowTest = GuiFixture;
 TEST_F(GuiWindowTest, EnableDisableAndMoveReachTheListenersOnlyOnChange) {
   std::vector<std::string> log;
   cl_SmartPointer<cl_Window> window = ShownWindow(5, 5);
-  window->SetWinEventListener(new cl_Recorder(log, "w"), true);
+  window->SetWinEventListener(new cl_WindowRecorder(log, "w"), true);
   window->Enable();  // already enabled: no event, property still 1
   EXPECT_EQ(window->GetValueInt(cl_Window::ms_pENABLED), 1);
   window->Disable();
@@ -187,7 +187,7 @@ TEST_F(GuiWindowTest, TopLevelTabRingAndFocus) {
   std::vector<cl_SmartPointer<cl_Window>> w;
   for (int i = 0; i < 5; ++i) {
     w.push_back(ShownWindow());
-    w.back()->SetWinEventListener(new cl_Recorder(log, std::to_string(i)), true);
+    w.back()->SetWinEventListener(new cl_WindowRecorder(log, std::to_string(i)), true);
   }
   m_pManager->Register(*w[1], 1, 0);
   m_pManager->Register(*w[2], 2, 0);
@@ -349,7 +349,7 @@ TEST_F(GuiWindowTest, AWindowCopyHasItsOwnBorderAndModelAndNoRingOrListeners) {
   cl_SmartPointer<cl_Window> source = ShownWindow(5, 6, 70, 30);
   source->SetProperty(0, true);
   source->SetValueInt("SHOW_BORDER", 1);
-  source->SetWinEventListener(new cl_Recorder(log, "s"), true);
+  source->SetWinEventListener(new cl_WindowRecorder(log, "s"), true);
   m_pManager->Register(*source, 0, 0);
   auto* model = new cl_IntModel(42);
   source->SetModel(*model, true, false);  // not owned by the source
@@ -366,7 +366,7 @@ TEST_F(GuiWindowTest, AWindowCopyHasItsOwnBorderAndModelAndNoRingOrListeners) {
   EXPECT_EQ(static_cast<cl_IntModel*>(copy->GetModel())->GetData(), 42);
 
   cl_SmartPointer<cl_Window> assigned = ShownWindow();
-  assigned->SetWinEventListener(new cl_Recorder(log, "a"), true);
+  assigned->SetWinEventListener(new cl_WindowRecorder(log, "a"), true);
   *assigned = *source;
   EXPECT_EQ(assigned->GetWinEventListener(), nullptr);
   EXPECT_TRUE(assigned->HasBorder());
@@ -559,7 +559,7 @@ TEST_F(GuiWindowTest, FlushingEmptiesTheScreenByUnregisteringOrByLettingGo) {
   for (bool const release : {false, true}) {
     std::vector<std::string> log;
     cl_SmartPointer<cl_Window> window = ShownWindow();
-    window->SetWinEventListener(new cl_Recorder(log, "w"), true);
+    window->SetWinEventListener(new cl_WindowRecorder(log, "w"), true);
     cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 5, 5);
     cl_WeakPointer<cl_Window> alone = new cl_Window(0, 0, 5, 5);
     m_pManager->Register(*alone.Get(), -1, 1);

@@ -16,7 +16,7 @@ namespace shell = yarvo::shellkit;
 namespace {
 
 // Records what reaches it and answers commands as told.
-class cl_Probe : public cl_GameModule {
+class cl_ModuleProbe : public cl_GameModule {
  public:
   bool Enable(int priority) override {
     ++m_Enables;
@@ -66,7 +66,7 @@ TEST_F(GameTest, ModulesAttachEnableAndTakeCommandsByTheirRules) {
     game.AttachModule("InputCtrl", "cl_AIDModule");
     EXPECT_EQ(game.GetModuleCount(), count);
     // An object under a taken name: a second module of that name; look-ups find the first.
-    cl_SmartPointer<cl_Probe> second = new cl_Probe();
+    cl_SmartPointer<cl_ModuleProbe> second = new cl_ModuleProbe();
     game.AttachModule("InputCtrl", *second);
     EXPECT_EQ(game.GetModuleCount(), count + 1);
     EXPECT_EQ(game.GetModuleByName("InputCtrl"), input);
@@ -98,7 +98,7 @@ TEST_F(GameTest, ModulesAttachEnableAndTakeCommandsByTheirRules) {
     EXPECT_TRUE(second->m_Seen.empty());
 
     // A module's error stops a command: the modules after it do not see it.
-    cl_SmartPointer<cl_Probe> after = new cl_Probe();
+    cl_SmartPointer<cl_ModuleProbe> after = new cl_ModuleProbe();
     game.AttachModule("After", *after);
     second->m_CommandAnswer = COMMAND_ERROR;
     cl_SmartPointer<cl_Command> command = new cl_Command();
@@ -120,8 +120,8 @@ TEST_F(GameTest, ModulesAttachEnableAndTakeCommandsByTheirRules) {
 
 TEST_F(GameTest, InterfacesAreFoundByKeyAndSubKey) {
   g_Hooks.m_Started = [](cl_TestGame& game) {
-    cl_SmartPointer<cl_Probe> a = new cl_Probe();
-    cl_SmartPointer<cl_Probe> b = new cl_Probe();
+    cl_SmartPointer<cl_ModuleProbe> a = new cl_ModuleProbe();
+    cl_SmartPointer<cl_ModuleProbe> b = new cl_ModuleProbe();
     int const key = *a->GetCreateStruct();
     EXPECT_TRUE(game.RegisterInterface(*a, 1));
     EXPECT_TRUE(game.RegisterInterface(*b, 1));
@@ -132,7 +132,7 @@ TEST_F(GameTest, InterfacesAreFoundByKeyAndSubKey) {
     EXPECT_TRUE(game.UnregisterInterface(*a));
     EXPECT_EQ(game.QueryInterface(key, 1), b.Get());
     // Under a key that is not its class, an object is not found to unregister.
-    cl_SmartPointer<cl_Probe> c = new cl_Probe();
+    cl_SmartPointer<cl_ModuleProbe> c = new cl_ModuleProbe();
     EXPECT_TRUE(game.RegisterInterface(*c, 77, 1));
     EXPECT_EQ(game.QueryInterface(77, 1), c.Get());
     EXPECT_FALSE(game.UnregisterInterface(*c));

@@ -17,7 +17,7 @@ namespace frame = yarvo::shellkit::testing;
 namespace {
 
 // "config<user>.ini" of the user this process runs as.
-std::string UserConfigName() {
+std::string SettingsUserConfigName() {
   yarvo::kernel::cl_String user = yarvo::shellkit::i_Application::GetInstance()->GetNameOfUser();
   return "config" + yarvo::services::cl_IniFile::ReduceUserName(user.GetBuffer()) + ".ini";
 }
@@ -31,7 +31,7 @@ void QuitAtOnce() {
 
 TEST_F(GameTest, SettingsLayerTheUserFileOverTheCommonOneKeyByKey) {
   WriteUserFile(
-      UserConfigName(),
+      SettingsUserConfigName(),
       "[gfx]\nScreenWidth = 800\nGamma = 1.5\n[Game]\nTestKey = 7\n[Extra]\nName = \"a b\"\n");
   int defaultBefore = 0;
   cl_LogCapture log;
@@ -87,7 +87,8 @@ TEST_F(GameTest, ShaderVersionsAndBloomSettingChooseTheCameraEffect) {
   };
   for (st_Case const& c : cases) {
     yarvo::platform::renderer::testing::SetShaderVersions(c.m_Vertex, c.m_Pixel);
-    WriteUserFile(UserConfigName(), "[GFX]\nBloomEffect = " + std::to_string(c.m_Bloom) + "\n");
+    WriteUserFile(SettingsUserConfigName(),
+                  "[GFX]\nBloomEffect = " + std::to_string(c.m_Bloom) + "\n");
     int bloom = -2, ocean = -2;
     std::string effect = "-";
     g_Hooks.m_Started = [&](cl_TestGame& game) {
@@ -109,7 +110,7 @@ TEST_F(GameTest, ShaderVersionsAndBloomSettingChooseTheCameraEffect) {
 
 TEST_F(GameTest, RendererPropertiesFollowTheSettings) {
   for (int distance : {0, -3, 250}) {
-    WriteUserFile(UserConfigName(),
+    WriteUserFile(SettingsUserConfigName(),
                   "[GFX]\nShadowDistance = " + std::to_string(distance) + "\nClothFPS = 30\n");
     bool hasShadow = true;
     int shadow = 0, cloth = 0;
@@ -133,7 +134,7 @@ TEST_F(GameTest, RendererPropertiesFollowTheSettings) {
 }
 
 TEST_F(GameTest, ARefusedSizeFallsBackTo1024By768AndWritesItBack) {
-  WriteUserFile(UserConfigName(), "[GFX]\nScreenWidth = 800\nScreenHeight = 600\n");
+  WriteUserFile(SettingsUserConfigName(), "[GFX]\nScreenWidth = 800\nScreenHeight = 600\n");
   yarvo::platform::renderer::testing::RefuseDeviceSize(800, 600);
   cl_LogCapture log;
   int width = 0, height = 0;
@@ -155,7 +156,7 @@ TEST_F(GameTest, ARefusedSizeFallsBackTo1024By768AndWritesItBack) {
 }
 
 TEST_F(GameTest, AFailedStartTakesDownWhatItStarted) {
-  WriteUserFile(UserConfigName(), "[GFX]\nScreenWidth = 800\nScreenHeight = 600\n");
+  WriteUserFile(SettingsUserConfigName(), "[GFX]\nScreenWidth = 800\nScreenHeight = 600\n");
   yarvo::platform::renderer::testing::RefuseDeviceSize(800, 600);
   yarvo::platform::renderer::testing::RefuseDeviceSize(1024, 768);
   trace::EnableTrace(true);

@@ -89,8 +89,6 @@ class TextureManager : public ::testing::Test {
   Manager* m_pManager = nullptr;
 };
 
-}  // namespace
-
 TEST_F(TextureManager, SetFileReadBackWithNamesFoundCaseBlind) {
   ASSERT_TRUE(m_pManager->Init(true));
   ASSERT_EQ(m_pManager->GetTextureSetCount(), 2);
@@ -352,3 +350,5 @@ TEST(GeneratedGuiData, SetFileSheetsAndSingleFilesLoad) {
   services::cl_ResourceManager::DestroyInstance();
   services::cl_FileSystem::DestroyInstance();
 }
+
+}  // namespace

@@ -149,8 +149,6 @@ std::string ExecutableDir() { return fs::read_symlink("/proc/self/exe").parent_p
 
 using WE = cl_WindowEventSink;
 
-}  // namespace
-
 TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
   fs::current_path(fs::temp_directory_path());  // started from anywhere
   fs::remove(fs::path(ExecutableDir()) / "memdump.txt");
@@ -348,3 +346,5 @@ TEST_F(ApplicationTest, RealWindowUnderXvfbClosesFromTheDesktop) {
   EXPECT_FALSE(g_Run.m_RunningAfterTurn.back());
   EXPECT_LT(g_Run.m_Turns, 2000);
 }
+
+}  // namespace

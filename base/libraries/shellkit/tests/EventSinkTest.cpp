@@ -35,8 +35,6 @@ class EventSinkTest : public ::testing::Test {
   void TearDown() override { yarvo::kernel::cl_SingletonManager::GetInstance().ShutDown(); }
 };
 
-}  // namespace
-
 TEST_F(EventSinkTest, ConsumersAreNotifiedOnceEachInOrderOfRegistration) {
   cl_OtherSink sink;
   cl_RecordingConsumer first, second;
@@ -150,3 +148,5 @@ TEST_F(EventSinkTest, WindowConsumerFollowsActivationAndCursorEvents) {
   EXPECT_TRUE(application->IsActive());
   application->SetActive(false);  // the application outlives the test: as it found it
 }
+
+}  // namespace

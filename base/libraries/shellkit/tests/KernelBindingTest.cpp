@@ -43,8 +43,6 @@ class Binding : public ScriptWorld {
   cl_SmartPointer<cl_CoreNode> m_World, m_Town, m_Farm;
 };
 
-}  // namespace
-
 TEST_F(Binding, ScriptsWalkTheNodeTree) {
   EXPECT_EQ(
       Text(Call("local w = FindNode('\\\\World') "
@@ -137,3 +135,5 @@ TEST_F(Binding, CustomCommandsHandTheirArgumentsToTheScriptsNode) {
   EXPECT_EQ(node->m_Seen, "int 3;float 2.500000;string x;context ctx;");
   EXPECT_EQ(Errors(), "");
 }
+
+}  // namespace

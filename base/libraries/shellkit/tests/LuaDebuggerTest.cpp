@@ -346,10 +346,6 @@ TEST_F(LuaDebugger, BreakpointListMatchesWildcardsAndIgnoresCase) {
   EXPECT_STREQ(m_Debugger->Evaluate(std::string(900, 'x').c_str()), "(no context)");
 }
 
-}  // namespace
-
-namespace {
-
 // A script's engine object: names itself "Miller", answers 5 as its number and appends one value.
 class cl_MillNode : public yarvo::kernel::cl_CoreNode {
  public:
@@ -368,8 +364,6 @@ class cl_MillNode : public yarvo::kernel::cl_CoreNode {
     return 0;
   }
 };
-
-}  // namespace
 
 // Where the tool's step, break and continue requests lead, across function boundaries.
 TEST_F(LuaDebugger, StepsAcrossFunctionsAndBreakpointsByObject) {
@@ -596,3 +590,5 @@ TEST_F(LuaDebugger, FrameSetsTheArithmeticBeforeRequestsRunCode) {
   ASSERT_EQ(Text(Call("return LuaType(third)")), "number");
   EXPECT_EQ(Text(Call("return third == 1 / 3 and 'nearest' or 'other'")), "nearest");
 }
+
+}  // namespace

@@ -13,7 +13,7 @@ namespace {
 constexpr auto kPhysics = i_Script::EN_SCHEDULE_PHYSICSFRAME;
 constexpr auto kRender = i_Script::EN_SCHEDULE_RENDERFRAME;
 constexpr auto kIdle = i_Script::EN_SCHEDULE_IDLE;
-constexpr auto kNow = i_Script::EN_SCHEDULE_UNSCHEDULED;
+constexpr auto kScheduleNow = i_Script::EN_SCHEDULE_UNSCHEDULED;
 
 char const* const kTasks = R"(
 runs = ""
@@ -207,7 +207,7 @@ TEST_F(Schedule, RunTimeErrorsStopTheScript) {
 
 TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
   cl_SmartPointer<cl_LuaScript> script =
-      m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, "ii", 2, 3);
+      m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kScheduleNow, "ii", 2, 3);
   ASSERT_TRUE(script);
   EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
   cl_ScriptValue result;
@@ -215,7 +215,7 @@ TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
   EXPECT_EQ(Float(result), 5.0f);
   std::vector<cl_ScriptValue> arguments{cl_ScriptValue(int32_t(4)), cl_ScriptValue(0.5),
                                         cl_ScriptValue(true)};
-  script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, arguments);
+  script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kScheduleNow, arguments);
   ASSERT_TRUE(script->GetReturnValue(result));
   EXPECT_EQ(Float(result), 4.5f);
   // A flag is an argument of its own: the values after it keep their places.
@@ -342,7 +342,7 @@ TEST_F(Schedule, KeptScriptTakesACallAfterAnyEarlierUse) {
     i_Script::en_ScheduleType type;
   };
   Case const cases[] = {
-      {"after a failed call", "Broken", kNow},
+      {"after a failed call", "Broken", kScheduleNow},
       {"after a coroutine asleep", "Nap", kPhysics},
       {"after a coroutine that failed", "Broken", kPhysics},
   };
@@ -350,7 +350,7 @@ TEST_F(Schedule, KeptScriptTakesACallAfterAnyEarlierUse) {
     cl_SmartPointer<cl_LuaScript> script =
         m_Mgr->StartScript("Tasks/Kept.lua", c.before, nullptr, c.type, "");
     ASSERT_TRUE(script) << c.name;
-    if (c.type != kNow) m_Mgr->Frame(c.type, 0.1f);
+    if (c.type != kScheduleNow) m_Mgr->Frame(c.type, 0.1f);
     EXPECT_EQ(script->GetState(), c.before == std::string("Nap") ? i_Script::EN_SCRIPT_SLEEPING
                                                                  : i_Script::EN_SCRIPT_STOPPED)
         << c.name;
@@ -387,7 +387,7 @@ TEST_F(Schedule, EveryRunSeesItsOwnThis) {
   yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> node = new yarvo::kernel::cl_CoreNode("Mill");
   auto Run = [&](char const* function, yarvo::cl_RootRef* object) {
     cl_SmartPointer<cl_LuaScript> script =
-        m_Mgr->StartScript("Tasks/This.lua", function, object, kNow, "");
+        m_Mgr->StartScript("Tasks/This.lua", function, object, kScheduleNow, "");
     return script ? script->GetResult() : cl_ScriptValue();
   };
   EXPECT_EQ(Text(Run("Type", node)), "cl_CoreNode");
@@ -430,7 +430,7 @@ TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
       m_Mgr->RunScript(kept, name.c_str(), nullptr);
       EXPECT_EQ(Float(kept->GetResult()), float(i)) << name;
       cl_SmartPointer<cl_LuaScript> started =
-          m_Mgr->StartScript("Tasks/Many.lua", name.c_str(), nullptr, kNow, "");
+          m_Mgr->StartScript("Tasks/Many.lua", name.c_str(), nullptr, kScheduleNow, "");
       ASSERT_TRUE(started);
       EXPECT_EQ(Float(started->GetResult()), float(i)) << name;
     }
@@ -439,7 +439,7 @@ TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
   m_Mgr->RunScript(kept, "F3", nullptr);
   EXPECT_EQ(Float(kept->GetResult()), 33.0f);
   cl_SmartPointer<cl_LuaScript> started =
-      m_Mgr->StartScript("Tasks/Many.lua", "F3", nullptr, kNow, "");
+      m_Mgr->StartScript("Tasks/Many.lua", "F3", nullptr, kScheduleNow, "");
   EXPECT_EQ(Float(started->GetResult()), 33.0f);
 }
 
@@ -454,7 +454,7 @@ class cl_DropNode : public yarvo::kernel::cl_CoreNode {
     if (m_ByFrame)
       m_pMgr->Frame(kIdle, 0);
     else
-      m_pMgr->StopRunningScripts(kNow);
+      m_pMgr->StopRunningScripts(kScheduleNow);
     return 0;
   }
   cl_LuaScriptMgr* m_pMgr = nullptr;
@@ -485,7 +485,7 @@ TEST_F(Schedule, ScriptDetachedWhileStartingLivesToTheEndOfItsRun) {
     node->m_pMgr = m_Mgr;
     node->m_ByFrame = c.byFrame;
     node->m_Keep = c.keep;
-    cl_LuaScript* started = m_Mgr->StartScript("Tasks/Drop.lua", "Go", node, kNow, "");
+    cl_LuaScript* started = m_Mgr->StartScript("Tasks/Drop.lua", "Go", node, kScheduleNow, "");
     EXPECT_TRUE(m_Mgr->GetAllScripts().empty()) << c.name;
     EXPECT_EQ(started != nullptr, c.keep) << c.name;
     if (!c.keep) continue;

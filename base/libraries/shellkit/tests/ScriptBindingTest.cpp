@@ -101,8 +101,6 @@ class ScriptBinding : public ScriptWorld {
   cl_SmartPointer<cl_PropertyHolder> m_Stranger;
 };
 
-}  // namespace
-
 TEST_F(ScriptBinding, OverloadsHandUnfittingCallsToTheirEarlierForms) {
   EXPECT_EQ(
       Text(Call(
@@ -151,13 +149,11 @@ TEST_F(ScriptBinding, SelfOfAnotherEngineClassIsInvalid) {
 
 // A script's type is the first class along the object's chain that a binding declared; the
 // answer is kept per class, so a binding that declares a closer class later must be seen.
-namespace {
 bool DeclareScriptMgr(void* state) {
   constexpr yarvo::shellkit::st_ScriptClass kClasses[] = {{"cl_LuaScriptMgr", "cl_CoreNode"}};
   yarvo::shellkit::DeclareScriptClasses(static_cast<lua_State*>(state), kClasses);
   return true;
 }
-}  // namespace
 
 TEST_F(ScriptBinding, AScriptTypeFollowsTheClassesBindingsDeclare) {
   EXPECT_STREQ(m_Mgr->GetLuaUserType(m_Town), "cl_CoreNode");
@@ -174,3 +170,5 @@ TEST_F(ScriptBinding, AScriptTypeFollowsTheClassesBindingsDeclare) {
   later.Init();
   EXPECT_STREQ(later.GetLuaUserType(&later), "cl_LuaScriptMgr");
 }
+
+}  // namespace

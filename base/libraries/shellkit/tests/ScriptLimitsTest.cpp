@@ -41,8 +41,6 @@ class ScriptLimits : public ScriptWorld {
   }
 };
 
-}  // namespace
-
 TEST_F(ScriptLimits, HostileScriptStopsWithAnErrorLineAndTheOthersGoOn) {
   for (st_Hostile const& row : kHostile) {
     SCOPED_TRACE(row.name);
@@ -124,3 +122,5 @@ TEST_F(ScriptLimits, MemoryLimitComesFromTheSettings) {
   EXPECT_EQ(Fresh()->GetMemoryLimit(), cl_LuaScriptMgr::ms_DefaultMemoryLimit);
   EXPECT_GT(m_Mgr->GetMemoryUsed(), 0u);
 }
+
+}  // namespace

@@ -87,8 +87,6 @@ class ScriptMaths : public ScriptWorld {
   }
 };
 
-}  // namespace
-
 TEST_F(ScriptMaths, FunctionsAndPowerAreTheDeterministicOnes) {
   struct {
     char const* expression;
@@ -210,3 +208,5 @@ TEST_F(ScriptMaths, SameResultsWithAnotherCLibrary) {
   EXPECT_NE(plain.find("error 0"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("entries 0\n"), std::string::npos) << plain;
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ class SplashTest : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(SplashTest, BitmapNameGetsBmpOnlyWithoutAnyPoint) {
   struct st_Case {
     char const* m_Given;
@@ -120,3 +118,5 @@ TEST_F(SplashTest, ShowsOnARealDisplayUntilClosed) {
   std::filesystem::remove(bitmap);
   yarvo::shellkit::testing::StopVirtualDisplay();
 }
+
+}  // namespace
