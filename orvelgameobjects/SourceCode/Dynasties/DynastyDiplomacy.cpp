@@ -285,15 +285,43 @@ void cl_Dynasty::CalcDiplomacy() {
   cl_OrvelWorld::t_OrvelObjectList const* dynasties =
       m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
   if (!dynasties) return;
+  if (IsDead()) {
+    // Only the default record answers a dead dynasty: the records of the dead still go.
+    for (cl_OrvelObject* object : *dynasties) {
+      auto* other = static_cast<cl_Dynasty*>(object);
+      if (other == this) continue;
+      if (other->IsDead()) {
+        m_Diplomacy.erase(other->GetID());
+        continue;
+      }
+      t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), true);
+      if (record.state < DIP_FOE || record.state > DIP_ALLIANCE) record.state = DIP_NEUTRAL;
+    }
+    return;
+  }
+  // Every dynasty does this every hour for every other: the others in ascending IDs walk beside
+  // the records (kept in ascending IDs too) in one pass, where a search per other grew with the
+  // square of the dynasties and the depth of the table. Each other's record is touched alone, so
+  // the order of the walk changes nothing.
+  std::vector<std::pair<int, bool>> others;
+  others.reserve(dynasties->size());
   for (cl_OrvelObject* object : *dynasties) {
     auto* other = static_cast<cl_Dynasty*>(object);
-    if (other == this) continue;
-    if (other->IsDead()) {
-      m_Diplomacy.erase(other->GetID());
+    if (other != this) others.emplace_back(other->GetID(), other->IsDead());
+  }
+  std::sort(others.begin(), others.end());
+  auto record = m_Diplomacy.begin();
+  for (auto const& [id, dead] : others) {
+    while (record != m_Diplomacy.end() && record->first < id) ++record;
+    bool const found = record != m_Diplomacy.end() && record->first == id;
+    if (dead) {
+      if (found) record = m_Diplomacy.erase(record);
       continue;
     }
-    t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), true);
-    if (record.state < DIP_FOE || record.state > DIP_ALLIANCE) record.state = DIP_NEUTRAL;
+    if (!found) record = m_Diplomacy.emplace_hint(record, id, nullptr);
+    if (!record->second) record->second = std::make_unique<t_DiplomaticInfo>();
+    t_DiplomaticInfo& info = *record->second;
+    if (info.state < DIP_FOE || info.state > DIP_ALLIANCE) info.state = DIP_NEUTRAL;
   }
 }
 
