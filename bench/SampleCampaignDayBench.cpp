@@ -8,7 +8,8 @@
 // - per_sim_hour_vs_1x: processor time per sim-hour (the sims counted each game hour) over that of
 //   argument 1 in the same run; 1 at argument 1, and near 1 when the day grows with the world and
 //   no faster;
-// - sims, buildings: at the end of the day;
+// - sims, buildings: at the end of the day; sim_hours: the sims of each hour, summed (the measure
+//   of per_sim_hour_vs_1x, and of a profile's figures per sim-hour);
 // - resident_mb: the process's resident memory after the day;
 // - bytes_per_sim, bytes_per_building: the heap the world holds after the day (from the start of
 //   the campaign on) over its sims, over its buildings.
@@ -172,6 +173,7 @@ void BM_SampleCampaignDay(benchmark::State& state) {
     state.counters["per_sim_hour_vs_1x"] =
         plainPerSimHour > 0.0 ? PerSimHour(day) / plainPerSimHour : 0.0;
     state.counters["sims"] = day.sims;
+    state.counters["sim_hours"] = day.simHours;
     state.counters["buildings"] = day.buildings;
     state.counters["resident_mb"] = day.residentMb;
     state.counters["bytes_per_sim"] = day.sims > 0 ? day.worldBytes / day.sims : 0.0;

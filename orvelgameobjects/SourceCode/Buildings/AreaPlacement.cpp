@@ -32,6 +32,49 @@ bool OnPlots(t_BuildingInfo const* info) {
   return info && (info->buildmode & EN_BUILDMODE_PLOTS) != 0;
 }
 
+// The ground box of a footprint, and whether the footprint is strictly convex (every turn one
+// way, no edge of length zero): for two such footprints whose boxes lie apart, an edge of one
+// separates them, so the overlap test (edge axes only) finds them apart too.
+struct st_GroundBox {
+  float m_MinX = 0.0f, m_MinZ = 0.0f, m_MaxX = 0.0f, m_MaxZ = 0.0f;
+  bool m_Convex = false;
+};
+
+st_GroundBox GroundBoxOf(std::vector<services::cl_Vector3> const& polygon) {
+  st_GroundBox box;
+  if (polygon.size() < 3) return box;
+  box.m_MinX = box.m_MaxX = polygon[0].x;
+  box.m_MinZ = box.m_MaxZ = polygon[0].z;
+  int turns = 0;
+  bool convex = true;
+  size_t const n = polygon.size();
+  for (size_t i = 0; i < n; ++i) {
+    services::cl_Vector3 const& p = polygon[i];
+    box.m_MinX = std::min(box.m_MinX, p.x);
+    box.m_MaxX = std::max(box.m_MaxX, p.x);
+    box.m_MinZ = std::min(box.m_MinZ, p.z);
+    box.m_MaxZ = std::max(box.m_MaxZ, p.z);
+    services::cl_Vector3 const& q = polygon[(i + 1) % n];
+    services::cl_Vector3 const& r = polygon[(i + 2) % n];
+    double const cross = (static_cast<double>(q.x) - p.x) * (static_cast<double>(r.z) - q.z) -
+                         (static_cast<double>(q.z) - p.z) * (static_cast<double>(r.x) - q.x);
+    int const turn = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    if (turn == 0 || (turns != 0 && turn != turns)) convex = false;
+    turns = turn;
+  }
+  // Five corners or more may wind round twice with every turn one way.
+  box.m_Convex = convex && n <= 4;
+  return box;
+}
+
+// Two strictly convex footprints whose boxes lie a whole unit apart cannot overlap.
+bool FarApart(st_GroundBox const& a, st_GroundBox const& b) {
+  constexpr float kGap = 1.0f;
+  return a.m_Convex && b.m_Convex &&
+         (a.m_MaxX + kGap < b.m_MinX || b.m_MaxX + kGap < a.m_MinX || a.m_MaxZ + kGap < b.m_MinZ ||
+          b.m_MaxZ + kGap < a.m_MinZ);
+}
+
 }  // namespace
 
 bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3& position,
@@ -116,6 +159,10 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     standing.push_back(std::move(footprint));
   }
 
+  std::vector<st_GroundBox> standingBoxes;
+  standingBoxes.reserve(standing.size());
+  for (auto const& footprint : standing) standingBoxes.push_back(GroundBoxOf(footprint));
+
   float bestDistance = 100000000.0f;
   int bestBlock = -1;
   bool bestTurned = false;
@@ -164,10 +211,13 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
 
     std::vector<services::cl_Vector3> footprint;
     for (services::cl_Vector3 const& corner : e) footprint.push_back(origin + Inset(corner));
-    bool const overlaps =
-        blocked || std::any_of(standing.begin(), standing.end(), [&footprint](auto const& other) {
-          return services::AreasOverlapping(footprint, other);
-        });
+    // Among the standing footprints are all the buildings a map placed in the whole world: those
+    // far from this candidate are passed over by their boxes rather than tested edge by edge.
+    st_GroundBox const box = GroundBoxOf(footprint);
+    bool overlaps = blocked;
+    for (size_t s = 0; s < standing.size() && !overlaps; ++s)
+      overlaps =
+          !FarApart(box, standingBoxes[s]) && services::AreasOverlapping(footprint, standing[s]);
     if (overlaps) continue;
     // Neither a door of the map's own buildings inside the new walls nor the new door in theirs.
     services::cl_Vector3 const ownDoor = origin + door;

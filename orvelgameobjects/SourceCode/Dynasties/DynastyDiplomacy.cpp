@@ -72,6 +72,24 @@ int WorkshopRivalry(st_Workshops const& mine, st_Workshops const& theirs) {
   return rivalry;
 }
 
+// A member's office: the member's town and the office's level.
+struct st_HeldOffice {
+  int m_Town = 0;
+  int m_Level = 0;
+};
+
+// The offices a dynasty's members hold, in member order.
+std::vector<st_HeldOffice> HeldOffices(cl_Dynasty const& dynasty) {
+  std::vector<st_HeldOffice> offices;
+  for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
+    cl_Sim* member = dynasty.GetMember(slot);
+    cl_Office* office = member && member->HasOffice() ? member->GetOffice() : nullptr;
+    if (office)
+      offices.push_back({member->GetSettlementId(), static_cast<int>(office->GetLevel())});
+  }
+  return offices;
+}
+
 // Evangelic members count +1, catholic ones -1.
 int FaithScore(cl_Dynasty const& dynasty) {
   int score = 0;
@@ -285,15 +303,43 @@ void cl_Dynasty::CalcDiplomacy() {
   cl_OrvelWorld::t_OrvelObjectList const* dynasties =
       m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
   if (!dynasties) return;
+  if (IsDead()) {
+    // Only the default record answers a dead dynasty: the records of the dead still go.
+    for (cl_OrvelObject* object : *dynasties) {
+      auto* other = static_cast<cl_Dynasty*>(object);
+      if (other == this) continue;
+      if (other->IsDead()) {
+        m_Diplomacy.erase(other->GetID());
+        continue;
+      }
+      t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), true);
+      if (record.state < DIP_FOE || record.state > DIP_ALLIANCE) record.state = DIP_NEUTRAL;
+    }
+    return;
+  }
+  // Every dynasty does this every hour for every other: the others in ascending IDs walk beside
+  // the records (kept in ascending IDs too) in one pass, where a search per other grew with the
+  // square of the dynasties and the depth of the table. Each other's record is touched alone, so
+  // the order of the walk changes nothing.
+  std::vector<std::pair<int, bool>> others;
+  others.reserve(dynasties->size());
   for (cl_OrvelObject* object : *dynasties) {
     auto* other = static_cast<cl_Dynasty*>(object);
-    if (other == this) continue;
-    if (other->IsDead()) {
-      m_Diplomacy.erase(other->GetID());
+    if (other != this) others.emplace_back(other->GetID(), other->IsDead());
+  }
+  std::sort(others.begin(), others.end());
+  auto record = m_Diplomacy.begin();
+  for (auto const& [id, dead] : others) {
+    while (record != m_Diplomacy.end() && record->first < id) ++record;
+    bool const found = record != m_Diplomacy.end() && record->first == id;
+    if (dead) {
+      if (found) record = m_Diplomacy.erase(record);
       continue;
     }
-    t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), true);
-    if (record.state < DIP_FOE || record.state > DIP_ALLIANCE) record.state = DIP_NEUTRAL;
+    if (!found) record = m_Diplomacy.emplace_hint(record, id, nullptr);
+    if (!record->second) record->second = std::make_unique<t_DiplomaticInfo>();
+    t_DiplomaticInfo& info = *record->second;
+    if (info.state < DIP_FOE || info.state > DIP_ALLIANCE) info.state = DIP_NEUTRAL;
   }
 }
 
@@ -368,13 +414,17 @@ struct cl_Dynasty::st_FavorDecay {
   bool m_HasTowns = false;   // without the world's list of towns strangers keep their favour
   std::vector<int> m_Towns;  // the IDs of the towns that are no trading posts, ascending
   t_WorkshopsByTown m_Mine;  // this dynasty's workshops
+  std::vector<st_HeldOffice> m_Offices;  // the offices this dynasty's members hold
+  int m_Faith = 0;                       // this dynasty's faith score
 };
 
 void cl_Dynasty::DecayFavors(int hour) {
   if (((GetID() ^ hour) & 1) != 0 || !m_pWorld) return;
-  // The towns and this dynasty's workshops are read once for every pair of the hour: a pair's
-  // decay changes only favour.
+  // The towns and this dynasty's workshops, offices and faith are read once for every pair of
+  // the hour: a pair's decay changes only favour.
   st_FavorDecay decay;
+  decay.m_Offices = HeldOffices(*this);
+  decay.m_Faith = FaithScore(*this);
   if (cl_OrvelWorld::t_OrvelObjectList const* settlements =
           m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs))) {
     decay.m_HasTowns = true;
@@ -414,20 +464,17 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& de
   }
 
   // Offices: members of both holding offices in one town, alike when of one level.
-  for (int mine = 0; mine < kMaxMembers; ++mine) {
-    cl_Sim* member = GetMember(mine);
-    cl_Office* office = member && member->HasOffice() ? member->GetOffice() : nullptr;
-    if (!office) continue;
-    for (int theirs = 0; theirs < kMaxMembers; ++theirs) {
-      cl_Sim* rival = other->GetMember(theirs);
-      cl_Office* rivalOffice = rival && rival->HasOffice() ? rival->GetOffice() : nullptr;
-      if (!rivalOffice || rival->GetSettlementId() != member->GetSettlementId()) continue;
-      rivalry += office->GetLevel() == rivalOffice->GetLevel() ? 10 : 3;
+  if (!decay.m_Offices.empty()) {
+    std::vector<st_HeldOffice> const theirs = HeldOffices(*other);
+    for (st_HeldOffice const& office : decay.m_Offices) {
+      for (st_HeldOffice const& rival : theirs) {
+        if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
+      }
     }
   }
 
   // Faith: how far apart the two houses' creeds lie.
-  int const faith = std::abs(FaithScore(*this) - FaithScore(*other));
+  int const faith = std::abs(decay.m_Faith - FaithScore(*other));
 
   int const base =
       50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);

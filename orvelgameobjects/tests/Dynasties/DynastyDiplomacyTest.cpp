@@ -81,6 +81,47 @@ TEST_F(DynastyDiplomacyTest, RecordsStartNeutralAndAboutItselfAllied) {
   EXPECT_NE(a->FindDiplomacy(a->GetID()), nullptr);
 }
 
+// The hour's reckoning: a record for every living other (made where missing, before and after the
+// ones kept), none for the dead, the rest kept as they are but for a state out of range.
+TEST_F(DynastyDiplomacyTest, TheReckoningGivesEveryLivingOtherARecordAndDropsTheDead) {
+  auto* first = yarvo::DynamicCast<cl_Dynasty>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+  ASSERT_NE(first, nullptr);
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  cl_Dynasty* c = NewDynasty();
+  cl_Dynasty* d = NewDynasty();
+  auto* last = yarvo::DynamicCast<cl_Dynasty>(
+      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+  ASSERT_NE(last, nullptr);
+  a->GetDiplomacy(c->GetID(), false).favor = 77;
+  a->GetDiplomacy(c->GetID(), false).state = 9;
+  a->GetDiplomacy(d->GetID(), false).state = DIP_FOE;
+  a->GetDiplomacy(99999, true).favor = 12;  // no dynasty: left alone
+  b->SetDead();
+  ASSERT_EQ(a->FindDiplomacy(first->GetID()), nullptr);
+  ASSERT_EQ(a->FindDiplomacy(last->GetID()), nullptr);
+
+  a->CalcDiplomacy();
+  EXPECT_EQ(a->FindDiplomacy(b->GetID()), nullptr);
+  for (cl_Dynasty* made : {first, last}) {
+    ASSERT_NE(a->FindDiplomacy(made->GetID()), nullptr);
+    EXPECT_EQ(a->FindDiplomacy(made->GetID())->favor, 50);
+    EXPECT_EQ(a->GetDiplomaticState(made->GetID()), DIP_NEUTRAL);
+  }
+  EXPECT_EQ(a->GetDiplomacy(c->GetID(), false).favor, 77);
+  EXPECT_EQ(a->GetDiplomaticState(c->GetID()), DIP_NEUTRAL);
+  EXPECT_EQ(a->GetDiplomaticState(d->GetID()), DIP_FOE);
+  ASSERT_NE(a->FindDiplomacy(99999), nullptr);
+  EXPECT_EQ(a->FindDiplomacy(99999)->favor, 12);
+  EXPECT_EQ(a->GetDiplomacy(a->GetID(), false).favor, 100);
+  // One that dies later goes at the next reckoning.
+  c->SetDead();
+  a->CalcDiplomacy();
+  EXPECT_EQ(a->FindDiplomacy(c->GetID()), nullptr);
+  EXPECT_EQ(a->GetDiplomaticState(d->GetID()), DIP_FOE);
+}
+
 TEST_F(DynastyDiplomacyTest, StatesFollowOffersForceAndTeams) {
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();

@@ -76,7 +76,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   using t_ScriptList =
       std::list<cl_SmartPointer<cl_LuaScript>, tc_RecordAllocator<cl_SmartPointer<cl_LuaScript>>>;
 
-  // Idle threads kept for reuse; more are let go.
+  // Idle threads kept for reuse at least; up to as many as are in use are kept.
   static constexpr size_t ms_MaxPooledThreads = 33;
   // Longest stored file name.
   static constexpr int ms_MaxFileName = 1023;

@@ -271,6 +271,32 @@ TEST_F(Schedule, IdleThreadsArePooledResetAndReused) {
   EXPECT_EQ(m_Mgr->GetPooledThreadCount(), 0u);
 }
 
+// Among many running scripts, a burst that ends keeps its threads for the next burst instead of
+// leaving all but the floor's to the collector; alone, the pool falls back to the floor.
+TEST_F(Schedule, ThePoolKeepsAsManyIdleThreadsAsAreInUse) {
+  std::vector<cl_SmartPointer<cl_LuaScript>> running;
+  for (int i = 0; i < 100; ++i) running.push_back(Start("Looper"));
+  for (int i = 0; i < 60; ++i) Start("Nothing");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(m_Mgr->GetAllScripts().size(), 100u);
+  EXPECT_EQ(m_Mgr->GetPooledThreadCount(), 60u);
+  for (int i = 0; i < 60; ++i) Start("Nothing");
+  EXPECT_EQ(m_Mgr->GetPooledThreadCount(), 0u);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(m_Mgr->GetPooledThreadCount(), 60u);
+  // The loopers stopped: their threads return while fewer and fewer are in use.
+  for (auto& script : running) script->Stop();
+  running.clear();
+  m_Mgr->Frame(kPhysics, 0.1f);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
+  EXPECT_LE(m_Mgr->GetPooledThreadCount(), 100u);
+  EXPECT_GE(m_Mgr->GetPooledThreadCount(), cl_LuaScriptMgr::ms_MaxPooledThreads);
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
+}
+
 TEST_F(Schedule, FlushKeepsChunksStillInUse) {
   auto script = Start("Mark");
   Write("Scripts/Unused.lua", "function U() end\n");

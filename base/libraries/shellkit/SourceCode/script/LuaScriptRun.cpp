@@ -1,4 +1,5 @@
 // Making, starting, running, scheduling and pooling scripts.
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
 #include <string_view>
@@ -727,7 +728,11 @@ void cl_LuaScriptMgr::RemoveScript(cl_LuaScript& script) {
   script.SetManager(nullptr);
   m_ThreadOwners.erase(&script);
   if (!thread || !m_pLuaState) return;
-  if (m_ThreadPool.size() >= ms_MaxPooledThreads || lua_orvel_resetthread(thread) != LUA_ORVEL_OK) {
+  // The pool grows with the threads in use: a frame in which many scripts end and as many
+  // start (every idle character of a minute's tick ends one and starts one) then reuses them,
+  // where a fixed pool made the surplus anew and left the old ones to the collector each time.
+  size_t const keep = std::max(ms_MaxPooledThreads, m_ThreadOwners.size());
+  if (m_ThreadPool.size() >= keep || lua_orvel_resetthread(thread) != LUA_ORVEL_OK) {
     ReleaseThread(thread);
     return;
   }
