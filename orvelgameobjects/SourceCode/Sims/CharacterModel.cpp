@@ -195,7 +195,13 @@ void cl_CharacterModel::SetupRenderData(float time, float length) {
         visible = camera->IsPointVisible(position, kViewRadius, kViewRange);
       }
     }
-    SetVisible(visible);
+    // Hidden and holding no render model (every character of a world without a camera), there
+    // is nothing to give back: the model only stays hidden.
+    if (visible || m_spRenderModel) {
+      SetVisible(visible);
+    } else {
+      m_Visible = false;
+    }
   }
   if (!m_spRenderModel) {
     if (m_spAnimatedObject3D) m_spAnimatedObject3D->Advance(length);

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kernel/SingletonManager.h"
 #include "kernel/StringTokenizer.h"
@@ -25,6 +28,18 @@ cl_Core* g_pInstance = nullptr;
                     "cl_Core Error: mandatory node \"%s\" does not exist (no \"%s\")", path,
                     component);
   std::abort();
+}
+
+// Entries of the node-ID table whose nodes went, kept for the next nodes made. Nodes are made
+// and let go in bursts (a measure with its data holders and script contexts, every idle character
+// each game minute), and each entry was a heap block made and freed. At most kKeptEntries are
+// kept; the table is touched from the simulation's thread only, as the table itself is.
+using t_NodeIDs = std::map<int32_t, cl_CoreNode*>;
+constexpr std::size_t kKeptEntries = 1024;
+
+std::vector<t_NodeIDs::node_type>& KeptEntries() {
+  static auto* kept = new std::vector<t_NodeIDs::node_type>();
+  return *kept;
 }
 
 }  // namespace
@@ -182,14 +197,31 @@ bool cl_Core::UnregisterNode(char const* path) {
 // ---- unique IDs ----
 
 bool cl_Core::RegisterNodeID(int id, cl_CoreNode& node) {
-  m_NodeIDs.emplace(id, &node);
+  std::vector<t_NodeIDs::node_type>& kept = KeptEntries();
+  if (kept.empty()) {
+    m_NodeIDs.emplace(id, &node);
+    return true;
+  }
+  t_NodeIDs::node_type entry = std::move(kept.back());
+  kept.pop_back();
+  entry.key() = id;
+  entry.mapped() = &node;
+  // An identifier already present keeps its node, as emplace would; the entry is kept again.
+  t_NodeIDs::insert_return_type inserted = m_NodeIDs.insert(std::move(entry));
+  if (!inserted.inserted) kept.push_back(std::move(inserted.node));
   return true;
 }
 
 bool cl_Core::UnRegisterNodeID(int id, cl_CoreNode& node) {
   auto it = m_NodeIDs.find(id);
   if (it == m_NodeIDs.end() || it->second != &node) return false;
-  m_NodeIDs.erase(it);
+  std::vector<t_NodeIDs::node_type>& kept = KeptEntries();
+  if (kept.size() < kKeptEntries) {
+    if (kept.capacity() == 0) kept.reserve(kKeptEntries);
+    kept.push_back(m_NodeIDs.extract(it));
+  } else {
+    m_NodeIDs.erase(it);
+  }
   return true;
 }
 

@@ -14,6 +14,43 @@ std::mutex& WeakLock() {
   return lock;
 }
 
+// Weak lists of objects that went, emptied and kept for the next objects that get a weak pointer.
+// Objects made and let go in bursts (a measure, its data holder and its script contexts, every
+// idle character each game minute) each had a list made and freed; now most take one back.
+// Only lists small enough to be the usual ones are kept, and no more than kKeptLists of them.
+// Touched under the weak lock only; made once and never destroyed, as objects may go at exit.
+constexpr std::size_t kKeptLists = 2048;
+constexpr std::size_t kKeptListCapacity = 16;
+constexpr std::size_t kNewListCapacity = 4;
+
+std::vector<std::vector<st_WeakRef*>*>& KeptLists() {
+  static auto* lists = new std::vector<std::vector<st_WeakRef*>*>();
+  return *lists;
+}
+
+std::vector<st_WeakRef*>* TakeList() {
+  std::vector<std::vector<st_WeakRef*>*>& kept = KeptLists();
+  if (!kept.empty()) {
+    std::vector<st_WeakRef*>* list = kept.back();
+    kept.pop_back();
+    return list;
+  }
+  auto* list = new std::vector<st_WeakRef*>();
+  list->reserve(kNewListCapacity);
+  return list;
+}
+
+void GiveList(std::vector<st_WeakRef*>* list) {
+  std::vector<std::vector<st_WeakRef*>*>& kept = KeptLists();
+  if (list->capacity() > kKeptListCapacity || kept.size() >= kKeptLists) {
+    delete list;
+    return;
+  }
+  list->clear();
+  if (kept.capacity() == 0) kept.reserve(kKeptLists);
+  kept.push_back(list);
+}
+
 // Constant time: the last record moves into the freed slot; the list goes with its last
 // record. Call with the lock held.
 void RemoveFromList(std::atomic<std::vector<st_WeakRef*>*>& list, st_WeakRef* ref) {
@@ -132,8 +169,8 @@ void cl_RootRef::ClearAllWeakRefs() {
     ref->m_SlotIndex = -1;
     ref->m_pObject.store(nullptr, std::memory_order_release);
   }
-  delete refs;
   m_pWeakRefs.store(nullptr, std::memory_order_release);
+  GiveList(refs);
 }
 
 void cl_RootRef::AddWeakRef(st_WeakRef* ref) {
@@ -141,7 +178,7 @@ void cl_RootRef::AddWeakRef(st_WeakRef* ref) {
   std::lock_guard<std::mutex> guard(WeakLock());
   std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
   if (!refs) {
-    refs = new std::vector<st_WeakRef*>();
+    refs = TakeList();
     m_pWeakRefs.store(refs, std::memory_order_release);
   }
   ref->m_SlotIndex = static_cast<int32_t>(refs->size());

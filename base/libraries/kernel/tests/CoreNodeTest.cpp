@@ -256,6 +256,9 @@ TEST_F(CoreTest, UniqueIDsCountFromTheRootAndAreNeverReused) {
   EXPECT_EQ(m_Core.GetNodeByID(2), nullptr);
   cl_SmartPointer<cl_CoreNode> next(new cl_CoreNode("Next"));
   EXPECT_EQ(next->GetUniqueID(), 3);
+  // The entry the first node gave back now files the next one under its own identifier.
+  EXPECT_EQ(m_Core.GetNodeByID(3), next.Get());
+  EXPECT_EQ(m_Core.GetNodeByID(2), nullptr);
   cl_SmartPointer<cl_CoreNode> copy(new cl_CoreNode(*next));
   EXPECT_EQ(copy->GetUniqueID(), 4);
   EXPECT_STREQ(copy->GetName(), "Next");

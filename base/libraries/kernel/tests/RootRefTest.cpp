@@ -96,6 +96,35 @@ TEST(WeakPointer, SlotsCompactAndClearOnDeath) {
   EXPECT_TRUE(!copy);
 }
 
+// The weak list of an object that went serves a later object: it starts empty there, and the
+// old object's pointers stay cleared. A list grown large is not kept; either way the next object
+// is observed alike.
+TEST(WeakPointer, AListLeftByAnObjectThatWentStartsEmptyForTheNext) {
+  for (int const observers : {3, 40}) {
+    SCOPED_TRACE(observers);
+    auto* gone = new cl_Tracked();
+    gone->AddRef();
+    std::vector<std::unique_ptr<cl_WeakPointer<cl_Tracked>>> old;
+    for (int i = 0; i < observers; ++i)
+      old.push_back(std::make_unique<cl_WeakPointer<cl_Tracked>>(gone));
+    gone->Release();
+
+    auto* next = new cl_Tracked();
+    next->AddRef();
+    cl_WeakPointer<cl_Tracked> weak(next);
+    EXPECT_EQ(weak.GetSlotIndex(), 0);
+    EXPECT_EQ(next->GetWeakRefCount(), 1);
+    for (auto const& pointer : old) {
+      EXPECT_EQ(pointer->Get(), nullptr);
+      EXPECT_EQ(pointer->GetSlotIndex(), -1);
+    }
+    old.clear();  // leaving cleared pointers touches no list
+    EXPECT_EQ(next->GetWeakRefCount(), 1);
+    next->Release();
+    EXPECT_EQ(weak.Get(), nullptr);
+  }
+}
+
 TEST(WeakPointer, ReassignMovesBetweenObjects) {
   cl_Tracked a;
   cl_Tracked b;

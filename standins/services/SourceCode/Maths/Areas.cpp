@@ -54,16 +54,20 @@ bool HasSeparatingAxis(std::vector<st_Point> const& edges, std::vector<st_Point>
 
 bool PointInArea(std::vector<cl_Vector3> const& polygon, cl_Vector3 const& point) {
   if (polygon.size() < 3) return false;
-  std::vector<st_Point> poly = ToGround(polygon);
+  // Corners are taken to the ground one by one as the walk reaches them: paths ask this for
+  // every step, and a copy of the polygon was a heap block each time.
+  auto ground = [&polygon](std::size_t i) { return st_Point{polygon[i].x, polygon[i].z}; };
   st_Point p{point.x, point.z};
   bool inside = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    if (OnSegment(poly[j], poly[i], p)) return true;
-    if ((poly[i].z > p.z) != (poly[j].z > p.z)) {
-      double crossX =
-          poly[j].x + (p.z - poly[j].z) * (poly[i].x - poly[j].x) / (poly[i].z - poly[j].z);
+  st_Point prev = ground(polygon.size() - 1);
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    st_Point const cur = ground(i);
+    if (OnSegment(prev, cur, p)) return true;
+    if ((cur.z > p.z) != (prev.z > p.z)) {
+      double crossX = prev.x + (p.z - prev.z) * (cur.x - prev.x) / (cur.z - prev.z);
       if (p.x < crossX) inside = !inside;
     }
+    prev = cur;
   }
   return inside;
 }
