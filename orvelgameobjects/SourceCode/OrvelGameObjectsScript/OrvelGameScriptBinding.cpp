@@ -7,7 +7,6 @@
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovingSimObject.h"
