@@ -5,7 +5,6 @@
 
 #include "ScriptTables.h"
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovementBehavior.h"
