@@ -15,7 +15,6 @@
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"
