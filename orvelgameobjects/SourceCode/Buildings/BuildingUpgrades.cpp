@@ -8,7 +8,6 @@
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"

@@ -7,7 +7,6 @@
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimCourting.h"
 #include "orvelgameobjects/SimMemory.h"

@@ -9,7 +9,6 @@
 #include "drawcore/World3D.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/AnimalBehavior.h"
-#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"

@@ -8,7 +8,6 @@
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/DrawnWagonMoveBehavior.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyStatistics.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Inventory.h"

@@ -5,9 +5,7 @@
 
 #include "ScriptTables.h"
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -17,7 +15,6 @@
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"

@@ -13,7 +13,6 @@
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
 #include "orvelgameobjects/CharacterModel.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"

@@ -15,7 +15,6 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovingSimObject.h"

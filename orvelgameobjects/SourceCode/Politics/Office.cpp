@@ -3,7 +3,6 @@
 
 #include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"

@@ -10,7 +10,6 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CutsceneCamera.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"

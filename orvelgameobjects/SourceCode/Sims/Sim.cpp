@@ -9,7 +9,6 @@
 #include "orvelgameobjects/Animal.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharRenderModel.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"

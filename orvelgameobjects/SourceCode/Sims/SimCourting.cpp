@@ -9,7 +9,6 @@
 
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
 #include "services/Log.h"

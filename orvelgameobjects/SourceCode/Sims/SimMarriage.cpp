@@ -1,6 +1,5 @@
 // Marriage and divorce: the partner moves into this sim's dynasty, name, home and family, and
 // back out again.
-#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"

@@ -1,6 +1,5 @@
 // What a sim's character asks of it: spouse, liaison, children and working place, held by ID;
 // the marriage, the liaison and the employer set them.
-#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
 
