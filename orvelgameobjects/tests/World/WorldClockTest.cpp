@@ -30,14 +30,18 @@ class cl_PingProbe : public cl_OrvelObject {
  public:
   char const* NameOfClass() const override { return "cl_PingProbe"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
-  void PingMinute() override { Note("minute"); }
+  void PingMinute() override {
+    Note("minute");
+    if (ms_OnMinute) ms_OnMinute(GetID());
+  }
   void Ping5Minutes() override {
     Note("five");
     if (ms_OnFive) ms_OnFive(GetID());
   }
   void PingHour() override { Note("hour"); }
   void Note(char const* what) { Pings().push_back(std::to_string(GetID()) + " " + what); }
-  // Called after the five-minute note with the probe's identifier.
+  // Called after the minute's and the five-minute note with the probe's identifier.
+  static inline std::function<void(int)> ms_OnMinute;
   static inline std::function<void(int)> ms_OnFive;
 };
 YARVO_IMPLEMENT_CLASS(cl_PingProbe, cl_OrvelObject, 0)
@@ -71,6 +75,7 @@ struct WorldClock : ObjectWorldFixture {
     ObjectWorldFixture::TearDown();
     simdouble::cl_Sim::ms_OnRelease = nullptr;
     cl_PingProbe::ms_OnFive = nullptr;
+    cl_PingProbe::ms_OnMinute = nullptr;
     Pings().clear();
   }
   // Probes until every bucket of identifiers has one, in identifier order.
@@ -198,6 +203,43 @@ TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) 
   Pings().clear();
   m_spWorld->Ping5Minutes(16);  // no identifier is in a bucket past the minute's ticks
   EXPECT_TRUE(Pings().empty());
+}
+
+TEST_F(WorldClock, AMinutePingFollowsWhatAnEarlierPingOfItsTickAttachedOrDetached) {
+  std::vector<cl_SmartPointer<cl_PingProbe>> probes;
+  auto add = [&](int id) {
+    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
+    probe->SetID(id);
+    m_spWorld->AttachObject(*probe);
+    probes.push_back(probe);
+    return probe.Get();
+  };
+  // Bucket 3 holds 3, 19, 1011 and 1027.
+  cl_PingProbe* first = add(3);
+  for (int id : {5, 19, 20}) add(id);
+  cl_PingProbe* ahead = add(1011);
+  add(1027);
+  m_spWorld->SetClock(cl_OrvelTime(0, 5, 1));  // no five-minute or hour pings
+  // 19 lets go of 3 (pinged already) and of 1011 (still to come) and brings 35, of its bucket.
+  cl_PingProbe::ms_OnMinute = [&](int id) {
+    if (id != 19) return;
+    m_spWorld->Detach(first);
+    m_spWorld->Detach(ahead);
+    add(35);
+  };
+  m_spWorld->TimeCheck(3);
+  EXPECT_EQ(Pings(),
+            (std::vector<std::string>{"3 minute", "19 minute", "1027 minute", "35 minute"}));
+  // The next round of the same tick sees the registry as it stands now.
+  Pings().clear();
+  cl_PingProbe::ms_OnMinute = nullptr;
+  add(51);
+  m_spWorld->TimeCheck(3);
+  EXPECT_EQ(Pings(),
+            (std::vector<std::string>{"19 minute", "1027 minute", "35 minute", "51 minute"}));
+  Pings().clear();
+  m_spWorld->TimeCheck(4);
+  EXPECT_EQ(Pings(), (std::vector<std::string>{"20 minute"}));
 }
 
 TEST_F(WorldClock, ADeadObjectStillGetsItsMinutePingButNoOther) {
