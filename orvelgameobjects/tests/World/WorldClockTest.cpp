@@ -69,6 +69,7 @@ struct WorldClock : ObjectWorldFixture {
     simdouble::cl_Sim::ms_OnRelease = [](int) { Pings().push_back("sim released"); };
   }
   void TearDown() override {
+    m_Probes.clear();
     yarvo::services::cl_SyncLogger::SetGlobalActive(false);
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
     yarvo::services::cl_SyncLogger::GetInstance()->Reset();
@@ -78,6 +79,15 @@ struct WorldClock : ObjectWorldFixture {
     cl_PingProbe::ms_OnMinute = nullptr;
     Pings().clear();
   }
+  // A probe of the given identifier, attached to the world and kept for the test.
+  cl_PingProbe* AddProbe(int id) {
+    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
+    probe->SetID(id);
+    m_spWorld->AttachObject(*probe);
+    m_Probes.push_back(probe);
+    return probe.Get();
+  }
+  std::vector<cl_SmartPointer<cl_PingProbe>> m_Probes;
   // Probes until every bucket of identifiers has one, in identifier order.
   std::vector<cl_PingProbe*> ProbeEveryBucket() {
     std::vector<cl_PingProbe*> probes;
@@ -177,13 +187,7 @@ TEST_F(WorldClock, AtTheLastTickOfMidnightTheHourAndDayFollowTheMinuteAndFiveMin
 TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) {
   // Identifiers far apart and up to the largest; the probe 19 adds 35 (its bucket, ahead) and
   // 52 (another bucket) while the walk is on.
-  std::vector<cl_SmartPointer<cl_PingProbe>> probes;
-  auto add = [&](int id) {
-    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
-    probe->SetID(id);
-    m_spWorld->AttachObject(*probe);
-    probes.push_back(probe);
-  };
+  auto add = [this](int id) { AddProbe(id); };
   for (int id : {3, 5, 19, 20, 1000, 1011, std::numeric_limits<int>::max() - 1,
                  std::numeric_limits<int>::max()})
     add(id);
@@ -206,14 +210,7 @@ TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) 
 }
 
 TEST_F(WorldClock, AMinutePingFollowsWhatAnEarlierPingOfItsTickAttachedOrDetached) {
-  std::vector<cl_SmartPointer<cl_PingProbe>> probes;
-  auto add = [&](int id) {
-    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
-    probe->SetID(id);
-    m_spWorld->AttachObject(*probe);
-    probes.push_back(probe);
-    return probe.Get();
-  };
+  auto add = [this](int id) { return AddProbe(id); };
   // Bucket 3 holds 3, 19, 1011 and 1027.
   cl_PingProbe* first = add(3);
   for (int id : {5, 19, 20}) add(id);
