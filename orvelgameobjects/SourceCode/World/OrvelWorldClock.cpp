@@ -46,24 +46,38 @@ void SyncLog(int type, int value, int line) {
   if (log && log->IsActive()) log->AddLog(type, value, __FILE__, line);
 }
 
+// Calls `visit` for the objects of class `key` from place `first` of its list on. A ping may
+// attach or detach objects: after each call that returns true the class's list is found again
+// and read on by index, so the walk never follows a stale iterator.
+template <class Visit>
+void WalkList(cl_OrvelWorld::t_OrvelObjectMap const& map, int key, size_t first, Visit& visit) {
+  auto list = map.find(key);
+  for (size_t i = first; list != map.end() && i < list->second.size(); ++i) {
+    if (!visit(*list->second[i])) continue;
+    list = map.find(key);
+  }
+}
+
 // Calls `visit` for every registered object of the classes `takeClass` accepts, in the map's
-// order of classes and each list's order. A ping may attach or detach objects: after each call
-// the class's list is found again and read on by index, so the walk never follows a stale
-// iterator.
+// order of classes and each list's order.
 template <class TakeClass, class Visit>
 void WalkRegistry(cl_OrvelWorld const& world, TakeClass takeClass, Visit visit) {
   auto const& map = world.GetOrvelObjects();
-  auto it = map.begin();
-  while (it != map.end()) {
+  for (auto it = map.begin(); it != map.end();) {
     int const key = it->first;
-    if (takeClass(key)) {
-      auto list = it;
-      for (size_t i = 0; list != map.end() && i < list->second.size(); ++i) {
-        if (!visit(*list->second[i])) continue;
-        list = map.find(key);
-      }
-    }
+    if (takeClass(key)) WalkList(map, key, 0, visit);
     it = map.upper_bound(key);
+  }
+}
+
+// The walk of every class, carried on from place `first` of class `key`'s list.
+template <class Visit>
+void WalkRegistryFrom(cl_OrvelWorld const& world, int key, size_t first, Visit& visit) {
+  auto const& map = world.GetOrvelObjects();
+  WalkList(map, key, first, visit);
+  for (auto it = map.upper_bound(key); it != map.end(); it = map.upper_bound(key)) {
+    key = it->first;
+    WalkList(map, key, 0, visit);
   }
 }
 
@@ -182,14 +196,7 @@ void cl_OrvelWorld::TimeCheck(int tick) {
   if (k == 0) GetActionClass()->PingMinute();
   {
     PERFORMACELOGGER("PH_PingMinute");
-    WalkRegistry(
-        *this, [](int) { return true; },
-        [k](cl_OrvelObject& object) {
-          if ((object.GetID() & (kTicksPerMinute - 1)) != k) return false;
-          PERFORMACELOGGER("PH_PingMinute_O");
-          object.PingMinute();
-          return true;
-        });
+    PingMinuteBucket(k);
   }
   if (m_Time.Minute() % 5 == 0) {
     PERFORMACELOGGER("PH_Ping5Minute");
@@ -200,6 +207,43 @@ void cl_OrvelWorld::TimeCheck(int tick) {
     DeadManKilling();
     PingHour();
     if (m_Time.Hour() == 0) PingDay();
+  }
+}
+
+void cl_OrvelWorld::SortMinuteBuckets() {
+  m_MinuteBuckets.resize(kTicksPerMinute);
+  for (auto& bucket : m_MinuteBuckets) bucket.clear();
+  for (auto const& [key, list] : m_OrvelObjects) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      m_MinuteBuckets[static_cast<size_t>(list[i]->GetID() & (kTicksPerMinute - 1))].push_back(
+          {key, static_cast<uint32_t>(i), list[i]});
+    }
+  }
+  m_MinuteBucketsAt = m_RegistryChanges;
+}
+
+// The same pings, in the same order, as a walk over the whole registry that passes over the
+// objects of the other ticks. Until a ping changes the registry the bucket gives the objects
+// that walk would reach; from a change on, the walk itself carries on after the object pinged
+// last.
+void cl_OrvelWorld::PingMinuteBucket(int tick) {
+  auto ping = [tick](cl_OrvelObject& object) {
+    if ((object.GetID() & (kTicksPerMinute - 1)) != tick) return false;
+    PERFORMACELOGGER("PH_PingMinute_O");
+    object.PingMinute();
+    return true;
+  };
+  if (m_MinuteBucketsAt != m_RegistryChanges) SortMinuteBuckets();
+  uint64_t const sortedAt = m_RegistryChanges;
+  std::vector<st_MinuteBucketEntry> const& bucket = m_MinuteBuckets[static_cast<size_t>(tick)];
+  for (st_MinuteBucketEntry const& entry : bucket) {
+    int const key = entry.m_Class;
+    size_t const next = entry.m_Index + size_t{1};
+    ping(*entry.m_pObject);
+    if (m_RegistryChanges != sortedAt) {
+      WalkRegistryFrom(*this, key, next, ping);
+      return;
+    }
   }
 }
 

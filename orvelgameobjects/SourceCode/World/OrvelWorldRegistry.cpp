@@ -48,6 +48,7 @@ st_ObjectCreateStruct const* ClassOf(int handle) {
 
 void cl_OrvelWorld::Attach(cl_OrvelObject* object) {
   if (!object) return;
+  ++m_RegistryChanges;
   m_OrvelObjects[static_cast<int>(*object->GetCreateStruct())].push_back(object);
 }
 
@@ -59,6 +60,7 @@ bool cl_OrvelWorld::Detach(cl_OrvelObject* object) {
   auto position = std::find(list.begin(), list.end(), object);
   if (position == list.end()) return false;
   list.erase(position);
+  ++m_RegistryChanges;
   return true;
 }
 

@@ -30,14 +30,18 @@ class cl_PingProbe : public cl_OrvelObject {
  public:
   char const* NameOfClass() const override { return "cl_PingProbe"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
-  void PingMinute() override { Note("minute"); }
+  void PingMinute() override {
+    Note("minute");
+    if (ms_OnMinute) ms_OnMinute(GetID());
+  }
   void Ping5Minutes() override {
     Note("five");
     if (ms_OnFive) ms_OnFive(GetID());
   }
   void PingHour() override { Note("hour"); }
   void Note(char const* what) { Pings().push_back(std::to_string(GetID()) + " " + what); }
-  // Called after the five-minute note with the probe's identifier.
+  // Called after the minute's and the five-minute note with the probe's identifier.
+  static inline std::function<void(int)> ms_OnMinute;
   static inline std::function<void(int)> ms_OnFive;
 };
 YARVO_IMPLEMENT_CLASS(cl_PingProbe, cl_OrvelObject, 0)
@@ -65,14 +69,25 @@ struct WorldClock : ObjectWorldFixture {
     simdouble::cl_Sim::ms_OnRelease = [](int) { Pings().push_back("sim released"); };
   }
   void TearDown() override {
+    m_Probes.clear();
     yarvo::services::cl_SyncLogger::SetGlobalActive(false);
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
     yarvo::services::cl_SyncLogger::GetInstance()->Reset();
     ObjectWorldFixture::TearDown();
     simdouble::cl_Sim::ms_OnRelease = nullptr;
     cl_PingProbe::ms_OnFive = nullptr;
+    cl_PingProbe::ms_OnMinute = nullptr;
     Pings().clear();
   }
+  // A probe of the given identifier, attached to the world and kept for the test.
+  cl_PingProbe* AddProbe(int id) {
+    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
+    probe->SetID(id);
+    m_spWorld->AttachObject(*probe);
+    m_Probes.push_back(probe);
+    return probe.Get();
+  }
+  std::vector<cl_SmartPointer<cl_PingProbe>> m_Probes;
   // Probes until every bucket of identifiers has one, in identifier order.
   std::vector<cl_PingProbe*> ProbeEveryBucket() {
     std::vector<cl_PingProbe*> probes;
@@ -172,13 +187,7 @@ TEST_F(WorldClock, AtTheLastTickOfMidnightTheHourAndDayFollowTheMinuteAndFiveMin
 TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) {
   // Identifiers far apart and up to the largest; the probe 19 adds 35 (its bucket, ahead) and
   // 52 (another bucket) while the walk is on.
-  std::vector<cl_SmartPointer<cl_PingProbe>> probes;
-  auto add = [&](int id) {
-    cl_SmartPointer<cl_PingProbe> probe = new cl_PingProbe();
-    probe->SetID(id);
-    m_spWorld->AttachObject(*probe);
-    probes.push_back(probe);
-  };
+  auto add = [this](int id) { AddProbe(id); };
   for (int id : {3, 5, 19, 20, 1000, 1011, std::numeric_limits<int>::max() - 1,
                  std::numeric_limits<int>::max()})
     add(id);
@@ -198,6 +207,36 @@ TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) 
   Pings().clear();
   m_spWorld->Ping5Minutes(16);  // no identifier is in a bucket past the minute's ticks
   EXPECT_TRUE(Pings().empty());
+}
+
+TEST_F(WorldClock, AMinutePingFollowsWhatAnEarlierPingOfItsTickAttachedOrDetached) {
+  auto add = [this](int id) { return AddProbe(id); };
+  // Bucket 3 holds 3, 19, 1011 and 1027.
+  cl_PingProbe* first = add(3);
+  for (int id : {5, 19, 20}) add(id);
+  cl_PingProbe* ahead = add(1011);
+  add(1027);
+  m_spWorld->SetClock(cl_OrvelTime(0, 5, 1));  // no five-minute or hour pings
+  // 19 lets go of 3 (pinged already) and of 1011 (still to come) and brings 35, of its bucket.
+  cl_PingProbe::ms_OnMinute = [&](int id) {
+    if (id != 19) return;
+    m_spWorld->Detach(first);
+    m_spWorld->Detach(ahead);
+    add(35);
+  };
+  m_spWorld->TimeCheck(3);
+  EXPECT_EQ(Pings(),
+            (std::vector<std::string>{"3 minute", "19 minute", "1027 minute", "35 minute"}));
+  // The next round of the same tick sees the registry as it stands now.
+  Pings().clear();
+  cl_PingProbe::ms_OnMinute = nullptr;
+  add(51);
+  m_spWorld->TimeCheck(3);
+  EXPECT_EQ(Pings(),
+            (std::vector<std::string>{"19 minute", "1027 minute", "35 minute", "51 minute"}));
+  Pings().clear();
+  m_spWorld->TimeCheck(4);
+  EXPECT_EQ(Pings(), (std::vector<std::string>{"20 minute"}));
 }
 
 TEST_F(WorldClock, ADeadObjectStillGetsItsMinutePingButNoOther) {

@@ -349,6 +349,20 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   bool m_bModelWorldMissing = false;                      // reported once
   cl_SmartPointer<drawcore::i_Camera3D> m_spMainCamera;
   t_OrvelObjectMap m_OrvelObjects;
+  // A tick's minute pings go to the objects whose identifier falls into its bucket (the
+  // identifier modulo the ticks of a minute). Each bucket holds their places in the registry in
+  // the order of its walk, so a tick reads its sixteenth of the objects and not every one; the
+  // buckets are sorted out again at the first tick after the registry changed.
+  struct st_MinuteBucketEntry {
+    int m_Class;
+    uint32_t m_Index;
+    cl_OrvelObject* m_pObject;
+  };
+  std::vector<std::vector<st_MinuteBucketEntry>> m_MinuteBuckets;
+  uint64_t m_RegistryChanges = 0;           // objects attached and detached
+  uint64_t m_MinuteBucketsAt = UINT64_MAX;  // m_RegistryChanges when they were sorted out
+  void SortMinuteBuckets();
+  void PingMinuteBucket(int tick);
   cl_SmartPointer<kernel::cl_CoreNode> m_spDecoratorManager;
   cl_SmartPointer<kernel::cl_CoreNode> m_spPresetManager;
   bool m_bCameraIsIndoor = false;

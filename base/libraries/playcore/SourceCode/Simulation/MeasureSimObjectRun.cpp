@@ -463,7 +463,9 @@ i_Task* cl_MeasureSimObject::GetTaskManager() {
 }
 
 bool cl_MeasureSimObject::ProcessTasks(float step) {
-  if (m_spTaskManager) m_spTaskManager->Process(step);
+  // The task manager is a plain task: without sub-tasks its step does nothing, and most objects
+  // have none in most frames.
+  if (m_spTaskManager && m_spTaskManager->HasTask()) m_spTaskManager->Process(step);
   return true;
 }
 
