@@ -21,14 +21,14 @@ char const* const cl_ButterflySwarm::ms_Models[4] = {
     "outdoor/butterfly4.nif"};
 
 namespace {
-constexpr float kClosenessFactor = 0.04f;  // closeness fades out at 25
-constexpr float kAlignWeight = 0.1f;
-constexpr float kCohesionWeight = 0.1f;
-constexpr float kSeparationWeight = 0.075f;
-constexpr float kHomeWeight = 0.0005f;
-constexpr float kClimbPitch = -45.0f;
-constexpr float kClimbFactor = 0.005f;
-constexpr float kBankWeight = 0.5f;
+constexpr float kButterflySwarmClosenessFactor = 0.04f;  // closeness fades out at 25
+constexpr float kButterflySwarmAlignWeight = 0.1f;
+constexpr float kButterflySwarmCohesionWeight = 0.1f;
+constexpr float kButterflySwarmSeparationWeight = 0.075f;
+constexpr float kButterflySwarmHomeWeight = 0.0005f;
+constexpr float kButterflySwarmClimbPitch = -45.0f;
+constexpr float kButterflySwarmClimbFactor = 0.005f;
+constexpr float kButterflySwarmBankWeight = 0.5f;
 // The flutter lifts the model above the butterfly's path: 60 plus a wobble of 10.
 constexpr float kFlutterLift = 60.0f;
 constexpr float kFlutterAmplitude = 10.0f;
@@ -118,7 +118,7 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
     if (distance >= kNeighbourRadius) continue;
     float const weight = 1.0f / static_cast<float>(++count);
     BlendAngle(direction, ambient::Angles(offset), weight);
-    closeness += std::max(0.0f, 1.0f - distance * kClosenessFactor);
+    closeness += std::max(0.0f, 1.0f - distance * kButterflySwarmClosenessFactor);
     sum += other.m_Pos;
     BlendAngle(alignment, other.m_Rot, weight);
   }
@@ -127,10 +127,11 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
   services::cl_Vector3 const separation(-direction.x, direction.y + 180.0f, direction.z);
 
   float const before = butterfly.m_Rot.y;
-  BlendAngle(butterfly.m_Rot, alignment, kAlignWeight * dt);
-  BlendAngle(butterfly.m_Rot, cohesion, kCohesionWeight * dt);
-  BlendAngle(butterfly.m_Rot, separation, closeness * dt * kSeparationWeight);
-  BlendAngle(butterfly.m_Rot, home, (m_Target - butterfly.m_Pos).Scalar() * kHomeWeight * dt);
+  BlendAngle(butterfly.m_Rot, alignment, kButterflySwarmAlignWeight * dt);
+  BlendAngle(butterfly.m_Rot, cohesion, kButterflySwarmCohesionWeight * dt);
+  BlendAngle(butterfly.m_Rot, separation, closeness * dt * kButterflySwarmSeparationWeight);
+  BlendAngle(butterfly.m_Rot, home,
+             (m_Target - butterfly.m_Pos).Scalar() * kButterflySwarmHomeWeight * dt);
 
   // No floor for butterflies: near the ground they only pull up.
   if (m_spTerrain) {
@@ -139,10 +140,12 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
                          m_SwarmPos.y;
     float const height = butterfly.m_Pos.y - ground;
     if (height < kClimbHeight)
-      BlendAngle(butterfly.m_Rot.x, kClimbPitch, dt * std::max(0.0f, 1.0f - height * kClimbFactor));
+      BlendAngle(butterfly.m_Rot.x, kButterflySwarmClimbPitch,
+                 dt * std::max(0.0f, 1.0f - height * kButterflySwarmClimbFactor));
   }
 
-  BlendAngle(butterfly.m_Rot.z, ambient::Bank(before, butterfly.m_Rot.y, dt), dt * kBankWeight);
+  BlendAngle(butterfly.m_Rot.z, ambient::Bank(before, butterfly.m_Rot.y, dt),
+             dt * kButterflySwarmBankWeight);
 
   butterfly.m_Pos += ambient::Forward(butterfly.m_Rot.x, butterfly.m_Rot.y) * (kSpeed * dt);
   butterfly.m_fPhase += dt;

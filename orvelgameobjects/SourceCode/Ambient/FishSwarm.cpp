@@ -16,10 +16,10 @@ using t_Life = ambient::st_SwarmLife<cl_FishSwarm>;
 char const* const cl_FishSwarm::ms_Models[1] = {"animals/carp.nif"};
 
 namespace {
-constexpr float kAlignWeight = 0.1f;
-constexpr float kCohesionWeight = 0.1f;
-constexpr float kSeparationWeight = 0.05f;
-constexpr float kHomeWeight = 0.00066666666f;
+constexpr float kFishSwarmAlignWeight = 0.1f;
+constexpr float kFishSwarmCohesionWeight = 0.1f;
+constexpr float kFishSwarmSeparationWeight = 0.05f;
+constexpr float kFishSwarmHomeWeight = 0.00066666666f;
 constexpr float kRisePitch = -45.0f;
 constexpr float kJumpTurnWeight = 2.0f;
 }  // namespace
@@ -125,10 +125,10 @@ void cl_FishSwarm::ProcessFish(st_Fish& fish, float dt) {
     services::cl_Vector3 const home = ambient::Angles(m_Target - fish.m_Pos);
     // Fish keep their pitch when they turn away from each other.
     services::cl_Vector3 const separation(direction.x, direction.y + 180.0f, direction.z);
-    BlendAngle(fish.m_Rot, alignment, kAlignWeight * dt);
-    BlendAngle(fish.m_Rot, cohesion, kCohesionWeight * dt);
-    BlendAngle(fish.m_Rot, separation, static_cast<float>(count) * dt * kSeparationWeight);
-    BlendAngle(fish.m_Rot, home, (m_Target - fish.m_Pos).Scalar() * kHomeWeight * dt);
+    BlendAngle(fish.m_Rot, alignment, kFishSwarmAlignWeight * dt);
+    BlendAngle(fish.m_Rot, cohesion, kFishSwarmCohesionWeight * dt);
+    BlendAngle(fish.m_Rot, separation, static_cast<float>(count) * dt * kFishSwarmSeparationWeight);
+    BlendAngle(fish.m_Rot, home, (m_Target - fish.m_Pos).Scalar() * kFishSwarmHomeWeight * dt);
 
     if (fish.m_fSurfaceTimer > 0.0f) {
       BlendAngle(fish.m_Rot.x, kRisePitch, dt);
