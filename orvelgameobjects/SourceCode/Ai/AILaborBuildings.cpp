@@ -23,7 +23,7 @@
 namespace yarvo::orvelgameobjects {
 
 namespace {
-char const kSyncFile[] = "AILaborBuildings.cpp";
+char const kAILaborBuildingsSyncFile[] = "AILaborBuildings.cpp";
 constexpr int kMaxWorkshops = 6;
 constexpr float kNewBuildingMoney = 2500.0f;
 constexpr float kForcedSaleCash = 2000.0f;
@@ -235,7 +235,7 @@ int cl_AILabor::Fill(cl_Building* building, cl_Settlement* settlement) {
     kernel::cl_Array<cl_Building::st_UpgradeInfo const*> rest;
     building->GetUpgradeList(rest);
     for (int i = 0; i < rest.GetSize(); ++i) {
-      if (world->WorldRand(100, kSyncFile, __LINE__) < 50)
+      if (world->WorldRand(100, kAILaborBuildingsSyncFile, __LINE__) < 50)
         building->BuildUpgrade(rest[i]->ID, false);
     }
     target = std::max(1, static_cast<int>(static_cast<float>(places) * 0.75f));
@@ -258,7 +258,7 @@ bool cl_AILabor::FireWorker(cl_Building* building) {
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i));
     if (!sim) continue;
-    float const draw = m_pOrvelWorld->WorldRandf(10.0f, kSyncFile, __LINE__);
+    float const draw = m_pOrvelWorld->WorldRandf(10.0f, kAILaborBuildingsSyncFile, __LINE__);
     if (!chosen || draw < lowest) {
       chosen = sim;
       lowest = draw;
@@ -502,8 +502,8 @@ bool cl_AILabor::CheckLevelUp(cl_Building* building, float budget) {
   std::vector<int> nexts;
   cl_OrvelWorld::GetLevelUpBuilding(building->GetProto(), nexts);
   if (nexts.empty()) return false;
-  int const proto = nexts[static_cast<size_t>(
-      m_pOrvelWorld->WorldRand(static_cast<int>(nexts.size()), kSyncFile, __LINE__))];
+  int const proto = nexts[static_cast<size_t>(m_pOrvelWorld->WorldRand(
+      static_cast<int>(nexts.size()), kAILaborBuildingsSyncFile, __LINE__))];
   t_BuildingInfo const* next = cl_OrvelWorld::GetBuildingInfo(proto);
   if (!next || !building->CanLevelUp(proto)) return false;
   if (static_cast<float>(next->price - own->price) > budget) return false;

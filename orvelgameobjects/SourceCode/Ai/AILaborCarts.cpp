@@ -20,7 +20,7 @@
 namespace yarvo::orvelgameobjects {
 
 namespace {
-char const kSyncFile[] = "AILaborCarts.cpp";
+char const kAILaborCartsSyncFile[] = "AILaborCarts.cpp";
 constexpr float kDefaultTripHours = 8.0f;
 constexpr float kDefaultCartSpeed = 320.0f;
 constexpr float kBuyingCash = 2000.0f;
@@ -32,7 +32,7 @@ bool Has(cl_OrvelObject const& object, char const* name) {
   return object.GetProperty(name) != nullptr;
 }
 
-bool IsGatherer(int type) {
+bool AILaborCartsIsGatherer(int type) {
   return type == EN_BUILDINGTYPE_FARM || type == EN_BUILDINGTYPE_MINE ||
          type == EN_BUILDINGTYPE_RANGERHUT;
 }
@@ -602,7 +602,8 @@ bool cl_AILabor::NeedMoreInventorySpace(cl_Building* building) {
   for (int tries = 0; tries < kRandomSlotTries && m_pOrvelWorld; ++tries) {
     int const count = storage->GetSlotCnt();
     if (count < 1) break;
-    cl_InvItem const* slot = storage->GetSlot(m_pOrvelWorld->WorldRand(count, kSyncFile, __LINE__));
+    cl_InvItem const* slot =
+        storage->GetSlot(m_pOrvelWorld->WorldRand(count, kAILaborCartsSyncFile, __LINE__));
     if (!slot || slot->m_Locked || slot->m_Count < 1) continue;
     GetRidOfThis(building, slot->m_ItemID, slot->m_Count);
     if (storage->GetFreeSlots() > 0) return true;
@@ -637,13 +638,15 @@ void cl_AILabor::CheckTransportCapacity(cl_Building* building, t_AISettings cons
   }
   int const type = building->GetType();
   cl_Dynasty* dynasty = building->GetDynasty();
-  if ((!dynasty || dynasty->IsShadowDynasty()) && carts > 0 && !IsGatherer(type)) return;
+  if ((!dynasty || dynasty->IsShadowDynasty()) && carts > 0 && !AILaborCartsIsGatherer(type))
+    return;
   if (capacity >= need && capacity > 0 && carts >= wanted) return;
   int cartType = EN_CT_MIDDLE;
-  if (IsGatherer(type)) {
+  if (AILaborCartsIsGatherer(type)) {
     if (carts > 0)
-      cartType = m_pOrvelWorld->WorldRand(100, kSyncFile, __LINE__) < 51 ? EN_CT_HORSE : EN_CT_OX;
-  } else if (carts > 0 && m_pOrvelWorld->WorldRand(100, kSyncFile, __LINE__) > 80) {
+      cartType = m_pOrvelWorld->WorldRand(100, kAILaborCartsSyncFile, __LINE__) < 51 ? EN_CT_HORSE
+                                                                                     : EN_CT_OX;
+  } else if (carts > 0 && m_pOrvelWorld->WorldRand(100, kAILaborCartsSyncFile, __LINE__) > 80) {
     cartType = EN_CT_HORSE;
   }
   building->BuyCart(cartType, true);

@@ -12,8 +12,8 @@ YARVO_IMPLEMENT_CLASS(cl_AIMeasure, playcore::cl_MeasureInitCallback, 0)
 
 namespace {
 
-constexpr char kDynastyAlias[] = "dynasty";
-constexpr char kPlanNumber[] = "AIPlanUniqueNumber";
+constexpr char kAIMeasureDynastyAlias[] = "dynasty";
+constexpr char kAIMeasurePlanNumber[] = "AIPlanUniqueNumber";
 constexpr char kPlanId[] = "AIPlanId";
 
 }  // namespace
@@ -36,16 +36,17 @@ int cl_AIMeasure::SetDynastyAlias(playcore::cl_Measure* measure, kernel::cl_Core
                                   playcore::cl_AliasDataHolder* holder) {
   cl_Dynasty* dynasty = nullptr;
   if (holder) {
-    dynasty =
-        yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias(kDynastyAlias)));
+    dynasty = yarvo::DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(holder->GetAlias(kAIMeasureDynastyAlias)));
   } else if (auto* owner = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(object))) {
     dynasty = owner->GetDynasty();
     if (!dynasty) dynasty = owner->GetServantDynasty();
   }
   if (measure) {
-    measure->AddAlias(kDynastyAlias, dynasty);
-    if (holder && holder->HasData(kPlanNumber)) {
-      measure->SetValueInt(kPlanNumber, static_cast<int>(holder->GetDataFloat(kPlanNumber)));
+    measure->AddAlias(kAIMeasureDynastyAlias, dynasty);
+    if (holder && holder->HasData(kAIMeasurePlanNumber)) {
+      measure->SetValueInt(kAIMeasurePlanNumber,
+                           static_cast<int>(holder->GetDataFloat(kAIMeasurePlanNumber)));
       float id = -1.0f;
       holder->GetDataFloat(kPlanId, id);
       measure->SetValueInt(kPlanId, static_cast<int>(id));

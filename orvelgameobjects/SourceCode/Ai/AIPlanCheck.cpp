@@ -16,8 +16,8 @@ YARVO_IMPLEMENT_CLASS(cl_AIPlan_checkmyrmidon, playcore::cl_AIPlan, 0)
 
 namespace {
 
-constexpr char kSyncFile[] = "SourceCode\\Ai\\AIPlanCheck";
-constexpr char kDynastyAlias[] = "dynasty";
+constexpr char kAIPlanCheckSyncFile[] = "SourceCode\\Ai\\AIPlanCheck";
+constexpr char kAIPlanCheckDynastyAlias[] = "dynasty";
 constexpr char kSimAlias[] = "SIM";
 
 playcore::cl_AliasDataHolder* HolderOf(playcore::cl_AIPlanExecute& record) {
@@ -47,10 +47,9 @@ void cl_AIPlan_checkmyrmidon::Gather(cl_Dynasty& dynasty) {
 float cl_AIPlan_checkdynasty::GetWeight(playcore::cl_AIPlanExecute& record) {
   m_Candidates.clear();
   playcore::cl_AliasDataHolder* holder = HolderOf(record);
-  auto* dynasty =
-      holder
-          ? yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(holder->GetAlias(kDynastyAlias)))
-          : nullptr;
+  auto* dynasty = holder ? yarvo::DynamicCast<cl_Dynasty>(
+                               static_cast<cl_Root*>(holder->GetAlias(kAIPlanCheckDynastyAlias)))
+                         : nullptr;
   if (!dynasty) return 0.0f;
   Gather(*dynasty);
   return static_cast<float>(m_Candidates.size()) * kWeightPerCandidate;
@@ -60,7 +59,8 @@ bool cl_AIPlan_checkdynasty::Execute(playcore::cl_AIPlanExecute& record) {
   playcore::cl_SimWorld* world = record.GetWorld();
   playcore::cl_AliasDataHolder* holder = HolderOf(record);
   if (m_Candidates.empty() || !world || !holder) return false;
-  int const pick = world->WorldRand(static_cast<int>(m_Candidates.size()), kSyncFile, __LINE__);
+  int const pick =
+      world->WorldRand(static_cast<int>(m_Candidates.size()), kAIPlanCheckSyncFile, __LINE__);
   holder->AddAlias(kSimAlias, m_Candidates[static_cast<size_t>(pick)], false);
   return true;
 }

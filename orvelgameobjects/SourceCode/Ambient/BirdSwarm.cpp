@@ -12,7 +12,7 @@ namespace yarvo::orvelgameobjects {
 YARVO_IMPLEMENT_CLASS(cl_BirdSwarm, cl_OrvelObject, 1)
 YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_BirdSwarm)
 
-using t_Life = ambient::st_SwarmLife<cl_BirdSwarm>;
+using t_BirdSwarmLife = ambient::st_SwarmLife<cl_BirdSwarm>;
 
 char const* const cl_BirdSwarm::ms_Models[4] = {"animals/sparrow.nif", "animals/sparrow02.nif",
                                                 "animals/sparrowwhite01.nif",
@@ -35,9 +35,11 @@ cl_BirdSwarm::cl_BirdSwarm() {
   m_spCamera = ambient::FindMainCamera();
 }
 
-cl_BirdSwarm::~cl_BirdSwarm() { t_Life::Destroy(*this, m_Birds); }
+cl_BirdSwarm::~cl_BirdSwarm() { t_BirdSwarmLife::Destroy(*this, m_Birds); }
 
-void cl_BirdSwarm::CreateCallbacks(t_CallbackMap& map) { t_Life::CreateCallbacks(*this, map); }
+void cl_BirdSwarm::CreateCallbacks(t_CallbackMap& map) {
+  t_BirdSwarmLife::CreateCallbacks(*this, map);
+}
 
 void cl_BirdSwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
@@ -49,43 +51,46 @@ void cl_BirdSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector
 }
 
 void cl_BirdSwarm::SetRand(t_Rand rand) { m_Rand = std::move(rand); }
-int cl_BirdSwarm::Rand() const { return t_Life::Rand(*this); }
+int cl_BirdSwarm::Rand() const { return t_BirdSwarmLife::Rand(*this); }
 
 // ---- life cycle
 
 bool cl_BirdSwarm::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
-  return t_Life::Init(*this, world, properties);
+  return t_BirdSwarmLife::Init(*this, world, properties);
 }
 
-bool cl_BirdSwarm::CleanUp() { return t_Life::CleanUp(*this); }
+bool cl_BirdSwarm::CleanUp() { return t_BirdSwarmLife::CleanUp(*this); }
 
 bool cl_BirdSwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  return t_Life::PostLoadObjects(*this, stream);
+  return t_BirdSwarmLife::PostLoadObjects(*this, stream);
 }
 
 bool cl_BirdSwarm::SetPosition(services::cl_Vector3 const& position) {
-  return t_Life::SetPosition(*this, position);
+  return t_BirdSwarmLife::SetPosition(*this, position);
 }
 
 bool cl_BirdSwarm::ChangePos(kernel::cl_Property const& property) {
-  return t_Life::ChangePos(*this, property);
+  return t_BirdSwarmLife::ChangePos(*this, property);
 }
 
 // ---- render data
 
 bool cl_BirdSwarm::InitRenderData() {
-  return t_Life::InitRenderData(*this, m_Birds, kAnimalCount, [this](drawcore::i_World3D& world) {
-    return t_Life::NewAnimal<st_Bird>(*this, world, 5000, 2000);
-  });
+  return t_BirdSwarmLife::InitRenderData(
+      *this, m_Birds, kAnimalCount, [this](drawcore::i_World3D& world) {
+        return t_BirdSwarmLife::NewAnimal<st_Bird>(*this, world, 5000, 2000);
+      });
 }
 
-bool cl_BirdSwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this, m_Birds); }
+bool cl_BirdSwarm::CleanUpRenderData() {
+  return t_BirdSwarmLife::CleanUpRenderData(*this, m_Birds);
+}
 
 bool cl_BirdSwarm::SetupRenderData(float time, float elapsed) {
-  return t_Life::SetupRenderData(
+  return t_BirdSwarmLife::SetupRenderData(
       *this, m_Birds, time, elapsed, true,
       [this, elapsed](st_Bird& bird) { ProcessBird(bird, elapsed); },
-      [this] { return t_Life::RandomPlace(*this, 5000, 2000); });
+      [this] { return t_BirdSwarmLife::RandomPlace(*this, 5000, 2000); });
 }
 
 // ---- one bird

@@ -14,21 +14,21 @@ namespace yarvo::orvelgameobjects {
 YARVO_IMPLEMENT_CLASS(cl_ButterflySwarm, cl_OrvelObject, 1)
 YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_ButterflySwarm)
 
-using t_Life = ambient::st_SwarmLife<cl_ButterflySwarm>;
+using t_ButterflySwarmLife = ambient::st_SwarmLife<cl_ButterflySwarm>;
 
 char const* const cl_ButterflySwarm::ms_Models[4] = {
     "outdoor/butterfly.nif", "outdoor/butterfly2.nif", "outdoor/butterfly3.nif",
     "outdoor/butterfly4.nif"};
 
 namespace {
-constexpr float kClosenessFactor = 0.04f;  // closeness fades out at 25
-constexpr float kAlignWeight = 0.1f;
-constexpr float kCohesionWeight = 0.1f;
-constexpr float kSeparationWeight = 0.075f;
-constexpr float kHomeWeight = 0.0005f;
-constexpr float kClimbPitch = -45.0f;
-constexpr float kClimbFactor = 0.005f;
-constexpr float kBankWeight = 0.5f;
+constexpr float kButterflySwarmClosenessFactor = 0.04f;  // closeness fades out at 25
+constexpr float kButterflySwarmAlignWeight = 0.1f;
+constexpr float kButterflySwarmCohesionWeight = 0.1f;
+constexpr float kButterflySwarmSeparationWeight = 0.075f;
+constexpr float kButterflySwarmHomeWeight = 0.0005f;
+constexpr float kButterflySwarmClimbPitch = -45.0f;
+constexpr float kButterflySwarmClimbFactor = 0.005f;
+constexpr float kButterflySwarmBankWeight = 0.5f;
 // The flutter lifts the model above the butterfly's path: 60 plus a wobble of 10.
 constexpr float kFlutterLift = 60.0f;
 constexpr float kFlutterAmplitude = 10.0f;
@@ -40,9 +40,11 @@ cl_ButterflySwarm::cl_ButterflySwarm() {
   m_spCamera = ambient::FindMainCamera();
 }
 
-cl_ButterflySwarm::~cl_ButterflySwarm() { t_Life::Destroy(*this, m_Butterflies); }
+cl_ButterflySwarm::~cl_ButterflySwarm() { t_ButterflySwarmLife::Destroy(*this, m_Butterflies); }
 
-void cl_ButterflySwarm::CreateCallbacks(t_CallbackMap& map) { t_Life::CreateCallbacks(*this, map); }
+void cl_ButterflySwarm::CreateCallbacks(t_CallbackMap& map) {
+  t_ButterflySwarmLife::CreateCallbacks(*this, map);
+}
 
 void cl_ButterflySwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
@@ -54,42 +56,43 @@ void cl_ButterflySwarm::BlendAngle(services::cl_Vector3& current,
 }
 
 void cl_ButterflySwarm::SetRand(t_Rand rand) { m_Rand = std::move(rand); }
-int cl_ButterflySwarm::Rand() const { return t_Life::Rand(*this); }
+int cl_ButterflySwarm::Rand() const { return t_ButterflySwarmLife::Rand(*this); }
 
 // ---- life cycle
 
 bool cl_ButterflySwarm::Init(playcore::cl_SimWorld* world,
                              kernel::cl_PropertyHolder const* properties) {
-  return t_Life::Init(*this, world, properties);
+  return t_ButterflySwarmLife::Init(*this, world, properties);
 }
 
-bool cl_ButterflySwarm::CleanUp() { return t_Life::CleanUp(*this); }
+bool cl_ButterflySwarm::CleanUp() { return t_ButterflySwarmLife::CleanUp(*this); }
 
 bool cl_ButterflySwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  return t_Life::PostLoadObjects(*this, stream);
+  return t_ButterflySwarmLife::PostLoadObjects(*this, stream);
 }
 
 bool cl_ButterflySwarm::SetPosition(services::cl_Vector3 const& position) {
-  return t_Life::SetPosition(*this, position);
+  return t_ButterflySwarmLife::SetPosition(*this, position);
 }
 
 bool cl_ButterflySwarm::ChangePos(kernel::cl_Property const& property) {
-  return t_Life::ChangePos(*this, property);
+  return t_ButterflySwarmLife::ChangePos(*this, property);
 }
 
 // ---- render data
 
 bool cl_ButterflySwarm::InitRenderData() {
-  return t_Life::InitRenderData(
+  return t_ButterflySwarmLife::InitRenderData(
       *this, m_Butterflies, kAnimalCount, [this](drawcore::i_World3D& world) {
-        st_Butterfly butterfly = t_Life::NewAnimal<st_Butterfly>(*this, world, 1000, 500);
+        st_Butterfly butterfly =
+            t_ButterflySwarmLife::NewAnimal<st_Butterfly>(*this, world, 1000, 500);
         butterfly.m_fPhase = static_cast<float>(Rand() & 127) / 128.0f;
         return butterfly;
       });
 }
 
 bool cl_ButterflySwarm::CleanUpRenderData() {
-  return t_Life::CleanUpRenderData(*this, m_Butterflies);
+  return t_ButterflySwarmLife::CleanUpRenderData(*this, m_Butterflies);
 }
 
 bool cl_ButterflySwarm::IsFlyingTime() const {
@@ -99,10 +102,10 @@ bool cl_ButterflySwarm::IsFlyingTime() const {
 }
 
 bool cl_ButterflySwarm::SetupRenderData(float time, float elapsed) {
-  return t_Life::SetupRenderData(
+  return t_ButterflySwarmLife::SetupRenderData(
       *this, m_Butterflies, time, elapsed, IsFlyingTime(),
       [this, elapsed](st_Butterfly& butterfly) { ProcessButterfly(butterfly, elapsed); },
-      [this] { return t_Life::RandomPlace(*this, 1000, 500); });
+      [this] { return t_ButterflySwarmLife::RandomPlace(*this, 1000, 500); });
 }
 
 // ---- one butterfly
@@ -118,7 +121,7 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
     if (distance >= kNeighbourRadius) continue;
     float const weight = 1.0f / static_cast<float>(++count);
     BlendAngle(direction, ambient::Angles(offset), weight);
-    closeness += std::max(0.0f, 1.0f - distance * kClosenessFactor);
+    closeness += std::max(0.0f, 1.0f - distance * kButterflySwarmClosenessFactor);
     sum += other.m_Pos;
     BlendAngle(alignment, other.m_Rot, weight);
   }
@@ -127,10 +130,11 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
   services::cl_Vector3 const separation(-direction.x, direction.y + 180.0f, direction.z);
 
   float const before = butterfly.m_Rot.y;
-  BlendAngle(butterfly.m_Rot, alignment, kAlignWeight * dt);
-  BlendAngle(butterfly.m_Rot, cohesion, kCohesionWeight * dt);
-  BlendAngle(butterfly.m_Rot, separation, closeness * dt * kSeparationWeight);
-  BlendAngle(butterfly.m_Rot, home, (m_Target - butterfly.m_Pos).Scalar() * kHomeWeight * dt);
+  BlendAngle(butterfly.m_Rot, alignment, kButterflySwarmAlignWeight * dt);
+  BlendAngle(butterfly.m_Rot, cohesion, kButterflySwarmCohesionWeight * dt);
+  BlendAngle(butterfly.m_Rot, separation, closeness * dt * kButterflySwarmSeparationWeight);
+  BlendAngle(butterfly.m_Rot, home,
+             (m_Target - butterfly.m_Pos).Scalar() * kButterflySwarmHomeWeight * dt);
 
   // No floor for butterflies: near the ground they only pull up.
   if (m_spTerrain) {
@@ -139,10 +143,12 @@ void cl_ButterflySwarm::ProcessButterfly(st_Butterfly& butterfly, float dt) {
                          m_SwarmPos.y;
     float const height = butterfly.m_Pos.y - ground;
     if (height < kClimbHeight)
-      BlendAngle(butterfly.m_Rot.x, kClimbPitch, dt * std::max(0.0f, 1.0f - height * kClimbFactor));
+      BlendAngle(butterfly.m_Rot.x, kButterflySwarmClimbPitch,
+                 dt * std::max(0.0f, 1.0f - height * kButterflySwarmClimbFactor));
   }
 
-  BlendAngle(butterfly.m_Rot.z, ambient::Bank(before, butterfly.m_Rot.y, dt), dt * kBankWeight);
+  BlendAngle(butterfly.m_Rot.z, ambient::Bank(before, butterfly.m_Rot.y, dt),
+             dt * kButterflySwarmBankWeight);
 
   butterfly.m_Pos += ambient::Forward(butterfly.m_Rot.x, butterfly.m_Rot.y) * (kSpeed * dt);
   butterfly.m_fPhase += dt;

@@ -11,15 +11,15 @@ namespace yarvo::orvelgameobjects {
 YARVO_IMPLEMENT_CLASS(cl_FishSwarm, cl_OrvelObject, 1)
 YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_FishSwarm)
 
-using t_Life = ambient::st_SwarmLife<cl_FishSwarm>;
+using t_FishSwarmLife = ambient::st_SwarmLife<cl_FishSwarm>;
 
 char const* const cl_FishSwarm::ms_Models[1] = {"animals/carp.nif"};
 
 namespace {
-constexpr float kAlignWeight = 0.1f;
-constexpr float kCohesionWeight = 0.1f;
-constexpr float kSeparationWeight = 0.05f;
-constexpr float kHomeWeight = 0.00066666666f;
+constexpr float kFishSwarmAlignWeight = 0.1f;
+constexpr float kFishSwarmCohesionWeight = 0.1f;
+constexpr float kFishSwarmSeparationWeight = 0.05f;
+constexpr float kFishSwarmHomeWeight = 0.00066666666f;
 constexpr float kRisePitch = -45.0f;
 constexpr float kJumpTurnWeight = 2.0f;
 }  // namespace
@@ -30,9 +30,11 @@ cl_FishSwarm::cl_FishSwarm() {
   m_spCamera = ambient::FindMainCamera();
 }
 
-cl_FishSwarm::~cl_FishSwarm() { t_Life::Destroy(*this, m_Fish); }
+cl_FishSwarm::~cl_FishSwarm() { t_FishSwarmLife::Destroy(*this, m_Fish); }
 
-void cl_FishSwarm::CreateCallbacks(t_CallbackMap& map) { t_Life::CreateCallbacks(*this, map); }
+void cl_FishSwarm::CreateCallbacks(t_CallbackMap& map) {
+  t_FishSwarmLife::CreateCallbacks(*this, map);
+}
 
 void cl_FishSwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
@@ -44,26 +46,26 @@ void cl_FishSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector
 }
 
 void cl_FishSwarm::SetRand(t_Rand rand) { m_Rand = std::move(rand); }
-int cl_FishSwarm::Rand() const { return t_Life::Rand(*this); }
+int cl_FishSwarm::Rand() const { return t_FishSwarmLife::Rand(*this); }
 
 // ---- life cycle
 
 bool cl_FishSwarm::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
-  return t_Life::Init(*this, world, properties);
+  return t_FishSwarmLife::Init(*this, world, properties);
 }
 
-bool cl_FishSwarm::CleanUp() { return t_Life::CleanUp(*this); }
+bool cl_FishSwarm::CleanUp() { return t_FishSwarmLife::CleanUp(*this); }
 
 bool cl_FishSwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  return t_Life::PostLoadObjects(*this, stream);
+  return t_FishSwarmLife::PostLoadObjects(*this, stream);
 }
 
 bool cl_FishSwarm::SetPosition(services::cl_Vector3 const& position) {
-  return t_Life::SetPosition(*this, position);
+  return t_FishSwarmLife::SetPosition(*this, position);
 }
 
 bool cl_FishSwarm::ChangePos(kernel::cl_Property const& property) {
-  return t_Life::ChangePos(*this, property);
+  return t_FishSwarmLife::ChangePos(*this, property);
 }
 
 // ---- render data
@@ -71,15 +73,15 @@ bool cl_FishSwarm::ChangePos(kernel::cl_Property const& property) {
 bool cl_FishSwarm::InitRenderData() {
   // The world's animal setting of 0 leaves the water empty.
   unsigned const count = m_pWorld && m_pWorld->GetShowAnimalLevel() != 0 ? kAnimalCount : 0;
-  return t_Life::InitRenderData(*this, m_Fish, count, [this](drawcore::i_World3D& world) {
-    return t_Life::NewAnimal<st_Fish>(*this, world, 1000, 500);
+  return t_FishSwarmLife::InitRenderData(*this, m_Fish, count, [this](drawcore::i_World3D& world) {
+    return t_FishSwarmLife::NewAnimal<st_Fish>(*this, world, 1000, 500);
   });
 }
 
-bool cl_FishSwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this, m_Fish); }
+bool cl_FishSwarm::CleanUpRenderData() { return t_FishSwarmLife::CleanUpRenderData(*this, m_Fish); }
 
 bool cl_FishSwarm::SetupRenderData(float time, float elapsed) {
-  return t_Life::SetupRenderData(
+  return t_FishSwarmLife::SetupRenderData(
       *this, m_Fish, time, elapsed, true,
       [this, elapsed](st_Fish& fish) { ProcessFish(fish, elapsed); },
       [this] {
@@ -125,10 +127,10 @@ void cl_FishSwarm::ProcessFish(st_Fish& fish, float dt) {
     services::cl_Vector3 const home = ambient::Angles(m_Target - fish.m_Pos);
     // Fish keep their pitch when they turn away from each other.
     services::cl_Vector3 const separation(direction.x, direction.y + 180.0f, direction.z);
-    BlendAngle(fish.m_Rot, alignment, kAlignWeight * dt);
-    BlendAngle(fish.m_Rot, cohesion, kCohesionWeight * dt);
-    BlendAngle(fish.m_Rot, separation, static_cast<float>(count) * dt * kSeparationWeight);
-    BlendAngle(fish.m_Rot, home, (m_Target - fish.m_Pos).Scalar() * kHomeWeight * dt);
+    BlendAngle(fish.m_Rot, alignment, kFishSwarmAlignWeight * dt);
+    BlendAngle(fish.m_Rot, cohesion, kFishSwarmCohesionWeight * dt);
+    BlendAngle(fish.m_Rot, separation, static_cast<float>(count) * dt * kFishSwarmSeparationWeight);
+    BlendAngle(fish.m_Rot, home, (m_Target - fish.m_Pos).Scalar() * kFishSwarmHomeWeight * dt);
 
     if (fish.m_fSurfaceTimer > 0.0f) {
       BlendAngle(fish.m_Rot.x, kRisePitch, dt);

@@ -60,7 +60,7 @@ constexpr cl_GroundAnimalFlock::st_Prototype kPrototypes[cl_GroundAnimalFlock::k
     {"cow", 80.0f, 5.0f, 200.0f, 200.0f},
 };
 
-int Rand() { return services::cl_LocalRand::Rand(); }
+int GroundAnimalFlockRand() { return services::cl_LocalRand::Rand(); }
 
 bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& out) {
   return record::ReadFloat(stream, out.x) && record::ReadFloat(stream, out.y) &&
@@ -68,7 +68,9 @@ bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& out) {
 }
 
 // The way an animal faces: it never pitches.
-services::cl_Vector3 Forward(float heading) { return ambient::Forward(0.0f, heading); }
+services::cl_Vector3 GroundAnimalFlockForward(float heading) {
+  return ambient::Forward(0.0f, heading);
+}
 
 }  // namespace
 
@@ -250,7 +252,7 @@ float cl_GroundAnimalFlock::RandomInRange() const {
   // Ranges past what an int holds draw from the whole generator's span anyway.
   int const modulus =
       m_fRange >= static_cast<float>(INT_MAX) ? INT_MAX : std::max(1, static_cast<int>(m_fRange));
-  return static_cast<float>(Rand() % modulus) - m_fRange / 2.0f;
+  return static_cast<float>(GroundAnimalFlockRand() % modulus) - m_fRange / 2.0f;
 }
 
 void cl_GroundAnimalFlock::SetAnimalCount(unsigned count) {
@@ -268,9 +270,9 @@ void cl_GroundAnimalFlock::SetAnimalCount(unsigned count) {
     st_Animal animal;
     animal.m_Pos.x = RandomInRange();
     animal.m_Pos.z = RandomInRange();
-    animal.m_Pos.y = static_cast<float>(Rand() % 10);
-    animal.m_Rotation.y = static_cast<float>(Rand() % 360);
-    animal.m_fWalkTimer = static_cast<float>(Rand() % 60);
+    animal.m_Pos.y = static_cast<float>(GroundAnimalFlockRand() % 10);
+    animal.m_Rotation.y = static_cast<float>(GroundAnimalFlockRand() % 360);
+    animal.m_fWalkTimer = static_cast<float>(GroundAnimalFlockRand() % 60);
     char const* name = GetPrototype(m_iProto).m_Name;
     kernel::cl_PropertyHolder description;
     description.SetValueString("FileName", (std::string("animals/") + name + ".nif").c_str());
@@ -329,8 +331,8 @@ void cl_GroundAnimalFlock::BlendAngle(services::cl_Vector3& current,
 void cl_GroundAnimalFlock::DrawTarget() {
   m_Target.x = RandomInRange();
   m_Target.z = RandomInRange();
-  m_Target.y = static_cast<float>(Rand() % 10);
-  m_fTargetTime = ambient::NextTargetTime(Rand());
+  m_Target.y = static_cast<float>(GroundAnimalFlockRand() % 10);
+  m_fTargetTime = ambient::NextTargetTime(GroundAnimalFlockRand());
 }
 
 bool cl_GroundAnimalFlock::SetupRenderData(float time, float length) {
@@ -378,14 +380,15 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
     if (!animal.m_bWalking) {
       StartAnimation(animal, kWalk);
       animal.m_bWalking = true;
-      animal.m_bFast = Rand() % 2 > 0;
+      animal.m_bFast = GroundAnimalFlockRand() % 2 > 0;
       if (animal.m_pAnimation)
         animal.m_pAnimation->SetLayerSpeed(0, animal.m_bFast ? kFastPlayback : kSlowPlayback);
     }
     moving = animal.m_bFast ? 2.0f * animal.m_fSpeed : animal.m_fSpeed;
     // Ground that people cannot walk on turns the animal aside and slows it.
     if (m_spGround && m_pWalkPattern) {
-      services::cl_Vector3 const ahead = m_FlockPos + animal.m_Pos + Forward(heading) * kLookAhead;
+      services::cl_Vector3 const ahead =
+          m_FlockPos + animal.m_Pos + GroundAnimalFlockForward(heading) * kLookAhead;
       unsigned char const type = m_spGround->GetTerrainType(
           m_spGround->WorldToMaterialMapX(ahead.x), m_spGround->WorldToMaterialMapY(ahead.z));
       if (!m_pWalkPattern->IsPassable(type, true)) {
@@ -395,7 +398,7 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
     }
   } else {
     // Standing: walk time gathers at a random rate until the animal sets off.
-    animal.m_fWalkTimer += static_cast<float>(Rand() % 4 + 1) * elapsed;
+    animal.m_fWalkTimer += static_cast<float>(GroundAnimalFlockRand() % 4 + 1) * elapsed;
     float const goal = animal.m_fWalkTimer > kStartWalking ? proto.m_fSpeed : 0.0f;
     animal.m_fSpeed = goal * elapsed + (1.0f - elapsed) * animal.m_fSpeed;
     if (animal.m_bWalking) {
@@ -411,7 +414,7 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
         first = animal.m_pAnimation->GetAnimationID(kIdle1);
         if (first < 0) first = second;
       }
-      int const pick = Rand() % 2 > 0 ? first : second;
+      int const pick = GroundAnimalFlockRand() % 2 > 0 ? first : second;
       if (pick >= 0) {
         animal.m_pAnimation->PlayAnimation(pick, 0, kLoopMode, kBlendTime);
         animal.m_fIdleTimer = animal.m_pAnimation->GetAnimationLength(pick);
@@ -421,7 +424,7 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
     }
   }
   animal.m_Rotation.x = 0.0f;
-  animal.m_Pos += Forward(heading) * (moving * elapsed);
+  animal.m_Pos += GroundAnimalFlockForward(heading) * (moving * elapsed);
   if (m_spGround)
     animal.m_Pos.y =
         m_spGround->GetHeightAt(m_FlockPos.x + animal.m_Pos.x, m_FlockPos.z + animal.m_Pos.z) -

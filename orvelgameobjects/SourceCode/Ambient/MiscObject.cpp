@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kIdentifier[] = "MiscObject";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& MiscObjectLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // The outdoor scene; null without one (a world not shown).
 drawcore::i_Scene3D* Scene() {
@@ -54,13 +54,13 @@ bool cl_MiscObject::SetModel(char const* fileName) {
   drawcore::i_World3D* world = scene ? scene->GetWorld() : nullptr;
   if (!world || !fileName || !*fileName) return false;
   if (!kernel::IsConfinedPath(fileName)) {
-    Log().LogError("#E cl_MiscObject::SetModel : the model file %s leaves the data folder",
-                   fileName);
+    MiscObjectLog().LogError(
+        "#E cl_MiscObject::SetModel : the model file %s leaves the data folder", fileName);
     return false;
   }
   cl_SmartPointer<drawcore::i_Object3D> model = world->LoadModel(fileName);
   if (!model) {
-    Log().LogError("#E cl_MiscObject::SetModel : no model %s", fileName);
+    MiscObjectLog().LogError("#E cl_MiscObject::SetModel : no model %s", fileName);
     return false;
   }
   m_spModel = model;

@@ -45,7 +45,7 @@ constexpr int kNeighbourRange = 3000;
 // Decorator instances of a record are taken away within this distance of its place.
 constexpr float kDecoratorReach = 50.0f;
 // Trees and other ".spt" models are cut as a circle of this radius.
-constexpr float kTreeRadius = 2.0f;
+constexpr float kPresetManagerTreeRadius = 2.0f;
 // A path material below this, and the ones listed, keep decorations off (roads, water, rock).
 constexpr int kLowestAllowedMaterial = 3;
 constexpr int kRefusedMaterials[] = {6, 7, 8, 17};
@@ -55,7 +55,7 @@ constexpr st_PunchParams kRemoveParams{-1, -1, 4, 5, 128, 4, false};
 // The longest preset file name a record may hold.
 constexpr int kMaxFileName = 260;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& PresetManagerLog() { return *services::cl_LogSystem::GetInstance(); }
 
 bool EndsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
@@ -70,7 +70,7 @@ std::string ModelFile(services::cl_Database& database, int model) {
   std::string file = std::string(path ? path : "") + name;
   if (std::string_view(name).find('.') == std::string_view::npos) file += ".nif";
   if (!kernel::IsConfinedPath(file)) {
-    Log().LogError("@PRESETS model file %s leaves the data folder", file.c_str());
+    PresetManagerLog().LogError("@PRESETS model file %s leaves the data folder", file.c_str());
     return {};
   }
   return file;
@@ -87,7 +87,8 @@ void Punch(playcore::cl_SimWorld* world, std::string const& file,
            services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
            st_PunchParams const& params) {
   if (EndsWith(file, ".spt")) {
-    cl_TerrainCollisionPuncher::PunchCircleToTerrain(world, position, kTreeRadius, params, false);
+    cl_TerrainCollisionPuncher::PunchCircleToTerrain(world, position, kPresetManagerTreeRadius,
+                                                     params, false);
   } else {
     cl_TerrainCollisionPuncher::PunchMapToTerrain(world, position, rotation,
                                                   CollisionName(file).c_str(), params, false);
@@ -146,7 +147,7 @@ void LoadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& value)
 }
 
 // Takes a placed model out of whatever holds it.
-void DetachModel(drawcore::i_Object3D& model) {
+void PresetManagerDetachModel(drawcore::i_Object3D& model) {
   if (drawcore::i_Scene3D* scene = model.GetScene()) {
     scene->RemoveObject(&model);
   } else {
@@ -225,7 +226,7 @@ cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
   // properties.
   kernel::LimitToPlainNodes(stream);
   if (!stream.Load(path.c_str())) {
-    Log().LogError("@PRESETS Could not read the preset %s", path.c_str());
+    PresetManagerLog().LogError("@PRESETS Could not read the preset %s", path.c_str());
     return nullptr;
   }
   return yarvo::DynamicCast<kernel::cl_CoreNode>(
@@ -418,7 +419,7 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
       object->SetRotation(rotation);
       scene->AddObject(object);
     } else if (world3D) {
-      Log().LogError("@PRESETS Failed to load model %i (%s)", model, file.c_str());
+      PresetManagerLog().LogError("@PRESETS Failed to load model %i (%s)", model, file.c_str());
     }
     st_PresetObject placed;
     placed.m_Position = position;
@@ -445,7 +446,7 @@ bool cl_PresetManager::RemovePresetObjects(int buildingID, bool keepModels) {
         terrain->RemoveDecorationInstances(placed.m_Position.x, placed.m_Position.z,
                                            kDecoratorReach, placed.m_DecoratorID, 0, 0);
     } else if (!keepModels && placed.m_spModel) {
-      DetachModel(*placed.m_spModel);
+      PresetManagerDetachModel(*placed.m_spModel);
     }
     if (!editor && world && database && placed.m_ModelID >= 0) {
       std::string const file = ModelFile(*database, placed.m_ModelID);
@@ -462,7 +463,7 @@ bool cl_PresetManager::RemovePresetObjects(int buildingID, bool keepModels) {
 void cl_PresetManager::DropRecords(int buildingID) {
   auto [first, last] = m_PresetObjects.equal_range(buildingID);
   for (auto it = first; it != last; ++it) {
-    if (it->second.m_spModel) DetachModel(*it->second.m_spModel);
+    if (it->second.m_spModel) PresetManagerDetachModel(*it->second.m_spModel);
   }
   m_PresetObjects.erase(buildingID);
 }
@@ -493,7 +494,7 @@ bool cl_PresetManager::RemoveCurrentPreset(int buildingID) {
   services::cl_FileSystem* fileSystem = services::cl_FileSystem::GetInstance(false);
   if (!fileSystem ||
       !fileSystem->Delete(path.c_str(), services::cl_FileSystem::EN_LOCATION_WRITE)) {
-    Log().LogError("@PRESETS Could not delete the preset %s", path.c_str());
+    PresetManagerLog().LogError("@PRESETS Could not delete the preset %s", path.c_str());
     return false;
   }
   ConstructPresetPairs();
@@ -567,7 +568,7 @@ bool cl_PresetManager::PrepareForExport(playcore::cl_SimWorld* world) {
 
 void cl_PresetManager::OutputDebugList() {
   constexpr char kFrame[] = "@PRESETS ------------- ---------------- -------------";
-  services::cl_LogSystem& log = Log();
+  services::cl_LogSystem& log = PresetManagerLog();
   log.LogInfo("%s", kFrame);
   log.LogInfo("@PRESETS ------------- Current  Presets -------------");
   log.LogInfo("%s", kFrame);

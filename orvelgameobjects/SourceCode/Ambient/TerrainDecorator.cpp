@@ -27,9 +27,9 @@ YARVO_IMPLEMENT_CLASS(cl_TerrainDecorator, kernel::cl_CoreNode, 2)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& TerrainDecoratorLog() { return *services::cl_LogSystem::GetInstance(); }
 
-constexpr char kModelTable[] = "Models";
+constexpr char kTerrainDecoratorModelTable[] = "Models";
 constexpr float kHalfCell = 5000.0f;
 constexpr float kCellScale = 0.0001f;
 // A cell coordinate stays well inside int, whatever a coordinate holds.
@@ -39,23 +39,23 @@ constexpr int kElementBytes = 4 + 3 * 4 + 12 * 4 + 1;
 constexpr int kLinkBytes = 4;
 
 bool Damaged(char const* what) {
-  Log().LogError("@TerrainDecorators the decorator record is damaged at its %s; the load fails",
-                 what);
+  TerrainDecoratorLog().LogError(
+      "@TerrainDecorators the decorator record is damaged at its %s; the load fails", what);
   return false;
 }
 
 // The model file of a "Models" row: path + name, ".nif" added to a name without an ending;
 // empty without row, path or name.
-std::string ModelFile(services::cl_Database const& database, int model) {
-  char const* path = database.GetRecordString(kModelTable, model, "path");
-  char const* name = database.GetRecordString(kModelTable, model, "name");
+std::string TerrainDecoratorModelFile(services::cl_Database const& database, int model) {
+  char const* path = database.GetRecordString(kTerrainDecoratorModelTable, model, "path");
+  char const* name = database.GetRecordString(kTerrainDecoratorModelTable, model, "name");
   if (!path || !name) return {};
   std::string file = std::string(path) + name;
   if (file.find('.') == std::string::npos) file += ".nif";
   return file;
 }
 
-bool EndsWith(std::string const& text, char const* ending) {
+bool TerrainDecoratorEndsWith(std::string const& text, char const* ending) {
   std::string const tail(ending);
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -71,11 +71,11 @@ int ToCell(float t) {
 void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
   stream << v.x << v.y << v.z;
 }
-void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
+void TerrainDecoratorReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
   stream >> v.x >> v.y >> v.z;
 }
 
-void DetachModel(drawcore::i_Object3D& model) {
+void TerrainDecoratorDetachModel(drawcore::i_Object3D& model) {
   if (drawcore::i_Scene3D* scene = model.GetScene()) {
     scene->RemoveObject(&model);
   } else if (model.GetParentObject()) {
@@ -217,37 +217,41 @@ void cl_TerrainDecorator::ShowElement(st_TerrainDecorator& element) {
   drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
   drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
   if (!world3D || !scene || !database) return;
-  int const flags = database->GetRecordInt(kModelTable, element.m_ModelID, "flags", 0);
+  int const flags =
+      database->GetRecordInt(kTerrainDecoratorModelTable, element.m_ModelID, "flags", 0);
   if (cl_SimDecorator::ms_ShowDecoratorLevel == 0 && (flags & 2) == 0) return;
-  std::string const file = ModelFile(*database, element.m_ModelID);
+  std::string const file = TerrainDecoratorModelFile(*database, element.m_ModelID);
   if (file.empty()) {
-    Log().LogError("@TerrainDecorators: Model %i existiert nicht in der db", element.m_ModelID);
+    TerrainDecoratorLog().LogError("@TerrainDecorators: Model %i existiert nicht in der db",
+                                   element.m_ModelID);
     return;
   }
   // Model files come from the data table and stay inside the data root.
   if (!kernel::IsConfinedPath(file)) {
-    Log().LogError("@TerrainDecorators model file %s leaves the data folder", file.c_str());
+    TerrainDecoratorLog().LogError("@TerrainDecorators model file %s leaves the data folder",
+                                   file.c_str());
     return;
   }
   cl_SmartPointer<drawcore::i_Object3D> model = world3D->LoadModel(file.c_str());
   if (!model) return;
-  if (database->GetRecordInt(kModelTable, element.m_ModelID, "dynamic", 0) != 0)
+  if (database->GetRecordInt(kTerrainDecoratorModelTable, element.m_ModelID, "dynamic", 0) != 0)
     model->SetActive(1);
   model->SetPosition(element.m_Position);
   model->SetRotationMatrix(element.m_Transform);
   scene->AddObject(model);
   model->SetValueInt("Model", element.m_ModelID);
   element.m_spModel = model;
-  int const shadow = database->GetRecordInt(kModelTable, element.m_ModelID, "shadow", 0);
+  int const shadow =
+      database->GetRecordInt(kTerrainDecoratorModelTable, element.m_ModelID, "shadow", 0);
   drawcore::i_Terrain3D* terrain = scene->GetTerrain();
   if (cl_Terrain::ms_ShowShadows && shadow != 0 && terrain) {
-    element.m_Shadow =
-        terrain->AddBlobShadow(element.m_Position,
-                               static_cast<float>(database->GetRecordInt(
-                                   kModelTable, element.m_ModelID, "shadowwidth", 0)),
-                               static_cast<float>(database->GetRecordInt(
-                                   kModelTable, element.m_ModelID, "shadowheight", 0)),
-                               shadow - 1);
+    element.m_Shadow = terrain->AddBlobShadow(
+        element.m_Position,
+        static_cast<float>(database->GetRecordInt(kTerrainDecoratorModelTable, element.m_ModelID,
+                                                  "shadowwidth", 0)),
+        static_cast<float>(database->GetRecordInt(kTerrainDecoratorModelTable, element.m_ModelID,
+                                                  "shadowheight", 0)),
+        shadow - 1);
   }
 }
 
@@ -286,7 +290,8 @@ bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world,
       if (!(std::fabs(element->m_Position.x - position.x) < distance) ||
           !(std::fabs(element->m_Position.z - position.z) < distance))
         continue;
-      int const flags = database->GetRecordInt(kModelTable, element->m_ModelID, "flags", 0);
+      int const flags =
+          database->GetRecordInt(kTerrainDecoratorModelTable, element->m_ModelID, "flags", 0);
       // Elements that belong to the place stay whatever is built.
       if (flags == 2 || flags == 3) continue;
       near.push_back(element);
@@ -298,13 +303,13 @@ bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world,
   drawcore::i_Terrain3D* terrain = shownIn ? shownIn->GetTerrain3D() : nullptr;
   for (st_TerrainDecorator* element : near) {
     if (m_bShown) {
-      if (element->m_spModel) DetachModel(*element->m_spModel);
+      if (element->m_spModel) TerrainDecoratorDetachModel(*element->m_spModel);
       if (m_bShadowsShown && element->m_Shadow > 0 && terrain)
         terrain->RemoveBlobShadow(element->m_Shadow);
     }
-    std::string file = ModelFile(*database, element->m_ModelID);
+    std::string file = TerrainDecoratorModelFile(*database, element->m_ModelID);
     if (!file.empty()) {
-      if (EndsWith(file, ".spt")) {
+      if (TerrainDecoratorEndsWith(file, ".spt")) {
         cl_TerrainCollisionPuncher::PunchCircleToTerrain(world, element->m_Position, kTreeRadius,
                                                          restore, false);
       } else if (kernel::IsConfinedPath(file)) {
@@ -368,7 +373,7 @@ bool cl_TerrainDecorator::Load(kernel::cl_SerializeStream& stream) {
   for (int32_t i = 0; i < count; ++i) {
     auto element = std::make_unique<st_TerrainDecorator>();
     stream >> element->m_ModelID;
-    ReadVector(stream, element->m_Position);
+    TerrainDecoratorReadVector(stream, element->m_Position);
     for (auto& row : element->m_Transform.m)
       for (float& entry : row) stream >> entry;
     stream >> element->m_bExported;

@@ -23,7 +23,7 @@ YARVO_IMPLEMENT_CLASS(cl_AreaBuildings, cl_Area, 3)
 
 namespace {
 
-constexpr char kSideBlockModel[] = "particles/Sideblocks.nif";
+constexpr char kAreaBuildingsSideBlockModel[] = "particles/Sideblocks.nif";
 constexpr int kBuildingBytes = 4 + 12 + 4 + 4;
 constexpr int kWallEdgePointBytes = 2 + 12;
 constexpr int kOldTextBytes = 4096;
@@ -116,7 +116,7 @@ void cl_AreaBuildings::Show() {
   if (!scene || !world3D) return;
   services::cl_Vector3 const red(1.0f, 0.0f, 0.0f);
   for (st_SideBlock const& block : m_SideBlocksVector) {
-    cl_SmartPointer<drawcore::i_Object3D> marker = world3D->LoadModel(kSideBlockModel);
+    cl_SmartPointer<drawcore::i_Object3D> marker = world3D->LoadModel(kAreaBuildingsSideBlockModel);
     if (!marker) continue;
     marker->SetActive(1);
     marker->SetScale(20.0f);

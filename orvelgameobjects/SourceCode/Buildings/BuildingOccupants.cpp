@@ -29,7 +29,7 @@ constexpr char kNpcMark[] = "BUILDING_NPC";
 constexpr char kAccessAllAreas[] = "AccessAllAreas";
 constexpr char kCanEnter[] = "CanEnter_";
 // Below this share of its hit points a building is breached: anybody may stay and fight inside.
-constexpr float kBreachedShare = 0.3f;
+constexpr float kBuildingOccupantsBreachedShare = 0.3f;
 // A type no sim ever enters.
 constexpr int kClosedType = 31;
 
@@ -194,7 +194,7 @@ bool cl_Building::CanStay(cl_Sim* sim) {
   if (PropertyInt(*sim, kAccessAllAreas) == 1) return true;
   if (sim->GetState(STATE_FIGHTING) && !IsFightingAllowed(sim)) return false;
   if (sim->GetDynastyId() == GetDynastyId()) return true;
-  if (GetHPRelative() <= kBreachedShare) return true;
+  if (GetHPRelative() <= kBuildingOccupantsBreachedShare) return true;
   int const cls = GetClass();
   if (cls == EN_BUILDINGCLASS_LIVINGROOM && GetDynastyId() > 0 && GetOpenCount() == 0) {
     std::string const permission = kCanEnter + std::to_string(sim->GetID());

@@ -47,9 +47,9 @@ constexpr int kPointLight = 1;
 constexpr int kFirstHiddenType = 30;
 constexpr float kLightColour[4] = {1.0f, 128.0f / 255.0f, 20.0f / 255.0f, 1.0f};
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& BuildingVisualsLog() { return *services::cl_LogSystem::GetInstance(); }
 
-bool EditorGame() {
+bool BuildingVisualsEditorGame() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   kernel::cl_CoreNode* game = core ? core->FindNode("\\Application\\Game") : nullptr;
   return game && game->GetValueInt("Editor") > 0;
@@ -72,7 +72,8 @@ cl_Vector3 ForwardAngles(services::cl_Matrix3x4 const& matrix) {
 // A file named by the data, kept under the data root.
 bool Confined(std::string const& file) {
   if (kernel::IsConfinedPath(file)) return true;
-  Log().LogError("#E cl_Building : model file %s leaves the data folder", file.c_str());
+  BuildingVisualsLog().LogError("#E cl_Building : model file %s leaves the data folder",
+                                file.c_str());
   return false;
 }
 
@@ -101,8 +102,8 @@ drawcore::i_Object3D* cl_Building::GetBuildingModelInstance(drawcore::i_Scene3D*
   drawcore::i_World3D* world3D = scene->GetWorld();
   drawcore::i_Object3D* model = world3D ? world3D->LoadModel(file.c_str()) : nullptr;
   if (!model) {
-    Log().LogError("#E cl_Building : Object not found %s, or World in Terrain not found",
-                   file.c_str());
+    BuildingVisualsLog().LogError(
+        "#E cl_Building : Object not found %s, or World in Terrain not found", file.c_str());
     return nullptr;
   }
   model->SetScale(1.0f);
@@ -156,7 +157,7 @@ bool cl_Building::InitRenderData() {
   if (!cl_OrvelObject::InitRenderData()) return false;
   Setup3DModel();
   drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
-  if (!first || !scene || EditorGame()) return true;
+  if (!first || !scene || BuildingVisualsEditorGame()) return true;
   // The lights are a visual extra: the local generator chooses them, never the world's.
   if (services::cl_LocalRand::Rand() % 100 < ms_OutdoorLightProb) {
     char const* name = services::cl_LocalRand::Rand() % 2 == 1 ? "Light1" : "Light2";
@@ -187,7 +188,7 @@ bool cl_Building::InitRenderData() {
 }
 
 bool cl_Building::SetupRenderData(float time, float length) {
-  bool const editor = EditorGame();
+  bool const editor = BuildingVisualsEditorGame();
   if (editor) PositionWalledges();
   cl_OrvelObject::SetupRenderData(time, length);
   if (IsReady()) {
@@ -234,7 +235,8 @@ int cl_Building::AttachFlags() {
     cl_SmartPointer<drawcore::i_Object3D> flag = world3D->LoadModel(kFlagModel);
     if (!flag) {
       if (ReportedFlagFailures().insert(m_Proto).second) {
-        Log().LogError("#E @CMF cl_Building : Could not create flag object for %s", GetName());
+        BuildingVisualsLog().LogError("#E @CMF cl_Building : Could not create flag object for %s",
+                                      GetName());
       }
       continue;
     }
@@ -294,7 +296,8 @@ void cl_Building::SetFunnel(bool show, bool onlyMove) {
     if (!m_spFunnel && smoke && world3D) {
       m_spFunnel = world3D->LoadModel(kSmokeModel);
       if (!m_spFunnel) {
-        Log().LogError("#E cl_Building : Could not create smoke object for %s", GetName());
+        BuildingVisualsLog().LogError("#E cl_Building : Could not create smoke object for %s",
+                                      GetName());
         return;
       }
       m_spFunnel->SetPosition(smoke->GetPosition());

@@ -31,7 +31,7 @@ constexpr float kCommandedValue = 1.25f;
 // Worker impacts last as long as the building keeps them (its own time type, no duration).
 constexpr int32_t kWorkerImpactTimeType = 3;
 constexpr int kReligionProtestant = 1;
-constexpr int kReligionCatholic = 0;
+constexpr int kBuildingWorkersReligionCatholic = 0;
 
 // The impact an owned upgrade gives its receivers: the upgrade's row of "BuildingUpgrades"
 // when that row belongs to a prototype of the building's type. False for none.
@@ -96,7 +96,7 @@ void cl_Building::HireWorker(cl_Sim* sim) {
   if (type == EN_BUILDINGTYPE_CHURCH_EV || type == EN_BUILDINGTYPE_CHURCH_CATH) {
     if (cl_CharacterSystem* character = sim->GetCharacterSystem()) {
       character->SetReligion(type == EN_BUILDINGTYPE_CHURCH_EV ? kReligionProtestant
-                                                               : kReligionCatholic);
+                                                               : kBuildingWorkersReligionCatholic);
     }
   }
 }

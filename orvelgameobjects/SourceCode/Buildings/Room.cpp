@@ -33,7 +33,7 @@ YARVO_IMPLEMENT_CLASS(cl_Room, cl_OrvelObject, cl_Room::kRecordVersion)
 int cl_Room::ms_iSceneWaitSteps = 600;
 
 namespace {
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& RoomLog() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char kScenesTable[] = "Scenes";
 constexpr char kLoadingBar[] = "LoadingScreen/balken.dds";
@@ -235,7 +235,7 @@ void cl_Room::InitializeScene() {
   if (failed || !m_spScene) {
     m_spScene = nullptr;
     screen->HideLoadingScreen(0);
-    Log().LogError("cl_Room : Unable to load scene %s", file);
+    RoomLog().LogError("cl_Room : Unable to load scene %s", file);
     return;
   }
 

@@ -18,9 +18,9 @@
 namespace yarvo::orvelgameobjects {
 
 namespace {
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& RoomPathsLog() { return *services::cl_LogSystem::GetInstance(); }
 
-constexpr char kScenesTable[] = "Scenes";
+constexpr char kRoomPathsScenesTable[] = "Scenes";
 
 char const* BuildingName(cl_Building const* building) {
   char const* name = building ? building->GetName() : nullptr;
@@ -56,17 +56,18 @@ bool cl_Room::SetupPathData() {
   services::cl_Database* database = services::cl_Database::GetInstance();
   int const scene = static_cast<int>(m_SceneID);
   char const* path =
-      database ? database->GetRecordString(kScenesTable, scene, "relativepath") : nullptr;
+      database ? database->GetRecordString(kRoomPathsScenesTable, scene, "relativepath") : nullptr;
   if (!path) {
-    Log().LogError("@cmf #E cl_Room::SetupPathData - Scene not found in Database %i building: %s",
-                   scene, building);
+    RoomPathsLog().LogError(
+        "@cmf #E cl_Room::SetupPathData - Scene not found in Database %i building: %s", scene,
+        building);
     return false;
   }
-  char const* leaf = database->GetRecordString(kScenesTable, scene, "name");
+  char const* leaf = database->GetRecordString(kRoomPathsScenesTable, scene, "name");
   std::string const collision = std::string("Scenes/") + path + (leaf ? leaf : "") + ".cmf";
   // A name from the data stays under the data root.
   if (!kernel::IsConfinedPath(collision)) {
-    Log().LogError(
+    RoomPathsLog().LogError(
         "@cmf #E cl_Room::SetupPathData - %s: the collision file %s leaves the data folder",
         building, collision.c_str());
     return false;
@@ -74,7 +75,7 @@ bool cl_Room::SetupPathData() {
   bool const main = m_RoomTypeID == 0;
   char const* nodeName = GetName();
   if (!main && (!nodeName || !*nodeName)) {
-    Log().LogError(
+    RoomPathsLog().LogError(
         "@cmf #E cl_Room::SetupPathData - %s: Name of (Non-Main)Room with filename %s is NULL!",
         building, collision.c_str());
     return false;
@@ -95,7 +96,7 @@ bool cl_Room::SetupPathData() {
     outer = m_pBuilding ? m_pBuilding->GetLocator(outerName.c_str()) : nullptr;
     target = buildingArea;
     if (!outer)
-      Log().LogError(
+      RoomPathsLog().LogError(
           "@cmf #E cl_Room::SetupPathData - %s: Could not find an Outdoor Locator with the name %s "
           "in %s!",
           building, outerName.c_str(), collision.c_str());
@@ -105,14 +106,14 @@ bool cl_Room::SetupPathData() {
     outer = mainRoom ? mainRoom->GetLocator(outerName.c_str()) : nullptr;
     target = mainRoom ? mainRoom->GetID() : -1;
     if (!outer)
-      Log().LogError(
+      RoomPathsLog().LogError(
           "@cmf #E cl_Room::SetupPathData - %s: Could not find an interroom Locator with the name "
           "%s in MainRoom!",
           building, outerName.c_str());
   }
   playcore::cl_Position const* inner = info->GetLocator(exitName.c_str());
   if (!inner)
-    Log().LogError(
+    RoomPathsLog().LogError(
         "@cmf #E cl_Room::SetupPathData - %s: Could not find an InDoor Locator with the name %s in "
         "%s!",
         building, exitName.c_str(), collision.c_str());

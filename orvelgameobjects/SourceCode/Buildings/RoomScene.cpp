@@ -49,7 +49,7 @@ constexpr int kMaxScoBytes = 4 * 1024 * 1024;
 // The picture of a room's path map lies on a plane model of our own: at scale 1 it spans eight
 // cells of 12.5, so a scale of texels / 8 lays one texel on each cell. Its node "pPlane1"
 // carries the material that shows the picture.
-constexpr char kDebugPlaneModel[] = "Editor/pathmapdebugplane.nif";
+constexpr char kRoomSceneDebugPlaneModel[] = "Editor/pathmapdebugplane.nif";
 constexpr char kDebugPlaneNode[] = "pPlane1";
 // Above the highest floor, and a little more, so that the picture lies over everything.
 constexpr float kDebugPlaneLift = 20.0f;
@@ -398,7 +398,7 @@ void cl_Room::ToggleDebugMap(bool heightMap) {
   drawcore::i_World3D* world3D = m_pWorld->GetWorld3D();
   if (!world3D) return;
   kernel::cl_PropertyHolder description;
-  description.SetValueString("FileName", kDebugPlaneModel);
+  description.SetValueString("FileName", kRoomSceneDebugPlaneModel);
   m_spDebugPlane = world3D->CreateObject(description);
   if (!m_spDebugPlane) return;
   m_spDebugPlane->SetActive(1);

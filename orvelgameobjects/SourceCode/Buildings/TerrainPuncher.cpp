@@ -29,7 +29,7 @@ YARVO_IMPLEMENT_CLASS(cl_TerrainCollisionPuncher, kernel::cl_CoreNode, 0)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& TerrainPuncherLog() { return *services::cl_LogSystem::GetInstance(); }
 
 using Cell = services::tc_Vector2<int>;
 
@@ -49,7 +49,7 @@ cl_TerrainCollisionPuncher::i_Observer* g_pObserver = nullptr;
 bool LoadCollisionMap(char const* name, playcore::cl_LocatorCarrier& carrier) {
   std::string const file = std::string("Objects/") + name + ".cmf";
   if (!kernel::IsConfinedPath(name) || !kernel::IsConfinedPath(file)) {
-    Log().LogError(
+    TerrainPuncherLog().LogError(
         "@CMF #E cl_TerrainCollisionPuncher - the collision map %s leaves the objects' folder",
         name);
     return false;

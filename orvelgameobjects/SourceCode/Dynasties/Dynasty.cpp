@@ -38,7 +38,7 @@ YARVO_IMPLEMENT_CLASS(cl_Dynasty, cl_OrvelObject, 23)
 namespace {
 
 // Peers compare the source of each draw and log entry in the sync log by this name and the line.
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Dynasty";
+constexpr char const* kDynastySyncFile = "SourceCode\\SimObjects\\Dynasty";
 constexpr int kSyncLogPlayer = 312;
 constexpr int kSyncLogCreated = 313;
 
@@ -63,7 +63,7 @@ playcore::i_Game* Game() {
 
 void SyncLog(int type, int value, int line) {
   services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
-  if (log && log->IsActive()) log->AddLog(type, value, kSyncFile, line);
+  if (log && log->IsActive()) log->AddLog(type, value, kDynastySyncFile, line);
 }
 
 // The workshops a title allows; the title is compared as an unsigned number.
@@ -150,7 +150,7 @@ cl_Dynasty* cl_Dynasty::Create(cl_OrvelWorld* world, int color, bool player, boo
       color = number;
       break;
     }
-    if (color == -1) color = start + world->WorldRand(kColorsPerRange, kSyncFile, __LINE__);
+    if (color == -1) color = start + world->WorldRand(kColorsPerRange, kDynastySyncFile, __LINE__);
   }
 
   world->GetDynastyNode()->AddChild(*dynasty);
@@ -328,7 +328,7 @@ int cl_Dynasty::GetMemberCount() const {
 cl_Sim* cl_Dynasty::GetMemberRandom() {
   int const count = GetMemberCount();
   if (count == 0 || !m_pWorld) return nullptr;
-  return GetMember(m_pWorld->WorldRand(count, kSyncFile, __LINE__));
+  return GetMember(m_pWorld->WorldRand(count, kDynastySyncFile, __LINE__));
 }
 
 void cl_Dynasty::AddToFamily(cl_Sim* sim) {
@@ -521,7 +521,7 @@ cl_Building* cl_Dynasty::GetRandomBuilding(int cls, int type) {
   }
   if (matches.empty() || !m_pWorld) return nullptr;
   return matches[static_cast<size_t>(
-      m_pWorld->WorldRand(static_cast<int>(matches.size()), kSyncFile, __LINE__))];
+      m_pWorld->WorldRand(static_cast<int>(matches.size()), kDynastySyncFile, __LINE__))];
 }
 
 void cl_Dynasty::KickOthersFromBuildings() {

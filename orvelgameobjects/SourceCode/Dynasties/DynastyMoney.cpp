@@ -54,7 +54,7 @@ bool StoredInVersion(int index, unsigned version) {
   return true;
 }
 
-void SyncLog(int type, int value, int line) {
+void DynastyMoneySyncLog(int type, int value, int line) {
   services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
   if (log && log->IsActive()) log->AddLog(type, value, __FILE__, line);
 }
@@ -119,7 +119,7 @@ bool cl_Dynasty::ChangeMoney(float amount, char const* category, bool allowDebt)
   }
   if (!allowDebt && amount < 0.0f && GetMoney() + amount < 0.0f) return false;
   m_fMoney += amount;
-  SyncLog(kSyncLogMoney, std::bit_cast<int32_t>(m_fMoney), __LINE__);
+  DynastyMoneySyncLog(kSyncLogMoney, std::bit_cast<int32_t>(m_fMoney), __LINE__);
   if (m_bPlayer) m_ThisRoundStats[st_DynastyStatistics::CategoryIndex(category, amount)] += amount;
   kernel::cl_String name(amount > 0.0f ? "GotFor" : "SpendFor");
   name += category ? category : "";

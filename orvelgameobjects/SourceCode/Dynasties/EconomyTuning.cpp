@@ -26,13 +26,14 @@ constexpr char const* kChannel = "ECONOMY";
 constexpr char const* kNone = " none ";
 constexpr int kIngredients = 3;
 constexpr int kMaxProducers = 6;
-constexpr int kNeedCount = cl_EconomyTuning::kLastNeed - cl_EconomyTuning::kFirstNeed + 1;
+constexpr int kEconomyTuningNeedCount =
+    cl_EconomyTuning::kLastNeed - cl_EconomyTuning::kFirstNeed + 1;
 constexpr char const* kRankNames[cl_EconomyTuning::kRanks] = {"DESTITUTE", "POOR", "MIDDLE", "RICH",
                                                               "WEALTHY"};
-constexpr char const* kNeedButtons[kNeedCount] = {"Weapon",  "Armor", "Food",   "Amus.",
-                                                  "Repair",  "Cloth", "Social", "Illness",
-                                                  "Special", "Luxory"};
-constexpr char const* kNeedTitles[kNeedCount] = {
+constexpr char const* kNeedButtons[kEconomyTuningNeedCount] = {
+    "Weapon", "Armor",  "Food",    "Amus.",   "Repair",
+    "Cloth",  "Social", "Illness", "Special", "Luxory"};
+constexpr char const* kNeedTitles[kEconomyTuningNeedCount] = {
     "Weapon",  "Armor",          "Feed",           "Amusement", "RepairBuilding",
     "Clothes", "SocialStanding", "PreventIllness", "Special",   "Luxory"};
 
@@ -384,7 +385,7 @@ std::string cl_EconomyTuning::NeedsPageText() const {
   text += "weights  ";
   for (int r = 0; r < kRanks; ++r) text += Format(" %9s", kRankNames[r]);
   text += "\n";
-  for (int n = 0; n < kNeedCount; ++n) {
+  for (int n = 0; n < kEconomyTuningNeedCount; ++n) {
     text += Format("%-8s ", kNeedButtons[n]);
     for (int r = 0; r < kRanks; ++r) text += Format(" %9s", m_Weights[n][r].c_str());
     text += "\n";
@@ -401,7 +402,7 @@ st_MarketDefinition cl_EconomyTuning::PageDefinition() const {
   // The shares and the total as the page shows them, so that a page loads back as it was saved.
   definition.total = static_cast<int32_t>(m_Total);
   std::copy(std::begin(m_Shares), std::end(m_Shares), definition.shares);
-  for (int n = 0; n < kNeedCount; ++n) {
+  for (int n = 0; n < kEconomyTuningNeedCount; ++n) {
     for (int r = 0; r < kRanks; ++r)
       definition.weights[n * kRanks + r] = ReadDecimal(m_Weights[n][r].c_str());
   }
@@ -453,7 +454,7 @@ bool cl_EconomyTuning::LoadMarketDefinition(char const* path) {
 
   m_Total = static_cast<unsigned>(definition.total);
   std::copy(std::begin(definition.shares), std::end(definition.shares), m_Shares);
-  for (int n = 0; n < kNeedCount; ++n) {
+  for (int n = 0; n < kEconomyTuningNeedCount; ++n) {
     for (int r = 0; r < kRanks; ++r)
       m_pNeed->SetWeight(en_Need(n + kFirstNeed), en_Rank(r + 1),
                          definition.weights[n * kRanks + r]);

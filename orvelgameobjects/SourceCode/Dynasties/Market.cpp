@@ -28,7 +28,7 @@ using platform::os::GetLE32;
 using platform::os::PutLE32;
 
 // Peers compare the source of each draw in the sync log by this name and the line.
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Market";
+constexpr char const* kMarketSyncFile = "SourceCode\\SimObjects\\Market";
 constexpr unsigned kSyncLineFill = 868;
 constexpr unsigned kSyncLinePickStand = 885;
 constexpr unsigned kSyncLineSpoil = 1109;
@@ -83,7 +83,7 @@ float ReadRawFloat(kernel::cl_SerializeStream& stream) {
 
 // A count of the stream's map-size form whose entries of at least `entryBytes` each fit into
 // what is left; false for an untagged (negative) count or one the bytes cannot hold.
-bool ReadCount(kernel::cl_SerializeStream& stream, int entryBytes, unsigned& count) {
+bool MarketReadCount(kernel::cl_SerializeStream& stream, int entryBytes, unsigned& count) {
   if (stream.BytesLeft() < 4) return false;
   count = stream._LocalMapLoadSize();
   if (count > static_cast<unsigned>(INT32_MAX)) return false;
@@ -433,10 +433,10 @@ void cl_Market::CalcPrices(int minutes) {
     float const limit = 1.3f * std::max(5.0f, record.nominalStock);
     if (record.stock > limit && m_pWorld) {
       int const chance = CutToInt((record.stock - limit) / record.stock * 100.0f);
-      if (m_pWorld->WorldRand(100, kSyncFile, kSyncLineSpoil) < chance) {
+      if (m_pWorld->WorldRand(100, kMarketSyncFile, kSyncLineSpoil) < chance) {
         float quality = 0.0f;
         record.stock -= static_cast<float>(stock->RemoveItems(item, 1, quality));
-        if (m_pWorld->WorldRand(100, kSyncFile, kSyncLineSpoilSold) < 20) record.out += 1.0f;
+        if (m_pWorld->WorldRand(100, kMarketSyncFile, kSyncLineSpoilSold) < 20) record.out += 1.0f;
       }
     }
     record.lastBuyInPrice = record.buyInPrice;
@@ -519,7 +519,8 @@ void cl_Market::UpdateNeeds() {
           break;
       }
       if (upper > 0) {
-        int const share = lower + m_pWorld->WorldRand(upper - lower, kSyncFile, kSyncLineFill);
+        int const share =
+            lower + m_pWorld->WorldRand(upper - lower, kMarketSyncFile, kSyncLineFill);
         long long const add =
             static_cast<long long>(CutToInt(static_cast<float>(share) * amount * 0.01f)) -
             stock->GetItemCnt(item);
@@ -553,7 +554,7 @@ cl_Building* cl_Market::GetMarketBuilding(int index) const {
 cl_Building* cl_Market::GetRandomMarketBuilding() {
   if (m_MarketBuildings.empty() || !m_pWorld) return nullptr;
   return GetMarketBuilding(
-      m_pWorld->WorldRand(GetMarketBuildingCnt(), kSyncFile, kSyncLinePickStand));
+      m_pWorld->WorldRand(GetMarketBuildingCnt(), kMarketSyncFile, kSyncLinePickStand));
 }
 
 cl_Building* cl_Market::GetFirstMarketBuilding(bool harbour) const {
@@ -627,7 +628,7 @@ bool ReadRecord(kernel::cl_SerializeStream& stream, unsigned version, bool oldes
     stream.ReadBuffer(skipped, 28);
     stream >> record.basePrice >> record.defaultDemand >> record.notTraded;
     unsigned count = 0;
-    if (!ReadCount(stream, 28, count)) return false;
+    if (!MarketReadCount(stream, 28, count)) return false;
     for (unsigned i = 0; i < count; ++i) stream.ReadBuffer(skipped, 28);
     return true;
   }
@@ -649,7 +650,7 @@ bool ReadRecord(kernel::cl_SerializeStream& stream, unsigned version, bool oldes
     record.nominalStock = at(10);
     stream >> record.basePrice >> record.defaultDemand >> record.notTraded;
     unsigned count = 0;
-    if (!ReadCount(stream, 44, count)) return false;
+    if (!MarketReadCount(stream, 44, count)) return false;
     record.history.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
       stream.ReadBuffer(block, 44);
@@ -669,7 +670,7 @@ bool ReadRecord(kernel::cl_SerializeStream& stream, unsigned version, bool oldes
   if (version >= 7) stream >> record.dynamic >> record.dynamicMinutes;
   if (version >= 8) stream >> record.minStock >> record.maxStock;
   unsigned count = 0;
-  if (!ReadCount(stream, 8, count)) return false;
+  if (!MarketReadCount(stream, 8, count)) return false;
   record.history.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
     float const out = ReadRawFloat(stream);
@@ -695,7 +696,7 @@ bool cl_Market::Load(kernel::cl_SerializeStream& stream) {
                                       : RecordBytes(version)) +
                        4;
   unsigned count = 0;
-  if (!ReadCount(stream, smallest, count)) return false;
+  if (!MarketReadCount(stream, smallest, count)) return false;
   t_ItemMap items;
   for (unsigned i = 0; i < count; ++i) {
     if (stream.BytesLeft() < 4) return false;
@@ -707,7 +708,7 @@ bool cl_Market::Load(kernel::cl_SerializeStream& stream) {
   }
   // The stands came after the records in every layout that has them.
   unsigned buildings = 0;
-  if (!ReadCount(stream, 4, buildings)) return false;
+  if (!MarketReadCount(stream, 4, buildings)) return false;
   for (unsigned i = 0; i < buildings; ++i) stream.ReadLinkID();
   for (auto& [item, record] : items) m_Items[item] = std::move(record);
   m_MarketBuildings.clear();

@@ -19,7 +19,7 @@ namespace yarvo::orvelgameobjects {
 namespace {
 
 // Peers compare the source of each draw in the sync log by the market's name and the line.
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Market";
+constexpr char const* kMarketTransferSyncFile = "SourceCode\\SimObjects\\Market";
 constexpr unsigned kSyncLineBargainingBonus = 589;
 constexpr unsigned kSyncLineBargainingCheck = 1242;
 
@@ -186,7 +186,7 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
   if (price > 0) {
     int bonus = 0;
     if (chance > 0 && world &&
-        world->WorldRand(100, kSyncFile, kSyncLineBargainingBonus) < chance) {
+        world->WorldRand(100, kMarketTransferSyncFile, kSyncLineBargainingBonus) < chance) {
       bonus = HoldToInt(static_cast<long long>(price) * diff / 100);
     }
     int const total = HoldToInt(static_cast<long long>(price) + bonus);
@@ -258,7 +258,7 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   cl_CharacterSystem* character = owner ? owner->GetCharacterSystem() : nullptr;
   cl_OrvelWorld* world = owner ? owner->GetOrvelWorld() : nullptr;
   if (!character || !world) return;
-  int const draw = world->WorldRand(11, kSyncFile, kSyncLineBargainingCheck);
+  int const draw = world->WorldRand(11, kMarketTransferSyncFile, kSyncLineBargainingCheck);
   if (!character->CheckSkill(cl_CharacterSystem::kSkillBargaining, -draw)) return;
   price = HoldToInt(newPrice);
   cl_Dynasty* local = world->GetLocalPlayerDynasty();

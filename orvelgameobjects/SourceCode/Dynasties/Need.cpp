@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxRecipeDepth = 10;
 
 // Where the synchronisation log records the draw of the goods a town buys.
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Need";
+constexpr char const* kNeedSyncFile = "SourceCode\\SimObjects\\Need";
 constexpr unsigned kSyncLineGoods = 435;
 
 // A 24th: the weights are units a game day, the purchases run every game hour.
@@ -252,7 +252,7 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
     for (std::size_t i = 0; i < candidates.size(); ++i) choice.push_back(i);
     for (int left = counter; left > 0 && !choice.empty(); --left) {
       int const pick =
-          m_pWorld->WorldRand(static_cast<int>(choice.size()), kSyncFile, kSyncLineGoods);
+          m_pWorld->WorldRand(static_cast<int>(choice.size()), kNeedSyncFile, kSyncLineGoods);
       st_Candidate& chosen = candidates[choice[static_cast<std::size_t>(pick)]];
       ++chosen.purchases;
       if (--chosen.available < 1) choice.erase(choice.begin() + pick);

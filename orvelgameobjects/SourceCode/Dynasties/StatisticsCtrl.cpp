@@ -35,7 +35,7 @@ std::array<std::array<float, 4>, cl_StatisticsCtrl::kMaxDynastyNumbers>
 
 namespace {
 
-constexpr int32_t kRecordVersion = 4;
+constexpr int32_t kStatisticsCtrlRecordVersion = 4;
 // Worlds before this version carry no statistics.
 constexpr unsigned kFirstWorldWithStatistics = 35;
 constexpr int kValueCount = 5;
@@ -43,7 +43,7 @@ constexpr int kValueCount = 5;
 constexpr float kSecondsToMinutes = 0.016666668f;
 // Bytes of one counter entry and of one sample entry in the record.
 constexpr int kCounterBytes = 8 * 4;
-constexpr int kEntryBytes = 6 * 4;
+constexpr int kStatisticsCtrlEntryBytes = 6 * 4;
 
 // The dynasty number's bit; numbers outside 0..31 wrap as the masks always did.
 uint32_t Bit(int number) { return 1u << (static_cast<unsigned>(number) & 31u); }
@@ -377,7 +377,7 @@ bool cl_StatisticsCtrl::DeformEntries(int count, bool force, bool main) {
 // ---- record
 
 bool cl_StatisticsCtrl::Save(kernel::cl_SerializeStream& stream) {
-  stream << kRecordVersion << m_bInitialized;
+  stream << kStatisticsCtrlRecordVersion << m_bInitialized;
   if (!m_LastSampleTime.Save(stream)) return false;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Counters.size()));
   for (auto const& [id, entry] : m_Counters) {
@@ -433,7 +433,8 @@ bool cl_StatisticsCtrl::Load(kernel::cl_SerializeStream& stream) {
   for (unsigned s = 0; s < samples; ++s) {
     if (stream.BytesLeft() < 4) return false;
     unsigned const entries = stream._LocalMapLoadSize();
-    if (entries == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(entries), kEntryBytes))
+    if (entries == 0xFFFFFFFFu ||
+        !record::Holds(stream, static_cast<int>(entries), kStatisticsCtrlEntryBytes))
       return false;
     t_StatisticsSample sample(entries);
     for (st_StatisticsData& entry : sample) {

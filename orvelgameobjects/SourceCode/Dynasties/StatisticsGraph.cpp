@@ -36,7 +36,7 @@ constexpr int kLabelOffsetX = 65;
 
 bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
-kernel::cl_CoreNode* Node(char const* path) {
+kernel::cl_CoreNode* StatisticsGraphNode(char const* path) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? core->FindNode(path) : nullptr;
 }
@@ -62,7 +62,7 @@ int Channel(float colour) { return static_cast<int>(colour * 255.0f); }
 bool st_StatisticsLayer::Create(cl_StatisticsGraph& graph, cl_StatisticsGraphManager& manager,
                                 float depth, std::array<unsigned char, 4> background) {
   drawcore::i_Layer2D* container = manager.GetContainer();
-  auto* renderer = yarvo::DynamicCast<drawcore::i_Renderer3D>(Node(kRendererPath));
+  auto* renderer = yarvo::DynamicCast<drawcore::i_Renderer3D>(StatisticsGraphNode(kRendererPath));
   if (!container || !renderer) return false;
   cl_SmartPointer<drawcore::i_ScreenTexture> screen = container->CreateScreenTexture();
   if (!screen) return false;
@@ -166,7 +166,7 @@ bool cl_StatisticsGraph::Init(cl_StatisticsGraphManager* manager, int x, int y, 
   m_pManager = manager;
   m_ScaleLabels.clear();
   // Labels need the main camera; without one (headless) the graph draws without them.
-  if (auto* camera = yarvo::DynamicCast<drawcore::i_Camera3D>(Node(kCameraPath))) {
+  if (auto* camera = yarvo::DynamicCast<drawcore::i_Camera3D>(StatisticsGraphNode(kCameraPath))) {
     for (int i = 0; i < m_iNumberOfScaleMarkers; ++i) {
       cl_SmartPointer<drawcore::i_ScreenText> label = camera->CreateScreenText(16, 0, 0, 0);
       if (label) label->SetVisible(true);
@@ -457,11 +457,11 @@ cl_StatisticsGraphManager::~cl_StatisticsGraphManager() { Exit(); }
 bool cl_StatisticsGraphManager::Init(cl_StatisticsCtrl* owner) {
   if (m_bInitialized || !owner) return false;
   m_pOwner = owner;
-  auto* renderer = yarvo::DynamicCast<drawcore::i_Renderer3D>(Node(kRendererPath));
+  auto* renderer = yarvo::DynamicCast<drawcore::i_Renderer3D>(StatisticsGraphNode(kRendererPath));
   if (!renderer) return false;
   m_spContainer = renderer->CreateLayer2D();
   if (!m_spContainer) return false;
-  m_spCamera = yarvo::DynamicCast<drawcore::i_Camera3D>(Node(kCameraPath));
+  m_spCamera = yarvo::DynamicCast<drawcore::i_Camera3D>(StatisticsGraphNode(kCameraPath));
   if (m_spCamera) m_spCamera->AddLayer2D(m_spContainer);
   m_fTime = 0.0f;
   m_bInitialized = true;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kLinkBytes = 4;
 // An animal moves when more than this is left to its target (squared) ...
-constexpr float kMovingDistanceSquared = 1e-7f;
+constexpr float kAnimalBehaviorMovingDistanceSquared = 1e-7f;
 // ... and counts as moving when its step was longer than this.
 constexpr float kMovedThreshold = 0.1f;
 constexpr float kWalkPlayback =
@@ -104,7 +104,8 @@ float cl_AnimalBehavior::Move(float dt, services::cl_Vector3 const& target, floa
   services::cl_Vector3 toTarget = target - position;
   toTarget.y = 0.0f;
   float const distanceSquared = toTarget.ScalarSquared();
-  if (distanceSquared <= kMovingDistanceSquared || !m_pOwner || !m_pOwner->IsAllowedToMove()) {
+  if (distanceSquared <= kAnimalBehaviorMovingDistanceSquared || !m_pOwner ||
+      !m_pOwner->IsAllowedToMove()) {
     m_fMovedDistance = 0.0f;
     if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false);
     SetPosition(position);

@@ -22,7 +22,7 @@ YARVO_IMPLEMENT_CLASS(cl_AvoidanceCtrl, kernel::cl_CoreNode, cl_AvoidanceCtrl::k
 
 namespace {
 // The controller's statuses: keep moving, target reached, followed object reached.
-constexpr int32_t kStatusMoving = 2;
+constexpr int32_t kAvoidanceCtrlStatusMoving = 2;
 constexpr int32_t kStatusReached = 3;
 constexpr int32_t kStatusFollowClose = 6;
 // Steps shorter than this are no steps (ships still rest and separate).
@@ -153,7 +153,7 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
                                             services::tc_Vector2<float> current, float dt) {
   float const step = Distance(current, proposed);
   bool const ship = IsExactShip(m_pOwner);
-  if (!ship && step < kMinStep) return kStatusMoving;
+  if (!ship && step < kMinStep) return kAvoidanceCtrlStatusMoving;
   m_fTravelledDistance += step;
   if (ship) {
     CollectNeighbours(kShipRange, m_pOwner, World());
@@ -170,7 +170,7 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
       m_State = EN_AVOIDSTATE_NORMAL;
       m_fTravelledDistance = -1.0f;
       m_fStateTimeout = -1.0f;
-      return kStatusMoving;
+      return kAvoidanceCtrlStatusMoving;
     }
   }
   CollectNeighbours(kStepRange, m_pOwner, World());
@@ -205,10 +205,10 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
           continue;
         }
         CalcAvoidance(proposed, current);
-        return kStatusMoving;
+        return kAvoidanceCtrlStatusMoving;
       case EN_AVOIDSTATE_HOLD:
         proposed = current;
-        return kStatusMoving;
+        return kAvoidanceCtrlStatusMoving;
       case EN_AVOIDSTATE_ESCAPE:
         if (m_fElapsedTime > kEscapeMinimum && !DoesCollide(proposed)) {
           m_State = EN_AVOIDSTATE_NORMAL;
@@ -222,10 +222,10 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
           else
             SetState(EN_AVOIDSTATE_OFF, -1.0f);
         }
-        return kStatusMoving;
+        return kAvoidanceCtrlStatusMoving;
       default:
         // Off, and the ships' states on a mover that is no ship: the step stays as proposed.
-        return kStatusMoving;
+        return kAvoidanceCtrlStatusMoving;
     }
   }
 }

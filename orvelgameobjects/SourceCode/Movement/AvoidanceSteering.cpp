@@ -21,7 +21,7 @@ namespace yarvo::orvelgameobjects {
 namespace {
 using t_Vec = services::tc_Vector2<float>;
 
-constexpr char const* kSyncFile = "SourceCode\\Movement\\AvoidanceCtrl";
+constexpr char const* kAvoidanceSteeringSyncFile = "SourceCode\\Movement\\AvoidanceCtrl";
 constexpr unsigned kSyncLineSteer = 595;
 constexpr unsigned kSyncLineShips = 261;
 // The forward reach of the tangent steering outdoors and indoors.
@@ -41,22 +41,24 @@ constexpr int kShipRestType = 2;
 constexpr int kShipProfile = 4;
 
 float Length(t_Vec v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-float Distance(t_Vec a, t_Vec b) { return Length(a - b); }
+float AvoidanceSteeringDistance(t_Vec a, t_Vec b) { return Length(a - b); }
 t_Vec Unit(t_Vec v) {
   float const length = Length(v);
   return length > 0.0f ? v * (1.0f / length) : t_Vec();
 }
 float Dot(t_Vec a, t_Vec b) { return a.x * b.x + a.y * b.y; }
 // Rotation by an angle in radians, worked in double: (x cos a − z sin a, x sin a + z cos a).
-t_Vec Rotate(t_Vec v, double angle) {
+t_Vec AvoidanceSteeringRotate(t_Vec v, double angle) {
   double const c = services::dm::Cos(angle), s = services::dm::Sin(angle);
   return {static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c)};
 }
-t_Vec Ground(services::cl_Vector3 const& position) { return {position.x, position.z}; }
+t_Vec AvoidanceSteeringGround(services::cl_Vector3 const& position) {
+  return {position.x, position.z};
+}
 }  // namespace
 
 void cl_AvoidanceCtrl::CalcAvoidance(t_Vec& proposed, t_Vec current) {
-  float const length = Distance(current, proposed);
+  float const length = AvoidanceSteeringDistance(current, proposed);
   t_Vec p = proposed;
   int hits = 0;
   float reach = 0.0f;
@@ -66,9 +68,11 @@ void cl_AvoidanceCtrl::CalcAvoidance(t_Vec& proposed, t_Vec current) {
   for (int i = 0; i < ms_NeighbourCnt; ++i) {
     cl_MovingSimObject* other = ms_Neighbours[i].m_pObject;
     if (!other) continue;
-    t_Vec const o = Ground(other->GetPosition());
-    float const r1 = world ? world->WorldRandf(1.0f, kSyncFile, kSyncLineSteer) : 0.5f;
-    float const r2 = world ? world->WorldRandf(1.0f, kSyncFile, kSyncLineSteer) : 0.5f;
+    t_Vec const o = AvoidanceSteeringGround(other->GetPosition());
+    float const r1 =
+        world ? world->WorldRandf(1.0f, kAvoidanceSteeringSyncFile, kSyncLineSteer) : 0.5f;
+    float const r2 =
+        world ? world->WorldRandf(1.0f, kAvoidanceSteeringSyncFile, kSyncLineSteer) : 0.5f;
     t_Vec const v(o.x - p.x + r2 - 0.5f, o.y - p.y + r1 - 0.5f);
     float const dist = Length(v);
     float const r = own + RadiusOf(other);
@@ -102,7 +106,7 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
   float const length = Length(d);
   // Every test starts a hundredth of a unit to the mover's side.
   double const quarter = static_cast<double>(1.5707964f);
-  t_Vec const q = current + Unit(Rotate(d, quarter)) * 0.01f;
+  t_Vec const q = current + Unit(AvoidanceSteeringRotate(d, quarter)) * 0.01f;
   t_Vec const forward = current + Unit(d) * range;
   t_Vec const e = Unit(forward - q);
   t_Vec best = proposed;
@@ -115,21 +119,22 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
     if (!other || other == m_pOwner) continue;
     if (cart && cl_Root::IsKindOf(other->GetCreateStruct(), &cl_Sim::m_cs)) continue;
     float const r = 1.3f * (own + RadiusOf(other));
-    t_Vec const o = Ground(other->GetPosition());
+    t_Vec const o = AvoidanceSteeringGround(other->GetPosition());
     t_Vec const h = q + e * Dot(e, o - q);
-    float const toCentre = Distance(o, q);
+    float const toCentre = AvoidanceSteeringDistance(o, q);
     // Outside the circle, the forward line meets it, and it lies ahead.
-    if (!(toCentre > r) || !(Distance(h, o) <= r) ||
-        !(Distance(forward, o) < Distance(forward, q)) || !(toCentre > 0.0f))
+    if (!(toCentre > r) || !(AvoidanceSteeringDistance(h, o) <= r) ||
+        !(AvoidanceSteeringDistance(forward, o) < AvoidanceSteeringDistance(forward, q)) ||
+        !(toCentre > 0.0f))
       continue;
     float const t = std::sqrt(toCentre * toCentre - r * r);
     double const a = services::dm::ACos(static_cast<double>(t / toCentre));
     t_Vec const u = Unit(o - q) * t;
-    t_Vec const p1 = q + Rotate(u, a);
-    t_Vec const p2 = q + Rotate(u, -a);
+    t_Vec const p1 = q + AvoidanceSteeringRotate(u, a);
+    t_Vec const p2 = q + AvoidanceSteeringRotate(u, -a);
     // The tangent point on the side the line passes; a tie takes the second.
-    t_Vec const c = Distance(h, p2) > Distance(h, p1) ? p1 : p2;
-    if (count == 0 || Distance(c, q) < Distance(best, q)) {
+    t_Vec const c = AvoidanceSteeringDistance(h, p2) > AvoidanceSteeringDistance(h, p1) ? p1 : p2;
+    if (count == 0 || AvoidanceSteeringDistance(c, q) < AvoidanceSteeringDistance(best, q)) {
       best = c;
       ++count;
       result = toCentre + r;
@@ -144,7 +149,7 @@ int32_t cl_AvoidanceCtrl::ProcessShipSeparation(cl_OrvelWorld* world, cl_MovingS
   constexpr int32_t kStatusMoving = 2;
   cl_AvoidanceCtrl* self = ship ? ship->GetAvoidCtrl() : nullptr;
   if (!self) return kStatusMoving;
-  float const length = Distance(current, proposed);
+  float const length = AvoidanceSteeringDistance(current, proposed);
   t_Vec n = proposed;
   if (self->m_State != EN_AVOIDSTATE_ESCAPE && self->m_State != EN_AVOIDSTATE_SHIPREST)
     self->m_State = EN_AVOIDSTATE_SHIPREST;
@@ -157,9 +162,11 @@ int32_t cl_AvoidanceCtrl::ProcessShipSeparation(cl_OrvelWorld* world, cl_MovingS
     for (int i = 0; i < ms_NeighbourCnt; ++i) {
       cl_MovingSimObject* other = ms_Neighbours[i].m_pObject;
       if (!other || other == ship) continue;
-      t_Vec const o = Ground(other->GetPosition());
-      float const r1 = world ? world->WorldRandf(1.0f, kSyncFile, kSyncLineShips) : 0.5f;
-      float const r2 = world ? world->WorldRandf(1.0f, kSyncFile, kSyncLineShips) : 0.5f;
+      t_Vec const o = AvoidanceSteeringGround(other->GetPosition());
+      float const r1 =
+          world ? world->WorldRandf(1.0f, kAvoidanceSteeringSyncFile, kSyncLineShips) : 0.5f;
+      float const r2 =
+          world ? world->WorldRandf(1.0f, kAvoidanceSteeringSyncFile, kSyncLineShips) : 0.5f;
       t_Vec const v(o.x - n.x + r2 - 0.5f, o.y - n.y + r1 - 0.5f);
       float const dist = Length(v);
       float const reach = 0.85f * (own + RadiusOf(other));

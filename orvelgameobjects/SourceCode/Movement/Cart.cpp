@@ -28,7 +28,7 @@ YARVO_IMPLEMENT_CLASS(cl_Cart, cl_Vehicle, cl_Cart::kRecordVersion)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& CartLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // A hand cart's driver walks holding the handles; the other carts' drivers sit.
 bool IsHandCart(int type) { return type == EN_CT_SMALL || type == EN_CT_MIDDLE; }
@@ -88,7 +88,7 @@ struct st_DriverPlace {
 
 constexpr char kFormulas[] = "Library/GamePlayFormulas.lua";
 constexpr char kTrailerModel[] = "Transport/Trailer.nif";
-constexpr char kHudAnimCache[] = "CartAnimation";
+constexpr char kCartHudAnimCache[] = "CartAnimation";
 constexpr char kEscortCost[] = "GL_COST_FOR_ESCORTGUY";
 constexpr char kRepairMeasure[] = "RepairCart";
 // The driver: a sim of the carters' profession and their class.
@@ -143,7 +143,7 @@ bool cl_Cart::InitByType(en_CartType type) {
   if (!goods) return false;
   SetColorPart("");
   if (type < EN_CT_SMALL || type > EN_CT_HORSE) {
-    Log().LogWarning("cl_Cart::InitByType: Unknown cart typ - switching to EN_CT_SMALL");
+    CartLog().LogWarning("cl_Cart::InitByType: Unknown cart typ - switching to EN_CT_SMALL");
     type = EN_CT_SMALL;
   }
   m_eCartType = type;
@@ -167,7 +167,7 @@ bool cl_Cart::InitByType(en_CartType type) {
   if (behavior && m_spMoveCtrl) {
     m_spMoveCtrl->Init(behavior, this, nullptr);
   } else if (!behavior) {
-    Log().LogWarning("@Cart cl_Cart::InitByType: no movement behaviour %s", look.behavior);
+    CartLog().LogWarning("@Cart cl_Cart::InitByType: no movement behaviour %s", look.behavior);
   }
   goods->SetMaxSlotCnt(size.slots);
   goods->SetSlotCapacity(EN_CAPACITY_COUNT, size.capacity);
@@ -266,7 +266,7 @@ cl_FightCtrl* cl_Cart::CreateFightCtrl() {
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
   m_spFightCtrl = fight;
   if (!fight->Init("cl_CartFightBehavior", this)) {
-    Log().LogError("@StateMachine %s could not create FightController", GetName());
+    CartLog().LogError("@StateMachine %s could not create FightController", GetName());
     m_spFightCtrl = nullptr;
     return nullptr;
   }
@@ -278,7 +278,7 @@ cl_FightCtrl* cl_Cart::CreateFightCtrl() {
 
 drawcore::i_Object3D* cl_Cart::MakeTrailerObject() {
   drawcore::i_Object3D* object =
-      MakeTaggedModel(kTrailerModel, IsAnimated() ? kHudAnimCache : nullptr);
+      MakeTaggedModel(kTrailerModel, IsAnimated() ? kCartHudAnimCache : nullptr);
   if (!object) return nullptr;
   object->SetPosition(services::cl_Vector3());
   object->SetRotation(services::cl_Vector3());
@@ -362,8 +362,8 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_Vehicle::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_Cart::Load : record version %u is newer than this game's %u", version,
-                   kRecordVersion);
+    CartLog().LogError("#E cl_Cart::Load : record version %u is newer than this game's %u", version,
+                       kRecordVersion);
     return false;
   }
   float tilt = 0.0f;

@@ -17,7 +17,7 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
-constexpr char kEscortCost[] = "GL_COST_FOR_ESCORTGUY";
+constexpr char kCartEscortEscortCost[] = "GL_COST_FOR_ESCORTGUY";
 constexpr char kEscortCategory[] = "LaborDavere";
 // An escort: a sim of the guards' profession and the fighters' class, armed with a weapon and
 // armour, who steps aside from the cart by about this much when placed.
@@ -31,7 +31,7 @@ constexpr char kEscortBehavior[] = "EscortCharacterOrTransport";
 // The hire of one escort; 0 without the constant manager.
 float EscortPrice() {
   playcore::cl_GameConstantMgr const* constants = playcore::cl_GameConstantMgr::GetInstance();
-  return constants ? constants->GetValueFloat(kEscortCost) : 0.0f;
+  return constants ? constants->GetValueFloat(kCartEscortEscortCost) : 0.0f;
 }
 
 }  // namespace

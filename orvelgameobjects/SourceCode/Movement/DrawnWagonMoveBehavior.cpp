@@ -25,7 +25,7 @@ int cl_DrawnWagonMoveBehavior::s_iHorsePatternID = 0;
 namespace {
 
 constexpr unsigned kVersionPattern = 4;  // the wagon's own pattern joined the record
-constexpr int kLinkBytes = 4;
+constexpr int kDrawnWagonMoveBehaviorLinkBytes = 4;
 constexpr char kTrailerFile[] = "Transport/Trailer.nif";
 constexpr char kFrontAxleNode[] = "AchseVorn_LOD0";
 constexpr char kIdleLoop[] = "Bull_Idle";
@@ -46,8 +46,8 @@ constexpr float kFrontProbe = 300.0f;
 constexpr float kTrailerProbe = -190.0f;
 // While the last bit of a turn is left the trailer is held a little inside its limit.
 constexpr float kLagInsideTurn = 0.98f;
-constexpr float kLoopBlend = 0.25f;
-constexpr int kLoopMode = 2;
+constexpr float kDrawnWagonMoveBehaviorLoopBlend = 0.25f;
+constexpr int kDrawnWagonMoveBehaviorLoopMode = 2;
 
 services::cl_Vector3 Turned(services::cl_Vector3 v, float heading) {
   v.RotateY(heading);
@@ -93,12 +93,14 @@ bool cl_DrawnWagonMoveBehavior::Save(kernel::cl_SerializeStream& stream) {
 bool cl_DrawnWagonMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
   // The whole record is checked before the base reads, so that a short one changes nothing.
   unsigned const version = stream.GetClassVersion(i_MovementBehavior::m_cs);
-  int const own = 3 * kLinkBytes + 3 * 4 + (version >= kVersionPattern ? 4 : 0);
+  int const own =
+      3 * kDrawnWagonMoveBehaviorLinkBytes + 3 * 4 + (version >= kVersionPattern ? 4 : 0);
   if (stream.BytesLeft() < RecordBytes(version) + own) return false;
   // The trailer's angles are looked at before the base reads too: a record with an angle that is
   // not a number is refused whole.
   int const start = stream.Tell();
-  if (!stream.Seek(start + RecordBytes(version) + 3 * kLinkBytes)) return false;
+  if (!stream.Seek(start + RecordBytes(version) + 3 * kDrawnWagonMoveBehaviorLinkBytes))
+    return false;
   services::cl_Vector3 trailer;
   stream >> trailer.x >> trailer.y >> trailer.z;
   if (!stream.Seek(start)) return false;
@@ -289,7 +291,9 @@ float cl_DrawnWagonMoveBehavior::RunAnims(services::cl_Vector3 const& newPositio
       // Without a driver the animals stand still.
       m_SimMove = EN_SIMMOVE_STANDING;
       int const idle = GetAnimationLoopByState();
-      if (animated && idle >= 0) animated->PlayAnimation(idle, 0, kLoopMode, kLoopBlend);
+      if (animated && idle >= 0)
+        animated->PlayAnimation(idle, 0, kDrawnWagonMoveBehaviorLoopMode,
+                                kDrawnWagonMoveBehaviorLoopBlend);
       return -1.0f;
     }
     m_spDriver = nullptr;  // the wagon runs on its own
@@ -315,7 +319,9 @@ float cl_DrawnWagonMoveBehavior::RunAnims(services::cl_Vector3 const& newPositio
   }
   if (animated) {
     int const loop = m_iCustomAnimLoop != -1 ? m_iCustomAnimLoop : GetAnimationLoopByState();
-    if (loop >= 0) animated->PlayAnimation(loop, 0, kLoopMode, kLoopBlend);
+    if (loop >= 0)
+      animated->PlayAnimation(loop, 0, kDrawnWagonMoveBehaviorLoopMode,
+                              kDrawnWagonMoveBehaviorLoopBlend);
   }
   return m_fTransitionTime;
 }

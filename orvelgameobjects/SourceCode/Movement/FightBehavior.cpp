@@ -32,15 +32,15 @@ YARVO_IMPLEMENT_CLASS(cl_ShipFightBehavior, i_FightBehavior, 0)
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\Movement\\FightBehavior";
+constexpr char const* kFightBehaviorSyncFile = "SourceCode\\Movement\\FightBehavior";
 constexpr char const* kSimScript = "Library/anims_fight_sim.lua";
 constexpr char const* kBuildingScript = "Library/anims_fight_building.lua";
 constexpr char const* kShipScript = "Library/anims_fight_ship.lua";
 constexpr float kEpsilon = 1e-7f;
-constexpr int kLinkBytes = 4;
+constexpr int kFightBehaviorLinkBytes = 4;
 constexpr int kSkillFighting = 4;
 
-using Schedule = shellkit::i_Script::en_ScheduleType;
+using FightBehaviorSchedule = shellkit::i_Script::en_ScheduleType;
 
 shellkit::cl_LuaScriptMgr* ScriptManager() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
@@ -52,8 +52,8 @@ shellkit::cl_LuaScriptMgr* ScriptManager() {
 // script, or null when it did not come back (no manager, no fighter, or it ended at once).
 template <class... Args>
 shellkit::cl_LuaScript* RunFightScript(cl_OrvelObject* fighter, char const* file,
-                                       char const* function, Schedule schedule, char const* format,
-                                       Args... args) {
+                                       char const* function, FightBehaviorSchedule schedule,
+                                       char const* format, Args... args) {
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
   playcore::cl_ScriptRunContext* context = fighter ? fighter->GetScriptContext() : nullptr;
   if (!scripts || !context) return nullptr;
@@ -75,7 +75,7 @@ int Truncated(float damage) { return static_cast<int>(damage + 0.5f); }
 float Draw(cl_OrvelObject* fighter, float max) {
   auto* world =
       fighter ? yarvo::DynamicCast<playcore::cl_SimWorld>(fighter->GetOrvelWorld()) : nullptr;
-  return world ? world->WorldRandf(max, kSyncFile, __LINE__) : 0.0f;
+  return world ? world->WorldRandf(max, kFightBehaviorSyncFile, __LINE__) : 0.0f;
 }
 
 }  // namespace
@@ -123,14 +123,14 @@ float i_FightBehavior::DrawGun(bool able, int weaponID, st_WeaponValues& out,
   if (!cl_FightCtrl::GetWeaponData(weaponID, out)) return -1.0f;
   m_bWeaponDrawn = true;
   RunFightScript(m_pFightingObject, scriptFile, "DrawWeaponVisual",
-                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "");
+                 FightBehaviorSchedule::EN_SCHEDULE_PHYSICSFRAME, "");
   return GunDelay(out);
 }
 
 float i_FightBehavior::UnDrawGun(bool able, char const* scriptFile) {
   if (!m_bInitialised || !m_pFightingObject || !m_bWeaponDrawn || !able) return -1.0f;
   RunFightScript(m_pFightingObject, scriptFile, "UndrawWeaponVisual",
-                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "");
+                 FightBehaviorSchedule::EN_SCHEDULE_PHYSICSFRAME, "");
   m_bWeaponDrawn = false;
   return m_pFightCtrl ? GunDelay(*m_pFightCtrl->GetSelectedWeapon()) : 0.0f;
 }
@@ -195,8 +195,8 @@ template <class... Args>
 void cl_SimFightBehavior::RunVisual(char const* function, char const* format, Args... args) {
   cl_CharacterModel* model = m_pSim ? m_pSim->GetCharModel() : nullptr;
   if (!model || !model->GetObject3D()) return;
-  RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_RENDERFRAME, format,
-                 args...);
+  RunFightScript(m_pFightingObject, kSimScript, function,
+                 FightBehaviorSchedule::EN_SCHEDULE_RENDERFRAME, format, args...);
 }
 
 bool cl_SimFightBehavior::Init(cl_FightCtrl* controller) {
@@ -280,8 +280,8 @@ float cl_SimFightBehavior::DrawWeapon(int weaponID, st_WeaponValues& out) {
                                          : EN_SIMACTIVITY_FIGHTING);
   m_bWeaponDrawn = true;
   int const unarmed = m_bUnarmed ? 1 : 0;
-  if (RunFightScript(m_pFightingObject, kSimScript, "DrawWeapon", Schedule::EN_SCHEDULE_UNSCHEDULED,
-                     "i", unarmed)) {
+  if (RunFightScript(m_pFightingObject, kSimScript, "DrawWeapon",
+                     FightBehaviorSchedule::EN_SCHEDULE_UNSCHEDULED, "i", unarmed)) {
     m_fWaitTime = AnimationLength();
     RunVisual("DrawWeaponVisual", "i", unarmed);
   }
@@ -294,7 +294,7 @@ float cl_SimFightBehavior::UnDrawWeapon() {
   if (!m_bWeaponDrawn || Disabled(m_pFightingObject, true)) return -1.0f;
   int const unarmed = m_bUnarmed ? 1 : 0;
   if (RunFightScript(m_pFightingObject, kSimScript, "UndrawWeapon",
-                     Schedule::EN_SCHEDULE_UNSCHEDULED, "i", unarmed)) {
+                     FightBehaviorSchedule::EN_SCHEDULE_UNSCHEDULED, "i", unarmed)) {
     m_fWaitTime = AnimationLength();
     RunVisual("UndrawWeaponVisual", "i", unarmed);
   }
@@ -308,8 +308,8 @@ float cl_SimFightBehavior::AttackMelee(int& anim, float& value, float& damage, f
   if (!ScriptManager()) return m_fWaitTime;
   double const weaponDamage = m_pFightCtrl ? m_pFightCtrl->GetSelectedWeapon()->m_fDamage : 0.0f;
   char const* function = m_bUnarmed ? "AttackUnarmed" : "AttackArmed";
-  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED,
-                     "f", weaponDamage) &&
+  if (RunFightScript(m_pFightingObject, kSimScript, function,
+                     FightBehaviorSchedule::EN_SCHEDULE_UNSCHEDULED, "f", weaponDamage) &&
       m_pFightingObject->GetScriptContext()) {
     m_fWaitTime = AnimationLength();
     playcore::cl_AliasDataHolder* results = Results(m_pFightingObject);
@@ -331,8 +331,9 @@ float cl_SimFightBehavior::DefendMelee(cl_OrvelObject* attacker, int anim, float
   if (target && target != attacker) return -1.0f;
   if (!ScriptManager()) return m_fWaitTime;
   char const* function = m_bUnarmed ? "BlockUnarmed" : "BlockArmed";
-  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED,
-                     "ifff", anim, static_cast<double>(value), static_cast<double>(damage),
+  if (RunFightScript(m_pFightingObject, kSimScript, function,
+                     FightBehaviorSchedule::EN_SCHEDULE_UNSCHEDULED, "ifff", anim,
+                     static_cast<double>(value), static_cast<double>(damage),
                      static_cast<double>(length)) &&
       m_pFightingObject->GetScriptContext()) {
     m_fWaitTime = AnimationLength();
@@ -379,8 +380,9 @@ bool cl_SimFightBehavior::IsReadyToStrike() {
 float cl_SimFightBehavior::GotHit(int attackAnim, int soundType, float damage, float length) {
   if (m_fWaitTime > kEpsilon || !ScriptManager()) return m_fWaitTime;
   char const* function = m_bUnarmed ? "HitUnarmed" : "HitArmed";
-  if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED,
-                     "if", attackAnim, static_cast<double>(length))) {
+  if (RunFightScript(m_pFightingObject, kSimScript, function,
+                     FightBehaviorSchedule::EN_SCHEDULE_UNSCHEDULED, "if", attackAnim,
+                     static_cast<double>(length))) {
     m_fWaitTime = AnimationLength();
     kernel::cl_String const visual = kernel::cl_String(function) + "Visual";
     RunVisual(visual.GetBuffer(), "ii", soundType, Truncated(damage));
@@ -438,7 +440,7 @@ bool cl_SimFightBehavior::Save(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimFightBehavior::Load(kernel::cl_SerializeStream& stream) {
   // The whole record is checked before the base reads, so that a short one changes nothing.
-  if (stream.BytesLeft() < kRecordBytes + 1 + 2 * kLinkBytes) return false;
+  if (stream.BytesLeft() < kRecordBytes + 1 + 2 * kFightBehaviorLinkBytes) return false;
   if (!i_FightBehavior::Load(stream)) return false;
   stream >> m_bUnarmed;
   stream.ReadLinkID();
@@ -495,7 +497,7 @@ bool cl_CartFightBehavior::Save(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_CartFightBehavior::Load(kernel::cl_SerializeStream& stream) {
-  if (stream.BytesLeft() < kRecordBytes + kLinkBytes) return false;
+  if (stream.BytesLeft() < kRecordBytes + kFightBehaviorLinkBytes) return false;
   if (!i_FightBehavior::Load(stream)) return false;
   stream.ReadLinkID();
   return true;
@@ -550,7 +552,8 @@ float cl_BuildingFightBehavior::AttackRanged(int& anim, float& damage,
     if (projectile) *projectile = ball;
   }
   RunFightScript(m_pFightingObject, kBuildingScript, "AttackRangedVisual",
-                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "f", static_cast<double>(payload));
+                 FightBehaviorSchedule::EN_SCHEDULE_PHYSICSFRAME, "f",
+                 static_cast<double>(payload));
   return 0.0f;
 }
 
@@ -560,7 +563,8 @@ float cl_BuildingFightBehavior::GotHit(int attackAnim, int soundType, float dama
   // Walls shake only under cannonballs.
   if (attackAnim != 4) return 0.0f;
   RunFightScript(m_pFightingObject, kBuildingScript, "HitArmedVisual",
-                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType, Truncated(damage));
+                 FightBehaviorSchedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType,
+                 Truncated(damage));
   return 2.0f;
 }
 
@@ -583,7 +587,7 @@ bool cl_BuildingFightBehavior::Save(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_BuildingFightBehavior::Load(kernel::cl_SerializeStream& stream) {
-  if (stream.BytesLeft() < kRecordBytes + kLinkBytes) return false;
+  if (stream.BytesLeft() < kRecordBytes + kFightBehaviorLinkBytes) return false;
   if (!i_FightBehavior::Load(stream)) return false;
   stream.ReadLinkID();
   return true;
@@ -641,7 +645,8 @@ float cl_ShipFightBehavior::AttackRanged(int& anim, float& damage,
     if (projectile) *projectile = ball;
   }
   RunFightScript(m_pFightingObject, kShipScript, "AttackRangedVisual",
-                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "f", static_cast<double>(payload));
+                 FightBehaviorSchedule::EN_SCHEDULE_PHYSICSFRAME, "f",
+                 static_cast<double>(payload));
   return 0.0f;
 }
 
@@ -649,7 +654,8 @@ bool cl_ShipFightBehavior::IsReadyToStrike() { return m_bInitialised; }
 
 float cl_ShipFightBehavior::GotHit(int, int soundType, float damage, float) {
   RunFightScript(m_pFightingObject, kShipScript, "HitArmedVisual",
-                 Schedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType, Truncated(damage));
+                 FightBehaviorSchedule::EN_SCHEDULE_PHYSICSFRAME, "ii", soundType,
+                 Truncated(damage));
   return 2.0f;
 }
 
@@ -672,7 +678,7 @@ bool cl_ShipFightBehavior::Save(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_ShipFightBehavior::Load(kernel::cl_SerializeStream& stream) {
-  if (stream.BytesLeft() < kRecordBytes + kLinkBytes) return false;
+  if (stream.BytesLeft() < kRecordBytes + kFightBehaviorLinkBytes) return false;
   if (!i_FightBehavior::Load(stream)) return false;
   stream.ReadLinkID();
   return true;

@@ -41,7 +41,7 @@ using playcore::SM_EVENT_EXIT;
 using playcore::SM_EVENT_MESSAGE;
 using playcore::SM_EVENT_UPDATE;
 
-constexpr float kEpsilon = 0.0000001f;
+constexpr float kFightCtrlEpsilon = 0.0000001f;
 constexpr float kRadToDegree = 57.29747f;
 // What the fighter must face: within this many degrees of the strike point.
 constexpr float kStrikeAngle = 20.0f;
@@ -297,7 +297,7 @@ bool cl_FightCtrl::StateChangeWeapon(playcore::StateMachineEvent event,
 bool cl_FightCtrl::StateRanged(playcore::StateMachineEvent event, playcore::MSG_Name message) {
   switch (event) {
     case SM_EVENT_ENTER: {
-      if (m_spBehavior->GetWaitTime() > kEpsilon) return true;
+      if (m_spBehavior->GetWaitTime() > kFightCtrlEpsilon) return true;
       if (GetProjectile()) {
         DropProjectile(true);
         ClearTorch();
@@ -358,7 +358,7 @@ bool cl_FightCtrl::StateRanged(playcore::StateMachineEvent event, playcore::MSG_
 bool cl_FightCtrl::StateMelee(playcore::StateMachineEvent event, playcore::MSG_Name message) {
   switch (event) {
     case SM_EVENT_ENTER: {
-      if (m_spBehavior->GetWaitTime() > kEpsilon) return true;
+      if (m_spBehavior->GetWaitTime() > kFightCtrlEpsilon) return true;
       cl_OrvelObject* target = GetCurrentTarget();
       if (!target) {
         SetState(kStateEnded);
@@ -368,7 +368,7 @@ bool cl_FightCtrl::StateMelee(playcore::StateMachineEvent event, playcore::MSG_N
       int anim = -1;
       float value = 0.0f, damage = 0.0f, length = kMeleeLength;
       float const wait = m_spBehavior->AttackMelee(anim, value, damage, length);
-      if (wait > kEpsilon) {
+      if (wait > kFightCtrlEpsilon) {
         cl_FightCtrl* defender = target->GetFightCtrl();
         if (i_FightBehavior* defence = defender ? defender->GetFightingBehavior() : nullptr) {
           defence->DefendMelee(m_pFightingObject, anim, length, value, damage);
@@ -645,7 +645,7 @@ bool cl_FightCtrl::IsPositionedToStrike() {
   if (auto* ship = yarvo::DynamicCast<cl_Ship>(m_pFightingObject)) {
     if (ship->GetFightPlayerControlled()) return true;
     float const length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length < kEpsilon) return false;
+    if (length < kFightCtrlEpsilon) return false;
     float const radians = heading / kRadToDegree;
     float const dot = d.x * services::dm::Sin(radians) + d.z * services::dm::Cos(radians);
     float const cosine = std::fmax(-1.0f, std::fmin(1.0f, dot / length));
@@ -662,7 +662,7 @@ bool cl_FightCtrl::IsPositionedToStrike() {
 }
 
 bool cl_FightCtrl::ApplyDamageToTarget(float damage, int attackAnim, float attackLength) {
-  if (!m_wpWorld.Get() || damage < kEpsilon) return false;
+  if (!m_wpWorld.Get() || damage < kFightCtrlEpsilon) return false;
   cl_OrvelObject* target = GetCurrentTarget();
   if (!target) return false;
   cl_SmartPointer<cl_OrvelObject> const keep = target;
@@ -691,7 +691,7 @@ bool cl_FightCtrl::ApplyDamageToTarget(float damage, int attackAnim, float attac
       if (holder && holder->GetDataFloat("FCModDamage", modified)) damage = modified;
     }
   }
-  if (damage <= kEpsilon) return true;
+  if (damage <= kFightCtrlEpsilon) return true;
 
   if (i_FightBehavior* hit = theirs->GetFightingBehavior()) {
     hit->GotHit(attackAnim, m_SelectedWeapon.m_SoundType, damage, attackLength);
@@ -764,7 +764,7 @@ en_FightResult cl_FightCtrl::ProcessUpdate(float dt) {
 bool cl_FightCtrl::Flee(playcore::cl_SimObject* from, float distance) {
   if (!m_pMovingObject) return false;
   if (from) return m_pMovingObject->StartMoveToMeasure(*from, playcore::EN_MEASURE_DRIVER_AI, true);
-  if (distance < kEpsilon) distance = m_fChaseDistanceBase * 0.5f;
+  if (distance < kFightCtrlEpsilon) distance = m_fChaseDistanceBase * 0.5f;
   cl_OrvelObject* threat = m_spFightTask ? m_spFightTask->GetTarget() : nullptr;
   services::cl_Vector3 const goal =
       threat ? m_pMovingObject->GetRunawayPosition(threat, distance, 180.0f, false)

@@ -21,7 +21,7 @@ YARVO_IMPLEMENT_CLASS(cl_MoveTask, playcore::i_Task, 0)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& MoveTaskLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // A range this small counts as none: the destination decides how near the mover comes.
 constexpr float kNoRange = 0.0000001f;
@@ -190,8 +190,8 @@ void cl_MoveTask::Process(float step) {
     }
     Finalize(false);
   } else if (m_iState >= cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER) {
-    Log().LogWarning("#w cl_MoveTask::Process - %s has not reached Target (Errorcode %i)",
-                     m_pMover->GetName(), m_iState);
+    MoveTaskLog().LogWarning("#w cl_MoveTask::Process - %s has not reached Target (Errorcode %i)",
+                             m_pMover->GetName(), m_iState);
     Finalize(false);
   }
 }

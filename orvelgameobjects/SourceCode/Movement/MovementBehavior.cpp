@@ -17,7 +17,7 @@ namespace {
 // The record's layout by the version the stream names for i_MovementBehavior.
 constexpr unsigned kVersionHeightOffset = 2;  // the height offset joined the record
 constexpr unsigned kVersionSpeedFactor = 8;   // the hard-turn slow-down joined the record
-constexpr int kLinkBytes = 4;
+constexpr int kMovementBehaviorLinkBytes = 4;
 
 bool Impaired(en_SimActivity activity) {
   return activity == EN_SIMACTIVITY_DRUNK || activity == EN_SIMACTIVITY_SICK ||
@@ -28,7 +28,7 @@ bool Impaired(en_SimActivity activity) {
 
 int i_MovementBehavior::RecordBytes(unsigned version) {
   // Six postures and speeds, the turn left, two links, then the turning and step state.
-  int bytes = 6 * 4 + 4 + 2 * kLinkBytes + 1 + 4 + 1 + 4 + 4 + 4;
+  int bytes = 6 * 4 + 4 + 2 * kMovementBehaviorLinkBytes + 1 + 4 + 1 + 4 + 4 + 4;
   if (version >= kVersionHeightOffset) bytes += 4;
   if (version >= kVersionSpeedFactor) bytes += 4;
   return bytes;

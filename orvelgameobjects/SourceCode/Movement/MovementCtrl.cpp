@@ -43,7 +43,7 @@ using playcore::en_PathProcessingState;
 using services::cl_Vector3;
 using PrefPattern = playcore::cl_PathTerrainTypePreferencePattern;
 
-constexpr char const* kSyncFile = "SourceCode\\Movement\\MovementCtrl";
+constexpr char const* kMovementCtrlSyncFile = "SourceCode\\Movement\\MovementCtrl";
 // The tags the lockstep log and the world's generator carry for this file's entries and draws;
 // peers built from other sources must agree on them, so they are fixed rather than __LINE__.
 constexpr int kSyncLineTarget = 2886;
@@ -57,7 +57,7 @@ enum en_MoveSyncLog : int {
   EN_MOVESYNCLOG_POSITION = 56,  // an update begins: the sum of the position's bits
 };
 
-constexpr float kEpsilon = 1e-7f;
+constexpr float kMovementCtrlEpsilon = 1e-7f;
 constexpr int kRandomTargetDraws = 41;
 constexpr int kIndoorSubSteps = 10;
 constexpr int kSearchPriorityIndoor = 3000;
@@ -88,7 +88,7 @@ int BitSum(cl_Vector3 const& v) {
 
 void SyncLog(int type, int value, int line) {
   services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
-  if (log && log->IsActive()) log->AddLog(type, value, kSyncFile, line);
+  if (log && log->IsActive()) log->AddLog(type, value, kMovementCtrlSyncFile, line);
 }
 
 // |dx| + |dz|: the distance the controller's rules measure with.
@@ -100,12 +100,12 @@ float Manhattan(cl_Vector3 const& a, cl_Vector3 const& b) {
 float Horizontal(cl_Vector3 const& a, cl_Vector3 const& b) {
   float const dx = a.x - b.x, dz = a.z - b.z;
   float const square = dx * dx + dz * dz;
-  return square > kEpsilon ? std::sqrt(square) : 0.0f;
+  return square > kMovementCtrlEpsilon ? std::sqrt(square) : 0.0f;
 }
 
 float Heading(cl_Vector3 const& direction) { return direction.GetEulerAngleY(); }
 
-bool IsExactly(cl_Root const* object, char const* className) {
+bool MovementCtrlIsExactly(cl_Root const* object, char const* className) {
   return object && std::strcmp(object->NameOfClass(), className) == 0;
 }
 
@@ -287,10 +287,10 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vecto
 
   bool const indoor = IsIndoorBehavior();
   if (m_iStartArea == m_iTargetArea) {
-    float const effectiveRange = range >= kEpsilon ? range : (indoor ? 35.0f : 50.0f);
+    float const effectiveRange = range >= kMovementCtrlEpsilon ? range : (indoor ? 35.0f : 50.0f);
     float const d = Manhattan(position, target);
     float const reach = GetReachPrecision(m_iStartArea);
-    if (!follow && (d < 10.0f || (range > kEpsilon && d < reach + range))) {
+    if (!follow && (d < 10.0f || (range > kMovementCtrlEpsilon && d < reach + range))) {
       m_bForceRotation = forceRotation;
       m_RotationTarget = rotationTarget;
       if (!forceRotation && range > 50.0f) m_RotationTarget = nullptr;
@@ -307,7 +307,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vecto
     if (d < reach + effectiveRange) {
       // Near enough to walk straight: no search, one waypoint.
       m_Waypoints.push_front(target);
-      if (!IsExactly(m_pMovingObject, "cl_Ship")) {
+      if (!MovementCtrlIsExactly(m_pMovingObject, "cl_Ship")) {
         cl_Vector3 rotation = m_pMovingObject->GetRotation();
         rotation.y = Heading(target - position);
         m_pMovingObject->SetRotation(rotation);
@@ -378,9 +378,9 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetRandomTarget(float radius
   float const half = radius * 0.5f;
   for (int draw = 0; draw < kRandomTargetDraws; ++draw) {
     // One draw a statement: every peer draws x, z and the length in this order.
-    float const x = m_pWorld->WorldRandf(2.0f, kSyncFile, kRandLineDirX) - 1.0f;
-    float const z = m_pWorld->WorldRandf(2.0f, kSyncFile, kRandLineDirZ) - 1.0f;
-    float const length = half + m_pWorld->WorldRandf(half, kSyncFile, kRandLineLength);
+    float const x = m_pWorld->WorldRandf(2.0f, kMovementCtrlSyncFile, kRandLineDirX) - 1.0f;
+    float const z = m_pWorld->WorldRandf(2.0f, kMovementCtrlSyncFile, kRandLineDirZ) - 1.0f;
+    float const length = half + m_pWorld->WorldRandf(half, kMovementCtrlSyncFile, kRandLineLength);
     cl_Vector3 direction(x, 0.0f, z);
     direction.Normalize(length);
     cl_Vector3 const point = origin + direction;
@@ -396,7 +396,9 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ReprocessTarget(cl_Vector3 c
   cl_Vector3 const start = m_spPathSession->GetCurrentStartPos();
   float const total = (m_CurrentTarget - start).Scalar();
   float const remaining = (m_CurrentTarget - position).Scalar();
-  resumeFraction = remaining > kEpsilon && total > kEpsilon ? 1.0f - remaining / total : -1.0f;
+  resumeFraction = remaining > kMovementCtrlEpsilon && total > kMovementCtrlEpsilon
+                       ? 1.0f - remaining / total
+                       : -1.0f;
   cl_SmartPointer<playcore::cl_PathSession> session =
       m_spPathFinder->CreatePath(m_pMovingObject->GetID(), start, m_iCurrentArea, m_EndTarget,
                                  m_iTargetArea, PatternID(m_iCurrentArea, true));
@@ -421,7 +423,7 @@ bool cl_MovementCtrl::Stop(bool keepPath) {
   m_iTargetArea = -1;
   m_EndTarget = cl_Vector3();
   SetMoveSpeed(EN_SIMMOVESPEED_WALK);
-  bool const pausedWithTime = m_bPaused && m_fPauseTimer >= kEpsilon;
+  bool const pausedWithTime = m_bPaused && m_fPauseTimer >= kMovementCtrlEpsilon;
   bool const searchingOn = m_eState == EN_MOVESTATUS_SEARCHING && m_spPathSession;
   if (!pausedWithTime && !searchingOn) m_eState = EN_MOVESTATUS_NONE;
   return true;
@@ -441,10 +443,11 @@ void cl_MovementCtrl::SetRotationTarget(cl_OrvelObject* target, bool force) {
   if (!target) return;
   m_bForceRotation = force;
   m_RotationTarget = target;
-  if (!IsExactly(m_pMovingObject, "cl_Ship")) return;
+  if (!MovementCtrlIsExactly(m_pMovingObject, "cl_Ship")) return;
   // A ship turns its broadside to the target, on the side it already shows.
   m_fBroadsideAngle =
-      m_pWorld ? 100.0f - m_pWorld->WorldRandf(20.0f, kSyncFile, kRandLineBroadside) : 90.0f;
+      m_pWorld ? 100.0f - m_pWorld->WorldRandf(20.0f, kMovementCtrlSyncFile, kRandLineBroadside)
+               : 90.0f;
   float const angle =
       std::fabs(m_pMovingObject->GetHorizontalAngleTo(target) - m_pMovingObject->GetRotation().y);
   if (services::dm::Fmod(angle, 360.0f) > 180.0f) m_fBroadsideAngle = -m_fBroadsideAngle;
@@ -558,9 +561,9 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
       static_cast<en_SimHealth>(m_pMovingObject->GetHPRelative() < 0.5f ? 1 : 0));
 
   if (m_bPaused) {
-    if (m_fPauseTimer > kEpsilon) {
+    if (m_fPauseTimer > kMovementCtrlEpsilon) {
       m_fPauseTimer -= dt;
-      if (m_fPauseTimer < kEpsilon) {
+      if (m_fPauseTimer < kMovementCtrlEpsilon) {
         m_fPauseTimer = 0.0f;
         m_bPaused = false;
       }
@@ -570,7 +573,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     if (m_bPaused) return EN_MOVESTATUS_PAUSED;
   }
   float animationLeft = 0.0f;
-  if (m_pMovingObject->GetCurrentRunningAnim(animationLeft) != -1 && animationLeft > kEpsilon) {
+  if (m_pMovingObject->GetCurrentRunningAnim(animationLeft) != -1 &&
+      animationLeft > kMovementCtrlEpsilon) {
     Pause(animationLeft);
     return EN_MOVESTATUS_PAUSED;
   }
@@ -626,7 +630,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
           m_spPathSession->SmoothPoints(0.25f);
         if (s_bPathDrawingEnabled && m_bSelected) DrawPath();
       }
-      if (m_fResumeFraction > kEpsilon && m_spPathSession &&
+      if (m_fResumeFraction > kMovementCtrlEpsilon && m_spPathSession &&
           m_spPathSession->ForcePathElementIndex(m_fResumeFraction)) {
         m_fResumeFraction = -1.0f;
         cl_Vector3 const previous = m_CurrentTarget;
@@ -663,14 +667,14 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
   {
     PERFORMACELOGGER("MovementCtrl_Behavior");
     if (m_spPathSession && m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT && indoor &&
-        !lowLod && dt > kEpsilon) {
+        !lowLod && dt > kMovementCtrlEpsilon) {
       // Indoors at full detail the step is cut into ten, so that narrow rooms are walked
       // point by point instead of overshot.
       float const subStep = dt * 0.1f;
       float best = 10000000.0f;
       for (int step = 0; step < kIndoorSubSteps; ++step) {
         if (!m_spPathSession || m_ePathState != playcore::EN_PATHSTATE_NEXT_ELEMENT ||
-            !IsIndoorBehavior() || subStep <= kEpsilon)
+            !IsIndoorBehavior() || subStep <= kMovementCtrlEpsilon)
           break;
         m_spBehavior->Move(subStep, m_CurrentTarget, speed, endDist, position, rotation, turn);
         if (m_bPaused) return EN_MOVESTATUS_PAUSED;
@@ -821,7 +825,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::CheckReached(cl_Vector3& pos
     endDist = Manhattan(position, follow->GetPosition());
   } else {
     if (running && endDist < 800.0f) m_spBehavior->SetMoveSpeed(EN_SIMMOVESPEED_WALK);
-    if (m_fRange < kEpsilon) threshold = std::min(threshold, 50.0f);
+    if (m_fRange < kMovementCtrlEpsilon) threshold = std::min(threshold, 50.0f);
   }
   // A follower counts as close at the follow distance itself, as the standing rule of the follow
   // update does: with a strict test here it would stand there for good, still reported as moving.
@@ -834,7 +838,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::CheckReached(cl_Vector3& pos
     }
     return EN_MOVESTATUS_ROTATING;
   }
-  if (m_fRange < kEpsilon) {
+  if (m_fRange < kMovementCtrlEpsilon) {
     position = m_EndTarget;
     position.y = GetTerrainHeight(position, false, false);
   }

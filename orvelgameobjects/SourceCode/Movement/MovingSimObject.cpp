@@ -38,7 +38,7 @@ YARVO_IMPLEMENT_CLASS(cl_MovingSimObject, cl_OrvelObject, cl_MovingSimObject::kR
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\MovingSimObject";
+constexpr char const* kMovingSimObjectSyncFile = "SourceCode\\SimObjects\\MovingSimObject";
 constexpr unsigned kSyncLineFixedRandom = 169;
 // The synchronisation entry of every step: type, value and line; the file is the class name.
 constexpr int kStepLogType = 13;
@@ -52,7 +52,7 @@ constexpr int kMaxContextBytes = 4096;
 constexpr int kCulledEvent = 900;
 constexpr float kEventCullDistance = 1000.0f;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& MovingSimObjectLog() { return *services::cl_LogSystem::GetInstance(); }
 
 using record::ReadBool;
 using record::ReadFloat;
@@ -94,8 +94,9 @@ bool cl_MovingSimObject::Init(playcore::cl_SimWorld* world,
   if (m_spMoveCtrl) return true;
   m_spMoveCtrl = new cl_MovementCtrl();
   if (!cl_OrvelObject::Init(world, nullptr)) return false;
-  m_iFixedRandomValue =
-      m_pWorld ? m_pWorld->WorldRand(kFixedRandomBound, kSyncFile, kSyncLineFixedRandom) : 0;
+  m_iFixedRandomValue = m_pWorld ? m_pWorld->WorldRand(kFixedRandomBound, kMovingSimObjectSyncFile,
+                                                       kSyncLineFixedRandom)
+                                 : 0;
   return true;
 }
 
@@ -550,8 +551,9 @@ bool cl_MovingSimObject::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_MovingSimObject::Load : record version %u is newer than this game's %u",
-                   version, kRecordVersion);
+    MovingSimObjectLog().LogError(
+        "#E cl_MovingSimObject::Load : record version %u is newer than this game's %u", version,
+        kRecordVersion);
     return false;
   }
   // Members a layout does not hold keep what they are.

@@ -20,7 +20,7 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\MovingSimObject";
+constexpr char const* kMovingSimObjectPlacementSyncFile = "SourceCode\\SimObjects\\MovingSimObject";
 constexpr unsigned kSyncLineEvadeAngle = 1270;
 constexpr unsigned kSyncLineEvadeLength = 1272;
 constexpr unsigned kSyncLineIndoorAngle = 1044;
@@ -104,7 +104,8 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
       // A place to stroll in the room, and a step off it in a direction of the world's draw.
       if (!explicitPosition && m_pWorld) {
         if (playcore::cl_Position* locator = building->GetRandomIndoorLocator(inside)) {
-          float const angle = m_pWorld->WorldRandf(6.2831855f, kSyncFile, kSyncLineIndoorAngle);
+          float const angle = m_pWorld->WorldRandf(6.2831855f, kMovingSimObjectPlacementSyncFile,
+                                                   kSyncLineIndoorAngle);
           position =
               locator->GetPosition() + services::cl_Vector3(37.5f * services::dm::Cos(angle), 0.0f,
                                                             37.5f * services::dm::Sin(angle));
@@ -159,11 +160,13 @@ services::cl_Vector3 cl_MovingSimObject::GetEvadePosition(float distance) {
   services::cl_Vector3 bestCandidate = start;
   services::cl_Vector3 candidate = start;
   for (int i = 0; i < kEvadeTries; ++i) {
-    int const angle = m_pWorld->WorldRand(360, kSyncFile, kSyncLineEvadeAngle);
+    int const angle =
+        m_pWorld->WorldRand(360, kMovingSimObjectPlacementSyncFile, kSyncLineEvadeAngle);
     services::cl_Vector3 step(1.0f, 0.0f, 0.0f);
     step.RotateY(static_cast<float>(angle));
-    float const length =
-        static_cast<float>(m_pWorld->WorldRand(bound, kSyncFile, kSyncLineEvadeLength)) + half;
+    float const length = static_cast<float>(m_pWorld->WorldRand(
+                             bound, kMovingSimObjectPlacementSyncFile, kSyncLineEvadeLength)) +
+                         half;
     step.Normalize(length);
     candidate = start + step;
     float const factor = m_spMoveCtrl->GetMoveFactor(candidate, area);

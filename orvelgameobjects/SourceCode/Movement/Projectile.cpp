@@ -24,7 +24,7 @@ YARVO_IMPLEMENT_CLASS(cl_ThrownObject, i_Projectile, i_Projectile::kRecordVersio
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\Movement\\Projectile";
+constexpr char const* kProjectileSyncFile = "SourceCode\\Movement\\Projectile";
 // The flight's clock runs this many times faster than the simulation.
 constexpr float kClockRate = 10.0f;
 // Closer than this (squared, horizontally) to its aim point a projectile has arrived.
@@ -37,13 +37,13 @@ constexpr float kTorchOffset[3] = {-37.921f, 153.942f, 7.019f};
 // The longest model name a record may hold.
 constexpr int kMaxModelBytes = 1024;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& ProjectileLog() { return *services::cl_LogSystem::GetInstance(); }
 
 void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
   stream << v.x << v.y << v.z;
 }
 
-bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
+bool ProjectileReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
   return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) &&
          record::ReadFloat(stream, v.z);
 }
@@ -58,7 +58,7 @@ float Launch(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObje
   bool aimed = false;
   if (cl_Building* building = flight.m_wpTargetBuilding.Get()) {
     playcore::cl_SimWorld* world = projectile.GetWorld();
-    int const number = world->WorldRand(fireLocators, kSyncFile, __LINE__) + 1;
+    int const number = world->WorldRand(fireLocators, kProjectileSyncFile, __LINE__) + 1;
     std::string const name = "Fire" + std::to_string(number);
     if (playcore::cl_Position* locator = building->GetLocator(name.c_str())) {
       flight.m_AimPoint = locator->GetPosition();
@@ -87,8 +87,8 @@ float Launch(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObje
 
 // One step along the parabola; `spin` turns the projectile's pitch each step. Sets the hit
 // through Impact once the aim point is reached horizontally or the clock has run out.
-void Fly(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& shooter,
-         float elapsed, float spin) {
+void ProjectileFly(i_Projectile& projectile, st_ProjectileFlight& flight, cl_OrvelObject& shooter,
+                   float elapsed, float spin) {
   services::cl_Vector3 position = projectile.GetPosition();
   float const dx = flight.m_AimPoint.x - position.x;
   float const dz = flight.m_AimPoint.z - position.z;
@@ -134,10 +134,12 @@ void SaveFlight(kernel::cl_SerializeStream& stream, st_ProjectileFlight const& f
 bool LoadFlight(kernel::cl_SerializeStream& stream, unsigned version, st_ProjectileFlight& flight) {
   if (!record::ReadFloat(stream, flight.m_fDuration) ||
       !record::ReadFloat(stream, flight.m_fHalfDuration) ||
-      !record::ReadFloat(stream, flight.m_fClock) || !ReadVector(stream, flight.m_Velocity) ||
+      !record::ReadFloat(stream, flight.m_fClock) ||
+      !ProjectileReadVector(stream, flight.m_Velocity) ||
       !record::ReadFloat(stream, flight.m_fArcFactor) ||
       !record::ReadFloat(stream, flight.m_fSpeed) ||
-      !record::ReadBool(stream, flight.m_bReserved) || !ReadVector(stream, flight.m_AimPoint)) {
+      !record::ReadBool(stream, flight.m_bReserved) ||
+      !ProjectileReadVector(stream, flight.m_AimPoint)) {
     return false;
   }
   // Version 1 kept no launch height: the first step over a terrain map takes it.
@@ -228,7 +230,7 @@ bool i_Projectile::InitRenderData() {
   description.SetValueString("FileName", m_Model.GetBuffer());
   m_spObject3D = world3D->CreateObject(description);
   if (!m_spObject3D) {
-    Log().LogWarning("@subsystem Projectile: no model \"%s\"", m_Model.GetBuffer());
+    ProjectileLog().LogWarning("@subsystem Projectile: no model \"%s\"", m_Model.GetBuffer());
     return false;
   }
   m_spObject3D->SetActive(1);
@@ -289,8 +291,8 @@ bool i_Projectile::Save(kernel::cl_SerializeStream& stream) {
 bool i_Projectile::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("@subsystem Projectile: record version %u is newer than %u", version,
-                   kRecordVersion);
+    ProjectileLog().LogError("@subsystem Projectile: record version %u is newer than %u", version,
+                             kRecordVersion);
     return false;
   }
   if (!playcore::cl_SimObject::Load(stream)) return false;
@@ -299,8 +301,8 @@ bool i_Projectile::Load(kernel::cl_SerializeStream& stream) {
   float payload = 0.0f, lifetime = 0.0f, arc = 0.5f;
   kernel::cl_String model;
   if (!record::ReadBool(stream, initialised) || !record::ReadBool(stream, hasHit) ||
-      !record::ReadBool(stream, expired) || !ReadVector(stream, position) ||
-      !ReadVector(stream, rotation) || !record::ReadFloat(stream, payload) ||
+      !record::ReadBool(stream, expired) || !ProjectileReadVector(stream, position) ||
+      !ProjectileReadVector(stream, rotation) || !record::ReadFloat(stream, payload) ||
       !record::ReadFloat(stream, lifetime) || !record::Holds(stream, 3, 4)) {
     return false;
   }
@@ -308,7 +310,7 @@ bool i_Projectile::Load(kernel::cl_SerializeStream& stream) {
   if (!record::ReadText(stream, model, kMaxModelBytes)) return false;
   // Version 0 kept no arc, version 1 no launch offset.
   if (version >= 1 && !record::ReadFloat(stream, arc)) return false;
-  if (version >= 2 && !ReadVector(stream, offset)) return false;
+  if (version >= 2 && !ProjectileReadVector(stream, offset)) return false;
   m_bInitialised = initialised;
   m_bHasHit = hasHit;
   m_bExpired = expired;
@@ -352,7 +354,7 @@ bool cl_Cannonball::ProcessPhysicsEvent(float time, float elapsed) {
   if (!i_Projectile::ProcessPhysicsEvent(time, elapsed)) return false;
   cl_OrvelObject* shooter = m_wpShooter.Get();
   if (!shooter || !shooter->GetOrvelWorld()) return false;
-  Fly(*this, m_Flight, *shooter, elapsed, 0.0f);
+  ProjectileFly(*this, m_Flight, *shooter, elapsed, 0.0f);
   return true;
 }
 
@@ -412,7 +414,7 @@ bool cl_ThrownObject::ProcessPhysicsEvent(float time, float elapsed) {
   if (!i_Projectile::ProcessPhysicsEvent(time, elapsed)) return false;
   cl_OrvelObject* shooter = m_wpShooter.Get();
   if (!shooter || !shooter->GetOrvelWorld()) return false;
-  Fly(*this, m_Flight, *shooter, elapsed, kSpin);
+  ProjectileFly(*this, m_Flight, *shooter, elapsed, kSpin);
   return true;
 }
 

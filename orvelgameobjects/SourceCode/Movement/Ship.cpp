@@ -37,14 +37,14 @@ YARVO_IMPLEMENT_AUTOSERIALIZE(cl_Ship, cl_Cart)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& ShipLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // The fade of a hidden ship: held at this alpha (a negative duration holds), and released.
 constexpr float kHiddenAlpha = -0.9f;
 constexpr float kShownAgain = 0.0f;
 
 // The source and lines the synchronisation log names for a shot's draws.
-constexpr char kSyncFile[] = "SourceCode\\SimObjects\\Ship";
+constexpr char kShipSyncFile[] = "SourceCode\\SimObjects\\Ship";
 constexpr unsigned kLineHitRoll = 516;
 constexpr unsigned kLineMissX = 520;
 constexpr unsigned kLineMissZ = 521;
@@ -84,7 +84,7 @@ constexpr float kWakeOut = 200.0f;
 // Packed aim points: a quarter unit per step around 32000.
 constexpr float kFireScale = 0.25f;
 constexpr float kFireOffset = 32000.0f;
-constexpr int kNodeNameSize = 256;
+constexpr int kShipNodeNameSize = 256;
 
 float CannonMod(cl_OrvelObject const& ship) {
   int const id = playcore::lookup::impact::Name2ID(kCannonMod);
@@ -154,7 +154,7 @@ bool cl_Ship::InitByType(en_CartType type) {
   char const* label = cl_OrvelWorld::en_CartType2Label(type);
   SetObjectName(label);
   kernel::cl_String name;
-  name.Format(kNodeNameSize, "%s%d", label ? label : "", GetID());
+  name.Format(kShipNodeNameSize, "%s%d", label ? label : "", GetID());
   SetName(name.GetBuffer());
   RunScriptUnscheduled(kInitScript, "Init", nullptr, nullptr);
   SetState(STATE_MONITORDAMAGE, true);
@@ -196,7 +196,7 @@ cl_FightCtrl* cl_Ship::CreateFightCtrl() {
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
   m_spFightCtrl = fight;
   if (!fight->Init(kFightBehaviorClass, this)) {
-    Log().LogError("@StateMachine %s could not create FightController", GetName());
+    ShipLog().LogError("@StateMachine %s could not create FightController", GetName());
     m_spFightCtrl = nullptr;
     return nullptr;
   }
@@ -244,7 +244,8 @@ bool cl_Ship::ProcessCommand(playcore::cl_SimCommand& command) {
     case cl_ShipCommand::EN_SHIPCMD_CREW:
       // Wages are crew x the wage per man: a negative crew would pay the owner.
       if (order->GetParameter() < 0) {
-        Log().LogWarning("@Cart #W cl_Ship %s: crew %d refused", GetName(), order->GetParameter());
+        ShipLog().LogWarning("@Cart #W cl_Ship %s: crew %d refused", GetName(),
+                             order->GetParameter());
         break;
       }
       SetValueInt("ShipMenCnt", order->GetParameter());
@@ -445,19 +446,19 @@ void cl_Ship::DoFire(int bank, int shot) {
     target = nullptr;
   } else if (target) {
     int const chance = HitChance(target, dist, dir);
-    int const roll = m_pWorld->WorldRand(100, kSyncFile, kLineHitRoll);
+    int const roll = m_pWorld->WorldRand(100, kShipSyncFile, kLineHitRoll);
     if (roll <= chance) {
       scatter = false;
     } else {
       target = nullptr;
-      aim.x += static_cast<float>(m_pWorld->WorldRand(1000, kSyncFile, kLineMissX) - 500);
-      aim.z += static_cast<float>(m_pWorld->WorldRand(1000, kSyncFile, kLineMissZ) - 500);
+      aim.x += static_cast<float>(m_pWorld->WorldRand(1000, kShipSyncFile, kLineMissX) - 500);
+      aim.z += static_cast<float>(m_pWorld->WorldRand(1000, kShipSyncFile, kLineMissZ) - 500);
       scatter = false;
     }
   }
   if (scatter) {
-    aim.x += static_cast<float>(m_pWorld->WorldRand(1000, kSyncFile, kLineScatterX) - 500);
-    aim.z += static_cast<float>(m_pWorld->WorldRand(1000, kSyncFile, kLineScatterZ) - 500);
+    aim.x += static_cast<float>(m_pWorld->WorldRand(1000, kShipSyncFile, kLineScatterX) - 500);
+    aim.z += static_cast<float>(m_pWorld->WorldRand(1000, kShipSyncFile, kLineScatterZ) - 500);
   }
   shotObject->Launch(muzzle, dir, target, aim, this);
 }
@@ -498,8 +499,8 @@ bool cl_Ship::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_Cart::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_Ship::Load : record version %u is newer than this game's %u", version,
-                   kRecordVersion);
+    ShipLog().LogError("#E cl_Ship::Load : record version %u is newer than this game's %u", version,
+                       kRecordVersion);
     return false;
   }
   // Version 0 kept no banks: the ship comes back ready on both sides.

@@ -27,10 +27,10 @@ bool cl_ShipMoveBehavior::s_bUseArcadeBattle = false;
 namespace {
 
 constexpr unsigned kVersionPhases = 1;  // the rocking phases joined the record
-constexpr int kLinkBytes = 4;
+constexpr int kShipMoveBehaviorLinkBytes = 4;
 
 // The world's generator is drawn under these tags, in this order, on every peer.
-constexpr char kSyncFile[] = "SourceCode\\Movement\\ShipMoveBehavior";
+constexpr char kShipMoveBehaviorSyncFile[] = "SourceCode\\Movement\\ShipMoveBehavior";
 constexpr unsigned kTagSailRoll = 4383;
 constexpr unsigned kTagSailPitch = 4384;
 constexpr unsigned kTagRestRoll = 4342;
@@ -106,7 +106,7 @@ bool cl_ShipMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
   // The whole record is checked before the base reads, so that a short one changes nothing.
   unsigned const baseVersion = stream.GetClassVersion(i_MovementBehavior::m_cs);
   unsigned const version = stream.GetClassVersion(m_cs);
-  int const ownBytes = kLinkBytes + 4 + (version >= kVersionPhases ? 8 : 0);
+  int const ownBytes = kShipMoveBehaviorLinkBytes + 4 + (version >= kVersionPhases ? 8 : 0);
   if (stream.BytesLeft() < RecordBytes(baseVersion) + ownBytes) return false;
   if (!i_MovementBehavior::Load(stream)) return false;
   stream.ReadLinkID();
@@ -202,9 +202,12 @@ float cl_ShipMoveBehavior::Move(float dt, services::cl_Vector3 const& target, fl
     }
     speed *= m_fSpeedFactor;
     playcore::cl_SimWorld* world = m_pShip->GetWorld();
-    m_fRollPhase += world ? world->WorldRandf(kSailRollRate * dt, kSyncFile, kTagSailRoll) : 0.0f;
+    m_fRollPhase +=
+        world ? world->WorldRandf(kSailRollRate * dt, kShipMoveBehaviorSyncFile, kTagSailRoll)
+              : 0.0f;
     m_fPitchPhase +=
-        world ? world->WorldRandf(kSailPitchRate * dt, kSyncFile, kTagSailPitch) : 0.0f;
+        world ? world->WorldRandf(kSailPitchRate * dt, kShipMoveBehaviorSyncFile, kTagSailPitch)
+              : 0.0f;
     services::cl_Vector3 const wantedRotation(kSailPitch * services::dm::Sin(m_fPitchPhase), wanted,
                                               kSailRoll * services::dm::Sin(m_fRollPhase));
     Rotate(dt, rotation, wantedRotation, turnLimits);
@@ -241,8 +244,11 @@ void cl_ShipMoveBehavior::LieStill(float dt, services::cl_Vector3 const& positio
     return;
   }
   playcore::cl_SimWorld* world = m_pOwner ? m_pOwner->GetWorld() : nullptr;
-  m_fRollPhase += world ? world->WorldRandf(kRestRollRate * dt, kSyncFile, kTagRestRoll) : 0.0f;
-  m_fPitchPhase += world ? world->WorldRandf(kRestPitchRate * dt, kSyncFile, kTagRestPitch) : 0.0f;
+  m_fRollPhase +=
+      world ? world->WorldRandf(kRestRollRate * dt, kShipMoveBehaviorSyncFile, kTagRestRoll) : 0.0f;
+  m_fPitchPhase +=
+      world ? world->WorldRandf(kRestPitchRate * dt, kShipMoveBehaviorSyncFile, kTagRestPitch)
+            : 0.0f;
   services::cl_Vector3 const wanted(kRestPitch * services::dm::Sin(m_fPitchPhase), rotation.y,
                                     kRestRoll * services::dm::Sin(m_fRollPhase));
   Rotate(dt, rotation, wanted, turnLimits);

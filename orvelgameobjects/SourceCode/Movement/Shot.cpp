@@ -20,7 +20,7 @@ YARVO_IMPLEMENT_CLASS(cl_Shot, playcore::cl_SimObject, cl_Shot::kRecordVersion)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& ShotLog() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char kModel[] = "spot.nif";
 constexpr float kModelScale = 100.0f;
@@ -35,11 +35,11 @@ constexpr float kLowestArc = 300.0f;
 constexpr float kHighestArc = 1000.0f;
 constexpr float kSecondsPerUnit = 0.00025f;
 
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
+void ShotWriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) {
   stream << v.x << v.y << v.z;
 }
 
-bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
+bool ShotReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) {
   return record::ReadFloat(stream, v.x) && record::ReadFloat(stream, v.y) &&
          record::ReadFloat(stream, v.z);
 }
@@ -159,7 +159,7 @@ bool cl_Shot::SetupRenderData(float time, float dt) {
     description.SetValueString("FileName", kModel);
     m_spObject = world3D->CreateObject(description);
     if (!m_spObject) {
-      Log().LogWarning("@subsystem cl_Shot: no model \"%s\"", kModel);
+      ShotLog().LogWarning("@subsystem cl_Shot: no model \"%s\"", kModel);
       return false;
     }
     m_spObject->SetScale(kModelScale);
@@ -191,11 +191,11 @@ bool cl_Shot::Save(kernel::cl_SerializeStream& stream) {
   cl_OrvelObject const* shooter = m_wpShooter.Get();
   int32_t const targetID = target ? target->GetID() : m_LoadedTargetID;
   int32_t const shooterID = shooter ? shooter->GetID() : m_LoadedShooterID;
-  WriteVector(stream, m_Direction);
-  WriteVector(stream, m_TargetPoint);
+  ShotWriteVector(stream, m_Direction);
+  ShotWriteVector(stream, m_TargetPoint);
   stream << targetID << shooterID << m_fElapsed << m_fArcHeight << m_fFlightTime;
-  WriteVector(stream, m_StartPoint);
-  WriteVector(stream, m_EndPoint);
+  ShotWriteVector(stream, m_StartPoint);
+  ShotWriteVector(stream, m_EndPoint);
   stream << m_fStartHeight << m_bLeft;
   return true;
 }
@@ -204,8 +204,8 @@ bool cl_Shot::Load(kernel::cl_SerializeStream& stream) {
   if (!playcore::cl_SimObject::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_Shot::Load : record version %u is newer than this game's %u", version,
-                   kRecordVersion);
+    ShotLog().LogError("#E cl_Shot::Load : record version %u is newer than this game's %u", version,
+                       kRecordVersion);
     return false;
   }
   // Version 0 kept no flight: such a shot has nowhere to go and leaves at its first step.
@@ -218,11 +218,11 @@ bool cl_Shot::Load(kernel::cl_SerializeStream& stream) {
   int32_t targetID = 0, shooterID = 0;
   float elapsed = 0.0f, arc = 0.0f, flight = 0.0f, startHeight = 0.0f;
   bool left = false;
-  if (!ReadVector(stream, direction) || !ReadVector(stream, targetPoint) ||
+  if (!ShotReadVector(stream, direction) || !ShotReadVector(stream, targetPoint) ||
       !record::ReadInt(stream, targetID) || !record::ReadInt(stream, shooterID) ||
       !record::ReadFloat(stream, elapsed) || !record::ReadFloat(stream, arc) ||
-      !record::ReadFloat(stream, flight) || !ReadVector(stream, start) ||
-      !ReadVector(stream, end) || !record::ReadFloat(stream, startHeight) ||
+      !record::ReadFloat(stream, flight) || !ShotReadVector(stream, start) ||
+      !ShotReadVector(stream, end) || !record::ReadFloat(stream, startHeight) ||
       !record::ReadBool(stream, left)) {
     return false;
   }

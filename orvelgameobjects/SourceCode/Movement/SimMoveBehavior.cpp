@@ -70,17 +70,17 @@ int cl_SimMoveBehavior::s_iAnimID_Loop_Stand_Idle_Female_Conversing = -1;
 int cl_SimMoveBehavior::s_iAnimID_Loop_Kneel_Idle = -1;
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\Movement\\SimMoveBehavior";
+constexpr char const* kSimMoveBehaviorSyncFile = "SourceCode\\Movement\\SimMoveBehavior";
 constexpr unsigned kVersionMale = 3;  // the animation set joined the sim's record
-constexpr int kLinkBytes = 4;
+constexpr int kSimMoveBehaviorLinkBytes = 4;
 
 constexpr float kTransitionLead = 0.3f;  // a transition hands over this long before its end
-constexpr float kHardTurn = 35.0f;
+constexpr float kSimMoveBehaviorHardTurn = 35.0f;
 constexpr float kSnapDistanceSquared = 3000.0f;
 constexpr float kFacingTolerance = 5.0f;
 constexpr float kLowLodStep = 0.7071f;
-constexpr float kMovedThreshold = 0.1f;
-constexpr float kWalkPlayback =
+constexpr float kSimMoveBehaviorMovedThreshold = 0.1f;
+constexpr float kSimMoveBehaviorWalkPlayback =
     10.0f * 0.0065483595f;  // playback speed per unit moved in an update
 
 // The shared loops by the animation name they are loaded from.
@@ -227,7 +227,9 @@ T const* FindActivity(T const (&table)[N], en_SimActivity activity) {
   return nullptr;
 }
 
-float HorizontalLength(services::cl_Vector3 const& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float SimMoveBehaviorHorizontalLength(services::cl_Vector3 const& v) {
+  return std::sqrt(v.x * v.x + v.z * v.z);
+}
 
 // The value of a named impact of the object; 0 without the impact in the table.
 float ImpactByName(cl_OrvelObject const& object, char const* name) {
@@ -258,7 +260,7 @@ bool cl_SimMoveBehavior::Save(kernel::cl_SerializeStream& stream) {
 bool cl_SimMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
   // The whole record is checked before the base reads, so that a short one changes nothing.
   unsigned const version = stream.GetClassVersion(i_MovementBehavior::m_cs);
-  int const own = kLinkBytes + (version >= kVersionMale ? 1 : 0);
+  int const own = kSimMoveBehaviorLinkBytes + (version >= kVersionMale ? 1 : 0);
   if (stream.BytesLeft() < RecordBytes(version) + own) return false;
   if (!i_MovementBehavior::Load(stream)) return false;
   stream.ReadLinkID();
@@ -357,7 +359,7 @@ float cl_SimMoveBehavior::Move(float dt, services::cl_Vector3 const& target, flo
   float turn = rotation.y - wanted.y;
   float const turnModulo = std::fabs(services::dm::Fmod(turn, 360.0f));
   if (turnModulo > 180.0f) turn -= 360.0f;
-  bool const hardTurn = std::fabs(turn) > kHardTurn;
+  bool const hardTurn = std::fabs(turn) > kSimMoveBehaviorHardTurn;
   if (hardTurn && GetMoveSpeed() == EN_SIMMOVESPEED_RUN) {
     m_fSpeedFactor = 0.1f;
   } else if (hardTurn && turnModulo < 100.0f) {
@@ -424,9 +426,9 @@ float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
                                    services::cl_Vector3 const& oldPosition, float /*speed*/,
                                    float /*dt*/) {
   if (!m_pSim) return -1.0f;
-  m_fMovedDistance = HorizontalLength(newPosition - oldPosition);
+  m_fMovedDistance = SimMoveBehaviorHorizontalLength(newPosition - oldPosition);
   drawcore::i_AnimatedObject3D* animated = m_pOwner ? m_pOwner->GetAnimatedObject3D() : nullptr;
-  bool const moved = m_fMovedDistance > kMovedThreshold;
+  bool const moved = m_fMovedDistance > kSimMoveBehaviorMovedThreshold;
   if (moved) {
     SetSimStance(EN_SIMSTANCE_STAND);
     m_SimMove = EN_SIMMOVE_MOVING;
@@ -442,14 +444,14 @@ float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
   }
   if (!animated) return -1.0f;
   return PlayStateLoop(*animated, moved && m_MoveSpeed == EN_SIMMOVESPEED_WALK
-                                      ? m_fMovedDistance * kWalkPlayback
+                                      ? m_fMovedDistance * kSimMoveBehaviorWalkPlayback
                                       : 1.0f);
 }
 
 int cl_SimMoveBehavior::PlayTransition(char const* animation, unsigned syncTag) {
   float speed = 0.75f;
   if (playcore::cl_SimWorld* world = m_pOwner ? m_pOwner->GetWorld() : nullptr) {
-    speed += world->WorldRandf(0.5f, kSyncFile, syncTag);
+    speed += world->WorldRandf(0.5f, kSimMoveBehaviorSyncFile, syncTag);
   }
   float const duration = m_pOwner ? m_pOwner->PlayAnimation(animation, 0, speed) : 0.0f;
   m_fTransitionTime = duration - kTransitionLead;
@@ -534,11 +536,11 @@ int cl_SimMoveBehavior::GetCurrentMoveAnimation() {
   switch (m_MoveSpeed) {
     case EN_SIMMOVESPEED_RUN:
       if (moved > 15.0f) return run;
-      return moved > kMovedThreshold ? walk : idle;
+      return moved > kSimMoveBehaviorMovedThreshold ? walk : idle;
     case EN_SIMMOVESPEED_WALK:
       return moved > 4.0f ? walk : idle;
     case EN_SIMMOVESPEED_SNEAK:
-      if (moved <= kMovedThreshold) return idle;
+      if (moved <= kSimMoveBehaviorMovedThreshold) return idle;
       return m_bMale ? s_iAnimID_Loop_Stand_Sneak_Male : s_iAnimID_Loop_Stand_Sneak_Female;
     default:
       return -1;

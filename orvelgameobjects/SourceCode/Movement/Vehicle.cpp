@@ -26,18 +26,18 @@ YARVO_IMPLEMENT_CLASS(cl_Vehicle, cl_MovingSimObject, 0)
 
 namespace {
 
-constexpr char kColorShading[] = "CART_COLORIZE";
+constexpr char kVehicleColorShading[] = "CART_COLORIZE";
 // The HUD shows every animated vehicle with the carts' own animation set.
-constexpr char kHudAnimCache[] = "CartAnimation";
+constexpr char kVehicleHudAnimCache[] = "CartAnimation";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& VehicleLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // The part takes the colour shading and the colour on each of its materials' first one.
 void Colorize(drawcore::i_Object3D* model, char const* part, std::array<float, 4> const& colour) {
   drawcore::i_Object3D* found = model ? model->FindChild(part) : nullptr;
   drawcore::i_Material3D* material = found ? found->GetMaterial(nullptr) : nullptr;
   if (!material) return;
-  material->SetTechnique(kColorShading);
+  material->SetTechnique(kVehicleColorShading);
   material->SetDiffuseColor(services::cl_RGBA(colour[0], colour[1], colour[2], colour[3]));
 }
 
@@ -170,7 +170,9 @@ drawcore::i_Object3D* cl_Vehicle::GetAttachModel() { return GetModel(); }
 // ---- models ----
 
 drawcore::i_Object3D* cl_Vehicle::MakeModelObject(kernel::cl_String const& fileName, bool hud) {
-  char const* const cache = !m_bAnimated ? nullptr : hud ? kHudAnimCache : m_ModelName.GetBuffer();
+  char const* const cache = !m_bAnimated ? nullptr
+                            : hud        ? kVehicleHudAnimCache
+                                         : m_ModelName.GetBuffer();
   return MakeTaggedModel(fileName.GetBuffer(), cache);
 }
 
@@ -262,7 +264,7 @@ bool cl_Vehicle::Load(kernel::cl_SerializeStream& stream) {
       !record::ReadText(stream, colorPart, kMaxNameBytes) || !record::ReadBool(stream, animated) ||
       !record::ReadInt(stream, reserved) || !record::ReadFloat(stream, attach.x) ||
       !record::ReadFloat(stream, attach.y) || !record::ReadFloat(stream, attach.z)) {
-    Log().LogError("#E cl_Vehicle::Load : damaged record");
+    VehicleLog().LogError("#E cl_Vehicle::Load : damaged record");
     return false;
   }
   m_bVehicleInit = initialised;

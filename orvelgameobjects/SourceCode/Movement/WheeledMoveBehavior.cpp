@@ -18,7 +18,7 @@ int cl_WheeledMoveBehavior::s_iPatternID = 0;
 
 namespace {
 
-constexpr int kLinkBytes = 4;
+constexpr int kWheeledMoveBehaviorLinkBytes = 4;
 constexpr char kAxleNode[] = "achse";
 constexpr char kRumble[] = "Cart/CartRumbling_r_02.wav";
 constexpr float kRumbleVolume = 0.5f;
@@ -27,8 +27,8 @@ constexpr float kFirstRumble = 1.0f;
 constexpr float kFirstRumbleRange = 9.0f;
 constexpr float kNextRumble = 5.0f;
 constexpr float kNextRumbleRange = 10.0f;
-constexpr float kLoopBlend = 0.25f;
-constexpr int kLoopMode = 2;
+constexpr float kWheeledMoveBehaviorLoopBlend = 0.25f;
+constexpr int kWheeledMoveBehaviorLoopMode = 2;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ bool cl_WheeledMoveBehavior::Save(kernel::cl_SerializeStream& stream) {
 bool cl_WheeledMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
   // The whole record is checked before the base reads, so that a short one changes nothing.
   unsigned const version = stream.GetClassVersion(i_MovementBehavior::m_cs);
-  if (stream.BytesLeft() < RecordBytes(version) + kLinkBytes) return false;
+  if (stream.BytesLeft() < RecordBytes(version) + kWheeledMoveBehaviorLinkBytes) return false;
   if (!i_MovementBehavior::Load(stream)) return false;
   stream.ReadLinkID();
   return true;
@@ -160,7 +160,8 @@ float cl_WheeledMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
   }
   if (drawcore::i_AnimatedObject3D* animated = m_pCart->GetAnimatedObject3D()) {
     int const loop = m_iCustomAnimLoop != -1 ? m_iCustomAnimLoop : GetAnimationLoopByState();
-    if (loop >= 0) animated->PlayAnimation(loop, 0, kLoopMode, kLoopBlend);
+    if (loop >= 0)
+      animated->PlayAnimation(loop, 0, kWheeledMoveBehaviorLoopMode, kWheeledMoveBehaviorLoopBlend);
   }
   return m_fTransitionTime;
 }

@@ -313,7 +313,7 @@ void CutsceneCameraRelease(cl_Call& call) {
   if (cutscene->GetCamera() && GetCameraCtrl()) cutscene->SetCamera(nullptr);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kCameraScriptBindingFunctions[] = {
     {"CameraIsIndoor", EN_RUN_LOCAL, {}, {kFalse}, CameraIsIndoor},
     {"CameraIsTerrain", EN_RUN_LOCAL, {}, {kFalse}, CameraIsTerrain},
     {"CameraIsLocked", EN_RUN_LOCAL, {}, {kFalse}, CameraIsLocked},
@@ -375,6 +375,6 @@ constexpr st_Function kFunctions[] = {
 
 float WrapCameraDegrees(float angle) { return WrapDegrees(angle); }
 
-std::span<st_Function const> GetCameraFunctions() { return kFunctions; }
+std::span<st_Function const> GetCameraFunctions() { return kCameraScriptBindingFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -326,7 +326,7 @@ void CutsceneCollectEvidences(cl_Call& call) {
                                    *call.Get<cl_Sim>(3), call.GetBool(4)));
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kCutsceneScriptFunctionsFunctions[] = {
     // life
     {"CreateCutscene", EN_RUN_WORLD, {kString, kString}, {kFalse}, CreateCutscene},
     {"DestroyCutscene", EN_RUN_WORLD, {OptAlias(kCutscene)}, {}, DestroyCutscene},
@@ -412,6 +412,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetCutsceneFunctions() { return kFunctions; }
+std::span<st_Function const> GetCutsceneFunctions() { return kCutsceneScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

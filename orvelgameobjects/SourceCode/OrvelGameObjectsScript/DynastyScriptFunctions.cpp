@@ -439,7 +439,7 @@ void DynastyForceCalcDiplomacy(cl_Call& call) {
   call.PushBool(true);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kDynastyScriptFunctionsFunctions[] = {
     // creating dynasties and characters: the campaigns run them in a new world's set-up
     {"DynastyCreate",
      EN_RUN_WORLD,
@@ -642,7 +642,8 @@ constexpr st_Function kFunctions[] = {
 // This unit's rows, then those of the items, inventories and transfers.
 std::span<st_Function const> GetDynastyFunctions() {
   static std::vector<st_Function> const rows = [] {
-    std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
+    std::vector<st_Function> all(std::begin(kDynastyScriptFunctionsFunctions),
+                                 std::end(kDynastyScriptFunctionsFunctions));
     std::span<st_Function const> const items = GetItemFunctions();
     all.insert(all.end(), items.begin(), items.end());
     return all;

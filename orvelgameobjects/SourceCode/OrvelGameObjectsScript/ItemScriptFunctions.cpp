@@ -248,7 +248,7 @@ void DynastyGetTotalSeaTradeValue(cl_Call& call) {
                   dynasty->GetThisRoundStats()[EN_BOOK_WARES_SEA_SOLD]);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kItemScriptFunctionsFunctions[] = {
     // the item table
     {"ItemGetID", EN_RUN_READER, {Name(kItemName)}, {Number(-1)}, ItemGetID},
     {"ItemGetName", EN_RUN_READER, {Name(kItemName)}, {Text("???")}, ItemGetName},
@@ -369,6 +369,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetItemFunctions() { return kFunctions; }
+std::span<st_Function const> GetItemFunctions() { return kItemScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -33,7 +33,7 @@ st_AliasRole const kPenalty{"Penalty", &NarrowTo<cl_Penalty>};
 st_AliasRole const kPrisonPenalty{"PrisonPenalty", &NarrowTo<cl_PenaltyPrison>};
 st_AliasRole const kCrime{"Crime", &NarrowTo<cl_SimMemoryEvent>};
 st_AliasRole const kActionData{"ActionData", &NarrowTo<cl_ActionData>};
-st_AliasRole const kCutscene{"Cutscene", &NarrowTo<cl_Cutscene>};
+st_AliasRole const kJusticeScriptFunctionsCutscene{"Cutscene", &NarrowTo<cl_Cutscene>};
 
 // The impacts that, together, shield an actor from being charged: 204 above 0 while 345 is
 // below 1.
@@ -289,7 +289,7 @@ void Plunder(cl_Call& call) {
                                                                   call.GetInt(3, 9999)));
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kJusticeScriptFunctionsFunctions[] = {
     // penalties and guards
     {"CityAddPenalty",
      EN_RUN_WORLD,
@@ -352,7 +352,7 @@ constexpr st_Function kFunctions[] = {
     {"GetHoursToNextTrial", EN_RUN_READER, {Alias(kSettlement)}, {Number(-1)}, GetHoursToNextTrial},
     {"CityAssignTrialRoles",
      EN_RUN_WORLD,
-     {Alias(kCutscene), Alias(kSettlement)},
+     {Alias(kJusticeScriptFunctionsCutscene), Alias(kSettlement)},
      {kFalse},
      CityAssignTrialRoles},
     {"Plunder", EN_RUN_WORLD, {Alias(kObject), Alias(kObject), kOptInt}, {Number(0)}, Plunder},
@@ -360,6 +360,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetJusticeFunctions() { return kFunctions; }
+std::span<st_Function const> GetJusticeFunctions() { return kJusticeScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -671,7 +671,7 @@ void CommandStructure(cl_Call& call) {
 constexpr st_Arg kMeasure = Name(kMeasureName);
 constexpr st_Arg kImpact = Name(kImpactName);
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kMeasureScriptFunctionsFunctions[] = {
     // measures of an object
     {"MeasureGetID", EN_RUN_READER, {kMeasure}, {Number(-1)}, MeasureGetID},
     {"MeasureIsValid",
@@ -824,7 +824,8 @@ constexpr st_Function kFunctions[] = {
 // live in other translation units.
 std::span<st_Function const> GetMeasureFunctions() {
   static std::vector<st_Function> const rows = [] {
-    std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
+    std::vector<st_Function> all(std::begin(kMeasureScriptFunctionsFunctions),
+                                 std::end(kMeasureScriptFunctionsFunctions));
     for (std::span<st_Function const> part : {GetTimeFunctions(), GetScenarioFunctions()})
       all.insert(all.end(), part.begin(), part.end());
     return all;

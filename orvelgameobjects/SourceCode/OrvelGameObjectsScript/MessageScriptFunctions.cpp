@@ -308,7 +308,7 @@ void ShowBuildingFlags(cl_Call& call) {
   call.PushBool(call.GetBool(2) ? building->AttachFlags() >= 0 : building->RemoveFlags());
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kMessageScriptFunctionsFunctions[] = {
     // Every peer adds the speaker to the measure's clean-up and registers the wait alike.
     {"CMsgSay",
      EN_RUN_WORLD,
@@ -362,6 +362,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetMessageFunctions() { return kFunctions; }
+std::span<st_Function const> GetMessageFunctions() { return kMessageScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -69,7 +69,8 @@ shellkit::cl_LuaScript* WakeableScript(cl_Call& call) {
 }
 
 // Hands back a new position at the vector and area: the alias holder owns it from now on.
-void HandBackPosition(cl_Call& call, int nameIndex, cl_Vector3 const& vector, int area) {
+void MovementScriptFunctionsHandBackPosition(cl_Call& call, int nameIndex, cl_Vector3 const& vector,
+                                             int area) {
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   char const* name = call.GetAliasName(nameIndex);
   if (!holder || !name) return call.PushBool(false);
@@ -116,13 +117,15 @@ bool LocalPoint(kernel::cl_CoreNode* node, cl_Vector3& point) {
 void GetPosition(cl_Call& call) {
   auto* node = call.Get<kernel::cl_CoreNode>(1);
   if (auto* position = yarvo::DynamicCast<cl_Position>(node))
-    return HandBackPosition(call, 2, position->GetPosition(), position->GetMoveAreaID());
+    return MovementScriptFunctionsHandBackPosition(call, 2, position->GetPosition(),
+                                                   position->GetMoveAreaID());
   if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(node))
-    return HandBackPosition(call, 2, object->GetPosition(), object->GetMoveAreaID());
+    return MovementScriptFunctionsHandBackPosition(call, 2, object->GetPosition(),
+                                                   object->GetMoveAreaID());
   if (auto* model = yarvo::DynamicCast<drawcore::i_Object3D>(node)) {
     cl_Vector3 translation;
     model->GetPosition(translation);
-    return HandBackPosition(call, 2, translation, -1);
+    return MovementScriptFunctionsHandBackPosition(call, 2, translation, -1);
   }
   call.PushBool(false);
 }
@@ -308,7 +311,7 @@ void GetPositionOfSubobject(cl_Call& call) {
   if (!part) return call.PushBool(false);
   cl_Vector3 at;
   part->GetWorldPosition(at);
-  HandBackPosition(call, 3, at, object->GetMoveAreaID());
+  MovementScriptFunctionsHandBackPosition(call, 3, at, object->GetMoveAreaID());
 }
 
 // GetFleePosition(alias Mover, alias SimObject From, float Distance, string ResultAlias)
@@ -316,13 +319,14 @@ void GetFleePosition(cl_Call& call) {
   auto* from = call.Get<playcore::cl_SimObject>(2);
   cl_Vector3 const at =
       call.Get<cl_MovingSimObject>(1)->GetRunawayPosition(from, call.GetFloat(3), 180.0f, true);
-  HandBackPosition(call, 4, at, from->GetMoveAreaID());
+  MovementScriptFunctionsHandBackPosition(call, 4, at, from->GetMoveAreaID());
 }
 
 // GetEvadePosition(alias Mover, float Distance, string ResultAlias)
 void GetEvadePosition(cl_Call& call) {
   auto* mover = call.Get<cl_MovingSimObject>(1);
-  HandBackPosition(call, 3, mover->GetEvadePosition(call.GetFloat(2)), mover->GetMoveAreaID());
+  MovementScriptFunctionsHandBackPosition(call, 3, mover->GetEvadePosition(call.GetFloat(2)),
+                                          mover->GetMoveAreaID());
 }
 
 // GetOutdoorMovePosition([alias Mover], alias Object Target, string ResultAlias), or
@@ -343,7 +347,7 @@ void GetOutdoorMovePosition(cl_Call& call) {
   }
   cl_Position at;
   target->GetMoveToPosition(mover, at);
-  HandBackPosition(call, nameIndex, at.GetPosition(), at.GetMoveAreaID());
+  MovementScriptFunctionsHandBackPosition(call, nameIndex, at.GetPosition(), at.GetMoveAreaID());
 }
 
 // ---- moving
@@ -869,7 +873,7 @@ constexpr st_Arg kVehicle = Alias(kVehicleRole);
 constexpr st_Arg kSquad = Alias(kSquadRole);
 constexpr st_Arg kItem = Name(kItemName);
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kMovementScriptFunctionsFunctions[] = {
     // positions
     {"GetPosition", EN_RUN_READER, {Alias(kNode), kString}, {kFalse}, GetPosition},
     {"PositionGetVector", EN_RUN_READER, {kPositionArg}, {}, PositionGetVector},
@@ -1075,6 +1079,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetMovementFunctions() { return kFunctions; }
+std::span<st_Function const> GetMovementFunctions() { return kMovementScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -469,7 +469,7 @@ void CityEndOfficeElection(cl_Call& call) {
   call.PushBool(false);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kOfficeScriptBindingFunctions[] = {
     // the offices of a settlement
     {"SettlementGetOfficeLevelCnt",
      EN_RUN_READER,
@@ -610,6 +610,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetOfficeFunctions() { return kFunctions; }
+std::span<st_Function const> GetOfficeFunctions() { return kOfficeScriptBindingFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

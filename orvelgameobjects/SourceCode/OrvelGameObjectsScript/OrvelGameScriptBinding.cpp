@@ -417,7 +417,7 @@ void SetArg(cl_Call& call) {
   }
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kOrvelGameScriptBindingFunctions[] = {
     {"CreateScriptcall",
      EN_RUN_WORLD,
      {kString, kFloat, kString, kString, Alias(kSimObject), OptAlias(kSimObject), kOptString},
@@ -439,7 +439,8 @@ constexpr st_Function kFunctions[] = {
 // live in other translation units.
 std::span<st_Function const> GetMainFunctions() {
   static std::vector<st_Function> const rows = [] {
-    std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
+    std::vector<st_Function> all(std::begin(kOrvelGameScriptBindingFunctions),
+                                 std::end(kOrvelGameScriptBindingFunctions));
     for (std::span<st_Function const> unit :
          {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
           GetMovementFunctions(), GetQuestFunctions(), GetPresentationFunctions(),

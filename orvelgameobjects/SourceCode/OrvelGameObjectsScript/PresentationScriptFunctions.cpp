@@ -244,7 +244,7 @@ void StartHighPriorMusic(cl_Call& call) {
 }
 
 // The scene of a place: its room's when the area is a room, else the terrain's.
-drawcore::i_Scene3D* SceneOf(cl_RootRef* area) {
+drawcore::i_Scene3D* PresentationScriptFunctionsSceneOf(cl_RootRef* area) {
   if (auto* room = yarvo::DynamicCast<cl_Room>(area)) return room->GetScene();
   if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(area)) return terrain->GetScene();
   return nullptr;
@@ -266,7 +266,8 @@ void StartSingleShotParticle(cl_Call& call) {
   cl_OrvelWorld* world = call.GetWorld();
   if (!world || !Confined(call, effect)) return call.PushFailure();
   auto* position = call.Get<playcore::cl_Position>(2);
-  drawcore::i_Scene3D* scene = SceneOf(world->GetObjectByID(position->GetMoveAreaID()));
+  drawcore::i_Scene3D* scene =
+      PresentationScriptFunctionsSceneOf(world->GetObjectByID(position->GetMoveAreaID()));
   if (!scene || scene != ViewedScene()) return call.PushBool(false);
   call.PushBool(scene->StartParticle(effect, position->GetPosition(), call.GetFloat(3, 1.0f),
                                      call.GetFloat(4, 10.0f), 1, true) != nullptr);
@@ -305,10 +306,11 @@ playcore::cl_Animation* ScriptAnimation(cl_Call& call) {
   }
   if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(call.GetContextObject())) {
     playcore::cl_SimObject* area = object->GetMoveArea();
-    drawcore::i_Scene3D* scene = yarvo::DynamicCast<cl_Room>(area) ? SceneOf(area) : nullptr;
+    drawcore::i_Scene3D* scene =
+        yarvo::DynamicCast<cl_Room>(area) ? PresentationScriptFunctionsSceneOf(area) : nullptr;
     if (!scene) {
       cl_OrvelWorld* world = call.GetWorld();
-      scene = world ? SceneOf(world->GetTerrain()) : nullptr;
+      scene = world ? PresentationScriptFunctionsSceneOf(world->GetTerrain()) : nullptr;
     }
     animation->SetNextAnimationScene(scene);
   }
@@ -342,7 +344,7 @@ void GfxStartParticle(cl_Call& call) {
 
 st_AliasRole const kModel{"model", &NarrowTo<drawcore::i_Object3D>};
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kPresentationScriptFunctionsFunctions[] = {
     // animations, emotes and facial expressions
     {"CPlayAnimation",
      EN_RUN_WORLD,
@@ -413,6 +415,8 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetPresentationFunctions() { return kFunctions; }
+std::span<st_Function const> GetPresentationFunctions() {
+  return kPresentationScriptFunctionsFunctions;
+}
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -173,7 +173,7 @@ void SetMainQuestText(cl_Call& call) {
     (quests->*Set)(call.GetString(1), MadeText(call, call.GetString(2), 3));
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kQuestScriptFunctionsFunctions[] = {
     {"BindQuest", EN_RUN_WORLD, {kString, OptAlias(kObject)}, {kFalse}, BindQuest},
     {"StartQuest",
      EN_RUN_WORLD,
@@ -209,6 +209,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetQuestFunctions() { return kFunctions; }
+std::span<st_Function const> GetQuestFunctions() { return kQuestScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

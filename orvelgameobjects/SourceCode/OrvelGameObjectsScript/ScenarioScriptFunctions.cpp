@@ -224,8 +224,8 @@ void Position2OrvelObject(cl_Call& call) {
 
 // A new position at the place with the world's terrain, owned by the script's holder and named
 // there; false without a holder (the position is dropped again).
-bool HandBackPosition(cl_Call& call, cl_OrvelWorld& world, services::cl_Vector3 const& place,
-                      int nameIndex) {
+bool ScenarioScriptFunctionsHandBackPosition(cl_Call& call, cl_OrvelWorld& world,
+                                             services::cl_Vector3 const& place, int nameIndex) {
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position();
   position->SetPosition(place);
@@ -244,7 +244,7 @@ void ScenarioCreatePosition(cl_Call& call) {
   float const z = call.GetFloat(2);
   drawcore::i_Terrain3D* terrain = world->GetTerrain3D();
   float const y = terrain ? terrain->GetHeightAt(x, z) : 0.0f;
-  HandBackPosition(call, *world, services::cl_Vector3(x, y, z), 3);
+  ScenarioScriptFunctionsHandBackPosition(call, *world, services::cl_Vector3(x, y, z), 3);
   call.PushBool(true);
 }
 
@@ -269,8 +269,8 @@ void ScenarioFindPosition(cl_Call& call) {
   second.m_fClearance = call.GetFloat(7, -1.0f);
   bool const two = second.m_fRadius >= 0.0f;
   if (!world->FindPosition(&first, two ? &second : nullptr)) return call.PushBool(false);
-  HandBackPosition(call, *world, first.m_Result, 8);
-  if (two && call.Has(9)) HandBackPosition(call, *world, second.m_Result, 9);
+  ScenarioScriptFunctionsHandBackPosition(call, *world, first.m_Result, 8);
+  if (two && call.Has(9)) ScenarioScriptFunctionsHandBackPosition(call, *world, second.m_Result, 9);
   call.PushBool(true);
 }
 
@@ -351,7 +351,7 @@ void CampaignExit(cl_Call& call) {
 // game holds enemies back to spawn them later, so a world has none; -1 without a world.
 void ScenarioGetUnspawnedEnemiesCount(cl_Call& call) { call.PushNumber(call.GetWorld() ? 0 : -1); }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kScenarioScriptFunctionsFunctions[] = {
     {"GetScenario", EN_RUN_READER, {kString}, {kFalse}, GetScenario},
     {"ScenarioGetDifficulty", EN_RUN_READER, {}, {Number(2)}, ScenarioGetDifficulty},
     {"IsMultiplayerGame", EN_RUN_READER, {}, {kFalse}, IsMultiplayerGame},
@@ -439,6 +439,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetScenarioFunctions() { return kFunctions; }
+std::span<st_Function const> GetScenarioFunctions() { return kScenarioScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

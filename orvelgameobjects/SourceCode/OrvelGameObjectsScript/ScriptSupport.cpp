@@ -30,7 +30,7 @@ namespace {
 // Owned by the library for the life of the process; main thread only.
 std::vector<services::cl_Variant> g_SharedArguments;
 
-bool IsNumeric(lua_State* state, int index) {
+bool ScriptSupportIsNumeric(lua_State* state, int index) {
   int const type = lua_type(state, index);
   return (type == LUA_TNUMBER || type == LUA_TSTRING) && lua_isnumber(state, index);
 }
@@ -48,7 +48,7 @@ int32_t Truncated(double value) {
 // name is reported with `unknown` (when given) and gives -1.
 int ReadName(lua_State* state, int index, int (*lookup)(char const*), char const* unknown,
              bool missingIsUnknown) {
-  if (IsNumeric(state, index))
+  if (ScriptSupportIsNumeric(state, index))
     return playcore::GetParamInt(state, static_cast<unsigned>(index), 0, true);
   char const* name = playcore::GetParamString(state, static_cast<unsigned>(index), nullptr, true);
   if (!name) {
@@ -85,7 +85,7 @@ bool ParseArgVector(lua_State* L, int First, std::vector<services::cl_Variant>& 
   Out.clear();
   int const top = lua_gettop(L);
   for (int index = First < 1 ? 1 : First; index <= top; ++index) {
-    if (IsNumeric(L, index)) {
+    if (ScriptSupportIsNumeric(L, index)) {
       Out.emplace_back(Truncated(lua_tonumber(L, index)));
     } else if (lua_type(L, index) == LUA_TSTRING) {
       Out.emplace_back(lua_tostring(L, index));

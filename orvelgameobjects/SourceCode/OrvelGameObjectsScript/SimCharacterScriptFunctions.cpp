@@ -311,7 +311,7 @@ void SimGetCrimeList(cl_Call& call) {
   }
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kSimCharacterScriptFunctionsFunctions[] = {
     // experience, class, rank and titles
     {"CIncrementXP", EN_RUN_WORLD, {Alias(kSim), kFloat}, {Number(0)}, CIncrementXP},
     {"SimGetLevel", EN_RUN_READER, {Alias(kSim)}, {Number(-1)}, SimGetLevel},
@@ -391,6 +391,8 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetSimCharacterFunctions() { return kFunctions; }
+std::span<st_Function const> GetSimCharacterFunctions() {
+  return kSimCharacterScriptFunctionsFunctions;
+}
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -431,7 +431,7 @@ void SimAddDatebookEntry(cl_Call& call) {
   sim->AddDatebookEntry(time, title, text, building);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kSimScriptFunctionsFunctions[] = {
     // identity and names
     {"GetName", EN_RUN_READER, {Alias(kNode)}, {Text("(null)")}, GetName},
     {"SetName", EN_RUN_WORLD, {Alias(kObject), kString}, {kFalse}, SetName},
@@ -559,7 +559,8 @@ std::vector<int> BestCourtingActions(int const (&values)[cl_SimCourting::kAction
 
 std::span<st_Function const> GetSimFunctions() {
   static std::vector<st_Function> const rows = [] {
-    std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
+    std::vector<st_Function> all(std::begin(kSimScriptFunctionsFunctions),
+                                 std::end(kSimScriptFunctionsFunctions));
     std::span<st_Function const> const character = GetSimCharacterFunctions();
     all.insert(all.end(), character.begin(), character.end());
     return all;

@@ -108,7 +108,7 @@ void CheckGameTimerEnd(cl_Call& call) {
                 end <= world->GetGametime());
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kTimeScriptFunctionsFunctions[] = {
     {"GetGametime", EN_RUN_READER, {}, {Number(0)}, GetGametime},
     {"Gametime2Realtime", EN_RUN_READER, {kFloat}, {Number(0)}, Gametime2Realtime},
     {"Realtime2Gametime", EN_RUN_READER, {kFloat}, {Number(0)}, Realtime2Gametime},
@@ -128,6 +128,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetTimeFunctions() { return kFunctions; }
+std::span<st_Function const> GetTimeFunctions() { return kTimeScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -31,7 +31,7 @@ namespace {
 
 st_AliasRole const kSettlementEvent{"SettlementEvent", &NarrowTo<cl_SettlementEvent>};
 
-std::string Utf8(kernel::cl_UnicodeString const& text) {
+std::string TownScriptFunctionsUtf8(kernel::cl_UnicodeString const& text) {
   kernel::cl_String const utf8 = text.ToUtf8();
   return utf8.GetBuffer() ? utf8.GetBuffer() : "";
 }
@@ -196,7 +196,7 @@ void CityGetNumEvents(cl_Call& call) {
 void CityGetEventText(cl_Call& call) {
   cl_SettlementSchedule* schedule = call.Get<cl_Settlement>(1)->GetSchedule();
   if (!schedule) return call.PushString("invalid event index");
-  call.PushString(Utf8(schedule->GetEventText(call.GetInt(2))).c_str());
+  call.PushString(TownScriptFunctionsUtf8(schedule->GetEventText(call.GetInt(2))).c_str());
 }
 
 void SettlementEventGetTime(cl_Call& call) {
@@ -382,7 +382,8 @@ void BlackBoardAddPamphlet(cl_Call& call) {
   std::vector<services::cl_Variant> who{
       services::cl_Variant(static_cast<int32_t>(author->GetID()))};
   texts->MakeText(signature, "@L%1ST %1SN", nullptr, who);
-  std::string const text = Utf8(body) + "\n\n" + Utf8(signature);
+  std::string const text =
+      TownScriptFunctionsUtf8(body) + "\n\n" + TownScriptFunctionsUtf8(signature);
   board->SetValueString(PamphletName(slot).c_str(), text.c_str());
   board->SetValueInt("PamphletCnt", board->GetValueInt("PamphletCnt") + 1);
   call.PushNumber(slot);
@@ -397,7 +398,7 @@ void BlackBoardRemovePamphlet(cl_Call& call) {
   call.PushBool(true);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kTownScriptFunctionsFunctions[] = {
     // the settlement and its state
     {"GetSettlement", EN_RUN_READER, {Alias(kObject), kString}, {kFalse}, GetSettlement},
     {"GetSettlementID", EN_RUN_READER, {Alias(kObject)}, {Number(-1)}, GetSettlementID},
@@ -529,6 +530,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetTownFunctions() { return kFunctions; }
+std::span<st_Function const> GetTownFunctions() { return kTownScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -17,7 +17,8 @@ cl_Weather* ContextWeather(cl_Call& call) {
   return yarvo::DynamicCast<cl_Weather>(call.GetContextObject());
 }
 
-constexpr char kSyncFile[] = "SourceCode\\OrvelGameObjectsScript\\WeatherScriptBinding";
+constexpr char kWeatherScriptBindingSyncFile[] =
+    "SourceCode\\OrvelGameObjectsScript\\WeatherScriptBinding";
 
 // The setters push whether they set the value: outside a weather script they do nothing.
 template <void (cl_Weather::*Set)(float)>
@@ -37,7 +38,7 @@ cl_OrvelWorld* WeatherWorld(cl_Call& call) {
 }
 
 // Weather_GetSeason(): 0..3.
-void GetSeason(cl_Call& call) {
+void WeatherScriptBindingGetSeason(cl_Call& call) {
   cl_OrvelWorld* world = WeatherWorld(call);
   call.PushNumber(world ? static_cast<int>(world->Season()) : 0);
 }
@@ -45,7 +46,8 @@ void GetSeason(cl_Call& call) {
 // Weather_Rand(int Range): a draw of the world's generator, alike on every peer.
 void Rand(cl_Call& call) {
   cl_OrvelWorld* world = WeatherWorld(call);
-  call.PushNumber(world ? world->WorldRand(call.GetInt(1), kSyncFile, __LINE__) : 0);
+  call.PushNumber(world ? world->WorldRand(call.GetInt(1), kWeatherScriptBindingSyncFile, __LINE__)
+                        : 0);
 }
 
 // Weather_SetWeather(string Name, float Value): the terrain fades to the weather of the name
@@ -88,7 +90,7 @@ void GetValue(cl_Call& call) {
 
 // Weather_PlaySound(string Sound, float Volume): the sound once in the weathers' group, as loud
 // as the weather is present; pushes false.
-void PlaySound(cl_Call& call) {
+void WeatherScriptBindingPlaySound(cl_Call& call) {
   cl_Weather* weather = ContextWeather(call);
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   auto* sounds =
@@ -111,7 +113,7 @@ void SetSoundLoop(cl_Call& call) {
   call.PushBool(false);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kWeatherScriptBindingFunctions[] = {
     {"Weather_SetLight", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetLight>},
     {"Weather_SetParticles", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetParticles>},
     {"Weather_SetCloudFactor",
@@ -121,15 +123,15 @@ constexpr st_Function kFunctions[] = {
      SetValue<&cl_Weather::SetCloudFactor>},
     {"Weather_SetWind", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetWind>},
     {"Weather_GetValue", EN_RUN_READER, {kInt}, {Number(0)}, GetValue},
-    {"Weather_GetSeason", EN_RUN_READER, {}, {Number(0)}, GetSeason},
+    {"Weather_GetSeason", EN_RUN_READER, {}, {Number(0)}, WeatherScriptBindingGetSeason},
     {"Weather_Rand", EN_RUN_WORLD, {kInt}, {Number(0)}, Rand},
     {"Weather_SetWeather", EN_RUN_WORLD, {kString, kFloat}, {kFalse}, SetWeather},
-    {"Weather_PlaySound", EN_RUN_LOCAL, {kString, kFloat}, {kFalse}, PlaySound},
+    {"Weather_PlaySound", EN_RUN_LOCAL, {kString, kFloat}, {kFalse}, WeatherScriptBindingPlaySound},
     {"Weather_SetSoundLoop", EN_RUN_WORLD, {kString, kFloat, kInt, kFloat}, {kFalse}, SetSoundLoop},
 };
 
 }  // namespace
 
-std::span<st_Function const> GetWeatherFunctions() { return kFunctions; }
+std::span<st_Function const> GetWeatherFunctions() { return kWeatherScriptBindingFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -32,27 +32,29 @@ int ProfessionOf(cl_OrvelObject* employer) {
 
 cl_Sim* SimAt(cl_Call& call, int index) { return call.Get<cl_Sim>(index); }
 cl_Building* BuildingAt(cl_Call& call, int index) { return call.Get<cl_Building>(index); }
-cl_Dynasty* DynastyOf(cl_Call& call) { return call.Get<cl_OrvelObject>(1)->GetDynasty(); }
+cl_Dynasty* WorkerScriptFunctionsDynastyOf(cl_Call& call) {
+  return call.Get<cl_OrvelObject>(1)->GetDynasty();
+}
 
 // ---- finding and hiring workers
 
 // DynastyGetWorkerCount(alias Object, [int Profession = -1])
 void DynastyGetWorkerCount(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkerScriptFunctionsDynastyOf(call);
   call.PushNumber(dynasty ? dynasty->GetWorkerCount(call.GetInt(2, -1)) : 0);
 }
 
 // DynastyGetWorker(alias Object, int Profession, int Index, string ResultAlias): the employee at
 // the index among those of the profession (-1: any), from 0.
 void DynastyGetWorker(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkerScriptFunctionsDynastyOf(call);
   call.HandBack(4, dynasty ? dynasty->GetWorker(call.GetInt(2), call.GetInt(3)) : nullptr);
 }
 
 // DynastyFindIdleWorker(alias Object, [int Profession = 0], [int MaxPriority = -1],
 // string ResultAlias)
 void DynastyFindIdleWorker(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkerScriptFunctionsDynastyOf(call);
   call.HandBack(4,
                 dynasty ? dynasty->FindIdleWorker(call.GetInt(2, 0), call.GetInt(3, -1)) : nullptr);
 }
@@ -269,7 +271,7 @@ void GetInsideRoom(cl_Call& call) {
   call.HandBack(2, yarvo::DynamicCast<cl_Room>(SimAt(call, 1)->GetMoveArea()));
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kWorkerScriptFunctionsFunctions[] = {
     // finding and hiring workers
     {"DynastyGetWorkerCount",
      EN_RUN_READER,
@@ -366,6 +368,6 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetWorkerFunctions() { return kFunctions; }
+std::span<st_Function const> GetWorkerFunctions() { return kWorkerScriptFunctionsFunctions; }
 
 }  // namespace yarvo::orvelgameobjects::script

@@ -30,7 +30,9 @@ std::span<st_Function const> GetWorkerFunctions();
 
 namespace {
 
-cl_Building* BuildingAt(cl_Call& call, int index) { return call.Get<cl_Building>(index); }
+cl_Building* WorkplaceScriptFunctionsBuildingAt(cl_Call& call, int index) {
+  return call.Get<cl_Building>(index);
+}
 
 // ---- type data, prices and state
 
@@ -53,17 +55,17 @@ void BuildingGetBaseHP(cl_Call& call) { ProtoValue<&t_BuildingInfo::basehp>(call
 // The number a const member of the building gives.
 template <int (cl_Building::*Get)() const>
 void BuildingNumber(cl_Call& call) {
-  call.PushNumber((BuildingAt(call, 1)->*Get)());
+  call.PushNumber((WorkplaceScriptFunctionsBuildingAt(call, 1)->*Get)());
 }
 template <int (cl_Building::*Get)()>
 void BuildingNumberMutable(cl_Call& call) {
-  call.PushNumber((BuildingAt(call, 1)->*Get)());
+  call.PushNumber((WorkplaceScriptFunctionsBuildingAt(call, 1)->*Get)());
 }
 
 // BuildingGetProfession(alias Building): the profession of the building's type; -1 without a
 // world or a type entry.
 void BuildingGetProfession(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   bool const known = building->GetOrvelWorld() &&
                      cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(building->GetType()));
   call.PushNumber(known ? building->GetProfession() : -1);
@@ -71,37 +73,42 @@ void BuildingGetProfession(cl_Call& call) {
 
 // BuildingHasIndoor(alias Building): the type record names an indoor scene.
 void BuildingHasIndoor(cl_Call& call) {
-  t_BuildingInfo const* info = BuildingAt(call, 1)->GetInfo();
+  t_BuildingInfo const* info = WorkplaceScriptFunctionsBuildingAt(call, 1)->GetInfo();
   call.PushBool(info && info->indoorscene != 0);
 }
 
 // BuildingHasUpgrade(alias Building, upgrade U)
 void BuildingHasUpgrade(cl_Call& call) {
-  call.PushBool(BuildingAt(call, 1)->HasUpgrade(call.GetID(2)));
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->HasUpgrade(call.GetID(2)));
 }
 
 // BuildingGetFixedCosts(alias Building)
-void BuildingGetFixedCosts(cl_Call& call) { call.PushNumber(BuildingAt(call, 1)->GetFixedCosts()); }
+void BuildingGetFixedCosts(cl_Call& call) {
+  call.PushNumber(WorkplaceScriptFunctionsBuildingAt(call, 1)->GetFixedCosts());
+}
 
 // BuildingGetFreeBudget(alias Building): the budget less the fixed costs.
 void BuildingGetFreeBudget(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   call.PushNumber(building->GetBudget() - building->GetFixedCosts());
 }
 
 // BuildingIsWorkingTime(alias Building): the world's present hour.
-void BuildingIsWorkingTime(cl_Call& call) { call.PushBool(BuildingAt(call, 1)->IsWorkingTime(-1)); }
+void BuildingIsWorkingTime(cl_Call& call) {
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->IsWorkingTime(-1));
+}
 
 // BuildingCanProduce(alias Building, item Item): the building's item state for the item is 2
 // (a product) or 3.
 void BuildingCanProduce(cl_Call& call) {
-  int const state = BuildingAt(call, 1)->GetItemState(call.GetID(2));
+  int const state = WorkplaceScriptFunctionsBuildingAt(call, 1)->GetItemState(call.GetID(2));
   call.PushBool(state == 2 || state == 3);
 }
 
 // BuildingCanBeEntered(alias Building, alias Mover)
 void BuildingCanBeEntered(cl_Call& call) {
-  call.PushBool(BuildingAt(call, 1)->CanBeEntered(call.Get<cl_MovingSimObject>(2)));
+  call.PushBool(
+      WorkplaceScriptFunctionsBuildingAt(call, 1)->CanBeEntered(call.Get<cl_MovingSimObject>(2)));
 }
 
 // The AI settings by name: the byte each is stored in and the names it depends on.
@@ -136,7 +143,7 @@ bool SameNoCase(char const* a, char const* b) {
 // BuildingGetAISetting(alias Building, string Setting): -1 for an unknown name, a setting it
 // depends on at 0, or a value of 255 (not set).
 void BuildingGetAISetting(cl_Call& call) {
-  t_AISettings const& bytes = BuildingAt(call, 1)->GetAISettings();
+  t_AISettings const& bytes = WorkplaceScriptFunctionsBuildingAt(call, 1)->GetAISettings();
   char const* name = call.GetString(2);
   for (st_AISetting const& setting : kAISettings) {
     if (!SameNoCase(setting.m_Name, name)) continue;
@@ -157,12 +164,14 @@ void Name2BuildingType(cl_Call& call) {
 // ---- owner, sale and town
 
 // BuildingGetOwner(alias Building, string ResultAlias)
-void BuildingGetOwner(cl_Call& call) { call.HandBack(2, BuildingAt(call, 1)->GetOwnerSim()); }
+void BuildingGetOwner(cl_Call& call) {
+  call.HandBack(2, WorkplaceScriptFunctionsBuildingAt(call, 1)->GetOwnerSim());
+}
 
 // BuildingSetOwner(alias Building, alias Sim, [bool Force = false]): without Force an owner of
 // the building's character class is not replaced by a sim of another class.
 void BuildingSetOwner(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   auto* sim = call.Get<cl_Sim>(2);
   int const cls = building->GetCharacterClassType();
   cl_Sim* present = building->GetOwnerSim();
@@ -174,59 +183,65 @@ void BuildingSetOwner(cl_Call& call) {
 
 // BuildingCanBeOwnedBy(alias Building, alias Sim)
 void BuildingCanBeOwnedBy(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   call.PushBool(cl_Building::CanBeOwnedBy(call.Get<cl_Sim>(2), building->GetClass(),
                                           building->GetType(), building->GetLevel()));
 }
 
 // BuildingSetForSale(alias Building, bool ForSale)
 void BuildingSetForSale(cl_Call& call) {
-  BuildingAt(call, 1)->SetForSale(call.GetBool(2));
+  WorkplaceScriptFunctionsBuildingAt(call, 1)->SetForSale(call.GetBool(2));
   call.PushBool(true);
 }
 
 // BuildingGetForSale(alias Building)
-void BuildingGetForSale(cl_Call& call) { call.PushBool(BuildingAt(call, 1)->GetForSale()); }
+void BuildingGetForSale(cl_Call& call) {
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->GetForSale());
+}
 
 // BuildingBuy(alias Building, alias Sim, [int BuyMode = BM_NORMAL]): only a sim of a player's or
 // computer's dynasty buys; only BM_NORMAL pays the price.
 void BuildingBuy(cl_Call& call) {
   auto* sim = call.Get<cl_Sim>(2);
-  call.PushBool(sim->IsDynastySim() &&
-                BuildingAt(call, 1)->Buy(sim, en_BuyMode(call.GetInt(3, BM_NORMAL))));
+  call.PushBool(sim->IsDynastySim() && WorkplaceScriptFunctionsBuildingAt(call, 1)->Buy(
+                                           sim, en_BuyMode(call.GetInt(3, BM_NORMAL))));
 }
 
 // BuildingGetCity(alias Building, string ResultAlias)
-void BuildingGetCity(cl_Call& call) { call.HandBack(2, BuildingAt(call, 1)->GetSettlement()); }
+void BuildingGetCity(cl_Call& call) {
+  call.HandBack(2, WorkplaceScriptFunctionsBuildingAt(call, 1)->GetSettlement());
+}
 
 // Evacuate(alias Building, [bool Flag = false]): every sim leaves; Flag reaches each sim's
 // evacuation.
 void Evacuate(cl_Call& call) {
-  BuildingAt(call, 1)->EvacuateBuilding(call.GetBool(2, false));
+  WorkplaceScriptFunctionsBuildingAt(call, 1)->EvacuateBuilding(call.GetBool(2, false));
   call.PushBool(true);
 }
 
 // BuildingRallyWorkers(alias Building): its workers that are no children and that the dynasty
 // controls come out.
-void BuildingRallyWorkers(cl_Call& call) { call.PushBool(BuildingAt(call, 1)->RallyWorkers()); }
+void BuildingRallyWorkers(cl_Call& call) {
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->RallyWorkers());
+}
 
 // ---- level-up
 
 // BuildingCanLevelUp(alias Building, int Proto)
 void BuildingCanLevelUp(cl_Call& call) {
-  call.PushBool(BuildingAt(call, 1)->CanLevelUp(call.GetInt(2)));
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->CanLevelUp(call.GetInt(2)));
 }
 
 // BuildingLevelMeUp(alias Building, [int Proto = -1]): "LevelUpProto" and the state "levelingup"
 // when the building may rise; the building's state then rebuilds it.
 void BuildingLevelMeUp(cl_Call& call) {
-  call.PushBool(BuildingAt(call, 1)->LevelMeUp(call.GetInt(2, -1)));
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->LevelMeUp(call.GetInt(2, -1)));
 }
 
 // BuildingInternalLevelUp(alias Building, int Proto): the building becomes the prototype at once,
 // its rooms rebuilt.
 void BuildingInternalLevelUp(cl_Call& call) {
-  call.PushBool(BuildingAt(call, 1)->InternalLevelUp(call.GetInt(2), true));
+  call.PushBool(WorkplaceScriptFunctionsBuildingAt(call, 1)->InternalLevelUp(call.GetInt(2), true));
 }
 
 // ---- the building's sims and objects
@@ -240,7 +255,7 @@ void AppendSims(kernel::cl_CoreNode* list, cl_Room* room) {
 // BuildingGetInsideSimList(alias Building, string ListAlias): the sims of every room; pushes
 // nothing.
 void BuildingGetInsideSimList(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   kernel::cl_CoreNode* list = ObtainList(call, 2);
   for (int i = 0; list && i < building->GetRoomCnt(); ++i) AppendSims(list, building->GetRoom(i));
 }
@@ -255,7 +270,7 @@ void RoomGetInsideSimList(cl_Call& call) {
 // property lookup.
 void BuildingFindSimByProperty(cl_Call& call) {
   std::vector<cl_Sim*> sims;
-  BuildingAt(call, 1)->GetSimsInBuilding(sims);
+  WorkplaceScriptFunctionsBuildingAt(call, 1)->GetSimsInBuilding(sims);
   char const* property = call.GetString(2);
   int const wanted = call.GetInt(3);
   for (cl_Sim* sim : sims) {
@@ -277,7 +292,7 @@ bool SameName(kernel::cl_UnicodeString const& name, char const* text) {
 // BuildingFindSimByName(alias Building, string FirstName, string LastName, string ResultAlias)
 void BuildingFindSimByName(cl_Call& call) {
   std::vector<cl_Sim*> sims;
-  BuildingAt(call, 1)->GetSimsInBuilding(sims);
+  WorkplaceScriptFunctionsBuildingAt(call, 1)->GetSimsInBuilding(sims);
   for (cl_Sim* sim : sims) {
     if (sim && SameName(sim->GetFirstName(), call.GetString(2)) &&
         SameName(sim->GetLastName(), call.GetString(3))) {
@@ -290,34 +305,36 @@ void BuildingFindSimByName(cl_Call& call) {
 
 // BuildingGetPrisoner(alias Building, string ResultAlias)
 void BuildingGetPrisoner(cl_Call& call) {
-  call.HandBack(2, BuildingAt(call, 1)->GetHijackedPrisoner());
+  call.HandBack(2, WorkplaceScriptFunctionsBuildingAt(call, 1)->GetHijackedPrisoner());
 }
 
 // BuildingGetNPC(alias Building, int Index, string ResultAlias): missing function characters
 // are made anew first.
 void BuildingGetNPC(cl_Call& call) {
-  call.HandBack(3, BuildingAt(call, 1)->GetBuildingNPC(call.GetInt(2)));
+  call.HandBack(3, WorkplaceScriptFunctionsBuildingAt(call, 1)->GetBuildingNPC(call.GetInt(2)));
 }
 
 // BuildingGetCartCount(alias Building): carts and ships.
 void BuildingGetCartCount(cl_Call& call) {
-  call.PushNumber(BuildingAt(call, 1)->GetCartCount(VT_ALL));
+  call.PushNumber(WorkplaceScriptFunctionsBuildingAt(call, 1)->GetCartCount(VT_ALL));
 }
 
 // BuildingGetCart(alias Building, int Index, string ResultAlias)
 void BuildingGetCart(cl_Call& call) {
-  call.HandBack(3, BuildingAt(call, 1)->GetCart(call.GetInt(2)));
+  call.HandBack(3, WorkplaceScriptFunctionsBuildingAt(call, 1)->GetCart(call.GetInt(2)));
 }
 
 // BuildingBuyCart(alias Building, int CartType, bool Pay, string ResultAlias)
 void BuildingBuyCart(cl_Call& call) {
-  call.HandBack(4, BuildingAt(call, 1)->BuyCart(call.GetInt(2), call.GetBool(3)));
+  call.HandBack(
+      4, WorkplaceScriptFunctionsBuildingAt(call, 1)->BuyCart(call.GetInt(2), call.GetBool(3)));
 }
 
 // BuildingGetFlag(alias Building, string ResultAlias, [int Index = 1]): 1 when the flag model
 // was handed back, else 0.
 void BuildingGetFlag(cl_Call& call) {
-  bool const handed = call.StoreAlias(2, BuildingAt(call, 1)->GetFlagModel(call.GetInt(3, 1)));
+  bool const handed = call.StoreAlias(
+      2, WorkplaceScriptFunctionsBuildingAt(call, 1)->GetFlagModel(call.GetInt(3, 1)));
   call.PushNumber(handed ? 1 : 0);
 }
 
@@ -327,7 +344,8 @@ void BuildingSetFlagColor(cl_Call& call) {
   auto* dynasty = call.Get<cl_Dynasty>(2);
   std::array<float, 4> const colour =
       dynasty ? dynasty->GetColor() : std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
-  call.PushNumber(BuildingAt(call, 1)->SetFlagColor(colour, call.GetInt(3, 1)) ? 1 : 0);
+  call.PushNumber(
+      WorkplaceScriptFunctionsBuildingAt(call, 1)->SetFlagColor(colour, call.GetInt(3, 1)) ? 1 : 0);
 }
 
 // BuildingSetWaterPos(alias Building, alias Position, [alias Position]): a missing position is
@@ -337,14 +355,14 @@ void BuildingSetWaterPos(cl_Call& call) {
     auto* position = call.Get<playcore::cl_Position>(index);
     return position ? position->GetPosition() : services::cl_Vector3();
   };
-  BuildingAt(call, 1)->SetWaterPosition(at(2), at(3));
+  WorkplaceScriptFunctionsBuildingAt(call, 1)->SetWaterPosition(at(2), at(3));
   call.PushBool(true);
 }
 
 // BuildingGetWaterPos(alias Building, bool Second, string ResultAlias): a new position at it in
 // the terrain's area.
 void BuildingGetWaterPos(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   bool const water = !call.GetBool(2);
   cl_OrvelWorld* world = building->GetOrvelWorld();
   if (!world || !building->HasWaterPosition(water)) return call.PushBool(false);
@@ -369,7 +387,7 @@ void BuildingFindWaterPos(cl_Call& call) {
 // from its move-to point; 1. The kind names the animal's model, so it must stay in the models'
 // folder. -1 when no animal can be made.
 void CreateBuildingGuard(cl_Call& call) {
-  cl_Building* building = BuildingAt(call, 1);
+  cl_Building* building = WorkplaceScriptFunctionsBuildingAt(call, 1);
   char const* kind = call.GetString(2);
   if (!kernel::IsConfinedPath(kind)) {
     call.Report("the animal %s is not in the models folder", kind);
@@ -387,17 +405,19 @@ void CreateBuildingGuard(cl_Call& call) {
 
 // ---- the buildings of a dynasty and of the world
 
-cl_Dynasty* DynastyOf(cl_Call& call) { return call.Get<cl_OrvelObject>(1)->GetDynasty(); }
+cl_Dynasty* WorkplaceScriptFunctionsDynastyOf(cl_Call& call) {
+  return call.Get<cl_OrvelObject>(1)->GetDynasty();
+}
 
 // CanBuildWorkshop(alias Object)
 void CanBuildWorkshop(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   call.PushBool(dynasty && dynasty->CanBuildWorkshop());
 }
 
 // GetMaxWorkshopCount(alias Object): false, no number, without a dynasty.
 void GetMaxWorkshopCount(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   if (!dynasty) return call.PushBool(false);
   call.PushNumber(dynasty->GetMaxWorkshopCount());
 }
@@ -405,21 +425,21 @@ void GetMaxWorkshopCount(cl_Call& call) {
 // DynastyGetBuildingCount(alias Object, [int Class], [int Type]): a class or type not given (or
 // no number) counts every value.
 void DynastyGetBuildingCount(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   call.PushNumber(
       dynasty ? dynasty->GetBuildingCount(call.GetInt(2, -1), call.GetInt(3, -1), nullptr) : 0);
 }
 
 // DynastyGetBuildingCount2(alias Object): the links of the dynasty's building node.
 void DynastyGetBuildingCount2(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   kernel::cl_CoreNode* node = dynasty ? dynasty->GetBuildingNode() : nullptr;
   call.PushNumber(node ? node->GetLinkCnt() : 0);
 }
 
 // DynastyGetBuilding2(alias Object, int Index, string ResultAlias)
 void DynastyGetBuilding2(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   kernel::cl_CoreNode* node = dynasty ? dynasty->GetBuildingNode() : nullptr;
   int const index = call.GetInt(2);
   cl_Building* building = node && index >= 0 && index < node->GetLinkCnt()
@@ -431,7 +451,7 @@ void DynastyGetBuilding2(cl_Call& call) {
 // DynastyGetRandomBuilding(alias Object, [int Class], [int Type], string ResultAlias): a living
 // building drawn with the world's generator.
 void DynastyGetRandomBuilding(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   call.HandBack(
       4, dynasty ? dynasty->GetRandomBuilding(call.GetInt(2, -1), call.GetInt(3, -1)) : nullptr);
 }
@@ -439,7 +459,7 @@ void DynastyGetRandomBuilding(cl_Call& call) {
 // DynastyFindNewBuilding(alias Object, [int BuyMode = BM_NORMAL], string ResultAlias): the labour
 // planner's choice of a building to acquire.
 void DynastyFindNewBuilding(cl_Call& call) {
-  cl_Dynasty* dynasty = DynastyOf(call);
+  cl_Dynasty* dynasty = WorkplaceScriptFunctionsDynastyOf(call);
   cl_OrvelWorld* world = call.GetWorld();
   cl_AILabor* labor = world ? world->GetAILabor() : nullptr;
   call.HandBack(3, dynasty && labor
@@ -481,7 +501,7 @@ void FindNearestBuilding(cl_Call& call) {
   call.HandBack(6, nearest);
 }
 
-constexpr st_Function kFunctions[] = {
+constexpr st_Function kWorkplaceScriptFunctionsFunctions[] = {
     // type data, prices and state
     {"GetBuildingBasePrice", EN_RUN_READER, {kInt}, {Number(-1)}, GetBuildingBasePrice},
     {"BuildingGetPriceProto", EN_RUN_READER, {kInt}, {Number(-1)}, BuildingGetPriceProto},
@@ -710,7 +730,8 @@ constexpr st_Function kFunctions[] = {
 
 std::span<st_Function const> GetWorkplaceFunctions() {
   static std::vector<st_Function> const rows = [] {
-    std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
+    std::vector<st_Function> all(std::begin(kWorkplaceScriptFunctionsFunctions),
+                                 std::end(kWorkplaceScriptFunctionsFunctions));
     std::span<st_Function const> const workers = GetWorkerFunctions();
     all.insert(all.end(), workers.begin(), workers.end());
     return all;

@@ -32,7 +32,7 @@ cl_Sim* SimOf(playcore::cl_SimWorld* world, int id) {
 }
 
 // A news message for the HUD whose %1 is the sim.
-void SendNews(char const* source, int simID) {
+void CourtSendNews(char const* source, int simID) {
   cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_NEWS);
   if (playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance())
     event.m_spObject = texts->MakeText(source, nullptr, services::cl_Variant(simID)).Get();
@@ -205,10 +205,10 @@ void cl_Court::ExecuteSentence(unsigned sentence, cl_Sim* accused) {
   switch (sentence) {
     case EN_SENTENCE_DEATH:
       accused->Kill();
-      SendNews("@L%1SN was sentenced to death.", id);
+      CourtSendNews("@L%1SN was sentenced to death.", id);
       break;
     case EN_SENTENCE_LOSS_OF_OFFICES:
-      SendNews("@L%1SN was sentenced to loose all charges.", id);
+      CourtSendNews("@L%1SN was sentenced to loose all charges.", id);
       if (accused->HasOffice()) {
         // The office he holds, in whichever town: the tree removes its holder at that place
         // whoever holds it, so the place must be his.
@@ -222,12 +222,12 @@ void cl_Court::ExecuteSentence(unsigned sentence, cl_Sim* accused) {
       }
       break;
     case EN_SENTENCE_FINE:
-      SendNews("@L%1SN was sentenced to a fine of 1000.", id);
+      CourtSendNews("@L%1SN was sentenced to a fine of 1000.", id);
       if (cl_Dynasty* dynasty = accused->GetDynasty())
         dynasty->SpendMoney(kFine, "Court Fine", false);
       break;
     default:
-      SendNews("@LThe sentence for %1SN was one of acquittal.", id);
+      CourtSendNews("@LThe sentence for %1SN was one of acquittal.", id);
       break;
   }
 }

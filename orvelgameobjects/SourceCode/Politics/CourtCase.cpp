@@ -17,7 +17,7 @@ YARVO_IMPLEMENT_CLASS(cl_CourtCaseController, cl_PollController, 0)
 
 namespace {
 // The untagged count _LocalMapLoadSize gives back for a damaged stream.
-constexpr unsigned kBadCount = 0xFFFFFFFFu;
+constexpr unsigned kCourtCaseBadCount = 0xFFFFFFFFu;
 // Favour 50 is indifference.
 constexpr int kIndifferent = 50;
 // A judge's score runs from 0 (nothing to punish) to 45 (death).
@@ -35,14 +35,15 @@ void SaveIDs(kernel::cl_SerializeStream& stream, std::vector<int32_t> const& ids
 bool LoadIDs(kernel::cl_SerializeStream& stream, unsigned maxCount, std::vector<int32_t>& ids) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > maxCount || !record::Holds(stream, static_cast<int>(count), 4))
+  if (count == kCourtCaseBadCount || count > maxCount ||
+      !record::Holds(stream, static_cast<int>(count), 4))
     return false;
   ids.assign(count, 0);
   for (int32_t& id : ids) stream >> id;
   return true;
 }
 
-cl_Sim* SimOf(playcore::cl_SimWorld* world, int id) {
+cl_Sim* CourtCaseSimOf(playcore::cl_SimWorld* world, int id) {
   return world && id != 0 ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(id)) : nullptr;
 }
 
@@ -126,11 +127,11 @@ void cl_CourtCaseController::SetCourt(cl_Court* court) { m_wpCourt = court; }
 void cl_CourtCaseController::UpdateVoteMatrix() {
   cl_PollController::UpdateVoteMatrix();
   if (!m_spCourtCase) return;
-  cl_Sim* accused = SimOf(m_pWorld, GetParticipant(0));
-  cl_Sim* accuser = SimOf(m_pWorld, GetParticipant(1));
+  cl_Sim* accused = CourtCaseSimOf(m_pWorld, GetParticipant(0));
+  cl_Sim* accuser = CourtCaseSimOf(m_pWorld, GetParticipant(1));
   if (!accused || !accuser) return;
   for (int v = 0; v < GetVoterCnt(); ++v) {
-    cl_Sim* judge = SimOf(m_pWorld, GetVoter(v)->simID);
+    cl_Sim* judge = CourtCaseSimOf(m_pWorld, GetVoter(v)->simID);
     if (!judge || IsFixed(static_cast<unsigned>(v))) continue;
     int const fa = FavorOf(*judge, *accused);
     int const fp = FavorOf(*judge, *accuser);

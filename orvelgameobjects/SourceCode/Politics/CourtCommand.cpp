@@ -13,7 +13,7 @@ YARVO_IMPLEMENT_CLASS(cl_CourtCommand, playcore::cl_SimCommand, 1)
 
 namespace {
 // The untagged count _LocalMapLoadSize gives back for a damaged stream.
-constexpr unsigned kBadCount = 0xFFFFFFFFu;
+constexpr unsigned kCourtCommandBadCount = 0xFFFFFFFFu;
 }  // namespace
 
 bool cl_CourtCommand::Save(kernel::cl_SerializeStream& stream) {
@@ -34,7 +34,7 @@ bool cl_CourtCommand::Load(kernel::cl_SerializeStream& stream) {
     return false;
   }
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > static_cast<unsigned>(kMaxEvidence) ||
+  if (count == kCourtCommandBadCount || count > static_cast<unsigned>(kMaxEvidence) ||
       !record::Holds(stream, static_cast<int>(count), 4)) {
     return false;
   }

@@ -17,7 +17,7 @@ YARVO_IMPLEMENT_CLASS(cl_Office, cl_OrvelObject, 4)
 
 namespace {
 // The untagged count _LocalMapLoadSize gives back for a damaged stream.
-constexpr unsigned kBadCount = 0xFFFFFFFFu;
+constexpr unsigned kOfficeBadCount = 0xFFFFFFFFu;
 // Lists longer than this make a record damaged: an office has four applicants and a few voters.
 constexpr unsigned kMaxListEntries = 1024;
 constexpr int kTownHallType = 23;
@@ -31,7 +31,7 @@ void SaveInts(kernel::cl_SerializeStream& stream, std::vector<int32_t> const& va
 bool LoadInts(kernel::cl_SerializeStream& stream, std::vector<int32_t>& values) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > kMaxListEntries ||
+  if (count == kOfficeBadCount || count > kMaxListEntries ||
       !record::Holds(stream, static_cast<int>(count), 4))
     return false;
   values.assign(count, 0);

@@ -12,7 +12,7 @@ YARVO_IMPLEMENT_CLASS(cl_OfficeLevel, kernel::cl_CoreNode, 0)
 
 namespace {
 // The untagged count _LocalMapLoadSize gives back for a damaged stream.
-constexpr unsigned kBadCount = 0xFFFFFFFFu;
+constexpr unsigned kOfficeLevelBadCount = 0xFFFFFFFFu;
 }  // namespace
 
 cl_OfficeLevel::cl_OfficeLevel() = default;
@@ -111,7 +111,7 @@ bool cl_OfficeLevel::LoadEvents(kernel::cl_SerializeStream& stream,
   ClearEvents(events);
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > static_cast<unsigned>(kMaxEvents) ||
+  if (count == kOfficeLevelBadCount || count > static_cast<unsigned>(kMaxEvents) ||
       !record::Holds(stream, static_cast<int>(count), 1)) {
     return false;
   }

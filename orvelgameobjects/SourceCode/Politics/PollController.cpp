@@ -24,11 +24,11 @@ YARVO_IMPLEMENT_CLASS(cl_ReelectionController, cl_PollController, 0)
 
 namespace {
 // The untagged count _LocalMapLoadSize gives back for a damaged stream.
-constexpr unsigned kBadCount = 0xFFFFFFFFu;
+constexpr unsigned kPollControllerBadCount = 0xFFFFFFFFu;
 // Participants beyond this make a record damaged: candidates and voters are a few dozen.
 constexpr unsigned kMaxParticipants = 1024;
 // Favour 50 is indifference; a cell is the distance from it, scaled to -1..1.
-constexpr int kIndifferent = 50;
+constexpr int kPollControllerIndifferent = 50;
 constexpr float kFavorScale = 0.02f;
 constexpr float kBribe = 1000.0f;
 constexpr int kBribeFavor = 10;
@@ -37,7 +37,8 @@ bool LoadWords(kernel::cl_SerializeStream& stream, unsigned maxCount,
                std::vector<uint32_t>& words) {
   if (stream.BytesLeft() < 4) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count == kBadCount || count > maxCount || !record::Holds(stream, static_cast<int>(count), 4))
+  if (count == kPollControllerBadCount || count > maxCount ||
+      !record::Holds(stream, static_cast<int>(count), 4))
     return false;
   words.assign(count, 0);
   for (uint32_t& word : words) stream >> word;
@@ -49,14 +50,14 @@ void SaveWords(kernel::cl_SerializeStream& stream, std::vector<uint32_t> const& 
   for (uint32_t word : words) stream << word;
 }
 
-cl_Sim* SimOf(playcore::cl_SimWorld* world, int id) {
+cl_Sim* PollControllerSimOf(playcore::cl_SimWorld* world, int id) {
   return world && id != 0 ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(id)) : nullptr;
 }
 
 // Favour of the voter towards the other; indifference without a character.
-int FavorOf(cl_Sim& voter, cl_Sim& other) {
+int PollControllerFavorOf(cl_Sim& voter, cl_Sim& other) {
   cl_CharacterSystem* character = voter.GetCharacterSystem();
-  return character ? character->GetFavor(other) : kIndifferent;
+  return character ? character->GetFavor(other) : kPollControllerIndifferent;
 }
 }  // namespace
 
@@ -247,8 +248,8 @@ bool cl_PollController::ProcessCommand(playcore::cl_SimCommand& command) {
         int target = 0, initiator = 0;
         if (!order.GetValueInt("TargetID", target) || !order.GetValueInt("InitiatorID", initiator))
           break;
-        cl_Sim* voter = SimOf(m_pWorld, target);
-        cl_Sim* briber = SimOf(m_pWorld, initiator);
+        cl_Sim* voter = PollControllerSimOf(m_pWorld, target);
+        cl_Sim* briber = PollControllerSimOf(m_pWorld, initiator);
         if (voter && briber && briber->SpendMoney(kBribe, "Voter bribing", false)) {
           if (cl_CharacterSystem* character = voter->GetCharacterSystem())
             character->ModifyFavor(*briber, kBribeFavor);
@@ -309,7 +310,7 @@ bool cl_PollController::Load(kernel::cl_SerializeStream& stream) {
   if (type < EN_POLL_ELECTION || type > EN_POLL_COURTCASE || stream.BytesLeft() < 4) return false;
   unsigned const voterCount = stream._LocalMapLoadSize();
   // More voters than fixed-vote bits would let two voters share one.
-  if (voterCount == kBadCount || voterCount > static_cast<unsigned>(kMaxVoters) ||
+  if (voterCount == kPollControllerBadCount || voterCount > static_cast<unsigned>(kMaxVoters) ||
       !record::Holds(stream, static_cast<int>(voterCount), 1)) {
     return false;
   }
@@ -356,13 +357,15 @@ cl_ElectionController::~cl_ElectionController() = default;
 void cl_ElectionController::UpdateVoteMatrix() {
   cl_PollController::UpdateVoteMatrix();
   for (int v = 0; v < GetVoterCnt(); ++v) {
-    cl_Sim* voter = SimOf(m_pWorld, GetVoter(v)->simID);
+    cl_Sim* voter = PollControllerSimOf(m_pWorld, GetVoter(v)->simID);
     if (!voter || IsFixed(static_cast<unsigned>(v))) continue;
     for (int r = 0; r < GetResultCnt(); ++r) {
-      cl_Sim* candidate = SimOf(m_pWorld, GetParticipant(static_cast<int>(GetResult(r))));
+      cl_Sim* candidate =
+          PollControllerSimOf(m_pWorld, GetParticipant(static_cast<int>(GetResult(r))));
       if (!candidate) continue;
-      float const value =
-          static_cast<float>(FavorOf(*voter, *candidate) - kIndifferent) * kFavorScale;
+      float const value = static_cast<float>(PollControllerFavorOf(*voter, *candidate) -
+                                             kPollControllerIndifferent) *
+                          kFavorScale;
       SetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r), value);
     }
   }
@@ -375,7 +378,8 @@ bool cl_ElectionController::EndEvent() {
   if (!office) return true;
   office->SetBlocked(false);
   if (winner >= GetResultCnt()) return true;
-  cl_Sim* elected = SimOf(m_pWorld, GetParticipant(static_cast<int>(GetResult(winner))));
+  cl_Sim* elected =
+      PollControllerSimOf(m_pWorld, GetParticipant(static_cast<int>(GetResult(winner))));
   if (!elected || !elected->GetSettlement()) return true;
   // Through the sim, so that its own office record, the office script and the servants follow.
   if (!elected->SetOffice(office, false)) office->SetHolder(elected);
@@ -395,17 +399,19 @@ cl_ReelectionController::~cl_ReelectionController() = default;
 
 void cl_ReelectionController::UpdateVoteMatrix() {
   cl_PollController::UpdateVoteMatrix();
-  cl_Sim* initiator = SimOf(m_pWorld, m_iInitiatorID);
-  cl_Sim* holder = SimOf(m_pWorld, m_iHolderID);
+  cl_Sim* initiator = PollControllerSimOf(m_pWorld, m_iInitiatorID);
+  cl_Sim* holder = PollControllerSimOf(m_pWorld, m_iHolderID);
   if (!initiator || !holder) return;
   for (int v = 0; v < GetVoterCnt(); ++v) {
-    cl_Sim* voter = SimOf(m_pWorld, GetVoter(v)->simID);
+    cl_Sim* voter = PollControllerSimOf(m_pWorld, GetVoter(v)->simID);
     if (!voter || IsFixed(static_cast<unsigned>(v))) continue;
-    int const fi = FavorOf(*voter, *initiator);
-    int const fh = FavorOf(*voter, *holder);
-    int const x = fh - (fi - kIndifferent) / 2;
-    SetVoteValue(static_cast<unsigned>(v), 0, static_cast<float>(kIndifferent - x) * kFavorScale);
-    SetVoteValue(static_cast<unsigned>(v), 1, static_cast<float>(x - kIndifferent) * kFavorScale);
+    int const fi = PollControllerFavorOf(*voter, *initiator);
+    int const fh = PollControllerFavorOf(*voter, *holder);
+    int const x = fh - (fi - kPollControllerIndifferent) / 2;
+    SetVoteValue(static_cast<unsigned>(v), 0,
+                 static_cast<float>(kPollControllerIndifferent - x) * kFavorScale);
+    SetVoteValue(static_cast<unsigned>(v), 1,
+                 static_cast<float>(x - kPollControllerIndifferent) * kFavorScale);
   }
 }
 
@@ -416,7 +422,7 @@ bool cl_ReelectionController::EndEvent() {
   if (!office) return true;
   office->SetBlocked(false);
   if (winner != 0) return true;
-  cl_Sim* holder = SimOf(m_pWorld, office->GetHolderID());
+  cl_Sim* holder = PollControllerSimOf(m_pWorld, office->GetHolderID());
   if (!holder) return true;
   // Through the sim, so that its own office record and the servants follow.
   holder->SetOffice(nullptr, true);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kCitizenNode[] = "CitizenNode";
 // The draws of this file are tagged as the settlement's own.
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Settlement";
+constexpr char const* kSettlementCitizensSyncFile = "SourceCode\\SimObjects\\Settlement";
 constexpr unsigned kSyncLineHouse = 189;
 
 // Citizens under this impact are not offered for work.
@@ -159,7 +159,8 @@ int cl_Settlement::CreateNewCitizen(int count, bool child) {
                                                          : kAdultTemplate;
   int attempts = 0, made = 0;
   while (attempts < count && !houses.empty()) {
-    int const pick = world->WorldRand(static_cast<int>(houses.size()), kSyncFile, kSyncLineHouse);
+    int const pick = world->WorldRand(static_cast<int>(houses.size()), kSettlementCitizensSyncFile,
+                                      kSyncLineHouse);
     size_t const index =
         static_cast<size_t>(pick >= 0 && pick < static_cast<int>(houses.size()) ? pick : 0);
     cl_Building* house = houses[index];

@@ -16,7 +16,7 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Settlement";
+constexpr char const* kSettlementPlacesSyncFile = "SourceCode\\SimObjects\\Settlement";
 constexpr unsigned kSyncLineLocatorX = 1487;
 constexpr unsigned kSyncLineLocatorZ = 1488;
 constexpr unsigned kSyncLineAroundX = 1523;
@@ -123,8 +123,10 @@ bool cl_Settlement::GetBuildingPositionOutside(cl_Dynasty* dynasty, int proto,
   };
   auto scatter = [&](services::cl_Vector3& spot, float jitter, unsigned lineX, unsigned lineZ) {
     int const range = static_cast<int>(jitter);
-    spot.x += static_cast<float>(world->WorldRand(range, kSyncFile, lineX)) - jitter * 0.5f;
-    spot.z += static_cast<float>(world->WorldRand(range, kSyncFile, lineZ)) - jitter * 0.5f;
+    spot.x += static_cast<float>(world->WorldRand(range, kSettlementPlacesSyncFile, lineX)) -
+              jitter * 0.5f;
+    spot.z += static_cast<float>(world->WorldRand(range, kSettlementPlacesSyncFile, lineZ)) -
+              jitter * 0.5f;
   };
 
   float const jitter = buildable ? kLocatorJitterResource : kLocatorJitter;

@@ -21,7 +21,7 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
-constexpr int kTownHallType = 23;
+constexpr int kSettlementServantsTownHallType = 23;
 constexpr int kGuardBuildingWorkers = 200;
 // The town guard: one guard per 15 citizens, more with crime, two at least; profession 25.
 constexpr char kGuardBehaviour[] = "EliteGuard";
@@ -58,7 +58,9 @@ cl_Building* cl_Settlement::GetGuardBuilding() {
     kernel::cl_CoreNode* buildings = GetBuildings();
     for (int i = 0; buildings && i < buildings->GetChildCnt(); ++i) {
       auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
-      if (!building || !building->GetInfo() || building->GetInfo()->type != kTownHallType) continue;
+      if (!building || !building->GetInfo() ||
+          building->GetInfo()->type != kSettlementServantsTownHallType)
+        continue;
       if (building->GetState(STATE_DEAD) || building->GetState(STATE_DYING)) continue;
       m_GuardBuilding = building;
       break;

@@ -32,7 +32,7 @@ YARVO_IMPLEMENT_CLASS(cl_Cutscene, cl_OrvelObject, 7)
 
 namespace {
 // The script file's name ("folder\name.lua") is cut to this many characters.
-constexpr int kMaxScriptFile = 128;
+constexpr int kCutsceneMaxScriptFile = 128;
 // The longest text a record may hold: the script file, the name, the folder.
 constexpr int kMaxTextBytes = 4096;
 
@@ -77,7 +77,7 @@ bool cl_Cutscene::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder c
           file.GetBuffer() ? file.GetBuffer() : "");
       return true;
     }
-    char script[kMaxScriptFile + 1] = {};
+    char script[kCutsceneMaxScriptFile + 1] = {};
     std::snprintf(script, sizeof script, "%s\\%s.lua", plainFolder.c_str(), plainName.c_str());
     m_Folder = plainFolder.c_str();
     SetName(plainName.c_str());

@@ -30,13 +30,13 @@ uint32_t cl_QuestObject::ms_QuestImpactIDs[3] = {0, 0, 0};
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& QuestObjectLog() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char const* kSymbolImpacts[3] = {"HasQuest", "RunningQuest", "FinnishQuest"};
 constexpr char const* kSymbolNames[3] = {"red questionmark", "white questionmark",
                                          "red exclamation mark"};
 // The longest text a record may hold.
-constexpr int kMaxTextBytes = 4096;
+constexpr int kQuestObjectMaxTextBytes = 4096;
 
 char const* NameOf(cl_OrvelObject* object) {
   char const* name = object ? object->GetName() : nullptr;
@@ -57,8 +57,8 @@ bool cl_QuestObject::Init(char const* folder, char const* name) {
     // An empty folder is the scripts folder itself.
     bool const folderOk = !*folder || MakePlainScriptName(folder, plainFolder);
     if (!folderOk || !MakePlainScriptName(name, plainName)) {
-      Log().LogError("@QuestChannel \"%s\" : the quest's script would leave its folder; refused",
-                     name);
+      QuestObjectLog().LogError(
+          "@QuestChannel \"%s\" : the quest's script would leave its folder; refused", name);
       return false;
     }
     char script[kMaxScriptFile + 1] = {};
@@ -70,8 +70,8 @@ bool cl_QuestObject::Init(char const* folder, char const* name) {
   if (auto* world = core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr)
     SetWorld(world);
   CreateMembers();
-  Log().LogInfo("@QuestChannel \"%s\" initialized",
-                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "");
+  QuestObjectLog().LogInfo("@QuestChannel \"%s\" initialized",
+                           m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "");
   return true;
 }
 
@@ -206,10 +206,10 @@ bool cl_QuestObject::CheckStartupRequirements() { return StartScript("CheckStart
 
 void cl_QuestObject::ShowSourceSymbol(int index, bool show) {
   if (index < 0 || index > 2) return;
-  Log().LogInfo(show ? "@QuestChannel \"%s\" : Show \"%s\" at \"%s\""
-                     : "@QuestChannel \"%s\" : Hide \"%s\" at \"%s\"",
-                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", kSymbolNames[index],
-                SourceName());
+  QuestObjectLog().LogInfo(show ? "@QuestChannel \"%s\" : Show \"%s\" at \"%s\""
+                                : "@QuestChannel \"%s\" : Hide \"%s\" at \"%s\"",
+                           m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "",
+                           kSymbolNames[index], SourceName());
   cl_OrvelObject* source = GetSource();
   uint32_t const id = ms_QuestImpactIDs[index];
   if (!source || id == 0) return;
@@ -229,8 +229,9 @@ bool cl_QuestObject::StartQuest() {
   m_spCurrentScript = script;
   m_State = 1;
   ShowSourceSymbol(EN_SYMBOL_OFFERED, false);
-  Log().LogInfo("@QuestChannel \"%s\" started. (Actor \"%s\", source \"%s\")",
-                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", ActorName(), SourceName());
+  QuestObjectLog().LogInfo("@QuestChannel \"%s\" started. (Actor \"%s\", source \"%s\")",
+                           m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", ActorName(),
+                           SourceName());
   return true;
 }
 
@@ -308,8 +309,9 @@ bool cl_QuestObject::StopQuest() {
   ShowSourceSymbol(EN_SYMBOL_RUNNING, false);
   m_spCurrentScript = script;
   m_State = 4;
-  Log().LogInfo("@QuestChannel \"%s\" stoped. (Actor \"%s\", source \"%s\")",
-                m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", ActorName(), SourceName());
+  QuestObjectLog().LogInfo("@QuestChannel \"%s\" stoped. (Actor \"%s\", source \"%s\")",
+                           m_QuestName.GetBuffer() ? m_QuestName.GetBuffer() : "", ActorName(),
+                           SourceName());
   return true;
 }
 
@@ -394,18 +396,19 @@ bool cl_QuestObject::Save(kernel::cl_SerializeStream& stream) {
 bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_QuestObject::Load : record version %u is newer than this game's %u",
-                   version, kRecordVersion);
+    QuestObjectLog().LogError(
+        "#E cl_QuestObject::Load : record version %u is newer than this game's %u", version,
+        kRecordVersion);
     return false;
   }
   if (!cl_OrvelObject::Load(stream)) return false;
   kernel::cl_String script, name, mainQuest;
   kernel::cl_UnicodeString title, description;
   int32_t state = 0, actor = 0, source = 0, dest = 0;
-  if (!record::ReadText(stream, script, kMaxTextBytes) ||
-      !record::ReadText(stream, name, kMaxTextBytes) ||
-      !record::ReadUnicodeText(stream, title, kMaxTextBytes) ||
-      !record::ReadUnicodeText(stream, description, kMaxTextBytes) ||
+  if (!record::ReadText(stream, script, kQuestObjectMaxTextBytes) ||
+      !record::ReadText(stream, name, kQuestObjectMaxTextBytes) ||
+      !record::ReadUnicodeText(stream, title, kQuestObjectMaxTextBytes) ||
+      !record::ReadUnicodeText(stream, description, kQuestObjectMaxTextBytes) ||
       !record::ReadInt(stream, state) || !record::ReadInt(stream, actor) ||
       !record::ReadInt(stream, source) || !record::ReadInt(stream, dest) ||
       !record::ReadLink(stream)) {
@@ -417,13 +420,14 @@ bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
     if (!record::ReadInt(stream, dropped)) return false;
   }
   // The main quest came with version 2.
-  if (version >= 2 && !record::ReadText(stream, mainQuest, kMaxTextBytes)) return false;
+  if (version >= 2 && !record::ReadText(stream, mainQuest, kQuestObjectMaxTextBytes)) return false;
   // The running script came with version 4.
   if (version >= 4 && !record::ReadLink(stream)) return false;
   std::string plain;
   if (!script.IsEmpty() && !MakePlainScriptName(script.GetBuffer(), plain)) {
-    Log().LogError("@QuestChannel cl_QuestObject::Load : the script %s leaves the scripts folder",
-                   script.GetBuffer());
+    QuestObjectLog().LogError(
+        "@QuestChannel cl_QuestObject::Load : the script %s leaves the scripts folder",
+        script.GetBuffer());
     return false;
   }
   if (state < 0 || state > 5) return false;

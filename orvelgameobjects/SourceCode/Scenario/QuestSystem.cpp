@@ -20,7 +20,7 @@ YARVO_IMPLEMENT_CLASS(cl_QuestSystem, kernel::cl_Serializeable, 1)
 
 namespace {
 
-constexpr int kMaxTextBytes = 4096;
+constexpr int kQuestSystemMaxTextBytes = 4096;
 
 using t_Quests = std::vector<cl_SmartPointer<cl_QuestObject>>;
 
@@ -344,8 +344,8 @@ bool cl_QuestSystem::Load(kernel::cl_SerializeStream& stream) {
   float interval = 0.0f, accumulator = 0.0f;
   kernel::cl_String path, name;
   if (!record::ReadFloat(stream, interval) || !record::ReadFloat(stream, accumulator) ||
-      !record::ReadText(stream, path, kMaxTextBytes) ||
-      !record::ReadText(stream, name, kMaxTextBytes)) {
+      !record::ReadText(stream, path, kQuestSystemMaxTextBytes) ||
+      !record::ReadText(stream, name, kQuestSystemMaxTextBytes)) {
     return false;
   }
   int32_t counts[3] = {0, 0, 0};
@@ -359,9 +359,9 @@ bool cl_QuestSystem::Load(kernel::cl_SerializeStream& stream) {
   std::vector<std::unique_ptr<st_MainQuest>> loaded;
   for (int i = 0; i < mains; ++i) {
     auto main = std::make_unique<st_MainQuest>();
-    if (!record::ReadText(stream, main->m_Name, kMaxTextBytes) ||
-        !record::ReadUnicodeText(stream, main->m_Title, kMaxTextBytes) ||
-        !record::ReadUnicodeText(stream, main->m_Description, kMaxTextBytes)) {
+    if (!record::ReadText(stream, main->m_Name, kQuestSystemMaxTextBytes) ||
+        !record::ReadUnicodeText(stream, main->m_Title, kQuestSystemMaxTextBytes) ||
+        !record::ReadUnicodeText(stream, main->m_Description, kQuestSystemMaxTextBytes)) {
       return false;
     }
     loaded.push_back(std::move(main));

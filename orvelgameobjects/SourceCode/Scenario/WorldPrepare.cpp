@@ -62,21 +62,21 @@ constexpr int kMaxTeam = cl_WorldPrepare::kMaxPlayerDescs - 1;
 constexpr int kTypeTownhall = 23;
 constexpr int kTypeWorkerHousing = 1;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& WorldPrepareLog() { return *services::cl_LogSystem::GetInstance(); }
 
 kernel::cl_CoreNode* GameNode() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? core->FindNode(kGameNode) : nullptr;
 }
 
-playcore::i_Game* Game() { return yarvo::DynamicCast<playcore::i_Game>(GameNode()); }
+playcore::i_Game* WorldPrepareGame() { return yarvo::DynamicCast<playcore::i_Game>(GameNode()); }
 
 int GameSetting(char const* section, char const* key, int def) {
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = WorldPrepareGame();
   return game ? game->GetSettingInt(section, key, def) : def;
 }
 
-shellkit::cl_LuaScriptMgr* ScriptManager() {
+shellkit::cl_LuaScriptMgr* WorldPrepareScriptManager() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
               : nullptr;
@@ -94,9 +94,9 @@ void FramedError(char const* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  Log().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, kStars);
-  Log().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, message);
-  Log().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, kStars);
+  WorldPrepareLog().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, kStars);
+  WorldPrepareLog().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, message);
+  WorldPrepareLog().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, kStars);
 }
 
 std::string PlayerDescName(int index) { return "PlayerDesc" + std::to_string(index); }
@@ -174,7 +174,7 @@ cl_OrvelWorld* cl_WorldPrepare::InitCampaign(kernel::cl_String const& name) {
   }
   std::string const path = std::string("Campaign/") + campaign + "/";
   std::string const script = path + campaign + ".lua";
-  shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
+  shellkit::cl_LuaScriptMgr* scripts = WorldPrepareScriptManager();
   if (!scripts || !scripts->FunctionExists(script.c_str(), "GetWorld")) {
     FramedError("'%s' missing or no function GetWorld", campaign);
     return nullptr;
@@ -237,7 +237,7 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
     }
   }
 
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = WorldPrepareGame();
   auto* controller = game ? yarvo::DynamicCast<playcore::cl_SimulationController>(
                                 game->GetModuleByName("SimulationController"))
                           : nullptr;
@@ -248,7 +248,7 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
   if (!stream.Load(file.c_str())) {
     char const* last = stream.GetLastError();
     error = last ? last : "";
-    Log().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, TextOf(error));
+    WorldPrepareLog().LogText(kChannel, services::EN_LOG_MESSAGE_ERROR, TextOf(error));
     cl_SmartPointer<playcore::cl_ChangeGameStateCommand> back =
         new playcore::cl_ChangeGameStateCommand("StartMenu");
     game->DispatchCommand(*back);
@@ -264,7 +264,7 @@ cl_OrvelWorld* cl_WorldPrepare::LoadWorld(char const* path, kernel::cl_String& e
   cl_SmartPointer<cl_OrvelWorld> held = world;
   // A fresh map from the editor starts its scripts anew; a savegame keeps those it was saved with.
   if (world->IsLoadedFromEditor()) {
-    if (shellkit::cl_LuaScriptMgr* scripts = ScriptManager()) scripts->Reset();
+    if (shellkit::cl_LuaScriptMgr* scripts = WorldPrepareScriptManager()) scripts->Reset();
   }
   world->SetValueString("File Location", file.c_str());
   controller->AttachWorld(*world);
@@ -300,7 +300,7 @@ bool cl_WorldPrepare::RunCampaignFunction(char const* function,
                                           std::vector<services::cl_Variant> const& arguments,
                                           char const* file, bool simulation) {
   if (!function) return true;
-  shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
+  shellkit::cl_LuaScriptMgr* scripts = WorldPrepareScriptManager();
   if (!scripts) return true;
   std::vector<char const*> candidates;
   if (file) {
@@ -317,7 +317,7 @@ bool cl_WorldPrepare::RunCampaignFunction(char const* function,
     }
   }
   if (!script) return true;
-  Log().LogMessage(kChannel, "Calling %s in scriptfile %s", function, script);
+  WorldPrepareLog().LogMessage(kChannel, "Calling %s in scriptfile %s", function, script);
   if (!m_spContext) m_spContext = new playcore::cl_ScriptRunContext(m_pWorld, m_spAliases, nullptr);
   // The set-up makes the world: its draws are the world's, from its seeded generator and in the
   // sync log, so that every peer that sets up the same seed gets the same world.
@@ -328,30 +328,32 @@ bool cl_WorldPrepare::RunCampaignFunction(char const* function,
   if (simulation) scripts->LeaveSimulation();
   // A function that exists but cannot be started has done nothing: that is no success.
   if (!run) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
-                     "Unable to start function %s in scriptfile %s", function, script);
+    WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                                 "Unable to start function %s in scriptfile %s", function, script);
     return false;
   }
   if (run->GetError()) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error executing function");
+    WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                                 "Error executing function");
     return false;
   }
   services::cl_Variant result;
   if (!run->GetReturnValue(result)) {
-    Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Error accessing the return value ");
+    WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                                 "Error accessing the return value ");
     return false;
   }
   kernel::cl_String text;
   if (!result.GetString(text)) {
-    Log().LogMessage(kChannel, "Function finished succesfully");
+    WorldPrepareLog().LogMessage(kChannel, "Function finished succesfully");
     return true;
   }
   if (text.IsEmpty()) {
-    Log().LogMessage(kChannel, "Function succsesfully finished");
+    WorldPrepareLog().LogMessage(kChannel, "Function succsesfully finished");
     return true;
   }
-  Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Function returns: %s",
-                   text.GetBuffer());
+  WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Function returns: %s",
+                               text.GetBuffer());
   return false;
 }
 
@@ -381,8 +383,9 @@ bool cl_WorldPrepare::Prepare(cl_OrvelWorld* world) {
     if (IsPlainWorldName(name.c_str())) {
       mapScript = "Maps/" + name + ".lua";
     } else {
-      Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING,
-                       "the world %s has no plain name: no map script", TextOf(location));
+      WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING,
+                                   "the world %s has no plain name: no map script",
+                                   TextOf(location));
     }
   }
   char const* const map = mapScript.empty() ? nullptr : mapScript.c_str();
@@ -449,24 +452,24 @@ bool cl_WorldPrepare::CreatePlayerDynasties(int players, cl_Building* spawn) {
         if (value >= -1 && value <= kMaxPlayerColor) {
           color = value;
         } else {
-          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: colour %d out of range",
-                           descName.c_str(), value);
+          WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING,
+                                       "%s: colour %d out of range", descName.c_str(), value);
         }
       }
       if (desc->GetValueInt("PeerID", value)) {
         if (value >= -1) {
           m_iPeerID = value;
         } else {
-          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: peer %d out of range",
-                           descName.c_str(), value);
+          WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING,
+                                       "%s: peer %d out of range", descName.c_str(), value);
         }
       }
       if (desc->GetValueInt("Team", value)) {
         if (value >= 0 && value <= kMaxTeam) {
           team = value;
         } else {
-          Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING, "%s: team %d out of range",
-                           descName.c_str(), value);
+          WorldPrepareLog().LogMessage(kChannel, services::EN_LOG_MESSAGE_WARNING,
+                                       "%s: team %d out of range", descName.c_str(), value);
         }
       }
       desc->SetValueInt("Mission", 1);
@@ -492,7 +495,7 @@ bool cl_WorldPrepare::CreatePlayerDynasties(int players, cl_Building* spawn) {
     for (size_t k = before.size(); k < after.size() && !made; ++k) {
       if (after[k]->IsPlayer()) made = after[k];
     }
-    playcore::i_Game* theGame = Game();
+    playcore::i_Game* theGame = WorldPrepareGame();
     auto* controller = theGame ? yarvo::DynamicCast<playcore::cl_SimulationController>(
                                      theGame->GetModuleByName("SimulationController"))
                                : nullptr;
@@ -520,13 +523,13 @@ void cl_WorldPrepare::ChooseLocalPlayer() {
   if (m_pWorld->GetLocalPlayerDynastyId() != -1) return;
   for (cl_Dynasty* dynasty : dynasties) {
     if (!dynasty->IsPlayer()) {
-      Log().LogError(
+      WorldPrepareLog().LogError(
           "cl_WorldSessionCtrl : no playerdynasty found, taking another dynasty as backup");
       m_pWorld->SetLocalPlayerDynastyId(dynasty->GetID());
       return;
     }
   }
-  Log().LogError(
+  WorldPrepareLog().LogError(
       "cl_WorldSessionCtrl : no playerdynasty found and no other dynasty found as backup !");
 }
 
@@ -573,8 +576,8 @@ bool cl_WorldPrepare::PrepareSettlement(cl_Settlement* settlement) {
   PrepareCitizen(settlement);
   if (settlement->GetPosition() == services::cl_Vector3(0, 0, 0)) settlement->SetPosition(sum);
   if (!settlement->GetLocalMarket()) {
-    Log().LogWarning("#w no market found in settlement %s",
-                     settlement->GetName() ? settlement->GetName() : "");
+    WorldPrepareLog().LogWarning("#w no market found in settlement %s",
+                                 settlement->GetName() ? settlement->GetName() : "");
     ObtainMarket(*m_pWorld, *settlement);
   }
   kernel::cl_PropertyHolder none;

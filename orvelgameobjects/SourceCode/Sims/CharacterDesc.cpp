@@ -51,7 +51,7 @@ constexpr int kVoices = 3;
 // The alpha of a colour no operation sets.
 constexpr float kOpaque = 1.0f;
 // Two colours differ when a channel differs by more than this.
-constexpr float kColourTolerance = 0.05f;
+constexpr float kCharacterDescColourTolerance = 0.05f;
 
 // The colour `fraction` along the range; the alpha is left as the colour had it.
 void Along(st_ColourRange const* ranges, int range, float fraction, services::cl_RGBA& colour) {
@@ -98,9 +98,10 @@ int Translate(st_ColourRange const* ranges, int rangeCount, services::cl_RGBA co
   return -1;
 }
 
-bool Differs(services::cl_RGBA const& x, services::cl_RGBA const& y) {
-  return std::fabs(x.r - y.r) > kColourTolerance || std::fabs(x.g - y.g) > kColourTolerance ||
-         std::fabs(x.b - y.b) > kColourTolerance;
+bool CharacterDescDiffers(services::cl_RGBA const& x, services::cl_RGBA const& y) {
+  return std::fabs(x.r - y.r) > kCharacterDescColourTolerance ||
+         std::fabs(x.g - y.g) > kCharacterDescColourTolerance ||
+         std::fabs(x.b - y.b) > kCharacterDescColourTolerance;
 }
 
 // The model description of the description's selectors; the factory's only with a world, whose
@@ -194,7 +195,7 @@ bool ReadName(kernel::cl_SerializeStream& stream, kernel::cl_String& name) {
 // The whole record or nothing: a record cut short or naming a hand model outside the data leaves
 // the description as it was.
 template <class Stream>
-bool LoadRecord(cl_CharacterDesc& desc, Stream& stream) {
+bool CharacterDescLoadRecord(cl_CharacterDesc& desc, Stream& stream) {
   if (BytesLeft(stream) < kDescHeadBytes) {
     LogRefusedRecord("cut short");
     return false;
@@ -379,8 +380,10 @@ en_CompareResult cl_CharacterDesc::Compare(cl_CharacterDesc const& other) const 
       m_HandModel[0] != other.m_HandModel[0] || m_HandModel[1] != other.m_HandModel[1])
     return EN_COMPARE_PARTS;
   if (m_SkinID != other.m_SkinID || m_ClothID != other.m_ClothID) return EN_COMPARE_TEXTURES;
-  if (Differs(m_ClothColor, other.m_ClothColor) || Differs(m_HairColor, other.m_HairColor) ||
-      Differs(m_BeardColor, other.m_BeardColor) || Differs(m_SkinColor, other.m_SkinColor))
+  if (CharacterDescDiffers(m_ClothColor, other.m_ClothColor) ||
+      CharacterDescDiffers(m_HairColor, other.m_HairColor) ||
+      CharacterDescDiffers(m_BeardColor, other.m_BeardColor) ||
+      CharacterDescDiffers(m_SkinColor, other.m_SkinColor))
     return EN_COMPARE_COLOURS;
   return EN_COMPARE_EQUAL;
 }
@@ -398,10 +401,12 @@ void cl_CharacterDesc::Save(kernel::i_DataStream& stream) const { SaveRecord(*th
 
 void cl_CharacterDesc::Save(kernel::cl_SerializeStream& stream) const { SaveRecord(*this, stream); }
 
-bool cl_CharacterDesc::Load(kernel::i_DataStream& stream) { return LoadRecord(*this, stream); }
+bool cl_CharacterDesc::Load(kernel::i_DataStream& stream) {
+  return CharacterDescLoadRecord(*this, stream);
+}
 
 bool cl_CharacterDesc::Load(kernel::cl_SerializeStream& stream) {
-  return LoadRecord(*this, stream);
+  return CharacterDescLoadRecord(*this, stream);
 }
 
 // ---- user settings ----

@@ -62,7 +62,7 @@ kernel::cl_String EntryName(services::cl_Entry const& entry, int row, char const
   return "-";
 }
 
-void RemoveFromScene(drawcore::i_Object3D* object) {
+void CharacterModelFactoryRemoveFromScene(drawcore::i_Object3D* object) {
   if (!object || object->GetParentObject()) return;
   if (drawcore::i_Scene3D* scene = object->GetScene()) scene->RemoveObject(object);
 }
@@ -345,7 +345,7 @@ void cl_CharacterModelFactory::ReleaseRenderModel(cl_CharRenderModel& model) {
       animated->ReturnToLibrary(0, 0);
       animated->ResetAnimation();
     }
-    RemoveFromScene(object);
+    CharacterModelFactoryRemoveFromScene(object);
   }
   for (int i = 0; i < kMaxEvictions && m_FreeRenderModels.size() > kPoolSize; ++i) {
     auto oldest = std::min_element(

@@ -42,7 +42,7 @@ std::vector<st_AbilityPoint> cl_CharacterSystem::m_AbilityPointsPerLevel;
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\Sims\\CharacterSystem";
+constexpr char const* kCharacterSystemSyncFile = "SourceCode\\Sims\\CharacterSystem";
 // The skill test kept the line its draws were logged under before the character grew.
 constexpr unsigned kSyncLineSkillCheck = 358;
 
@@ -87,7 +87,7 @@ int TruncToInt(float value) {
 
 bool ValidSkill(int skill) { return skill >= 0 && skill < cl_CharacterSystem::kSkillCount; }
 
-services::cl_Database* Database() {
+services::cl_Database* CharacterSystemDatabase() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
               : nullptr;
@@ -128,7 +128,7 @@ bool cl_CharacterSystem::Init(cl_Sim* sim) {
   m_Memory->SetWorld(World());
   m_Memory->SetOwner(sim);
   if (cl_OrvelWorld* world = World()) {
-    int const age = world->WorldRand(60, kSyncFile, __LINE__) + 16;
+    int const age = world->WorldRand(60, kCharacterSystemSyncFile, __LINE__) + 16;
     m_BirthYear = world->GetExactYear() - age;
     SetAgeType(age);
     CalcDayOfDeath();
@@ -158,7 +158,7 @@ void cl_CharacterSystem::SetSim(cl_Sim* sim) {
 
 void cl_CharacterSystem::CreateMembers() {
   if (!m_InitLookuptables) return;
-  services::cl_Database* database = Database();
+  services::cl_Database* database = CharacterSystemDatabase();
   if (!database) return;
   m_XPLevels[0] = 0;
   if (services::cl_Table* table = database->GetTable("CharLevels")) {
@@ -362,7 +362,7 @@ kernel::cl_String const& cl_CharacterSystem::GetSkillLabel(en_Skills skill) cons
 }
 
 bool cl_CharacterSystem::CreateSkillAbillityLookup() {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = CharacterSystemDatabase();
   services::cl_Table* table = database ? database->GetTable("Classes") : nullptr;
   services::cl_Record* record = table ? table->GetRecord(GetClass()) : nullptr;
   std::vector<services::cl_Entry> const* list = record ? record->GetList("skillability") : nullptr;
@@ -445,7 +445,7 @@ bool cl_CharacterSystem::CheckSkill(en_Skills skill, int difficulty) const {
   int const value = GetSkillValue(skill);
   if (value < 0) return false;
   long long const limit = (static_cast<long long>(value) - difficulty + 10) * 5;
-  return world->WorldRand(1, 100, kSyncFile, kSyncLineSkillCheck) <= limit;
+  return world->WorldRand(1, 100, kCharacterSystemSyncFile, kSyncLineSkillCheck) <= limit;
 }
 
 // ---- experience and level ----
@@ -577,7 +577,7 @@ void cl_CharacterSystem::SetProfession(en_ProfessionType profession) {
 }
 
 int cl_CharacterSystem::GetProfessionGender(en_ProfessionType profession) {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = CharacterSystemDatabase();
   return database ? database->GetRecordInt("Professions", profession, "gender", 0) : 0;
 }
 
@@ -642,7 +642,7 @@ int cl_CharacterSystem::GetRoundAge() const {
 void cl_CharacterSystem::SetAge(int age) {
   cl_OrvelWorld* world = World();
   if (!world) return;
-  if (age == -1) age = world->WorldRand(60, kSyncFile, __LINE__) + 16;
+  if (age == -1) age = world->WorldRand(60, kCharacterSystemSyncFile, __LINE__) + 16;
   m_BirthYear = world->GetExactYear() - age;
   SetAgeType(age);
   CalcDayOfDeath();
@@ -678,8 +678,8 @@ void cl_CharacterSystem::GetBirthday(cl_OrvelTime& time) const {
 void cl_CharacterSystem::InitLifetime() {
   cl_OrvelWorld* world = World();
   if (!world) return;
-  int const first = world->WorldRand(20, kSyncFile, __LINE__);
-  m_LifetimeBase = 60 + first + world->WorldRand(20, kSyncFile, __LINE__);
+  int const first = world->WorldRand(20, kCharacterSystemSyncFile, __LINE__);
+  m_LifetimeBase = 60 + first + world->WorldRand(20, kCharacterSystemSyncFile, __LINE__);
   CalcDayOfDeath();
 }
 
@@ -701,8 +701,8 @@ void cl_CharacterSystem::CalcDayOfDeath() {
   int const round = std::max(
       1, (m_BirthYear - world->GetStartYear() + GetLifetimeReal()) / world->GetYearsPerRound());
   m_DayOfDeath.SetRound(round);
-  m_DayOfDeath.SetHour(world->WorldRand(24, kSyncFile, __LINE__));
-  m_DayOfDeath.SetMinute(world->WorldRand(60, kSyncFile, __LINE__));
+  m_DayOfDeath.SetHour(world->WorldRand(24, kCharacterSystemSyncFile, __LINE__));
+  m_DayOfDeath.SetMinute(world->WorldRand(60, kCharacterSystemSyncFile, __LINE__));
 }
 
 void cl_CharacterSystem::Ping5Minutes() {
@@ -798,8 +798,8 @@ char const* cl_CharacterSystem::FindRandomAbility() const {
     if (CanBuyAbility(ability->m_Name.GetBuffer())) names.push_back(ability->m_Name.GetBuffer());
   }
   if (names.empty()) return nullptr;
-  return names[static_cast<size_t>(
-      world->WorldRand(static_cast<int>(names.size()), kSyncFile, kSyncLineRandomAbility))];
+  return names[static_cast<size_t>(world->WorldRand(
+      static_cast<int>(names.size()), kCharacterSystemSyncFile, kSyncLineRandomAbility))];
 }
 
 void cl_CharacterSystem::AIUseXP() {
@@ -951,7 +951,7 @@ bool cl_CharacterSystem::SetTotalImpactValue(int impact, float total) {
     CalcDayOfDeath();
     return false;
   }
-  services::cl_Database* database = Database();
+  services::cl_Database* database = CharacterSystemDatabase();
   char const* name =
       database && impact >= 0 ? database->GetRecordString("Impacts", impact, "name") : nullptr;
   if (!name) return false;

@@ -32,7 +32,7 @@ int cl_Sim::ms_SimCount = 0;
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\SIM";
+constexpr char const* kSimSyncFile = "SourceCode\\SimObjects\\SIM";
 
 // The class-wide tables: the need table (filled once from "Needs") and the name lists by
 // language with the current name language.
@@ -63,7 +63,7 @@ struct st_RankWeight {
 constexpr st_RankWeight kRankWeights[] = {
     {5, 5.0f}, {4, 15.0f}, {3, 30.0f}, {2, 30.0f}, {1, 20.0f}};
 
-services::cl_Database* Database() {
+services::cl_Database* SimDatabase() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   return core ? yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database", false))
               : nullptr;
@@ -158,7 +158,7 @@ void cl_Sim::MakeImpactEffects() {
 void cl_Sim::CreateMembers() {
   if (!g_NeedsLoaded) {
     g_NeedsLoaded = true;
-    services::cl_Database* database = Database();
+    services::cl_Database* database = SimDatabase();
     if (services::cl_Table* table = database ? database->GetTable("Needs") : nullptr) {
       int const count = std::min(table->GetMaxRecordID() + 1, kNeedCount);
       for (int row = 0; row < count; ++row) {
@@ -200,7 +200,8 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
   if (!cl_MovingSimObject::Init(world, properties)) return false;
   m_Behavior = m_bPartyMember ? kernel::cl_String("DoNothing") : m_StandardBehavior;
   cl_OrvelWorld* orvelWorld = GetOrvelWorld();
-  for (float& need : m_Needs) need = std::max(world->WorldRandf(1.0f, kSyncFile, __LINE__), 0.0f);
+  for (float& need : m_Needs)
+    need = std::max(world->WorldRandf(1.0f, kSimSyncFile, __LINE__), 0.0f);
   cl_CharacterSystem* character = MakeCharacterSystem();
   character->Init(this);
   AssignPropertyTemplate(kBaseTemplate);
@@ -214,13 +215,13 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
   SetupMaxHP();
   SetupInventory();
   if (character->GetGender() == -1)
-    character->SetGender(world->WorldRand(100, kSyncFile, __LINE__) % 2 == 1 ? 1 : 0);
+    character->SetGender(world->WorldRand(100, kSimSyncFile, __LINE__) % 2 == 1 ? 1 : 0);
   if (character->GetRank() == 0) {
     float total = 0.0f;
     for (st_RankWeight const& entry : kRankWeights) total += entry.m_Weight;
     int rank = 3;
     if (orvelWorld && total > 0.0f) {
-      float r = world->WorldRandf(total, kSyncFile, __LINE__);
+      float r = world->WorldRandf(total, kSimSyncFile, __LINE__);
       for (st_RankWeight const& entry : kRankWeights) {
         if (entry.m_Weight > r) {
           rank = entry.m_Rank;
@@ -304,11 +305,11 @@ void cl_Sim::CreateFirstname(cl_OrvelWorld* world) {
   kernel::cl_UnicodeString name = m_FirstName;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     if (IsMale() && !lists->m_Male.empty())
-      name = lists->m_Male[world->WorldRand(static_cast<int>(lists->m_Male.size()), kSyncFile,
+      name = lists->m_Male[world->WorldRand(static_cast<int>(lists->m_Male.size()), kSimSyncFile,
                                             __LINE__)];
     else if (!lists->m_Female.empty())
-      name = lists->m_Female[world->WorldRand(static_cast<int>(lists->m_Female.size()), kSyncFile,
-                                              __LINE__)];
+      name = lists->m_Female[world->WorldRand(static_cast<int>(lists->m_Female.size()),
+                                              kSimSyncFile, __LINE__)];
     // The siblings' names are stored capitalised: compare the drawn one in the same form.
     name = Capitalised(name);
     if (name.GetLength() > 0 && std::find(taken.begin(), taken.end(), name) == taken.end()) break;
@@ -323,7 +324,7 @@ void cl_Sim::CreateSurname(cl_OrvelWorld* world) {
   st_NameLists* lists = LoadNames(this);
   if (!lists || !world || lists->m_Surnames.empty()) return;
   int const pick =
-      world->WorldRand(static_cast<int>(lists->m_Surnames.size()), kSyncFile, __LINE__);
+      world->WorldRand(static_cast<int>(lists->m_Surnames.size()), kSimSyncFile, __LINE__);
   SetObjectName(Capitalised(lists->m_Surnames[static_cast<size_t>(pick)]));
   _SetName();
 }
@@ -363,7 +364,7 @@ void cl_Sim::_SetName() {
 // ---- starting values ----
 
 bool cl_Sim::GetPropertyNameByID(int propertyID, kernel::cl_String& name) {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = SimDatabase();
   char const* found = propertyID >= 0 && database
                           ? database->GetRecordString("Properties", propertyID, "name")
                           : nullptr;
@@ -373,7 +374,7 @@ bool cl_Sim::GetPropertyNameByID(int propertyID, kernel::cl_String& name) {
 }
 
 bool cl_Sim::AssignPropertyTemplate(int templateID) {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = SimDatabase();
   services::cl_Table* table =
       templateID >= 0 && database ? database->GetTable("CharPropertyTemplates") : nullptr;
   services::cl_Record* record = table ? table->GetRecord(templateID) : nullptr;
@@ -390,7 +391,7 @@ bool cl_Sim::AssignPropertyTemplate(int templateID) {
     int value = minimum;
     if (maximum > 0) {
       if (maximum < minimum) return false;
-      value = minimum + world->WorldRand(maximum - minimum + 1, kSyncFile, __LINE__);
+      value = minimum + world->WorldRand(maximum - minimum + 1, kSimSyncFile, __LINE__);
     }
     switch (type) {
       case 9:
@@ -417,7 +418,7 @@ bool cl_Sim::AssignPropertyTemplate(int templateID) {
 }
 
 bool cl_Sim::AssignPattern(int patternID) {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = SimDatabase();
   services::cl_Table* table = database ? database->GetTable("CharPatterns") : nullptr;
   services::cl_Record* record = table ? table->GetRecord(patternID) : nullptr;
   if (!record) return false;
@@ -430,7 +431,7 @@ bool cl_Sim::AssignPattern(int patternID) {
 }
 
 bool cl_Sim::AssignPattern(kernel::cl_String const& name) {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = SimDatabase();
   services::cl_Table* table = database ? database->GetTable("CharPatterns") : nullptr;
   if (!table) return false;
   for (int row = 1; row <= table->GetRecordCount(); ++row) {
@@ -442,7 +443,7 @@ bool cl_Sim::AssignPattern(kernel::cl_String const& name) {
 }
 
 bool cl_Sim::AssignRandomPatternGroup(int groupID) {
-  services::cl_Database* database = Database();
+  services::cl_Database* database = SimDatabase();
   services::cl_Table* table = database ? database->GetTable("CharPatterns") : nullptr;
   cl_OrvelWorld* world = GetOrvelWorld();
   if (!table || !world) return false;
@@ -456,7 +457,7 @@ bool cl_Sim::AssignRandomPatternGroup(int groupID) {
   int const count = table->GetRecordCount();
   for (;;) {
     services::cl_Record* record =
-        table->GetRecord(world->WorldRand(count + 1, kSyncFile, __LINE__));
+        table->GetRecord(world->WorldRand(count + 1, kSimSyncFile, __LINE__));
     if (!record || (groupID != -1 && record->GetInt("group_id") != groupID)) continue;
     return AssignPattern(record->GetInt("id"));
   }

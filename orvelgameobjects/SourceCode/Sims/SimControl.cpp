@@ -14,7 +14,7 @@
 namespace yarvo::orvelgameobjects {
 
 namespace {
-constexpr int kFighterClass = 4;
+constexpr int kSimControlFighterClass = 4;
 
 // The local player's dynasty, whichever peer asks.
 bool IsLocalPlayers(cl_OrvelWorld* world, cl_Dynasty const* dynasty) {
@@ -83,7 +83,7 @@ cl_FightCtrl* cl_Sim::CreateFightCtrl() {
     m_spFightCtrl = nullptr;
     return nullptr;
   }
-  if (GetDynastyId() == -1 && GetClass() != kFighterClass && !GetProperty("Berserker"))
+  if (GetDynastyId() == -1 && GetClass() != kSimControlFighterClass && !GetProperty("Berserker"))
     fight->SetFleeFromFights(true);
   return fight;
 }

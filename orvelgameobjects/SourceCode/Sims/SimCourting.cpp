@@ -19,7 +19,7 @@ YARVO_IMPLEMENT_CLASS(cl_SimCourting, cl_CoreNode, 0)
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\SimCourting";
+constexpr char const* kSimCourtingSyncFile = "SourceCode\\SimObjects\\SimCourting";
 
 // One courting action: its measure, the psychogram value that drives it, the courter's skill
 // behind it, and how the driving value is weighed.
@@ -239,7 +239,7 @@ bool cl_SimCourting::DoAction(int action, int& change, int bonus) {
   cl_Sim* courted = GetCourtedSim();
   cl_OrvelWorld* world = courted ? courted->GetOrvelWorld() : nullptr;
   if (change > kMaxChange && world)
-    change = kDrawnChangeBase + world->WorldRand(kDrawnChangeRange, kSyncFile, __LINE__);
+    change = kDrawnChangeBase + world->WorldRand(kDrawnChangeRange, kSimCourtingSyncFile, __LINE__);
   change += m_DifficultyMod;
   int pending = change;
   // Deliberately not rounded to single precision.

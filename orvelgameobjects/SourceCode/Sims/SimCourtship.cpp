@@ -19,7 +19,7 @@ constexpr int kReleaseFavorLoss = 10;
 constexpr int kMaxOfficeLevelGap = 2;
 // A married sim courts only from a home with this upgrade.
 constexpr int kUpgradeCourtingWhileMarried = 514;
-cl_OrvelWorld::t_Argument const kNone{};
+cl_OrvelWorld::t_Argument const kSimCourtshipNone{};
 
 }  // namespace
 
@@ -106,9 +106,9 @@ bool cl_Sim::ReleaseCurrentCourtLover(bool quiet, bool byMe) {
       body = byMe ? "@LCOURT_LOVER_FINISHED_BYME_BODY" : "@LCOURT_LOVER_FINISHED_BYSIM_BODY";
       argument = cl_OrvelWorld::t_Argument(lover->GetID());
     }
-    cl_OrvelWorld::ShowHudNewsMessage(this, lover, "", "intrigue", -1.0f,
-                                      "@LCOURT_LOVER_FINISHED_HEAD", body, argument, kNone, kNone,
-                                      kNone, kNone);
+    cl_OrvelWorld::ShowHudNewsMessage(
+        this, lover, "", "intrigue", -1.0f, "@LCOURT_LOVER_FINISHED_HEAD", body, argument,
+        kSimCourtshipNone, kSimCourtshipNone, kSimCourtshipNone, kSimCourtshipNone);
   }
   m_CourtLoverID = -1;
   m_Courting = nullptr;

@@ -24,17 +24,17 @@ namespace {
 // Below this share of its maximum hit points a sim falls unconscious.
 constexpr float kUnconsciousShare = 0.098f;
 constexpr float kUnconsciousMargin = 0.1f;
-constexpr int kFighterClass = 4;
+constexpr int kSimDeathFighterClass = 4;
 // The impact a widowed spouse mourns with, and for how many game minutes.
-constexpr uint32_t kImpactMourning = 365;
+constexpr uint32_t kSimDeathImpactMourning = 365;
 constexpr float kMourningMinutes = 1440.0f;
 // The office type that passes to the holder's oldest child.
 constexpr unsigned kHereditaryOfficeType = 36;
 constexpr int kHeirAge = 16;
 // The office level of the realm's head, whose death is news for everyone.
 constexpr unsigned kKingOfficeLevel = 7;
-constexpr int kImpactInventorySlots = 2;
-constexpr int kImpactMaxHP = 311;
+constexpr int kSimDeathImpactInventorySlots = 2;
+constexpr int kSimDeathImpactMaxHP = 311;
 // A fighter killed in the building of a town's guard makes the town less safe.
 constexpr int kGuardBuildingType = 23;
 constexpr int kGuardKilledCrime = 20;
@@ -45,8 +45,8 @@ constexpr int kGuardKilledCrime = 20;
 void cl_Sim::ProcessImpactEffect(int impactID, float value) {
   // The character learns the impact's new total before the sim reacts to it.
   if (m_CharacterSystem) m_CharacterSystem->SetTotalImpactValue(impactID, value);
-  if (impactID == kImpactInventorySlots) SetupInventory();
-  if (impactID == kImpactMaxHP) SetupMaxHP();
+  if (impactID == kSimDeathImpactInventorySlots) SetupInventory();
+  if (impactID == kSimDeathImpactMaxHP) SetupMaxHP();
   cl_MovingSimObject::ProcessImpactEffect(impactID, value);
 }
 
@@ -60,7 +60,7 @@ float cl_Sim::ModifyHP(float amount, bool showSymbol, float minimum, playcore::c
     // A hired fighter fights on until it dies.
     int const profession = IsDynastySim() ? 0 : GetProfession();
     bool const hiredFighter =
-        !IsDynastySim() && cl_OrvelWorld::Profession2Class(profession) == kFighterClass;
+        !IsDynastySim() && cl_OrvelWorld::Profession2Class(profession) == kSimDeathFighterClass;
     if (!hiredFighter) Unconscious();
   }
   return hp;
@@ -89,7 +89,7 @@ void cl_Sim::SetState(uint64_t mask, bool set) {
   if (spouse && !spouse->GetState(STATE_DEAD)) {
     spouse->SetDeadSpouse(this);
     spouse->SetSpouse(nullptr);
-    cl_GImpact mourning(kImpactMourning, 1.0f, cl_GImpact::EN_TIME_TIMED, kMourningMinutes);
+    cl_GImpact mourning(kSimDeathImpactMourning, 1.0f, cl_GImpact::EN_TIME_TIMED, kMourningMinutes);
     spouse->GetImpactHolder().AddImpact(mourning);
     SetDeadSpouse(spouse);
     SetSpouse(nullptr);
@@ -186,7 +186,7 @@ bool cl_Sim::InternalDie() {
 }
 
 void cl_Sim::NotifyKilledFrom(cl_OrvelObject* /*killer*/) {
-  if (!m_CharacterSystem || m_CharacterSystem->GetClass() != kFighterClass) return;
+  if (!m_CharacterSystem || m_CharacterSystem->GetClass() != kSimDeathFighterClass) return;
   auto* workplace = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(GetWorkingPlace()));
   if (!workplace || workplace->GetType() != kGuardBuildingType) return;
   if (cl_Settlement* settlement = GetSettlement()) settlement->ModifyCrimeRate(kGuardKilledCrime);

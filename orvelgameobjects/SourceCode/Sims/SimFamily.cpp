@@ -18,7 +18,7 @@
 namespace yarvo::orvelgameobjects {
 
 namespace {
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\SIM";
+constexpr char const* kSimFamilySyncFile = "SourceCode\\SimObjects\\SIM";
 constexpr int kLiaisonStartFavor = 100;
 // Measure object kinds: which rows of the measure tables apply to the sim.
 constexpr int kOrdinaryKind = 1;
@@ -249,7 +249,7 @@ bool cl_Sim::SetHome(cl_Building* building) {
   // A newcomer to a town takes up one of its two faiths.
   if (m_CharacterSystem && m_CharacterSystem->GetReligion() == cl_CharacterSystem::kReligionNone &&
       m_pWorld) {
-    m_CharacterSystem->SetReligion(m_pWorld->WorldRand(2, kSyncFile, __LINE__));
+    m_CharacterSystem->SetReligion(m_pWorld->WorldRand(2, kSimFamilySyncFile, __LINE__));
   }
   return true;
 }

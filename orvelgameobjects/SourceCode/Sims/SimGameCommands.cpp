@@ -29,7 +29,8 @@ bool IsCarriedName(kernel::cl_UnicodeString const& name) {
 
 // The stream's 16-bit text (i32 count of units, two bytes a unit, little-endian) of at most
 // `maxUnits` units; false for a count out of bounds, bytes that run out or a zero unit.
-bool ReadName(kernel::i_DataStream& stream, kernel::cl_UnicodeString& name, int maxUnits) {
+bool SimGameCommandsReadName(kernel::i_DataStream& stream, kernel::cl_UnicodeString& name,
+                             int maxUnits) {
   if (command_wire::BytesLeft(stream) < 4) return false;
   int count = 0;
   stream >> count;
@@ -115,7 +116,7 @@ bool cl_SimChangeNameCommand::NetSave(kernel::i_DataStream& stream) {
 bool cl_SimChangeNameCommand::NetLoad(kernel::i_DataStream& stream) {
   if (!cl_SimCommand::NetLoad(stream)) return false;
   kernel::cl_UnicodeString name;
-  if (!ReadName(stream, name, kMaxNameUnits)) return false;
+  if (!SimGameCommandsReadName(stream, name, kMaxNameUnits)) return false;
   m_Name = name;
   return true;
 }

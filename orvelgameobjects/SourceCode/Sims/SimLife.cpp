@@ -20,7 +20,7 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 constexpr char const* kProductionMark = "IsProductionMeasure";
-constexpr char const* kStandardMark = "__IsStandardBehavior";
+constexpr char const* kSimLifeStandardMark = "__IsStandardBehavior";
 constexpr char const* kProduceMeasure = "BaseProduce";
 // Goods datatypes a sim consumes, by consume kind 1 and 2.
 constexpr int kConsumeKindFood = 1;
@@ -34,7 +34,7 @@ constexpr int kArmourSlot = 1;
 constexpr int kArmourBands[] = {20, 30, 40};
 // Skills that change what the sim is: constitution and dexterity (0: all).
 constexpr int kAllSkills = 0;
-constexpr int kConstitution = 1;
+constexpr int kSimLifeConstitution = 1;
 constexpr int kDexterity = 2;
 constexpr uint32_t kSpeedImpact = 283;
 constexpr int32_t kDexteritySource = 0x40000002;
@@ -101,7 +101,7 @@ void cl_Sim::StartIdleMeasure() {
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
   if (!measure->InitByDatabaseID(id)) return;
   for (t_BehaviorData const& data : m_BehaviorData) _SetBehaviorData(measure, data);
-  measure->SetDataFloat(kStandardMark, 1.0f);
+  measure->SetDataFloat(kSimLifeStandardMark, 1.0f);
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) dynasty = GetServantDynasty();
   measure->AddAlias("dynasty", dynasty);
@@ -254,13 +254,13 @@ cl_Building* cl_Sim::GetChurch() {
 // ---- character and physics ----
 
 void cl_Sim::OnSkillChange(int skill) {
-  if (skill == kAllSkills || skill == kConstitution) {
+  if (skill == kAllSkills || skill == kSimLifeConstitution) {
     SetupInventory();
     SetupMaxHP();
     // A sim being made has its day of death drawn by its character's set-up, whose closing notice
     // of all skills draws no third time; a constitution that a template or a profession gives it
     // lengthens or shortens its life, so that change draws the day again.
-    if (m_CharacterSystem && (m_Initialised || skill == kConstitution))
+    if (m_CharacterSystem && (m_Initialised || skill == kSimLifeConstitution))
       m_CharacterSystem->CalcDayOfDeath();
   }
   if (skill == kAllSkills || skill == kDexterity) {

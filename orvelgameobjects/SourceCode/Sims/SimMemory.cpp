@@ -26,7 +26,7 @@ bool cl_SimMemory::ms_QualityLoaded = false;
 
 namespace {
 
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\SimMemory";
+constexpr char const* kSimMemorySyncFile = "SourceCode\\SimObjects\\SimMemory";
 // An event whose lifetime is below this has expired.
 constexpr float kExpired = 0.0001f;
 // An event whose lifetime is at most this is finished.
@@ -40,10 +40,11 @@ constexpr int kMaxQualityRows = 4096;
 // Bytes of one saved entry: key, source, quality, info type and the event's link.
 constexpr int kEntryBytes = 20;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& SimMemoryLog() { return *services::cl_LogSystem::GetInstance(); }
 
 bool Damaged(char const* what) {
-  Log().LogError("@subsystem cl_SimMemory: the record is damaged at its %s; nothing loaded", what);
+  SimMemoryLog().LogError(
+      "@subsystem cl_SimMemory: the record is damaged at its %s; nothing loaded", what);
   return false;
 }
 
@@ -65,7 +66,7 @@ void cl_SimMemory::CreateMembers() {
   if (!table) return;
   int rows = table->GetMaxRecordID() + 1;
   if (rows > kMaxQualityRows) {
-    Log().LogWarning(
+    SimMemoryLog().LogWarning(
         "@subsystem cl_SimMemory: \"MemoryInfoQuality\" has rows up to %d; those from %d on are "
         "ignored",
         rows - 1, kMaxQualityRows);
@@ -218,7 +219,7 @@ cl_OrvelObject* cl_SimMemory::GetCrimeLocation(cl_Settlement* settlement) {
   }
   cl_OrvelWorld* world = m_pWorld.Get();
   if (!world || places.empty() || total == 0.0f) return nullptr;
-  float rest = world->WorldRandf(total, kSyncFile, __LINE__);
+  float rest = world->WorldRandf(total, kSimMemorySyncFile, __LINE__);
   for (auto const& [place, weight] : places) {
     if (rest < static_cast<float>(weight)) return world->GetOrvelObjectByID(place);
     rest -= static_cast<float>(weight);

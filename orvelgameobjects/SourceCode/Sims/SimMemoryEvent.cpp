@@ -15,10 +15,10 @@ int32_t cl_SimMemoryEvent::ms_EventCounter = 0;
 namespace {
 
 // Longest texts a record may carry; the game's own are a few dozen characters.
-constexpr int kMaxNameBytes = 1024;
+constexpr int kSimMemoryEventMaxNameBytes = 1024;
 constexpr int kMaxLocationUnits = 1024;
 
-bool Damaged() {
+bool SimMemoryEventDamaged() {
   services::cl_LogSystem::GetInstance()->LogError(
       "@subsystem cl_SimMemoryEvent: the record is damaged; nothing loaded");
   return false;
@@ -128,38 +128,41 @@ bool cl_SimMemoryEvent::Load(kernel::cl_SerializeStream& stream) {
       !record::ReadInt(stream, read.m_Alignment) || !record::ReadInt(stream, read.m_MaxSteps) ||
       !record::ReadInt(stream, read.m_Weight) || !record::ReadFloat(stream, read.m_Lifetime) ||
       !record::ReadBool(stream, read.m_IsEvidence)) {
-    return Damaged();
+    return SimMemoryEventDamaged();
   }
   if (version < 4) {
     // A flag stood where the used-up mark is now; the mark starts unset.
     bool dropped = false;
-    if (!record::ReadBool(stream, dropped)) return Damaged();
+    if (!record::ReadBool(stream, dropped)) return SimMemoryEventDamaged();
   } else if (!record::ReadInt(stream, read.m_Used)) {
-    return Damaged();
+    return SimMemoryEventDamaged();
   }
   if (!record::ReadInt(stream, read.m_ActorID) || !record::ReadInt(stream, read.m_VictimID))
-    return Damaged();
+    return SimMemoryEventDamaged();
   // The scene of the crime came with version 5.
-  if (version > 4 && !record::ReadInt(stream, read.m_CrimeSceneID)) return Damaged();
+  if (version > 4 && !record::ReadInt(stream, read.m_CrimeSceneID)) return SimMemoryEventDamaged();
   if (!record::ReadInt(stream, read.m_VictimDynastyID) ||
       !record::ReadInt(stream, read.m_LocationID)) {
-    return Damaged();
+    return SimMemoryEventDamaged();
   }
   if (version < 2) {
     // The type name was a 16-bit text before version 2.
     kernel::cl_UnicodeString wide;
-    if (!record::ReadUnicodeText(stream, wide, kMaxNameBytes)) return Damaged();
+    if (!record::ReadUnicodeText(stream, wide, kSimMemoryEventMaxNameBytes))
+      return SimMemoryEventDamaged();
     read.m_Name = kernel::cl_String(wide);
-  } else if (!record::ReadText(stream, read.m_Name, kMaxNameBytes)) {
-    return Damaged();
+  } else if (!record::ReadText(stream, read.m_Name, kSimMemoryEventMaxNameBytes)) {
+    return SimMemoryEventDamaged();
   }
-  if (!record::ReadUnicodeText(stream, read.m_LocationName, kMaxLocationUnits)) return Damaged();
-  if (version >= 3 && !record::ReadInt(stream, read.m_CreationMinute)) return Damaged();
+  if (!record::ReadUnicodeText(stream, read.m_LocationName, kMaxLocationUnits))
+    return SimMemoryEventDamaged();
+  if (version >= 3 && !record::ReadInt(stream, read.m_CreationMinute))
+    return SimMemoryEventDamaged();
   if (version >= 6) {
-    if (stream.BytesLeft() < 4) return Damaged();
+    if (stream.BytesLeft() < 4) return SimMemoryEventDamaged();
     unsigned const count = stream._LocalMapLoadSize();
     if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 4)
-      return Damaged();
+      return SimMemoryEventDamaged();
     for (unsigned i = 0; i < count; ++i) {
       int32_t owner = 0;
       stream >> owner;

@@ -5,7 +5,7 @@
 
 namespace yarvo::orvelgameobjects {
 namespace {
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\SIM";
+constexpr char const* kSimNeedsSyncFile = "SourceCode\\SimObjects\\SIM";
 }  // namespace
 
 void cl_Sim::SetNeedValue(int need, float value) {
@@ -25,7 +25,7 @@ bool cl_Sim::UpdateNeedValues() {
     float growth = GetNeedGrowth(need);
     // A need that does not grow draws nothing, so the others keep their draws.
     if (growth <= 0.0f) continue;
-    SetNeedValue(need, m_Needs[need] + world->WorldRandf(growth, kSyncFile, __LINE__));
+    SetNeedValue(need, m_Needs[need] + world->WorldRandf(growth, kSimNeedsSyncFile, __LINE__));
   }
   return true;
 }

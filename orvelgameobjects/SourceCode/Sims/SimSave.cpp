@@ -19,7 +19,7 @@ constexpr int kNeedBytes = cl_Sim::kNeedCount * 4;
 constexpr int kDateBytes = 5 * 4;
 // Names and datebook texts are short; anything longer is a damaged record.
 constexpr int kMaxTextUnits = 4096;
-constexpr int kMaxNameBytes = 4096;
+constexpr int kSimSaveMaxNameBytes = 4096;
 // Dynasty sims that died before the time-out was saved stay four game days.
 constexpr int kOldDynastyDeadTimeOut = 96;
 
@@ -236,15 +236,15 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
   if (!ReadCount(stream, 4 + 4 + 1 + 4, count)) return false;
   r.m_BehaviorData.resize(count);
   for (t_BehaviorData& data : r.m_BehaviorData) {
-    if (!record::ReadText(stream, data.m_Name, kMaxNameBytes) ||
+    if (!record::ReadText(stream, data.m_Name, kSimSaveMaxNameBytes) ||
         !ReadPlain(stream, 5 + 4, data.m_Value, data.m_IsObject))
       return false;
     stream.ReadLinkID();
   }
   if (stream.BytesLeft() < 4) return false;
   stream.ReadLinkID();  // the character model
-  if (!record::ReadText(stream, r.m_Behavior, kMaxNameBytes) ||
-      !record::ReadText(stream, r.m_StandardBehavior, kMaxNameBytes) ||
+  if (!record::ReadText(stream, r.m_Behavior, kSimSaveMaxNameBytes) ||
+      !record::ReadText(stream, r.m_StandardBehavior, kSimSaveMaxNameBytes) ||
       !record::ReadUnicodeText(stream, r.m_FirstName, kMaxTextUnits) ||
       !record::ReadUnicodeText(stream, r.m_MaidenName, kMaxTextUnits))
     return false;
@@ -264,7 +264,7 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
       } else {
         // Older entries kept texts of their own that nothing shows any more.
         bool const read = v >= 11 ? record::ReadUnicodeText(stream, droppedText, kMaxTextUnits)
-                                  : record::ReadText(stream, droppedNarrow, kMaxNameBytes);
+                                  : record::ReadText(stream, droppedNarrow, kSimSaveMaxNameBytes);
         if (!read) return false;
         if (v >= 16) {
           if (!record::ReadUnicodeText(stream, droppedText, kMaxTextUnits)) return false;

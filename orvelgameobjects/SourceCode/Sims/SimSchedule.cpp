@@ -18,7 +18,7 @@ YARVO_IMPLEMENT_CLASS(cl_SimSchedule, cl_RootRef, 3)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& SimScheduleLog() { return *services::cl_LogSystem::GetInstance(); }
 
 char const* TextOf(kernel::cl_String const& text) {
   return text.GetBuffer() ? text.GetBuffer() : "";
@@ -247,8 +247,8 @@ bool cl_SimSchedule::LoadVersion1(kernel::cl_SerializeStream& stream) {
 bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVersion,
                                 bool firstLayout) {
   auto damaged = [](char const* what) {
-    Log().LogError("cl_SimSchedule: the schedule's record is damaged at its %s; it is not loaded",
-                   what);
+    SimScheduleLog().LogError(
+        "cl_SimSchedule: the schedule's record is damaged at its %s; it is not loaded", what);
     return false;
   };
   uint32_t flags = 0;
@@ -301,8 +301,9 @@ bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVer
         if (entry.m_spEvent) {
           if (!entry.m_spEvent->Load(stream)) return damaged("event object");
         } else {
-          Log().LogError("cl_SimSchedule: %s is no schedule event; the entry %s keeps none",
-                         TextOf(className), TextOf(entry.m_Name));
+          SimScheduleLog().LogError(
+              "cl_SimSchedule: %s is no schedule event; the entry %s keeps none", TextOf(className),
+              TextOf(entry.m_Name));
         }
       }
     }

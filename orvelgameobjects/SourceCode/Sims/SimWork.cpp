@@ -25,7 +25,7 @@ constexpr int kHiringAge = 17;
 constexpr int kHiringFavor = 35;
 constexpr int kFireFavorLoss = 25;
 constexpr int kQuitFavor = 30;
-constexpr int kFighterClass = 4;
+constexpr int kSimWorkFighterClass = 4;
 constexpr int kFighterWeapon = 61;
 constexpr int kAnyGender = 2;
 constexpr int kMasterLevel = 5;
@@ -93,7 +93,7 @@ char const* cl_Sim::Hire(cl_OrvelObject* employer, en_ProfessionType profession,
   bool const armedByTown = employerBuilding &&
                            employerBuilding->GetType() == EN_BUILDINGTYPE_TOWNHALL &&
                            employerBuilding->GetSettlement();
-  if (cl_OrvelWorld::Profession2Class(profession) == kFighterClass && !armedByTown) {
+  if (cl_OrvelWorld::Profession2Class(profession) == kSimWorkFighterClass && !armedByTown) {
     if (cl_Inventory* equipment = GetInventory(INVENTORY_EQUIPMENT))
       equipment->AddItems(kFighterWeapon, 1, 0.0f);
     // Once the game runs, the weapon comes out of the employer's market; at the set-up it is
@@ -177,7 +177,8 @@ float cl_Sim::GetHandsel(cl_OrvelObject* employer, int level) {
   cl_Building* building = AsBuilding(employer);
   t_BuildingTypeInfo const* type =
       building ? cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(building->GetType())) : nullptr;
-  if (!type || cl_OrvelWorld::Profession2Class(type->professionid) != kFighterClass) return handsel;
+  if (!type || cl_OrvelWorld::Profession2Class(type->professionid) != kSimWorkFighterClass)
+    return handsel;
   cl_Settlement* town = building->GetSettlement();
   cl_Market* market = town ? town->GetLocalMarket() : nullptr;
   if (!market) return handsel;

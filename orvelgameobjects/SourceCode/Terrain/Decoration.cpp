@@ -28,7 +28,7 @@ unsigned cl_SimDecorator::ms_ShowDecoratorLevel = 256;
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& DecorationLog() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char kModelTable[] = "Models";
 
@@ -161,7 +161,8 @@ bool cl_SimDecorator::InitModel() {
     if (file.find('.') == std::string::npos) file += ".nif";
     // Model files come from the data table and stay inside the data root.
     if (!kernel::IsConfinedPath(file)) {
-      Log().LogError("#E cl_Decorator : model file %s leaves the data folder", file.c_str());
+      DecorationLog().LogError("#E cl_Decorator : model file %s leaves the data folder",
+                               file.c_str());
     } else if (cl_SmartPointer<drawcore::i_Object3D> model = world3D->LoadModel(file.c_str())) {
       m_bModelStaysAttached = ModelInt("dynamic", 0) != 0;
       if (m_bModelStaysAttached) model->SetActive(1);
@@ -183,7 +184,7 @@ bool cl_SimDecorator::InitModel() {
             terrain->AddBlobShadow(m_Position, static_cast<float>(ModelInt("shadowwidth", 0)),
                                    static_cast<float>(ModelInt("shadowheight", 0)), shadow - 1);
     } else {
-      Log().LogError("#E cl_Decorator : Object not found %s", file.c_str());
+      DecorationLog().LogError("#E cl_Decorator : Object not found %s", file.c_str());
     }
   }
 
@@ -297,8 +298,8 @@ playcore::cl_Position* cl_SimDecorator::GetLocator(char const* name) {
       std::string const locators = std::string(path) + file + ".cmf";
       std::string const cmf = "Objects/" + locators;
       if (!kernel::IsConfinedPath(locators)) {
-        Log().LogError("#E cl_Decorator : locator file %s leaves the data folder",
-                       locators.c_str());
+        DecorationLog().LogError("#E cl_Decorator : locator file %s leaves the data folder",
+                                 locators.c_str());
       } else if (services::cl_FileSystem::GetInstance()->GetFileSize(
                      cmf.c_str(), services::cl_FileSystem::EN_LOCATION_DATA) < 0) {
         // Most decorations have no locators: a missing file is no fault, only a broken one is.

@@ -30,7 +30,7 @@ constexpr char kElementName[] = "FenceElement";
 constexpr char kModelFolder[] = "\\Resources\\Objects\\Outdoor";
 constexpr char kTerrainScene[] = "\\World3D\\Terrain";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& FenceLog() { return *services::cl_LogSystem::GetInstance(); }
 
 drawcore::i_Scene3D* TerrainScene() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
@@ -40,7 +40,7 @@ drawcore::i_Scene3D* TerrainScene() {
 // The ground the fence stands on is the simulation's: a game world's ground, shown or not, so
 // that every peer, with a display or without, makes the same elements at the same heights.
 // Only a world of another kind falls back on the shown scene.
-drawcore::i_Terrain3D* GroundOf(playcore::cl_SimWorld* world) {
+drawcore::i_Terrain3D* FenceGroundOf(playcore::cl_SimWorld* world) {
   if (auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world)) {
     if (drawcore::i_Terrain3D* ground = orvel->GetTerrain3D()) return ground;
   }
@@ -228,7 +228,7 @@ bool cl_Fence::ChangePoint(kernel::cl_Property const& property, bool start) {
   drawcore::cl_VectorProperty::SetValueVector(*this, start ? "Start" : "End", point);
   changing = false;
   (start ? m_Start : m_End) = point;
-  drawcore::i_Terrain3D* ground = GroundOf(World());
+  drawcore::i_Terrain3D* ground = FenceGroundOf(World());
   if (!ground) return false;
   point = OnGround(ground, point);
   (start ? m_Start : m_End) = point;
@@ -325,7 +325,7 @@ bool cl_Fence::FindResource(char const* name) {
       return true;
     }
   }
-  Log().LogError(
+  FenceLog().LogError(
       "cl_Fence::Rebuild - could find resource. Fences MUST be in \\Resources\\Objects\\Outdoor - "
       "dont ask why....");
   return false;
@@ -370,7 +370,7 @@ float cl_Fence::GetYRotation(services::cl_Vector3 const& direction) const {
 }
 
 void cl_Fence::Rebuild() {
-  drawcore::i_Terrain3D* ground = GroundOf(World());
+  drawcore::i_Terrain3D* ground = FenceGroundOf(World());
   if (!ground) return;
   DeleteDecorators();
   if (m_ElementModelName.IsEmpty()) return;

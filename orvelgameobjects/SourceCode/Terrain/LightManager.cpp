@@ -17,7 +17,7 @@ YARVO_IMPLEMENT_CLASS(cl_LightManager, kernel::cl_CoreNode, 5)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& LightManagerLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // ---- field access
 
@@ -335,7 +335,8 @@ void cl_LightManager::AdjustAngleAndSlope(float angle, float& slope, float& x, f
 
 bool cl_LightManager::ValidSet(int season, int set, char const* operation) const {
   if (season >= 0 && season < kSeasonCount && set >= 0 && set < st_Season::kSetCount) return true;
-  Log().LogWarning("cl_LightManager::%s: no light set %d of season %d", operation, set, season);
+  LightManagerLog().LogWarning("cl_LightManager::%s: no light set %d of season %d", operation, set,
+                               season);
   return false;
 }
 
@@ -439,7 +440,7 @@ void cl_LightManager::SendSetToTerrain(int season, int set) {
   auto* terrain =
       core ? yarvo::DynamicCast<cl_Terrain>(core->FindNode("\\World\\Terrain")) : nullptr;
   if (!terrain) {
-    Log().LogWarning(
+    LightManagerLog().LogWarning(
         "cl_LightManager::SendSetToTerrain: no terrain \\World\\Terrain; the edited light is kept");
     return;
   }
@@ -506,7 +507,7 @@ bool cl_LightManager::Load(kernel::cl_SerializeStream& stream) {
   long long const bytes =
       kSeasonCount * (8LL + static_cast<long long>(sets) * SetBytes(v)) + (v >= 4 ? 4 : 0);
   if (bytes > stream.BytesLeft()) {
-    Log().LogError("cl_LightManager::Load: the record of version %u is cut short", v);
+    LightManagerLog().LogError("cl_LightManager::Load: the record of version %u is cut short", v);
     return false;
   }
 

@@ -21,7 +21,7 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& RoadPainterLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // The road stamp, rows from z offset -5 to +5, columns from x offset -5 to +5: core cells at
 // (-1, 0), (0, 0) and (0, +1), border cells around them.
@@ -113,8 +113,9 @@ bool cl_PathPatternPainter::ConnectObjects(cl_Building* building, cl_OrvelObject
   m_Terrain = m_World->GetTerrain3D();
   m_Pattern = finder ? finder->GetPrefPattern(0) : nullptr;
   if (!m_Terrain || !m_Pattern) {
-    Log().LogWarning("#W cl_PathPatternPainter : no road for building %d: no %s", building->GetID(),
-                     finder ? (m_Terrain ? "preference pattern 0" : "terrain") : "path finder");
+    RoadPainterLog().LogWarning(
+        "#W cl_PathPatternPainter : no road for building %d: no %s", building->GetID(),
+        finder ? (m_Terrain ? "preference pattern 0" : "terrain") : "path finder");
     return false;
   }
 

@@ -32,7 +32,7 @@ constexpr char const* kDefaultAttachChannel = "c1";
 // Game minutes between two five-minute pings.
 constexpr int kPingMinutes = 5;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& SoundSourceLog() { return *services::cl_LogSystem::GetInstance(); }
 
 bool IsSampleFile(char const* name) {
   return std::strstr(name, ".wav") || std::strstr(name, ".ogg");
@@ -71,7 +71,7 @@ bool cl_SoundSource::InitByDB() {
   char const* file = database->GetRecordString(kTable, row, "filename");
   if (!file) return false;
   if (!IsSampleName(file)) {
-    Log().LogError(
+    SoundSourceLog().LogError(
         "@sound #E cl_SoundSource::InitByDB : the sample %s of row %d leaves the sample folder",
         file, row);
     return false;
@@ -123,17 +123,18 @@ bool cl_SoundSource::InitSample() {
 bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char const* channel,
                           int interval) {
   if (!sample || !*sample) {
-    Log().LogError("#E @cl_SoundSource : Empty sample name given. Sample initialization failed !");
+    SoundSourceLog().LogError(
+        "#E @cl_SoundSource : Empty sample name given. Sample initialization failed !");
     return false;
   }
   if (!IsSampleName(sample)) {
-    Log().LogError("@sound #E cl_SoundSource::Init : the sample %s leaves the sample folder",
-                   sample);
+    SoundSourceLog().LogError(
+        "@sound #E cl_SoundSource::Init : the sample %s leaves the sample folder", sample);
     return false;
   }
   m_SampleName = sample;
   if (!channel || !*channel) {
-    Log().LogWarning(
+    SoundSourceLog().LogWarning(
         "#E @cl_SoundSource : No channel name given for sample %s. Using default channel.", sample);
     channel = kDefaultAttachChannel;
   }
@@ -141,8 +142,8 @@ bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char
   if (interval != 0) m_iInterval = interval;
   m_bVariation = !IsSampleFile(sample);
   if (!object) {
-    Log().LogError("#E @cl_SoundSource : No object given where the sample %s could be attached to",
-                   sample);
+    SoundSourceLog().LogError(
+        "#E @cl_SoundSource : No object given where the sample %s could be attached to", sample);
     return false;
   }
   m_wpObject = object;
@@ -157,7 +158,7 @@ bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char
       m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
       m_pSample->AttachToObject(object);
     } else {
-      Log().LogError("#E @cl_SoundSource : Could not initialize sample %s", sample);
+      SoundSourceLog().LogError("#E @cl_SoundSource : Could not initialize sample %s", sample);
       sampled = false;
     }
     if (GetParent() != object) object->AddChild(*this);
@@ -331,7 +332,8 @@ bool cl_SoundSource::Load(kernel::cl_SerializeStream& stream) {
   char const* const name = sample.GetBuffer() ? sample.GetBuffer() : "";
   // A savegame names samples inside the sample folder only; an empty name plays nothing.
   if (*name && !IsSampleName(name)) {
-    Log().LogError("@sound #E cl_SoundSource::Load : the sample %s leaves the sample folder", name);
+    SoundSourceLog().LogError(
+        "@sound #E cl_SoundSource::Load : the sample %s leaves the sample folder", name);
     return false;
   }
   m_SampleName = sample;

@@ -80,7 +80,7 @@ constexpr char const* kTreeTypes[] = {
 };
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float TerrainRenderLerp(float a, float b, float t) { return a + (b - a) * t; }
 
 services::cl_RGBA Colour(float r, float g, float b) { return services::cl_RGBA(r, g, b, 1.0f); }
 
@@ -465,16 +465,17 @@ void cl_Terrain::SetTimeOfDay(float time) {
   float const f = (p - static_cast<float>(i) / 6.0f) * 6.0f;
   st_DayPhase const& a = kDayPhases[i];
   st_DayPhase const& b = kDayPhases[j];
-  services::cl_Vector3 const sun(Lerp(a.m_Sun[0], b.m_Sun[0], f), Lerp(a.m_Sun[1], b.m_Sun[1], f),
-                                 Lerp(a.m_Sun[2], b.m_Sun[2], f));
+  services::cl_Vector3 const sun(TerrainRenderLerp(a.m_Sun[0], b.m_Sun[0], f),
+                                 TerrainRenderLerp(a.m_Sun[1], b.m_Sun[1], f),
+                                 TerrainRenderLerp(a.m_Sun[2], b.m_Sun[2], f));
   if (m_spSunLight) m_spSunLight->SetDiffuseColor(Colour(sun.x, sun.y, sun.z));
   if (m_spAmbientLight) {
-    m_spAmbientLight->SetAmbientColor(Colour(Lerp(a.m_Ambient[0], b.m_Ambient[0], f),
-                                             Lerp(a.m_Ambient[1], b.m_Ambient[1], f),
-                                             Lerp(a.m_Ambient[2], b.m_Ambient[2], f)));
+    m_spAmbientLight->SetAmbientColor(Colour(TerrainRenderLerp(a.m_Ambient[0], b.m_Ambient[0], f),
+                                             TerrainRenderLerp(a.m_Ambient[1], b.m_Ambient[1], f),
+                                             TerrainRenderLerp(a.m_Ambient[2], b.m_Ambient[2], f)));
   }
   if (m_spSkyBox) drawcore::cl_VectorProperty::SetValueVector(*m_spSkyBox, "Emissive", sun);
-  float const factor[1] = {Lerp(a.m_LightMapFactor, b.m_LightMapFactor, f)};
+  float const factor[1] = {TerrainRenderLerp(a.m_LightMapFactor, b.m_LightMapFactor, f)};
   SetShaderValue("LightMapFactor", factor);
 }
 

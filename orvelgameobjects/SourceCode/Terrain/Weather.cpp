@@ -33,15 +33,15 @@ constexpr int kFixedBytes = 4 + 7 * 4 + 4 + 4;
 // A channel's index and the five volumes after its name.
 constexpr int kChannelValueBytes = 5 * 4;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& WeatherLog() { return *services::cl_LogSystem::GetInstance(); }
 
-bool Damaged(char const* what) {
-  Log().LogError("@subsystem cl_Weather: the weather record is damaged at its %s; the load fails",
-                 what);
+bool WeatherDamaged(char const* what) {
+  WeatherLog().LogError(
+      "@subsystem cl_Weather: the weather record is damaged at its %s; the load fails", what);
   return false;
 }
 
-drawcore::i_SoundEngine* SoundSystem() {
+drawcore::i_SoundEngine* WeatherSoundSystem() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
               : nullptr;
@@ -227,7 +227,7 @@ void cl_Weather::UpdateChannel(st_SoundChannel& channel, float elapsed) {
                                      channel.m_fFadeElapsed / channel.m_fFadeDuration;
   }
   float const output = ms_fSoundVolumeFactor * m_fLevel * channel.m_fVolume;
-  drawcore::i_SoundEngine* sounds = SoundSystem();
+  drawcore::i_SoundEngine* sounds = WeatherSoundSystem();
   if (!sounds) return;
   if (!channel.m_pSample) {
     drawcore::i_Sample* sample =
@@ -249,7 +249,7 @@ void cl_Weather::UpdateChannel(st_SoundChannel& channel, float elapsed) {
 void cl_Weather::ReleaseSample(st_SoundChannel& channel) {
   if (!channel.m_pSample) return;
   channel.m_pSample->Stop();
-  if (drawcore::i_SoundEngine* sounds = SoundSystem()) sounds->FreeSample(channel.m_pSample);
+  if (drawcore::i_SoundEngine* sounds = WeatherSoundSystem()) sounds->FreeSample(channel.m_pSample);
   channel.m_pSample = nullptr;
 }
 
@@ -282,11 +282,11 @@ bool cl_Weather::Save(kernel::cl_SerializeStream& stream) {
 bool cl_Weather::Load(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::Load(stream)) return false;
   if (stream.GetClassVersion(m_cs) > static_cast<unsigned>(kRecordVersion))
-    return Damaged("version (newer than this build)");
+    return WeatherDamaged("version (newer than this build)");
   if (!m_WeatherName.IsEmpty() && !IsValidName(m_WeatherName.GetBuffer())) {
-    return Damaged("name (it leaves the weather folder)");
+    return WeatherDamaged("name (it leaves the weather folder)");
   }
-  if (!record::Holds(stream, 1, kFixedBytes)) return Damaged("values");
+  if (!record::Holds(stream, 1, kFixedBytes)) return WeatherDamaged("values");
   stream.ReadLinkID();
   float light = 0.0f, particles = 0.0f, cloudFactor = 0.0f, wind = 0.0f, level = 0.0f,
         elapsed = 0.0f, duration = 0.0f;
@@ -294,13 +294,13 @@ bool cl_Weather::Load(kernel::cl_SerializeStream& stream) {
   unsigned count = 0;
   stream >> light >> particles >> cloudFactor >> wind >> level >> elapsed >> duration >> state >>
       count;
-  if (state < EN_STATE_STEADY || state > EN_STATE_FINISHED) return Damaged("state");
+  if (state < EN_STATE_STEADY || state > EN_STATE_FINISHED) return WeatherDamaged("state");
   // A value that is no number would hold a fade for ever.
   for (float value : {light, particles, cloudFactor, wind, level, elapsed, duration}) {
-    if (!std::isfinite(value)) return Damaged("values (not finite)");
+    if (!std::isfinite(value)) return WeatherDamaged("values (not finite)");
   }
   // A weather's level never leaves 0..1 and its fade never runs backwards.
-  if (level < 0.0f || level > 1.0f || elapsed < 0.0f) return Damaged("fade");
+  if (level < 0.0f || level > 1.0f || elapsed < 0.0f) return WeatherDamaged("fade");
   st_SoundChannel channels[kChannelCount];
   if (count > static_cast<unsigned>(kChannelCount)) {
     // More channels than a weather has: the number is not the weather's. The stream goes back
@@ -310,17 +310,18 @@ bool cl_Weather::Load(kernel::cl_SerializeStream& stream) {
   }
   for (unsigned i = 0; i < count; ++i) {
     int32_t index = 0;
-    if (!record::ReadInt(stream, index)) return Damaged("channel index");
+    if (!record::ReadInt(stream, index)) return WeatherDamaged("channel index");
     if (index < 0 || index >= kChannelCount || channels[index].m_bActive)
-      return Damaged("channel index");
+      return WeatherDamaged("channel index");
     st_SoundChannel& channel = channels[index];
-    if (!record::ReadText(stream, channel.m_Sound, kMaxSoundBytes)) return Damaged("channel sound");
-    if (!record::Holds(stream, 1, kChannelValueBytes)) return Damaged("channel volumes");
+    if (!record::ReadText(stream, channel.m_Sound, kMaxSoundBytes))
+      return WeatherDamaged("channel sound");
+    if (!record::Holds(stream, 1, kChannelValueBytes)) return WeatherDamaged("channel volumes");
     stream >> channel.m_fVolume >> channel.m_fTargetVolume >> channel.m_fStartVolume >>
         channel.m_fFadeElapsed >> channel.m_fFadeDuration;
     for (float value : {channel.m_fVolume, channel.m_fTargetVolume, channel.m_fStartVolume,
                         channel.m_fFadeElapsed, channel.m_fFadeDuration}) {
-      if (!std::isfinite(value)) return Damaged("channel volumes (not finite)");
+      if (!std::isfinite(value)) return WeatherDamaged("channel volumes (not finite)");
     }
     // Its loop is asked for anew at the next update.
     channel.m_bActive = true;
@@ -344,7 +345,7 @@ bool cl_Weather::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::LinkObjects(stream)) return false;
   kernel::cl_Serializeable* owner = stream.LinkSerializeable();
   m_pOwner = yarvo::DynamicCast<cl_Terrain>(owner);
-  if (owner && !m_pOwner) return Damaged("terrain (a link that is no terrain)");
+  if (owner && !m_pOwner) return WeatherDamaged("terrain (a link that is no terrain)");
   return true;
 }
 

@@ -45,7 +45,7 @@ constexpr int32_t kOldRunningLifetime = 360;
 // The world version from which the object acted upon is in the record.
 constexpr unsigned kWorldVersionWithVictimObject = 24;
 // Bound of an action's or a value's name.
-constexpr int kMaxNameBytes = 1 << 12;
+constexpr int kActionMaxNameBytes = 1 << 12;
 
 // What a record holds, read apart before any of it is taken.
 struct st_ActionRecord {
@@ -105,7 +105,7 @@ bool cl_ActionData::Load(kernel::cl_SerializeStream& stream) {
   stream >> read.m_MeasureID >> read.m_ID >> read.m_VictimID >> read.m_MemoryEventID >>
       read.m_Reserved;
   if (!record::ReadBool(stream, read.m_Flag) ||
-      !record::ReadText(stream, read.m_Name, kMaxNameBytes))
+      !record::ReadText(stream, read.m_Name, kActionMaxNameBytes))
     return false;
   if (version >= 1 &&
       (!record::ReadInt(stream, read.m_Lock) || !record::ReadBool(stream, read.m_Stopped))) {
@@ -130,7 +130,7 @@ bool cl_ActionData::Load(kernel::cl_SerializeStream& stream) {
   for (unsigned i = 0; i < values; ++i) {
     kernel::cl_String name;
     unsigned char bytes[4];
-    if (!record::ReadText(stream, name, kMaxNameBytes) || stream.ReadBuffer(bytes, 4) != 4)
+    if (!record::ReadText(stream, name, kActionMaxNameBytes) || stream.ReadBuffer(bytes, 4) != 4)
       return false;
     read.m_Values[name] = static_cast<int32_t>(platform::os::GetLE32(bytes));
   }

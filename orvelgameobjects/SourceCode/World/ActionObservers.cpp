@@ -38,8 +38,8 @@ constexpr int kReportingProfessions[] = {21, 25};
 constexpr char kMonitorPrivilege[] = "CommandMonitor";
 constexpr char kActionIDValue[] = "Action_ID";
 constexpr char kActionNameValue[] = "Action_Name";
-constexpr int kNoSource = -1;
-constexpr int kFirstHand = 0;
+constexpr int kActionObserversNoSource = -1;
+constexpr int kActionObserversFirstHand = 0;
 // The interrupt value of a measure the table does not know.
 constexpr int kUnknownInterruptValue = 1;
 
@@ -63,7 +63,8 @@ int InterruptValueOf(char const* measureName) {
 }
 
 void Remember(cl_SimMemory* memory, cl_SimMemoryEvent* event) {
-  if (memory && event) memory->AddMemoryEvent(event, kNoSource, kFirstHand);
+  if (memory && event)
+    memory->AddMemoryEvent(event, kActionObserversNoSource, kActionObserversFirstHand);
 }
 
 }  // namespace

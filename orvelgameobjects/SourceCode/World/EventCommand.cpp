@@ -15,7 +15,7 @@ YARVO_IMPLEMENT_CLASS(cl_EventCommand, playcore::cl_SimCommand, 1)
 
 namespace {
 // The longest property name the wire carries.
-constexpr int kMaxNameBytes = 15;
+constexpr int kEventCommandMaxNameBytes = 15;
 
 int NameIndex(char const* name, int length) {
   for (int i = 0; i < cl_EventCommand::kPropertyCnt; ++i) {
@@ -79,9 +79,10 @@ bool cl_EventCommand::NetLoad(kernel::i_DataStream& stream) {
   for (int p = 0; p < count; ++p) {
     if (command_wire::BytesLeft(stream) < 1) return false;
     int const length = command_wire::ReadByte(stream);
-    if (length < 1 || length > kMaxNameBytes || command_wire::BytesLeft(stream) < length + 4)
+    if (length < 1 || length > kEventCommandMaxNameBytes ||
+        command_wire::BytesLeft(stream) < length + 4)
       return false;
-    char name[kMaxNameBytes] = {};
+    char name[kEventCommandMaxNameBytes] = {};
     for (int c = 0; c < length; ++c) name[c] = static_cast<char>(command_wire::ReadByte(stream));
     int value = 0;
     stream >> value;

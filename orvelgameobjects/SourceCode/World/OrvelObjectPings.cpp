@@ -35,7 +35,7 @@ namespace {
 
 using services::cl_Variant;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelObjectPingsLog() { return *services::cl_LogSystem::GetInstance(); }
 
 char const* TextOf(kernel::cl_String const& text) {
   return text.GetBuffer() ? text.GetBuffer() : "";
@@ -296,14 +296,14 @@ cl_SmartPointer<shellkit::cl_LuaScript> StartObjectScript(
     char const* channel, char const* missing) {
   if (file.IsEmpty() || function.IsEmpty()) return nullptr;
   if (!cl_ScriptCallEvent::IsScriptName(file)) {
-    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR,
-                     "the script file %s leaves the scripts folder", TextOf(file));
+    OrvelObjectPingsLog().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR,
+                                     "the script file %s leaves the scripts folder", TextOf(file));
     return nullptr;
   }
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
   if (!scripts || !scripts->FunctionExists(file.GetBuffer(), function.GetBuffer())) {
-    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR, missing, function.GetBuffer(),
-                     file.GetBuffer());
+    OrvelObjectPingsLog().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR, missing,
+                                     function.GetBuffer(), file.GetBuffer());
     return nullptr;
   }
   static std::vector<services::cl_Variant> const kNone;
@@ -311,16 +311,16 @@ cl_SmartPointer<shellkit::cl_LuaScript> StartObjectScript(
       file.GetBuffer(), function.GetBuffer(), context, type, arguments ? *arguments : kNone);
   // A script that cannot be started has done nothing: that is a failure, never a success.
   if (!script) {
-    Log().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR,
-                     "Unable to start function %s in scriptfile %s", function.GetBuffer(),
-                     file.GetBuffer());
+    OrvelObjectPingsLog().LogMessage(channel, services::EN_LOG_MESSAGE_ERROR,
+                                     "Unable to start function %s in scriptfile %s",
+                                     function.GetBuffer(), file.GetBuffer());
     return nullptr;
   }
   if (script->GetError()) {
     std::string const orvelChannel = std::string("Orvel-") + channel;
-    Log().LogMessage(orvelChannel.c_str(), services::EN_LOG_MESSAGE_ERROR,
-                     "Error executing function %s in scriptfile %s", function.GetBuffer(),
-                     file.GetBuffer());
+    OrvelObjectPingsLog().LogMessage(orvelChannel.c_str(), services::EN_LOG_MESSAGE_ERROR,
+                                     "Error executing function %s in scriptfile %s",
+                                     function.GetBuffer(), file.GetBuffer());
     return nullptr;
   }
   if (result) script->GetReturnValue(*result);
@@ -359,8 +359,9 @@ void cl_OrvelObject::RemoveScriptCallback(int kind, char const* name) {
 
 void cl_OrvelObject::Say(char const* label, float volume) {
   if (!IsSampleName(label)) {
-    Log().LogError("@sound #E cl_OrvelObject::Say : the sample %s leaves the sample folder",
-                   label ? label : "");
+    OrvelObjectPingsLog().LogError(
+        "@sound #E cl_OrvelObject::Say : the sample %s leaves the sample folder",
+        label ? label : "");
     return;
   }
   drawcore::cl_SoundEngine::GetInstance()->DoSingleShot3DSample(label, volume, 1, GetModel(),
@@ -369,7 +370,7 @@ void cl_OrvelObject::Say(char const* label, float volume) {
 
 void cl_OrvelObject::SayVariation(char const* label, float volume) {
   if (!IsSampleName(label)) {
-    Log().LogError(
+    OrvelObjectPingsLog().LogError(
         "@sound #E cl_OrvelObject::SayVariation : the sample folder %s leaves the sample folder",
         label ? label : "");
     return;
@@ -381,7 +382,7 @@ void cl_OrvelObject::SayVariation(char const* label, float volume) {
 bool cl_OrvelObject::Attach3DSound(char const* sample, float volume) {
   if (m_p3DSound) Detach3DSound();
   if (!IsSampleName(sample)) {
-    Log().LogError(
+    OrvelObjectPingsLog().LogError(
         "@sound #E cl_OrvelObject::Attach3DSound : the sample %s leaves the sample folder",
         sample ? sample : "");
     return false;
@@ -389,7 +390,7 @@ bool cl_OrvelObject::Attach3DSound(char const* sample, float volume) {
   drawcore::i_SoundEngine* sounds = SoundSystem();
   drawcore::i_3DSample* sound = sounds ? sounds->Get3DSample(sample, kSoundNode) : nullptr;
   if (!sound) {
-    Log().LogError(
+    OrvelObjectPingsLog().LogError(
         "#E @cl_SoundSource : Error while attaching 3dSound to object %s. Possibly wrong filename "
         "%s ??",
         GetName(true), sample);

@@ -43,7 +43,7 @@ constexpr int kMaskBytes = 8;
 // The untagged count _LocalMapLoadSize gives back for a damaged stream.
 constexpr unsigned kBadCount = 0xFFFFFFFFu;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelObjectSaveLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // A tagged count whose entries take at least `minBytes` each; -1 when it is untagged or the bytes
 // left cannot hold it.
@@ -177,8 +177,9 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
   m_LoadedLinks.clear();
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    Log().LogError("#E cl_OrvelObject::Load : record version %u is newer than this game's %u",
-                   version, kRecordVersion);
+    OrvelObjectSaveLog().LogError(
+        "#E cl_OrvelObject::Load : record version %u is newer than this game's %u", version,
+        kRecordVersion);
     return false;
   }
   // Before 6 the record began with a value that nothing reads, ahead of the base's record.

@@ -66,9 +66,9 @@ constexpr int kDifficultyDefault = 1;
 // The notice to the HUD that the world ends: it lets go of the world.
 constexpr int kHudWorldEnds = 42;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelWorldLog() { return *services::cl_LogSystem::GetInstance(); }
 
-playcore::i_Game* Game() {
+playcore::i_Game* OrvelWorldGame() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
               : nullptr;
@@ -84,8 +84,8 @@ cl_SmartPointer<kernel::cl_CoreNode> MakeByName(char const* className) {
   auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(made);
   if (!node) {
     delete made;
-    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it",
-                  className);
+    OrvelWorldLog().LogInfo(
+        "@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
     return nullptr;
   }
   return node;
@@ -98,8 +98,8 @@ playcore::cl_SimObject* CreateByName(cl_OrvelWorld& world, char const* className
   // A class known by name alone (no maker) is as absent as an unknown one.
   st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
   if (!cs || !cs->m_CreateFunc) {
-    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it",
-                  className);
+    OrvelWorldLog().LogInfo(
+        "@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
     return nullptr;
   }
   return world.CreateNewObject(className, properties);
@@ -113,7 +113,7 @@ std::unique_ptr<cl_WorldPrepare> MakePreparer(cl_OrvelWorld* world) {
   std::unique_ptr<cl_WorldPrepare> preparer(yarvo::DynamicCast<cl_WorldPrepare>(made));
   if (!preparer) {
     delete made;
-    Log().LogInfo(
+    OrvelWorldLog().LogInfo(
         "@subsystem cl_OrvelWorld: no cl_WorldPrepare in this build; the new world is not "
         "prepared");
     return nullptr;
@@ -128,7 +128,7 @@ template <class T>
 T SessionValue(cl_OrvelWorld& world, char const* section, char const* key, T def) {
   std::string const name = playcore::cl_SimulationController::SessionPropertyName(section, key);
   T value = def;
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldGame();
   if constexpr (std::is_same_v<T, int>) {
     if (world.GetValueInt(name.c_str(), value)) return value;
     value = game ? game->GetSettingInt(section, key, def) : def;
@@ -147,7 +147,7 @@ cl_OrvelWorld::cl_OrvelWorld() {
   m_spNeed->Init(this);
   m_spPathtimeCalculator->Init(this);
   // Presentation only: each peer's own settings.
-  if (playcore::i_Game* game = Game()) {
+  if (playcore::i_Game* game = OrvelWorldGame()) {
     m_TimePerChar = game->GetSettingFloat("GUI", "DialogSpeed", 0.05f);
     m_TimePerCharInteractive = game->GetSettingFloat("GUI", "InteractiveDialogSpeedModifier", 4.0f);
     m_MinDialogTime = game->GetSettingFloat("GUI", "MinDialogTime", 2.0f);
@@ -215,7 +215,7 @@ void cl_OrvelWorld::ReadSessionSettings() {
   // The emotes of a spoken text are timed by it, and a sim stands still while one plays.
   GetSessionFloat("GUI", "DialogSpeed", 0.05f);
   // Tooltips are the HUD's: this peer's own setting.
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldGame();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
   // Drawing the selected mover's path is a debug view of this peer: it moves nothing.
   cl_MovementCtrl::s_bPathDrawingEnabled =
@@ -237,7 +237,7 @@ bool cl_OrvelWorld::Init() {
   cl_CharacterModelFactory::GetInstance()->Init(this);
   // A new world carries the statistics module as a loaded one does, so that its savegames hold
   // the same record; it samples from the load that brings the world into play, which enables it.
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldGame();
   if (game && !game->GetModuleByName("StatisticsCtrl") &&
       cl_ClassRegistrar::FindCreateStruct("cl_StatisticsCtrl"))
     game->AttachModule("StatisticsCtrl", "cl_StatisticsCtrl");
@@ -310,7 +310,8 @@ bool cl_OrvelWorld::GameStart() {
   if (m_spNeed) m_spNeed->Init(this);
   // The designers' economy report; the start goes on, nothing waits for it. Its model town's
   // census goes with it.
-  if (m_spNeed && Game() && Game()->GetSettingInt("GAME", "ShowEconomy", 0) != 0) {
+  if (m_spNeed && OrvelWorldGame() &&
+      OrvelWorldGame()->GetSettingInt("GAME", "ShowEconomy", 0) != 0) {
     ShowEconomyDialog(m_spNeed);
     m_spNeed->ClearSettlements();
   }
@@ -328,7 +329,7 @@ bool cl_OrvelWorld::GameStart() {
   cl_WorldPrepare::cl_SetUpScope const setUp;
   std::unique_ptr<cl_WorldPrepare> preparer = MakePreparer(this);
   if (preparer && !preparer->Prepare(this)) {
-    Log().LogError(
+    OrvelWorldLog().LogError(
         "@subsystem cl_OrvelWorld: the new world could not be prepared; the game does not start");
     return false;
   }
@@ -347,7 +348,7 @@ bool cl_OrvelWorld::GameStart() {
 
 bool cl_OrvelWorld::Exit() {
   m_Console.RemoveConsoleCommands();
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldGame();
   if (ReleaseStatistics(this) && game && game->GetModuleByName("StatisticsCtrl"))
     game->DetachModule("StatisticsCtrl");
   if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) {
@@ -413,7 +414,7 @@ cl_BattleCtrl* cl_OrvelWorld::GetBattleCtrl() {
   if (!m_spBattleCtrl) {
     delete made;
     m_bNoBattleCtrl = true;
-    Log().LogInfo(
+    OrvelWorldLog().LogInfo(
         "@subsystem cl_OrvelWorld: no cl_BattleCtrl in this build; the world goes on without it");
     return nullptr;
   }

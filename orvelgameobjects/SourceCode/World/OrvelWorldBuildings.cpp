@@ -20,7 +20,7 @@ cl_OrvelWorld::t_BuildingTypeMap cl_OrvelWorld::m_BuildingType;
 namespace {
 
 // Peers compare the source of each draw in the sync log by this name and the line.
-constexpr char const* kSyncFile = "SourceCode\\SimObjects\\OrvelWorldBuildings";
+constexpr char const* kOrvelWorldBuildingsSyncFile = "SourceCode\\SimObjects\\OrvelWorldBuildings";
 constexpr char const* kTestModel = "buildings/Test_Building";
 // The cell size the building locators are read with.
 constexpr float kLocatorCellSize = 4.0f;
@@ -28,7 +28,7 @@ constexpr int kReligionAny = -1;
 constexpr int kReligionCatholic = 0;
 constexpr int kReligionProtestant = 1;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelWorldBuildingsLog() { return *services::cl_LogSystem::GetInstance(); }
 
 int GameSettingInt(char const* section, char const* key, int def) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
@@ -37,7 +37,7 @@ int GameSettingInt(char const* section, char const* key, int def) {
   return game ? game->GetSettingInt(section, key, def) : def;
 }
 
-char const* Text(char const* text) { return text ? text : ""; }
+char const* OrvelWorldBuildingsText(char const* text) { return text ? text : ""; }
 
 struct st_NamedValue {
   int32_t m_Value;
@@ -95,8 +95,8 @@ bool Matches(t_BuildingInfo const& info, int cls, int type, int level, int suble
 std::string ModelPath(services::cl_Database const& database, int model, bool testBuildings) {
   if (testBuildings) return kTestModel;
   char const* table = playcore::cl_DualMap::GetInstance()->GetModelTable();
-  return std::string(Text(database.GetRecordString(table, model, "path"))) +
-         Text(database.GetRecordString(table, model, "name"));
+  return std::string(OrvelWorldBuildingsText(database.GetRecordString(table, model, "path"))) +
+         OrvelWorldBuildingsText(database.GetRecordString(table, model, "name"));
 }
 
 // The locators of one model file as the prototypes take them.
@@ -145,15 +145,16 @@ st_ModelLocators ReadLocators(std::string const& path) {
     }
     for (int j = 0; j < i; ++j) {
       if (out.m_HasWallEdge[j] && out.m_WallEdge[j] == out.m_WallEdge[i])
-        Log().LogError("@Locator #E %s: Walledge%d and Walledge%d are identically", path.c_str(),
-                       i + 1, j + 1);
+        OrvelWorldBuildingsLog().LogError(
+            "@Locator #E %s: Walledge%d and Walledge%d are identically", path.c_str(), i + 1,
+            j + 1);
     }
   }
   out.m_bEdgeMissing = missingCount > 0;
   if (missingCount == 4)
-    Log().LogWarning("@Locator #W %s: no edge locators", path.c_str());
+    OrvelWorldBuildingsLog().LogWarning("@Locator #W %s: no edge locators", path.c_str());
   else if (missingCount > 0)
-    Log().LogError("@Locator #E %s: Missing: %s", path.c_str(), missing.c_str());
+    OrvelWorldBuildingsLog().LogError("@Locator #E %s: Missing: %s", path.c_str(), missing.c_str());
   return out;
 }
 
@@ -205,7 +206,7 @@ bool cl_OrvelWorld::LoadBuildingTables(cl_OrvelWorld* session) {
     if (!record) continue;
     if (row == 0) {
       // 0 means "no prototype" wherever a prototype ID is handed on.
-      Log().LogError(
+      OrvelWorldBuildingsLog().LogError(
           "@Database #E cl_OrvelWorld::FillProductInfo - Buildings: row 0 is reserved and is "
           "skipped");
       continue;
@@ -224,18 +225,18 @@ bool cl_OrvelWorld::LoadBuildingTables(cl_OrvelWorld* session) {
     info.buildmode = record->GetInt("buildmode");
     info.buildtime = record->GetInt("buildtime");
     info.isbuildable = record->GetInt("isbuildable") != 0;
-    info.name = Text(record->GetString("name"));
-    info.script = Text(record->GetString("script"));
+    info.name = OrvelWorldBuildingsText(record->GetString("name"));
+    info.script = OrvelWorldBuildingsText(record->GetString("script"));
     if (info.model != 0) {
       std::string const path = ModelPath(*database, info.model, testBuildings);
       info.modelPath = path.c_str();
       if (path.empty()) {
-        Log().LogError(
+        OrvelWorldBuildingsLog().LogError(
             "@Database #E cl_OrvelWorld::FillProductInfo - building %d: model %d has no file", row,
             info.model);
       } else if (!kernel::IsConfinedPath(path)) {
         // A name from the tables stays inside the objects folder.
-        Log().LogError(
+        OrvelWorldBuildingsLog().LogError(
             "@Database #E cl_OrvelWorld::FillProductInfo - building %d: model path %s leaves the "
             "objects "
             "folder; its locators are not read",
@@ -307,7 +308,7 @@ int cl_OrvelWorld::GetBuildingProtoRandom(en_BuildingClass cls, en_BuildingType 
   // No draw for an empty choice: peers whose tables agree also agree on the generator's state.
   if (protos.empty()) return -1;
   return protos[static_cast<size_t>(
-      WorldRand(static_cast<int>(protos.size()), kSyncFile, __LINE__))];
+      WorldRand(static_cast<int>(protos.size()), kOrvelWorldBuildingsSyncFile, __LINE__))];
 }
 
 void cl_OrvelWorld::FindBuildingProtos(en_CharacterClassType charClass, int level, int sublevel,

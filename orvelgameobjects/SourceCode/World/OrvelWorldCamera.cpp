@@ -35,20 +35,20 @@ constexpr char const* kLastCamera[6] = {"LastCameraPosX", "LastCameraPosY", "Las
 
 kernel::cl_Core* Core() { return kernel::cl_Core::PeekInstance(); }
 
-playcore::i_Game* Game() {
+playcore::i_Game* OrvelWorldCameraGame() {
   kernel::cl_Core* core = Core();
   return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
               : nullptr;
 }
 
 cl_OrvelCameraCtrl* Camera() {
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldCameraGame();
   return game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl"))
               : nullptr;
 }
 
 // A room hangs under its building in the node tree.
-cl_Building* BuildingOf(playcore::cl_SimObject* room) {
+cl_Building* OrvelWorldCameraBuildingOf(playcore::cl_SimObject* room) {
   return room ? yarvo::DynamicCast<cl_Building>(
                     room->GetNearestAncestorByType(static_cast<int>(cl_Building::m_cs)))
               : nullptr;
@@ -155,7 +155,7 @@ bool cl_OrvelWorld::MoveCameraToJumpPosition(t_JumpPosition const& jump) {
     if (yarvo::DynamicCast<cl_Sim>(object)) {
       playcore::cl_SimObject* area = GetObjectByID(object->GetMoveAreaID());
       if (IsKindOfName(area, "cl_Room")) {
-        camera->EnterBuilding(BuildingOf(area), yarvo::DynamicCast<cl_Room>(area));
+        camera->EnterBuilding(OrvelWorldCameraBuildingOf(area), yarvo::DynamicCast<cl_Room>(area));
       } else {
         camera->EnterTerrain();
         camera->SetTerrainCamera(object->GetPosition(), -1.0f, -1.0f);
@@ -177,7 +177,8 @@ bool cl_OrvelWorld::MoveCameraToJumpPosition(t_JumpPosition const& jump) {
     if (room || IsKindOfName(object, "cl_Terrain")) {
       SetLastCamera(*object, jump.m_Position, jump.m_Rotation);
       if (room) {
-        camera->EnterBuilding(BuildingOf(object), yarvo::DynamicCast<cl_Room>(object));
+        camera->EnterBuilding(OrvelWorldCameraBuildingOf(object),
+                              yarvo::DynamicCast<cl_Room>(object));
       } else {
         camera->EnterTerrain();
       }
@@ -251,7 +252,7 @@ void cl_OrvelWorld::LockMousePos(bool lock, bool hideCursor, int x, int y) {
   playcore::cl_WindowManager* windows = playcore::cl_WindowManager::PeekInstance();
   playcore::cl_Sprite* cursor = windows ? windows->GetInputCursor() : nullptr;
   if (lock) {
-    playcore::i_Game* game = Game();
+    playcore::i_Game* game = OrvelWorldCameraGame();
     playcore::cl_GameModule* saver = game ? game->GetModuleByName("ScreenShotSaver") : nullptr;
     int const savingMovie = saver ? saver->GetValueInt("SaveMovie") : 0;
     if (!hideCursor && savingMovie == 0 && cursor) cursor->SetAlpha(255, false);

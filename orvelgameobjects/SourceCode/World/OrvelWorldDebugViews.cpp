@@ -28,14 +28,14 @@ namespace {
 constexpr char const* kLog = "debugview";
 // Markers stand this far above their locators and use this row of "Models".
 constexpr float kMarkerLift = 50.0f;
-constexpr int kMarkerModel = 461;
+constexpr int kOrvelWorldDebugViewsMarkerModel = 461;
 constexpr char const* kOutdoorScene = "Terrain";
 // The cell grid: a spot every kGridStep, drawn kGridSpotSize and scaled to kGridScale.
 constexpr int kGridStep = 5000;
 constexpr float kGridSpotSize = 10.0f;
 constexpr float kGridScale = 500.0f;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelWorldDebugViewsLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // A node a headless or partial start may lack: null with one log line naming it.
 template <class T>
@@ -43,8 +43,8 @@ T* OptionalNode(char const* path) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   auto* node = core ? yarvo::DynamicCast<T>(core->FindNode(path, false)) : nullptr;
   if (!node)
-    Log().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING, "no %s: the debug view shows nothing",
-                     path);
+    OrvelWorldDebugViewsLog().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING,
+                                         "no %s: the debug view shows nothing", path);
   return node;
 }
 }  // namespace
@@ -79,8 +79,8 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
   // The markers are game objects made from this player's camera and selection; other peers
   // would not make them.
   if (!IsSinglePlayer()) {
-    Log().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING,
-                     "the locator markers are not shown in a multiplayer game");
+    OrvelWorldDebugViewsLog().LogMessage(kLog, services::EN_LOG_MESSAGE_WARNING,
+                                         "the locator markers are not shown in a multiplayer game");
     return;
   }
   auto* camera = OptionalNode<drawcore::i_Camera3D>("\\Renderer\\MainCam");
@@ -122,7 +122,7 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
     at.y += kMarkerLift;
     drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", at);
     drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", position->GetRotation());
-    properties.SetValueInt("Model", kMarkerModel);
+    properties.SetValueInt("Model", kOrvelWorldDebugViewsMarkerModel);
     auto* marker = yarvo::DynamicCast<cl_SimDecorator>(
         static_cast<cl_Root*>(CreateNewObject("cl_SimDecorator", &properties)));
     if (!marker) continue;

@@ -34,9 +34,9 @@ constexpr char const* kPriceLogFolder = "logs";
 // The log channel of changes to the item table.
 constexpr char const* kEconomy = "ECONOMY";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelWorldItemsLog() { return *services::cl_LogSystem::GetInstance(); }
 
-playcore::i_Game* Game() {
+playcore::i_Game* OrvelWorldItemsGame() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
               : nullptr;
@@ -68,7 +68,7 @@ int32_t NotTraded(en_ItemType type, en_ItemCategory category) {
 }
 
 template <std::size_t N>
-char const* NameOf(std::array<char const*, N> const& names, int value) {
+char const* OrvelWorldItemsNameOf(std::array<char const*, N> const& names, int value) {
   if (value < 0 || value >= static_cast<int>(N) || !names[static_cast<std::size_t>(value)])
     return cl_OrvelWorld::UnknownLabel();
   return names[static_cast<std::size_t>(value)];
@@ -122,7 +122,8 @@ bool cl_OrvelWorld::LoadItemTable() {
     int const id = row->GetID();
     // The table is keyed by 16 bits: a row beyond would stand for another item.
     if (!FitsItemId(id)) {
-      Log().LogWarning("@economy Datenbank-error : Product %d beyond the item IDs; skipped", id);
+      OrvelWorldItemsLog().LogWarning(
+          "@economy Datenbank-error : Product %d beyond the item IDs; skipped", id);
       continue;
     }
     t_ItemInfo& item = m_Recipe[static_cast<int16_t>(id)];
@@ -147,7 +148,7 @@ bool cl_OrvelWorld::LoadItemTable() {
     item.datavalue = row->GetInt("datavalue");
     char const* name = row->GetString("name");
     if (!name || !*name) {
-      Log().LogWarning("@economy Datenbank-error : Product %d without a name", id);
+      OrvelWorldItemsLog().LogWarning("@economy Datenbank-error : Product %d without a name", id);
       name = kMissingName;
     }
     item.name = name;
@@ -226,12 +227,12 @@ cl_Recipe const* cl_OrvelWorld::GetComponents(int id) {
 char const* cl_OrvelWorld::ItemID2Label(int id, bool singular, kernel::cl_String& out) {
   t_ItemInfo const* item = GetItemInfo(id);
   if (!item) {
-    Log().LogInfo("@economy No Info for item id %d", id);
+    OrvelWorldItemsLog().LogInfo("@economy No Info for item id %d", id);
     return cl_OrvelWorld::UnknownLabel();
   }
   char const* name = item->name.GetBuffer();
   if (!name || !*name) {
-    Log().LogInfo("@economy No Name for item id %d", id);
+    OrvelWorldItemsLog().LogInfo("@economy No Name for item id %d", id);
     name = UnknownLabel();
   }
   out = "_ITEM_";
@@ -241,13 +242,17 @@ char const* cl_OrvelWorld::ItemID2Label(int id, bool singular, kernel::cl_String
 }
 
 char const* cl_OrvelWorld::en_ItemType2String(en_ItemType type) {
-  return NameOf(kItemTypeNames, type);
+  return OrvelWorldItemsNameOf(kItemTypeNames, type);
 }
 char const* cl_OrvelWorld::en_ItemCategory2Label(en_ItemCategory category) {
-  return NameOf(kCategoryLabels, category);
+  return OrvelWorldItemsNameOf(kCategoryLabels, category);
 }
-char const* cl_OrvelWorld::en_Need2Label(en_Need need) { return NameOf(kNeedLabels, need); }
-char const* cl_OrvelWorld::en_Rank2Label(en_Rank rank) { return NameOf(kRankLabels, rank); }
+char const* cl_OrvelWorld::en_Need2Label(en_Need need) {
+  return OrvelWorldItemsNameOf(kNeedLabels, need);
+}
+char const* cl_OrvelWorld::en_Rank2Label(en_Rank rank) {
+  return OrvelWorldItemsNameOf(kRankLabels, rank);
+}
 
 // ---- prices
 
@@ -258,8 +263,8 @@ float cl_OrvelWorld::_CalcPrice(t_ItemInfo* info, float factor) {
   for (auto const& [ingredientId, count] : info->components.GetRecipeList()) {
     t_ItemInfo* ingredient = FindItem(ingredientId);
     if (!ingredient) {
-      Log().LogWarning("@economy Unknown material (%d) for building %s", ingredientId,
-                       NameOrMissing(info));
+      OrvelWorldItemsLog().LogWarning("@economy Unknown material (%d) for building %s",
+                                      ingredientId, NameOrMissing(info));
       continue;
     }
     if (ingredient->price == t_ItemInfo::kPriceNotComputed) {
@@ -267,7 +272,7 @@ float cl_OrvelWorld::_CalcPrice(t_ItemInfo* info, float factor) {
     } else if (ingredient->price == t_ItemInfo::kPriceComputing) {
       // The recipes form a cycle: the ingredient that closes it counts 1.0 here; its own
       // computation overwrites that when it returns.
-      Log().LogError(
+      OrvelWorldItemsLog().LogError(
           "@economy ItemTable - Recipe with cycle-material found (ItemId:%d / ItemId:%d)", info->id,
           ingredient->id);
       ingredient->price = 1.0f;
@@ -292,11 +297,11 @@ void cl_OrvelWorld::RecalcItemPrices(float factor) {
   // The log goes only into the write root's "logs" folder under a plain file name, so that no
   // setting can make the game overwrite another file.
   char const* logName = nullptr;
-  if (playcore::i_Game* game = Game())
+  if (playcore::i_Game* game = OrvelWorldItemsGame())
     logName = game->GetSettingString("GAME", "LogItemPrices", nullptr);
   bool logPrices = logName && *logName;
   if (logPrices && !kernel::IsPlainFileName(logName)) {
-    Log().LogWarning(
+    OrvelWorldItemsLog().LogWarning(
         "@economy GAME/LogItemPrices \"%s\" is no plain file name; the prices are not logged",
         logName);
     logPrices = false;
@@ -341,7 +346,7 @@ bool cl_OrvelWorld::UpdateItem(int id, float buildtime, int count, int const* co
   t_ItemInfo* item = FindItem(id);
   if (!item) return false;
   char const* name = NameOrMissing(item);
-  services::cl_LogSystem& log = Log();
+  services::cl_LogSystem& log = OrvelWorldItemsLog();
   if (item->type != type) {
     log.LogMessage(kEconomy, 0u, "%s(%d): set type to %s", name, id, en_ItemType2String(type));
     item->type = type;

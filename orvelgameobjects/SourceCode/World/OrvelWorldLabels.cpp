@@ -22,7 +22,7 @@ constexpr int kLabelSize = 64;
 
 // The name of `value` in a table indexed from `first`; the fallback outside it or for a gap.
 template <std::size_t N>
-char const* NameOf(char const* const (&names)[N], int first, int value) {
+char const* OrvelWorldLabelsNameOf(char const* const (&names)[N], int first, int value) {
   int const index = value - first;
   if (index < 0 || index >= static_cast<int>(N) || !names[index])
     return cl_OrvelWorld::UnknownLabel();
@@ -68,27 +68,27 @@ char const* cl_OrvelWorld::UnknownLabel() {
 }
 
 char const* cl_OrvelWorld::en_Penalty2Label(en_PenaltyType type) {
-  return NameOf(kPenaltyLabels, 0, type);
+  return OrvelWorldLabelsNameOf(kPenaltyLabels, 0, type);
 }
 
 char const* cl_OrvelWorld::en_CityLevel2Label(en_CityLevel level) {
-  return NameOf(kCityLevelLabels, EN_CITYLEVEL_KONTOR, level);
+  return OrvelWorldLabelsNameOf(kCityLevelLabels, EN_CITYLEVEL_KONTOR, level);
 }
 
 char const* cl_OrvelWorld::en_CartType2Label(en_CartType type) {
-  return NameOf(kCartTypeLabels, 0, type);
+  return OrvelWorldLabelsNameOf(kCartTypeLabels, 0, type);
 }
 
 char const* cl_OrvelWorld::en_CartType2String(en_CartType type) {
-  return NameOf(kCartTypeNames, 0, type);
+  return OrvelWorldLabelsNameOf(kCartTypeNames, 0, type);
 }
 
 char const* cl_OrvelWorld::en_Season2Label(en_Season season) {
-  return NameOf(kSeasonLabels, EN_SEASON_SPRING, season);
+  return OrvelWorldLabelsNameOf(kSeasonLabels, EN_SEASON_SPRING, season);
 }
 
 char const* cl_OrvelWorld::en_ProfessionType2String(int32_t profession) {
-  return NameOf(kProfessionNames, 0, profession);
+  return OrvelWorldLabelsNameOf(kProfessionNames, 0, profession);
 }
 
 char const* cl_OrvelWorld::en_ProfessionType2Label(int32_t profession, int32_t gender,
@@ -103,7 +103,7 @@ char const* cl_OrvelWorld::en_ProfessionType2Label(int32_t profession, int32_t g
 char const* cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType cls, int32_t gender,
                                                        kernel::cl_String& out) {
   out = "@L_CHARACTERS_1_CLASSES_";
-  char const* word = NameOf(kCharacterClassWords, 1, cls);
+  char const* word = OrvelWorldLabelsNameOf(kCharacterClassWords, 1, cls);
   if (word == UnknownLabel()) return word;
   out += word;
   out += gender == 0 ? "_NAME_+1" : "_NAME_+0";

@@ -49,14 +49,14 @@ constexpr char const* kDialogToNewsHeader =
     "@L_INTERFACE_DIALOG_TO_NEWS_HEADER_+0@TIhr wurdet angesprochen";
 constexpr char const* kDialogToNewsClass = "politics";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelWorldMessagesLog() { return *services::cl_LogSystem::GetInstance(); }
 
 cl_OrvelWorld* World() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr;
 }
 
-playcore::i_Game* Game() {
+playcore::i_Game* OrvelWorldMessagesGame() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
               : nullptr;
@@ -102,8 +102,8 @@ float SampleSeconds(playcore::cl_SoundGameModule& sound, kernel::cl_String const
   // The name only keys the sample data, yet it still names a file of the sample folder.
   if (!kernel::IsConfinedPath(
           std::string_view(sample.GetBuffer(), static_cast<std::size_t>(sample.GetLength())))) {
-    Log().LogWarning("@sound #W Calcfadeouttime : sample '%s' leaves the sample folder",
-                     sample.GetBuffer());
+    OrvelWorldMessagesLog().LogWarning(
+        "@sound #W Calcfadeouttime : sample '%s' leaves the sample folder", sample.GetBuffer());
     return -1.0f;
   }
   int const length = sound.GetSampleLength(sample.GetBuffer(), true);
@@ -217,7 +217,7 @@ bool cl_OrvelWorld::ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* rec
   if (event.m_spBodyText) {
     event.m_fDisplayTime =
         CalcDialogFadeoutTime(yarvo::DynamicCast<cl_OrvelTextObject>(event.m_spBodyText.Get()),
-                              false, world, Game(), true);
+                              false, world, OrvelWorldMessagesGame(), true);
   }
   event.SendToHud();
   return true;
@@ -264,7 +264,7 @@ bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* re
   if (!world) return false;
   playcore::cl_GameModule* hud = GetHud();
   fadeTime = 0.0f;
-  playcore::i_Game* game = hud ? hud->GetGame() : Game();
+  playcore::i_Game* game = hud ? hud->GetGame() : OrvelWorldMessagesGame();
   bool const interactive = addressee && waitForAnswer;
 
   // The player's sim is spoken to where the camera does not look: the line comes as news.
@@ -462,8 +462,8 @@ float cl_OrvelWorld::CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool intera
   float const seconds = sound ? SampleSeconds(*sound, sample) : -1.0f;
   if (seconds >= 0.0f) {
     t = seconds + kAfterSample;
-    Log().LogWarning("@sound Calcfadeouttime : %s %f", sample.GetBuffer(),
-                     static_cast<double>(t - kAfterSample));
+    OrvelWorldMessagesLog().LogWarning("@sound Calcfadeouttime : %s %f", sample.GetBuffer(),
+                                       static_cast<double>(t - kAfterSample));
     if (multiplayer) {
       if (t > kAfterSample) return interactive ? t + kMultiplayerInteractiveTime : t;
       return interactive ? kMultiplayerInteractiveTime : kMultiplayerDialogTime;

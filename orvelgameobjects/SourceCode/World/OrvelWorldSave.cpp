@@ -44,9 +44,9 @@ constexpr int32_t kOldYearsPerRound = 4;
 constexpr char const* kStatisticsModule = "StatisticsCtrl";
 constexpr char const* kStatisticsClass = "cl_StatisticsCtrl";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& OrvelWorldSaveLog() { return *services::cl_LogSystem::GetInstance(); }
 
-playcore::i_Game* Game() {
+playcore::i_Game* OrvelWorldSaveGame() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
               : nullptr;
@@ -60,7 +60,7 @@ bool IsEditorGame() {
 
 // The statistics module when this build has its class and the game has attached it; null else.
 playcore::cl_GameModule* StatisticsModule() {
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldSaveGame();
   playcore::cl_GameModule* module = game ? game->GetModuleByName(kStatisticsModule) : nullptr;
   st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(kStatisticsClass);
   return module && cs && cl_Root::IsKindOf(module->GetCreateStruct(), cs) ? module : nullptr;
@@ -111,7 +111,7 @@ t_KontorGoodInfo GetKontorGood(unsigned char const* in) {
 
 // A part of an old layout that only a class this build lacks could read in place.
 bool Unreadable(char const* what, unsigned version) {
-  Log().LogError(
+  OrvelWorldSaveLog().LogError(
       "@subsystem cl_OrvelWorld: a world of version %u keeps its %s in a form this build cannot "
       "read",
       version, what);
@@ -119,8 +119,8 @@ bool Unreadable(char const* what, unsigned version) {
 }
 
 bool Damaged(char const* what) {
-  Log().LogError("@subsystem cl_OrvelWorld: the world record is damaged at its %s; the load fails",
-                 what);
+  OrvelWorldSaveLog().LogError(
+      "@subsystem cl_OrvelWorld: the world record is damaged at its %s; the load fails", what);
   return false;
 }
 
@@ -254,7 +254,7 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   // The loaded events move the counter past their IDs after this.
   cl_SimMemoryEvent::ResetMemoryEventID();
 
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldSaveGame();
   if (game && !game->GetModuleByName(kStatisticsModule) &&
       cl_ClassRegistrar::FindCreateStruct(kStatisticsClass)) {
     game->AttachModule(kStatisticsModule, kStatisticsClass);
@@ -276,7 +276,7 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   int32_t section = 0;
   stream >> section;
   if (section > kSaveSection) {
-    Log().LogError(
+    OrvelWorldSaveLog().LogError(
         "@subsystem cl_OrvelWorld: the world's section %d is newer than this build reads (%d); the "
         "load "
         "fails",
@@ -482,7 +482,7 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
     playcore::cl_GameModule* statistics = StatisticsModule();
     // The statistics' data has no size of its own: without the module it cannot be passed over.
     if (flag != 0 && !statistics) {
-      Log().LogError(
+      OrvelWorldSaveLog().LogError(
           "@subsystem cl_OrvelWorld: the world holds statistics and this game has no statistics "
           "module; "
           "the load fails");
@@ -601,7 +601,7 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   // The world's memory looks its objects up here, whatever world its own record named.
   if (m_spMemory) m_spMemory->SetWorld(this);
   // Debug drawing is this peer's presentation.
-  playcore::i_Game* game = Game();
+  playcore::i_Game* game = OrvelWorldSaveGame();
   if (game && game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0)
     playcore::cl_Illustrator::DisableIllustrator();
   // A driver without a name renames itself "AIDelete" in its own post-load step, which the stream
@@ -653,8 +653,8 @@ cl_SmartPointer<cl_OrvelWorld> cl_OrvelWorld::LoadSavegame(kernel::i_DataStream&
   if (!loaded || !world) {
     kernel::cl_String error;
     stream.GetLastError(error);
-    Log().LogError("@subsystem cl_OrvelWorld: the savegame does not load: %s",
-                   error.GetBuffer() ? error.GetBuffer() : "no world in it");
+    OrvelWorldSaveLog().LogError("@subsystem cl_OrvelWorld: the savegame does not load: %s",
+                                 error.GetBuffer() ? error.GetBuffer() : "no world in it");
     return nullptr;
   }
   return world;

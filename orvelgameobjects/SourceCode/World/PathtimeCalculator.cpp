@@ -24,7 +24,7 @@ constexpr float kWayFactor = 1.3f;
 constexpr int kOuterEntryBytes = 8;
 constexpr int kInnerEntryBytes = 10;
 
-bool Damaged(char const* what) {
+bool PathtimeCalculatorDamaged(char const* what) {
   services::cl_LogSystem::GetInstance()->LogError(
       "cl_PathtimeCalculator: the record is damaged at its %s; the "
       "cache stays empty",
@@ -106,21 +106,21 @@ bool cl_PathtimeCalculator::Load(kernel::cl_SerializeStream& stream) {
   m_Cache.clear();
   if (stream.GetClassVersion(cl_OrvelWorld::m_cs) >= kNodeRecordSince &&
       !cl_CoreNode::Load(stream)) {
-    return Damaged("node record");
+    return PathtimeCalculatorDamaged("node record");
   }
   // A count of 0 or below reads nothing more; a count beyond the bytes left is damage.
   int32_t outerCount = 0;
-  if (!record::ReadInt(stream, outerCount)) return Damaged("entry count");
+  if (!record::ReadInt(stream, outerCount)) return PathtimeCalculatorDamaged("entry count");
   if (outerCount > 0 && !record::Holds(stream, outerCount, kOuterEntryBytes))
-    return Damaged("entry count");
+    return PathtimeCalculatorDamaged("entry count");
   t_Cache cache;
   for (int32_t i = 0; i < outerCount; ++i) {
     int32_t low = 0;
     int32_t innerCount = 0;
     if (!record::ReadInt(stream, low) || !record::ReadInt(stream, innerCount))
-      return Damaged("entries");
+      return PathtimeCalculatorDamaged("entries");
     if (innerCount > 0 && !record::Holds(stream, innerCount, kInnerEntryBytes))
-      return Damaged("entries");
+      return PathtimeCalculatorDamaged("entries");
     std::map<int32_t, st_PathTime>& inner = cache[low];
     for (int32_t k = 0; k < innerCount; ++k) {
       int32_t high = 0;

@@ -19,9 +19,9 @@ YARVO_IMPLEMENT_CLASS(cl_ScriptCallEvent, i_ScheduleEvent, 0)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& ScriptCallEventLog() { return *services::cl_LogSystem::GetInstance(); }
 
-char const* TextOf(kernel::cl_String const& text) {
+char const* ScriptCallEventTextOf(kernel::cl_String const& text) {
   return text.GetBuffer() ? text.GetBuffer() : "";
 }
 
@@ -29,7 +29,7 @@ char const* TextOf(kernel::cl_String const& text) {
 
 bool cl_ScriptCallEvent::IsScriptName(kernel::cl_String const& name) {
   return name.GetLength() <= shellkit::cl_LuaScriptMgr::ms_MaxFileName &&
-         shellkit::cl_LuaScriptMgr::IsConfinedName(TextOf(name));
+         shellkit::cl_LuaScriptMgr::IsConfinedName(ScriptCallEventTextOf(name));
 }
 
 // ---- i_ScheduleEvent
@@ -80,10 +80,10 @@ bool cl_ScriptCallEvent::Load(kernel::cl_SerializeStream& stream) {
     return false;
   }
   if (!read.m_Script.IsEmpty() && !IsScriptName(read.m_Script)) {
-    Log().LogError(
+    ScriptCallEventLog().LogError(
         "@SCRIPT cl_ScriptCallEvent : the script name %s leaves the scripts folder; the call is "
         "refused",
-        TextOf(read.m_Script));
+        ScriptCallEventTextOf(read.m_Script));
     return false;
   }
   int intParam = 0, delay = 0, owner = 0, destination = 0;
@@ -102,22 +102,22 @@ bool cl_ScriptCallEvent::Load(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_ScriptCallEvent::Execute(playcore::cl_SimWorld* world) {
-  char const* script = TextOf(m_Script);
-  char const* function = TextOf(m_Function);
+  char const* script = ScriptCallEventTextOf(m_Script);
+  char const* function = ScriptCallEventTextOf(m_Function);
   auto* scripts = kernel::cl_Core::GetInstance()
                       ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(
                             kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"))
                       : nullptr;
   if (!scripts || !IsScriptName(m_Script) || !scripts->FunctionExists(script, function)) {
-    Log().LogError("@SCRIPT cl_ScriptCallEvent : Script or function does not exists %s_%s", script,
-                   function);
+    ScriptCallEventLog().LogError(
+        "@SCRIPT cl_ScriptCallEvent : Script or function does not exists %s_%s", script, function);
     return false;
   }
   playcore::cl_SimObject* owner = world ? world->GetObjectByID(m_iOwnerID) : nullptr;
   playcore::cl_SimObject* destination = world ? world->GetObjectByID(m_iDestinationID) : nullptr;
   if (!owner) {
-    Log().LogError("@SCRIPT cl_ScriptCallEvent : The given owner does'nt exists for %s_%s", script,
-                   function);
+    ScriptCallEventLog().LogError(
+        "@SCRIPT cl_ScriptCallEvent : The given owner does'nt exists for %s_%s", script, function);
     return false;
   }
   cl_SmartPointer<playcore::cl_AliasDataHolder> holder = new playcore::cl_AliasDataHolder();
@@ -127,18 +127,20 @@ bool cl_ScriptCallEvent::Execute(playcore::cl_SimWorld* world) {
     if (cl_Dynasty* dynasty = object->GetDynasty()) holder->AddAlias("dynasty", dynasty, true);
   }
   if (destination) holder->AddAlias("Destination", destination, true);
-  cl_SmartPointer<shellkit::cl_LuaScript> run =
-      scripts->StartScript(script, function, context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED,
-                           "si", TextOf(m_StringParam), static_cast<int>(m_iIntParam));
+  cl_SmartPointer<shellkit::cl_LuaScript> run = scripts->StartScript(
+      script, function, context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, "si",
+      ScriptCallEventTextOf(m_StringParam), static_cast<int>(m_iIntParam));
   if (!run) {
     // Nothing ran: the call failed, however the script came to be refused.
-    Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Unable to start function %s_%s",
-                   script, function);
+    ScriptCallEventLog().LogError(
+        "@SCRIPT cl_OrvelObject::RunScriptUnscheduled Unable to start function %s_%s", script,
+        function);
     return false;
   }
   if (run->GetError()) {
-    Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Error while executing %s_%s",
-                   script, function);
+    ScriptCallEventLog().LogError(
+        "@SCRIPT cl_OrvelObject::RunScriptUnscheduled Error while executing %s_%s", script,
+        function);
     return false;
   }
   return true;

@@ -40,7 +40,7 @@ using orvelgameobjects::cl_OrvelWorld;
 // The property a savegame's world carries its next frame ID in (the simulation controller's).
 constexpr char kNextFrameMark[] = "NextFrameID";
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* GameRunCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
 char const* TextOf(cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
 
@@ -174,7 +174,7 @@ cl_GameRunController::~cl_GameRunController() = default;
 void cl_GameRunController::Say(std::string const& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  Log()->LogText("Run", 0, line.c_str());
+  GameRunCtrlLog()->LogText("Run", 0, line.c_str());
 }
 
 playcore::EventReturnType cl_GameRunController::Idle(float) {

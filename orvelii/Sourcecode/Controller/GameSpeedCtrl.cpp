@@ -30,7 +30,7 @@ constexpr char const* kSpeedSubLabel = "@L_GAMESPEED_SUB_+%i";
 constexpr char const* kQuickSaveNameLabel = "@L_INTERFACE_GENERAL_SAVEGAME_+7";
 constexpr float kFastestSpeed = 8.0f;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* GameSpeedCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
 // 2 raised to the step: exact for every step there is.
 float SpeedOfStep(int step) { return std::ldexp(1.0f, step); }
@@ -77,15 +77,15 @@ void cl_GeneralInputCtrl::ApplyGameInputEvent(cl_GameInputEvent& event) {
   if (event.m_Type != cl_GameInputEvent::EN_TYPE_GAMESPEED) return;
   // A peer's event: only the host sets the time, and only to a speed the game knows.
   if (!IsFromSessionHost(event)) {
-    Log()->LogWarning(
+    GameSpeedCtrlLog()->LogWarning(
         "@Input #W cl_GeneralInputCtrl: a game speed from peer %d, not the host; "
         "dropped",
         event.GetNetSender());
     return;
   }
   if (!std::isfinite(event.m_Value) || event.m_Value < 0.0f || event.m_Value > kFastestSpeed) {
-    Log()->LogWarning("@Input #W cl_GeneralInputCtrl: a game speed of %g dropped",
-                      static_cast<double>(event.m_Value));
+    GameSpeedCtrlLog()->LogWarning("@Input #W cl_GeneralInputCtrl: a game speed of %g dropped",
+                                   static_cast<double>(event.m_Value));
     return;
   }
   playcore::i_Game* game = GetGame();

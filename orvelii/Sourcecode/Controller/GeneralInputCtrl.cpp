@@ -54,7 +54,7 @@ constexpr float kCaptureFrameRate = 25.0f;
 // A database colour byte to the terrain's 0 to 1.
 constexpr float kColourScale = 0.003921569f;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* GeneralInputCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
 bool IsModifierName(kernel::cl_String const& name, char const* which) { return name == which; }
 
@@ -231,7 +231,7 @@ void ShowFavors(cl_GeneralInputCtrl& controller, st_KeyContext const& context) {
   if (dynasty) {
     dynasty->DebugOutputFavors();
   } else {
-    Log()->LogInfo("@FavorSystem Not part of a dynasty !");
+    GeneralInputCtrlLog()->LogInfo("@FavorSystem Not part of a dynasty !");
   }
 }
 
@@ -507,14 +507,14 @@ void cl_GeneralInputCtrl::RunRemoteKeyCommand(cl_RemoteKeyCommand& command) {
   int const index = command.m_aiKeyValues[2];
   // Every peer holds the same table: a mask or position outside it comes from no honest peer.
   if (modifiers < 0 || modifiers >= kModifierMasks) {
-    Log()->LogWarning("@Input #W cl_GeneralInputCtrl: a remote key command with mask %d dropped",
-                      modifiers);
+    GeneralInputCtrlLog()->LogWarning(
+        "@Input #W cl_GeneralInputCtrl: a remote key command with mask %d dropped", modifiers);
     return;
   }
   auto const found = m_KeyTable.find(modifiers);
   if (found == m_KeyTable.end()) return;
   if (index < 0 || index >= static_cast<int>(found->second.size())) {
-    Log()->LogWarning(
+    GeneralInputCtrlLog()->LogWarning(
         "@Input #W cl_GeneralInputCtrl: a remote key command with index %d of mask %d dropped",
         index, modifiers);
     return;
@@ -523,7 +523,7 @@ void cl_GeneralInputCtrl::RunRemoteKeyCommand(cl_RemoteKeyCommand& command) {
   // The session's value, the same on every peer, decides; the sender's own setting only let it
   // send.
   if (entry.m_Cheat == 1 && !SessionAllowsCheats()) {
-    Log()->LogWarning(
+    GeneralInputCtrlLog()->LogWarning(
         "@Input #W cl_GeneralInputCtrl: \"%s\" dropped: the session has no cheats enabled",
         entry.m_Description.c_str());
     return;

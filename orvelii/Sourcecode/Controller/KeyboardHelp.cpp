@@ -21,7 +21,7 @@ namespace yarvo::orvelii {
 
 namespace {
 
-using C = shellkit::cl_DeviceConstants;
+using KeyboardHelpC = shellkit::cl_DeviceConstants;
 
 // The two columns of a row, and the rows' height; a row's description takes the rest of the
 // list's width less a margin.
@@ -34,7 +34,7 @@ constexpr char const* kRowFont = "test8x12";
 constexpr char const* kLists[] = {"Rows", "Rows2"};
 constexpr int kRowsPerList = 46;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* KeyboardHelpLog() { return services::cl_LogSystem::GetInstance(); }
 
 // The window of that name among the element's children, at any depth.
 playcore::i_2DObject* FindElement(playcore::i_2DObject& element, char const* name) {
@@ -119,9 +119,9 @@ st_KeyNames cl_GeneralInputCtrl::GameKeyNames() const {
   shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::PeekInstance();
   shellkit::cl_InputLibrary* library = devices ? devices->GetInputLibrary() : nullptr;
   names.m_Modifier = [library](int modifier) {
-    int const key = modifier == EN_MOD_SHIFT  ? C::DEVICEINPUT_KEYBOARD_LSHIFT
-                    : modifier == EN_MOD_CTRL ? C::DEVICEINPUT_KEYBOARD_LCONTROL
-                                              : C::DEVICEINPUT_KEYBOARD_LMENU;
+    int const key = modifier == EN_MOD_SHIFT  ? KeyboardHelpC::DEVICEINPUT_KEYBOARD_LSHIFT
+                    : modifier == EN_MOD_CTRL ? KeyboardHelpC::DEVICEINPUT_KEYBOARD_LCONTROL
+                                              : KeyboardHelpC::DEVICEINPUT_KEYBOARD_LMENU;
     kernel::cl_UnicodeString name;
     if (library && library->GetKeyName(key, name)) return Narrow(name);
     return std::string(modifier == EN_MOD_SHIFT  ? "Shift"
@@ -147,7 +147,7 @@ st_KeyNames cl_GeneralInputCtrl::GameKeyNames() const {
     int device = 0;
     int number = -1;
     if (!input || !input->GetIdentifierMapping(name.c_str(), device, number) ||
-        device != C::DEVICEKEYBOARD)
+        device != KeyboardHelpC::DEVICEKEYBOARD)
       return -1;
     return number;
   };
@@ -162,7 +162,8 @@ void cl_GeneralInputCtrl::ShowKeyboardHelp() {
   cl_SmartPointer<playcore::cl_WinContainer> window =
       yarvo::DynamicCast<playcore::cl_WinContainer>(loaded.Get());
   if (!window) {
-    Log()->LogWarning("@Input #W cl_GeneralInputCtrl: no keyboard help window in %s", kHelpLayout);
+    KeyboardHelpLog()->LogWarning("@Input #W cl_GeneralInputCtrl: no keyboard help window in %s",
+                                  kHelpLayout);
     return;
   }
   std::vector<st_HelpRow> const rows = KeyboardHelpRows(m_KeyTable, GameKeyNames());

@@ -39,7 +39,7 @@ cl_Vector3 const kInvalidColour(1.0f, 0.0f, 0.0f);
 // The frame particles' turn from the building's heading, corner by corner.
 constexpr float kParticleTurn[4] = {180.0f, 90.0f, 0.0f, -90.0f};
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* ObjectCreationCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
 bool Named(playcore::cl_InputEvent const& event, char const* name) {
   return event.m_Identifier.GetBuffer() && event.m_Identifier == name;
@@ -89,14 +89,16 @@ bool cl_ObjectCreationCtrl::Enable(int priority) {
   m_Camera =
       core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode(kCameraNode, false)) : nullptr;
   if (!m_Camera) {
-    Log()->LogWarning("@OBJCR #W cl_ObjectCreationCtrl: no main camera; no placement");
+    ObjectCreationCtrlLog()->LogWarning(
+        "@OBJCR #W cl_ObjectCreationCtrl: no main camera; no placement");
     Disable();
     return false;
   }
   m_World = yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false));
   m_Scene = World() ? World()->GetScene3D() : nullptr;
   if (!m_Scene) {
-    Log()->LogWarning("@OBJCR #W cl_ObjectCreationCtrl: no outdoor scene; no placement");
+    ObjectCreationCtrlLog()->LogWarning(
+        "@OBJCR #W cl_ObjectCreationCtrl: no outdoor scene; no placement");
     Disable();
     return false;
   }
@@ -352,7 +354,7 @@ playcore::EventReturnType cl_ObjectCreationCtrl::InputEvent(playcore::cl_InputEv
     m_bMouseMoved = true;
     if (m_bRightHeld) {
       m_fMovement += std::fabs(event->m_Value1);
-      Log()->LogInfo("@OBJCR m_fMovement: %f", m_fMovement);
+      ObjectCreationCtrlLog()->LogInfo("@OBJCR m_fMovement: %f", m_fMovement);
     }
     if (moveX && m_bRotateMode && !m_bRightHeld && !m_Placement.isWaterSide &&
         event->m_EventType == shellkit::EN_DEVICE_MOVEMENT)

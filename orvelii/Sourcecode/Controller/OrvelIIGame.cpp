@@ -42,7 +42,7 @@ namespace {
 
 using kernel::cl_String;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* OrvelIIGameLog() { return services::cl_LogSystem::GetInstance(); }
 
 // Chosen once for this game; peers find each other's sessions by it.
 constexpr std::array<uint8_t, 16> kAppGUID = {0x4F, 0x72, 0x76, 0x65, 0x6C, 0x49, 0x49, 0x47,
@@ -170,7 +170,7 @@ bool cl_OrvelIIGame::InitGameSpecific() {
     scripts->RegisterBinding("OrvelII", &OrvelII_ScriptBinding);
     testing::TraceStep("Stdafx Library/stdafx.lua");
     if (!scripts->AddStdafx("Library/stdafx.lua"))
-      Log()->LogWarning("@subsystem #W cl_OrvelIIGame: Library/stdafx.lua did not load");
+      OrvelIIGameLog()->LogWarning("@subsystem #W cl_OrvelIIGame: Library/stdafx.lua did not load");
   }
 
   orvelgameobjects::cl_Building::ms_OutdoorLightProb = GetSettingInt("GFX", "OutdoorLights", 50);
@@ -182,7 +182,8 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   // The keys the game's input names are bound to, made from data/keymaps/default.txt.
   auto* input = ::yarvo::DynamicCast<playcore::cl_InputGameModule>(GetModuleByName("InputCtrl"));
   if (!input || !input->LoadInputMapping(kDefaultKeyMap))
-    Log()->LogWarning("@subsystem #W cl_OrvelIIGame: the key map %s is not in use", kDefaultKeyMap);
+    OrvelIIGameLog()->LogWarning("@subsystem #W cl_OrvelIIGame: the key map %s is not in use",
+                                 kDefaultKeyMap);
 
   // Drives the run's days and ends it; idle until a world runs.
   AttachModule(cl_GameRunController::kModuleName, "cl_GameRunController");

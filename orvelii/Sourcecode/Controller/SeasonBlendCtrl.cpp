@@ -43,9 +43,9 @@ constexpr float kFadeIn = 1.0f;
 constexpr int kTextLastMinute = 5;
 constexpr int kCentred = 4;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* SeasonBlendCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
-cl_OrvelWorld* CurrentWorld() {
+cl_OrvelWorld* SeasonBlendCtrlCurrentWorld() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false)) : nullptr;
 }
@@ -81,7 +81,7 @@ bool cl_SeasonBlendController::Init(playcore::i_Game* game) {
                                               kLabelWidth, kLabelHeight);
   m_spSeasonLabel->SetFontColor(0, 0, 0, 255);
   if (!m_spSeasonLabel->SetFont(kFont))
-    Log()->LogWarning("@Season #W cl_SeasonBlendController: no font %s", kFont);
+    SeasonBlendCtrlLog()->LogWarning("@Season #W cl_SeasonBlendController: no font %s", kFont);
   m_spSeasonLabel->SetText(kernel::cl_UnicodeString(kFirstText), false);
   m_spSeasonLabel->SetAlignment(kCentred, kCentred);
   m_spSeasonLabel->Hide();
@@ -164,7 +164,7 @@ void cl_SeasonBlendController::RestoreSpeed() {
 }
 
 playcore::EventReturnType cl_SeasonBlendController::RenderFrame(float, float frameStep) {
-  cl_OrvelWorld* world = CurrentWorld();
+  cl_OrvelWorld* world = SeasonBlendCtrlCurrentWorld();
   if (!world) return playcore::EVENT_NOT_HANDLED;
   float step = std::min(frameStep, kMaxStep);
   bool const still = step < kMinStep;

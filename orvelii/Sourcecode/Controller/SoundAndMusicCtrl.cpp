@@ -38,13 +38,13 @@ constexpr char const* kVariations = "songvariation";
 constexpr char const* kBuildings = "Buildings";
 constexpr char const* kLocationMusic = "locationmusic";
 constexpr char const* kMusicCtrl = "MusicCtrl";
-constexpr char const* kCameraCtrl = "CameraCtrl";
+constexpr char const* kSoundAndMusicCtrlCameraCtrl = "CameraCtrl";
 // Six draws in ten (0 to 5) give the second church's music, or keep the place.
 constexpr int kShareLimit = 5;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* SoundAndMusicCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
-cl_OrvelWorld* CurrentWorld() {
+cl_OrvelWorld* SoundAndMusicCtrlCurrentWorld() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? ::yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false)) : nullptr;
 }
@@ -117,7 +117,7 @@ playcore::EventReturnType cl_SoundAndMusicCtrl::RenderFrame(float, float step) {
     m_Countdown = kChangeDelay;
     m_ChangeRequested = false;
   }
-  if (cl_OrvelWorld* world = CurrentWorld()) {
+  if (cl_OrvelWorld* world = SoundAndMusicCtrlCurrentWorld()) {
     bool const night = world->IsNight();
     if (night != m_Night) {
       m_Night = night;
@@ -207,7 +207,7 @@ bool cl_SoundAndMusicCtrl::IsSkippedType(int type) {
 
 int cl_SoundAndMusicCtrl::GetOutdoorMusicId(services::cl_Vector3 const& eye) {
   if (m_Night) return EN_MUSIC_NIGHT_PLACE;
-  cl_OrvelWorld* world = CurrentWorld();
+  cl_OrvelWorld* world = SoundAndMusicCtrlCurrentWorld();
   drawcore::i_Terrain3D* terrain = world ? world->GetTerrain3D() : nullptr;
   if (!terrain) return EN_MUSIC_TOWN;
   if (terrain->GetWaterHeight(eye.x, eye.z) > terrain->GetHeightAt(eye.x, eye.z))
@@ -231,12 +231,12 @@ int cl_SoundAndMusicCtrl::GetOutdoorMusicId(services::cl_Vector3 const& eye) {
 
 int cl_SoundAndMusicCtrl::GetSeasonMusicId() {
   if (m_Night) return EN_MUSIC_NIGHT_SEASON;
-  cl_OrvelWorld* world = CurrentWorld();
+  cl_OrvelWorld* world = SoundAndMusicCtrlCurrentWorld();
   return world ? SeasonMusic(world->Season()) : EN_MUSIC_NO_SEASON;
 }
 
 int cl_SoundAndMusicCtrl::ApplyChurches(int place) {
-  cl_OrvelWorld* world = CurrentWorld();
+  cl_OrvelWorld* world = SoundAndMusicCtrlCurrentWorld();
   orvelgameobjects::cl_Dynasty* dynasty = world ? world->GetLocalPlayerDynasty() : nullptr;
   kernel::cl_CoreNode* buildings = dynasty ? dynasty->GetBuildingNode() : nullptr;
   if (!buildings) return place;
@@ -256,7 +256,7 @@ int cl_SoundAndMusicCtrl::ApplyChurches(int place) {
 void cl_SoundAndMusicCtrl::SelectMusic() {
   playcore::i_Game* game = GetGame();
   auto* camera = game ? ::yarvo::DynamicCast<orvelgameobjects::cl_OrvelCameraCtrl>(
-                            game->GetModuleByName(kCameraCtrl))
+                            game->GetModuleByName(kSoundAndMusicCtrlCameraCtrl))
                       : nullptr;
   if (!camera || !camera->IsTerrain()) {
     PlayBuildingMusic(m_IndoorType);
@@ -287,8 +287,9 @@ bool cl_SoundAndMusicCtrl::ReadCandidates(char const* table, int record) {
     if (!text || !*text || std::string_view(text) == kNoPiece) continue;
     // A piece is a file of the music folder; a name that would leave it is never played.
     if (!kernel::IsConfinedPath(text)) {
-      Log()->LogWarning("@orvelmusic #W cl_SoundAndMusicCtrl: %s %i: %s leaves the music folder",
-                        table, record, text);
+      SoundAndMusicCtrlLog()->LogWarning(
+          "@orvelmusic #W cl_SoundAndMusicCtrl: %s %i: %s leaves the music folder", table, record,
+          text);
       continue;
     }
     candidate = text;
@@ -305,7 +306,7 @@ bool cl_SoundAndMusicCtrl::DrawCandidate(std::string& name) {
       return true;
     }
   }
-  Log()->LogInfo("%s", kEmptyDrawsText);
+  SoundAndMusicCtrlLog()->LogInfo("%s", kEmptyDrawsText);
   return false;
 }
 
@@ -322,7 +323,7 @@ bool cl_SoundAndMusicCtrl::PickEventSong(int record, std::string& name) {
 }
 
 void cl_SoundAndMusicCtrl::PlayBuildingMusic(int type) {
-  if (!CurrentWorld() || type == m_LastIndoorType) return;
+  if (!SoundAndMusicCtrlCurrentWorld() || type == m_LastIndoorType) return;
   m_LastIndoorType = type;
   services::cl_Database* database = services::cl_Database::GetInstance();
   int const record = database ? database->GetRecordInt(kBuildings, type, kLocationMusic, 0) : 0;

@@ -27,9 +27,9 @@ using drawcore::i_Sample;
 // Acknowledgements play six times in ten (draws 0 to 5).
 constexpr int kAcknowledgeLimit = 6;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* SpeechCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
-orvelgameobjects::cl_OrvelWorld* CurrentWorld() {
+orvelgameobjects::cl_OrvelWorld* SpeechCtrlCurrentWorld() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? ::yarvo::DynamicCast<orvelgameobjects::cl_OrvelWorld>(
                     core->FindNode("\\World", false))
@@ -129,7 +129,8 @@ int cl_OrvelSpeechCtrl::QueueSound(char const* file, int) {
   if (!file || !*file) return -1;
   // A message's sound is a file of the sound folder; a name that would leave it is refused.
   if (!kernel::IsConfinedPath(file)) {
-    Log()->LogWarning("@Voice #W cl_OrvelSpeechCtrl: QueueSound: %s leaves the sound folder", file);
+    SpeechCtrlLog()->LogWarning(
+        "@Voice #W cl_OrvelSpeechCtrl: QueueSound: %s leaves the sound folder", file);
     return -1;
   }
   int const id = m_NextQueueId;
@@ -173,8 +174,8 @@ int cl_OrvelSpeechCtrl::AddDialogSample(playcore::cl_SimObject* speaker, char co
   if (!speaker || !file || !*file) return -1;
   // A panel names a file of the speech folder, never a path.
   if (!kernel::IsPlainFileName(file)) {
-    Log()->LogWarning("@Voice #W cl_OrvelSpeechCtrl: AddDialogSample: %s is no plain file name",
-                      file);
+    SpeechCtrlLog()->LogWarning(
+        "@Voice #W cl_OrvelSpeechCtrl: AddDialogSample: %s is no plain file name", file);
     return -1;
   }
   int const id = m_NextDialogId;
@@ -206,12 +207,12 @@ bool cl_OrvelSpeechCtrl::PlayNextDialogSample(int id, bool voice, bool fromStart
     } else {
       i_3DSample* placed = m_spSoundEngine->Get3DSample(file.c_str(), kChannel);
       if (!placed) {
-        Log()->LogError("@Voice cl_OrvelSpeechCtrl Cannot Init Dialog Sample:%i, %s", id,
-                        file.c_str());
+        SpeechCtrlLog()->LogError("@Voice cl_OrvelSpeechCtrl Cannot Init Dialog Sample:%i, %s", id,
+                                  file.c_str());
         return false;
       }
       placed->SetMinMaxDistance(kMinDistance, kMaxDistance);
-      orvelgameobjects::cl_OrvelWorld* world = CurrentWorld();
+      orvelgameobjects::cl_OrvelWorld* world = SpeechCtrlCurrentWorld();
       auto const speakerEntry = m_DialogSpeakers.find(id);
       playcore::cl_SimObject* speaker = world && speakerEntry != m_DialogSpeakers.end()
                                             ? world->GetObjectByID(speakerEntry->second)
@@ -237,8 +238,8 @@ bool cl_OrvelSpeechCtrl::PlayNextDialogSample(int id, bool voice, bool fromStart
     } else {
       sample = m_spSoundEngine->GetSample(file.c_str(), kChannel);
       if (!sample) {
-        Log()->LogError("@Sfx cl_OrvelSpeechCtrl Cannot Init Dialog Sample: %i, %s", id,
-                        file.c_str());
+        SpeechCtrlLog()->LogError("@Sfx cl_OrvelSpeechCtrl Cannot Init Dialog Sample: %i, %s", id,
+                                  file.c_str());
         return false;
       }
       m_Effects[id] = sample;
@@ -287,7 +288,7 @@ void cl_OrvelSpeechCtrl::PlayAcknowledgement(char const* file, float volume) {
   FreeSampleOf(m_pOneShot);
   if (!m_spSoundEngine || !*file) return;
   if (!kernel::IsConfinedPath(file)) {
-    Log()->LogWarning("@Sfx #W cl_OrvelSpeechCtrl: %s leaves the sound folder", file);
+    SpeechCtrlLog()->LogWarning("@Sfx #W cl_OrvelSpeechCtrl: %s leaves the sound folder", file);
     return;
   }
   m_pOneShot = m_spSoundEngine->GetSample(file, kChannel);

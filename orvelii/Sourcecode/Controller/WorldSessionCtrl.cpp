@@ -39,14 +39,16 @@ using playcore::cl_SimulationController;
 
 constexpr char const* kSyncFile = "Sourcecode\\Controller\\WorldSessionCtrl";
 constexpr char const* kSimulationController = "SimulationController";
-constexpr char const* kCameraCtrl = "CameraCtrl";
+constexpr char const* kWorldSessionCtrlCameraCtrl = "CameraCtrl";
 constexpr char const* kSavegameNameLabel = "@L_INTERFACE_GENERAL_SAVEGAME_+8";
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* WorldSessionCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
-char const* TextOf(cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
+char const* WorldSessionCtrlTextOf(cl_String const& text) {
+  return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
-cl_OrvelWorld* CurrentWorld() {
+cl_OrvelWorld* WorldSessionCtrlCurrentWorld() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? ::yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World", false)) : nullptr;
 }
@@ -55,7 +57,7 @@ cl_OrvelWorld* CurrentWorld() {
 bool TakeString(kernel::cl_PropertyHolder& holder, char const* name, std::string& out) {
   cl_String value;
   if (!holder.GetValueString(name, value)) return false;
-  out = TextOf(value);
+  out = WorldSessionCtrlTextOf(value);
   holder.RemoveProperty(name);
   return true;
 }
@@ -97,8 +99,8 @@ bool cl_WorldSessionController::Exit() {
 bool cl_WorldSessionController::Disable() {
   cl_GameModule::Disable();
   if (playcore::i_Game* game = GetGame()) {
-    game->DisableModule(kCameraCtrl);
-    game->DetachModule(kCameraCtrl);
+    game->DisableModule(kWorldSessionCtrlCameraCtrl);
+    game->DetachModule(kWorldSessionCtrlCameraCtrl);
   }
   return true;
 }
@@ -141,9 +143,10 @@ int cl_WorldSessionController::NamePlayers(kernel::cl_PropertyHolder const& modu
     cl_String key;
     key.Format(32, "PlayerName%i", i);
     cl_String name;
-    if (!const_cast<kernel::cl_PropertyHolder&>(module).GetValueString(TextOf(key), name))
+    if (!const_cast<kernel::cl_PropertyHolder&>(module).GetValueString(WorldSessionCtrlTextOf(key),
+                                                                       name))
       name = kDefaultPlayerName;
-    world.SetValueString(TextOf(key), TextOf(name));
+    world.SetValueString(WorldSessionCtrlTextOf(key), WorldSessionCtrlTextOf(name));
   }
   return count;
 }
@@ -156,8 +159,9 @@ std::string cl_WorldSessionController::RotateSavegames(std::string const& base, 
   // One rename replaces the older file: no moment without a complete savegame of the pair.
   if (files->Exists(newest.c_str(), services::cl_FileSystem::EN_LOCATION_WRITE) &&
       !files->Rename(newest.c_str(), older.c_str())) {
-    Log()->LogWarning("@subsystem #W cl_WorldSessionController: cannot keep %s as %s",
-                      newest.c_str(), older.c_str());
+    WorldSessionCtrlLog()->LogWarning(
+        "@subsystem #W cl_WorldSessionController: cannot keep %s as %s", newest.c_str(),
+        older.c_str());
   }
   return newest;
 }
@@ -170,8 +174,9 @@ std::string cl_WorldSessionController::RotateAutosaves(bool multiplayer) {
 
 void cl_WorldSessionController::AttachCamera() {
   playcore::i_Game* game = GetGame();
-  if (!game->GetModuleByName(kCameraCtrl)) game->AttachModule(kCameraCtrl, "cl_OrvelCameraCtrl");
-  game->EnableModule(kCameraCtrl, 4);
+  if (!game->GetModuleByName(kWorldSessionCtrlCameraCtrl))
+    game->AttachModule(kWorldSessionCtrlCameraCtrl, "cl_OrvelCameraCtrl");
+  game->EnableModule(kWorldSessionCtrlCameraCtrl, 4);
 }
 
 namespace {
@@ -219,7 +224,7 @@ bool cl_WorldSessionController::Enable(int priority) {
                                              0);
     sync->SetActive(services::cl_SyncLogger::IsGlobalActive());
     if (sync->IsActive()) sync->Reset();
-    Log()->LogWarning("@network WSessionCtrl : Multiplayer game");
+    WorldSessionCtrlLog()->LogWarning("@network WSessionCtrl : Multiplayer game");
   }
   m_Seed = ChooseSeed(multiplayer, worldSeed, hasRunSeed, runSeed,
                       static_cast<long long>(std::time(nullptr)));
@@ -250,11 +255,12 @@ bool cl_WorldSessionController::StartLoadedGame(std::string const& name) {
     world = orvelgameobjects::cl_WorldPrepare::LoadWorld(path.c_str(), error);
   }
   if (!world) {
-    Log()->LogMessage("Subsystem", services::EN_LOG_MESSAGE_ERROR, "Unable to load world '%s' (%s)",
-                      path.empty() ? name.c_str() : path.c_str(), TextOf(error));
+    WorldSessionCtrlLog()->LogMessage(
+        "Subsystem", services::EN_LOG_MESSAGE_ERROR, "Unable to load world '%s' (%s)",
+        path.empty() ? name.c_str() : path.c_str(), WorldSessionCtrlTextOf(error));
     return false;
   }
-  Log()->LogWarning("@network WSessionCtrl : load game");
+  WorldSessionCtrlLog()->LogWarning("@network WSessionCtrl : load game");
   if (world->IsLoadedFromEditor()) {
     if (auto* scripts = shellkit::cl_LuaScriptMgr::GetInstance()) scripts->Reset();
   }
@@ -319,7 +325,7 @@ playcore::EventReturnType cl_WorldSessionController::PhysicsFrame(float, float l
   m_AutosaveCountdown -= length;
   if (m_AutosaveCountdown > 0.0f) return playcore::EVENT_NOT_HANDLED;
   m_AutosaveCountdown = kAutosaveInterval;
-  cl_OrvelWorld* world = CurrentWorld();
+  cl_OrvelWorld* world = WorldSessionCtrlCurrentWorld();
   if (!world || world->Round() == m_LastRound) return playcore::EVENT_NOT_HANDLED;
   playcore::i_Game* game = GetGame();
   if (game && game->GetSettingInt("OPTIONS", "AutoSave", 0) > 0 &&

@@ -41,9 +41,9 @@ constexpr int kPlayerPriority = 101;
 // Frames recorded before the recording's start carry a negative time and are not measured.
 constexpr float kFirstMeasuredTime = -0.01f;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* CameraRecordingLog() { return services::cl_LogSystem::GetInstance(); }
 
-drawcore::i_Camera3D* MainCamera() {
+drawcore::i_Camera3D* CameraRecordingMainCamera() {
   return ::yarvo::DynamicCast<drawcore::i_Camera3D>(
       kernel::cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam", false));
 }
@@ -206,7 +206,8 @@ int ReadCameraRecording(unsigned char const* data, std::size_t size, st_CameraRe
         bool bad = false;
         if (!ReadInput(in, record, bad)) return dropped + 1;
         if (bad) {
-          Log()->LogError("@subsystem #E CameraPos.dat: an input record's string is too long");
+          CameraRecordingLog()->LogError(
+              "@subsystem #E CameraPos.dat: an input record's string is too long");
           ++dropped;
         } else {
           out.m_Inputs.push_back(std::move(record));
@@ -220,7 +221,7 @@ int ReadCameraRecording(unsigned char const* data, std::size_t size, st_CameraRe
         break;
       }
       default:
-        Log()->LogError("@subsystem #E CameraPos.dat: Unknown type %u", type);
+        CameraRecordingLog()->LogError("@subsystem #E CameraPos.dat: Unknown type %u", type);
         ++dropped;
         break;
     }
@@ -231,7 +232,7 @@ int ReadCameraRecording(unsigned char const* data, std::size_t size, st_CameraRe
 // ---- the recorder
 
 cl_CameraSaveController::cl_CameraSaveController() {
-  m_spCamera = MainCamera();
+  m_spCamera = CameraRecordingMainCamera();
   SetStdEvent(static_cast<int>(playcore::cl_RenderFrameEvent::m_cs), 0);
   SetStdEvent(static_cast<int>(playcore::cl_PhysicsFrameEvent::m_cs), 0);
   SetStdEvent(static_cast<int>(playcore::cl_InputEvent::m_cs), kRecorderInputPriority);
@@ -280,7 +281,7 @@ playcore::EventReturnType cl_CameraSaveController::RenderFrame(float time, float
   record.m_PhysicsTime = m_PhysicsTime;
   record.m_FrameTime = time - m_StartTime;
   record.m_Dt = elapsed;
-  if (!m_spCamera) m_spCamera = MainCamera();
+  if (!m_spCamera) m_spCamera = CameraRecordingMainCamera();
   if (m_spCamera) {
     m_spCamera->GetPosition(record.m_Position);
     m_spCamera->GetRotationMatrix(record.m_Rotation);
@@ -404,7 +405,7 @@ bool cl_CameraPlayController::Enable(int priority) {
 }
 
 playcore::EventReturnType cl_CameraPlayController::RenderFrame(float time, float elapsed) {
-  drawcore::i_Camera3D* camera = MainCamera();
+  drawcore::i_Camera3D* camera = CameraRecordingMainCamera();
   auto const& frames = m_Recording.m_CameraFrames;
   if (m_FirstFrame) {
     m_StartTime = frames.empty() ? time : time - frames.front().m_Dt;
@@ -518,12 +519,13 @@ std::string cl_CameraPlayController::ValuesText(st_Measurement const& measuremen
 
 cl_CameraPlayController::st_Measurement cl_CameraPlayController::RunMeasurement() {
   st_Measurement result;
-  drawcore::i_Camera3D* camera = MainCamera();
+  drawcore::i_Camera3D* camera = CameraRecordingMainCamera();
   auto* world = ::yarvo::DynamicCast<playcore::cl_SimWorld>(
       kernel::cl_Core::GetInstance()->FindNode("\\World", false));
   auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(
       kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr", false));
-  if (!camera) Log()->LogWarning("@subsystem #W cl_CameraPlayController: no camera to measure");
+  if (!camera)
+    CameraRecordingLog()->LogWarning("@subsystem #W cl_CameraPlayController: no camera to measure");
   auto const& frames = m_Recording.m_CameraFrames;
   int64_t const count = static_cast<int64_t>(frames.size());
   bool first = true;
@@ -554,7 +556,7 @@ cl_CameraPlayController::st_Measurement cl_CameraPlayController::RunMeasurement(
   std::string const values = ValuesText(result);
   if (!files->WriteFile(kStatsFile, stats.data(), stats.size()) ||
       !files->WriteFile(kValuesFile, values.data(), values.size()))
-    Log()->LogWarning(
+    CameraRecordingLog()->LogWarning(
         "@subsystem #W cl_CameraPlayController: the render statistics were not "
         "written");
   return result;

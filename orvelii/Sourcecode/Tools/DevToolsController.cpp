@@ -28,7 +28,7 @@ using kernel::cl_String;
 
 constexpr char const* kSwitches[] = {"ShotEachDay", "Movie", "CameraPath", "Record", "Replay"};
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* DevToolsControllerLog() { return services::cl_LogSystem::GetInstance(); }
 
 // Calls `each` with every "name=value" switch of the line.
 template <class F>
@@ -110,8 +110,8 @@ void cl_DevToolsController::Start() {
     if (playcore::cl_GameModule* shots = game->GetModuleByName(cl_ScreenShotSaveCtrl::kModuleName))
       shots->SetValueInt(cl_ScreenShotSaveCtrl::kSaveMovieProperty, 1);
     else
-      Log()->LogWarning("@subsystem #W DevTools: Movie=1 without the module %s",
-                        cl_ScreenShotSaveCtrl::kModuleName);
+      DevToolsControllerLog()->LogWarning("@subsystem #W DevTools: Movie=1 without the module %s",
+                                          cl_ScreenShotSaveCtrl::kModuleName);
   }
   if (int const path = game->GetValueInt("CameraPath"); path > 0)
     cl_CamDriveController::StartPath(*game, path);

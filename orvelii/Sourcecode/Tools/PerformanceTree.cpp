@@ -41,7 +41,7 @@ constexpr int kChildLineChars = 512;
 constexpr float kLogInterval = 20.0f;
 constexpr int kDumpEvery = 10;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* PerformanceTreeLog() { return services::cl_LogSystem::GetInstance(); }
 
 // printf into at most `limit` characters (the last one the terminator).
 template <class... T>
@@ -67,10 +67,11 @@ void ReplaceFile(char const* path, std::string const& text) {
   if (files && files->IsInitialised()) files->WriteFile(path, text.data(), text.size());
 }
 
-cl_SmartPointer<drawcore::i_Camera3D> MainCamera(char const* who) {
+cl_SmartPointer<drawcore::i_Camera3D> PerformanceTreeMainCamera(char const* who) {
   cl_SmartPointer<drawcore::i_Camera3D> camera =
       OptionalNode<drawcore::i_Camera3D>("\\Renderer\\MainCam");
-  if (!camera) Log()->LogWarning("@Tools #W %s: no main camera, the overlay is not shown", who);
+  if (!camera)
+    PerformanceTreeLog()->LogWarning("@Tools #W %s: no main camera, the overlay is not shown", who);
   return camera;
 }
 
@@ -210,7 +211,7 @@ bool cl_PerformceTreeCtrl::Init(playcore::i_Game* game) {
   cl_GameModule::Init(game);
   drawcore::i_Renderer3D* renderer = drawcore::i_Renderer3D::GetInstance();
   m_pLayer = renderer ? renderer->GetLayer2D() : nullptr;
-  m_spCamera = MainCamera("cl_PerformceTreeCtrl");
+  m_spCamera = PerformanceTreeMainCamera("cl_PerformceTreeCtrl");
   if (!m_pLayer || !m_spCamera) {
     m_pLayer = nullptr;
     m_spCamera = nullptr;
@@ -349,7 +350,7 @@ cl_MemoryTreeCtrl::~cl_MemoryTreeCtrl() {
 bool cl_MemoryTreeCtrl::Init(playcore::i_Game* game) {
   if (m_bInitialised) return false;
   cl_GameModule::Init(game);
-  m_spCamera = MainCamera("cl_MemoryTreeCtrl");
+  m_spCamera = PerformanceTreeMainCamera("cl_MemoryTreeCtrl");
   if (!m_spCamera) return false;
   m_spTree = new cl_PreformanceTree(services::MEMORYLOGGER::ms_LogTree);
   m_spText = m_spCamera->CreateScreenText(kTextChars, kTextWidth, kTextHeight, 0);

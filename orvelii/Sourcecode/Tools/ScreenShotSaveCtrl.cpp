@@ -21,14 +21,14 @@ YARVO_IMPLEMENT_CLASS(cl_ScreenShotSaveCtrl, playcore::cl_GameModule, 0)
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* ScreenShotSaveCtrlLog() { return services::cl_LogSystem::GetInstance(); }
 
 drawcore::i_Renderer3D* Renderer() {
   return ::yarvo::DynamicCast<drawcore::i_Renderer3D>(
       kernel::cl_Core::GetInstance()->FindNode("\\Renderer", false));
 }
 
-drawcore::i_Camera3D* MainCamera() {
+drawcore::i_Camera3D* ScreenShotSaveCtrlMainCamera() {
   return ::yarvo::DynamicCast<drawcore::i_Camera3D>(
       kernel::cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam", false));
 }
@@ -80,7 +80,8 @@ std::string cl_ScreenShotSaveCtrl::Name(char const* format) const {
 bool cl_ScreenShotSaveCtrl::SavePicture(std::string const& name) {
   drawcore::i_Renderer3D* renderer = Renderer();
   if (!renderer) {
-    Log()->LogWarning("@subsystem #W cl_ScreenShotSaveCtrl: no renderer for %s", name.c_str());
+    ScreenShotSaveCtrlLog()->LogWarning("@subsystem #W cl_ScreenShotSaveCtrl: no renderer for %s",
+                                        name.c_str());
     return false;
   }
   // Without the folder the renderer could write no picture at all.
@@ -140,9 +141,9 @@ bool cl_ScreenShotSaveCtrl::GrabScreen(std::vector<unsigned char>& bgrx, int& wi
 
 bool cl_ScreenShotSaveCtrl::SavePosterShot() {
   playcore::i_Game* game = GetGame();
-  drawcore::i_Camera3D* camera = MainCamera();
+  drawcore::i_Camera3D* camera = ScreenShotSaveCtrlMainCamera();
   if (!game || !camera || !Renderer()) {
-    Log()->LogWarning(
+    ScreenShotSaveCtrlLog()->LogWarning(
         "@subsystem #W cl_ScreenShotSaveCtrl: a poster needs the renderer and its "
         "main camera");
     return false;
@@ -162,7 +163,7 @@ bool cl_ScreenShotSaveCtrl::SavePosterShot() {
   camera->GetViewport(x0, y0, w, h);
   // A poster of no pixels, or a view of none, has no tiles.
   if (posterWidth <= 0 || posterHeight <= 0 || w <= 0 || h <= 0) {
-    Log()->LogWarning(
+    ScreenShotSaveCtrlLog()->LogWarning(
         "@subsystem #W cl_ScreenShotSaveCtrl: no poster of %d x %d from a %d x %d "
         "view",
         posterWidth, posterHeight, w, h);
@@ -213,7 +214,8 @@ bool cl_ScreenShotSaveCtrl::SavePosterShot() {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   files->CreateDirectory(kFolder);
   if (!files->WriteFile(kPosterFile, poster.data(), poster.size())) {
-    Log()->LogWarning("@subsystem #W cl_ScreenShotSaveCtrl: %s not written", kPosterFile);
+    ScreenShotSaveCtrlLog()->LogWarning("@subsystem #W cl_ScreenShotSaveCtrl: %s not written",
+                                        kPosterFile);
     return false;
   }
   return true;

@@ -57,7 +57,7 @@ constexpr char const* kScaleNodes[] = {"Game_Hip_Scale",   "Game_Spine_A_Scale",
 float g_MouseTotalX = 0.0f;
 float g_MouseTotalY = 0.0f;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* TestSuiteLog() { return services::cl_LogSystem::GetInstance(); }
 
 bool Held(int key) { return platform::input::IsKeyDown(key); }
 
@@ -107,12 +107,12 @@ bool cl_TestSuite::Init(playcore::i_Game* game) {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   // The scene brings a world of its own; beside a running game it would replace the game's.
   if (core->FindNode("\\World", false)) {
-    Log()->LogError(
+    TestSuiteLog()->LogError(
         "@subsystem #E cl_TestSuite: a world runs at \\World, the test scene stays off");
     return false;
   }
   if (!m_spMainCamera) {
-    Log()->LogError("@subsystem #E cl_TestSuite: no main camera \\Renderer\\MainCam");
+    TestSuiteLog()->LogError("@subsystem #E cl_TestSuite: no main camera \\Renderer\\MainCam");
     return false;
   }
   // What the scene's set-up allocates shows in the memory overlay under its own name.
@@ -164,13 +164,13 @@ bool cl_TestSuite::BuildRenderScene() {
   auto* renderer = drawcore::i_Renderer3D::GetInstance();
   m_spLayer = renderer ? renderer->GetLayer2D() : nullptr;
   if (!m_spLayer) {
-    Log()->LogError("@subsystem #E cl_TestSuite: the renderer has no 2D layer");
+    TestSuiteLog()->LogError("@subsystem #E cl_TestSuite: the renderer has no 2D layer");
     return false;
   }
   m_spMainCamera->AddLayer2D(m_spLayer);
   m_spElement = m_spLayer->CreateScreenTexture();
   if (!m_spElement) {
-    Log()->LogError("@subsystem #E cl_TestSuite: no screen element");
+    TestSuiteLog()->LogError("@subsystem #E cl_TestSuite: no screen element");
     return false;
   }
   m_spElement->SetRect(0.0f, 0.0f, 512.0f, 512.0f, 0.0f);

@@ -26,20 +26,20 @@ YARVO_IMPLEMENT_CLASS(cl_TreeViewController, playcore::cl_GameModule, 0)
 namespace {
 
 using tools::OptionalNode;
-using C = shellkit::cl_DeviceConstants;
+using TreeViewControllerC = shellkit::cl_DeviceConstants;
 
-constexpr int kTextChars = 2048;
-constexpr int kTextWidth = 800;
-constexpr int kTextHeight = 600;
-constexpr float kBarWidth = 640.0f;
+constexpr int kTreeViewControllerTextChars = 2048;
+constexpr int kTreeViewControllerTextWidth = 800;
+constexpr int kTreeViewControllerTextHeight = 600;
+constexpr float kTreeViewControllerBarWidth = 640.0f;
 // The cursor keeps four lines above it and at most forty below the first shown line.
-constexpr int kLinesAbove = 4;
-constexpr int kLinesBelow = 40;
+constexpr int kTreeViewControllerLinesAbove = 4;
+constexpr int kTreeViewControllerLinesBelow = 40;
 constexpr float kShownBar[4] = {1.0f, 1.0f, 1.0f, 100.0f / 255.0f};
 constexpr float kHiddenBar[4] = {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 0.0f};
 constexpr float kNewBar[4] = {1.0f, 1.0f, 1.0f, 128.0f / 255.0f};
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* TreeViewControllerLog() { return services::cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
@@ -65,7 +65,8 @@ bool cl_TreeViewController::Init(playcore::i_Game* game) {
   m_pLayer = renderer ? renderer->GetLayer2D() : nullptr;
   m_spCamera = OptionalNode<drawcore::i_Camera3D>("\\Renderer\\MainCam");
   if (!m_pLayer || !m_spCamera) {
-    Log()->LogWarning("@Tools #W cl_TreeViewController: no 2D layer or main camera");
+    TreeViewControllerLog()->LogWarning(
+        "@Tools #W cl_TreeViewController: no 2D layer or main camera");
     m_pLayer = nullptr;
     m_spCamera = nullptr;
     return false;
@@ -81,7 +82,8 @@ bool cl_TreeViewController::Init(playcore::i_Game* game) {
   m_pLayer->AddObject(m_spBar);
   m_spBar->SetTexture(renderer->LoadTexture("textures/Selectionbar.tga", 0));
   m_spBar->SetColor(kNewBar);
-  m_spText = m_spCamera->CreateScreenText(kTextChars, kTextWidth, kTextHeight, 0);
+  m_spText = m_spCamera->CreateScreenText(
+      kTreeViewControllerTextChars, kTreeViewControllerTextWidth, kTreeViewControllerTextHeight, 0);
   m_spGraph = new playcore::cl_PropertyGraph();
   m_spGraph->Init(265, 65, 512, 256);
   // Without the graph manager (a start without a display) the graph is never advanced.
@@ -89,7 +91,8 @@ bool cl_TreeViewController::Init(playcore::i_Game* game) {
           OptionalNode<playcore::cl_PropertyGraphManager>("\\Application\\Game\\TreeGraphCtrl")) {
     graphs->RegisterPropertyGraph(m_spGraph);
   } else {
-    Log()->LogInfo("@Tools cl_TreeViewController: no \\Application\\Game\\TreeGraphCtrl");
+    TreeViewControllerLog()->LogInfo(
+        "@Tools cl_TreeViewController: no \\Application\\Game\\TreeGraphCtrl");
   }
   m_bVisible = true;
   Show(false);
@@ -120,7 +123,7 @@ bool cl_TreeViewController::Enable(int priority) {
   if (!cl_GameModule::Enable(priority)) return false;
   auto* world = OptionalNode<playcore::cl_SimWorld>("\\World");
   if (!world) {
-    Log()->LogInfo("@Tools cl_TreeViewController: no \\World to open");
+    TreeViewControllerLog()->LogInfo("@Tools cl_TreeViewController: no \\World to open");
     return true;
   }
   int const line = m_pView ? m_pView->ExpandTo(world->GetObjectByID(0)) : 0;
@@ -181,15 +184,16 @@ void cl_TreeViewController::GraphLine(int line) {
 }
 
 void cl_TreeViewController::ReadKeys() {
-  bool const up = m_KeyState(C::DEVICEINPUT_KEYBOARD_UP);
-  bool const down = m_KeyState(C::DEVICEINPUT_KEYBOARD_DOWN);
-  if (m_KeyState(C::DEVICEINPUT_KEYBOARD_LSHIFT) || m_KeyState(C::DEVICEINPUT_KEYBOARD_RSHIFT)) {
+  bool const up = m_KeyState(TreeViewControllerC::DEVICEINPUT_KEYBOARD_UP);
+  bool const down = m_KeyState(TreeViewControllerC::DEVICEINPUT_KEYBOARD_DOWN);
+  if (m_KeyState(TreeViewControllerC::DEVICEINPUT_KEYBOARD_LSHIFT) ||
+      m_KeyState(TreeViewControllerC::DEVICEINPUT_KEYBOARD_RSHIFT)) {
     if (up) m_Cursor = std::max(m_Cursor - 1, 0);
     if (down) ++m_Cursor;
     return;
   }
-  bool const enter = m_KeyState(C::DEVICEINPUT_KEYBOARD_RETURN);
-  bool const space = m_KeyState(C::DEVICEINPUT_KEYBOARD_SPACE);
+  bool const enter = m_KeyState(TreeViewControllerC::DEVICEINPUT_KEYBOARD_RETURN);
+  bool const space = m_KeyState(TreeViewControllerC::DEVICEINPUT_KEYBOARD_SPACE);
   if (!up && !down && !enter && !space) {
     m_bKeyHeld = false;
     return;
@@ -210,14 +214,14 @@ playcore::EventReturnType cl_TreeViewController::RenderFrame(float, float) {
   int const count = m_pView->GetLineCount();
   if (m_Cursor >= count) m_Cursor = count - 1;
   if (m_Cursor < 0) m_Cursor = 0;
-  m_First =
-      std::max(std::min(m_First, std::max(m_Cursor - kLinesAbove, 0)), m_Cursor - kLinesBelow);
+  m_First = std::max(std::min(m_First, std::max(m_Cursor - kTreeViewControllerLinesAbove, 0)),
+                     m_Cursor - kTreeViewControllerLinesBelow);
   std::string shown;
   m_pView->GetLines(m_First, shown, kShownLines);
   if (m_spText) m_spText->SetText(shown.c_str());
   if (m_spBar)
     m_spBar->SetRect(0.0f, static_cast<float>(kFirstLineY + kLineHeight * (m_Cursor - m_First)),
-                     kBarWidth, static_cast<float>(kLineHeight), 0.0f);
+                     kTreeViewControllerBarWidth, static_cast<float>(kLineHeight), 0.0f);
   return playcore::EVENT_NOT_HANDLED;
 }
 

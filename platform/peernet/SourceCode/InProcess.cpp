@@ -17,7 +17,7 @@ namespace yarvo::platform::peernet {
 
 namespace {
 
-constexpr int64_t kNsPerMs = 1000000;
+constexpr int64_t kInProcessNsPerMs = 1000000;
 
 enum class en_Kind {
   JOIN,       // joiner to host: app GUID, player ID
@@ -132,7 +132,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     m_Port = settings.localPort != 0 ? settings.localPort : m_Hub.nextPort++;
     m_Local = m_Hub.NewPlayerId();
     m_Connecting = true;
-    m_ConnectDeadline = os::MonotonicNs() + m_Timeouts.connectMs * kNsPerMs;
+    m_ConnectDeadline = os::MonotonicNs() + m_Timeouts.connectMs * kInProcessNsPerMs;
     cl_Endpoint* host = m_Hub.Find(settings.hostAddress, settings.hostPort);
     if (!host) {
       FinishConnect(en_ConnectResult::UNREACHABLE);
@@ -160,7 +160,8 @@ class cl_Endpoint : public cl_PeernetEnd {
       for (auto const& packet : m_Hub.inFlight) next = std::min(next, packet.due);
       if (next > before) {
         os::testing::StepClock(next - before);
-        if (os::MonotonicNs() < next) os::SleepMs(static_cast<int>((next - before) / kNsPerMs) + 1);
+        if (os::MonotonicNs() < next)
+          os::SleepMs(static_cast<int>((next - before) / kInProcessNsPerMs) + 1);
       }
     }
     if (m_Connecting) FinishConnect(en_ConnectResult::TIMED_OUT);
@@ -221,8 +222,8 @@ class cl_Endpoint : public cl_PeernetEnd {
       for (auto const& member : m_Members) {
         cl_Endpoint* other = m_Hub.endpoints[member.endpoint];
         if (member.id != m_Local &&
-            (!other ||
-             (other->m_Dead && now - other->m_DiedAt >= m_Timeouts.linkSilenceMs * kNsPerMs)))
+            (!other || (other->m_Dead &&
+                        now - other->m_DiedAt >= m_Timeouts.linkSilenceMs * kInProcessNsPerMs)))
           silent.push_back(member.id);
       }
       for (t_PlayerId id : silent) LinkLost(id);
@@ -372,7 +373,8 @@ class cl_Endpoint : public cl_PeernetEnd {
     if (m_Hub.loss > 0.0 && (m_Hub.Next() % 1000000) < m_Hub.loss * 1000000.0) {
       if (!guaranteed) return;
       traffic.retried += static_cast<int64_t>(size);
-      packet.due = os::MonotonicNs() + m_Hub.roundTripMs * kNsPerMs;  // the resend's extra wait
+      packet.due =
+          os::MonotonicNs() + m_Hub.roundTripMs * kInProcessNsPerMs;  // the resend's extra wait
     }
     m_Hub.Post(std::move(packet), guaranteed, false);
   }
@@ -628,7 +630,7 @@ void cl_InProcessHub::st_Impl::Post(st_Packet packet, bool guaranteed, bool cont
   cl_Endpoint* to = endpoints[packet.to];
   if (!from || from->IsDead() || !to || to->IsDead()) return;
   int64_t now = os::MonotonicNs();
-  packet.due = std::max(packet.due, now + roundTripMs * kNsPerMs / 2);
+  packet.due = std::max(packet.due, now + roundTripMs * kInProcessNsPerMs / 2);
   if (guaranteed || control) {
     int64_t& last = lastGuaranteed[{packet.from, packet.to}];
     packet.due = std::max(packet.due, last);

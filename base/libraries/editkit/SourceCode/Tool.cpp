@@ -122,7 +122,7 @@ constexpr st_ResourceCategory kResourceCategories[] = {
     {"ParticleSystems", "cl_ParticleSystemResourceCollector"},
 };
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* ToolLog() { return services::cl_LogSystem::GetInstance(); }
 
 // Hands back an object the registry made that nobody is going to hold.
 void Discard(cl_Root* object) {
@@ -158,7 +158,7 @@ bool cl_Tool::Init() {
         kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
   }
   if (!m_spScriptMgr) {
-    Log()->LogError("#E cl_Tool : Init needs the script manager at \\ScriptMgr");
+    ToolLog()->LogError("#E cl_Tool : Init needs the script manager at \\ScriptMgr");
     return false;
   }
 
@@ -239,13 +239,13 @@ bool cl_Tool::ProcessScriptCommand(kernel::cl_PropertyHolder& arguments) {
   if (!context || !*context || !m_pUndoHistory) return false;
   cl_Root* object = cl_ClassRegistrar::CreateObject(context);
   if (!object) {
-    Log()->LogWarning("#w cl_Tool : no editor command of class %s", context);
+    ToolLog()->LogWarning("#w cl_Tool : no editor command of class %s", context);
     return false;
   }
   // Only a command can be done and undone: anything else the registry made goes at once.
   cl_SmartPointer<i_AbstractCommand> command = yarvo::DynamicCast<i_AbstractCommand>(object);
   if (!command) {
-    Log()->LogWarning("#w cl_Tool : %s is no editor command", context);
+    ToolLog()->LogWarning("#w cl_Tool : %s is no editor command", context);
     Discard(object);
     return false;
   }

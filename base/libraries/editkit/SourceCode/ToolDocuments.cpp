@@ -26,7 +26,7 @@ namespace yarvo::editkit {
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* ToolDocumentsLog() { return services::cl_LogSystem::GetInstance(); }
 
 // A world document: nodes of any kind (the world, its objects and their parts) with their
 // properties; nothing that is no core node or property.
@@ -68,7 +68,7 @@ bool cl_Tool::LoadDocument(char const* path) {
   if (!path) return false;
   playcore::cl_SimulationController* controller = FindSimulationController();
   if (!controller) {
-    Log()->LogError("#E Load Document failed: %s", "no simulation controller");
+    ToolDocumentsLog()->LogError("#E Load Document failed: %s", "no simulation controller");
     return false;
   }
   // The file is read before the current world goes: a document that cannot be loaded leaves
@@ -76,7 +76,7 @@ bool cl_Tool::LoadDocument(char const* path) {
   services::cl_FileSerializeStream stream;
   LimitToWorldClasses(stream);
   if (!stream.Load(path)) {
-    Log()->LogError("#E Load Document failed: %s", stream.GetLastError());
+    ToolDocumentsLog()->LogError("#E Load Document failed: %s", stream.GetLastError());
     return false;
   }
   cl_SmartPointer<playcore::cl_SimWorld> world =
@@ -84,7 +84,7 @@ bool cl_Tool::LoadDocument(char const* path) {
           ? yarvo::DynamicCast<playcore::cl_SimWorld>(stream.GetSerializeable(0))
           : nullptr;
   if (!world) {
-    Log()->LogError("#E No world in file found !");
+    ToolDocumentsLog()->LogError("#E No world in file found !");
     return false;
   }
   world->SetValueString("File Location", path);
@@ -121,13 +121,13 @@ bool cl_Tool::SaveGUIRaw(char const* path) {
   cl_SmartPointer<kernel::cl_CoreNode> copy =
       DuplicateCoreNode(kernel::cl_Core::GetInstance()->FindNode("\\GUI"));
   if (!copy) {
-    Log()->LogError("#E cl_Tool : SaveGUIRaw finds no \\GUI");
+    ToolDocumentsLog()->LogError("#E cl_Tool : SaveGUIRaw finds no \\GUI");
     return false;
   }
   services::cl_FileSerializeStream stream;
   stream.AddSerializeable(*copy);
   if (!stream.Save(raw.c_str(), 0)) {
-    Log()->LogError("#E cl_Tool : SaveGUIRaw cannot write %s", raw.c_str());
+    ToolDocumentsLog()->LogError("#E cl_Tool : SaveGUIRaw cannot write %s", raw.c_str());
     return false;
   }
   return true;
@@ -210,7 +210,7 @@ bool cl_Tool::SaveAllPSObjects(char const* path) {
     if (auto* system = yarvo::DynamicCast<drawcore::i_ParticleSystem>(systems->GetChildAt(i)))
       stream.AddSerializeable(*system);
   if (!stream.Save(path, 0)) {
-    Log()->LogError("#E cl_Tool : SaveAllPSObjects cannot write %s", path);
+    ToolDocumentsLog()->LogError("#E cl_Tool : SaveAllPSObjects cannot write %s", path);
     return false;
   }
   return true;
@@ -219,7 +219,7 @@ bool cl_Tool::SaveAllPSObjects(char const* path) {
 void cl_Tool::LoadPSObjects(char const* path, std::vector<int>& ids) {
   kernel::cl_CoreNode* systems = kernel::cl_Core::GetInstance()->FindNode("\\ParticleSystems");
   if (!systems) {
-    Log()->LogError("#E cl_Tool : LoadPSObjects needs \\ParticleSystems");
+    ToolDocumentsLog()->LogError("#E cl_Tool : LoadPSObjects needs \\ParticleSystems");
     return;
   }
   if (!path) return;

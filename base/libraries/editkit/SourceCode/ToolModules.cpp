@@ -14,11 +14,13 @@ namespace yarvo::editkit {
 
 namespace {
 
-char const* Text(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
+char const* ToolModulesText(kernel::cl_String const& text) {
+  return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
 // Names compare exactly; a missing name counts as empty.
 bool SameName(kernel::cl_String const& a, char const* b) {
-  return std::string_view(Text(a)) == std::string_view(b ? b : "");
+  return std::string_view(ToolModulesText(a)) == std::string_view(b ? b : "");
 }
 
 playcore::i_Game* Game() {
@@ -34,7 +36,7 @@ st_ToolModuleEntry const* cl_Tool::GetToolModule(int index) const {
 }
 
 void cl_Tool::DropModule(st_ToolModuleEntry& entry) {
-  if (playcore::i_Game* game = Game()) game->DetachModule(Text(entry.m_ModuleName));
+  if (playcore::i_Game* game = Game()) game->DetachModule(ToolModulesText(entry.m_ModuleName));
   entry.m_Attached = 0;
 }
 
@@ -69,14 +71,14 @@ void cl_Tool::UpdateRegisteredModules() {
   }
   char const* mode = GetValueString("EditorMode");
   for (auto& entry : m_Modules) {
-    char const* name = Text(entry->m_ModuleName);
+    char const* name = ToolModulesText(entry->m_ModuleName);
     bool const always = entry->m_Type == EN_TOOLMODULE_ALWAYS;
     if (!always && !SameName(entry->m_EditorMode, mode)) {
       game->DetachModule(name);
       entry->m_Attached = 0;
       continue;
     }
-    game->AttachModule(name, Text(entry->m_ClassName));
+    game->AttachModule(name, ToolModulesText(entry->m_ClassName));
     entry->m_Attached = 1;
     bool const conditional = always || entry->m_Type == EN_TOOLMODULE_MODE;
     if (conditional && ConditionFulfilled(*entry))
@@ -89,7 +91,7 @@ void cl_Tool::UpdateRegisteredModules() {
     if (!entry->m_Attached || entry->m_Type != EN_TOOLMODULE_UNIQUE ||
         !SameName(entry->m_ModuleName, active))
       continue;
-    game->EnableModule(Text(entry->m_ModuleName), entry->m_Priority);
+    game->EnableModule(ToolModulesText(entry->m_ModuleName), entry->m_Priority);
     DisableModules(entry->m_ExcludedModules);
     EnableModules(entry->m_IncludedModules);
   }
@@ -100,7 +102,7 @@ bool cl_Tool::ConditionFulfilled(st_ToolModuleEntry const& entry) {
   if (!m_spScriptMgr) return false;
   // The condition is the editor's own script text, run as the body of a function.
   std::string code = "function Condition() \r\n";
-  code += Text(entry.m_Condition);
+  code += ToolModulesText(entry.m_Condition);
   code += "\r\nend \r\n\r\n";
   cl_SmartPointer<shellkit::cl_LuaScript> script =
       m_spScriptMgr->StartStringScript(kernel::cl_String(code.c_str()), "Condition", this, nullptr);
@@ -113,13 +115,13 @@ bool cl_Tool::ConditionFulfilled(st_ToolModuleEntry const& entry) {
 void cl_Tool::DisableModules(std::vector<kernel::cl_String> const& modules) {
   playcore::i_Game* game = Game();
   if (!game) return;
-  for (kernel::cl_String const& name : modules) game->DisableModule(Text(name));
+  for (kernel::cl_String const& name : modules) game->DisableModule(ToolModulesText(name));
 }
 
 void cl_Tool::EnableModules(std::vector<kernel::cl_String> const& modules) {
   playcore::i_Game* game = Game();
   if (!game) return;
-  for (kernel::cl_String const& name : modules) game->EnableModule(Text(name), 0);
+  for (kernel::cl_String const& name : modules) game->EnableModule(ToolModulesText(name), 0);
 }
 
 void cl_Tool::SetEditorMode(char const* mode) {

@@ -22,7 +22,7 @@ namespace {
 constexpr char kResourcesPath[] = "\\Resources";
 
 // Hands back an object the registry made that nobody is going to hold.
-void Discard(cl_Root* object) {
+void ToolResourceMgrDiscard(cl_Root* object) {
   if (auto* counted = yarvo::DynamicCast<cl_RootRef>(object)) {
     cl_SmartPointer<cl_RootRef> drop = counted;
   } else {
@@ -93,7 +93,7 @@ bool cl_ToolResourceMgr::RegisterResourceCategory(char const* name, char const* 
   if (!collector) {
     services::cl_LogSystem::GetInstance()->LogError(
         "#E cl_ToolResourceMgr : %s is no resource collector", className);
-    Discard(object);
+    ToolResourceMgrDiscard(object);
     return false;
   }
   if (!collector->Init()) return false;

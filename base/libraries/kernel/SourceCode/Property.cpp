@@ -25,7 +25,7 @@ namespace {
 void Hold(cl_PropertyID const* id) {
   if (id) const_cast<cl_PropertyID*>(id)->AddRef();
 }
-void Drop(cl_PropertyID const* id) {
+void PropertyDrop(cl_PropertyID const* id) {
   if (id) const_cast<cl_PropertyID*>(id)->Release();
 }
 
@@ -55,13 +55,13 @@ cl_Property& cl_Property::operator=(cl_Property const& other) {
 }
 
 cl_Property::~cl_Property() {
-  if (!m_BorrowedID) Drop(m_pPropertyID);
+  if (!m_BorrowedID) PropertyDrop(m_pPropertyID);
 }
 
 void cl_Property::SetPropertyID(cl_PropertyID const* id) {
   if (id == m_pPropertyID) return;
   Hold(id);
-  if (!m_BorrowedID) Drop(m_pPropertyID);
+  if (!m_BorrowedID) PropertyDrop(m_pPropertyID);
   m_BorrowedID = false;
   m_pPropertyID = id;
 }

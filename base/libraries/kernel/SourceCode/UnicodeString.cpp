@@ -47,7 +47,7 @@ bool FormatInteger(std::string& text, std::string spec, char const* modifier, ch
 constexpr int kMaxField = 1 << 20;
 
 // A decimal field of a conversion; anything above kMaxField reads as kMaxField + 1.
-int ReadField(char const*& p) {
+int UnicodeStringReadField(char const*& p) {
   int value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), kMaxField + 1);
   return value;
@@ -279,7 +279,7 @@ int cl_UnicodeString::FormatV(int size, char const* format, va_list args) {
       }
       width = value;
     } else {
-      width = ReadField(p);
+      width = UnicodeStringReadField(p);
     }
     if (width > kMaxField) {
       ok = false;
@@ -294,7 +294,7 @@ int cl_UnicodeString::FormatV(int size, char const* format, va_list args) {
         precision = va_arg(ap, int);
         if (precision < 0) precision = -1;  // a negative precision counts as none
       } else {
-        precision = ReadField(p);
+        precision = UnicodeStringReadField(p);
       }
       if (precision > kMaxField) {
         ok = false;

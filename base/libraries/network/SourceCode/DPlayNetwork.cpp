@@ -26,7 +26,7 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000 * kNsPerMs;
 constexpr int kDefaultEnumTimeoutMs = 1000;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* DPlayNetworkLog() { return services::cl_LogSystem::GetInstance(); }
 
 int NowMs() { return static_cast<int>(platform::os::MonotonicNs() / kNsPerMs); }
 
@@ -70,8 +70,8 @@ bool cl_DPlayNetwork::InitPeer() {
   if (m_Initialised && m_pEnd) return true;
   m_pEnd = m_MakeEnd ? m_MakeEnd() : nullptr;
   if (!m_pEnd) {
-    Log()->LogError("Network error: %s", "no peer-layer end");
-    Log()->LogError("#E cl_DPlayNetwork : DPlay Peer create failed");
+    DPlayNetworkLog()->LogError("Network error: %s", "no peer-layer end");
+    DPlayNetworkLog()->LogError("#E cl_DPlayNetwork : DPlay Peer create failed");
     m_Initialised = false;
     return false;
   }
@@ -118,13 +118,13 @@ services::i_Session* cl_DPlayNetwork::Host(kernel::cl_PropertyHolder& settings,
   if (ReadAppGuid(settings, m_AppGuid)) {
     m_AppGuidKnown = true;
   } else {
-    Log()->LogError(
+    DPlayNetworkLog()->LogError(
         "#E cl_DPlayNetworld : Host session, no App GUID specified. (IntProperty: 'AppGUID')");
   }
   // Only the local network and direct addresses are served: the values stay unread, so that
   // no password reaches a log.
   if (settings.GetProperty("NAT") || settings.GetProperty("NATPWD"))
-    Log()->LogWarning(
+    DPlayNetworkLog()->LogWarning(
         "@network #W cl_DPlayNetwork : no NAT traversal; \"NAT\" and \"NATPWD\" ignored");
   if (settings.GetProperty("HostIP")) m_HostAddress = StringSetting(settings, "HostIP");
   if (settings.GetProperty("ClientIP")) m_ClientAddress = StringSetting(settings, "ClientIP");
@@ -149,14 +149,14 @@ services::i_Session* cl_DPlayNetwork::Host(kernel::cl_PropertyHolder& settings,
   host.noEnum = !m_EnumAllowed;
   host.buildCheck = cl_ClassRegistrar::GetClassTableHash();
   if (host.reservedData.size() > static_cast<size_t>(peernet::kMaxReservedData)) {
-    Log()->LogError("Network error: %s", "the session info is too large");
-    Log()->LogError("DPNERR_DATATOOLARGE.");
-    Log()->LogError("#E cl_DPlayNetwork : Hosting session failed");
+    DPlayNetworkLog()->LogError("Network error: %s", "the session info is too large");
+    DPlayNetworkLog()->LogError("DPNERR_DATATOOLARGE.");
+    DPlayNetworkLog()->LogError("#E cl_DPlayNetwork : Hosting session failed");
     return nullptr;
   }
   if (!m_pEnd->Host(host)) {
-    Log()->LogError("Network error: %s", "the peer layer could not host");
-    Log()->LogError("#E cl_DPlayNetwork : Hosting session failed");
+    DPlayNetworkLog()->LogError("Network error: %s", "the peer layer could not host");
+    DPlayNetworkLog()->LogError("#E cl_DPlayNetwork : Hosting session failed");
     return nullptr;
   }
   m_RefusedSeen = m_pEnd->GetCounters().refused;
@@ -165,7 +165,7 @@ services::i_Session* cl_DPlayNetwork::Host(kernel::cl_PropertyHolder& settings,
   if (!m_spSession) return nullptr;
   kernel::cl_String url;
   GetHostAddressURL(url);
-  Log()->LogInfo("@network HostULRA:%s", url.GetBuffer() ? url.GetBuffer() : "");
+  DPlayNetworkLog()->LogInfo("@network HostULRA:%s", url.GetBuffer() ? url.GetBuffer() : "");
   return m_spSession;
 }
 
@@ -181,7 +181,7 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
     int port = 0;
     std::string url = StringSetting(storeOrSettings, "SessionURL");
     if (!peernet::ParseAddressText(url, host, port)) {
-      Log()->LogError("@network Build from URLA failed");
+      DPlayNetworkLog()->LogError("@network Build from URLA failed");
       return nullptr;
     }
     store = new cl_DPlaySessionStore(host, port, StringSetting(storeOrSettings, "LocalIP"),
@@ -193,14 +193,14 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
     m_AppGuidKnown = true;
   }
   if (!store->HasAddress()) {
-    Log()->LogError("@network create adress failed");
+    DPlayNetworkLog()->LogError("@network create adress failed");
     return nullptr;
   }
 
   ReleaseSession();
   m_spSession = new cl_DPlaySession(this, false);
   m_ConnectState = 0;
-  Log()->LogInfo("@network DPlay Lobby connect.");
+  DPlayNetworkLog()->LogInfo("@network DPlay Lobby connect.");
 
   peernet::st_ConnectSettings join;
   join.hostAddress = store->GetHost();
@@ -219,20 +219,20 @@ services::i_Session* cl_DPlayNetwork::Connect(kernel::cl_PropertyHolder& storeOr
   bool started = m_pEnd->Connect(join);
   if (!started && join.localPort != 0) {
     // Another program of this machine may hold the joining port: a free one serves as well.
-    Log()->LogWarning("@network #W cl_DPlayNetwork : joining from a free port, not %i",
-                      join.localPort);
+    DPlayNetworkLog()->LogWarning("@network #W cl_DPlayNetwork : joining from a free port, not %i",
+                                  join.localPort);
     join.localPort = 0;
     started = m_pEnd->Connect(join);
   }
   if (started) {
     result = m_pEnd->WaitForConnect();
   } else {
-    Log()->LogError("Network error: %s", "the connect could not start");
-    Log()->LogError("@network MSG Connection failed");
+    DPlayNetworkLog()->LogError("Network error: %s", "the connect could not start");
+    DPlayNetworkLog()->LogError("@network MSG Connection failed");
   }
   int64_t const elapsedSeconds = (platform::os::MonotonicNs() - start) / kNsPerSecond;
   if (result == peernet::en_ConnectResult::TIMED_OUT && elapsedSeconds > ms_ConnectTimeoutSeconds) {
-    Log()->LogError("@network Connection timed out %i", NowMs());
+    DPlayNetworkLog()->LogError("@network Connection timed out %i", NowMs());
     m_ConnectState = 2;
     ReleaseSession();
     m_pEnd->CancelConnect();
@@ -255,9 +255,9 @@ bool cl_DPlayNetwork::EnumHosts(kernel::cl_PropertyHolder& settings,
   bool const asked = FindHosts(request, answers);
   AddSessionStores(request, answers, found);
   if (asked) return true;
-  Log()->LogError("#E cl_DPlayNetwork : Enumhosts error %s",
-                  "The specified remote address is invalid. ");
-  Log()->LogError("#E cl_DPlayNetworld : enum hosts failed");
+  DPlayNetworkLog()->LogError("#E cl_DPlayNetwork : Enumhosts error %s",
+                              "The specified remote address is invalid. ");
+  DPlayNetworkLog()->LogError("#E cl_DPlayNetworld : enum hosts failed");
   return false;
 }
 
@@ -321,8 +321,9 @@ void cl_DPlayNetwork::AddSessionStores(
         info.RemoveProperty("Ping");
         store->CopyAllProperties(info);
       } else {
-        Log()->LogWarning("@network #W cl_DPlayNetwork : a session's info from %s is damaged",
-                          answer.address.c_str());
+        DPlayNetworkLog()->LogWarning(
+            "@network #W cl_DPlayNetwork : a session's info from %s is damaged",
+            answer.address.c_str());
       }
     }
     store->SetValueInt("Ping", answer.roundTripMs);
@@ -345,7 +346,7 @@ bool cl_DPlayNetwork::Update() {
 bool cl_DPlayNetwork::Send(uint32_t player, int, services::cl_NetMessage& msg, int, int flags) {
   if (!m_Initialised && !InitPeer()) return false;
   if (!m_pEnd || !msg.IsValid() || msg.GetSize() < 1) {
-    Log()->LogError(
+    DPlayNetworkLog()->LogError(
         "#E cl_DPlayNetworkd : send failed. One or more of the parameters passed to "
         "the method are invalid.  ");
     return false;
@@ -356,11 +357,11 @@ bool cl_DPlayNetwork::Send(uint32_t player, int, services::cl_NetMessage& msg, i
                            : m_pEnd->SendToAll(msg.GetData(), size, sendFlags);
   if (!sent) {
     if (player && m_pEnd->GetSeat(player) < 0) {
-      Log()->LogError(
+      DPlayNetworkLog()->LogError(
           "#E cl_DPlayNetworkd : send failed. The player ID is not recognized as a "
           "valid player ID for this game session.  ");
     } else {
-      Log()->LogError("Network error: %s", "the peer layer refused the send");
+      DPlayNetworkLog()->LogError("Network error: %s", "the peer layer refused the send");
     }
   }
   return sent;
@@ -424,20 +425,20 @@ void cl_DPlayNetwork::HandleEvent(peernet::st_Event& event) {
     case en_EventType::CONNECT_COMPLETE:
       if (event.result == peernet::en_ConnectResult::OK) {
         m_ConnectState = 1;
-        Log()->LogInfo("@network MSG Connection complete %i", NowMs());
+        DPlayNetworkLog()->LogInfo("@network MSG Connection complete %i", NowMs());
       } else {
         m_ConnectState = 2;
-        Log()->LogError("Network error: %s", peernet::ConnectResultText(event.result));
-        Log()->LogError("@network MSG Connection failed");
+        DPlayNetworkLog()->LogError("Network error: %s", peernet::ConnectResultText(event.result));
+        DPlayNetworkLog()->LogError("@network MSG Connection failed");
       }
       return;
     case en_EventType::PLAYER_CREATED: {
       if (!session) {
-        Log()->LogWarning("@network Createplayer blocked : no session");
+        DPlayNetworkLog()->LogWarning("@network Createplayer blocked : no session");
         return;
       }
       if (session->GetSessionFlags() & 1) {
-        Log()->LogWarning("@network Createplayer blocked : no session locked");
+        DPlayNetworkLog()->LogWarning("@network Createplayer blocked : no session locked");
         return;
       }
       if (session->FindPeer(event.player)) return;
@@ -464,8 +465,9 @@ void cl_DPlayNetwork::HandleEvent(peernet::st_Event& event) {
       if (session) session->HostMigration(event.player);
       return;
     case en_EventType::CONNECT_ABORTED:
-      Log()->LogWarning("@network #W cl_DPlayNetwork : the session ended for this peer (%s)",
-                        peernet::ConnectResultText(event.result));
+      DPlayNetworkLog()->LogWarning(
+          "@network #W cl_DPlayNetwork : the session ended for this peer (%s)",
+          peernet::ConnectResultText(event.result));
       return;
   }
 }
@@ -479,9 +481,9 @@ void cl_DPlayNetwork::NoteRefusals() {
   // are told as they always were.
   if (!m_spSession || !m_spSession->IsHost()) return;
   if (m_spSession->GetSessionFlags() & 1) {
-    Log()->LogInfo("@network indicate connect blocked : no session locked");
+    DPlayNetworkLog()->LogInfo("@network indicate connect blocked : no session locked");
   } else if (static_cast<int>(m_pEnd->GetPlayers().size()) >= m_spSession->GetMaxPlayers()) {
-    Log()->LogInfo("@network indicate connect blocked : maxplayer");
+    DPlayNetworkLog()->LogInfo("@network indicate connect blocked : maxplayer");
   }
 }
 

@@ -14,7 +14,7 @@ YARVO_IMPLEMENT_CLASS(cl_DPlaySession, services::i_Session, 0)
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* DPlaySessionLog() { return services::cl_LogSystem::GetInstance(); }
 
 // The session's own messages are guaranteed; the hint says they are urgent.
 constexpr int kInternalHint = 1;
@@ -24,13 +24,13 @@ constexpr int kGuaranteed = 1;
 
 cl_DPlaySession::cl_DPlaySession() {
   m_pQueueLock = kernel::cl_KernelObjectsFactory::CreateCriticalSection();
-  Log()->LogWarning("#W cl_DPlayNetwork : Init Session");
+  DPlaySessionLog()->LogWarning("#W cl_DPlayNetwork : Init Session");
 }
 
 cl_DPlaySession::cl_DPlaySession(cl_DPlayNetwork* network, bool isHost)
     : m_pNetwork(network), m_IsHost(isHost) {
   m_pQueueLock = kernel::cl_KernelObjectsFactory::CreateCriticalSection();
-  Log()->LogWarning("#W cl_DPlayNetwork : Init Session Host: %i", isHost ? 1 : 0);
+  DPlaySessionLog()->LogWarning("#W cl_DPlayNetwork : Init Session Host: %i", isHost ? 1 : 0);
 }
 
 cl_DPlaySession::~cl_DPlaySession() {
@@ -160,8 +160,8 @@ void cl_DPlaySession::RemoveFromSession(services::i_Peer& peer, bool busy) {
   auto* own = yarvo::DynamicCast<cl_DPlayPeer>(&peer);
   if (!m_IsHost || !own || !m_pNetwork) return;
   if (!m_pNetwork->RemovePlayer(own->GetPlayerID(), busy))
-    Log()->LogWarning("@network #W cl_DPlaySession : peer %i could not be removed",
-                      own->GetPeerID());
+    DPlaySessionLog()->LogWarning("@network #W cl_DPlaySession : peer %i could not be removed",
+                                  own->GetPeerID());
 }
 
 cl_DPlayPeer* cl_DPlaySession::FindPeer(uint32_t player) const {
@@ -196,8 +196,8 @@ int cl_DPlaySession::AddPeer(cl_DPlayPeer& peer, int peerID, bool isLocal) {
     peerID = static_cast<int>(index);
   }
   if (peerID < 0 || peerID >= ms_MaxPeers) {
-    Log()->LogWarning("@network #W cl_DPlaySession : no room for DPID:%u (peer ID %i)",
-                      peer.GetPlayerID(), peerID);
+    DPlaySessionLog()->LogWarning("@network #W cl_DPlaySession : no room for DPID:%u (peer ID %i)",
+                                  peer.GetPlayerID(), peerID);
     return -1;
   }
   if (static_cast<size_t>(peerID) >= m_Peers.size())
@@ -231,14 +231,15 @@ int cl_DPlaySession::AddPeer(cl_DPlayPeer& peer, int peerID, bool isLocal) {
       if (other && other != &peer && other->HasInfo()) SendOtherPeerInfo(*other, &peer);
   }
   RaisePeerEvent(EN_PEER_ADDED, peer);
-  Log()->LogInfo("@network Add peer : DPID:%i ID: %i", static_cast<int>(peer.GetPlayerID()),
-                 peerID);
+  DPlaySessionLog()->LogInfo("@network Add peer : DPID:%i ID: %i",
+                             static_cast<int>(peer.GetPlayerID()), peerID);
   return peerID;
 }
 
 void cl_DPlaySession::AddPendingPeer(cl_DPlayPeer& peer) {
   cl_SmartPointer<cl_DPlayPeer> held(&peer);
-  Log()->LogInfo("@network Add pending peer : DPID:%i", static_cast<int>(peer.GetPlayerID()));
+  DPlaySessionLog()->LogInfo("@network Add pending peer : DPID:%i",
+                             static_cast<int>(peer.GetPlayerID()));
   for (size_t i = 0; i < m_Pending.size(); ++i) {
     cl_SmartPointer<cl_DPlayPeer> older(m_Pending[i]);
     if (!older || older->GetPlayerID() != peer.GetPlayerID()) continue;
@@ -258,8 +259,8 @@ void cl_DPlaySession::RemovePeer(uint32_t player) {
     if (!entry || entry->GetPlayerID() != player) continue;
     cl_SmartPointer<cl_DPlayPeer> peer(entry);
     entry = nullptr;
-    Log()->LogInfo("@network Remove peer : DPID:%i ID: %i", static_cast<int>(player),
-                   peer->GetPeerID());
+    DPlaySessionLog()->LogInfo("@network Remove peer : DPID:%i ID: %i", static_cast<int>(player),
+                               peer->GetPeerID());
     RaisePeerEvent(EN_PEER_REMOVED, *peer);
     return;
   }
@@ -292,7 +293,7 @@ void cl_DPlaySession::OnReceive(uint32_t player, uint8_t const* data, int size, 
     if (msg.IsValid()) HandleInternalMessage(sender, msg, fromHost);
     return;
   }
-  Log()->LogError("#E cl_DPlayNetwork : peer for received message not found.");
+  DPlaySessionLog()->LogError("#E cl_DPlayNetwork : peer for received message not found.");
 }
 
 void cl_DPlaySession::HostMigration(uint32_t player) {
@@ -315,8 +316,9 @@ void cl_DPlaySession::SampleTraffic() {
 
 void cl_DPlaySession::Drop(cl_DPlayPeer* sender, char const* why) {
   ++m_Dropped;
-  Log()->LogWarning("@network #W cl_DPlaySession : a session message from DPID:%u dropped (%s)",
-                    sender ? sender->GetPlayerID() : 0u, why);
+  DPlaySessionLog()->LogWarning(
+      "@network #W cl_DPlaySession : a session message from DPID:%u dropped (%s)",
+      sender ? sender->GetPlayerID() : 0u, why);
 }
 
 bool cl_DPlaySession::HandleInternalMessage(cl_DPlayPeer* sender, services::cl_NetMessage& msg,
@@ -353,9 +355,10 @@ bool cl_DPlaySession::HandleInternalMessage(cl_DPlayPeer* sender, services::cl_N
 }
 
 void cl_DPlaySession::OnPeerInfo(cl_DPlayPeer* sender, st_InternalMessage const& message) {
-  Log()->LogInfo("@network INTMSG : PEERINFO %i ID: %i, Pending: %i",
-                 sender ? static_cast<int>(sender->GetPlayerID()) : 0,
-                 sender ? sender->GetPeerID() : -1, sender && sender->IsPending() ? 1 : 0);
+  DPlaySessionLog()->LogInfo("@network INTMSG : PEERINFO %i ID: %i, Pending: %i",
+                             sender ? static_cast<int>(sender->GetPlayerID()) : 0,
+                             sender ? sender->GetPeerID() : -1,
+                             sender && sender->IsPending() ? 1 : 0);
   if (!sender || sender->IsLocal()) return;
   if (!sender->TakeInfo(message.info)) {
     Drop(sender, "info that is no property stream");
@@ -368,8 +371,9 @@ void cl_DPlaySession::OnPeerInfo(cl_DPlayPeer* sender, st_InternalMessage const&
 void cl_DPlaySession::OnIdentity(st_InternalMessage const& message) {
   if (cl_SmartPointer<cl_DPlayPeer> pending = FindPendingPeer(message.player)) {
     pending->SetHost(message.isHost);
-    Log()->LogInfo("@network Pending Peer : PeerID: %i, DPID:%i, Host: %i", message.peerID,
-                   static_cast<int>(message.player), message.isHost ? 1 : 0);
+    DPlaySessionLog()->LogInfo("@network Pending Peer : PeerID: %i, DPID:%i, Host: %i",
+                               message.peerID, static_cast<int>(message.player),
+                               message.isHost ? 1 : 0);
     for (size_t i = 0; i < m_Pending.size(); ++i) {
       if (m_Pending[i] != pending) continue;
       m_Pending[i] = m_Pending.back();
@@ -385,8 +389,8 @@ void cl_DPlaySession::OnIdentity(st_InternalMessage const& message) {
   peer->SetPlayerID(message.player);
   peer->SetPeerID(message.peerID);
   peer->SetHost(message.isHost);
-  Log()->LogInfo("@network New Peer : PeerID: %i, DPID:%i, Host: %i", message.peerID,
-                 static_cast<int>(message.player), message.isHost ? 1 : 0);
+  DPlaySessionLog()->LogInfo("@network New Peer : PeerID: %i, DPID:%i, Host: %i", message.peerID,
+                             static_cast<int>(message.player), message.isHost ? 1 : 0);
   peer->SetPending(true);
   m_Pending.push_back(peer);
 }
@@ -401,8 +405,9 @@ void cl_DPlaySession::OnOtherPeerInfo(st_InternalMessage const& message) {
     return;
   }
   if (!peer->IsPending()) RaisePeerEvent(EN_PEER_INFO_CHANGED, *peer);
-  Log()->LogInfo("@network INTMSG : OTHER PEERINFO %i ID: %i, Pending: %i",
-                 static_cast<int>(message.player), peer->GetPeerID(), peer->IsPending() ? 1 : 0);
+  DPlaySessionLog()->LogInfo("@network INTMSG : OTHER PEERINFO %i ID: %i, Pending: %i",
+                             static_cast<int>(message.player), peer->GetPeerID(),
+                             peer->IsPending() ? 1 : 0);
 }
 
 bool cl_DPlaySession::SendTo(cl_DPlayPeer* to, services::cl_NetMessage& msg) {
@@ -431,10 +436,10 @@ void cl_DPlaySession::SendInfo(st_InternalMessage const& message, cl_DPlayPeer* 
   WriteInternalMessage(message, msg);
   if (to) {
     SendTo(to, msg);
-    Log()->LogInfo("@network send %s peer info to DPID:%i ID: %i", whose,
-                   static_cast<int>(to->GetPlayerID()), to->GetPeerID());
+    DPlaySessionLog()->LogInfo("@network send %s peer info to DPID:%i ID: %i", whose,
+                               static_cast<int>(to->GetPlayerID()), to->GetPeerID());
   } else {
-    Log()->LogInfo("@network send %s peer info to all", whose);
+    DPlaySessionLog()->LogInfo("@network send %s peer info to all", whose);
     SendTo(nullptr, msg);
   }
 }
@@ -463,8 +468,8 @@ void cl_DPlaySession::SendOwnInfoToHost(cl_DPlayPeer& local) {
   services::cl_NetMessage msg(kInternalMessageType);
   WriteInternalMessage(message, msg);
   m_pNetwork->Send(m_pNetwork->GetHostPlayer(), -1, msg, kInternalHint, kGuaranteed);
-  Log()->LogInfo("@network send own peer info to DPID:%i ID: %i",
-                 static_cast<int>(m_pNetwork->GetHostPlayer()), -1);
+  DPlaySessionLog()->LogInfo("@network send own peer info to DPID:%i ID: %i",
+                             static_cast<int>(m_pNetwork->GetHostPlayer()), -1);
 }
 
 }  // namespace yarvo::network

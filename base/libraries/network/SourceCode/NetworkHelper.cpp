@@ -18,7 +18,7 @@ YARVO_IMPLEMENT_CLASS(cl_NetworkHelper, kernel::cl_CoreNode, 0)
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* NetworkHelperLog() { return services::cl_LogSystem::GetInstance(); }
 
 // The format has no room for more; each kind of cut is told once a process.
 std::atomic<bool> g_EntriesCutLogged{false};
@@ -27,7 +27,8 @@ std::atomic<bool> g_StringCutLogged{false};
 
 void LogCutOnce(std::atomic<bool>& logged, char const* what) {
   if (logged.exchange(true)) return;
-  Log()->LogWarning("@network #W cl_NetworkHelper : property stream: %s cut to fit", what);
+  NetworkHelperLog()->LogWarning("@network #W cl_NetworkHelper : property stream: %s cut to fit",
+                                 what);
 }
 
 // One entry as it was read, applied only once the whole stream has been read.

@@ -37,7 +37,8 @@ constexpr char kJoinNotLoggedIn[] =
 constexpr char kJoinWrongType[] = "@L_NETWORK_ERROR_QUAZAL10@TFalscher Sitzungstyp";
 constexpr char kJoinNoMatch[] = "@L_NETWORK_ERROR_QUAZAL11@TSitzung hat kein Match.";
 constexpr char kJoinParticipate[] = "@L_NETWORK_ERROR_QUAZAL12@TMatch Participate fehlgeschlagen";
-constexpr char kJoinFailed[] = "@L_NETWORK_ERROR_QUAZAL16@TSitzung beitreten fehlgeschlagen";
+constexpr char kQuazalLobbyJoinFailed[] =
+    "@L_NETWORK_ERROR_QUAZAL16@TSitzung beitreten fehlgeschlagen";
 constexpr char kRemoveNotLoggedIn[] = "@L_NETWORK_ERROR_QUAZAL56@TNicht eingeloggt.";
 constexpr char kUnregisterFailed[] = "@L_NETWORK_ERROR_QUAZAL57@TKann Session nicht abmelden";
 constexpr char kLeaveNotLoggedIn[] = "@L_NETWORK_ERROR_QUAZAL58@TNicht eingeloggt.";
@@ -55,7 +56,7 @@ constexpr int kDefaultMaxPlayers = 32;
 // The game port a logged-in player reports: where a game it hosts is reached.
 constexpr int kGamePort = 2801;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* QuazalLobbyLog() { return services::cl_LogSystem::GetInstance(); }
 
 // Another player's words as the program shows them: never a text label, a format or colour code
 // or a substitution of the text system, and no control characters. The lead characters of those
@@ -147,8 +148,8 @@ bool cl_QuazalLobbySession::RefreshSessionData() {
   std::vector<std::uint8_t> const& bytes = session->GetSessionInfoBytes();
   if (bytes.size() > wire::kMaxSessionData) {
     // Refused here rather than cut: a cut property stream would not read back.
-    Log()->LogError("@network QuazalLobby : the session info is over %d bytes",
-                    static_cast<int>(wire::kMaxSessionData));
+    QuazalLobbyLog()->LogError("@network QuazalLobby : the session info is over %d bytes",
+                               static_cast<int>(wire::kMaxSessionData));
     if (m_pQuazalLobby) m_pQuazalLobby->SetLastError(QuazalResultLabel(wire::kBufferTooLarge));
     return false;
   }
@@ -218,24 +219,27 @@ void cl_QuazalLobby::SetBackendSettings(kernel::cl_PropertyHolder const& network
 bool cl_QuazalLobby::InitializeBackend() {
   if (m_BackendInitialised && m_pBackend && !m_pBackend->IsOpen()) {
     // The server went away since: a new connection, and nobody is logged in on it.
-    Log()->LogWarning("@network QuazalLobby InitializeBackend : the connection was lost.");
+    QuazalLobbyLog()->LogWarning(
+        "@network QuazalLobby InitializeBackend : the connection was lost.");
     m_LoggedIn = false;
     CleanUpBackend();
   }
   if (m_BackendInitialised) {
-    Log()->LogInfo("@network QuazalLobby InitializeBackend : Backend already initialized.");
+    QuazalLobbyLog()->LogInfo(
+        "@network QuazalLobby InitializeBackend : Backend already initialized.");
     return true;
   }
   if (m_AccessKey.IsEmpty()) {
-    Log()->LogError("@network QuazalLobby InitializeBackend : no NETWORK/LobbyAccessKey set");
+    QuazalLobbyLog()->LogError(
+        "@network QuazalLobby InitializeBackend : no NETWORK/LobbyAccessKey set");
     m_pLastError = QuazalResultLabel(wire::kNotAuthenticated);
     return false;
   }
   auto backend = std::make_unique<wire::cl_Backend>();
   if (!backend->Open(m_Host.GetBuffer(), static_cast<std::uint16_t>(m_Port),
                      m_AccessKey.GetBuffer(), m_Waits.call)) {
-    Log()->LogError("@network QuazalLobby InitializeBackend : no lobby server at %s:%d",
-                    m_Host.GetBuffer(), m_Port);
+    QuazalLobbyLog()->LogError("@network QuazalLobby InitializeBackend : no lobby server at %s:%d",
+                               m_Host.GetBuffer(), m_Port);
     m_pLastError = QuazalResultLabel(wire::kNoConnection);
     return false;
   }
@@ -246,7 +250,7 @@ bool cl_QuazalLobby::InitializeBackend() {
 
 void cl_QuazalLobby::CleanUpBackend() {
   if (!m_BackendInitialised) {
-    Log()->LogInfo("@network QuazalLobby CleanUpBackend : Backend not initialized.");
+    QuazalLobbyLog()->LogInfo("@network QuazalLobby CleanUpBackend : Backend not initialized.");
     return;
   }
   StopWorker();
@@ -280,7 +284,7 @@ bool cl_QuazalLobby::CreateAccount(char const* name, char const* password,
   std::uint32_t const result = Await(call, m_Waits.call);
   if (result == wire::kSuccess) return true;
   SetErrorFromResult(result);
-  Log()->LogError("@network QuazalLobby CreateAccount : error");
+  QuazalLobbyLog()->LogError("@network QuazalLobby CreateAccount : error");
   return false;
 }
 
@@ -296,12 +300,12 @@ bool cl_QuazalLobby::Login(char const* name, char const* password) {
   std::uint32_t const result = Await(call, m_Waits.call);
   if (result != wire::kSuccess) {
     SetErrorFromResult(result);
-    Log()->LogError("@network QuazalLobby Login1 : error");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Login1 : error");
     return false;
   }
   if (!m_pBackend->IsOpen()) {
     m_pLastError = kMatchmakingFailed;
-    Log()->LogError("@network QuazalLobby Login : Matchmaking Service failed");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Login : Matchmaking Service failed");
     return false;
   }
   m_LoggedIn = true;
@@ -311,11 +315,11 @@ bool cl_QuazalLobby::Login(char const* name, char const* password) {
 bool cl_QuazalLobby::Logout() {
   if (!m_LoggedIn) {
     m_pLastError = kLogoutNotLoggedIn;
-    Log()->LogError("@network QuazalLobby Logout : not logged in");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Logout : not logged in");
     return false;
   }
   if (!InitializeBackend()) {
-    Log()->LogError("@network QuazalLobby Logout : Init backend failed");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Logout : Init backend failed");
     m_pLastError = kEmpty;
     return false;
   }
@@ -323,7 +327,7 @@ bool cl_QuazalLobby::Logout() {
   std::uint32_t const result = Await(m_pBackend->Logout(), m_Waits.call);
   bool const done = result == wire::kSuccess;
   if (!done) {
-    Log()->LogError("@network QuazalLobby Logout : error");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Logout : error");
     SetErrorFromResult(result);
   }
   m_LoggedIn = false;
@@ -349,7 +353,7 @@ cl_SmartPointer<services::i_LobbySession> cl_QuazalLobby::CreateSession(
   if (!session->HostSession(hostSettings)) {
     // Nothing is published for a game that is not hosted.
     m_pLastError = session->cl_DPlayLobbySession::GetLastError();
-    Log()->LogError("@network QuazalLobby Create Session : hosting failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : hosting failed.");
     session->DropGathering();
     return nullptr;
   }
@@ -369,45 +373,45 @@ cl_SmartPointer<services::i_LobbySession> cl_QuazalLobby::CreateSession(
   wire::t_Call call = m_pBackend ? m_pBackend->Register(match) : nullptr;
   if (!call) {
     m_pLastError = kRegisterFailed;
-    Log()->LogError("@network QuazalLobby Create Session : Register Gathering failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : Register Gathering failed.");
     return fail();
   }
   std::uint32_t result = Await(call, m_Waits.unbounded);
   if (result != wire::kSuccess || !wire::ReadRegisteredId(call->GetReply(), match.id)) {
     SetErrorFromResult(result == wire::kSuccess ? wire::kBadArgument : result);
-    Log()->LogError("@network QuazalLobby Create Session : Register Gathering failed2.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : Register Gathering failed2.");
     return fail();
   }
   call = m_pBackend->Participate(match.id, "");
   if (!call) {
     m_pLastError = kParticipateFailed;
-    Log()->LogError("@network QuazalLobby Create Session : Participate failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : Participate failed.");
     return fail();
   }
   if ((result = Await(call, m_Waits.call)) != wire::kSuccess) {
     SetErrorFromResult(result);
-    Log()->LogError("@network QuazalLobby Create Session : Participate failed2.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : Participate failed2.");
     return fail();
   }
   call = m_pBackend->Update(match);
   if (!call) {
     m_pLastError = kUpdateFailed;
-    Log()->LogError("@network QuazalLobby Create Session : update gathering failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : update gathering failed.");
     return fail();
   }
   if ((result = Await(call, m_Waits.call)) != wire::kSuccess) {
     SetErrorFromResult(result);
-    Log()->LogError("@network QuazalLobby CreateSession : error");
+    QuazalLobbyLog()->LogError("@network QuazalLobby CreateSession : error");
     return fail();
   }
   call = m_pBackend->Launch(match.id, match.hostUrl);
   if (!call) {
-    Log()->LogError("@network QuazalLobby Create Session : Launch Session failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : Launch Session failed.");
     return fail();
   }
   if (Await(call, m_Waits.call) != wire::kSuccess) {
     m_pLastError = kLaunchFailed;
-    Log()->LogError("@network QuazalLobby Create Session : Launch Session failed2.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Create Session : Launch Session failed2.");
   }
   session->SetLaunched(true);
   return cl_SmartPointer<services::i_LobbySession>(session);
@@ -418,24 +422,24 @@ bool cl_QuazalLobby::UpdateSession(cl_QuazalLobbySession& session) {
   std::uint32_t const result = Await(m_pBackend->Update(*session.GetGathering()), m_Waits.call);
   if (result == wire::kSuccess) return true;
   SetErrorFromResult(result);
-  Log()->LogError("@network QuazalLobby UpdateSession : error");
+  QuazalLobbyLog()->LogError("@network QuazalLobby UpdateSession : error");
   return false;
 }
 
 bool cl_QuazalLobby::RemoveSession(cl_QuazalLobbySession& session) {
   if (!m_LoggedIn) {
     m_pLastError = kRemoveNotLoggedIn;
-    Log()->LogError("@network QuazalLobby RemoveSession : not logged in.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby RemoveSession : not logged in.");
     return false;
   }
   if (!session.GetGathering()) {
-    Log()->LogError("@network QuazalLobby RemoveSession : no match.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby RemoveSession : no match.");
     m_pLastError = kEmpty;
     return false;
   }
   if (!m_pBackend || !m_pBackend->Unregister(session.GetGathering()->id)) {
     m_pLastError = kUnregisterFailed;
-    Log()->LogError("@network QuazalLobby RemoveSession : Unregister Session failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby RemoveSession : Unregister Session failed.");
     return false;
   }
   return true;
@@ -444,17 +448,17 @@ bool cl_QuazalLobby::RemoveSession(cl_QuazalLobbySession& session) {
 bool cl_QuazalLobby::LeaveSession(cl_QuazalLobbySession& session) {
   if (!m_LoggedIn) {
     m_pLastError = kLeaveNotLoggedIn;
-    Log()->LogError("@network QuazalLobby LeaveSession : Not Logged in.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby LeaveSession : Not Logged in.");
     return false;
   }
   if (!session.GetGathering()) {
-    Log()->LogError("@network QuazalLobby LeaveSession : No match.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby LeaveSession : No match.");
     m_pLastError = kEmpty;
     return false;
   }
   if (!m_pBackend || !m_pBackend->EndParticipation(session.GetGathering()->id, "")) {
     m_pLastError = kEndParticipationFailed;
-    Log()->LogError("@network QuazalLobby LeaveSession : End Participation failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby LeaveSession : End Participation failed.");
     return false;
   }
   return true;
@@ -465,7 +469,7 @@ bool cl_QuazalLobby::QuerySessions(kernel::cl_PropertyHolder* settings,
                                    bool synchronous) {
   if (!m_LoggedIn) {
     m_pLastError = kQueryNotLoggedIn;
-    Log()->LogError("@network QuazalLobby Query Sessions : not logged in.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Query Sessions : not logged in.");
     return false;
   }
   if (synchronous) {
@@ -487,7 +491,7 @@ bool cl_QuazalLobby::QuerySessions(kernel::cl_PropertyHolder* settings,
   m_QueryRunning.store(true, std::memory_order_release);
   m_pWorker = new cl_QuazalLobbyWorkerThread(*this, cl_QuazalLobbyWorkerThread::EN_MODE_ENUMERATE);
   if (!m_pWorker->Create(false, 0)) {
-    Log()->LogError("@network QuazalLobby Query Sessions : the worker could not start");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Query Sessions : the worker could not start");
     delete m_pWorker;
     m_pWorker = nullptr;
     m_QueryRunning.store(false, std::memory_order_release);
@@ -506,7 +510,8 @@ void cl_QuazalLobby::Enumerate() {
     m_EnumerateFailed.store(true, std::memory_order_release);
   } else if (m_pBackend->Wait(call, m_Waits.query) == wire::en_CallState::SUCCESS) {
     if (!wire::ReadGatheringList(call->GetReply(), found))
-      Log()->LogError("@network QuazalLobby Query Sessions : the server's answer is damaged.");
+      QuazalLobbyLog()->LogError(
+          "@network QuazalLobby Query Sessions : the server's answer is damaged.");
   }
   {
     // The lock is held only while the results are handed over.
@@ -540,7 +545,8 @@ void cl_QuazalLobby::TakeFound(std::vector<cl_SmartPointer<services::i_LobbySess
       // only ever used as plain values.
       services::cl_MemStream stream(data.data(), static_cast<int>(data.size()));
       if (!cl_NetworkHelper::ReadPropertyStream(stream, *session))
-        Log()->LogWarning("@network QuazalLobby Query Sessions : a session's info is damaged.");
+        QuazalLobbyLog()->LogWarning(
+            "@network QuazalLobby Query Sessions : a session's info is damaged.");
     }
     session->SetValueInt("MP", maxParticipants);
     out.push_back(cl_SmartPointer<services::i_LobbySession>(session));
@@ -551,31 +557,31 @@ bool cl_QuazalLobby::JoinSession(kernel::cl_PropertyHolder* settings,
                                  services::i_LobbySession* session) {
   if (!m_LoggedIn) {
     m_pLastError = kJoinNotLoggedIn;
-    Log()->LogError("@network QuazalLobby JoinSession : not logged in.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinSession : not logged in.");
     return false;
   }
   auto* online = yarvo::DynamicCast<cl_QuazalLobbySession>(session);
   if (!online) {
     m_pLastError = kJoinWrongType;
-    Log()->LogError("@network QuazalLobby JoinSession : wrong session type.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinSession : wrong session type.");
     return false;
   }
   MatchGame* match = online->GetGathering();
   if (!match) {
     m_pLastError = kJoinNoMatch;
-    Log()->LogError("@network QuazalLobby JoinSession : has no match.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinSession : has no match.");
     return false;
   }
   wire::t_Call call = m_pBackend ? m_pBackend->Participate(match->id, "") : nullptr;
   if (!call) {
     m_pLastError = kJoinParticipate;
-    Log()->LogError("@network QuazalLobby JoinSession : participate failed.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinSession : participate failed.");
     return false;
   }
   std::uint32_t const result = Await(call, m_Waits.call);
   if (result != wire::kSuccess) {
     SetErrorFromResult(result);
-    Log()->LogError("@network QuazalLobby JoinSession : participate failed2.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinSession : participate failed2.");
     return false;
   }
   // The network connects to the host's address text as to a session store.
@@ -585,8 +591,8 @@ bool cl_QuazalLobby::JoinSession(kernel::cl_PropertyHolder* settings,
   online->cl_DPlayLobbySession::SetSessionInfo(&joinInfo);
   if (!online->JoinSession(nullptr)) {
     m_pBackend->EndParticipation(match->id, "");
-    m_pLastError = kJoinFailed;
-    Log()->LogError("@network QuazalLobby JoinSession : Join Session failed.");
+    m_pLastError = kQuazalLobbyJoinFailed;
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinSession : Join Session failed.");
     return false;
   }
   return true;
@@ -629,15 +635,16 @@ std::vector<services::st_ChatMessage>& cl_QuazalLobby::GetChatMessages() {
     for (auto const& line : lines)
       m_MessageReceiver.DeliveryNotification(kTextMessage, line.sender, line.text);
   if (std::uint64_t const now = GetDroppedChatLines(); now != dropped)
-    Log()->LogWarning("@network QuazalLobby GetChatMessages : %llu older unread lines dropped",
-                      static_cast<unsigned long long>(now - dropped));
+    QuazalLobbyLog()->LogWarning(
+        "@network QuazalLobby GetChatMessages : %llu older unread lines dropped",
+        static_cast<unsigned long long>(now - dropped));
   return m_ChatMessages;
 }
 
 void cl_QuazalLobby::JoinMessageChannel(kernel::cl_PropertyHolder* settings) {
   if (!m_LoggedIn) {
     m_pLastError = kRemoveNotLoggedIn;
-    Log()->LogError("@network QuazalLobby JoinMessageChannel : not logged in");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinMessageChannel : not logged in");
     return;
   }
   m_MessagingClient = false;
@@ -655,7 +662,8 @@ void cl_QuazalLobby::JoinMessageChannel(kernel::cl_PropertyHolder* settings) {
       !wire::ReadGatheringList(call->GetReply(), found)) {
     // Only a search that answered tells that the channel is not there: registering one after a
     // failed search would split the channel's players over two of one name.
-    Log()->LogError("@network QuazalLobby JoinMessageChannel : the channel search failed");
+    QuazalLobbyLog()->LogError(
+        "@network QuazalLobby JoinMessageChannel : the channel search failed");
     return;
   }
   for (auto const& channel : found) {
@@ -679,7 +687,7 @@ void cl_QuazalLobby::JoinMessageChannel(kernel::cl_PropertyHolder* settings) {
 bool cl_QuazalLobby::SendNetMessage(services::cl_MemStream& message, int) {
   if (!m_LoggedIn) {
     m_pLastError = kRemoveNotLoggedIn;
-    Log()->LogError("@network QuazalLobby Send Net Message : not logged in.");
+    QuazalLobbyLog()->LogError("@network QuazalLobby Send Net Message : not logged in.");
     return false;
   }
   if (!m_MessagingClient || m_Channel == 0 || !m_pBackend) return false;
@@ -688,8 +696,8 @@ bool cl_QuazalLobby::SendNetMessage(services::cl_MemStream& message, int) {
   std::string text;
   if (data && size > 0) text.assign(data, std::find(data, data + size, 0));
   if (text.size() > wire::kMaxChatText) {
-    Log()->LogError("@network QuazalLobby Send Net Message : the text is over %d bytes.",
-                    static_cast<int>(wire::kMaxChatText));
+    QuazalLobbyLog()->LogError("@network QuazalLobby Send Net Message : the text is over %d bytes.",
+                               static_cast<int>(wire::kMaxChatText));
     return false;
   }
   // Not waited for: the line comes back as a pushed line like everybody's.
@@ -699,7 +707,7 @@ bool cl_QuazalLobby::SendNetMessage(services::cl_MemStream& message, int) {
 bool cl_QuazalLobby::GetChannelPlayers(std::vector<kernel::cl_String>& players) {
   if (!m_LoggedIn) {
     m_pLastError = kRemoveNotLoggedIn;
-    Log()->LogError("@network QuazalLobby JoinMessageChannel : not logged in");
+    QuazalLobbyLog()->LogError("@network QuazalLobby JoinMessageChannel : not logged in");
     return false;
   }
   if (!m_MessagingClient) return true;

@@ -22,9 +22,9 @@ constexpr int kMaxTextBytes = 64 * 1024;
 struct st_StatementCloser {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using tp_Statement = std::unique_ptr<sqlite3_stmt, st_StatementCloser>;
+using tp_SqliteFileStatement = std::unique_ptr<sqlite3_stmt, st_StatementCloser>;
 
-tp_Statement Prepare(sqlite3* db, std::string const& sql, std::string& error) {
+tp_SqliteFileStatement Prepare(sqlite3* db, std::string const& sql, std::string& error) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
       SQLITE_OK) {
@@ -32,7 +32,7 @@ tp_Statement Prepare(sqlite3* db, std::string const& sql, std::string& error) {
     sqlite3_finalize(statement);
     return nullptr;
   }
-  return tp_Statement(statement);
+  return tp_SqliteFileStatement(statement);
 }
 
 bool StartsWithNoCase(char const* text, char const* prefix) {
@@ -44,7 +44,7 @@ bool StartsWithNoCase(char const* text, char const* prefix) {
 
 // The int value of a one-row pragma.
 bool PragmaInt(sqlite3* db, char const* sql, long long& value, std::string& error) {
-  tp_Statement statement = Prepare(db, sql, error);
+  tp_SqliteFileStatement statement = Prepare(db, sql, error);
   if (!statement) return false;
   if (sqlite3_step(statement.get()) != SQLITE_ROW) {
     error = sqlite3_errmsg(db);
@@ -184,7 +184,8 @@ bool IsOneStatement(char const* sql) {
 
 // Generated columns are computed on every read, by expressions of the file's: not data.
 bool HasGeneratedColumn(sqlite3* db, char const* table, std::string& column, std::string& error) {
-  tp_Statement statement = Prepare(db, "SELECT name, hidden FROM pragma_table_xinfo(?)", error);
+  tp_SqliteFileStatement statement =
+      Prepare(db, "SELECT name, hidden FROM pragma_table_xinfo(?)", error);
   if (!statement) return true;
   sqlite3_bind_text(statement.get(), 1, table, -1, SQLITE_TRANSIENT);
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
@@ -221,7 +222,7 @@ bool st_TableLoader::CheckLayout(sqlite3* db, std::string& error) {
 }
 
 bool st_TableLoader::ListTables(sqlite3* db, std::vector<std::string>& names, std::string& error) {
-  tp_Statement statement =
+  tp_SqliteFileStatement statement =
       Prepare(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' ORDER BY name", error);
   if (!statement) return false;
   int step;
@@ -284,7 +285,7 @@ bool st_TableLoader::Load(sqlite3* db, std::vector<cl_SmartPointer<cl_Table>>& t
 bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& table,
                                std::string& error) {
   std::string why;
-  tp_Statement statement = Prepare(db, "SELECT * FROM \"" + name + "\" ORDER BY 1", why);
+  tp_SqliteFileStatement statement = Prepare(db, "SELECT * FROM \"" + name + "\" ORDER BY 1", why);
   if (!statement) {
     error = Where(name, kNoRecord, nullptr) + why;
     return false;

@@ -17,7 +17,7 @@ namespace yarvo::services {
 
 namespace {
 
-constexpr char const* ms_Channel = "Tree";
+constexpr char const* ms_AIDTreeControllerChannel = "Tree";
 
 std::string s_ProgramName;
 bool s_Started = false;
@@ -117,7 +117,7 @@ bool TreeHandler(void*, const cl_Message& msg) {
   if (network == nullptr) return true;
   std::string answer;
   cl_AIDTreeController::BuildAnswer(msg.body, msg.size, answer);
-  network->Send(2, ms_Channel, ms_Channel, 0, 0,
+  network->Send(2, ms_AIDTreeControllerChannel, ms_AIDTreeControllerChannel, 0, 0,
                 reinterpret_cast<unsigned char const*>(answer.data()),
                 static_cast<int>(answer.size()));
   return true;
@@ -162,7 +162,7 @@ bool cl_AIDTreeController::Startup(const char* programName) {
                                             "Tree controller: there is no debug network");
     return false;
   }
-  s_Started = network->AddCommandHandler(ms_Channel, TreeHandler, nullptr);
+  s_Started = network->AddCommandHandler(ms_AIDTreeControllerChannel, TreeHandler, nullptr);
   return s_Started;
 }
 
@@ -170,7 +170,7 @@ void cl_AIDTreeController::Shutdown() {
   if (!s_Started) return;
   s_Started = false;
   if (i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork()) {
-    network->RemoveCommandHandler(ms_Channel, nullptr);
+    network->RemoveCommandHandler(ms_AIDTreeControllerChannel, nullptr);
   }
 }
 

@@ -10,14 +10,14 @@ using kernel::LowerAscii;
 
 namespace {
 
-constexpr char const* ms_Channel = "Log";
+constexpr char const* ms_Log2NetChannel = "Log";
 constexpr size_t ms_MaxFilterName = 64;
 
 }  // namespace
 
 cl_Log2Net::cl_Log2Net() {
   if (i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork()) {
-    m_Bound = network->AddCommandHandler(ms_Channel, ChannelHandler, this) &&
+    m_Bound = network->AddCommandHandler(ms_Log2NetChannel, ChannelHandler, this) &&
               network->AddServeHook(ServeHook, this);
     m_Connected = m_Bound && network->IsConnected();
   }
@@ -27,7 +27,7 @@ cl_Log2Net::~cl_Log2Net() {
   cl_LogSystem::GetInstance()->Detach(this);
   if (!m_Bound) return;
   if (i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork()) {
-    network->RemoveCommandHandler(ms_Channel, this);
+    network->RemoveCommandHandler(ms_Log2NetChannel, this);
     network->RemoveServeHook(ServeHook, this);
   }
 }
@@ -153,7 +153,7 @@ void cl_Log2Net::SendQueued() {
 
 bool cl_Log2Net::SendBody(std::string const& body) {
   i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork();
-  return network != nullptr && network->Send(2, ms_Channel, ms_Channel, 0, 0,
+  return network != nullptr && network->Send(2, ms_Log2NetChannel, ms_Log2NetChannel, 0, 0,
                                              reinterpret_cast<unsigned char const*>(body.data()),
                                              static_cast<int>(body.size()));
 }

@@ -18,7 +18,8 @@ constexpr uint32_t kMagic = 0x20534444;  // "DDS "
 constexpr size_t kDataOffset = 128;      // the top-level image follows the 128-byte header
 constexpr size_t kPixelFormatOffset = 76;
 
-bool const s_Registered = (cl_Image::RegisterImageHolder("dds", &cl_DDSImageHolder::Create), true);
+bool const s_DDSImageHolderRegistered =
+    (cl_Image::RegisterImageHolder("dds", &cl_DDSImageHolder::Create), true);
 
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
   return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |

@@ -17,7 +17,8 @@ using image::LogImageError;
 
 namespace {
 
-bool const s_Registered = (cl_Image::RegisterImageHolder("png", &cl_PNGImageHolder::Create), true);
+bool const s_PNGImageHolderRegistered =
+    (cl_Image::RegisterImageHolder("png", &cl_PNGImageHolder::Create), true);
 
 // What libpng's read callback draws from: the file's bytes and the read position.
 struct st_ReadState {

@@ -29,7 +29,8 @@ constexpr uint8_t kGreyscale = 3;       // image type, low three bits
 constexpr uint8_t kRightToLeft = 0x10;  // descriptor bit 4
 constexpr uint8_t kTopToBottom = 0x20;  // descriptor bit 5
 
-bool const s_Registered = (cl_Image::RegisterImageHolder("tga", &cl_TGAImageHolder::Create), true);
+bool const s_TGAImageHolderRegistered =
+    (cl_Image::RegisterImageHolder("tga", &cl_TGAImageHolder::Create), true);
 
 // A stored colour (blue, green, red and perhaps alpha; or 16 bits of 5-5-5) as a 32-bit value.
 template <uint32_t t_Bytes>

@@ -23,7 +23,7 @@ char const kTable[] = "GameConstants";
 cl_GameConstantMgr* g_pInstance = nullptr;
 bool g_bGone = false;
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* GameConstantsLog() { return services::cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
@@ -52,8 +52,9 @@ bool cl_GameConstantMgr::Init() {
   auto* database = ::yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database"));
   auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"));
   if (!database || !scripts) {
-    Log()->LogWarning("@subsystem #W cl_GameConstantMgr: no %s; the game constants are not read",
-                      database ? "\\ScriptMgr" : "\\Database");
+    GameConstantsLog()->LogWarning(
+        "@subsystem #W cl_GameConstantMgr: no %s; the game constants are not read",
+        database ? "\\ScriptMgr" : "\\Database");
     return false;
   }
   m_bInitialized = true;

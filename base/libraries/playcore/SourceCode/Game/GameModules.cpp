@@ -16,7 +16,7 @@ using services::cl_LogSystem;
 
 namespace {
 
-cl_LogSystem* Log() { return cl_LogSystem::GetInstance(); }
+cl_LogSystem* GameModulesLog() { return cl_LogSystem::GetInstance(); }
 
 bool SameName(cl_GameModule const& module, char const* name) {
   char const* own = module.GetName();
@@ -54,8 +54,8 @@ void i_Game::AttachModule(char const* nodeName, char const* className) {
     module = ::yarvo::DynamicCast<cl_GameModule>(cs->m_CreateFunc());
   if (!module) {
     // The class name is an argument of the line, never its format.
-    Log()->LogError("@subsystem #E Game module creation failed: %s",
-                    className ? className : "(null)");
+    GameModulesLog()->LogError("@subsystem #E Game module creation failed: %s",
+                               className ? className : "(null)");
     return;
   }
   AttachModule(nodeName, *module);
@@ -65,8 +65,8 @@ void i_Game::AttachModule(char const* nodeName, cl_GameModule& module) {
   cl_SmartPointer<cl_GameModule> held = &module;
   module.SetName(nodeName ? nodeName : "");
   if (!module.Init(this)) {
-    Log()->LogError("@subsystem #E Game module initialisation failed: %s",
-                    module.GetCreateStruct()->m_ClassName);
+    GameModulesLog()->LogError("@subsystem #E Game module initialisation failed: %s",
+                               module.GetCreateStruct()->m_ClassName);
     return;
   }
   AddChild(module);
@@ -91,8 +91,8 @@ void i_Game::DetachModule(char const* nodeName) {
 bool i_Game::EnableModule(char const* nodeName, int priority) {
   cl_GameModule* module = GetModuleByName(nodeName);
   if (!module) {
-    Log()->LogInfo("@subsystem #E Could not Find/Enable Module \"%s\"!!",
-                   nodeName ? nodeName : "(null)");
+    GameModulesLog()->LogInfo("@subsystem #E Could not Find/Enable Module \"%s\"!!",
+                              nodeName ? nodeName : "(null)");
     return false;
   }
   if (module->IsEnabled()) return true;
@@ -104,8 +104,8 @@ bool i_Game::EnableModule(char const* nodeName, int priority) {
 bool i_Game::DisableModule(char const* nodeName) {
   cl_GameModule* module = GetModuleByName(nodeName);
   if (!module) {
-    Log()->LogInfo("@subsystem #E Could not Find/Disable Module \"%s\"!!",
-                   nodeName ? nodeName : "(null)");
+    GameModulesLog()->LogInfo("@subsystem #E Could not Find/Disable Module \"%s\"!!",
+                              nodeName ? nodeName : "(null)");
     return false;
   }
   return module->IsEnabled() ? module->Disable() : true;
@@ -189,7 +189,7 @@ bool i_Game::DispatchCommand(cl_Command& command) {
     int result = module->ProcessCommand(command);
     if (result == COMMAND_CONSUMED) return true;
     if (result == COMMAND_ERROR) {
-      Log()->LogInfo("@subsystem #E EventDispatcher: error processing command");
+      GameModulesLog()->LogInfo("@subsystem #E EventDispatcher: error processing command");
       return false;
     }
   }

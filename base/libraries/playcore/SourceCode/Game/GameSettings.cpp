@@ -32,7 +32,7 @@ constexpr int kFallbackHeight = 768;
 // An axis reading strictly between -200 and 200 is delivered as 0.
 constexpr int kGamepadDeadZone = 200;
 
-cl_LogSystem* Log() { return cl_LogSystem::GetInstance(); }
+cl_LogSystem* GameSettingsLog() { return cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
@@ -79,8 +79,8 @@ namespace {
 // The section node, made when missing; null (logged) before the settings node exists.
 cl_CoreNode* SettingsSection(cl_CoreNode* settings, char const* section, char const* key) {
   if (!settings || !section || !key) {
-    Log()->LogWarning("@subsystem #W i_Game: setting %s/%s not set: no settings yet",
-                      section ? section : "(null)", key ? key : "(null)");
+    GameSettingsLog()->LogWarning("@subsystem #W i_Game: setting %s/%s not set: no settings yet",
+                                  section ? section : "(null)", key ? key : "(null)");
     return nullptr;
   }
   cl_CoreNode* node = settings->FindChild(section);
@@ -150,10 +150,10 @@ bool i_Game::InitMainWindow(shellkit::i_SimpleWindow* splash) {
   if (m_WantOwnMainWindow) {
     m_HasMainWindow = true;
     if (!m_pApplication->CreateMainWindow(title, m_ScreenWidth, m_ScreenHeight, m_FullScreen)) {
-      Log()->LogInfo("@subsystem #W CreateMainWindow failed\n");
+      GameSettingsLog()->LogInfo("@subsystem #W CreateMainWindow failed\n");
       return false;
     }
-    Log()->LogInfo("@subsystem #I CreateMainWindow successful\n");
+    GameSettingsLog()->LogInfo("@subsystem #I CreateMainWindow successful\n");
   } else if (info && info->GetMainWindowHandle().ToInteger() != 0) {
     m_pApplication->SetExternalMainWindow(info->GetMainWindowHandle(), false);
   }
@@ -165,7 +165,7 @@ bool i_Game::InitMainWindow(shellkit::i_SimpleWindow* splash) {
   TraceStep("Register", "\\DeviceManager");
   kernel::cl_Core::GetInstance()->RegisterNode(*devices, "\\DeviceManager", true);
 
-  Log()->LogInfo("@subsystem #I cl_EventManager created\n");
+  GameSettingsLog()->LogInfo("@subsystem #I cl_EventManager created\n");
   return true;
 }
 
@@ -209,13 +209,13 @@ bool i_Game::InitInterface3D() {
   cl_String handle = info ? info->GetMainWindowHandle() : cl_String("");
 
   char const* rendererName = RendererClassName(*this);
-  Log()->LogInfo("@subsystem #I i_Game : renderer %s\n", rendererName);
+  GameSettingsLog()->LogInfo("@subsystem #I i_Game : renderer %s\n", rendererName);
   if (m_HasMainWindow) {
     int depth = GetSettingInt("GFX", "BPP", 3);
     m_spRenderer = MakeRenderer(rendererName);
     if (!m_spRenderer) return false;
     if (!m_spRenderer->Init(m_ScreenWidth, m_ScreenHeight, depth, m_FullScreen, handle, 0)) {
-      Log()->LogError(
+      GameSettingsLog()->LogError(
           "i_Game : Failed to initialize renderer with active settings: Width: %i Height: %i",
           m_ScreenWidth, m_ScreenHeight);
       m_ScreenWidth = kFallbackWidth;
@@ -224,7 +224,7 @@ bool i_Game::InitInterface3D() {
       SetSettingInt("GFX", "ScreenWidth", kFallbackWidth);
       SetSettingInt("GFX", "ScreenHeight", kFallbackHeight);
       if (!m_spRenderer->Init(kFallbackWidth, kFallbackHeight, 3, m_FullScreen, handle, 0)) {
-        Log()->LogError(
+        GameSettingsLog()->LogError(
             "i_Game : Failed to initialize renderer with default settings: Width: %i Height: %i",
             kFallbackWidth, kFallbackHeight);
         return false;

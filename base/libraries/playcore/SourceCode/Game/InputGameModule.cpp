@@ -17,7 +17,7 @@ YARVO_IMPLEMENT_CLASS(cl_InputGameModule, cl_GameModule, 0)
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* InputGameModuleLog() { return services::cl_LogSystem::GetInstance(); }
 
 // The path of a key-map file named by a script; empty when the name is not a plain file name.
 std::string KeyMapPath(char const* name) {
@@ -32,7 +32,8 @@ cl_InputGameModule::cl_InputGameModule() {
   kernel::cl_CoreNode* node = kernel::cl_Core::GetInstance()->FindNode("\\DeviceManager");
   m_spDeviceManager = ::yarvo::DynamicCast<shellkit::cl_DeviceManager>(node);
   if (!m_spDeviceManager)
-    Log()->LogWarning("@Input #W InputGameModule : no \\DeviceManager; input stays idle");
+    InputGameModuleLog()->LogWarning(
+        "@Input #W InputGameModule : no \\DeviceManager; input stays idle");
   SetStdEvent(cl_IdleEvent::m_cs, 0);
 }
 
@@ -81,12 +82,12 @@ bool cl_InputGameModule::GetIdentifierMapping(kernel::cl_String const& identifie
 bool cl_InputGameModule::LoadInputMapping(char const* name) {
   std::string const path = KeyMapPath(name);
   if (path.empty()) {
-    Log()->LogError("@Input #E InputGameModule : not a plain key-map name : %s",
-                    name ? name : "(null)");
+    InputGameModuleLog()->LogError("@Input #E InputGameModule : not a plain key-map name : %s",
+                                   name ? name : "(null)");
     return false;
   }
   if (!services::cl_FileSystem::GetInstance()->Exists(path.c_str())) {
-    Log()->LogError("#E InputGameModule : File not found : %s", name);
+    InputGameModuleLog()->LogError("#E InputGameModule : File not found : %s", name);
     return false;
   }
   // The file comes from the user's folder or the data pack: it may make a mapping and nothing else.
@@ -97,7 +98,7 @@ bool cl_InputGameModule::LoadInputMapping(char const* name) {
       stream.GetSerializeable(0, &cl_InputIdentifierMapping::m_cs));
   if (!mapping) {
     // The bindings in use stay: a damaged file must not leave the player without keys.
-    Log()->LogError("#E InputGameModule : No mapping found in file : %s", name);
+    InputGameModuleLog()->LogError("#E InputGameModule : No mapping found in file : %s", name);
     return false;
   }
   m_spMapping = mapping;
@@ -107,15 +108,16 @@ bool cl_InputGameModule::LoadInputMapping(char const* name) {
 bool cl_InputGameModule::SaveInputMapping(char const* name) {
   std::string const path = KeyMapPath(name);
   if (path.empty() || !m_spMapping) {
-    Log()->LogError("#E InputGameModule : File not open failed for write : %s",
-                    name ? name : "(null)");
+    InputGameModuleLog()->LogError("#E InputGameModule : File not open failed for write : %s",
+                                   name ? name : "(null)");
     return false;
   }
   services::cl_FileSystem::GetInstance()->CreateDirectory(kKeyMapFolder);
   services::cl_FileSerializeStream stream;
   stream.AddSerializeable(*m_spMapping);
   if (!stream.Save(path.c_str())) {
-    Log()->LogError("#E InputGameModule : File not open failed for write : %s", name);
+    InputGameModuleLog()->LogError("#E InputGameModule : File not open failed for write : %s",
+                                   name);
     return false;
   }
   return true;
@@ -136,8 +138,8 @@ void cl_InputGameModule::InitGlobalEvent() {
   if (!m_spDeviceManager) return;
   for (auto const& device : m_spDeviceManager->GetDevices()) {
     if (device && !device->SetGlobalEvent(m_pGlobalEvent.get()))
-      Log()->LogError("@Input Unable to set global event for device %s",
-                      device->GetDeviceName().GetBuffer());
+      InputGameModuleLog()->LogError("@Input Unable to set global event for device %s",
+                                     device->GetDeviceName().GetBuffer());
   }
   m_spDeviceManager->SuspendEventHandling();
 }

@@ -39,7 +39,7 @@ bool WaitFor(std::atomic<bool> const& flag, bool value) {
   return flag == value;
 }
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* LoadingScreenLog() { return services::cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ void cl_LoadingScreen::ShowLoadingScreen(char const* background, char const* bar
       m_StopWorker = false;
       m_Worker = std::thread([this] { WorkerRun(); });
       if (!WaitFor(m_WorkerRunning, true))
-        Log()->LogError("@subsystem #E cl_LoadingScreen: the painter did not start");
+        LoadingScreenLog()->LogError("@subsystem #E cl_LoadingScreen: the painter did not start");
     }
     m_Progress = 0.0f;
   }
@@ -220,7 +220,7 @@ bool cl_LoadingScreen::StopWorker() {
   }
   m_Wake.notify_all();
   if (!WaitFor(m_WorkerRunning, false)) {
-    Log()->LogError("@subsystem #E cl_LoadingScreen: the painter did not stop");
+    LoadingScreenLog()->LogError("@subsystem #E cl_LoadingScreen: the painter did not stop");
     return false;
   }
   m_Worker.join();

@@ -18,7 +18,7 @@ YARVO_IMPLEMENT_CLASS(cl_MusicGameModule, cl_GameModule, 0)
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* MusicGameModuleLog() { return services::cl_LogSystem::GetInstance(); }
 
 constexpr char const* kMusicChannel = "c1";
 constexpr char const* kSpecialEvents = "songspecialevents";
@@ -31,7 +31,8 @@ cl_MusicGameModule::cl_MusicGameModule() {
   m_spSoundEngine = ::yarvo::DynamicCast<drawcore::i_SoundEngine>(
       kernel::cl_Core::GetInstance()->FindNode("\\SoundSystem"));
   if (!m_spSoundEngine)
-    Log()->LogWarning("@orvelmusic #W MusicGameModule : no \\SoundSystem; music stays off");
+    MusicGameModuleLog()->LogWarning(
+        "@orvelmusic #W MusicGameModule : no \\SoundSystem; music stays off");
   SetStdEvent(cl_RenderFrameEvent::m_cs, 0);
 }
 
@@ -75,7 +76,7 @@ bool cl_MusicGameModule::StartPlaylistPlayBack(kernel::cl_String const& name, bo
   m_strCurrentPlaylist = name;
   int const count = static_cast<int>(playlist->second.size());
   m_iTrackIndex = count > 0 ? services::cl_LocalRand::Rand() % count : 0;
-  Log()->LogInfo("@Random %i", m_iTrackIndex);
+  MusicGameModuleLog()->LogInfo("@Random %i", m_iTrackIndex);
   GotoNextPlaylistTrack();
   m_bAtmosphereMode = false;
   ChangeAthmoMusicInstantly();
@@ -211,7 +212,7 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
         m_bFadingOut = true;
         m_iState = EN_MUSIC_FADING_OUT;
       } else {
-        Log()->LogError("@orvelmusic #E Sound fader was not deleted");
+        MusicGameModuleLog()->LogError("@orvelmusic #E Sound fader was not deleted");
         m_pFader.reset();
       }
       break;
@@ -242,8 +243,9 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
       if (m_strNextMusic.IsEmpty()) break;
       m_pStream = m_spSoundEngine->GetStreamCS(m_strNextMusic, kMusicChannel);
       if (!m_pStream) {
-        Log()->LogError("@orvelmusic #E Sound stream %s not found",
-                        m_strNextMusic.GetBuffer() ? m_strNextMusic.GetBuffer() : "");
+        MusicGameModuleLog()->LogError(
+            "@orvelmusic #E Sound stream %s not found",
+            m_strNextMusic.GetBuffer() ? m_strNextMusic.GetBuffer() : "");
         break;
       }
       m_pStream->SetLoopCount(1);
@@ -266,7 +268,7 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
         break;
       }
       if (m_pFader) {
-        Log()->LogError("@orvelmusic #E Sound fader was not deleted");
+        MusicGameModuleLog()->LogError("@orvelmusic #E Sound fader was not deleted");
         m_pFader.reset();
       }
       m_pStream->SetTime(start);

@@ -19,13 +19,13 @@ bool cl_RenderController::s_bForceRendering = false;
 
 namespace {
 
-constexpr char const* kCameraPath = "\\Renderer\\MainCam";
+constexpr char const* kRenderControllerCameraPath = "\\Renderer\\MainCam";
 
 // The main camera, looked up while it is missing (a start without renderer has none).
 drawcore::i_Camera3D* FindCamera(cl_SmartPointer<drawcore::i_Camera3D>& held) {
   if (!held)
     held = ::yarvo::DynamicCast<drawcore::i_Camera3D>(
-        kernel::cl_Core::GetInstance()->FindNode(kCameraPath));
+        kernel::cl_Core::GetInstance()->FindNode(kRenderControllerCameraPath));
   return held;
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 using shellkit::i_Script;
 
-shellkit::cl_LuaScriptMgr* FindScriptMgr() {
+shellkit::cl_LuaScriptMgr* ScriptGameModuleFindScriptMgr() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   auto* manager =
       core ? ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr"))
@@ -79,7 +79,9 @@ class cl_ScriptedGameModule : public cl_GameModule {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_ScriptedGameModule() : m_spScriptMgr(FindScriptMgr()) { SetStdEvent(cl_InputEvent::m_cs, 0); }
+  cl_ScriptedGameModule() : m_spScriptMgr(ScriptGameModuleFindScriptMgr()) {
+    SetStdEvent(cl_InputEvent::m_cs, 0);
+  }
   char const* NameOfClass() const override { return "cl_ScriptedGameModule"; }
   char const* NameOfBaseClass() const override { return "cl_GameModule"; }
 

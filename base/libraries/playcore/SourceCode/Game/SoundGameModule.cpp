@@ -23,7 +23,7 @@ YARVO_IMPLEMENT_CLASS(cl_SoundGameModule, cl_GameModule, 0)
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* SoundGameModuleLog() { return services::cl_LogSystem::GetInstance(); }
 
 constexpr char const* kSpeechFolder = "sfx/speech";
 
@@ -51,9 +51,10 @@ cl_SoundGameModule::cl_SoundGameModule() {
   m_spSoundEngine = ::yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem"));
   // A start without renderer or sound keeps the module: it answers and idles.
   if (!m_spSoundEngine)
-    Log()->LogWarning("@soundsystem #W SoundGameModule : no \\SoundSystem; sound stays off");
+    SoundGameModuleLog()->LogWarning(
+        "@soundsystem #W SoundGameModule : no \\SoundSystem; sound stays off");
   if (!m_spCamera)
-    Log()->LogWarning(
+    SoundGameModuleLog()->LogWarning(
         "@soundsystem #W SoundGameModule : no \\Renderer\\MainCam; the listener stays put");
   SetStdEvent(cl_RenderFrameEvent::m_cs, 0);
 }
@@ -85,9 +86,10 @@ bool cl_SoundGameModule::Init(i_Game* game) {
     m_spSoundEngine->EnableHW3DBuffers(false);
     for (st_ChannelVolume const& channel : kChannels) {
       if (m_spSoundEngine->CreateSoundChannelCS(channel.m_Channel))
-        Log()->LogInfo("@soundsystem Sound channel %s created", channel.m_Channel);
+        SoundGameModuleLog()->LogInfo("@soundsystem Sound channel %s created", channel.m_Channel);
       else
-        Log()->LogError("@soundsystem Sound channel %s could not be created", channel.m_Channel);
+        SoundGameModuleLog()->LogError("@soundsystem Sound channel %s could not be created",
+                                       channel.m_Channel);
     }
   }
   SetMasterVolume(master);

@@ -131,13 +131,15 @@ bool cl_CommandDispatcher::DispatchNetEvent(i_GameEvent& event) {
 }
 
 namespace {
-std::vector<int>& NetEventClasses() {
+std::vector<int>& CommandDispatcherNetEventClasses() {
   static std::vector<int> classes;
   return classes;
 }
 }  // namespace
 
-std::vector<int> const& cl_CommandDispatcher::GetNetEventClassList() { return NetEventClasses(); }
+std::vector<int> const& cl_CommandDispatcher::GetNetEventClassList() {
+  return CommandDispatcherNetEventClasses();
+}
 
 bool cl_CommandDispatcher::RegisterNetEventClass(int classHandle) {
   st_ObjectCreateStruct* cs =
@@ -149,19 +151,19 @@ bool cl_CommandDispatcher::RegisterNetEventClass(int classHandle) {
                          cs ? cs->m_ClassName : "(unknown)");
     return false;
   }
-  if (!IsNetEventClass(classHandle)) NetEventClasses().push_back(classHandle);
+  if (!IsNetEventClass(classHandle)) CommandDispatcherNetEventClasses().push_back(classHandle);
   return true;
 }
 
 bool cl_CommandDispatcher::IsNetEventClass(int classHandle) {
-  for (int known : NetEventClasses()) {
+  for (int known : CommandDispatcherNetEventClasses()) {
     if (known == classHandle) return true;
   }
   return false;
 }
 
 namespace {
-std::vector<cl_CommandDispatcher::st_WorldClass>& WorldClasses() {
+std::vector<cl_CommandDispatcher::st_WorldClass>& CommandDispatcherWorldClasses() {
   static std::vector<cl_CommandDispatcher::st_WorldClass> classes;
   return classes;
 }
@@ -173,19 +175,19 @@ bool cl_CommandDispatcher::AddWorldClass(st_ObjectCreateStruct const& cs, bool w
                          cs.m_ClassName);
     return false;
   }
-  for (st_WorldClass& known : WorldClasses()) {
+  for (st_WorldClass& known : CommandDispatcherWorldClasses()) {
     if (known.m_Class != &cs) continue;
     known.m_WithDerived = known.m_WithDerived || withDerived;
     return true;
   }
-  WorldClasses().push_back({&cs, withDerived});
+  CommandDispatcherWorldClasses().push_back({&cs, withDerived});
   return true;
 }
 
-void cl_CommandDispatcher::ResetWorldClasses() { WorldClasses().clear(); }
+void cl_CommandDispatcher::ResetWorldClasses() { CommandDispatcherWorldClasses().clear(); }
 
 std::vector<cl_CommandDispatcher::st_WorldClass> const& cl_CommandDispatcher::GetWorldClassList() {
-  return WorldClasses();
+  return CommandDispatcherWorldClasses();
 }
 
 std::vector<kernel::cl_SerializeStream::st_AllowedClass>

@@ -26,7 +26,7 @@ std::vector<cl_CommandServer::st_PendingCheckSum> cl_CommandServer::ms_PendingCh
 st_ObjectCreateStruct const* cl_CommandServer::ms_pHostClass = nullptr;
 
 namespace {
-constexpr char const* kDefaultAsyncName = "Async_Host.log";
+constexpr char const* kCommandServerDefaultAsyncName = "Async_Host.log";
 
 // Where a joiner comes from: joiners behind one address share its loading slots. The session
 // tells the remote end of the peer's link; else the host part of the peer's own address text
@@ -66,7 +66,8 @@ bool cl_CommandServer::Init(cl_SimulationController* controller, float frameLeng
         "#E cl_CommandServer : no network session at \\Network\\Session; a host needs one");
     return false;
   }
-  dispatch::TruncateAsyncLog(dispatch::AsyncLogName(controller, kDefaultAsyncName).GetBuffer());
+  dispatch::TruncateAsyncLog(
+      dispatch::AsyncLogName(controller, kCommandServerDefaultAsyncName).GetBuffer());
   ms_PendingCheckSums.clear();
   ReadClientBounds();
   return true;
@@ -560,7 +561,8 @@ void cl_CommandServer::OnClientLog(st_ClientInfo& client, services::cl_NetMessag
   int type = 0, value = 0, line = 0;
   char const* file = nullptr;
   sync->GetLog(id, type, value, file, line);
-  kernel::cl_String const name = dispatch::AsyncLogName(m_pController, kDefaultAsyncName);
+  kernel::cl_String const name =
+      dispatch::AsyncLogName(m_pController, kCommandServerDefaultAsyncName);
   sync->PrintLog(name.GetBuffer(), id, 300);
   wire::Log().LogError("@network CommandServer : Out of sync ID: %i, File: %s Line: %i", id,
                        file ? file : "?", line);

@@ -20,7 +20,7 @@ kernel::cl_String cl_FilterManager::m_ErrorMessage;
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* FilterManagerLog() { return services::cl_LogSystem::GetInstance(); }
 
 // Texts in warnings are cut short: a filter may be very long.
 constexpr int kShownTextLength = 160;
@@ -39,7 +39,7 @@ class cl_HolderScope {
   cl_AliasDataHolder*& m_Slot;
 };
 
-int CountLinks(kernel::cl_CoreNode const& node) {
+int FilterManagerCountLinks(kernel::cl_CoreNode const& node) {
   int count = 0;
   for (int i = 0; i < node.GetLinkCnt(); ++i) count += node.GetLinkAt(i) ? 1 : 0;
   return count;
@@ -58,8 +58,9 @@ bool cl_FilterManager::Init() {
   m_spDatabase = ::yarvo::DynamicCast<services::cl_Database>(core->FindNode("\\Database"));
   m_pTable = m_spDatabase ? m_spDatabase->GetTable(m_TableName.GetBuffer()) : nullptr;
   if (!m_pTable) {
-    Log()->LogWarning("@Filter #W cl_FilterManager: no table %s; named filters are not found",
-                      m_TableName.GetBuffer());
+    FilterManagerLog()->LogWarning(
+        "@Filter #W cl_FilterManager: no table %s; named filters are not found",
+        m_TableName.GetBuffer());
     return false;
   }
   return true;
@@ -90,9 +91,9 @@ cl_Filter* cl_FilterManager::CreateFilter(kernel::cl_String const& text, uint32_
   cl_SmartPointer<cl_Filter> filter = compiler.Compile(view);
   if (filter && !filter->PreProcess()) filter = nullptr;
   if (!filter) {
-    Log()->LogWarning("@Filter #W cl_FilterManager: the filter does not compile: %.*s%s",
-                      kShownTextLength, std::string(view).c_str(),
-                      view.size() > kShownTextLength ? "..." : "");
+    FilterManagerLog()->LogWarning(
+        "@Filter #W cl_FilterManager: the filter does not compile: %.*s%s", kShownTextLength,
+        std::string(view).c_str(), view.size() > kShownTextLength ? "..." : "");
     return nullptr;
   }
   while (m_Recent.size() >= ms_MaxCachedFilters) {
@@ -162,7 +163,7 @@ int cl_FilterManager::FindByID(cl_SimWorld* world, kernel::cl_CoreNode* source, 
       if (!world) return 0;
       cl_Filter::CopyChilds(*world, *result);
     }
-    return CountLinks(*result);
+    return FilterManagerCountLinks(*result);
   }
   return FindByRecord(world, source, m_pTable ? m_pTable->GetRecord(id) : nullptr, result, holder,
                       max);

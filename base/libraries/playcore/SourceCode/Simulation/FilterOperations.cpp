@@ -13,7 +13,7 @@ namespace yarvo::playcore {
 
 namespace {
 
-services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem* FilterOperationsLog() { return services::cl_LogSystem::GetInstance(); }
 
 // The class of an argument: "cl_" is put in front unless the name holds it (in any case).
 st_ObjectCreateStruct* FindArgumentClass(kernel::cl_String const& argument) {
@@ -112,7 +112,8 @@ bool cl_GFExpand::Init() {
   if (m_ReferenceString.IsEmpty()) return true;
   m_pClass = FindArgumentClass(m_ReferenceString);
   if (m_pClass) return true;
-  Log()->LogWarning("#w cl_GFexpand : createstruct not found %s", m_ReferenceString.GetBuffer());
+  FilterOperationsLog()->LogWarning("#w cl_GFexpand : createstruct not found %s",
+                                    m_ReferenceString.GetBuffer());
   return false;
 }
 
@@ -151,8 +152,8 @@ bool cl_GFGetNearestAncestor::Init() {
   if (!i_FilterOperation::Init()) return false;
   m_pClass = FindArgumentClass(m_ReferenceString);
   if (m_pClass) return true;
-  Log()->LogWarning("#w cl_GFNearesAncestor : createstruct not found %s",
-                    m_ReferenceString.GetBuffer());
+  FilterOperationsLog()->LogWarning("#w cl_GFNearesAncestor : createstruct not found %s",
+                                    m_ReferenceString.GetBuffer());
   return false;
 }
 

@@ -37,7 +37,7 @@ namespace {
 constexpr int kItemMeasureType = 12;
 constexpr char kNotValid[] = "@subsystem #E MeasureSimObject: Not a valid MeasureObject";
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& MeasureSimObjectLog() { return *services::cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
@@ -181,7 +181,7 @@ st_MeasureLookup* cl_MeasureSimObject::GetMeasureDesc(int measureID) {
 cl_MeasureSimObject::t_LookupMap* cl_MeasureSimObject::LookupMap(bool log) {
   if (m_iMeasureObjectDBID < 0 || m_iMeasureObjectDBID >= m_MeasureLookupSize ||
       m_iMeasureObjectDBID >= static_cast<int>(m_MeasureLookup.size())) {
-    if (log) Log().LogError("%s", kNotValid);
+    if (log) MeasureSimObjectLog().LogError("%s", kNotValid);
     return nullptr;
   }
   return &m_MeasureLookup[static_cast<size_t>(m_iMeasureObjectDBID)];

@@ -24,7 +24,7 @@ using shellkit::i_Script;
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& MeasureSimObjectRunLog() { return *services::cl_LogSystem::GetInstance(); }
 
 char const* NameOf(cl_Measure const* measure) {
   return measure && measure->GetMeasureName().GetBuffer() ? measure->GetMeasureName().GetBuffer()
@@ -115,9 +115,10 @@ bool cl_MeasureSimObject::AddNewMeasure(cl_Measure& measure, int hostID, bool fo
   if (!CheckMeasurePriority(priority, GetMeasurePriority() + (foreign ? 1 : 0), hostID, true,
                             own)) {
     if (m_spCurrentMeasure) {
-      Log().LogMessage("StartMeasure", "%s: Canceled '%s'(%d) because of priority '%s'(%d)",
-                       GetName() ? GetName() : "", NameOf(&measure), priority,
-                       NameOf(m_spCurrentMeasure), GetMeasurePriority());
+      MeasureSimObjectRunLog().LogMessage("StartMeasure",
+                                          "%s: Canceled '%s'(%d) because of priority '%s'(%d)",
+                                          GetName() ? GetName() : "", NameOf(&measure), priority,
+                                          NameOf(m_spCurrentMeasure), GetMeasurePriority());
     }
     return false;
   }
@@ -182,8 +183,9 @@ bool cl_MeasureSimObject::StartMeasure(cl_Measure& measure, kernel::cl_CoreNode*
   m_bOwnMeasure = true;
   if (measure.Start(*this, target, driver, text)) return true;
   // A measure that could not start holds no slot: it would block the next one and never end.
-  Log().LogError("@subsystem #E MeasureSimObject: %s could not start the measure '%s'",
-                 GetName() ? GetName() : "", NameOf(&measure));
+  MeasureSimObjectRunLog().LogError(
+      "@subsystem #E MeasureSimObject: %s could not start the measure '%s'",
+      GetName() ? GetName() : "", NameOf(&measure));
   measure.Kill();
   if (m_spInitMeasure == &measure) {
     m_spInitMeasure = nullptr;
@@ -357,8 +359,8 @@ bool cl_MeasureSimObject::ResumeScript() {
     return false;
   float sleep = 0.0f;
   if (!m_spCurrentScript->GetValueFloat("SleepTime", sleep)) {
-    Log().LogMessage("subsystem",
-                     "MeasureSimObject:ResumeScript: could not find the Script Sleeptime");
+    MeasureSimObjectRunLog().LogMessage(
+        "subsystem", "MeasureSimObject:ResumeScript: could not find the Script Sleeptime");
     return false;
   }
   m_spCurrentScript->Sleep(sleep);
@@ -388,12 +390,13 @@ bool cl_MeasureSimObject::ProcessCommand(cl_SimCommand& command) {
     kernel::cl_CoreNode* target = create->GetMeasureTarget();
     if (create->UseValidCheck() &&
         !IsValidMeasure(create->GetMeasureDBID(), dynasty, target, create->GetPriorityModifier())) {
-      Log().LogError("@Network #E cl_MeasureSimObject::Create Measure Command %i is not valid here",
-                     create->GetMeasureDBID());
+      MeasureSimObjectRunLog().LogError(
+          "@Network #E cl_MeasureSimObject::Create Measure Command %i is not valid here",
+          create->GetMeasureDBID());
       return false;
     }
-    Log().LogError("@Network : cl_MeasureSimObject::Create Measure Command %i",
-                   create->GetMeasureDBID());
+    MeasureSimObjectRunLog().LogError("@Network : cl_MeasureSimObject::Create Measure Command %i",
+                                      create->GetMeasureDBID());
     cl_SmartPointer<cl_Measure> measure = new cl_Measure();
     if (!measure->InitByDatabaseID(create->GetMeasureDBID())) return false;
     if (holder) measure->GetDataHolder()->Clone(holder);
@@ -404,7 +407,8 @@ bool cl_MeasureSimObject::ProcessCommand(cl_SimCommand& command) {
   }
   if (auto* cancel = yarvo::DynamicCast<cl_SimCancelMeasureCommand>(&command)) {
     int const id = static_cast<int>(cancel->GetMeasureUniqueID());
-    Log().LogError("@Network : cl_MeasureSimObject::Cancel Measure Command %i", id);
+    MeasureSimObjectRunLog().LogError("@Network : cl_MeasureSimObject::Cancel Measure Command %i",
+                                      id);
     if (m_spInitMeasure && m_spInitMeasure->GetMeasureUniqueId() == id) {
       StopInitMeasure();
     } else if (m_spCurrentMeasure && m_spCurrentMeasure->GetMeasureUniqueId() == id) {
@@ -413,13 +417,14 @@ bool cl_MeasureSimObject::ProcessCommand(cl_SimCommand& command) {
     return false;
   }
   if (yarvo::DynamicCast<cl_SimCancelInitMeasureCommand>(&command)) {
-    Log().LogError("@Network : cl_MeasureSimObject::Cancel Init Measure Command");
+    MeasureSimObjectRunLog().LogError(
+        "@Network : cl_MeasureSimObject::Cancel Init Measure Command");
     StopInitMeasure();
     return false;
   }
   if (auto* input = yarvo::DynamicCast<cl_SimUserInputCommand>(&command)) {
-    Log().LogError("@Network : cl_MeasureSimObject::Sim User Input Command %u",
-                   input->GetMeasureUniqueID());
+    MeasureSimObjectRunLog().LogError("@Network : cl_MeasureSimObject::Sim User Input Command %u",
+                                      input->GetMeasureUniqueID());
     input->SetResult(SetUserInput(*input));
     return false;
   }

@@ -41,7 +41,7 @@ namespace {
 constexpr int kWorldExtent = 100000;
 constexpr int kSyncLogRandom = 1;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& SimWorldLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // A node path from command data must stay beneath the world: relative, no "..".
 bool IsPathBeneath(char const* path) {
@@ -78,8 +78,8 @@ T* cl_SimWorld::MakeHelper(char const* className) {
   st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(className);
   if (cs && cs->m_CreateFunc && cl_Root::IsKindOf(cs, &T::m_cs)) made = cs->m_CreateFunc();
   if (!made) {
-    Log().LogInfo("@subsystem SimWorld: no %s in this build; the world goes on without it",
-                  className);
+    SimWorldLog().LogInfo("@subsystem SimWorld: no %s in this build; the world goes on without it",
+                          className);
     return nullptr;
   }
   return static_cast<T*>(made);
@@ -180,8 +180,8 @@ void cl_SimWorld::AttachObject(cl_SimObject& object) {
   if (object.GetID() == 0) object.SetID(GetNextObjectID());
   if (m_Objects.count(object.GetID())) {
     // Registering it would leave an object with events and a world that the map does not hold.
-    Log().LogError("@subsystem SimWorld: object ID %d is taken; %s is not attached", object.GetID(),
-                   object.GetName(true));
+    SimWorldLog().LogError("@subsystem SimWorld: object ID %d is taken; %s is not attached",
+                           object.GetID(), object.GetName(true));
     return;
   }
   FileEntry(m_Objects.emplace(object.GetID(), &object).first);
@@ -200,7 +200,7 @@ cl_SimObject* cl_SimWorld::CreateNewObject(char const* className,
   // Only sim object classes are made: command data must not construct anything else.
   st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(className);
   if (!cs || !cs->m_CreateFunc || !cl_Root::IsKindOf(cs, &cl_SimObject::m_cs)) {
-    Log().LogError("@subsystem SimWorld: %s is not a simulated object class", className);
+    SimWorldLog().LogError("@subsystem SimWorld: %s is not a simulated object class", className);
     return nullptr;
   }
   cl_SmartPointer<cl_SimObject> object = yarvo::DynamicCast<cl_SimObject>(cs->m_CreateFunc());
@@ -214,8 +214,9 @@ cl_SimObject* cl_SimWorld::CreateNewObject(char const* className,
       if (IsPathBeneath(text.GetBuffer())) {
         registered = RegisterNode(*object, text.GetBuffer());
       } else {
-        Log().LogError("@subsystem SimWorld: path \"%s\" leaves the world; %s goes below it",
-                       text.GetBuffer(), className);
+        SimWorldLog().LogError(
+            "@subsystem SimWorld: path \"%s\" leaves the world; %s goes below it", text.GetBuffer(),
+            className);
       }
     }
   }
@@ -236,8 +237,9 @@ cl_SimObject* cl_SimWorld::CreateNewObject(char const* className,
 cl_SimObject* cl_SimWorld::CreateTerrainObject(char const* className,
                                                kernel::cl_PropertyHolder* properties) {
   if (m_NextObjectID >= kTerrainObjectID) {
-    Log().LogError("@subsystem SimWorld: the terrain cannot be object %d: IDs up to %d are given",
-                   kTerrainObjectID, m_NextObjectID);
+    SimWorldLog().LogError(
+        "@subsystem SimWorld: the terrain cannot be object %d: IDs up to %d are given",
+        kTerrainObjectID, m_NextObjectID);
     return nullptr;
   }
   m_NextObjectID = kTerrainObjectID - 1;
@@ -293,10 +295,10 @@ void cl_SimWorld::RemoveObjects() {
 bool cl_SimWorld::ProcessCommand(cl_SimCommand& command) {
   int const target = command.GetTarget();
   if (target != 0) {
-    Log().LogInfo("@network command : %f : %i", m_TimeIndex, target);
+    SimWorldLog().LogInfo("@network command : %f : %i", m_TimeIndex, target);
     cl_SimObject* object = GetObjectByID(target);
     if (!object) {
-      Log().LogError("#E Object not found during Frame Command");
+      SimWorldLog().LogError("#E Object not found during Frame Command");
       return true;
     }
     bool const result = object->ProcessCommand(command);
@@ -365,7 +367,7 @@ bool cl_SimWorld::InitRenderData() {
   if (!world) {
     // A headless game has no renderer: the world simulates without a 3D world.
     if (!m_bNoRendererLogged) {
-      Log().LogInfo("@subsystem SimWorld: no renderer, the world is not shown in 3D");
+      SimWorldLog().LogInfo("@subsystem SimWorld: no renderer, the world is not shown in 3D");
       m_bNoRendererLogged = true;
     }
     m_bRenderable = false;
@@ -546,7 +548,7 @@ bool cl_SimWorld::Load(kernel::cl_SerializeStream& stream) {
     stream >> id;
     if (id == 0) break;
     if (id < 0) {
-      Log().LogError(
+      SimWorldLog().LogError(
           "#E cl_SimWorld::Load retrieved negative Object ID from SerializeStream, possibly a "
           "corrupt savegame/world?");
       return false;

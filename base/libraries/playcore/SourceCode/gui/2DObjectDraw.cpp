@@ -21,7 +21,7 @@ using kernel::cl_String;
 
 namespace {
 
-cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
+cl_WindowManager* ObjectDraw2DManager() { return cl_WindowManager::GetInstance(); }
 
 // value × numerator / denominator, truncated toward zero, held within int.
 int ScaleTruncated(int value, int numerator, int denominator) {
@@ -130,7 +130,7 @@ void i_2DObject::AddToClipArea(cl_WinCoordinates const& change) {
 
 i_2DPoly* i_2DObject::CreatePolyNow() {
   if (m_spPoly) return m_spPoly;
-  if (i_3DLib* library = Manager()->Get3DLib()) m_spPoly = library->CreatePoly();
+  if (i_3DLib* library = ObjectDraw2DManager()->Get3DLib()) m_spPoly = library->CreatePoly();
   if (!m_spPoly) return nullptr;
   m_Changes[EN_CHANGE_ALL] = true;
   SetPolyChange(EN_CHANGE_ALL);
@@ -160,7 +160,7 @@ void i_2DObject::UpdatePoly() {
       finish();
       return;
     }
-    i_3DLib* library = Manager()->Get3DLib();
+    i_3DLib* library = ObjectDraw2DManager()->Get3DLib();
     if (library) m_spPoly = library->CreatePoly();
     // Without a polygon nothing can be sent: the changes and the queued flag stay, and the
     // window manager offers the element again next frame.
@@ -178,7 +178,7 @@ void i_2DObject::UpdatePoly() {
   bool sent = false;
   if (all || m_Changes[EN_CHANGE_VISIBILITY]) {
     if (created || visible()) {
-      Manager()->SetOrderHasChanged();
+      ObjectDraw2DManager()->SetOrderHasChanged();
     } else {
       HandleRepeatTexture();
       m_spPoly = nullptr;
@@ -248,11 +248,11 @@ void i_2DObject::HandleRepeatTexture() {
     return;
   }
   if (!m_spRepeatPoly) {
-    i_3DLib* library = Manager()->Get3DLib();
+    i_3DLib* library = ObjectDraw2DManager()->Get3DLib();
     if (library) m_spRepeatPoly = library->CreateTextPoly();
     if (!m_spRepeatPoly) return;
     m_spRepeatPoly->SetFiltermode(1);
-    Manager()->SetOrderHasChanged();
+    ObjectDraw2DManager()->SetOrderHasChanged();
   }
   m_spRepeatPoly->SetQuadTexture(m_spTexture);
   // Tiles past the clip area are cut to nothing; no more are laid than can be seen (one more
@@ -426,7 +426,7 @@ void i_2DObject::SetBackgroundTextureCoordinates(float left, float top, float ri
 void i_2DObject::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool) {
   if (m_ResolutionProcessed) return;
   m_ResolutionProcessed = true;
-  cl_WindowManager* manager = Manager();
+  cl_WindowManager* manager = ObjectDraw2DManager();
   int x = m_Shape.GetX(), y = m_Shape.GetY(), width = m_Shape.GetWidth(),
       height = m_Shape.GetHeight();
   if (size == EN_ALIGN_VERTICAL || size == EN_ALIGN_BOTH) height = manager->ScaleY(height);
@@ -468,7 +468,7 @@ bool i_2DObject::CheckPolyVisibility(bool recursive) const {
 }
 
 bool i_2DObject::CheckScreenVisibility() const {
-  cl_WindowManager* manager = Manager();
+  cl_WindowManager* manager = ObjectDraw2DManager();
   return m_VisibleRect.GetX() <= manager->GetScreenWidth() &&
          m_VisibleRect.GetY() <= manager->GetScreenHeight() &&
          SaturatedAdd(m_VisibleRect.GetX(), m_VisibleRect.GetWidth()) >= 0 &&

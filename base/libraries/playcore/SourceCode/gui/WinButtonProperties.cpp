@@ -61,7 +61,7 @@ enum en_Kind { EN_STRING, EN_INT, EN_FLOAT, EN_VECTOR };
 
 // A float channel from a layout, truncated toward zero and held within short (not a number
 // gives 0): values far outside a colour's range must not overflow the conversion.
-short Channel(float value) {
+short WinButtonPropertiesChannel(float value) {
   if (std::isnan(value)) return 0;
   float const cut = std::trunc(value);
   if (cut <= static_cast<float>(std::numeric_limits<short>::min()))
@@ -267,7 +267,8 @@ bool cl_WinButton::ChangeFaceColor(cl_Property const&, EN_2DC_BUTTONSTATE state)
   services::cl_Vector3 rgb;
   if (!drawcore::cl_VectorProperty::GetValueVector(*this, FaceColorID(state), rgb)) return true;
   cl_WinColor const& present = GetColor(state);
-  cl_WinColor colour(Channel(rgb.x), Channel(rgb.y), Channel(rgb.z), 0);
+  cl_WinColor colour(WinButtonPropertiesChannel(rgb.x), WinButtonPropertiesChannel(rgb.y),
+                     WinButtonPropertiesChannel(rgb.z), 0);
   colour.SetAlpha(present.GetAlpha());
   if (colour != present) SetFaceColor(state, colour);
   return true;
@@ -299,7 +300,8 @@ bool cl_WinButton::ChangePlacement(cl_Property const& property, EN_2DC_BUTTONSTA
 bool cl_WinButton::ChangeCaptionRgb(cl_Property const&, en_CaptionState state) {
   services::cl_Vector3 rgb;
   if (!drawcore::cl_VectorProperty::GetValueVector(*this, CaptionColorID(state), rgb)) return true;
-  cl_WinColor colour(Channel(rgb.x), Channel(rgb.y), Channel(rgb.z), 0);
+  cl_WinColor colour(WinButtonPropertiesChannel(rgb.x), WinButtonPropertiesChannel(rgb.y),
+                     WinButtonPropertiesChannel(rgb.z), 0);
   colour.SetAlpha(m_CaptionColor[state].GetAlpha());
   if (colour == m_CaptionColor[state]) return true;
   SetCaptionColorOf(state, colour, 0.0f);

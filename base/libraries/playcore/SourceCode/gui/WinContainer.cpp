@@ -36,7 +36,7 @@ cl_PropertyID const* cl_WinContainer::ms_pWINDOW_MARGINRIGHT = nullptr;
 
 namespace {
 
-cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
+cl_WindowManager* WinContainerManager() { return cl_WindowManager::GetInstance(); }
 
 }  // namespace
 
@@ -148,7 +148,7 @@ bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChil
     m_Children.push_front(held);
   else
     m_Children.push_back(held);
-  Manager()->SetOrderHasChanged();
+  WinContainerManager()->SetOrderHasChanged();
   if (addChildNode) AddChild(element);
   return true;
 }
@@ -197,7 +197,8 @@ bool cl_WinContainer::Unregister(cl_Window& window) {
     m_Windows.erase(it);
     if (window.RemoveFromTabOrder()) --m_TabCount;
   }
-  if (cl_WinInput* input = Manager()->GetWinInput()) input->ReStateCurrentWindow(&window);
+  if (cl_WinInput* input = WinContainerManager()->GetWinInput())
+    input->ReStateCurrentWindow(&window);
   RemoveFromList(window);
   return found;
 }
@@ -276,7 +277,7 @@ void cl_WinContainer::SetTaborder(cl_Window& window, int position) {
   last->SetNextTabWindow(next);
   if (IsRegistered() && !GetParentWindow() && window.IsEnabled() && window.IsVisible() &&
       window.GetAlpha() > 0)
-    Manager()->SetFocusWindow(window);
+    WinContainerManager()->SetFocusWindow(window);
   window.SetTabPosition(position);
   ++m_TabCount;
   window.SetCanGetFocus(true);
@@ -568,7 +569,7 @@ cl_Window* cl_WinContainer::GetWindowByID(int id) {
 
 bool cl_WinContainer::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps) {
   if (!MoveInZOrder(m_Children, element, move, steps)) return false;
-  if (IsRendered()) Manager()->SetOrderHasChanged();
+  if (IsRendered()) WinContainerManager()->SetOrderHasChanged();
   return true;
 }
 

@@ -26,7 +26,7 @@ using shellkit::cl_DeviceConstants;
 
 namespace {
 
-cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
+cl_WindowManager* WinInputManager() { return cl_WindowManager::GetInstance(); }
 
 shellkit::cl_InputLibrary* InputLibrary() {
   // Only a device manager the game made: the GUI never starts the input layer itself.
@@ -48,7 +48,7 @@ cl_Window* TopLevel(cl_Window* window) {
   return window;
 }
 
-bool CanTakeFocus(cl_Window const& window) {
+bool WinInputCanTakeFocus(cl_Window const& window) {
   return window.IsEnabled() && window.IsVisible() && window.CanGetFocus();
 }
 
@@ -128,7 +128,7 @@ void cl_WinInput::Position(cl_InputEvent& event, int& x, int& y) {
   shellkit::cl_InputLibrary* library = InputLibrary();
   int lockX = 0, lockY = 0;
   if (library && library->GetMouseLock(lockX, lockY)) {
-    cl_Sprite* cursor = Manager()->GetInputCursor();
+    cl_Sprite* cursor = WinInputManager()->GetInputCursor();
     x = cursor ? cursor->GetPosition().GetX() : m_CursorX;
     y = cursor ? cursor->GetPosition().GetY() : m_CursorY;
   } else if (event.m_CursorKnown) {
@@ -182,7 +182,7 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
   if (!event) return false;
   ChangeTriggerSettings();
   int const device = DeviceClass(*event), input = InputClass(*event);
-  bool const cursorShown = Manager()->IsInputCursorVisible();
+  bool const cursorShown = WinInputManager()->IsInputCursorVisible();
   int x = 0, y = 0;
   cl_SmartPointer<cl_GUIInputEvent> gui = MakeGuiEvent(*event, x, y);
   // Held keys are remembered; nothing repeats them.
@@ -193,7 +193,7 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
   if (device == cl_DeviceConstants::DEVICEMOUSE && cursorShown) {
     bool handled = false;
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_ButtonPressed(x, y, device, input);
-    cl_Window* hit = Manager()->GetWindowByPoint(x, y, true, true);
+    cl_Window* hit = WinInputManager()->GetWindowByPoint(x, y, true, true);
     bool const left = input == cl_DeviceConstants::DEVICEINPUT_LEFT_MOUSEBUTTON;
     if (left) m_LeftHeld = true;
     if (!hit || !hit->IsEnabled()) return handled;
@@ -202,7 +202,7 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
     i_Border* part = nullptr;
     bool const borderTested = hit->HasBorder() && hit->GetPropertyState(2);
     if (borderTested) part = hit->GetBorder()->GetBorderPartByPoint(x, y);
-    if (CanTakeFocus(*hit)) Manager()->SetFocusWindow(*hit);
+    if (WinInputCanTakeFocus(*hit)) WinInputManager()->SetFocusWindow(*hit);
     if (left) {
       cl_Window* moved = hit;
       if (moved->GetPropertyState(0) &&
@@ -234,13 +234,13 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
   if (device == cl_DeviceConstants::DEVICEKEYBOARD) {
     bool handled = false;
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_KeyDown(input);
-    cl_Window* focus = Manager()->GetFocusWindow();
+    cl_Window* focus = WinInputManager()->GetFocusWindow();
     gui->SetWindow(focus);
     if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT ||
         input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_RSHIFT)
       m_Shift = true;
     if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_TAB) {
-      Manager()->MakeTabStep(!m_Shift);
+      WinInputManager()->MakeTabStep(!m_Shift);
     } else if (m_WindowEvents && focus && focus->IsEnabled()) {
       handled = focus->SendKeyEvent(&i_ActionEventListener::WM_KeyDown, input) || handled;
     }
@@ -261,14 +261,14 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
   }
   ChangeTriggerSettings();
   if (device == m_RepeatDevice && input == m_RepeatInput) FlushRepeatKeys();
-  bool const cursorShown = Manager()->IsInputCursorVisible();
+  bool const cursorShown = WinInputManager()->IsInputCursorVisible();
   int x = 0, y = 0;
   cl_SmartPointer<cl_GUIInputEvent> gui = MakeGuiEvent(*event, x, y);
 
   if (device == cl_DeviceConstants::DEVICEMOUSE && cursorShown) {
     bool handled = false;
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_ButtonReleased(x, y, device, input);
-    cl_Window* target = Manager()->GetWindowByPoint(x, y, true, true);
+    cl_Window* target = WinInputManager()->GetWindowByPoint(x, y, true, true);
     if (input == cl_DeviceConstants::DEVICEINPUT_LEFT_MOUSEBUTTON) {
       m_LeftHeld = false;
       if (m_Dragging) {
@@ -294,7 +294,7 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
   if (device == cl_DeviceConstants::DEVICEKEYBOARD) {
     bool handled = false;
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_KeyUp(input);
-    cl_Window* focus = Manager()->GetFocusWindow();
+    cl_Window* focus = WinInputManager()->GetFocusWindow();
     gui->SetWindow(focus);
     if (input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_LSHIFT ||
         input == cl_DeviceConstants::DEVICEINPUT_KEYBOARD_RSHIFT)
@@ -303,7 +303,7 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
       if (focus && focus->IsEnabled())
         handled = focus->SendKeyEvent(&i_ActionEventListener::WM_KeyUp, input) || handled;
       handled = ProcessGUIInputEvent(gui) || handled;
-      cl_Window* under = Manager()->GetWindowByPoint(x, y, false, true);
+      cl_Window* under = WinInputManager()->GetWindowByPoint(x, y, false, true);
       if (under && under != focus)
         handled = under->SendKeyEvent(&i_ActionEventListener::WM_KeyUp, input) || handled;
     }
@@ -313,7 +313,7 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
     bool handled = false;
     if (m_GlobalEvents && m_pGlobal) handled = m_pGlobal->WM_ButtonReleased(-1, -1, device, input);
     if (m_WindowEvents)
-      if (cl_Window* target = Manager()->GetWindowByPoint(x, y, true, true))
+      if (cl_Window* target = WinInputManager()->GetWindowByPoint(x, y, true, true))
         handled = target->SendActionEvent(&i_ActionEventListener::WM_ButtonReleased, -1, -1, device,
                                           input) ||
                   handled;
@@ -335,7 +335,7 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
   int const device = DeviceClass(*event), input = InputClass(*event);
   int const axis = event->m_spInputData ? event->m_spInputData->GetAxisData() : 0;
   bool const absolute = event->m_spInputData && event->m_spInputData->UseAbsoluteData();
-  cl_WindowManager* manager = Manager();
+  cl_WindowManager* manager = WinInputManager();
 
   if (device == cl_DeviceConstants::DEVICEGAMEPAD) {
     if (m_GlobalEvents && m_pGlobal)

@@ -34,7 +34,7 @@ namespace {
 
 using services::cl_Vector3;
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& AnimationLog() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char const* kErr = "@ScriptAnimation #E ";
 constexpr float kMoveReach = 1000.0f;
@@ -100,7 +100,7 @@ char const* cl_Animation::AliasOf(kernel::cl_CoreNode* object) const {
 
 bool cl_Animation::AttachObject(char const* alias, char const* fileName) {
   if (CreateObject(alias, fileName)) return true;
-  Log().LogError("%sError while trying to attach %s", kErr, Text(fileName));
+  AnimationLog().LogError("%sError while trying to attach %s", kErr, Text(fileName));
   return false;
 }
 
@@ -110,14 +110,15 @@ bool cl_Animation::AttachObjectByID(char const* alias, int record) {
   char const* path = database ? database->GetRecordString(table, record, "path") : nullptr;
   char const* name = database ? database->GetRecordString(table, record, "name") : nullptr;
   if (!path || !name) {
-    Log().LogError("%sCould not get db-table while trying to attach %s", kErr, Text(alias));
+    AnimationLog().LogError("%sCould not get db-table while trying to attach %s", kErr,
+                            Text(alias));
     return false;
   }
   kernel::cl_String fileName(path);
   fileName += name;
   fileName += ".nif";
   if (CreateObject(alias, fileName.GetBuffer())) return true;
-  Log().LogError("%sError while trying to create %s", kErr, fileName.GetBuffer());
+  AnimationLog().LogError("%sError while trying to create %s", kErr, fileName.GetBuffer());
   return false;
 }
 
@@ -125,17 +126,18 @@ cl_SmartPointer<drawcore::i_Object3D> cl_Animation::RecreateObject(char const* f
   drawcore::i_Scene3D* scene = GetAnimationScene();
   drawcore::i_World3D* world = scene && scene->GetTerrain() ? scene->GetWorld() : nullptr;
   if (!world) {
-    Log().LogError("%sCan not autoref terrain for inserting the object %s", kErr, Text(fileName));
+    AnimationLog().LogError("%sCan not autoref terrain for inserting the object %s", kErr,
+                            Text(fileName));
     return nullptr;
   }
   cl_SmartPointer<drawcore::i_Object3D> object = world->LoadModel(fileName);
   if (!object) {
-    Log().LogError("%sFailed to recreate the object %s. Probably wrong filename ?", kErr,
-                   Text(fileName));
+    AnimationLog().LogError("%sFailed to recreate the object %s. Probably wrong filename ?", kErr,
+                            Text(fileName));
     return nullptr;
   }
   if (!scene->AddObject(object)) {
-    Log().LogError("%sFailed to add the object %s to the scene", kErr, Text(fileName));
+    AnimationLog().LogError("%sFailed to add the object %s to the scene", kErr, Text(fileName));
     return nullptr;
   }
   return object;
@@ -143,27 +145,30 @@ cl_SmartPointer<drawcore::i_Object3D> cl_Animation::RecreateObject(char const* f
 
 bool cl_Animation::CreateObject(char const* alias, char const* fileName) {
   if (!alias || !*alias) {
-    Log().LogError("%sTrying to create %s but no alias was given", kErr, Text(fileName));
+    AnimationLog().LogError("%sTrying to create %s but no alias was given", kErr, Text(fileName));
     return false;
   }
   if (!fileName || !*fileName) {
-    Log().LogError("%sTrying to create %s but no filename was given", kErr, Text(fileName));
+    AnimationLog().LogError("%sTrying to create %s but no filename was given", kErr,
+                            Text(fileName));
     return false;
   }
   drawcore::i_Scene3D* scene = GetAnimationScene();
   drawcore::i_World3D* world = scene && scene->GetTerrain() ? scene->GetWorld() : nullptr;
   if (!world) {
-    Log().LogError("%sCan not autoref terrain for inserting the object %s", kErr, fileName);
+    AnimationLog().LogError("%sCan not autoref terrain for inserting the object %s", kErr,
+                            fileName);
     return false;
   }
   cl_AliasDataHolder* holder = m_wpDataHolder.Get();
   if (!holder) {
-    Log().LogError("%sCould not find measure where the gfxlib belongs to", kErr);
+    AnimationLog().LogError("%sCould not find measure where the gfxlib belongs to", kErr);
     return false;
   }
   cl_SmartPointer<drawcore::i_Object3D> object = world->LoadModel(fileName);
   if (!object) {
-    Log().LogError("%sFailed to create the object %s. Probably wrong filename ?", kErr, fileName);
+    AnimationLog().LogError("%sFailed to create the object %s. Probably wrong filename ?", kErr,
+                            fileName);
     return false;
   }
   if (auto* owner = yarvo::DynamicCast<cl_MeasureSimObject>(holder->GetAlias("Owner"))) {
@@ -173,7 +178,7 @@ bool cl_Animation::CreateObject(char const* alias, char const* fileName) {
   object->SetScale(1.0f);
   object->SetActive(1);
   if (!scene->AddObject(object)) {
-    Log().LogError("%sFailed to add the object %s to the scene", kErr, fileName);
+    AnimationLog().LogError("%sFailed to add the object %s to the scene", kErr, fileName);
     return false;
   }
   m_AttachedModels[alias] = fileName;
@@ -183,7 +188,7 @@ bool cl_Animation::CreateObject(char const* alias, char const* fileName) {
 
 bool cl_Animation::DetachObject(kernel::cl_CoreNode* object) {
   if (!object) {
-    Log().LogError("%sDetachObject: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sDetachObject: No object was provided for the function", kErr);
     return false;
   }
   auto* model = yarvo::DynamicCast<drawcore::i_Object3D>(object);
@@ -217,7 +222,7 @@ bool cl_Animation::DetachAllObjects() {
 
 bool cl_Animation::GetPosOfNode(kernel::cl_CoreNode* object, cl_Vector3& position) {
   if (!object) {
-    Log().LogError("%sGetPosOfNode: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sGetPosOfNode: No object was provided for the function", kErr);
     return false;
   }
   if (auto* model = yarvo::DynamicCast<drawcore::i_Object3D>(object)) {
@@ -227,7 +232,7 @@ bool cl_Animation::GetPosOfNode(kernel::cl_CoreNode* object, cl_Vector3& positio
   } else if (auto* sim = yarvo::DynamicCast<cl_SimObject>(object)) {
     position = sim->GetPosition();
   } else {
-    Log().LogError("%sCould not get the position of %s", kErr, NameOf(object));
+    AnimationLog().LogError("%sCould not get the position of %s", kErr, NameOf(object));
     return false;
   }
   return true;
@@ -242,7 +247,7 @@ bool cl_Animation::SetPosOfNode(kernel::cl_CoreNode* object, cl_Vector3 const& p
   } else if (auto* sim = yarvo::DynamicCast<cl_SimObject>(object)) {
     sim->SetPosition(position);
   } else {
-    Log().LogError("%sCould not set the position of %s", kErr, NameOf(object));
+    AnimationLog().LogError("%sCould not set the position of %s", kErr, NameOf(object));
     return false;
   }
   return true;
@@ -257,7 +262,7 @@ bool cl_Animation::GetRotOfNode(kernel::cl_CoreNode* object, cl_Vector3& rotatio
   } else if (auto* sim = yarvo::DynamicCast<cl_SimObject>(object)) {
     rotation = sim->GetRotation();
   } else {
-    Log().LogError("%sCould not get the rotation of %s", kErr, NameOf(object));
+    AnimationLog().LogError("%sCould not get the rotation of %s", kErr, NameOf(object));
     return false;
   }
   return true;
@@ -272,7 +277,7 @@ bool cl_Animation::SetRotOfNode(kernel::cl_CoreNode* object, cl_Vector3 const& r
   } else if (auto* sim = yarvo::DynamicCast<cl_SimObject>(object)) {
     sim->SetRotation(rotation);
   } else {
-    Log().LogError("%sCould not set the rotation of %s", kErr, NameOf(object));
+    AnimationLog().LogError("%sCould not set the rotation of %s", kErr, NameOf(object));
     return false;
   }
   return true;
@@ -280,7 +285,7 @@ bool cl_Animation::SetRotOfNode(kernel::cl_CoreNode* object, cl_Vector3 const& r
 
 float cl_Animation::GetScaleOfNode(kernel::cl_CoreNode* object) {
   if (!object) {
-    Log().LogError("%sGetScaleOfNode: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sGetScaleOfNode: No object was provided for the function", kErr);
     return 1.0f;
   }
   auto* model = yarvo::DynamicCast<drawcore::i_Object3D>(object);
@@ -296,7 +301,7 @@ void cl_Animation::SetScaleOfNode(kernel::cl_CoreNode* object, float scale) {
 bool cl_Animation::SetPosition(kernel::cl_CoreNode* object, float x, float y, float z,
                                bool absolute, bool worldAxes) {
   if (!object) {
-    Log().LogError("%sSetPosition: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sSetPosition: No object was provided for the function", kErr);
     return false;
   }
   cl_Vector3 target(x, y, z);
@@ -314,7 +319,7 @@ bool cl_Animation::SetPosition(kernel::cl_CoreNode* object, float x, float y, fl
 
 bool cl_Animation::SetPositionTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target) {
   if (!object || !target) {
-    Log().LogError("%sSetPositionTo: Target or destination was not provided", kErr);
+    AnimationLog().LogError("%sSetPositionTo: Target or destination was not provided", kErr);
     return false;
   }
   cl_Vector3 position;
@@ -324,7 +329,7 @@ bool cl_Animation::SetPositionTo(kernel::cl_CoreNode* object, kernel::cl_CoreNod
 bool cl_Animation::SetRotation(kernel::cl_CoreNode* object, float x, float y, float z,
                                bool absolute) {
   if (!object) {
-    Log().LogError("%sSetRotation: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sSetRotation: No object was provided for the function", kErr);
     return false;
   }
   cl_Vector3 angles(x, y, z);
@@ -338,7 +343,7 @@ bool cl_Animation::SetRotation(kernel::cl_CoreNode* object, float x, float y, fl
 
 bool cl_Animation::SetRotationTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target) {
   if (!object || !target) {
-    Log().LogError("%sSetRotationTo: Target or destination was not provided", kErr);
+    AnimationLog().LogError("%sSetRotationTo: Target or destination was not provided", kErr);
     return false;
   }
   cl_Vector3 rotation;
@@ -347,7 +352,7 @@ bool cl_Animation::SetRotationTo(kernel::cl_CoreNode* object, kernel::cl_CoreNod
 
 bool cl_Animation::DropToFloor(kernel::cl_CoreNode* object) {
   if (!object) {
-    Log().LogError("%sDropToFloor: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sDropToFloor: No object was provided for the function", kErr);
     return false;
   }
   drawcore::i_Scene3D* scene = GetAnimationScene();
@@ -360,7 +365,7 @@ bool cl_Animation::DropToFloor(kernel::cl_CoreNode* object) {
 
 bool cl_Animation::Scale(kernel::cl_CoreNode* object, float factor) {
   if (!object) {
-    Log().LogError("%sScale: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sScale: No object was provided for the function", kErr);
     return false;
   }
   SetScaleOfNode(object, factor);
@@ -369,7 +374,7 @@ bool cl_Animation::Scale(kernel::cl_CoreNode* object, float factor) {
 
 int cl_Animation::GetHeight(kernel::cl_CoreNode* object) {
   if (!object) {
-    Log().LogError("%sGetHeight: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sGetHeight: No object was provided for the function", kErr);
     return 0;
   }
   auto* model = yarvo::DynamicCast<drawcore::i_Object3D>(object);
@@ -409,7 +414,7 @@ bool cl_Animation::StartMotion(kernel::cl_CoreNode* object, cl_Vector3 const& de
 bool cl_Animation::Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed,
                         bool worldAxes) {
   if (!object) {
-    Log().LogError("%sMove: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sMove: No object was provided for the function", kErr);
     return false;
   }
   cl_Vector3 position, rotation, direction(dx, dy, dz);
@@ -422,7 +427,7 @@ bool cl_Animation::Move(kernel::cl_CoreNode* object, float dx, float dy, float d
 bool cl_Animation::MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration,
                                   bool absolute) {
   if (!object) {
-    Log().LogError("%sMoveToPosition: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sMoveToPosition: No object was provided for the function", kErr);
     return false;
   }
   if (!(duration > 0.0f)) return false;
@@ -436,7 +441,7 @@ bool cl_Animation::MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int
 bool cl_Animation::MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target,
                           float duration) {
   if (!object || !target) {
-    Log().LogError("%sMoveTo: Target or destination was not provided", kErr);
+    AnimationLog().LogError("%sMoveTo: Target or destination was not provided", kErr);
     return false;
   }
   if (!(duration > 0.0f)) return false;
@@ -447,7 +452,7 @@ bool cl_Animation::MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* targ
 
 bool cl_Animation::IsMoving(kernel::cl_CoreNode* object) {
   if (!object) {
-    Log().LogError("%sIsMoving: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sIsMoving: No object was provided for the function", kErr);
     return false;
   }
   cl_Vector3 destination;
@@ -457,7 +462,7 @@ bool cl_Animation::IsMoving(kernel::cl_CoreNode* object) {
 bool cl_Animation::Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed,
                           bool worldAxes) {
   if (!object) {
-    Log().LogError("%sRotate: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sRotate: No object was provided for the function", kErr);
     return false;
   }
   cl_Vector3 rotation, axis(ax, ay, az);
@@ -472,7 +477,7 @@ bool cl_Animation::Rotate(kernel::cl_CoreNode* object, float ax, float ay, float
 bool cl_Animation::RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration,
                                  bool absolute) {
   if (!object) {
-    Log().LogError("%sRotateToAngle: No object was provided for the function", kErr);
+    AnimationLog().LogError("%sRotateToAngle: No object was provided for the function", kErr);
     return false;
   }
   if (!(duration > 0.0f)) return false;
@@ -494,7 +499,7 @@ bool cl_Animation::RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int 
 bool cl_Animation::RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target,
                             float duration) {
   if (!object || !target) {
-    Log().LogError("%sRotateTo: Target or destination was not provided", kErr);
+    AnimationLog().LogError("%sRotateTo: Target or destination was not provided", kErr);
     return false;
   }
   return duration > 0.0f;
@@ -704,8 +709,9 @@ bool cl_Animation::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& [alias, fileName] : m_AttachedModels) {
     cl_AliasDataHolder* holder = m_wpDataHolder.Get();
     if (!holder || !holder->GetAlias(alias.GetBuffer()))
-      Log().LogError("%sAttached object %s does not exist in the measure anymore after loading",
-                     kErr, alias.GetBuffer());
+      AnimationLog().LogError(
+          "%sAttached object %s does not exist in the measure anymore after loading", kErr,
+          alias.GetBuffer());
   }
   m_bRestorePending = true;
   return true;

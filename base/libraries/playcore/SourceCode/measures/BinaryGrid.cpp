@@ -36,7 +36,7 @@ bool ForRunWords(int begin, int end, Word&& word) {
   return false;
 }
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& BinaryGridLog() { return *services::cl_LogSystem::GetInstance(); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ bool cl_BinaryGrid::Init(t_Cell const& dim) {
   int const wordsPerRow = (dim.x - 1) / kBits + 1;
   size_t const count = static_cast<size_t>(wordsPerRow) * static_cast<size_t>(dim.y);
   if (count > static_cast<size_t>(INT32_MAX)) {
-    Log().LogError("@BinaryGrid #E a grid of %d x %d cells is too large", dim.x, dim.y);
+    BinaryGridLog().LogError("@BinaryGrid #E a grid of %d x %d cells is too large", dim.x, dim.y);
     return false;
   }
   std::unique_ptr<uint32_t[]> words(new (std::nothrow) uint32_t[count]());
@@ -193,7 +193,7 @@ bool cl_BinaryGrid::Load(kernel::cl_SerializeStream& stream) {
   if (width < 1 || height < 1 || wordsPerRow != (width - 1) / kBits + 1 ||
       static_cast<int64_t>(count) != static_cast<int64_t>(height) * wordsPerRow ||
       static_cast<int64_t>(count) * 4 > stream.BytesLeft()) {
-    Log().LogError(
+    BinaryGridLog().LogError(
         "@BinaryGrid #E a grid record of %d x %d cells, %d words per row and %d words does not fit",
         width, height, wordsPerRow, count);
     return false;

@@ -15,7 +15,7 @@ YARVO_IMPLEMENT_CLASS(cl_FOWGrid, kernel::cl_CoreNode, 2)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& FOWGridLog() { return *services::cl_LogSystem::GetInstance(); }
 
 // Truncated toward zero; values beyond int (and NaN) end at the limits instead of being
 // undefined, so that a far position still names a cell outside the grid.
@@ -54,8 +54,8 @@ bool cl_FOWGrid::Init(t_Corner const& minimum, t_Corner const& maximum, float ce
     m_spDynamic = MakeGrid(m_CellsX, m_CellsZ);
   }
   if (!m_spStatic || !m_spDynamic) {
-    Log().LogError("@FOWGrid #E no fog of war over %g .. %g x %g .. %g in cells of %g", m_MinX,
-                   m_MaxX, m_MinZ, m_MaxZ, cellSize);
+    FOWGridLog().LogError("@FOWGrid #E no fog of war over %g .. %g x %g .. %g in cells of %g",
+                          m_MinX, m_MaxX, m_MinZ, m_MaxZ, cellSize);
     Clear();
     return false;
   }
@@ -170,7 +170,7 @@ cl_SmartPointer<cl_BinaryGrid> cl_FOWGrid::LoadGrid(kernel::cl_SerializeStream& 
   // children or links, or another size than the fog, is refused.
   if (grid->GetChildCnt() != 0 || grid->GetLinkCnt() != 0 ||
       grid->GetDim() != t_Cell{width, height}) {
-    Log().LogError("@FOWGrid #E a grid of the fog of war record does not match it");
+    FOWGridLog().LogError("@FOWGrid #E a grid of the fog of war record does not match it");
     return nullptr;
   }
   return grid;

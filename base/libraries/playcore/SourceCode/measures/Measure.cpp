@@ -47,7 +47,7 @@ constexpr int kMaxCaption = 128;
 void ReplaceBackslashes(std::string& text) { std::replace(text.begin(), text.end(), '\\', '/'); }
 
 // A text column of the record; null for a missing column or an empty cell.
-char const* Text(services::cl_Record& record, char const* column) {
+char const* MeasureText(services::cl_Record& record, char const* column) {
   return record.GetString(column);
 }
 
@@ -144,7 +144,7 @@ void cl_Measure::ResetCountersForTest() { ms_MeasureID = 1; }
 void cl_Measure::CreateScriptName(services::cl_Record* record, kernel::cl_String& out) {
   if (!record) return;
   std::string name = kScriptFolder;
-  if (char const* script = Text(*record, "script")) name += script;
+  if (char const* script = MeasureText(*record, "script")) name += script;
   ReplaceBackslashes(name);
   out = name.c_str();
 }
@@ -183,7 +183,7 @@ struct st_RowDefinition {
 void ReadRow(services::cl_Record& record, st_RowDefinition& row) {
   cl_Measure::CreateScriptName(&record, row.m_ScriptName);
   std::string classScript = kScriptFolder;
-  if (char const* text = Text(record, "classscript")) {
+  if (char const* text = MeasureText(record, "classscript")) {
     if (std::char_traits<char>::length(text) < 2) {
       classScript.clear();
     } else {
@@ -192,10 +192,10 @@ void ReadRow(services::cl_Record& record, st_RowDefinition& row) {
     }
   }
   row.m_ClassScriptName = classScript.c_str();
-  row.m_pName = Text(record, "name");
+  row.m_pName = MeasureText(record, "name");
   row.m_InterruptValue = record.GetInt("interruptvalue");
   row.m_EntryID = record.GetInt("id");
-  row.m_pIcon = Text(record, "icon_path");
+  row.m_pIcon = MeasureText(record, "icon_path");
   row.m_Runtype = record.GetInt("runtype");
   row.m_Type = record.GetInt("type");
   row.m_BaseXP = record.GetInt("basexp");

@@ -30,7 +30,7 @@ namespace {
 constexpr char const* kOwnerAlias = "Owner";
 constexpr char const* kWaitForCommand = "WaitForCommand";
 
-bool ContainsNoCase(char const* text, char const* part) {
+bool MeasureRunContainsNoCase(char const* text, char const* part) {
   std::string const haystack = kernel::LowerAscii(text ? text : "");
   return haystack.find(kernel::LowerAscii(part)) != std::string::npos;
 }
@@ -278,7 +278,8 @@ bool cl_Measure::Stop() {
   cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
   cl_LuaScript* running = scripts ? scripts->GetRunningScript() : nullptr;
   // An interrupt handler may ask to stop its own measure: the stop waits until the handler ends.
-  if (running && ContainsNoCase(running->GetFunction().GetBuffer(), "OnInterrupt")) return true;
+  if (running && MeasureRunContainsNoCase(running->GetFunction().GetBuffer(), "OnInterrupt"))
+    return true;
   m_bStarted = false;
   if (m_State != EN_MEASURE_STATE_CLEANUP) {
     StopScripts();

@@ -18,7 +18,9 @@ YARVO_IMPLEMENT_CLASS(cl_MessageAliasDataHolder, cl_AliasDataHolder, 0)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& MessageAliasDataHolderLog() {
+  return *services::cl_LogSystem::GetInstance();
+}
 
 // The registered names by index. Filled at start-up and never emptied; never destroyed either,
 // so that holders going at process exit can still look names up.
@@ -37,7 +39,7 @@ cl_WeakPointer<cl_SimWorld>& ReadingWorld() {
 }
 
 // The smallest bytes a saved alias takes: the name's length, the kind and its int32.
-constexpr int kMinSavedAlias = 9;
+constexpr int kMessageAliasDataHolderMinSavedAlias = 9;
 
 int BytesLeft(kernel::i_DataStream& stream) { return stream.GetSize() - stream.Tell(); }
 
@@ -70,7 +72,8 @@ bool ReadSection(kernel::i_DataStream& stream, bool values, std::vector<st_NetEn
   char const* const what = values ? "Property" : "Alias";
   for (;;) {
     if (BytesLeft(stream) < 1) {
-      Log().LogError("@Measures MessageDataHolder : the %s section ends early", what);
+      MessageAliasDataHolderLog().LogError(
+          "@Measures MessageDataHolder : the %s section ends early", what);
       return false;
     }
     signed char kind = 0;
@@ -82,11 +85,13 @@ bool ReadSection(kernel::i_DataStream& stream, bool values, std::vector<st_NetEn
                                  kind == cl_MessageAliasDataHolder::EN_NETKIND_OBJECT);
     if (!known) {
       // Its payload is unknown too: reading on would take its bytes for the next entry.
-      Log().LogError("@Measures MessageDataHolder : %s kind %i unknown", what, kind);
+      MessageAliasDataHolderLog().LogError("@Measures MessageDataHolder : %s kind %i unknown", what,
+                                           kind);
       return false;
     }
     if (BytesLeft(stream) < 1 + PayloadBytes(kind)) {
-      Log().LogError("@Measures MessageDataHolder : %s entry of kind %i ends early", what, kind);
+      MessageAliasDataHolderLog().LogError(
+          "@Measures MessageDataHolder : %s entry of kind %i ends early", what, kind);
       return false;
     }
     // The index is written unsigned and read back as the same byte.
@@ -96,7 +101,8 @@ bool ReadSection(kernel::i_DataStream& stream, bool values, std::vector<st_NetEn
     entry.m_Kind = kind;
     entry.m_Index = static_cast<unsigned char>(rawIndex);
     if (!cl_MessageAliasDataHolder::GetAliasName(entry.m_Index) || entry.m_Index == 0) {
-      Log().LogError("@Measures MessageDataHolder : %s Idx not found %i", what, entry.m_Index);
+      MessageAliasDataHolderLog().LogError("@Measures MessageDataHolder : %s Idx not found %i",
+                                           what, entry.m_Index);
       return false;
     }
     switch (kind) {
@@ -114,7 +120,8 @@ bool ReadSection(kernel::i_DataStream& stream, bool values, std::vector<st_NetEn
         stream >> length;
         if (length < 0 || length > cl_MessageAliasDataHolder::ms_MaxNetStringBytes ||
             length > BytesLeft(stream)) {
-          Log().LogError("@Measures MessageDataHolder : a string of %d bytes is refused", length);
+          MessageAliasDataHolderLog().LogError(
+              "@Measures MessageDataHolder : a string of %d bytes is refused", length);
           return false;
         }
         std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
@@ -136,11 +143,12 @@ bool ReadSection(kernel::i_DataStream& stream, bool values, std::vector<st_NetEn
 void cl_MessageAliasDataHolder::RegisterAlias(char const* name) {
   st_NameTable& table = Names();
   if (!name) {
-    Log().LogError("@Measures cl_MessageAliasDataHolder::RegisterAlias: no name");
+    MessageAliasDataHolderLog().LogError(
+        "@Measures cl_MessageAliasDataHolder::RegisterAlias: no name");
     return;
   }
   if (table.m_Count >= ms_MaxAliasNames) {
-    Log().LogError(
+    MessageAliasDataHolderLog().LogError(
         "@Measures cl_MessageAliasDataHolder::RegisterAlias: the table is full, %s is not "
         "registered",
         name);
@@ -178,8 +186,8 @@ bool cl_MessageAliasDataHolder::NetSave(kernel::i_DataStream& stream) {
   for (auto const& [name, object] : m_Aliases) {
     unsigned char const index = GetAliasIdx(name);
     if (index == 0) {
-      Log().LogError("@Measures cl_MessageDataHolder : NetAlias name not found %s",
-                     name.GetBuffer());
+      MessageAliasDataHolderLog().LogError(
+          "@Measures cl_MessageDataHolder : NetAlias name not found %s", name.GetBuffer());
       continue;
     }
     kernel::cl_Serializeable* alive = object.Get();
@@ -201,8 +209,8 @@ bool cl_MessageAliasDataHolder::NetSave(kernel::i_DataStream& stream) {
     char const* name = it->first ? it->first->GetName() : nullptr;
     unsigned char const index = GetAliasIdx(name);
     if (index == 0) {
-      Log().LogError("@Measures cl_MessageDataHolder : NetProperty name not found %s",
-                     name ? name : "(null)");
+      MessageAliasDataHolderLog().LogError(
+          "@Measures cl_MessageDataHolder : NetProperty name not found %s", name ? name : "(null)");
       continue;
     }
     float number = 0.0f;
@@ -211,7 +219,7 @@ bool cl_MessageAliasDataHolder::NetSave(kernel::i_DataStream& stream) {
              << number;
     } else if (char const* text = value->GetValueString()) {
       if (std::strlen(text) > static_cast<size_t>(ms_MaxNetStringBytes)) {
-        Log().LogError(
+        MessageAliasDataHolderLog().LogError(
             "@Measures cl_MessageDataHolder : the value %s is longer than %d bytes and is not sent",
             name, ms_MaxNetStringBytes);
         continue;
@@ -244,7 +252,8 @@ bool cl_MessageAliasDataHolder::NetLoad(kernel::i_DataStream& stream) {
     }
     cl_SimWorld* world = GetWorld();
     if (!world) {
-      Log().LogError("@Measures cl_MessageAliasHolder : WORLD NOT SET DURING NETLOAD!!!");
+      MessageAliasDataHolderLog().LogError(
+          "@Measures cl_MessageAliasHolder : WORLD NOT SET DURING NETLOAD!!!");
       continue;
     }
     if (cl_SimObject* object = world->GetObjectByID(entry.m_Number)) AddAliasIfAbsent(name, object);
@@ -297,8 +306,8 @@ bool cl_MessageAliasDataHolder::Load(kernel::cl_SerializeStream& stream) {
   m_LoadedAliases.clear();
   int32_t count = 0;
   stream >> count;
-  if (count < 0 || count > stream.BytesLeft() / kMinSavedAlias) {
-    Log().LogError(
+  if (count < 0 || count > stream.BytesLeft() / kMessageAliasDataHolderMinSavedAlias) {
+    MessageAliasDataHolderLog().LogError(
         "@Measures #E cl_MessageAliasDataHolder::Load: %d aliases do not fit in the stream", count);
     return false;
   }
@@ -310,8 +319,8 @@ bool cl_MessageAliasDataHolder::Load(kernel::cl_SerializeStream& stream) {
     } else if (entry.m_Kind == EN_NETKIND_OBJECT) {
       stream >> entry.m_ObjectID;
     } else {
-      Log().LogError("@Measures #E cl_MessageAliasDataHolder::Load: alias kind %i unknown",
-                     entry.m_Kind);
+      MessageAliasDataHolderLog().LogError(
+          "@Measures #E cl_MessageAliasDataHolder::Load: alias kind %i unknown", entry.m_Kind);
       m_LoadedAliases.clear();
       return false;
     }
@@ -341,7 +350,8 @@ bool cl_MessageAliasDataHolder::PostLoadObjects(kernel::cl_SerializeStream& stre
     }
     cl_SimWorld* world = GetWorld();
     if (!world) {
-      Log().LogError("@Measures cl_MessageAliasHolder : WORLD NOT SET DURING LOAD!!!");
+      MessageAliasDataHolderLog().LogError(
+          "@Measures cl_MessageAliasHolder : WORLD NOT SET DURING LOAD!!!");
       continue;
     }
     if (cl_SimObject* object = world->GetObjectByID(entry.m_ObjectID))

@@ -13,7 +13,9 @@ YARVO_IMPLEMENT_CLASS(cl_StateMachineMsgRouter, kernel::cl_CoreNode, 0)
 
 namespace {
 
-services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+services::cl_LogSystem& StateMachineMsgRouterLog() {
+  return *services::cl_LogSystem::GetInstance();
+}
 
 // Immediate messages run their receivers' handlers inside the sender's call. Two machines that
 // copy every message to each other, or handlers that answer each message at once, would nest
@@ -80,7 +82,7 @@ void cl_StateMachineMsgRouter::RouteMsg(cl_StateMachineMsgObject& message) {
       static_cast<unsigned>(message.GetMsgState()) != machine->GetState())
     return;
   if (m_RouteDepth >= kMaxRouteDepth) {
-    Log().LogError(
+    StateMachineMsgRouterLog().LogError(
         "@StateMachine #E message %d to %d dropped: messages nest deeper than %d handlers",
         message.GetMsgName(), message.GetReceiver(), kMaxRouteDepth);
     return;
@@ -135,7 +137,8 @@ bool cl_StateMachineMsgRouter::Load(kernel::cl_SerializeStream& stream) {
   unsigned const count = stream._LocalMapLoadSize();
   // Each entry takes at least its flag byte: a count beyond the bytes left is a damaged record.
   if (count > static_cast<unsigned>(stream.BytesLeft())) {
-    Log().LogError("@StateMachine #E the router's record claims %u queued messages", count);
+    StateMachineMsgRouterLog().LogError(
+        "@StateMachine #E the router's record claims %u queued messages", count);
     return false;
   }
   for (unsigned i = 0; i < count; ++i) {

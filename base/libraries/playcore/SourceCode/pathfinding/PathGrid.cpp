@@ -20,7 +20,7 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(cl_PathGrid, cl_Root, 0)
 
 using pathio::Log;
-using Cell = cl_PathGrid::Cell;
+using t_GridCell = cl_PathGrid::Cell;
 
 namespace {
 
@@ -49,18 +49,19 @@ constexpr int kStartFloorRings = 4;
 // The passable cell nearest to `cell` within `rings` rings around it; of equally near ones the
 // one nearest `toward` (where the search heads, as a cell search from `cell` would step first),
 // then the first in reading order, so every peer picks the same. `cell` itself when there is none.
-Cell NearestPassable(cl_PathGrid const& grid, Cell const& cell, Cell const& toward, int rings) {
-  auto squared = [](Cell const& a, Cell const& b) {
+t_GridCell NearestPassable(cl_PathGrid const& grid, t_GridCell const& cell,
+                           t_GridCell const& toward, int rings) {
+  auto squared = [](t_GridCell const& a, t_GridCell const& b) {
     int64_t const dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
   };
   for (int ring = 1; ring <= rings; ++ring) {
-    Cell best = cell;
+    t_GridCell best = cell;
     bool found = false;
     for (int dy = -ring; dy <= ring; ++dy) {
       for (int dx = -ring; dx <= ring; ++dx) {
         if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-        Cell const at{cell.x + dx, cell.y + dy};
+        t_GridCell const at{cell.x + dx, cell.y + dy};
         if (!grid.IsPassable(at, true)) continue;
         int64_t const near = squared(at, cell), bestNear = squared(best, cell);
         if (!found || near < bestNear ||
@@ -95,20 +96,20 @@ int64_t IntegerSqrt(int64_t n) {
 // Whether a cell search could walk from `from` to `to` at all: every cell stepped on but the
 // last must be passable (the first need not be). Walked backwards from `to`, so a target shut in
 // a small pocket is answered after that pocket alone; at most each cell of the map once.
-bool CellsConnected(cl_PathGrid const& grid, Cell const& from, Cell const& to, bool strict,
-                    int width, int height) {
+bool CellsConnected(cl_PathGrid const& grid, t_GridCell const& from, t_GridCell const& to,
+                    bool strict, int width, int height) {
   if (from == to) return true;
   std::vector<unsigned char> seen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  auto key = [width](Cell const& cell) {
+  auto key = [width](t_GridCell const& cell) {
     return static_cast<size_t>(cell.y) * static_cast<size_t>(width) + cell.x;
   };
-  std::vector<Cell> pending{to};
+  std::vector<t_GridCell> pending{to};
   seen[key(to)] = 1;
   while (!pending.empty()) {
-    Cell const here = pending.back();
+    t_GridCell const here = pending.back();
     pending.pop_back();
     for (auto const& offset : kOffsets) {
-      Cell const next{here.x + offset[0], here.y + offset[1]};
+      t_GridCell const next{here.x + offset[0], here.y + offset[1]};
       if (next.x < 0 || next.y < 0 || next.x >= width || next.y >= height) continue;
       if (next == from) return true;
       if (seen[key(next)] || !grid.IsPassable(next, strict)) continue;
@@ -190,12 +191,12 @@ int32_t cl_PathGridData::PopOpen() {
 
 cl_PathGrid::~cl_PathGrid() { CleanUp(); }
 
-float cl_PathGrid::Heuristic(Cell const& a, Cell const& b) {
+float cl_PathGrid::Heuristic(t_GridCell const& a, t_GridCell const& b) {
   int const dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
   return static_cast<float>(std::max(dx, dy) + 0.41 * std::min(dx, dy));
 }
 
-float cl_PathGrid::Cost(Cell const& a, Cell const& b, float factor, bool mesh) {
+float cl_PathGrid::Cost(t_GridCell const& a, t_GridCell const& b, float factor, bool mesh) {
   if (mesh) {
     int64_t const dx = a.x - b.x, dy = a.y - b.y;
     return static_cast<float>(IntegerSqrt(dx * dx + dy * dy)) + factor;
@@ -257,17 +258,20 @@ bool cl_PathGrid::CleanUp() {
 
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
 
-bool cl_PathGrid::IsPassable(Cell const& cell, bool strict) const {
+bool cl_PathGrid::IsPassable(t_GridCell const& cell, bool strict) const {
   if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height)
     return false;
   return m_pPattern->IsPassableInternal(TypeAt(cell.x, cell.y), strict);
 }
 
-bool cl_PathGrid::IsShutIn(Cell const& start, Cell const& target, Cell const& other) const {
+bool cl_PathGrid::IsShutIn(t_GridCell const& start, t_GridCell const& target,
+                           t_GridCell const& other) const {
   if (start == target || start == other) return false;
   if (start.x < 0 || start.y < 0 || start.x >= m_Width || start.y >= m_Height) return false;
   bool const strict = IsPassable(start, true);
-  auto key = [this](Cell const& cell) { return static_cast<int64_t>(cell.y) * m_Width + cell.x; };
+  auto key = [this](t_GridCell const& cell) {
+    return static_cast<int64_t>(cell.y) * m_Width + cell.x;
+  };
   // Nearest to `other` first: where both lie in one open field the walk meets it in about as
   // many cells as they are apart. Ties go by key, so the walk is the same on every peer.
   using t_Entry = std::pair<float, int64_t>;
@@ -278,9 +282,9 @@ bool cl_PathGrid::IsShutIn(Cell const& start, Cell const& target, Cell const& ot
     if (static_cast<int>(seen.size()) > kPocketCells) return false;
     int64_t const at = pending.top().second;
     pending.pop();
-    Cell const here{static_cast<int>(at % m_Width), static_cast<int>(at / m_Width)};
+    t_GridCell const here{static_cast<int>(at % m_Width), static_cast<int>(at / m_Width)};
     for (auto const& offset : kOffsets) {
-      Cell const next{here.x + offset[0], here.y + offset[1]};
+      t_GridCell const next{here.x + offset[0], here.y + offset[1]};
       if (next == target || next == other) return false;
       if (!IsPassable(next, strict) || !seen.insert(key(next)).second) continue;
       pending.push({Heuristic(next, other), key(next)});
@@ -289,9 +293,9 @@ bool cl_PathGrid::IsShutIn(Cell const& start, Cell const& target, Cell const& ot
   return true;
 }
 
-Cell cl_PathGrid::FloorBeside(Cell const& start, Cell const& toward) const {
+t_GridCell cl_PathGrid::FloorBeside(t_GridCell const& start, t_GridCell const& toward) const {
   if (IsPassable(start, true)) return start;
-  Cell const nearest = NearestPassable(*this, start, toward, kStartFloorRings);
+  t_GridCell const nearest = NearestPassable(*this, start, toward, kStartFloorRings);
   if (nearest == start || !IsShutIn(nearest, toward, toward)) return nearest;
   // The floor nearest the target is a room shut off from it (a building's sealed inside, whose
   // wall a mover stands on): the wall is left to the nearest floor that does lead on, if any.
@@ -299,7 +303,7 @@ Cell cl_PathGrid::FloorBeside(Cell const& start, Cell const& toward) const {
     for (int dy = -ring; dy <= ring; ++dy) {
       for (int dx = -ring; dx <= ring; ++dx) {
         if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-        Cell const at{start.x + dx, start.y + dy};
+        t_GridCell const at{start.x + dx, start.y + dy};
         if (IsPassable(at, true) && !IsShutIn(at, toward, toward)) return at;
       }
     }
@@ -364,7 +368,7 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   return EN_PATHSTATE_IDLE;
 }
 
-int cl_PathGrid::SetupNextLeg(Cell const& start, cl_PathGridData* data) {
+int cl_PathGrid::SetupNextLeg(t_GridCell const& start, cl_PathGridData* data) {
   if (!data) return EN_PATHSTATE_ERROR_NOT_READY;
   if (m_Waypoints.size() < 2) return EN_PATHSTATE_PROCESSING;
   data->Reset();
@@ -380,7 +384,7 @@ int cl_PathGrid::SetupNextLeg(Cell const& start, cl_PathGridData* data) {
   return result < 100 ? EN_PATHSTATE_PARTIAL : result;
 }
 
-int cl_PathGrid::FindPath(Cell const& start, Cell const& end) {
+int cl_PathGrid::FindPath(t_GridCell const& start, t_GridCell const& end) {
   if (!m_bInitialized || !m_pPattern) return EN_PATHSTATE_ERROR_NOT_READY;
   m_bSingleLeg = false;
   m_bRestart = false;
@@ -429,7 +433,7 @@ cl_PathSegmentCaretaker* cl_PathGrid::Caretaker() {
   return m_pCaretaker;
 }
 
-cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(Cell const& cell) {
+cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(t_GridCell const& cell) {
   cl_PathSegmentCaretaker* caretaker = Caretaker();
   return caretaker ? caretaker->GetSegment(cell.x, cell.y) : nullptr;
 }
@@ -438,7 +442,7 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
   // A start on a wall (a mover's position rounded onto one) lies in no region of its segment:
   // the search sets out from the region of the floor beside it, which the first cell leg
   // reaches, instead of from whatever region the segment lists first.
-  Cell const from = FloorBeside(data.m_Start, data.m_LegTarget);
+  t_GridCell const from = FloorBeside(data.m_Start, data.m_LegTarget);
   cl_PathNavMeshSegment* segment = SegmentOf(from);
   cl_PathNavmeshNode* node = segment ? segment->GetNearestLink(this, from, data.m_Start) : nullptr;
   if (!node) {
@@ -463,7 +467,7 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
   start.y = data.m_Start.y;
   start.m_fFactor = 1.0f;
   if (node) {
-    Cell const at = node->GetXYPos();
+    t_GridCell const at = node->GetXYPos();
     start.x = at.x;
     start.y = at.y;
     start.m_fFactor = node->GetMovementFactor();
@@ -571,7 +575,7 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
       return;
     }
     for (int k = 1; k <= links; ++k) {
-      Cell next;
+      t_GridCell next;
       if (!node->GetLinkPos(k % links, next)) continue;
       stPathNodeLink const* link = node->GetLink(k % links);
       Reach(data, index, next, static_cast<float>(static_cast<int>(link->m_fLength)), link->m_fCost,
@@ -583,7 +587,7 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
     cl_PathGridData::st_Node const& here = data.m_Nodes[static_cast<size_t>(index)];
-    Cell const next{here.x + offset[0], here.y + offset[1]};
+    t_GridCell const next{here.x + offset[0], here.y + offset[1]};
     if (next != data.m_LegTarget && !IsPassable(next, strict)) continue;
     // A mesh search from a start without portal walks cells that stand for no node.
     float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(TypeAt(next.x, next.y));
@@ -591,10 +595,10 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   }
 }
 
-void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, float step,
+void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, t_GridCell const& next, float step,
                         float factor, i_PathNode* meshNode) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
-  Cell const here{current.x, current.y};
+  t_GridCell const here{current.x, current.y};
   float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
   float const steps = step + current.m_fSteps;
   int32_t const key = m_Width * next.y + next.x;
@@ -632,7 +636,7 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, 
 
 bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result) {
   cl_PathGridData::st_Node const& node = data.m_Nodes[static_cast<size_t>(index)];
-  Cell const cell{node.x, node.y};
+  t_GridCell const cell{node.x, node.y};
   // A cell leg also ends where it enters the segment of its target through a portal that opens
   // into the target's region: the next leg starts there.
   bool portal = false;
@@ -657,7 +661,7 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   }
   if (data.m_bMeshMode) {
     // The waypoints: the start, the first cell in each segment entered, and the end.
-    std::list<Cell>& cells = data.m_LegCells;
+    std::list<t_GridCell>& cells = data.m_LegCells;
     cells.push_front(data.m_Start);
     auto it = cells.begin();
     cl_PathNavMeshSegment* previous = SegmentOf(*it);
@@ -672,7 +676,7 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   }
   // The mover walks the last stretch of every leg itself: it receives the leg without its
   // last two cells and without its first (a leg of three cells or fewer keeps its first).
-  std::list<Cell>& leg = data.m_LegCells;
+  std::list<t_GridCell>& leg = data.m_LegCells;
   if (leg.size() > 1) leg.pop_back();
   if (leg.size() > 1) leg.pop_back();
   if (leg.size() > 1) leg.pop_front();
@@ -698,7 +702,8 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   return true;
 }
 
-cl_PathGridData* cl_PathGrid::FindPathDirect(Cell const& start, Cell const& end, float costLimit) {
+cl_PathGridData* cl_PathGrid::FindPathDirect(t_GridCell const& start, t_GridCell const& end,
+                                             float costLimit) {
   m_ResultCells.clear();
   m_bSingleLeg = true;
   if (m_pCurrent == m_pDirectSearch.get()) m_pCurrent = nullptr;
@@ -717,7 +722,7 @@ cl_PathGridData* cl_PathGrid::FindPathDirect(Cell const& start, Cell const& end,
   return data.m_bFound ? &data : nullptr;
 }
 
-float cl_PathGrid::EstimateDistance(Cell const& start, Cell const& end) {
+float cl_PathGrid::EstimateDistance(t_GridCell const& start, t_GridCell const& end) {
   if (!Caretaker()) return Heuristic(start, end) * kFlatEstimate;
   cl_PathNavMeshSegment* from = SegmentOf(start);
   cl_PathNavMeshSegment* to = SegmentOf(end);
@@ -731,7 +736,7 @@ float cl_PathGrid::EstimateDistance(Cell const& start, Cell const& end) {
   estimate.m_fCostLimit = kEstimateCostLimit;
   cl_PathGridData* const current = m_pCurrent;
   bool const setUp = m_bSetUp, restart = m_bRestart;
-  std::deque<Cell> waypoints;
+  std::deque<t_GridCell> waypoints;
   waypoints.swap(m_Waypoints);
   m_bRestart = false;
   float distance = -1.0f;

@@ -16,7 +16,7 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(cl_PathNavMeshSegment, kernel::cl_Serializeable, 0)
 
 using pathio::Log;
-using Cell = cl_PathNavMeshSegment::Cell;
+using t_NavMeshCell = cl_PathNavMeshSegment::Cell;
 
 namespace {
 
@@ -38,8 +38,8 @@ bool IsNew(stPathNodeLink const& link) { return link.m_fCost < kNewLink; }
 
 // ---- nodes ----
 
-cl_PathNavmeshNode::cl_PathNavmeshNode(Cell const& start, Cell const& end, int direction,
-                                       int fillID, float)
+cl_PathNavmeshNode::cl_PathNavmeshNode(t_NavMeshCell const& start, t_NavMeshCell const& end,
+                                       int direction, int fillID, float)
     : m_Start(start), m_End(end), m_Dir(direction), m_FillID(fillID) {}
 
 cl_PathNavmeshNode::~cl_PathNavmeshNode() {
@@ -62,7 +62,7 @@ cl_PathNavmeshNode* cl_PathNavMeshSegment::GetLink(int index) const {
   return index >= 0 && index < GetLinkCnt() ? m_Nodes[static_cast<size_t>(index)].get() : nullptr;
 }
 
-unsigned char cl_PathNavMeshSegment::FillAt(Cell const& cell) const {
+unsigned char cl_PathNavMeshSegment::FillAt(t_NavMeshCell const& cell) const {
   if (!m_pFillMap || !Contains(cell)) return 0;
   return (*m_pFillMap)[static_cast<size_t>((cell.y - m_Pos.y) * kSize + (cell.x - m_Pos.x))];
 }
@@ -71,7 +71,8 @@ cl_PathNavmeshNode* cl_PathNavMeshSegment::NodeOfBorderCell(unsigned char fill) 
   return fill >= kBorder ? GetLink(fill - kBorder) : nullptr;
 }
 
-bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker, Cell const& position) {
+bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker,
+                                 t_NavMeshCell const& position) {
   if (!caretaker) return false;
   CleanUp();
   m_pCaretaker = caretaker;
@@ -81,18 +82,18 @@ bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker, Cell const&
   m_ChangeCounter = 0;
   cl_PathTerrainTypeMap* map = caretaker->GetMap();
   cl_PathTerrainTypePreferencePattern* pattern = caretaker->GetPattern();
-  auto passable = [map, pattern](Cell const& cell) {
+  auto passable = [map, pattern](t_NavMeshCell const& cell) {
     return map && pattern && pattern->IsPassableInternal(map->GetTerrainType(cell.x, cell.y), true);
   };
   // Once around the border, clockwise from the top-left cell; each side ends before the next
   // corner, which starts the next side.
-  Cell cell = position;
+  t_NavMeshCell cell = position;
   unsigned char regions = 0;
   for (int side = 0; side < 4; ++side) {
     int const steps = (kSize - 1) * (kLinkSize[side][0] + kLinkSize[side][1]);
-    Cell const step{kLinkOffs[side][0], kLinkOffs[side][1]};
+    t_NavMeshCell const step{kLinkOffs[side][0], kLinkOffs[side][1]};
     bool open = false;
-    Cell runStart, runLast;
+    t_NavMeshCell runStart, runLast;
     int runFill = 0;
     for (int i = 0; i < steps; ++i, cell = cell + step) {
       if (passable(cell)) {
@@ -115,7 +116,7 @@ bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker, Cell const&
     // wall, and a search would be handed a waypoint no mover can stand on: such a run ends at
     // its own cell. Every other run keeps the corner, so its midpoint and weights stay.
     if (open) {
-      Cell end = cell;
+      t_NavMeshCell end = cell;
       if (!passable(cell) && cl_PathNavmeshNode::Midpoint(runStart, cell) == cell) end = runLast;
       m_Nodes.push_back(std::make_unique<cl_PathNavmeshNode>(runStart, end, side, runFill, 0.0f));
     }
@@ -123,21 +124,22 @@ bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker, Cell const&
   return true;
 }
 
-int cl_PathNavMeshSegment::FloodFill(Cell const& cell, unsigned char* fillMap, unsigned char id) {
+int cl_PathNavMeshSegment::FloodFill(t_NavMeshCell const& cell, unsigned char* fillMap,
+                                     unsigned char id) {
   if (!fillMap || !Contains(cell) || !m_pCaretaker) return 0;
   cl_PathTerrainTypeMap* map = m_pCaretaker->GetMap();
   cl_PathTerrainTypePreferencePattern* pattern = m_pCaretaker->GetPattern();
-  auto at = [this, fillMap](Cell const& c) -> unsigned char& {
+  auto at = [this, fillMap](t_NavMeshCell const& c) -> unsigned char& {
     return fillMap[(c.y - m_Pos.y) * kSize + (c.x - m_Pos.x)];
   };
   at(cell) = id;
   int filled = 0;
-  std::deque<Cell> queue{cell};
+  std::deque<t_NavMeshCell> queue{cell};
   while (!queue.empty()) {
-    Cell const here = queue.front();
+    t_NavMeshCell const here = queue.front();
     queue.pop_front();
     for (auto const& offset : kNeighbours) {
-      Cell const next{here.x + offset[0], here.y + offset[1]};
+      t_NavMeshCell const next{here.x + offset[0], here.y + offset[1]};
       if (!Contains(next) || at(next) != 0) continue;
       if (!map || !pattern ||
           !pattern->IsPassableInternal(map->GetTerrainType(next.x, next.y), true))
@@ -172,18 +174,18 @@ bool cl_PathNavMeshSegment::CalcLinks() {
   // Across: the cells just outside a portal, matched with the facing portals next door.
   for (auto const& node : m_Nodes) {
     int const dir = node->GetDir();
-    Cell const out{kLinkOffs[(dir + 3) % 4][0], kLinkOffs[(dir + 3) % 4][1]};
-    Cell const step{kLinkOffs[dir][0], kLinkOffs[dir][1]};
-    Cell const first = node->GetStart() + out, last = node->GetEnd() + out;
+    t_NavMeshCell const out{kLinkOffs[(dir + 3) % 4][0], kLinkOffs[(dir + 3) % 4][1]};
+    t_NavMeshCell const step{kLinkOffs[dir][0], kLinkOffs[dir][1]};
+    t_NavMeshCell const first = node->GetStart() + out, last = node->GetEnd() + out;
     cl_PathNavMeshSegment* other =
         m_pCaretaker ? m_pCaretaker->GetSegment(first.x, first.y) : nullptr;
     if (!other) continue;
     int const facing = (dir + 2) % 4;
-    Cell cell = first;
+    t_NavMeshCell cell = first;
     for (int guard = 0; guard <= kSize; ++guard, cell = cell + step) {
       for (auto const& candidate : other->m_Nodes) {
         if (candidate->GetDir() != facing) continue;
-        Cell const a = candidate->GetStart(), b = candidate->GetEnd();
+        t_NavMeshCell const a = candidate->GetStart(), b = candidate->GetEnd();
         bool const inY = cell.y >= std::min(a.y, b.y) && cell.y <= std::max(a.y, b.y);
         bool const inX = cell.x >= std::min(a.x, b.x) && cell.x <= std::max(a.x, b.x);
         if ((cell.x == a.x && inY) || (cell.y == a.y && inX)) link(node.get(), candidate.get());
@@ -234,13 +236,14 @@ bool cl_PathNavMeshSegment::RecalculateLinkWeights(cl_PathGrid* grid) {
   return true;
 }
 
-bool cl_PathNavMeshSegment::IsReachableWithoutNavMesh(Cell const& a, Cell const& b) const {
+bool cl_PathNavMeshSegment::IsReachableWithoutNavMesh(t_NavMeshCell const& a,
+                                                      t_NavMeshCell const& b) const {
   if (!m_pCaretaker || !Contains(a)) return false;
   if (!Contains(b)) return true;
   return FillAt(a) == FillAt(b);
 }
 
-bool cl_PathNavMeshSegment::IsValidPortalTo(Cell const& a, Cell const& b) const {
+bool cl_PathNavMeshSegment::IsValidPortalTo(t_NavMeshCell const& a, t_NavMeshCell const& b) const {
   if (!Contains(a) || !Contains(b)) return false;
   cl_PathNavmeshNode const* node = NodeOfBorderCell(FillAt(a));
   if (!node) return false;
@@ -254,8 +257,8 @@ bool cl_PathNavMeshSegment::IsValidPortalTo(Cell const& a, Cell const& b) const 
   return node->GetFillID() == region;
 }
 
-cl_PathNavmeshNode* cl_PathNavMeshSegment::GetNearestLink(cl_PathGrid*, Cell const& a,
-                                                          Cell const& b) const {
+cl_PathNavmeshNode* cl_PathNavMeshSegment::GetNearestLink(cl_PathGrid*, t_NavMeshCell const& a,
+                                                          t_NavMeshCell const& b) const {
   if (!m_pCaretaker || m_Nodes.empty() || !Contains(a)) return nullptr;
   unsigned char const fill = FillAt(a);
   if (fill >= kBorder) return NodeOfBorderCell(fill);
@@ -263,7 +266,7 @@ cl_PathNavmeshNode* cl_PathNavMeshSegment::GetNearestLink(cl_PathGrid*, Cell con
   float best = 100000000.0f;
   for (auto const& node : m_Nodes) {
     if (node->GetFillID() != fill) continue;
-    Cell const mid = node->GetXYPos();
+    t_NavMeshCell const mid = node->GetXYPos();
     float const dx = static_cast<float>(mid.x - b.x), dy = static_cast<float>(mid.y - b.y);
     float const distance = dx * dx + dy * dy;
     if (distance < best) {
@@ -329,7 +332,7 @@ bool cl_PathNavMeshSegment::Load(kernel::cl_SerializeStream& stream) {
   }
   for (uint32_t n = 0; n < count; ++n) {
     int32_t dir = 0, fillID = 0, linkCount = 0;
-    Cell start, end;
+    t_NavMeshCell start, end;
     uint32_t records = 0;
     stream >> dir >> end.x >> end.y >> fillID >> linkCount >> start.x >> start.y >> records;
     if (dir < 0 || dir > 3 || fillID < 0 || fillID > 255) return bad("node");

@@ -21,7 +21,7 @@ using pathio::Str;
 using Cell = services::tc_Vector2<int>;
 
 namespace {
-constexpr float kNewLink = 1e-7f;
+constexpr float kPathSegmentCaretakerNewLink = 1e-7f;
 constexpr int kNodesPerSegment = 65536;
 // The debug view floats above the ground; its spots are drawn large.
 constexpr float kDebugViewHeight = 500.0f;
@@ -176,7 +176,8 @@ bool cl_PathSegmentCaretaker::ForEachNewLink(Visit&& visit) {
   for (auto const& [id, node] : m_IdToNode) {
     for (int i = 0; i < node->GetLinkCount(); ++i) {
       stPathNodeLink* link = node->GetLink(i);
-      if (link->m_pNode && link->m_fCost < kNewLink && !visit(node, *link)) return false;
+      if (link->m_pNode && link->m_fCost < kPathSegmentCaretakerNewLink && !visit(node, *link))
+        return false;
     }
   }
   return true;
@@ -325,8 +326,9 @@ bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
       for (int i = 0; i < node->GetLinkCount(); ++i) {
         stPathNodeLink const* link = node->GetLink(i);
         if (!link->m_pNode) continue;
-        float const weight =
-            link->m_fLength > kNewLink ? link->m_fCost / link->m_fLength : link->m_fCost;
+        float const weight = link->m_fLength > kPathSegmentCaretakerNewLink
+                                 ? link->m_fCost / link->m_fLength
+                                 : link->m_fCost;
         minWeight = weighed ? std::min(minWeight, weight) : weight;
         maxWeight = weighed ? std::max(maxWeight, weight) : weight;
         weighed = true;

@@ -6,7 +6,7 @@ YARVO_IMPLEMENT_CLASS(cl_PathTerrainTypePreferencePattern, cl_Root, 0)
 
 namespace {
 // The thresholds are single-precision values, as the factors are.
-constexpr float kMinFactor = 1e-7f;
+constexpr float kPathTerrainTypePreferencePatternMinFactor = 1e-7f;
 constexpr float kMaxStrict = 99.0f;
 constexpr float kMaxPassable = 200.0f;
 constexpr float kMaxStrictInternal = 199.0f;
@@ -20,14 +20,14 @@ bool cl_PathTerrainTypePreferencePattern::SetFactor(unsigned char type, float fa
 
 bool cl_PathTerrainTypePreferencePattern::IsPassable(unsigned char type, bool strict) const {
   float const f = GetFactor(type);
-  if (!(f > kMinFactor && f < kMaxPassable)) return false;
+  if (!(f > kPathTerrainTypePreferencePatternMinFactor && f < kMaxPassable)) return false;
   return !strict || f <= kMaxStrict;
 }
 
 bool cl_PathTerrainTypePreferencePattern::IsPassableInternal(unsigned char type,
                                                              bool strict) const {
   float const f = GetFactor(type);
-  if (!(f > kMinFactor)) return false;
+  if (!(f > kPathTerrainTypePreferencePatternMinFactor)) return false;
   return !strict || f <= kMaxStrictInternal;
 }
 

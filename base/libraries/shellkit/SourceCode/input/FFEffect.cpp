@@ -12,7 +12,7 @@ namespace yarvo::shellkit {
 using C = cl_DeviceConstants;
 
 namespace {
-constexpr char const* kSourceFile = ".\\SourceCode\\input\\FFEffect.cpp";
+constexpr char const* kFFEffectSourceFile = ".\\SourceCode\\input\\FFEffect.cpp";
 // The smallest record: 21 four-byte fields, the envelope flag and the axis count.
 constexpr int kMinRecordBytes = 21 * 4 + 1 + 4;
 constexpr int kAxisPairBytes = 8;
@@ -20,7 +20,7 @@ constexpr int kAxisPairBytes = 8;
 constexpr int kMaxAxes = 32;
 
 bool Refuse(char const* why) {
-  InputLog(EN_INPUTLOG_WARNING, kSourceFile, __LINE__, why);
+  InputLog(EN_INPUTLOG_WARNING, kFFEffectSourceFile, __LINE__, why);
   return false;
 }
 }  // namespace

@@ -63,7 +63,7 @@ int WaitForMessage(lua_State* state) {
   return lua_yield(state, 2);
 }
 
-int Stop(lua_State* state) {
+int CoreFunctionsStop(lua_State* state) {
   if (!SuspendableScript(state)) return 0;
   lua_pushnumber(state, 0);
   lua_pushnumber(state, 0);
@@ -100,7 +100,7 @@ kernel::cl_PropertyHolder* HolderArgument(lua_State* state, char const*& name) {
 
 // The holder's number property of that name, when it has one.
 template <class T, bool (kernel::cl_PropertyHolder::*Get)(char const*, T&) const>
-int GetNumber(lua_State* state) {
+int CoreFunctionsGetNumber(lua_State* state) {
   char const* name = nullptr;
   kernel::cl_PropertyHolder* holder = HolderArgument(state, name);
   T value = 0;
@@ -196,11 +196,11 @@ constexpr st_CoreFunction kCoreFunctions[] = {
     {"Include", Include},
     {"Sleep", Sleep},
     {"WaitForMessage", WaitForMessage},
-    {"Stop", Stop},
+    {"Stop", CoreFunctionsStop},
     {"FindNode", FindNode},
     {"Cast", Cast},
-    {"GetValueInt", GetNumber<int, &kernel::cl_PropertyHolder::GetValueInt>},
-    {"GetValueFloat", GetNumber<float, &kernel::cl_PropertyHolder::GetValueFloat>},
+    {"GetValueInt", CoreFunctionsGetNumber<int, &kernel::cl_PropertyHolder::GetValueInt>},
+    {"GetValueFloat", CoreFunctionsGetNumber<float, &kernel::cl_PropertyHolder::GetValueFloat>},
     {"GetValueString", GetValueString},
     {"LogWarning", LogWarningFn},
     {"LogError", LogErrorFn},

@@ -39,7 +39,7 @@ void GetValueFloat(cl_PropertyHolder& self, cl_ScriptCall& call) {
   call.PushNumber(self.GetValueFloat(call.GetString(1)));
 }
 
-void GetValueString(cl_PropertyHolder& self, cl_ScriptCall& call) {
+void KernelBindingGetValueString(cl_PropertyHolder& self, cl_ScriptCall& call) {
   call.PushString(self.GetValueString(call.GetString(1)));
 }
 
@@ -60,7 +60,7 @@ void SetValueString(cl_PropertyHolder& self, cl_ScriptCall& call) {
 constexpr tc_ScriptMethod<cl_PropertyHolder> kHolderMethods[] = {
     {"GetValueInt", {kScriptString, kScriptNumber}, GetValueIntDefault},
     {"GetValueFloat", {kScriptString, kScriptNumber}, GetValueFloatDefault},
-    {"GetValueString", {kScriptString}, GetValueString},
+    {"GetValueString", {kScriptString}, KernelBindingGetValueString},
     {"GetValueInt", {kScriptString}, GetValueInt},
     {"GetValueFloat", {kScriptString}, GetValueFloat},
     {"SetValueInt", {kScriptString, kScriptNumber}, SetValueInt},

@@ -19,9 +19,9 @@ cl_WinDebugInput* cl_WinDebugInput::ms_pInstance = nullptr;
 bool cl_WinDebugInput::ms_Created = false;
 
 namespace {
-constexpr char const* kSourceFile = ".\\SourceCode\\input\\windows\\WinDebugInput.cpp";
+constexpr char const* kWinDebugInputSourceFile = ".\\SourceCode\\input\\windows\\WinDebugInput.cpp";
 
-void WindowListener(platform::window::st_Message const& message, void* context) {
+void WinDebugInputWindowListener(platform::window::st_Message const& message, void* context) {
   static_cast<cl_WinDebugInput*>(context)->OnWindowMessage(message.m_Type, message.m_Param);
 }
 
@@ -49,7 +49,7 @@ cl_WinDebugInput* cl_WinDebugInput::GetInstance() {
 
 bool cl_WinDebugInput::Init() {
   if (!layer::Open()) return false;
-  m_Listening = platform::window::AddListener(&WindowListener, this);
+  m_Listening = platform::window::AddListener(&WinDebugInputWindowListener, this);
   layer::AddMessageListener(&MessageListener, this);
   int width = 0, height = 0;
   WindowSize(width, height);
@@ -62,7 +62,7 @@ bool cl_WinDebugInput::Init() {
 }
 
 cl_WinDebugInput::~cl_WinDebugInput() {
-  platform::window::RemoveListener(&WindowListener, this);
+  platform::window::RemoveListener(&WinDebugInputWindowListener, this);
   layer::RemoveMessageListener(&MessageListener, this);
   layer::Close();
   if (ms_pInstance == this) {
@@ -82,9 +82,11 @@ void cl_WinDebugInput::OnWindowMessage(int type, int param) {
   if (!manager || manager->GetInputLibrary() != this) return;
   if (param) {
     if (!manager->ActivateAllDevices())
-      InputLog(EN_INPUTLOG_WARNING, kSourceFile, 2289, "couldn`t activate all devices");
+      InputLog(EN_INPUTLOG_WARNING, kWinDebugInputSourceFile, 2289,
+               "couldn`t activate all devices");
   } else if (!manager->DeactivateAllDevices()) {
-    InputLog(EN_INPUTLOG_WARNING, kSourceFile, 2298, "couldn`t deactivate all devices");
+    InputLog(EN_INPUTLOG_WARNING, kWinDebugInputSourceFile, 2298,
+             "couldn`t deactivate all devices");
   }
 }
 
