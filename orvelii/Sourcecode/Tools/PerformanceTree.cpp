@@ -152,8 +152,8 @@ void cl_PreformanceTree::GetText(std::string& out, int maxLen) {
                : 100.0;
   };
 
-  std::string text =
-      Format(maxLen, "ID| Name                    | Time | Calls | Allocs | Parent %%| Frame %%\n");
+  std::string text = Format(
+      maxLen, "%s", "ID| Name                    | Time | Calls | Allocs | Parent %| Frame %\n");
   text += Format(maxLen, "%2s%48s| %7i\t | %3i| %5i | %4.2f|  %4.2f\n\n", "0", name(cur), cur->time,
                  cur->calls, cur->allocs, 100.0, share(cur->time, frameTotal));
   int childSum = 0;
