@@ -407,6 +407,10 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
   }
 }
 
+void cl_CharacterModel::SetWorld(cl_OrvelWorld* world) { m_pWorld = world; }
+
+cl_OrvelWorld* cl_CharacterModel::GetWorld() const { return m_pWorld; }
+
 // ---- record ----
 
 bool cl_CharacterModel::CollectObjects(kernel::cl_SerializeStream& stream) {

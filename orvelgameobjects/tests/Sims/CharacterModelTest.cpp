@@ -399,5 +399,22 @@ TEST_F(CharacterModelTest, TheRecordRoundTripsAndLoadsHidden) {
   }
 }
 
+// A model only observes its world: one whose world went (as a damaged savegame can leave it) names
+// none and still saves.
+TEST_F(CharacterModelTest, AModelWhoseWorldWentNamesNoneAndStillSaves) {
+  cl_SmartPointer<cl_OrvelWorld> world = NewWorld(7);
+  cl_WeakPointer<cl_OrvelWorld> watched = world.Get();
+  cl_SmartPointer<cl_CharacterModel> model = new cl_CharacterModel(world, cl_CharacterDesc());
+  EXPECT_EQ(model->GetWorld(), world.Get());
+  world->Exit();
+  world = nullptr;
+  ASSERT_EQ(watched.Get(), nullptr);
+  EXPECT_EQ(model->GetWorld(), nullptr);
+  cl_SmartPointer<cl_CharacterModel> loaded =
+      recordtest::LoadedFrom<cl_CharacterModel>(recordtest::Savegame(*model));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetWorld(), nullptr);
+}
+
 }  // namespace
 }  // namespace simfixture

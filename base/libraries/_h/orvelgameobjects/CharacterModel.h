@@ -12,6 +12,7 @@
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
+#include "kernel/WeakPointer.h"
 #include "orvelgameobjects/CharacterDesc.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
 #include "services/Maths.h"
@@ -66,8 +67,8 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
 
   cl_CharacterDesc& GetDesc() { return m_Desc; }
   cl_CharacterDesc const& GetDesc() const { return m_Desc; }
-  void SetWorld(cl_OrvelWorld* world) { m_pWorld = world; }
-  cl_OrvelWorld* GetWorld() const { return m_pWorld; }
+  void SetWorld(cl_OrvelWorld* world);
+  cl_OrvelWorld* GetWorld() const;
 
   // ---- place, scene and visibility ----
   void SetPosition(services::cl_Vector3 const& position) { m_Position = position; }
@@ -146,7 +147,9 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   // Puts the shown object at the model's place and writes the sim's ID on it.
   void PlaceObject(drawcore::i_Object3D* object);
 
-  cl_OrvelWorld* m_pWorld = nullptr;  // not counted
+  // Not counted (the world holds the sims that hold their models), but observed: a model loaded
+  // from a damaged savegame can outlive the world its record names.
+  cl_WeakPointer<cl_OrvelWorld> m_pWorld;
   cl_SmartPointer<cl_CharRenderModel> m_spRenderModel;
   cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimatedObject3D;
   bool m_Visible = false;
