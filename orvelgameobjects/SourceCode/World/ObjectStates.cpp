@@ -2,6 +2,8 @@
 // with its script calls, script task and state impacts.
 #include "orvelgameobjects/ObjectStates.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "kernel/Ascii.h"
@@ -252,8 +254,17 @@ bool cl_OrvelObject::ClearStateImpact(uint64_t mask) {
 
 uint64_t cl_OrvelObject::GetStateImpact(char const* name) const {
   if (!name) return 0;
-  auto const found = m_StateImpacts.find(kernel::LowerAscii(name).c_str());
-  return found == m_StateImpacts.end() ? 0 : found->second;
+  // Asked of every sim at each minute and each measure start, and most hold one impact or none:
+  // the name is folded while it is compared with the lower-case keys, never copied to be folded.
+  std::string_view const wanted(name);
+  for (auto const& [key, mask] : m_StateImpacts) {
+    std::string_view const held(key.GetBuffer() ? key.GetBuffer() : "",
+                                static_cast<std::size_t>(key.GetLength()));
+    if (std::equal(held.begin(), held.end(), wanted.begin(), wanted.end(),
+                   [](char k, char w) { return k == kernel::AsciiLower(w); }))
+      return mask;
+  }
+  return 0;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -165,6 +165,12 @@ TEST_F(ObjectStatesTest, StateImpactsByName) {
   object->SetStateImpact(STATE_WORKING, "no_idle");
   object->ClearStateImpact(STATE_SICK);
   EXPECT_EQ(object->GetStateImpact("no_idle"), STATE_WORKING);
+  // Among several impacts only the whole name matches, never a part or a longer name.
+  object->SetStateImpact(STATE_SICK, "no_idle_walk");
+  EXPECT_EQ(object->GetStateImpact("No_Idle"), STATE_WORKING);
+  EXPECT_EQ(object->GetStateImpact("NO_IDLE_WALK"), STATE_SICK);
+  for (char const* other : {"no_idl", "no_idle_", "no_idle_walks", ""})
+    EXPECT_EQ(object->GetStateImpact(other), 0u) << other;
 }
 
 // The state script runs as a task of its object while the state lasts; clearing the state ends
