@@ -207,6 +207,13 @@ TEST_F(LockstepTest, SessionValuesAreFixedAtInitAndTravelWithTheWorld) {
   // A later change of this peer's settings does not move them.
   game.m_Settings["GUI/UseMeasureRequirements"] = 1;
   EXPECT_EQ(cl_SimulationController::GetSessionValue(world, "GUI", "UseMeasureRequirements", 1), 0);
+  // A value under a name outside the list is read by that name; a section or key differing
+  // in case is another name, and no world gives the default.
+  world->SetValueInt(cl_SimulationController::SessionPropertyName("GAME", "Extra").c_str(), 5);
+  EXPECT_EQ(cl_SimulationController::GetSessionValue(world, "GAME", "Extra", 2), 5);
+  EXPECT_EQ(cl_SimulationController::GetSessionValue(world, "game", "UseBehaviors", 3), 3);
+  EXPECT_EQ(cl_SimulationController::GetSessionValue(world, "GAME", "Usebehaviors", 3), 3);
+  EXPECT_EQ(cl_SimulationController::GetSessionValue(nullptr, "GAME", "UseBehaviors", 4), 4);
   // A saved world brings its values to a controller whose own settings differ.
   auto const bytes = WorldBytes(*world);
   yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));

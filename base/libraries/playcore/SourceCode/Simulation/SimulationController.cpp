@@ -59,11 +59,43 @@ std::string cl_SimulationController::SessionPropertyName(char const* section, ch
   return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
 }
 
+namespace {
+
+// The world property of a listed session setting, interned once: measures ask for these at every
+// start, and each question built the name again. Null for a setting not in the list.
+kernel::cl_PropertyID const* ListedSessionProperty(char const* section, char const* key) {
+  struct st_Listed {
+    cl_SimulationController::st_SessionSetting const* m_pSetting;
+    kernel::cl_PropertyID const* m_pID;
+  };
+  static std::vector<st_Listed> const listed = [] {
+    std::vector<st_Listed> out;
+    for (auto const& setting : cl_SimulationController::GetSessionSettings()) {
+      std::string const name =
+          cl_SimulationController::SessionPropertyName(setting.m_Section, setting.m_Key);
+      out.push_back({&setting, kernel::cl_PropertyIDFactory::Intern(name.c_str())});
+    }
+    return out;
+  }();
+  if (!section || !key) return nullptr;
+  for (st_Listed const& entry : listed) {
+    if (std::strcmp(entry.m_pSetting->m_Key, key) == 0 &&
+        std::strcmp(entry.m_pSetting->m_Section, section) == 0)
+      return entry.m_pID;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int cl_SimulationController::GetSessionValue(cl_SimWorld const* world, char const* section,
                                              char const* key, int def) {
+  if (!world) return def;
   int value = def;
-  if (world && world->GetValueInt(SessionPropertyName(section, key).c_str(), value)) return value;
-  return def;
+  kernel::cl_PropertyID const* id = ListedSessionProperty(section, key);
+  bool const found = id ? world->GetValueInt(id, value)
+                        : world->GetValueInt(SessionPropertyName(section, key).c_str(), value);
+  return found ? value : def;
 }
 
 cl_SimulationController::cl_SimulationController() {
