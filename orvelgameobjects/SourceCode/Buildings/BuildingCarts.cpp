@@ -1,11 +1,12 @@
 // The building's carts and ships: buying, selling, counting, and which types it may buy.
 #include <vector>
 
+#include "BuildingShared.h"
 #include "kernel/CoreNode.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Cart.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -13,7 +14,6 @@
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
 #include "services/Log.h"
-#include "BuildingShared.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -105,7 +105,7 @@ bool cl_Building::SellCart(cl_Cart* cart, bool sell) {
     cl_Dynasty* dynasty = GetDynasty();
     if (!dynasty) return false;
     int const price = cart->GetPriceSell();
-    if (price != 0) dynasty->CreditMoney(static_cast<float>(price), "CartSold");
+    if (price != 0) DynastyObject(dynasty)->CreditMoney(static_cast<float>(price), "CartSold");
   }
   kernel::cl_CoreNode* people = GetPeopleNode();
   if (!people) return false;

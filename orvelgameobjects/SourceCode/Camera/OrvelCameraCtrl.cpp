@@ -13,7 +13,7 @@
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneCamera.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/ObjectFadeMgr.h"
@@ -26,9 +26,9 @@
 #include "playcore/Command.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
-#include "services/MathsDeterministic.h"
 #include "services/Database.h"
 #include "services/Log.h"
+#include "services/MathsDeterministic.h"
 #include "services/Table.h"
 #include "shellkit/Application.h"
 #include "shellkit/input/Device.h"
@@ -464,7 +464,7 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
   world->SetFollowMe(nullptr);
   if (!building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) {
     cl_OrvelWorld::t_Argument const none{};
-    cl_OrvelWorld::ShowHudQuickMessage(world->GetLocalPlayerDynasty(),
+    cl_OrvelWorld::ShowHudQuickMessage(DynastyObject(world->GetLocalPlayerDynasty()),
                                        "@L_INTERFACE_CAMERA_NOTALLOWEDTOENTERBUILDING", none, none,
                                        none, none, none);
     return false;

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "kernel/ClassRegistrar.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/OrvelObject.h"
-#include "playcore/Lookup.h"
 #include "orvelgameobjects/Sim.h"
+#include "playcore/Lookup.h"
 
 namespace yarvo::orvelgameobjects::gamefilter {
 
@@ -64,9 +64,7 @@ cl_Sim* cl_GameFilter::OwnerSim() const { return ::yarvo::DynamicCast<cl_Sim>(Ge
 
 cl_RootRef* cl_GameFilter::ActingDynastyObject() const { return GetAlias("Dynasty"); }
 
-cl_Dynasty* cl_GameFilter::ActingDynasty() const {
-  return ::yarvo::DynamicCast<cl_Dynasty>(GetAlias("Dynasty"));
-}
+cl_Dynasty* cl_GameFilter::ActingDynasty() const { return AsDynasty(GetAlias("Dynasty")); }
 
 playcore::cl_AliasDataHolder* cl_GameFilter::Holder() const {
   return m_pFilterManager ? m_pFilterManager->GetDataHolder() : nullptr;

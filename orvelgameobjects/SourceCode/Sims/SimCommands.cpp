@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimGameCommands.h"
@@ -88,7 +88,7 @@ int cl_Sim::GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* t
     }
   };
   if (IsDynastySim()) {
-    ask(GetDynasty());
+    ask(DynastyObject(GetDynasty()));
     ask(GetBuilding());
   } else {
     ask(GetWorkingPlace());

@@ -9,7 +9,7 @@
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -288,8 +288,7 @@ void cl_SimMemory::NotifyRoundEnd() {
     if (world) {
       for (int owner : event->GetOwners()) {
         cl_OrvelObject* object = world->GetOrvelObjectByID(owner);
-        if (!yarvo::DynamicCast<cl_Dynasty>(object) && !yarvo::DynamicCast<cl_Sim>(object))
-          continue;
+        if (!AsDynasty(object) && !yarvo::DynamicCast<cl_Sim>(object)) continue;
         cl_SimMemory* memory = object->GetMemory();
         if (memory && memory != this) memory->RemoveMemoryEvent(event->m_ID);
       }
