@@ -12,7 +12,7 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -73,10 +73,10 @@ cl_Cart* cl_Building::BuyCart(int cartType, bool pay) {
   cl_Sim* owner = GetOwnerSim();
   if (ship && (type == EN_BUILDINGTYPE_WAREHOUSE || type == EN_BUILDINGTYPE_PIRATESNEST) && owner) {
     int const command = playcore::lookup::impact::Name2ID(kCommandStructure);
-    if (command >= 0 && owner->GetImpact(static_cast<uint32_t>(command)) > 0.0f) {
+    if (command >= 0 && SimObject(owner)->GetImpact(static_cast<uint32_t>(command)) > 0.0f) {
       cl_GImpact speed(kImpactShipSpeed, kCommandedShipSpeed, cl_GImpact::EN_TIME_LASTING, -1.0f);
       // Bound to the owner: it goes when the owner's dependent impacts are removed.
-      speed.SetSource(owner->GetID());
+      speed.SetSource(SimObject(owner)->GetID());
       cart->GetImpactHolder().AddImpact(speed);
     }
   }

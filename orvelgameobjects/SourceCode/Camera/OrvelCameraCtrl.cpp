@@ -20,7 +20,7 @@
 #include "orvelgameobjects/OrvelCameraMode.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "playcore/CameraMode.h"
 #include "playcore/Command.h"
@@ -96,7 +96,7 @@ bool IsGameObjectBlocking(cl_OrvelWorld* world, drawcore::i_Object3D& object) {
   int id = 0;
   if (!object.GetValueInt("GameObj", id)) return false;  // terrain, decoration
   playcore::cl_SimObject* hit = world ? world->GetObjectByID(id) : nullptr;
-  return !yarvo::DynamicCast<cl_Sim>(hit);
+  return !AsSim(hit);
 }
 
 // The scene's lighting through the main camera's renderer.
