@@ -10,7 +10,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/CoreNode.h"
 #include "kernel/PropertyHolder.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
@@ -161,7 +161,7 @@ bool cl_Vehicle::CanBeControlled(cl_Dynasty const* dynasty) {
   return GetOperator() != nullptr;
 }
 
-cl_OrvelObject* cl_Vehicle::WhoMustPayForMe() { return GetHome(); }
+cl_OrvelObject* cl_Vehicle::WhoMustPayForMe() { return BuildingObject(GetHome()); }
 
 drawcore::i_AnimatedObject3D* cl_Vehicle::GetAnimatedObject3D() { return m_spAnimated; }
 

@@ -1,7 +1,7 @@
 // The commands a sim executes, and its answers about measures.
 #include <vector>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
@@ -89,7 +89,7 @@ int cl_Sim::GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* t
   };
   if (IsDynastySim()) {
     ask(DynastyObject(GetDynasty()));
-    ask(GetBuilding());
+    ask(BuildingObject(GetBuilding()));
   } else {
     ask(GetWorkingPlace());
   }

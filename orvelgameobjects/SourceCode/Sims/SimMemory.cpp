@@ -8,7 +8,7 @@
 #include "../World/RecordBounds.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -309,7 +309,7 @@ cl_Sim* cl_SimMemory::GetMemoryEventVictim(st_MemoryEntry const* entry) {
 
 cl_Building* cl_SimMemory::GetMemoryEventLocation(st_MemoryEntry const* entry) {
   if (!entry || !entry->m_spEvent) return nullptr;
-  return yarvo::DynamicCast<cl_Building>(ObjectByID(entry->m_spEvent->m_LocationID));
+  return AsBuilding(ObjectByID(entry->m_spEvent->m_LocationID));
 }
 
 cl_Sim* cl_SimMemory::GetMemoryEventSource(st_MemoryEntry const* entry) {
