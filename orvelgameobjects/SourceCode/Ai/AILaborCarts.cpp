@@ -8,7 +8,7 @@
 #include "kernel/PropertyID.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Cart.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
@@ -278,7 +278,7 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
   if (count < 1 || !m_pOrvelWorld || !cart || !building) return false;
   cl_Dynasty* dynasty = building->GetDynasty();
   int radius = building->GetAISettings()[AIS_BUYSELL_RADIUS];
-  if (dynasty && !dynasty->IsPlayer() && Has(*building, "InterCity")) radius = 1;
+  if (dynasty && !DynastyIsPlayer(dynasty) && Has(*building, "InterCity")) radius = 1;
   float const workingTime =
       static_cast<float>(cl_OrvelWorld::ProfessionGetWorkingTime(kCarterProfession));
   float const rate = workingTime > 0.0f ? 100.0f / workingTime : 0.0f;
@@ -314,7 +314,7 @@ bool cl_AILabor::CartMoveToMarket(cl_Cart* cart, cl_Building* building, int item
             continue;
           }
         }
-        price = source->GetAccessPriceTake(item, count, dynasty, type);
+        price = source->GetAccessPriceTake(item, count, DynastyObject(dynasty), type);
         priced = true;
       }
       if (!priced || price < 0) continue;
@@ -638,8 +638,7 @@ void cl_AILabor::CheckTransportCapacity(cl_Building* building, t_AISettings cons
   }
   int const type = building->GetType();
   cl_Dynasty* dynasty = building->GetDynasty();
-  if ((!dynasty || dynasty->IsShadowDynasty()) && carts > 0 && !AILaborCartsIsGatherer(type))
-    return;
+  if ((!dynasty || DynastyIsShadow(dynasty)) && carts > 0 && !AILaborCartsIsGatherer(type)) return;
   if (capacity >= need && capacity > 0 && carts >= wanted) return;
   int cartType = EN_CT_MIDDLE;
   if (AILaborCartsIsGatherer(type)) {

@@ -1,6 +1,6 @@
 #include "orvelgameobjects/AIMeasure.h"
 
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Lookup.h"
@@ -36,14 +36,13 @@ int cl_AIMeasure::SetDynastyAlias(playcore::cl_Measure* measure, kernel::cl_Core
                                   playcore::cl_AliasDataHolder* holder) {
   cl_Dynasty* dynasty = nullptr;
   if (holder) {
-    dynasty = yarvo::DynamicCast<cl_Dynasty>(
-        static_cast<cl_Root*>(holder->GetAlias(kAIMeasureDynastyAlias)));
+    dynasty = AsDynasty(static_cast<cl_Root*>(holder->GetAlias(kAIMeasureDynastyAlias)));
   } else if (auto* owner = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(object))) {
     dynasty = owner->GetDynasty();
     if (!dynasty) dynasty = owner->GetServantDynasty();
   }
   if (measure) {
-    measure->AddAlias(kAIMeasureDynastyAlias, dynasty);
+    measure->AddAlias(kAIMeasureDynastyAlias, DynastyObject(dynasty));
     if (holder && holder->HasData(kAIMeasurePlanNumber)) {
       measure->SetValueInt(kAIMeasurePlanNumber,
                            static_cast<int>(holder->GetDataFloat(kAIMeasurePlanNumber)));
@@ -52,7 +51,7 @@ int cl_AIMeasure::SetDynastyAlias(playcore::cl_Measure* measure, kernel::cl_Core
       measure->SetValueInt(kPlanId, static_cast<int>(id));
     }
   }
-  return dynasty ? dynasty->GetID() : -1;
+  return dynasty ? DynastyObject(dynasty)->GetID() : -1;
 }
 
 bool cl_AIMeasure::StartMeasure(playcore::cl_MeasureSimObject* object, kernel::cl_CoreNode* target,

@@ -8,6 +8,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -578,6 +579,18 @@ void cl_Building::Sell(en_BuyMode mode, cl_Sim* buyer) {
     event.m_ObjectID = GetID();
     event.SendToHud();
   }
+}
+
+// ---- narrow access (BuildingBasics.h) ----
+
+cl_OrvelObject* BuildingObject(cl_Building* building) { return building; }
+
+cl_OrvelObject const* BuildingObject(cl_Building const* building) { return building; }
+
+cl_Building* AsBuilding(cl_Root* object) { return ::yarvo::DynamicCast<cl_Building>(object); }
+
+cl_Building const* AsBuilding(cl_Root const* object) {
+  return ::yarvo::DynamicCast<cl_Building>(object);
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -1,6 +1,6 @@
 // What battles ask of a building.
 #include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -11,7 +11,7 @@ constexpr float kBreachedShare = 0.3f;
 
 bool cl_Building::IsFightingAllowed(cl_Sim* sim) {
   if (!sim || GetType() == kTownHallType) return false;
-  if (sim->GetDynastyId() == GetDynastyId()) return true;
+  if (SimObject(sim)->GetDynastyId() == GetDynastyId()) return true;
   return GetHPRelative() <= kBreachedShare;
 }
 

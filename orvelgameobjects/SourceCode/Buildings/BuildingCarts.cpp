@@ -1,19 +1,19 @@
 // The building's carts and ships: buying, selling, counting, and which types it may buy.
 #include <vector>
 
+#include "BuildingShared.h"
 #include "kernel/CoreNode.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Cart.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Log.h"
-#include "BuildingShared.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -73,10 +73,10 @@ cl_Cart* cl_Building::BuyCart(int cartType, bool pay) {
   cl_Sim* owner = GetOwnerSim();
   if (ship && (type == EN_BUILDINGTYPE_WAREHOUSE || type == EN_BUILDINGTYPE_PIRATESNEST) && owner) {
     int const command = playcore::lookup::impact::Name2ID(kCommandStructure);
-    if (command >= 0 && owner->GetImpact(static_cast<uint32_t>(command)) > 0.0f) {
+    if (command >= 0 && SimObject(owner)->GetImpact(static_cast<uint32_t>(command)) > 0.0f) {
       cl_GImpact speed(kImpactShipSpeed, kCommandedShipSpeed, cl_GImpact::EN_TIME_LASTING, -1.0f);
       // Bound to the owner: it goes when the owner's dependent impacts are removed.
-      speed.SetSource(owner->GetID());
+      speed.SetSource(SimObject(owner)->GetID());
       cart->GetImpactHolder().AddImpact(speed);
     }
   }
@@ -105,7 +105,7 @@ bool cl_Building::SellCart(cl_Cart* cart, bool sell) {
     cl_Dynasty* dynasty = GetDynasty();
     if (!dynasty) return false;
     int const price = cart->GetPriceSell();
-    if (price != 0) dynasty->CreditMoney(static_cast<float>(price), "CartSold");
+    if (price != 0) DynastyObject(dynasty)->CreditMoney(static_cast<float>(price), "CartSold");
   }
   kernel::cl_CoreNode* people = GetPeopleNode();
   if (!people) return false;

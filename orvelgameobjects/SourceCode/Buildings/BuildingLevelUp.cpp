@@ -13,7 +13,7 @@
 #include "orvelgameobjects/RoadPainter.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/TerrainPuncher.h"
 #include "orvelgameobjects/TreeData.h"
 #include "playcore/Game.h"
@@ -74,7 +74,7 @@ bool cl_Building::CanLevelUp(int proto) {
   // Public buildings and worker housing have no owner to ask: only a listed target answers.
   if (cls != EN_BUILDINGCLASS_PUBLICBUILDING && type != EN_BUILDINGTYPE_WORKER_HOUSING) {
     cl_Sim* owner = GetOwnerSim();
-    cl_Dynasty* dynasty = owner ? owner->GetDynasty() : nullptr;
+    cl_Dynasty* dynasty = owner ? SimObject(owner)->GetDynasty() : nullptr;
     if (!dynasty || dynasty->GetMemberCount() == 0) return false;
     for (int i = 0; i < cl_Dynasty::kMaxMembers && !ok; ++i) {
       cl_Sim* member = dynasty->GetMember(i);

@@ -14,7 +14,7 @@
 #include "kernel/FileName.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/TerrainPuncher.h"
 #include "services/Log.h"
@@ -193,7 +193,7 @@ bool cl_Building::SetupRenderData(float time, float length) {
   cl_OrvelObject::SetupRenderData(time, length);
   if (IsReady()) {
     cl_Dynasty* dynasty = GetDynasty();
-    if (!editor && dynasty && !dynasty->IsShadowDynasty() && !m_bFlagsAttached && !m_bModelPending)
+    if (!editor && dynasty && !DynastyIsShadow(dynasty) && !m_bFlagsAttached && !m_bModelPending)
       AttachFlags();
     if (m_bModelPending && m_spModel) {
       drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
@@ -227,7 +227,7 @@ int cl_Building::AttachFlags() {
   drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
   drawcore::i_World3D* world3D = scene ? scene->GetWorld() : nullptr;
   if (!dynasty || !world3D) return -1;
-  std::array<float, 4> const& colour = dynasty->GetColor();
+  std::array<float, 4> const& colour = DynastyColor(*dynasty);
   for (int n = 1;; ++n) {
     std::string const name = "Flag" + std::to_string(n);
     playcore::cl_Position* locator = GetLocator(name.c_str());

@@ -13,22 +13,22 @@
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneCamera.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/ObjectFadeMgr.h"
 #include "orvelgameobjects/OrvelCameraMode.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "playcore/CameraMode.h"
 #include "playcore/Command.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
-#include "services/MathsDeterministic.h"
 #include "services/Database.h"
 #include "services/Log.h"
+#include "services/MathsDeterministic.h"
 #include "services/Table.h"
 #include "shellkit/Application.h"
 #include "shellkit/input/Device.h"
@@ -96,7 +96,7 @@ bool IsGameObjectBlocking(cl_OrvelWorld* world, drawcore::i_Object3D& object) {
   int id = 0;
   if (!object.GetValueInt("GameObj", id)) return false;  // terrain, decoration
   playcore::cl_SimObject* hit = world ? world->GetObjectByID(id) : nullptr;
-  return !yarvo::DynamicCast<cl_Sim>(hit);
+  return !AsSim(hit);
 }
 
 // The scene's lighting through the main camera's renderer.
@@ -464,7 +464,7 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
   world->SetFollowMe(nullptr);
   if (!building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) {
     cl_OrvelWorld::t_Argument const none{};
-    cl_OrvelWorld::ShowHudQuickMessage(world->GetLocalPlayerDynasty(),
+    cl_OrvelWorld::ShowHudQuickMessage(DynastyObject(world->GetLocalPlayerDynasty()),
                                        "@L_INTERFACE_CAMERA_NOTALLOWEDTOENTERBUILDING", none, none,
                                        none, none, none);
     return false;

@@ -12,7 +12,7 @@
 #include "drawcore/Object3D.h"
 #include "kernel/Property.h"
 #include "orvelgameobjects/BattleCtrl.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/CharacterSystem.h"
@@ -408,7 +408,7 @@ void cl_OrvelConsole::PrintObjectInfo(playcore::cl_SimObject* object, bool brief
   cl_Settlement* settlement = orvel->GetSettlement();
   if (settlement)
     log.LogMessage(kChannel, "City: %s (%d)", NameOf(settlement), settlement->GetID());
-  if (cl_Building* home = orvel->GetHome())
+  if (cl_OrvelObject* home = BuildingObject(orvel->GetHome()))
     log.LogMessage(kChannel, "Home: %s (%d)", NameOf(home), home->GetID());
   if (playcore::cl_Measure* measure = orvel->GetCurrentMeasure()) {
     kernel::cl_String const& name = measure->GetMeasureName();

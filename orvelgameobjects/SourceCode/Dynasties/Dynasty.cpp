@@ -859,4 +859,18 @@ void cl_Dynasty::PingHour() {
   CalcDiplomacy();
 }
 
+// ---- narrow access (DynastyBasics.h) ----
+
+cl_OrvelObject* DynastyObject(cl_Dynasty* dynasty) { return dynasty; }
+
+cl_OrvelObject const* DynastyObject(cl_Dynasty const* dynasty) { return dynasty; }
+
+cl_Dynasty* AsDynasty(cl_Root* object) { return ::yarvo::DynamicCast<cl_Dynasty>(object); }
+
+bool DynastyIsPlayer(cl_Dynasty const* dynasty) { return dynasty && dynasty->IsPlayer(); }
+
+bool DynastyIsShadow(cl_Dynasty const* dynasty) { return dynasty && dynasty->IsShadowDynasty(); }
+
+std::array<float, 4> const& DynastyColor(cl_Dynasty const& dynasty) { return dynasty.GetColor(); }
+
 }  // namespace yarvo::orvelgameobjects

@@ -1,14 +1,14 @@
 #include "orvelgameobjects/DynastyCommand.h"
 
+#include "../World/CommandWire.h"
 #include "kernel/DataStream.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CommandSender.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/TradeCommands.h"
-#include "../World/CommandWire.h"
-#include "orvelgameobjects/CommandSender.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -85,7 +85,7 @@ bool cl_Dynasty::ProcessCommand(playcore::cl_SimCommand& command) {
     case cl_DynastyCommand::EN_ACTION_ADD_MEMBER:
     case cl_DynastyCommand::EN_ACTION_REMOVE_MEMBER: {
       if (!m_pWorld) break;
-      auto* sim = yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(order->m_iParam));
+      cl_Sim* sim = AsSim(m_pWorld->GetObjectByID(order->m_iParam));
       if (!sim) break;
       if (order->m_eAction == cl_DynastyCommand::EN_ACTION_ADD_MEMBER) {
         AddMember(*sim);

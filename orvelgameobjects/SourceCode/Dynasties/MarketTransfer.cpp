@@ -5,7 +5,7 @@
 
 #include "HeldInt.h"
 #include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -262,7 +262,7 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   if (!character->CheckSkill(cl_CharacterSystem::kSkillBargaining, -draw)) return;
   price = HoldToInt(newPrice);
   cl_Dynasty* local = world->GetLocalPlayerDynasty();
-  if (dynasty && local && static_cast<cl_OrvelObject*>(local) == dynasty) {
+  if (dynasty && local && DynastyObject(local) == dynasty) {
     services::cl_Variant const none{};
     cl_OrvelWorld::ShowHudQuickMessage(owner, "@LYou received a bargaining bonus of %1i Taler",
                                        CutToInt(static_cast<double>(bonus) * count + 0.5), none,

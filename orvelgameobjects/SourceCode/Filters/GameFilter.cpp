@@ -5,11 +5,11 @@
 #include <string>
 
 #include "kernel/ClassRegistrar.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Lookup.h"
-#include "orvelgameobjects/Sim.h"
 
 namespace yarvo::orvelgameobjects::gamefilter {
 
@@ -60,13 +60,11 @@ int EmptyList(kernel::cl_CoreNode& candidates) {
   return 0;
 }
 
-cl_Sim* cl_GameFilter::OwnerSim() const { return ::yarvo::DynamicCast<cl_Sim>(GetAlias("Owner")); }
+cl_Sim* cl_GameFilter::OwnerSim() const { return AsSim(GetAlias("Owner")); }
 
 cl_RootRef* cl_GameFilter::ActingDynastyObject() const { return GetAlias("Dynasty"); }
 
-cl_Dynasty* cl_GameFilter::ActingDynasty() const {
-  return ::yarvo::DynamicCast<cl_Dynasty>(GetAlias("Dynasty"));
-}
+cl_Dynasty* cl_GameFilter::ActingDynasty() const { return AsDynasty(GetAlias("Dynasty")); }
 
 playcore::cl_AliasDataHolder* cl_GameFilter::Holder() const {
   return m_pFilterManager ? m_pFilterManager->GetDataHolder() : nullptr;
@@ -90,9 +88,7 @@ int cl_GameFilter::MeasureByReference() const {
 
 cl_Sim* cl_GameFilter::ReferencedSim() const {
   // Only looked up: an alias name from a filter text never becomes anything but a key.
-  return m_ReferenceString.IsEmpty()
-             ? nullptr
-             : ::yarvo::DynamicCast<cl_Sim>(GetAlias(m_ReferenceString.GetBuffer()));
+  return m_ReferenceString.IsEmpty() ? nullptr : AsSim(GetAlias(m_ReferenceString.GetBuffer()));
 }
 
 }  // namespace yarvo::orvelgameobjects::gamefilter

@@ -10,7 +10,7 @@
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -322,7 +322,7 @@ int cl_GFGetObjectsByRadius::Apply(playcore::cl_SimWorld* world, kernel::cl_Core
     if (object) centres.insert(object->GetID());
   }
   cl_Dynasty* dynasty = ActingDynasty();
-  int const viewer = dynasty ? static_cast<int>(dynasty->GetID()) : -1;
+  int const viewer = dynasty ? static_cast<int>(DynastyObject(dynasty)->GetID()) : -1;
   std::vector<playcore::cl_SimObject*> found;
   for (int i = 0; i < count; ++i) {
     auto* centre = ::yarvo::DynamicCast<kernel::cl_CoreNode>(candidates->GetLinkAt(i));

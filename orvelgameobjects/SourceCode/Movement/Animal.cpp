@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "../World/RecordBounds.h"
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Material3D.h"
 #include "drawcore/Object3D.h"
@@ -9,11 +10,10 @@
 #include "drawcore/World3D.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/AnimalBehavior.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
-#include "../World/RecordBounds.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -166,7 +166,7 @@ void cl_Animal::UpdateDynastyColor() {
   drawcore::i_Object3D* part = m_spModel->FindChild(m_ColorPart.GetBuffer());
   drawcore::i_Material3D* material = part ? part->GetMaterial(nullptr) : nullptr;
   if (!material) return;
-  std::array<float, 4> const& colour = dynasty->GetColor();
+  std::array<float, 4> const& colour = DynastyColor(*dynasty);
   material->SetTechnique(kColorShading);
   material->SetDiffuseColor(services::cl_RGBA(colour[0], colour[1], colour[2], colour[3]));
 }

@@ -10,7 +10,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/SimWorld.h"
@@ -117,7 +117,7 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
   for (int i = 0; i < ms_NeighbourCnt; ++i) {
     cl_MovingSimObject* other = ms_Neighbours[i].m_pObject;
     if (!other || other == m_pOwner) continue;
-    if (cart && cl_Root::IsKindOf(other->GetCreateStruct(), &cl_Sim::m_cs)) continue;
+    if (cart && AsSim(other)) continue;
     float const r = 1.3f * (own + RadiusOf(other));
     t_Vec const o = AvoidanceSteeringGround(other->GetPosition());
     t_Vec const h = q + e * Dot(e, o - q);

@@ -9,9 +9,10 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/FightBehavior.h"
 #include "orvelgameobjects/FightTask.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -23,7 +24,6 @@
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/StatisticsCtrl.h"
 #include "playcore/AliasDataHolder.h"
-#include "orvelgameobjects/Lookups.h"
 #include "playcore/Measure.h"
 #include "playcore/ScriptRunContext.h"
 #include "playcore/Task.h"
@@ -411,7 +411,7 @@ bool cl_FightCtrl::StateMovingAway(playcore::StateMachineEvent event, playcore::
       }
       if (status == cl_MovementCtrl::EN_MOVESTATUS_NONE) {
         cl_Dynasty* dynasty = m_pFightingObject->GetDynasty();
-        bool const player = dynasty && dynasty->IsPlayer();
+        bool const player = DynastyIsPlayer(dynasty);
         playcore::i_Task* tasks = m_pMovingObject->FindTaskManager();
         bool const keepsFighting = !player && !yarvo::DynamicCast<cl_Building>(target) &&
                                    target->GetXZDistanceTo(m_pMovingObject) <= kMoveAwayReach &&

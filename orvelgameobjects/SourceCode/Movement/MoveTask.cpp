@@ -11,7 +11,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Position.h"
 #include "services/Log.h"
 
@@ -72,7 +72,7 @@ bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool
   m_wpTarget = target;
 
   st_Destination to;
-  auto* sim = As<cl_Sim>(m_pMover);
+  cl_Sim* sim = AsSim(m_pMover);
   if (auto* room = As<cl_Room>(target)) {
     playcore::cl_Position const* locator = room->GetLocator(nullptr);
     if (!locator) {

@@ -4,16 +4,16 @@
 
 #include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Lookup.h"
 #include "playcore/MeasureSimObject.h"
 #include "playcore/ScriptRunContext.h"
-#include "shellkit/LuaScript.h"
 #include "services/Database.h"
 #include "services/Log.h"
 #include "services/Table.h"
+#include "shellkit/LuaScript.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -51,7 +51,7 @@ bool cl_ScriptTask::Start(char const* name, kernel::cl_String const& scriptFile,
   m_spAliases->AddAlias("Owner", m_pOwner, true);
   if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_pOwner))) {
     if (cl_Dynasty* dynasty = object->GetDynasty())
-      m_spAliases->AddAlias("Dynasty", dynasty, false);
+      m_spAliases->AddAlias("Dynasty", DynastyObject(dynasty), false);
   }
   float state = 0.0f;
   if (GetValueFloat(kStateData, state)) m_spAliases->SetDataFloat(kStateData, state);

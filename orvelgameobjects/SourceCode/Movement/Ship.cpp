@@ -12,9 +12,10 @@
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectFadeMgr.h"
@@ -26,7 +27,6 @@
 #include "orvelgameobjects/Shot.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TradeCommands.h"
-#include "orvelgameobjects/Lookups.h"
 #include "playcore/Game.h"
 #include "services/Log.h"
 
@@ -165,7 +165,7 @@ bool cl_Ship::InitByType(en_CartType type) {
   return true;
 }
 
-cl_OrvelObject* cl_Ship::WhoMustPayForMe() { return GetDynasty(); }
+cl_OrvelObject* cl_Ship::WhoMustPayForMe() { return DynastyObject(GetDynasty()); }
 
 void cl_Ship::PlayReceiveCommand(bool flag, int /*value*/) {
   int id = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "../World/RecordBounds.h"
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Material3D.h"
 #include "drawcore/Object3D.h"
@@ -9,15 +10,14 @@
 #include "drawcore/World3D.h"
 #include "kernel/CoreNode.h"
 #include "kernel/PropertyHolder.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
-#include "../World/RecordBounds.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -161,7 +161,7 @@ bool cl_Vehicle::CanBeControlled(cl_Dynasty const* dynasty) {
   return GetOperator() != nullptr;
 }
 
-cl_OrvelObject* cl_Vehicle::WhoMustPayForMe() { return GetHome(); }
+cl_OrvelObject* cl_Vehicle::WhoMustPayForMe() { return BuildingObject(GetHome()); }
 
 drawcore::i_AnimatedObject3D* cl_Vehicle::GetAnimatedObject3D() { return m_spAnimated; }
 
@@ -212,7 +212,7 @@ drawcore::i_Object3D* cl_Vehicle::GetHUDModel(bool /*flag*/) {
 void cl_Vehicle::UpdateDynastyColor() {
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty || !m_spModel || m_ColorPart.IsEmpty()) return;
-  std::array<float, 4> const& colour = dynasty->GetColor();
+  std::array<float, 4> const& colour = DynastyColor(*dynasty);
   Colorize(m_spModel, m_ColorPart.GetBuffer(), colour);
   drawcore::i_Object3D* attached = GetAttachModel();
   if (attached && attached != m_spModel.Get()) Colorize(attached, m_ColorPart.GetBuffer(), colour);

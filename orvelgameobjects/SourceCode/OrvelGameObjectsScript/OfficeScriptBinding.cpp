@@ -10,7 +10,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneMgr.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptSupport.h"
@@ -187,7 +187,7 @@ void OfficeGetShadowApplicantCount(cl_Call& call) {
   for (int i = 0; i < office->GetApplicantCnt(); ++i) {
     cl_Sim* sim = SimOf(office->GetOrvelWorld(), office->GetApplicant(i));
     cl_Dynasty* dynasty = sim ? sim->GetDynasty() : nullptr;
-    if (dynasty && dynasty->IsShadowDynasty()) ++count;
+    if (DynastyIsShadow(dynasty)) ++count;
   }
   call.PushNumber(count);
 }

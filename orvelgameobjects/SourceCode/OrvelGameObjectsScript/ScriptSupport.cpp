@@ -12,7 +12,7 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptFrame.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Game.h"
 #include "playcore/Lookup.h"
@@ -103,8 +103,7 @@ void AddToList(kernel::cl_CoreNode* List, kernel::cl_CoreNode* Object, bool Uniq
 cl_Office* GetOffice(lua_State* L, int Index) {
   cl_RootRef* object = playcore::GetParamAlias(L, static_cast<unsigned>(Index), nullptr, true);
   if (auto* office = yarvo::DynamicCast<cl_Office>(object)) return office;
-  auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-  return sim ? sim->GetOffice() : nullptr;
+  return SimOffice(AsSim(object));
 }
 
 int GetParamMeasure(lua_State* L, int Index) {

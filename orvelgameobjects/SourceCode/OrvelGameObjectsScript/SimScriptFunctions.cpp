@@ -11,7 +11,7 @@
 #include "orvelgameobjects/Animal.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/NobilityTitle.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptSupport.h"

@@ -4,7 +4,7 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/CourtCase.h"
 #include "orvelgameobjects/CourtCommand.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -224,7 +224,7 @@ void cl_Court::ExecuteSentence(unsigned sentence, cl_Sim* accused) {
     case EN_SENTENCE_FINE:
       CourtSendNews("@L%1SN was sentenced to a fine of 1000.", id);
       if (cl_Dynasty* dynasty = accused->GetDynasty())
-        dynasty->SpendMoney(kFine, "Court Fine", false);
+        DynastyObject(dynasty)->SpendMoney(kFine, "Court Fine", false);
       break;
     default:
       CourtSendNews("@LThe sentence for %1SN was one of acquittal.", id);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "../World/RecordBounds.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/NobilityTitle.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -56,8 +56,8 @@ bool cl_Settlement::CalcNewCityLevel(bool startup) {
   if (level == m_eCityLevel) return false;
   // In the running game a level change waits while the town hall has a cutscene ahead.
   if (!startup) {
-    if (cl_Building* townHall =
-            GetRandomBuilding(kPublicBuilding, kTownHall, -1, -1, FILTER_IGNORE)) {
+    if (cl_OrvelObject* townHall =
+            BuildingObject(GetRandomBuilding(kPublicBuilding, kTownHall, -1, -1, FILTER_IGNORE))) {
       int ahead = 0;
       if (townHall->GetValueInt("CutsceneAhead", ahead) && ahead > 0) {
         townHall->SetValueInt("CityLevelUpAhead", 1);

@@ -15,6 +15,7 @@
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "orvelgameobjects/Vehicle.h"
@@ -608,5 +609,17 @@ bool cl_Sim::SetInvisible(bool invisible) {
     m_CharModel->SetOverrideVisibility(!invisible);
   return true;
 }
+
+// ---- narrow access (SimBasics.h) ----
+
+cl_OrvelObject* SimObject(cl_Sim* sim) { return sim; }
+
+cl_OrvelObject const* SimObject(cl_Sim const* sim) { return sim; }
+
+cl_Sim* AsSim(cl_Root* object) { return ::yarvo::DynamicCast<cl_Sim>(object); }
+
+cl_Sim const* AsSim(cl_Root const* object) { return ::yarvo::DynamicCast<cl_Sim>(object); }
+
+cl_Office* SimOffice(cl_Sim* sim) { return sim ? sim->GetOffice() : nullptr; }
 
 }  // namespace yarvo::orvelgameobjects

@@ -4,7 +4,7 @@
 // late or the walk is long.
 #include <cstring>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/PathtimeCalculator.h"
@@ -32,7 +32,7 @@ bool cl_Sim::AddDate(cl_Building* target, char const* name, cl_OrvelTime const& 
                      en_ScheduleType type, int spare, int measureID) {
   int32_t const id = m_NextDateID++;
   t_SimDate& date = m_Dates[id];
-  date = t_SimDate{kLeadMinutes, 0, -1, target ? target->GetID() : -1, measureID};
+  date = t_SimDate{kLeadMinutes, 0, -1, target ? BuildingObject(target)->GetID() : -1, measureID};
   cl_OrvelWorld* world = GetOrvelWorld();
   cl_SimSchedule* schedule = world ? world->GetSchedule() : nullptr;
   if (!schedule) {

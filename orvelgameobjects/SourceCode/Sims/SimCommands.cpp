@@ -1,8 +1,8 @@
 // The commands a sim executes, and its answers about measures.
 #include <vector>
 
-#include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/BuildingBasics.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimGameCommands.h"
@@ -88,8 +88,8 @@ int cl_Sim::GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* t
     }
   };
   if (IsDynastySim()) {
-    ask(GetDynasty());
-    ask(GetBuilding());
+    ask(DynastyObject(GetDynasty()));
+    ask(BuildingObject(GetBuilding()));
   } else {
     ask(GetWorkingPlace());
   }

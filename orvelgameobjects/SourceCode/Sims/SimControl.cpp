@@ -2,7 +2,7 @@
 #include "kernel/Core.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneMgr.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
@@ -18,7 +18,7 @@ constexpr int kSimControlFighterClass = 4;
 
 // The local player's dynasty, whichever peer asks.
 bool IsLocalPlayers(cl_OrvelWorld* world, cl_Dynasty const* dynasty) {
-  return world && dynasty && dynasty->IsPlayer() && world->GetLocalPlayerDynasty() == dynasty;
+  return world && DynastyIsPlayer(dynasty) && world->GetLocalPlayerDynasty() == dynasty;
 }
 
 cl_OrvelCameraCtrl* Camera() {

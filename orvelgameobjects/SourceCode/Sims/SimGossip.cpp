@@ -2,7 +2,7 @@
 // tells, and the quests a talk can start.
 #include <vector>
 
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/QuestSystem.h"
 #include "orvelgameobjects/Sim.h"
@@ -27,10 +27,10 @@ bool SameDynasty(int a, int b) { return a != -1 && a == b; }
 
 cl_SimMemory* cl_Sim::GetMemory() {
   if (cl_Dynasty* dynasty = GetDynasty()) {
-    if (cl_SimMemory* memory = dynasty->GetMemory()) return memory;
+    if (cl_SimMemory* memory = DynastyObject(dynasty)->GetMemory()) return memory;
   }
   if (cl_Dynasty* served = GetServantDynasty()) {
-    if (cl_SimMemory* memory = served->GetMemory()) return memory;
+    if (cl_SimMemory* memory = DynastyObject(served)->GetMemory()) return memory;
   }
   return m_CharacterSystem ? m_CharacterSystem->GetMemory() : nullptr;
 }
@@ -77,7 +77,7 @@ bool cl_Sim::QuestTalk(cl_Sim* other) {
   // Whether the sim is a player's, not whether it is this peer's player's: every peer runs the
   // talk and must start the same quest.
   cl_Dynasty* dynasty = GetDynasty();
-  if (!dynasty || !dynasty->IsPlayer()) return false;
+  if (!DynastyIsPlayer(dynasty)) return false;
   cl_QuestSystem* quests = m_pWorld->GetQuestSystem();
   if (!quests) return false;
   quests->TriggerQuest(other->GetQuest().GetBuffer(), this, other);

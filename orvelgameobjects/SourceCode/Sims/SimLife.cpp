@@ -5,7 +5,7 @@
 
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
@@ -104,9 +104,9 @@ void cl_Sim::StartIdleMeasure() {
   measure->SetDataFloat(kSimLifeStandardMark, 1.0f);
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) dynasty = GetServantDynasty();
-  measure->AddAlias("dynasty", dynasty);
-  StartMeasure(*measure, nullptr, dynasty ? dynasty->GetID() : -1, playcore::EN_MEASURE_DRIVER_AI,
-               nullptr, false);
+  measure->AddAlias("dynasty", DynastyObject(dynasty));
+  StartMeasure(*measure, nullptr, dynasty ? DynastyObject(dynasty)->GetID() : -1,
+               playcore::EN_MEASURE_DRIVER_AI, nullptr, false);
 }
 
 // ---- the minute ----

@@ -8,12 +8,12 @@
 #include "../World/RecordBounds.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/BuildingBasics.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Database.h"
 #include "services/Log.h"
 
@@ -202,9 +202,7 @@ cl_OrvelObject* cl_SimMemory::GetCrimeLocation(cl_Settlement* settlement) {
     if (!event || !event->m_IsEvidence || event->m_VictimID == -1) continue;
     if (settlement) {
       cl_OrvelObject* place = ObjectByID(event->m_CrimeSceneID);
-      if (!place || place->GetSettlementId() != settlement->GetID() ||
-          yarvo::DynamicCast<cl_Sim>(place))
-        continue;
+      if (!place || place->GetSettlementId() != settlement->GetID() || AsSim(place)) continue;
     }
     if (event->m_Weight < 0) continue;
     auto known = places.begin();
@@ -277,8 +275,8 @@ void cl_SimMemory::NotifyRoundEnd() {
     event->m_Lifetime -= 1.0f;
     bool expires = Finished(*event);
     if (!expires && world) {
-      auto* actor = yarvo::DynamicCast<cl_Sim>(world->GetOrvelObjectByID(event->m_ActorID));
-      expires = !actor || actor->GetState(STATE_DEAD);
+      auto* actor = AsSim(world->GetOrvelObjectByID(event->m_ActorID));
+      expires = !actor || SimObject(actor)->GetState(STATE_DEAD);
     }
     if (!expires) {
       ++it;
@@ -288,8 +286,7 @@ void cl_SimMemory::NotifyRoundEnd() {
     if (world) {
       for (int owner : event->GetOwners()) {
         cl_OrvelObject* object = world->GetOrvelObjectByID(owner);
-        if (!yarvo::DynamicCast<cl_Dynasty>(object) && !yarvo::DynamicCast<cl_Sim>(object))
-          continue;
+        if (!AsDynasty(object) && !AsSim(object)) continue;
         cl_SimMemory* memory = object->GetMemory();
         if (memory && memory != this) memory->RemoveMemoryEvent(event->m_ID);
       }
@@ -302,22 +299,22 @@ void cl_SimMemory::NotifyRoundEnd() {
 
 cl_Sim* cl_SimMemory::GetMemoryEventActor(st_MemoryEntry const* entry) {
   if (!entry || !entry->m_spEvent) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(ObjectByID(entry->m_spEvent->m_ActorID));
+  return AsSim(ObjectByID(entry->m_spEvent->m_ActorID));
 }
 
 cl_Sim* cl_SimMemory::GetMemoryEventVictim(st_MemoryEntry const* entry) {
   if (!entry || !entry->m_spEvent) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(ObjectByID(entry->m_spEvent->m_VictimID));
+  return AsSim(ObjectByID(entry->m_spEvent->m_VictimID));
 }
 
 cl_Building* cl_SimMemory::GetMemoryEventLocation(st_MemoryEntry const* entry) {
   if (!entry || !entry->m_spEvent) return nullptr;
-  return yarvo::DynamicCast<cl_Building>(ObjectByID(entry->m_spEvent->m_LocationID));
+  return AsBuilding(ObjectByID(entry->m_spEvent->m_LocationID));
 }
 
 cl_Sim* cl_SimMemory::GetMemoryEventSource(st_MemoryEntry const* entry) {
   if (!entry) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(ObjectByID(entry->m_SourceID));
+  return AsSim(ObjectByID(entry->m_SourceID));
 }
 
 char const* cl_SimMemory::GetMemoryEventTypeName(st_MemoryEntry const* entry) {

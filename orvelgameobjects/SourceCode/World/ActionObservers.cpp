@@ -8,7 +8,7 @@
 
 #include "kernel/FileName.h"
 #include "orvelgameobjects/Action.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OfficeTree.h"
@@ -82,12 +82,12 @@ int cl_Action::FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Actio
   }
   // Inside a building or one of its rooms those near the building notice too, at half the range.
   playcore::cl_SimObject* inside = actor ? actor->GetMoveArea() : nullptr;
-  auto* building = yarvo::DynamicCast<cl_Building>(inside);
+  cl_Building* building = AsBuilding(inside);
   if (auto* room = building ? nullptr : yarvo::DynamicCast<cl_Room>(inside))
     building = room->FindBuilding();
   if (building) {
     std::vector<playcore::cl_SimObject*> near;
-    m_pWorld->FindNearMovingSimObjects(building, &near, range * 0.5f, viewer);
+    m_pWorld->FindNearMovingSimObjects(BuildingObject(building), &near, range * 0.5f, viewer);
     out.insert(out.end(), near.begin(), near.end());
   }
   if (definition.m_ObserverSkill != 0) {

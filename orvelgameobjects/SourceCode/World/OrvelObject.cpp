@@ -29,7 +29,7 @@
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SimMemory.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Position.h"
 #include "playcore/ScriptRunContext.h"
@@ -386,7 +386,7 @@ void cl_OrvelObject::HireWorker(cl_Sim* sim) {
   if (!sim || !dynasty) return;
   // Hired twice, a sim is still one employee.
   kernel::cl_CoreNode* employees = dynasty->GetEmployeeNode();
-  if (employees && employees->IsLink(*sim)) return;
+  if (employees && employees->IsLink(*SimObject(sim))) return;
   dynasty->AddEmployee(*sim);
 }
 

@@ -4,9 +4,10 @@
 // Links are read as IDs in Load and bound in LinkObjects, in the same order.
 #include <utility>
 
+#include "RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AISquad.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Inventory.h"
@@ -18,7 +19,6 @@
 #include "os/ByteOrder.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
-#include "RecordBounds.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -115,7 +115,7 @@ bool cl_OrvelObject::CollectObjects(kernel::cl_SerializeStream& stream) {
     if (projectile) projectile->CollectObjects(stream);
   }
   kernel::cl_Serializeable* const more[] = {m_spScriptContext.Get(), m_spAliasDataHolder.Get(),
-                                            m_pServantDynasty, m_spSquad.Get()};
+                                            DynastyObject(m_pServantDynasty), m_spSquad.Get()};
   for (kernel::cl_Serializeable* object : more) {
     if (object) object->CollectObjects(stream);
   }
@@ -158,7 +158,7 @@ bool cl_OrvelObject::Save(kernel::cl_SerializeStream& stream) {
   }
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Projectiles.size()));
   for (auto const& projectile : m_Projectiles) stream.WriteLinkID(projectile.Get());
-  stream.WriteLinkID(m_pServantDynasty);
+  stream.WriteLinkID(DynastyObject(m_pServantDynasty));
   stream.WriteLinkID(m_spSquad.Get());
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Inventories.size()));
   for (auto const& [type, inventory] : m_Inventories) {
@@ -430,7 +430,7 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
           m_Projectiles.emplace_back(projectile);
         break;
       case en_LoadedLink::SERVANT_DYNASTY:
-        m_pServantDynasty = ::yarvo::DynamicCast<cl_Dynasty>(object);
+        m_pServantDynasty = AsDynasty(object);
         break;
       case en_LoadedLink::INVENTORY:
         m_Inventories[loaded.m_Type] = ::yarvo::DynamicCast<cl_Inventory>(object);

@@ -8,7 +8,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 
@@ -17,8 +17,8 @@ namespace yarvo::orvelgameobjects {
 bool cl_OrvelWorld::ProcessCommand(playcore::cl_SimCommand& command) {
   if (auto* build = yarvo::DynamicCast<cl_BuildBuildingCommand>(&command)) {
     // The builder must be a sim; its dynasty builds and pays.
-    auto* builder = yarvo::DynamicCast<cl_Sim>(GetObjectByID(build->GetOwnerID()));
-    cl_Dynasty* dynasty = builder ? builder->GetDynasty() : nullptr;
+    cl_Sim* builder = AsSim(GetObjectByID(build->GetOwnerID()));
+    cl_Dynasty* dynasty = builder ? SimObject(builder)->GetDynasty() : nullptr;
     t_CheckPosition check;
     if (CheckPosition(dynasty, build->GetPosition(), build->GetRotation(), build->GetProto(),
                       check)) {

@@ -4,10 +4,10 @@
 // the event is dropped and the operation still succeeds.
 #include <string_view>
 
+#include "KindOfName.h"
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
-#include "KindOfName.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -76,14 +76,15 @@ cl_SmartPointer<playcore::i_TextObject> MakeText(char const* label,
 
 // The dynasty an object stands for: itself, its own, or the one it serves.
 cl_Dynasty* DynastyOf(cl_OrvelObject* object) {
-  if (auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object)) return dynasty;
+  if (cl_Dynasty* dynasty = AsDynasty(object)) return dynasty;
   if (cl_Dynasty* own = object->GetDynasty()) return own;
   return object->GetServantDynasty();
 }
 
 bool IsLocalPlayers(cl_Dynasty const* dynasty) {
-  auto* world = dynasty ? yarvo::DynamicCast<cl_OrvelWorld>(dynasty->GetWorld()) : nullptr;
-  return world && dynasty->GetID() == world->GetLocalPlayerDynastyId();
+  cl_OrvelObject const* object = DynastyObject(dynasty);
+  auto* world = object ? yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld()) : nullptr;
+  return world && object->GetID() == world->GetLocalPlayerDynastyId();
 }
 
 // Whether the sim stands where the camera does not look. A sim that plays in a cutscene is seen

@@ -12,7 +12,7 @@
 #include "orvelgameobjects/AreaBuildings.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingPlacement.h"
-#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -171,7 +171,7 @@ bool cl_OrvelWorld::_CheckPosition(t_CheckPosition& check) {
       return true;
     }
     // Every peer runs the check; only the building dynasty's own player is told why.
-    if (check.dynasty && check.dynasty->GetID() == GetLocalPlayerDynastyId()) {
+    if (check.dynasty && DynastyObject(check.dynasty)->GetID() == GetLocalPlayerDynastyId()) {
       t_Argument const none{};
       ShowHudSystemMessage(nullptr, reason.GetBuffer() ? reason.GetBuffer() : "", none, none, none,
                            none, none);
@@ -442,7 +442,7 @@ int cl_OrvelWorld::RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dyn
       PositionAt(position + Turned(info.entry, rotation), area);
   aliases->AddAlias("Position", at, false);
   aliases->AddAlias("PositionEntry", entry, false);
-  if (dynasty) aliases->AddAlias("Dynasty", dynasty, false);
+  if (dynasty) aliases->AddAlias("Dynasty", DynastyObject(dynasty), false);
   cl_SmartPointer<playcore::cl_ScriptRunContext> context =
       new playcore::cl_ScriptRunContext(this, aliases, nullptr);
   static std::vector<services::cl_Variant> const kNone;

@@ -12,8 +12,10 @@
 
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/AIDynasty.h"
+#include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/DynastyDiplomacy.h"
 #include "orvelgameobjects/DynastyStatistics.h"
+#include "orvelgameobjects/NobilityTitle.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/AIStrategy.h"
 
@@ -27,20 +29,6 @@ class cl_SimMemory;
 class cl_SimTradeCommand;
 struct t_BuildingInfo;
 enum en_OfficePrivilege : int32_t;
-
-// The nobility titles; "NobilityTitle" holds a row per title. Higher ranks (8, 9) exist in the
-// data. 20 is no rank: it only marks a character as a doctor.
-enum en_NobilityTitle : int32_t {
-  NOBILITY_NONE = 0,
-  NOBILITY_UNFREIER = 1,
-  NOBILITY_GEMEINER = 2,
-  NOBILITY_BUERGER = 3,
-  NOBILITY_PATRIZIER = 4,
-  NOBILITY_EDELMANN = 5,
-  NOBILITY_LANDGRAF = 6,
-  NOBILITY_FREIHERR = 7,
-  NOBILITY_DOCTOR = 20,
-};
 
 class cl_Dynasty : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
