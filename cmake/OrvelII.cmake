@@ -269,10 +269,10 @@ endfunction()
 # Off (-DORVELII_BATCH_TESTS=OFF) to compile each test file alone, e.g. while working on one.
 option(ORVELII_BATCH_TESTS "Compile the test programs' sources in batches" ON)
 set(ORVELII_BATCH_SIZE 16 CACHE STRING "Test sources in one batch")
-# The fuzz build compiles every library a second time, with clang and the sanitizers, and nobody
-# works on a library in it: its libraries compile in batches too. The unit tests' build keeps
-# each library source alone, so that a change to one recompiles only that file and the
-# libraries' code stays as each file alone makes it.
+# Nobody works on a library in the fuzz build or in the README's build from scratch
+# (scripts/test-all.sh turns this on): there the libraries, the program's and the tools' among
+# them, compile in batches too. A developer's own build keeps each library source alone, so that
+# a change to one recompiles only that file.
 option(ORVELII_BATCH_LIBRARIES "Compile the libraries' sources in batches" ${ORVELII_FUZZ})
 set(ORVELII_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library sources in one batch")
 

@@ -2,9 +2,11 @@
 # Builds the libFuzzer targets with clang in their own folder and runs each for a short while,
 # several at once. The whole run is bounded (ORVELII_FUZZ_TOTAL_SECONDS of wall time, 240 by
 # default), shared out among the targets by the cores there are: each runs that share, at least
-# 5 s and at most ORVELII_FUZZ_SECONDS (30 by default), so more targets or fewer cores shorten
-# each target's run instead of lengthening CI. Fails when a target finds a crash, and then shows
-# the sanitizer's report with its stack and the reproducer file's name.
+# 2 s and at most ORVELII_FUZZ_SECONDS (30 by default), so more targets or fewer cores shorten
+# each target's run instead of lengthening CI. The floor is low so that the bound holds on small
+# machines too: about 130 targets on 2 cores get 3 s each (at a floor of 5 s they took well over
+# five minutes), on 8 cores 15 s. Fails when a target finds a crash, and then shows the
+# sanitizer's report with its stack and the reproducer file's name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,7 +81,7 @@ targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
 count=$(printf '%s\n' "$targets" | wc -l)
 seconds=$((total_seconds * jobs / count))
 ((seconds <= max_seconds)) || seconds=$max_seconds
-((seconds >= 5)) || seconds=5
+((seconds >= 2)) || seconds=2
 echo "fuzz: $count targets, $seconds s each, $jobs at once"
 
 run_one() {

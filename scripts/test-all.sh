@@ -22,8 +22,12 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/orvelii-ccache}
 
 bash scripts/run-fuzzers.sh
 
+# The libraries (the program's and the tools' among them) compile in batches of a folder's files,
+# as the test programs do: a build from scratch parses each header once per batch rather than
+# once per file. A developer's own build (the default configure) compiles each library file
+# alone, so that a change to one recompiles that file only.
 configure_and_build() {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELII_BATCH_LIBRARIES=ON
   cmake --build "$build" -j "$jobs"
 }
 phase build configure_and_build

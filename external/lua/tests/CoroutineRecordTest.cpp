@@ -18,7 +18,7 @@ using luatest::Save;
 using luatest::State;
 using luatest::Step;
 
-char const *const kScripts = R"(
+char const *const kCoroutineRecordScripts = R"(
 function t_MakeAdder(k)
   return function(v) return v + k end
 end
@@ -103,7 +103,7 @@ class ContinueAfterRestore : public ::testing::TestWithParam<ContinueCase>
 TEST_P(ContinueAfterRestore, RestoredCopiesFinishLikeTheOriginal)
 {
   ContinueCase const &c = GetParam();
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   lua_State *original = world.Thread();
   lua_getglobal(original, c.function);
   for (double a : c.args)
@@ -118,7 +118,7 @@ TEST_P(ContinueAfterRestore, RestoredCopiesFinishLikeTheOriginal)
 
   lua_State *sameState = world.Thread();
   ASSERT_EQ(Restore(sameState, record), LUA_ORVEL_OK);
-  State fresh(kScripts);
+  State fresh(kCoroutineRecordScripts);
   lua_State *freshState = fresh.Thread();
   ASSERT_EQ(Restore(freshState, record), LUA_ORVEL_OK);
 
@@ -253,7 +253,7 @@ private:
 
 TEST(CoroutineRecord, NestedSleepRecordsTwoLuaLevelsAndTheYieldingCLevel)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   lua_State *co = world.Start("t_Run", {5});
   ASSERT_EQ(Resume(co, 1).status, LUA_YIELD);
   std::vector<uint8_t> record = Save(co);
@@ -296,7 +296,7 @@ void AppendText(std::vector<uint8_t> &out, std::string const &text)
 // Every kind of value in a coroutine that has not started yet, byte by byte.
 TEST(CoroutineRecord, ValueRecordsHaveTheirExactBytes)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   lua_State *co = world.Thread();
   lua_pushboolean(co, 1);
   lua_pushnumber(co, 1.5);
@@ -397,7 +397,7 @@ TEST(CoroutineRecord, ValueRecordsHaveTheirExactBytes)
 // restored from it runs its function.
 TEST(CoroutineRecord, OlderHeaderlessLayoutLoads)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   std::vector<uint8_t> record;
   Append16(record, 3);  // top
   record.push_back(0);  // slot 0: nil
@@ -421,7 +421,7 @@ TEST(CoroutineRecord, OlderHeaderlessLayoutLoads)
 
 TEST(CoroutineRecord, NamesOfNestedFunctionsSkipNumbersAndFormThePath)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   lua_State *co = world.Start("t_Holder", {});
   ASSERT_EQ(Resume(co, 0).status, LUA_YIELD);
   std::vector<uint8_t> record = Save(co);
@@ -511,12 +511,12 @@ TEST(CoroutineRecord, LocalFunctionsOfARegisteredChunkAreFoundAgain)
   }
 
   // An older record of a global function restores into a registered chunk's state.
-  State older(kScripts);
+  State older(kCoroutineRecordScripts);
   lua_State *co = older.Start("t_Run", {5});
   ASSERT_EQ(Resume(co, 1).status, LUA_YIELD);
   std::vector<uint8_t> record = Save(co);
   State registered;
-  ASSERT_EQ(luaL_loadstring(registered.L, kScripts), 0);
+  ASSERT_EQ(luaL_loadstring(registered.L, kCoroutineRecordScripts), 0);
   ASSERT_EQ(lua_orvel_registerchunk(registered.L), LUA_ORVEL_OK);
   ASSERT_EQ(lua_pcall(registered.L, 0, 0, 0), 0);
   lua_State *copy = registered.Thread();
@@ -529,7 +529,7 @@ TEST(CoroutineRecord, LocalFunctionsOfARegisteredChunkAreFoundAgain)
 // are the same one (a closure's upvalue and the local it shares, a table holding itself).
 TEST(CoroutineRecord, FormatLimitsComeBackAsDocumented)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   ASSERT_EQ(world.Run(R"(
     function t_Limits()
       local zero = "before\0after"
@@ -559,7 +559,7 @@ TEST(CoroutineRecord, FormatLimitsComeBackAsDocumented)
 
 TEST(CoroutineRecord, SaveRefusesWhatTheRecordCannotHold)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   // The main thread, and a thread that died of an error.
   luatest::Save(world.L, LUA_ORVEL_ESTATE);
   lua_State *dead = world.Start("t_Fails", {});
@@ -592,7 +592,7 @@ TEST(CoroutineRecord, SaveRefusesWhatTheRecordCannotHold)
 
 TEST(CoroutineRecord, ResetMakesThreadsReusable)
 {
-  State world(kScripts);
+  State world(kCoroutineRecordScripts);
   ASSERT_EQ(world.Run(R"(
     function t_Capture()
       local hidden = 41

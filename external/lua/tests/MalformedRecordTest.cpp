@@ -15,7 +15,7 @@ using luatest::Restore;
 using luatest::Resume;
 using luatest::State;
 
-char const *const kScripts = R"(
+char const *const kMalformedRecordScripts = R"(
 function m_Inner(a)
   local t = { 1, 2, 3, k = "v" }
   local s = string.rep("z", 300)
@@ -58,7 +58,7 @@ void ResumeBounded(lua_State *co)
 
 TEST(MalformedRecord, EveryTruncationIsRefusedAndLeavesTheThreadReset)
 {
-  State world(kScripts);
+  State world(kMalformedRecordScripts);
   std::vector<uint8_t> record = SuspendedRecord(world);
   lua_State *co = world.Thread();
   for (size_t size = 0; size < record.size(); ++size)
@@ -75,7 +75,7 @@ TEST(MalformedRecord, EveryTruncationIsRefusedAndLeavesTheThreadReset)
 
 TEST(MalformedRecord, CorruptedBytesNeverBreakTheInterpreter)
 {
-  State world(kScripts);
+  State world(kMalformedRecordScripts);
   std::vector<uint8_t> record = SuspendedRecord(world);
   for (size_t at = 0; at < record.size(); ++at)
     for (uint8_t mask : {0x01, 0x10, 0x80, 0xff})
@@ -168,7 +168,7 @@ TEST(MalformedRecord, LyingFieldsAreRefused)
        LUA_ORVEL_EFORMAT},
       {"empty", {}, LUA_ORVEL_ETRUNCATED},
   };
-  State world(kScripts);
+  State world(kMalformedRecordScripts);
   for (auto const &c : cases)
   {
     lua_State *co = world.Thread();
@@ -182,7 +182,7 @@ TEST(MalformedRecord, LyingFieldsAreRefused)
 // 1, one Lua function without upvalues whose prototype has no name and no parent, no levels.
 TEST(MalformedRecord, EmptyFirstTextsAreRestored)
 {
-  State world(kScripts);
+  State world(kMalformedRecordScripts);
   lua_State *co = world.Thread();
   EXPECT_EQ(Restore(co, {1, 0, 6, 0, 0, 0, 0, 0, 0, 0}), LUA_ORVEL_OK);
   EXPECT_EQ(lua_gettop(co), 0);  // the nameless prototype is no global: the slot is nil
@@ -204,7 +204,7 @@ TEST(MalformedRecord, HugeNumberKeysAreRestored)
   std::memcpy(bits, &key, sizeof bits);
   table.insert(table.end(), bits, bits + 8);
   table.insert(table.end(), {1, 1});  // the value true
-  State world(kScripts);
+  State world(kMalformedRecordScripts);
   lua_State *co = world.Thread();
   ASSERT_EQ(Restore(co, WithValue(table)), LUA_ORVEL_OK);
   ASSERT_EQ(lua_type(co, 1), LUA_TTABLE);
@@ -217,7 +217,7 @@ TEST(MalformedRecord, HugeNumberKeysAreRestored)
 // nil, and since the suspended levels cannot run without their functions, the record is refused.
 TEST(MalformedRecord, LevelsWhoseFunctionsAreMissingAreRefused)
 {
-  State world(kScripts);
+  State world(kMalformedRecordScripts);
   std::vector<uint8_t> record = SuspendedRecord(world);
   State empty;
   lua_State *co = empty.Thread();

@@ -33,6 +33,12 @@ bool InOneTeam(cl_Dynasty const& a, cl_Dynasty const& b) {
 
 en_DiplomaticState StateOf(int32_t value) { return static_cast<en_DiplomaticState>(value); }
 
+}  // namespace
+
+// The types the favour decay keeps (cl_Dynasty::st_FavorDecay) are outside the anonymous
+// namespace: a type of outside linkage may not hold one of none (g++ warns about that when this
+// file is compiled inside another).
+
 // A dynasty's workshops in one town: the sum of (level + 1) per building type and the number per
 // character class. Types and classes beyond the tables are not counted.
 struct st_Workshops {
@@ -42,6 +48,8 @@ struct st_Workshops {
 
 // A dynasty's workshops by the ID of the town they stand in.
 using t_WorkshopsByTown = std::map<int, st_Workshops>;
+
+namespace {
 
 t_WorkshopsByTown WorkshopsByTown(cl_Dynasty const& dynasty) {
   t_WorkshopsByTown towns;
@@ -72,11 +80,15 @@ int WorkshopRivalry(st_Workshops const& mine, st_Workshops const& theirs) {
   return rivalry;
 }
 
+}  // namespace
+
 // A member's office: the member's town and the office's level.
 struct st_HeldOffice {
   int m_Town = 0;
   int m_Level = 0;
 };
+
+namespace {
 
 // The offices a dynasty's members hold, in member order.
 std::vector<st_HeldOffice> HeldOffices(cl_Dynasty const& dynasty) {

@@ -20,7 +20,7 @@ namespace os = yarvo::platform::os;
 
 namespace {
 
-constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kNullOutputMs = 1'000'000;
 
 class NullOutput : public audio_test::cl_NullLayerTest {
  protected:
@@ -40,8 +40,6 @@ class NullOutput : public audio_test::cl_NullLayerTest {
   fx::Bytes m_Wav;
   int m_Sample = -1;
 };
-
-}  // namespace
 
 TEST_F(NullOutput, OpensAsAskedAndSaysSo) {
   EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
@@ -82,33 +80,33 @@ TEST_F(NullOutput, OpensAsAskedAndSaysSo) {
 TEST_F(NullOutput, VoicesRunTheirLengthOnTheClock) {
   int const voice = audio::Play(m_Sample, false);
   ASSERT_GE(voice, 0);
-  os::testing::StepClock(400 * kMs);
+  os::testing::StepClock(400 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(voice));
-  os::testing::StepClock(110 * kMs);
+  os::testing::StepClock(110 * kNullOutputMs);
   EXPECT_FALSE(audio::IsPlaying(voice));
 
   // Twice the frequency, half the time.
   int const fast = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetFrequency(fast, 88200));
   EXPECT_EQ(audio::GetFrequency(fast), 88200);
-  os::testing::StepClock(240 * kMs);
+  os::testing::StepClock(240 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(fast));
-  os::testing::StepClock(20 * kMs);
+  os::testing::StepClock(20 * kNullOutputMs);
   EXPECT_FALSE(audio::IsPlaying(fast));
 
   // Paused, it waits where it is and still counts as playing.
   int const paused = audio::Play(m_Sample, true);
-  os::testing::StepClock(2000 * kMs);
+  os::testing::StepClock(2000 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(paused));
   EXPECT_TRUE(audio::GetPaused(paused));
   ASSERT_TRUE(audio::SetPaused(paused, false));
-  os::testing::StepClock(300 * kMs);
+  os::testing::StepClock(300 * kNullOutputMs);
   ASSERT_TRUE(audio::SetPaused(paused, true));
-  os::testing::StepClock(2000 * kMs);
+  os::testing::StepClock(2000 * kNullOutputMs);
   ASSERT_TRUE(audio::SetPaused(paused, false));
-  os::testing::StepClock(190 * kMs);
+  os::testing::StepClock(190 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(paused));
-  os::testing::StepClock(20 * kMs);
+  os::testing::StepClock(20 * kNullOutputMs);
   EXPECT_FALSE(audio::IsPlaying(paused));
 
   // Resuming a sound that ended does not start it again.
@@ -119,16 +117,16 @@ TEST_F(NullOutput, VoicesRunTheirLengthOnTheClock) {
   // A looping voice plays until it is told otherwise, then to the end of its round.
   int const looping = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetLoop(looping, true));
-  os::testing::StepClock(5100 * kMs);
+  os::testing::StepClock(5100 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(looping));
   ASSERT_TRUE(audio::SetLoop(looping, false));
-  os::testing::StepClock(410 * kMs);
+  os::testing::StepClock(410 * kNullOutputMs);
   EXPECT_FALSE(audio::IsPlaying(looping));
 
   // A position moves the play on.
   int const moved = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetPosition(moved, 22050 - 441));
-  os::testing::StepClock(11 * kMs);
+  os::testing::StepClock(11 * kNullOutputMs);
   EXPECT_FALSE(audio::IsPlaying(moved));
   EXPECT_FALSE(audio::SetPosition(moved, 22050));
 }
@@ -145,7 +143,7 @@ TEST_F(NullOutput, ReservedVoicesAndStaleNumbers) {
   EXPECT_EQ(audio::GetLastError(), audio::en_Error::NO_FREE_VOICE);
 
   // A reserved voice stays out of reach even after its sound ended.
-  os::testing::StepClock(600 * kMs);
+  os::testing::StepClock(600 * kNullOutputMs);
   EXPECT_FALSE(audio::IsPlaying(voices[0]));
   EXPECT_EQ(audio::Play(m_Sample, false), -1);
 
@@ -221,8 +219,6 @@ TEST_F(NullOutput, ListenerKeepsAnOrientationItCanUse) {
   EXPECT_EQ(u.y, 1.0f);
 }
 
-namespace {
-
 // A stream fixture: a WAV file of one second, handed to the layer as a reader of its bytes.
 class NullStream : public NullOutput {
  protected:
@@ -237,20 +233,18 @@ class NullStream : public NullOutput {
   int m_Stream = -1;
 };
 
-}  // namespace
-
 TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamLengthMs(m_Stream), 1000);
   EXPECT_EQ(audio::GetStreamLengthBytes(m_Stream), static_cast<std::int64_t>(m_File.size()));
   int voice = audio::PlayStream(m_Stream, false);
   ASSERT_GE(voice, 0);
   ASSERT_TRUE(audio::SetStreamPlayCount(m_Stream, 2));
-  os::testing::StepClock(300 * kMs);
+  os::testing::StepClock(300 * kNullOutputMs);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 300);
-  os::testing::StepClock(1200 * kMs);
+  os::testing::StepClock(1200 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 500);
-  os::testing::StepClock(510 * kMs);
+  os::testing::StepClock(510 * kNullOutputMs);
   audio::Update();
   EXPECT_FALSE(audio::IsPlaying(voice));
 
@@ -259,7 +253,7 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 0);
   ASSERT_TRUE(audio::SetStreamPlayCount(m_Stream, 0));
   ASSERT_TRUE(audio::SetPaused(voice, false));
-  os::testing::StepClock(10'250 * kMs);
+  os::testing::StepClock(10'250 * kNullOutputMs);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 250);
   int const moved = audio::PlayStream(m_Stream, false);
@@ -274,9 +268,9 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 0);
 
   // Stopped, it stays where it was heard.
-  os::testing::StepClock(100 * kMs);
+  os::testing::StepClock(100 * kNullOutputMs);
   ASSERT_TRUE(audio::Stop(moved));
-  os::testing::StepClock(100 * kMs);
+  os::testing::StepClock(100 * kNullOutputMs);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 100);
 
   audio::CloseStream(m_Stream);
@@ -306,3 +300,5 @@ TEST_F(NullStream, FilesItCannotPlayAreRefusedWithALogLine) {
   }
   EXPECT_EQ(audio::OpenStream(nullptr, nullptr), -1);
 }
+
+}  // namespace

@@ -15,15 +15,15 @@ namespace os = yarvo::platform::os;
 
 namespace {
 
-constexpr std::int64_t kMs = 1'000'000;
-constexpr int kRate = 44100;
+constexpr std::int64_t kPcmStreamMs = 1'000'000;
+constexpr int kPcmStreamRate = 44100;
 
 class PcmStream : public audio_test::cl_NullLayerTest {
  protected:
   void SetUp() override {
     os::testing::SetClock(0);
     cl_NullLayerTest::SetUp();
-    m_Stream = audio::OpenPcmStream(kRate, 2);
+    m_Stream = audio::OpenPcmStream(kPcmStreamRate, 2);
     ASSERT_GE(m_Stream, 0);
   }
   void TearDown() override {
@@ -32,40 +32,38 @@ class PcmStream : public audio_test::cl_NullLayerTest {
   }
   // Pushes `seconds` of tone; gives the frames taken.
   long Push(double seconds) {
-    std::vector<std::int16_t> const pcm = fx::Sine(2, kRate, seconds, 440.0, 0.5);
+    std::vector<std::int16_t> const pcm = fx::Sine(2, kPcmStreamRate, seconds, 440.0, 0.5);
     return audio::PushPcm(m_Stream, pcm.data(), pcm.size() / 2);
   }
 
   int m_Stream = -1;
 };
 
-}  // namespace
-
 TEST_F(PcmStream, PlaysWhatWasPushedAsTheClockRunsAndEndsWhenTold) {
   int const voice = audio::PlayStream(m_Stream, false);
   ASSERT_GE(voice, 0);
   EXPECT_EQ(Push(0.5), 22050);
-  os::testing::StepClock(200 * kMs);
+  os::testing::StepClock(200 * kPcmStreamMs);
   EXPECT_EQ(audio::GetPcmFramesPlayed(m_Stream), 8820);
 
   ASSERT_TRUE(audio::SetPaused(voice, true));
-  os::testing::StepClock(1000 * kMs);
+  os::testing::StepClock(1000 * kPcmStreamMs);
   EXPECT_EQ(audio::GetPcmFramesPlayed(m_Stream), 8820);
   ASSERT_TRUE(audio::SetPaused(voice, false));
 
   // Run dry, it waits for more instead of ending.
-  os::testing::StepClock(400 * kMs);
+  os::testing::StepClock(400 * kPcmStreamMs);
   audio::Update();
   EXPECT_EQ(audio::GetPcmFramesPlayed(m_Stream), 22050);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(Push(0.25), 11025);
-  os::testing::StepClock(100 * kMs);
+  os::testing::StepClock(100 * kPcmStreamMs);
   EXPECT_EQ(audio::GetPcmFramesPlayed(m_Stream), 22050 + 4410);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 600);
 
   // Stopped and played again, it goes on where it was heard.
   ASSERT_TRUE(audio::Stop(voice));
-  os::testing::StepClock(100 * kMs);
+  os::testing::StepClock(100 * kPcmStreamMs);
   int const again = audio::PlayStream(m_Stream, false);
   ASSERT_GE(again, 0);
   EXPECT_EQ(audio::GetPcmFramesPlayed(m_Stream), 22050 + 4410);
@@ -73,10 +71,10 @@ TEST_F(PcmStream, PlaysWhatWasPushedAsTheClockRunsAndEndsWhenTold) {
   // Ended, the voice lets go once the queue is played out.
   ASSERT_TRUE(audio::EndPcm(m_Stream));
   EXPECT_EQ(Push(0.1), -1);
-  os::testing::StepClock(140 * kMs);
+  os::testing::StepClock(140 * kPcmStreamMs);
   audio::Update();
   EXPECT_TRUE(audio::IsPlaying(again));
-  os::testing::StepClock(20 * kMs);
+  os::testing::StepClock(20 * kPcmStreamMs);
   audio::Update();
   EXPECT_FALSE(audio::IsPlaying(again));
   EXPECT_EQ(audio::GetPcmFramesPlayed(m_Stream), 33075);
@@ -84,17 +82,17 @@ TEST_F(PcmStream, PlaysWhatWasPushedAsTheClockRunsAndEndsWhenTold) {
 
 TEST_F(PcmStream, KeepsNoMoreThanItsBound) {
   // A stream buffer of half a second bounds the queue at one second.
-  EXPECT_EQ(audio::GetPcmRoom(m_Stream), kRate);
-  EXPECT_EQ(Push(2.0), kRate);
+  EXPECT_EQ(audio::GetPcmRoom(m_Stream), kPcmStreamRate);
+  EXPECT_EQ(Push(2.0), kPcmStreamRate);
   EXPECT_EQ(audio::GetPcmRoom(m_Stream), 0);
   EXPECT_EQ(Push(0.1), 0);
-  os::testing::StepClock(500 * kMs);  // no voice plays it: nothing is freed
+  os::testing::StepClock(500 * kPcmStreamMs);  // no voice plays it: nothing is freed
   EXPECT_EQ(audio::GetPcmRoom(m_Stream), 0);
 
   ASSERT_GE(audio::PlayStream(m_Stream, false), 0);
-  os::testing::StepClock(250 * kMs);
-  EXPECT_EQ(audio::GetPcmRoom(m_Stream), kRate / 4);
-  EXPECT_EQ(Push(1.0), kRate / 4);
+  os::testing::StepClock(250 * kPcmStreamMs);
+  EXPECT_EQ(audio::GetPcmRoom(m_Stream), kPcmStreamRate / 4);
+  EXPECT_EQ(Push(1.0), kPcmStreamRate / 4);
   EXPECT_EQ(audio::GetStreamLengthMs(m_Stream), 1250);
 }
 
@@ -103,8 +101,8 @@ TEST_F(PcmStream, RefusesWhatItCannotDo) {
     int rate;
     int channels;
   };
-  for (st_Case const c :
-       {st_Case{4000, 1}, st_Case{96001, 1}, st_Case{kRate, 0}, st_Case{kRate, 3}}) {
+  for (st_Case const c : {st_Case{4000, 1}, st_Case{96001, 1}, st_Case{kPcmStreamRate, 0},
+                          st_Case{kPcmStreamRate, 3}}) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
     audio_test::Lines().clear();
     EXPECT_EQ(audio::OpenPcmStream(c.rate, c.channels), -1);
@@ -120,7 +118,8 @@ TEST_F(PcmStream, RefusesWhatItCannotDo) {
   EXPECT_EQ(audio::PushPcm(m_Stream, nullptr, 10), -1);
 
   // A file stream or a closed one takes no pushed sound.
-  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.1, 440.0, 0.5));
+  fx::Bytes const wav =
+      fx::MakeWav(1, kPcmStreamRate, 16, fx::Sine(1, kPcmStreamRate, 0.1, 440.0, 0.5));
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   std::int16_t const frame[2] = {0, 0};
   audio::CloseStream(m_Stream);
@@ -131,6 +130,8 @@ TEST_F(PcmStream, RefusesWhatItCannotDo) {
     EXPECT_FALSE(audio::EndPcm(id));
   }
   audio::Close();
-  EXPECT_EQ(audio::OpenPcmStream(kRate, 1), -1);
+  EXPECT_EQ(audio::OpenPcmStream(kPcmStreamRate, 1), -1);
   EXPECT_EQ(audio::GetLastError(), audio::en_Error::NOT_OPEN);
 }
+
+}  // namespace

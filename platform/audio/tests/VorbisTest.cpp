@@ -12,8 +12,6 @@ namespace {
 
 class Vorbis : public audio_test::cl_NullLayerTest {};
 
-}  // namespace
-
 TEST_F(Vorbis, DecodesWholeFileAtItsLevel) {
   auto const pcm = fx::Sine(2, 44100, 1.0, 440.0, 0.5);
   auto const ogg = fx::EncodeOgg(2, 44100, pcm);
@@ -83,3 +81,5 @@ TEST_F(Vorbis, ChainedFileEndsWhereItsFormatChanges) {
   EXPECT_EQ(decoded.channels, 2);
   EXPECT_EQ(decoded.pcm.size() / 2, 88200u + 44100u);
 }
+
+}  // namespace

@@ -70,8 +70,6 @@ fx::Bytes Pcm16(std::vector<std::int16_t> const& values) {
 
 class WavReader : public audio_test::cl_NullLayerTest {};
 
-}  // namespace
-
 TEST_F(WavReader, ReadsThePcmLayoutsItPlays) {
   fx::Bytes const stereo = Pcm16({100, -100, 32767, -32768, 5, 6});
   struct st_Case {
@@ -196,3 +194,5 @@ TEST_F(WavReader, CapsDecodedSamplesButNotTheirFiles) {
   ASSERT_GE(sample, 0);
   EXPECT_EQ(audio::GetSampleLength(sample), 17'000'000);
 }
+
+}  // namespace

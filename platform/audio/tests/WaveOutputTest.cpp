@@ -46,14 +46,14 @@ st_WaveFolder const& Wave() {
 
 using fx::st_Burst;
 
-constexpr int kRate = 44100;
+constexpr int kWaveOutputRate = 44100;
 
 class WaveOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     audio_test::CaptureLog();
     ASSERT_FALSE(Wave().folder.empty());
-    ASSERT_TRUE(audio::Open(kRate, 8, ("wave:" + Wave().file).c_str()));
+    ASSERT_TRUE(audio::Open(kWaveOutputRate, 8, ("wave:" + Wave().file).c_str()));
     ASSERT_EQ(audio::GetOutput(), audio::en_Output::WAVE) << audio_test::Lines().back();
     ASSERT_TRUE(audio_test::Logged("@Soundsystem #I audio: output wave (file '"));
   }
@@ -90,15 +90,14 @@ class WaveOutput : public ::testing::Test {
     audio::testing::st_Decoded mix;
     EXPECT_TRUE(audio::testing::Decode(bytes.data(), bytes.size(), audio::LOAD_2D, &mix));
     EXPECT_EQ(mix.channels, 2);
-    EXPECT_EQ(mix.rate, kRate);
-    return fx::FindBursts(mix.pcm, kRate);
+    EXPECT_EQ(mix.rate, kWaveOutputRate);
+    return fx::FindBursts(mix.pcm, kWaveOutputRate);
   }
 };
 
-}  // namespace
-
 TEST_F(WaveOutput, VolumesScaleTheLevelWritten) {
-  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.3, 1000.0, 0.5));
+  fx::Bytes const wav =
+      fx::MakeWav(1, kWaveOutputRate, 16, fx::Sine(1, kWaveOutputRate, 0.3, 1000.0, 0.5));
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   ASSERT_GE(sample, 0);
   PlayOnce(sample, 1.0f);
@@ -117,7 +116,8 @@ TEST_F(WaveOutput, VolumesScaleTheLevelWritten) {
 }
 
 TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
-  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.2, 1000.0, 0.5));
+  fx::Bytes const wav =
+      fx::MakeWav(1, kWaveOutputRate, 16, fx::Sine(1, kWaveOutputRate, 0.2, 1000.0, 0.5));
   int const flat = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   int const placed = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_3D);
   ASSERT_GE(flat, 0);
@@ -146,9 +146,10 @@ TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
 }
 
 TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
-  int const stream = audio::OpenStream(std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(
-                                           2, kRate, fx::Sine(2, kRate, 0.8, 440.0, 0.5))),
-                                       "stream.ogg");
+  int const stream =
+      audio::OpenStream(std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(
+                            2, kWaveOutputRate, fx::Sine(2, kWaveOutputRate, 0.8, 440.0, 0.5))),
+                        "stream.ogg");
   ASSERT_GE(stream, 0);
   EXPECT_EQ(audio::GetStreamLengthMs(stream), 800);
   int const voice = audio::PlayStream(stream, true);
@@ -192,7 +193,8 @@ TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
 }
 
 TEST_F(WaveOutput, LostDeviceLeavesEveryHandleWorking) {
-  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.2, 1000.0, 0.5));
+  fx::Bytes const wav =
+      fx::MakeWav(1, kWaveOutputRate, 16, fx::Sine(1, kWaveOutputRate, 0.2, 1000.0, 0.5));
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_3D);
   ASSERT_GE(sample, 0);
   int const voice = audio::Play(sample, false);
@@ -207,7 +209,7 @@ TEST_F(WaveOutput, LostDeviceLeavesEveryHandleWorking) {
   EXPECT_TRUE(audio::GetReserved(voice));
   EXPECT_TRUE(audio::SetVolume(voice, 0.5f));
   EXPECT_TRUE(audio::Set3D(voice, {1.0f, 2.0f, 3.0f}, {}));
-  EXPECT_EQ(audio::GetSampleLength(sample), kRate / 5);
+  EXPECT_EQ(audio::GetSampleLength(sample), kWaveOutputRate / 5);
   EXPECT_TRUE(audio::SetLoop(voice, false));
   std::this_thread::sleep_for(250ms);
   EXPECT_FALSE(audio::IsPlaying(voice));
@@ -218,10 +220,10 @@ TEST_F(WaveOutput, OneOpenAlOutputPerProcess) {
   audio::Close();
   audio_test::Lines().clear();
   std::string const other = "wave:" + Wave().folder + "/other.wav";
-  ASSERT_TRUE(audio::Open(kRate, 8, other.c_str()));
+  ASSERT_TRUE(audio::Open(kWaveOutputRate, 8, other.c_str()));
   EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
   EXPECT_TRUE(audio_test::Logged("#E audio: output null (OpenAL was set up for another output"));
-  ASSERT_TRUE(audio::Open(kRate, 8, "wave:/tmp/$HOME.wav"));
+  ASSERT_TRUE(audio::Open(kWaveOutputRate, 8, "wave:/tmp/$HOME.wav"));
   EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
 }
 
@@ -231,7 +233,7 @@ TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        bool const open = audio::Open(kRate, 8, "openal");
+        bool const open = audio::Open(kWaveOutputRate, 8, "openal");
         bool const known = audio::GetOutput() == audio::en_Output::DEVICE ||
                            audio::GetOutput() == audio::en_Output::NULLOUT;
         audio::Close();
@@ -244,20 +246,20 @@ TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
 // Pushed sound, fed a little at a time as a movie does, comes out whole and at the level of
 // the same tone played as a sample.
 TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
-  std::vector<std::int16_t> const tone = fx::Sine(1, kRate, 1.2, 1000.0, 0.5);
-  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, tone);
+  std::vector<std::int16_t> const tone = fx::Sine(1, kWaveOutputRate, 1.2, 1000.0, 0.5);
+  fx::Bytes const wav = fx::MakeWav(1, kWaveOutputRate, 16, tone);
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   ASSERT_GE(sample, 0);
   PlayOnce(sample, 1.0f);
 
-  int const stream = audio::OpenPcmStream(kRate, 1);
+  int const stream = audio::OpenPcmStream(kWaveOutputRate, 1);
   ASSERT_GE(stream, 0);
   std::size_t pushed = 0;
   // 20 ms at a time; true once `until` frames are in.
   auto const push = [&](std::size_t until) {
     auto const limit = std::chrono::steady_clock::now() + 30s;
     while (pushed < until && std::chrono::steady_clock::now() < limit) {
-      std::size_t const chunk = std::min<std::size_t>(kRate / 50, until - pushed);
+      std::size_t const chunk = std::min<std::size_t>(kWaveOutputRate / 50, until - pushed);
       long const taken = audio::PushPcm(stream, tone.data() + pushed, chunk);
       if (taken < 0) return false;
       pushed += static_cast<std::size_t>(taken);
@@ -268,7 +270,7 @@ TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
   };
   // Like a movie, the sound is a little ahead before it starts: the writer mixes in real time,
   // and a feeder that falls behind the mix (a loaded machine can stall either) leaves a gap.
-  ASSERT_TRUE(push(kRate / 2)) << pushed << " frames taken before playing";
+  ASSERT_TRUE(push(kWaveOutputRate / 2)) << pushed << " frames taken before playing";
   int const voice = audio::PlayStream(stream, false);
   ASSERT_GE(voice, 0);
   ASSERT_TRUE(push(tone.size())) << pushed << " of " << tone.size() << " frames taken within 30 s";
@@ -282,3 +284,5 @@ TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
   EXPECT_NEAR(bursts[1].left / bursts[0].left, 1.0, 0.02);
   EXPECT_NEAR(bursts[1].right / bursts[0].right, 1.0, 0.02);
 }
+
+}  // namespace

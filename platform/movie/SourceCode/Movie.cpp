@@ -36,6 +36,10 @@ constexpr std::size_t kReadChunk = 4096;
 // further apart than this plays without its sound.
 constexpr long kMaxBufferedBytes = 16L * 1024 * 1024;
 
+}  // namespace
+
+// The types the movie's state holds are outside the anonymous namespace: a type of outside linkage
+// may not hold one of none (g++ warns about that when this file is compiled inside another).
 enum class en_Packet { PACKET, WAIT, END };
 
 // Bytes of a movie: the caller's reader of its file, or a block in memory.
@@ -96,8 +100,6 @@ struct st_SoundTrack {
     return ready ? static_cast<std::int64_t>(pending.size()) / info.channels : 0;
   }
 };
-
-}  // namespace
 
 // The Theora track of one source, read from the start: Restart parses its headers, NextPacket
 // hands out its data packets in order.

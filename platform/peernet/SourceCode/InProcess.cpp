@@ -19,6 +19,11 @@ namespace {
 
 constexpr int64_t kInProcessNsPerMs = 1000000;
 
+}  // namespace
+
+// The hub's packets and endpoints are outside the anonymous namespace: the hub holds them, and a
+// type of outside linkage may not hold one of none (g++ warns about that when this file is
+// compiled inside another).
 enum class en_Kind {
   JOIN,       // joiner to host: app GUID, player ID
   WELCOME,    // host to joiner: the roster, the joiner's join number and seat first
@@ -54,8 +59,6 @@ struct st_Packet {
 
 class cl_Endpoint;
 
-}  // namespace
-
 struct cl_InProcessHub::st_Impl {
   uint64_t random = 1;
   int roundTripMs = 0;
@@ -84,8 +87,6 @@ struct cl_InProcessHub::st_Impl {
   }
   cl_Endpoint* Find(std::string const& address, int port);
 };
-
-namespace {
 
 class cl_Endpoint : public cl_PeernetEnd {
  public:
@@ -622,8 +623,6 @@ class cl_Endpoint : public cl_PeernetEnd {
   cl_JoinFailures<std::string> m_JoinFailures;
   cl_JoinRate<std::string> m_JoinRate;
 };
-
-}  // namespace
 
 void cl_InProcessHub::st_Impl::Post(st_Packet packet, bool guaranteed, bool control) {
   cl_Endpoint* from = endpoints[packet.from];

@@ -35,8 +35,6 @@ class UserInfoTest : public WindowTest {
   std::string m_OldHome;
 };
 
-}  // namespace
-
 TEST_F(UserInfoTest, DocumentsFolderFromUserDirs) {
   struct st_Case {
     char const* m_Line;
@@ -91,3 +89,5 @@ TEST_F(UserInfoTest, UserNameIsPlainText) {
       name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-"),
       std::string::npos);
 }
+
+}  // namespace

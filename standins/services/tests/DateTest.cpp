@@ -37,8 +37,6 @@ class SystemDate : public ::testing::Test {
   std::string m_OldTz;
 };
 
-}  // namespace
-
 TEST_F(SystemDate, FieldsFollowTheStructTmConvention) {
   struct {
     std::time_t now;
@@ -94,3 +92,5 @@ TEST(MiniPerf, CountsNanosecondsOfTheProcessClockAndCalibrationNeverWaits) {
   EXPECT_GT(first, 0u);
   EXPECT_GE(second, first);
 }
+
+}  // namespace

@@ -12,7 +12,7 @@ using yarvo::cl_MemoryStatistics;
 
 namespace {
 
-int Child(int parent, char const* name) {
+int MemLogChild(int parent, char const* name) {
   TREELOGNODE const* node = MEMORYLOGGER::ms_LogTree.GetNode(parent);
   for (int i = 0; node && i < node->childCount; ++i) {
     int const child = node->children[i];
@@ -35,9 +35,9 @@ void Load() {
 TEST(MemLog, ScopesCountTheirAllocationsAndASnapshotReportsWhatCameAfter) {
   cl_PerfLog::SetMainThread(std::this_thread::get_id());
   Load();
-  int const load = Child(0, "MemLoad");
+  int const load = MemLogChild(0, "MemLoad");
   ASSERT_GT(load, 0);
-  int const parse = Child(load, "MemParse");
+  int const parse = MemLogChild(load, "MemParse");
   ASSERT_GT(parse, 0);
   EXPECT_EQ(MEMORYLOGGER::ms_LogTree.GetNode(load)->allocs, 3);
   EXPECT_EQ(MEMORYLOGGER::ms_LogTree.GetNode(parse)->allocs, 2);

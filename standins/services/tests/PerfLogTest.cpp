@@ -10,7 +10,7 @@ using namespace yarvo::services;
 
 namespace {
 
-int Child(int parent, char const* name) {
+int PerfLogChild(int parent, char const* name) {
   TREELOGNODE const* node = PERFORMACELOGGER::ms_LogTree.GetNode(parent);
   for (int i = 0; node && i < node->childCount; ++i) {
     int child = node->children[i];
@@ -39,11 +39,11 @@ TEST(PerfLog, NestedScopesFormATreeOfCalls) {
   std::thread([] { Frame(); }).join();  // another thread: nothing
   cl_PerfLog::SetEnabled(false);
 
-  int frame = Child(0, "Frame");
+  int frame = PerfLogChild(0, "Frame");
   ASSERT_GE(frame, 0);
   EXPECT_EQ(PERFORMACELOGGER::ms_LogTree.GetNode(frame)->calls, 2);
-  int draw = Child(frame, "Draw");
-  int think = Child(frame, "Think");
+  int draw = PerfLogChild(frame, "Draw");
+  int think = PerfLogChild(frame, "Think");
   ASSERT_GE(draw, 0);
   ASSERT_GE(think, 0);
   EXPECT_EQ(PERFORMACELOGGER::ms_LogTree.GetNode(draw)->calls, 6);

@@ -130,6 +130,10 @@ bool Allow(std::deque<std::int64_t>& times, std::size_t limit, std::int64_t wind
   return true;
 }
 
+}  // namespace
+
+// The types the server's state holds are outside the anonymous namespace: a type of outside linkage
+// may not hold one of none (g++ warns about that when this file is compiled inside another).
 struct st_Connection {
   int fd = -1;
   std::uint32_t ipv4 = 0;
@@ -146,8 +150,12 @@ struct st_Connection {
   bool closing = false;
 };
 
+namespace {
+
 // Connections are counted from 1: the owner of what the server itself holds.
 constexpr int kServerOwned = 0;
+
+}  // namespace
 
 struct st_Hosted {
   st_Gathering gathering;
@@ -156,8 +164,6 @@ struct st_Hosted {
   // Participating principals in the order they joined.
   std::vector<std::uint32_t> participants;
 };
-
-}  // namespace
 
 struct cl_Server::st_State {
   st_ServerConfig config;

@@ -19,7 +19,7 @@
 namespace yarvo::drawcore {
 namespace {
 
-namespace fx = platform::movie::fixtures;
+namespace movie_fx = platform::movie::fixtures;
 namespace os = platform::os;
 namespace window = platform::window;
 constexpr std::int64_t kMs = 1'000'000;
@@ -39,7 +39,7 @@ struct st_Shown {
     return true;
   }
   // The level a grey frame of the clip shows with (video range widened to full range).
-  static int Expected(int n) { return (fx::FrameLevel(n) - 16) * 255 / 219; }
+  static int Expected(int n) { return (movie_fx::FrameLevel(n) - 16) * 255 / 219; }
 };
 
 // Records the messages the frame's window procedure gets; a close posts quit as the frame does.
@@ -59,7 +59,7 @@ class cl_MoviePlaybackTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(name), nullptr);
     m_Root = name;
     std::filesystem::create_directories(m_Root + "/Movies");
-    ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Intro.ogv", 16, 16, 2, 2));
+    ASSERT_TRUE(movie_fx::WriteClip(m_Root + "/Movies/Intro.ogv", 16, 16, 2, 2));
     ASSERT_TRUE(
         services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), nullptr, m_Root.c_str()));
     os::testing::SetClock(1000 * kMs);
@@ -154,7 +154,7 @@ TEST_F(cl_MoviePlaybackTest, EndTimesAndPauseFollowTheRules) {
 }
 
 TEST_F(cl_MoviePlaybackTest, PicturesReachTheWindowLayerInOrderOnTheWholeClientArea) {
-  ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Count.ogv", 16, 8, 4, 4));
+  ASSERT_TRUE(movie_fx::WriteClip(m_Root + "/Movies/Count.ogv", 16, 8, 4, 4));
   std::uint32_t handle = 0;
   ASSERT_TRUE(window::CreateMainWindow("Game", 64, 48, false, handle));
   for (char const* className : {"cl_StdWinMoviePlayback", "cl_DX9WinMoviePlayback"}) {
@@ -340,7 +340,7 @@ TEST_F(cl_MoviePlaybackTest, NamesThatLeaveTheDataFolderAreRefused) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::string const outside = folder;
   std::string const leaf = outside.substr(outside.rfind('/') + 1);
-  ASSERT_TRUE(fx::WriteClip(outside + "/Outside.ogv", 16, 16, 2, 2));
+  ASSERT_TRUE(movie_fx::WriteClip(outside + "/Outside.ogv", 16, 16, 2, 2));
   std::string const names[] = {"../" + leaf + "/Outside.ogv", outside + "/Outside.ogv",
                                "Movies/../Movies/Intro.ogv", "Movies\\..\\Movies\\Intro.ogv"};
   for (std::string const& name : names) {
@@ -373,7 +373,7 @@ class cl_MovieSoundTest : public cl_MoviePlaybackTest {
   static constexpr int kRate = 22050;
   void SetUp() override {
     cl_MoviePlaybackTest::SetUp();
-    ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Tone.ogv", 16, 16, 2, 2, {kRate, 2, 440.0}));
+    ASSERT_TRUE(movie_fx::WriteClip(m_Root + "/Movies/Tone.ogv", 16, 16, 2, 2, {kRate, 2, 440.0}));
     ASSERT_TRUE(platform::audio::Open(44100, 4, "null"));
   }
   void TearDown() override {

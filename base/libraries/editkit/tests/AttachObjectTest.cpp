@@ -89,12 +89,6 @@ class cl_NotedCtlr : public tc_NotedParticle<yarvo::drawcore::i_ParticleCtlr> {
   void Reserved08() override {}
 };
 
-Lines Take() {
-  Lines log;
-  log.swap(EditorLog());
-  return log;
-}
-
 }  // namespace
 
 TEST_F(ToolTest, SimObjectsGoToTheWorldAfterTheirNotification) {
@@ -112,7 +106,7 @@ TEST_F(ToolTest, SimObjectsGoToTheWorldAfterTheirNotification) {
     EXPECT_TRUE(tool.DetachObject(*object));
     world->RemoveObjects();
     EXPECT_EQ(world->GetObjectCount(), 0);
-    EXPECT_EQ(Take(), (Lines{"sim 2456 out", "sim 2457 in"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"sim 2456 out", "sim 2457 in"}));
 
     core->UnregisterNode(*world);
     world->Exit();
@@ -136,7 +130,7 @@ TEST_F(ToolTest, WindowsAndSpritesGoToTheWindowManagerOrLeaveTheirContainer) {
     EXPECT_EQ(manager->GetNumOfWindows(), windows);
     EXPECT_FALSE(window->IsRegistered());
     EXPECT_FALSE(sprite->IsRegistered());
-    EXPECT_EQ(Take(),
+    EXPECT_EQ(TakeEditorLog(),
               (Lines{"window 2456 out", "sprite 2456 out", "window 2457 in", "sprite 2457 in"}));
 
     // Inside a container they leave the container, not the manager.
@@ -164,7 +158,7 @@ TEST_F(ToolTest, ParticlesUseTheirOwnOperations) {
       tool.DetachObject(*object);
     }
     // A controller has no attach: it only hears of it.
-    EXPECT_EQ(Take(),
+    EXPECT_EQ(TakeEditorLog(),
               (Lines{"fx 2456", "fx attach", "fx 2457", "fx detach", "system 2456", "system attach",
                      "system 2457", "system detach", "ctlr 2456", "ctlr 2457", "ctlr detach"}));
   });

@@ -30,6 +30,13 @@ inline std::vector<std::string>& EditorLog() {
   return log;
 }
 
+// The lines noted since the last call, the log left empty.
+inline std::vector<std::string> TakeEditorLog() {
+  std::vector<std::string> log;
+  log.swap(EditorLog());
+  return log;
+}
+
 // An editor command that notes its arguments and each Do and Undo under its label: the
 // "Context" it was set with, or the label a test gave it.
 class cl_RecordingCommand : public i_AbstractCommand {

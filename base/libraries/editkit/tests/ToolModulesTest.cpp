@@ -14,12 +14,6 @@ using Lines = std::vector<std::string>;
 
 constexpr char kModule[] = "cl_RecordingToolModule";
 
-Lines Take() {
-  Lines log;
-  log.swap(EditorLog());
-  return log;
-}
-
 // "name:on" or "name:off" for each attached module of the game in attach order, tool modules
 // only.
 std::string States(cl_TestGame& game) {
@@ -43,27 +37,27 @@ TEST_F(ToolTest, ModulesFollowTheirTypeModeAndCondition) {
     tool.RegisterToolModule(kModule, "NoReturn", "Terrain", 2, "local x = 1", 0);
     tool.RegisterToolModule(kModule, "Other", "Terrain", 7, nullptr, 0);
     // The editor starts "Idle": only the type 1 modules are there.
-    EXPECT_EQ(Take(), (Lines{"Always attach", "Always enable 3", "AlwaysOff attach"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"Always attach", "Always enable 3", "AlwaysOff attach"}));
 
     tool.SetEditorMode("Terrain");
-    EXPECT_EQ(Take(), (Lines{"InMode attach", "InMode enable 4", "Zero attach", "NoReturn attach",
-                             "NoReturn enable 0", "Other attach"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"InMode attach", "InMode enable 4", "Zero attach",
+                                      "NoReturn attach", "NoReturn enable 0", "Other attach"}));
     std::string const states = States(game);
     EXPECT_EQ(states, "Always:on AlwaysOff:off InMode:on Zero:off NoReturn:on Other:off ");
     tool.UpdateRegisteredModules();
-    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(TakeEditorLog().empty());
     EXPECT_EQ(States(game), states);
 
     tool.SetEditorMode("Idle");
-    EXPECT_EQ(Take(), (Lines{"InMode disable", "InMode detach", "Zero detach", "NoReturn disable",
-                             "NoReturn detach", "Other detach"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"InMode disable", "InMode detach", "Zero detach",
+                                      "NoReturn disable", "NoReturn detach", "Other detach"}));
 
     // A condition is asked again on every update.
     RunLua(tool, "gate = 1");
     tool.RegisterToolModule(kModule, "Gated", "", 1, "return gate", 0);
     RunLua(tool, "gate = 0");
     tool.UpdateRegisteredModules();
-    EXPECT_EQ(Take(), (Lines{"Gated attach", "Gated enable 0", "Gated disable"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"Gated attach", "Gated enable 0", "Gated disable"}));
   });
 }
 
@@ -78,20 +72,20 @@ TEST_F(ToolTest, TheActiveUniqueModuleSwitchesItsListedModules) {
     tool.AddExcludedMulti("Brush", "Sidebar");
     tool.AddIncludedUnique("Brush", "Palette");
     EXPECT_EQ(tool.GetToolModule(0)->m_ExcludedModules.size(), 1u);
-    Take();
+    TakeEditorLog();
 
     tool.SetActiveUniqueModule("Brush");
-    EXPECT_EQ(Take(), (Lines{"Brush enable 6", "Sidebar disable", "Palette enable 0"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"Brush enable 6", "Sidebar disable", "Palette enable 0"}));
     EXPECT_STREQ(tool.GetActiveUniqueModule(), "Brush");
     std::string const states = States(game);
     EXPECT_EQ(states, "Sidebar:off Palette:on Brush:on ");
     // The update passes through a disabled unique module before it enables it again.
     tool.UpdateRegisteredModules();
     EXPECT_EQ(States(game), states);
-    Take();
+    TakeEditorLog();
 
     tool.SetActiveUniqueModule("");
-    EXPECT_EQ(Take(), (Lines{"Brush disable"}));
+    EXPECT_EQ(TakeEditorLog(), (Lines{"Brush disable"}));
     EXPECT_EQ(States(game), "Sidebar:off Palette:on Brush:off ");
   });
 }
@@ -100,9 +94,10 @@ TEST_F(ToolTest, RegisteringANameAgainReplacesTheFirstEntry) {
   RunWithTool([](cl_TestGame& game, cl_Tool& tool) {
     tool.RegisterToolModule(kModule, "Mover", "", 1, nullptr, 0);
     tool.RegisterToolModule(kModule, "Rotator", "", 1, nullptr, 0);
-    Take();
+    TakeEditorLog();
     tool.RegisterToolModule(kModule, "Mover", "", 1, nullptr, 2);
-    EXPECT_EQ(Take(), (Lines{"Mover disable", "Mover detach", "Mover attach", "Mover enable 2"}));
+    EXPECT_EQ(TakeEditorLog(),
+              (Lines{"Mover disable", "Mover detach", "Mover attach", "Mover enable 2"}));
     ASSERT_EQ(tool.GetToolModuleCount(), 2);
     EXPECT_STREQ(tool.GetToolModule(1)->m_ModuleName.GetBuffer(), "Mover");
     EXPECT_EQ(tool.GetToolModule(1)->m_Priority, 2);

@@ -35,8 +35,6 @@ class UndoHistoryTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(UndoHistoryTest, ASetIsUndoneLastFirstAndRedoneFirstFirst) {
   Process("before");
   m_History->BeginUndoSet();
@@ -144,3 +142,5 @@ TEST_F(UndoHistoryTest, AnUnmatchedEndLeavesTheDepthNegative) {
   EXPECT_EQ(m_History->GetChildAt(1)->GetValueInt("UndoSetID"),
             m_History->GetChildAt(2)->GetValueInt("UndoSetID"));
 }
+
+}  // namespace

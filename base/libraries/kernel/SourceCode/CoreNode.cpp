@@ -113,12 +113,12 @@ bool NameEquals(cl_CoreNode const* node, std::string_view name) {
 // collision) share a key; the lookup compares the names and takes the lowest slot.
 // The slots of a node with many children by name and by child, each built on its first use and
 // kept up to date from then on. Both are only looked up, never walked.
-namespace {
 
 // Child to slot, by open addressing in one block: built for many children at once, it
 // allocates once instead of once for each child. Only looked up, never walked, so the addresses
-// it hashes decide no order.
-class cl_ChildSlots {
+// it hashes decide no order. Not in an anonymous namespace: the node's index, a type of outside
+// linkage, holds one (g++ warns about that when this file is compiled inside another).
+class cl_CoreNodeChildSlots {
  public:
   void Reserve(std::size_t count) {
     if (count * 2 > m_Cells.size()) Rehash(count * 2);
@@ -184,12 +184,10 @@ class cl_ChildSlots {
   std::size_t m_Used = 0;
 };
 
-}  // namespace
-
 struct cl_CoreNode::st_NameIndex {
   std::unordered_multimap<uint32_t, int> m_Slots;
   bool m_bNames = false;
-  cl_ChildSlots m_ByChild;
+  cl_CoreNodeChildSlots m_ByChild;
   bool m_bChildren = false;
   int m_ChildScans = 0;  // children looked for by scanning since the slots were last reshaped
 

@@ -79,12 +79,15 @@ bool WriteAll(int fd, void const* data, std::size_t size) {
   return true;
 }
 
+}  // namespace
+
+// The types the file system's state holds are outside the anonymous namespace: a type of outside
+// linkage may not hold one of none (g++ warns about that when this file is compiled inside
+// another).
 struct st_Folder {
   struct timespec m_Time;
   std::map<std::string, std::string> m_Names;  // lower-case name -> spelling on disk
 };
-
-}  // namespace
 
 struct cl_FileSystem::st_Impl {
   // 0 the write root, 1 the data root, 2.. mount points (folders inside those roots). Mounts

@@ -57,8 +57,6 @@ cl_PropertyID const* cl_WinButton::ms_pPLAY_SOUND = nullptr;
 
 namespace {
 
-enum en_Kind { EN_STRING, EN_INT, EN_FLOAT, EN_VECTOR };
-
 // A float channel from a layout, truncated toward zero and held within short (not a number
 // gives 0): values far outside a colour's range must not overflow the conversion.
 short WinButtonPropertiesChannel(float value) {
@@ -73,7 +71,10 @@ short WinButtonPropertiesChannel(float value) {
 
 }  // namespace
 
+// The kind lives in the row, not in an anonymous namespace: the row is a type of outside linkage,
+// which may not hold one of none (g++ warns about that when this file is compiled inside another).
 struct cl_WinButton::st_PropertyRow {
+  enum en_Kind { EN_STRING, EN_INT, EN_FLOAT, EN_VECTOR };
   char const* m_Name;
   cl_PropertyID const** m_pID;
   en_Kind m_Kind;
@@ -81,10 +82,10 @@ struct cl_WinButton::st_PropertyRow {
   t_PropertyCallback m_Handler;
 };
 
-#define BUTTON_ROW(name, kind, value, handler)                    \
-  {                                                               \
-#name, &cl_WinButton::ms_p##name, kind, value,                \
-        static_cast < t_PropertyCallback>(&cl_WinButton::handler) \
+#define BUTTON_ROW(name, kind, value, handler)                     \
+  {                                                                \
+#name, &cl_WinButton::ms_p##name, st_PropertyRow::kind, value, \
+        static_cast < t_PropertyCallback>(&cl_WinButton::handler)  \
   }
 
 cl_WinButton::st_PropertyRow const* cl_WinButton::PropertyRows(int& count) {
@@ -157,16 +158,16 @@ void cl_WinButton::WriteDefaultProperties() {
   for (int row = 0; row < count; ++row) {
     st_PropertyRow const& r = rows[row];
     switch (r.m_Kind) {
-      case EN_STRING:
+      case st_PropertyRow::EN_STRING:
         StoreString(*r.m_pID, "");
         break;
-      case EN_INT:
+      case st_PropertyRow::EN_INT:
         StoreInt(*r.m_pID, r.m_Default);
         break;
-      case EN_FLOAT:
+      case st_PropertyRow::EN_FLOAT:
         StoreFloat(*r.m_pID, static_cast<float>(r.m_Default));
         break;
-      case EN_VECTOR: {
+      case st_PropertyRow::EN_VECTOR: {
         bool const callbacks = m_bUseCallbacks;
         m_bUseCallbacks = false;
         float const channel = static_cast<float>(r.m_Default);
