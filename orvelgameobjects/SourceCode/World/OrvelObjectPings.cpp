@@ -229,6 +229,15 @@ bool cl_OrvelObject::ProcessCommand(playcore::cl_SimCommand& command) {
 
 // ---- physics frame ----
 
+namespace {
+// False only where GetState(STATE_FIGHTING) is false too: the frame tests the flag in place,
+// sparing a call for every object in every frame, and asks GetState wherever its answer could
+// differ from the flag's (the state of the dead).
+bool MayBeFighting(uint64_t flags) {
+  return (flags & STATE_FIGHTING) != 0 || STATE_FIGHTING == STATE_DEAD;
+}
+}  // namespace
+
 bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   if (m_fCurrentAnimTime > 0.0000001f) {
     m_fCurrentAnimTime -= elapsed;
@@ -262,7 +271,7 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
     if (result == EN_FIGHT_NONE || state == cl_FightCtrl::kStateEnded) {
       if (!BattleGetNextEnemy(0)) m_spFightCtrl = nullptr;
     }
-  } else if (GetState(STATE_FIGHTING)) {
+  } else if (MayBeFighting(m_StateFlags) && GetState(STATE_FIGHTING)) {
     BattleAbort();
   }
   return playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);

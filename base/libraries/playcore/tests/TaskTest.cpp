@@ -180,6 +180,35 @@ TEST_F(TaskFixture, ProcessAndEndingReachTheSubTasks) {
   EXPECT_FALSE(outer->IsFinalized());
 }
 
+// A task that takes its object out of the world there and then, as game code run by a task
+// may, and notes whether the object still lived right after.
+class cl_LetGoTask : public i_Task {
+ public:
+  cl_LetGoTask() { SetName("LetGo"); }
+  void Process(float step) override {
+    cl_MeasureSimObject* owner = GetOwner();
+    yarvo::cl_WeakPointer<cl_MeasureSimObject> const watched = owner;
+    cl_SimWorld* world = owner->GetWorld();
+    world->DetachObject(*owner);
+    world->RemoveObjects();
+    m_bOwnerLivedOn = static_cast<bool>(watched);
+    i_Task::Process(step);
+  }
+  bool m_bOwnerLivedOn = false;
+};
+
+TEST_F(TaskFixture, AnObjectLetGoDuringItsOwnFrameLivesUntilTheFrameEnds) {
+  cl_SmartPointer<cl_LetGoTask> task = new cl_LetGoTask();
+  ASSERT_TRUE(task->Init(m_spWalker, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(m_spWalker->GetTaskManager()->AddTask(task));
+  yarvo::cl_WeakPointer<cl_Walker> const walker = m_spWalker.Get();
+  m_spWalker = nullptr;  // only the world holds it now
+  ASSERT_TRUE(m_spWorld->ProcessUpdate(0.0f, 0.5f));
+  EXPECT_TRUE(task->m_bOwnerLivedOn);
+  EXPECT_FALSE(walker) << "the object outlived its frame";
+  EXPECT_TRUE(m_spWorld->GetObjects().empty());
+}
+
 TEST_F(TaskFixture, SavegameFormAndADamagedCount) {
   cl_SmartPointer<cl_Measure> measure = new cl_Measure();
   cl_SmartPointer<i_Task> root = new i_Task();

@@ -83,14 +83,13 @@ bool cl_PerfLog::IsMainThread() {
   return g_MainThread == std::this_thread::get_id();
 }
 
-cl_PerfScope::cl_PerfScope(char const* name) {
-  if (!cl_PerfLog::IsEnabled() || !cl_PerfLog::IsMainThread()) return;
+void cl_PerfScope::Begin(char const* name) {
+  if (!cl_PerfLog::IsMainThread()) return;
   m_Node = PERFORMACELOGGER::ms_LogTree.Enter(name);
   m_Start = std::chrono::steady_clock::now();
 }
 
-cl_PerfScope::~cl_PerfScope() {
-  if (m_Node < 0) return;
+void cl_PerfScope::End() {
   auto spent = std::chrono::steady_clock::now() - m_Start;
   PERFORMACELOGGER::ms_LogTree.Leave(
       m_Node,

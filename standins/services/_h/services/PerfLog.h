@@ -62,14 +62,23 @@ class PERFORMACELOGGER {
   static TREELOG ms_LogTree;
 };
 
+// Scopes stand in the per-object frame functions, millions of times a game day: while the logger
+// is off (as it nearly always is) a scope costs a flag test where it stands, not two calls.
 class cl_PerfScope {
  public:
-  explicit cl_PerfScope(char const* name);
-  ~cl_PerfScope();
+  explicit cl_PerfScope(char const* name) {
+    if (cl_PerfLog::IsEnabled()) Begin(name);
+  }
+  ~cl_PerfScope() {
+    if (m_Node >= 0) End();
+  }
   cl_PerfScope(cl_PerfScope const&) = delete;
   cl_PerfScope& operator=(cl_PerfScope const&) = delete;
 
  private:
+  void Begin(char const* name);
+  void End();
+
   int m_Node = -1;
   std::chrono::steady_clock::time_point m_Start;
 };

@@ -483,8 +483,22 @@ bool cl_MeasureSimObject::RemoveMeasureTasks(cl_Measure& measure) {
 
 bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   PERFORMACELOGGER("MeasureSimObject_PhysicsEvent");
-  cl_SmartPointer<cl_MeasureSimObject> self = this;
   m_fLastPhysicsTime = time;
+  // The death report, a finished script and the object's tasks (a mover's steps among them) run
+  // scripts and game code that may take this object out of its world and let go of it at once;
+  // it is held until its frame ends. A frame with none of them (most objects that are not
+  // characters have no task manager) runs nothing that can let it go: the world only notes a
+  // destroyed object for removal after the step. Such a frame is not held, which spares a
+  // counted reference per object and frame.
+  bool const reportsDeath = IsDestroyed() && m_bNotifyDeath;
+  auto const stopped = [](cl_LuaScript* script) {
+    return script && script->GetState() == i_Script::EN_SCRIPT_STOPPED;
+  };
+  if (!reportsDeath && !m_spTaskManager && !stopped(m_spCurrentScript) &&
+      !stopped(m_spInitScript)) {
+    return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
+  }
+  cl_SmartPointer<cl_MeasureSimObject> self = this;
   bool kept = false;
   {
     PERFORMACELOGGER("MeasureSimObject_ProcessMeasure");
