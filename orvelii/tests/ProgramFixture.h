@@ -37,6 +37,17 @@ struct st_Run {
   std::vector<std::string> m_Lines;  // what the program printed
 };
 
+// Where a test's write roots go: memory (/dev/shm) where the machine has it, else the temporary
+// folder. The program syncs every file it closes to its device (each savegame, each record of a
+// camera recording); on a disk a recorded day waits minutes for that, and the tests read what
+// was written, not whether it reached the disk.
+inline fs::path ScratchRoot() {
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 // The program in a process of its own with the write root `user`, headless unless
 // `environment` says otherwise ("ORVELII_HEADLESS=0").
 inline st_Run RunProgram(fs::path const& user, std::string const& arguments,
@@ -80,9 +91,8 @@ inline yarvo::orvelgameobjects::cl_OrvelWorld* World() {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_User = fs::temp_directory_path() /
-             ("orvelii-program-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_User = ScratchRoot() / ("orvelii-program-" + std::to_string(getpid()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_User);
     fs::create_directories(m_User);
     setenv("ORVELII_HEADLESS", "1", 1);

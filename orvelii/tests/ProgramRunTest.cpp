@@ -50,9 +50,8 @@ std::string Comparable(std::string line) {
 class ProgramRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Root = fs::temp_directory_path() /
-             ("orvelii-run-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_Root = ScratchRoot() / ("orvelii-run-" + std::to_string(getpid()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Root);
     fs::create_directories(m_Root);
     // The single-copy mutex lives in the runtime folder: each test's programs get one of their

@@ -205,13 +205,14 @@ int cl_StandInScreenElementTexture::AddElement(float x, float y, float width, fl
                                                float const colour[4]) {
   st_Element e{true, {x, y, width, height}, {left, top, right, bottom}, {1, 1, 1, 1}};
   if (colour) std::copy(colour, colour + 4, e.colour);
-  for (std::size_t i = 0; i < m_Elements.size(); ++i) {
-    if (!m_Elements[i].used) {
-      m_Elements[i] = e;
-      return static_cast<int>(i);
+  for (; m_FirstFree < m_Elements.size(); ++m_FirstFree) {
+    if (!m_Elements[m_FirstFree].used) {
+      m_Elements[m_FirstFree] = e;
+      return static_cast<int>(m_FirstFree++);
     }
   }
   m_Elements.push_back(e);
+  m_FirstFree = m_Elements.size();
   return static_cast<int>(m_Elements.size()) - 1;
 }
 
@@ -221,6 +222,7 @@ bool cl_StandInScreenElementTexture::RemoveElement(int index) {
     return false;
   }
   m_Elements[index].used = false;
+  m_FirstFree = std::min(m_FirstFree, static_cast<std::size_t>(index));
   return true;
 }
 

@@ -2,6 +2,7 @@
 // composed in software into the renderer's RGBA frame.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -117,6 +118,8 @@ class cl_StandInScreenElementTexture : public drawcore::i_ScreenElementTexture {
     float rect[4], uv[4], colour[4];
   };
   std::vector<st_Element> m_Elements;  // removed elements leave a free slot
+  // No free slot lies below it: a frame of many thousand elements fills in linear time.
+  std::size_t m_FirstFree = 0;
   float m_Depth = 0.0f;
   float m_Colour[4] = {1, 1, 1, 1};
   int m_Mode = 0;

@@ -407,6 +407,26 @@ TEST_F(RendererFixture, TheGuiLayerIsComposedIntoTheFrame) {
   EXPECT_EQ(calls.back().m_Name, "MainCam");
 }
 
+// A removed element leaves its slot free, and the next element takes the lowest free slot, so
+// that the indices the GUI keeps for its quads stay valid.
+TEST_F(RendererFixture, ElementsTakeTheLowestFreeSlot) {
+  cl_SmartPointer<i_Layer2D> gui = m_spRenderer->CreateLayer2D();
+  cl_SmartPointer<i_ScreenElementTexture> text = gui->CreateScreenElementTexture();
+  ASSERT_TRUE(text);
+  auto add = [&] { return text->AddElement(0, 0, 1, 1, 0, 0, 1, 1, nullptr); };
+  EXPECT_EQ(add(), 0);
+  EXPECT_EQ(add(), 1);
+  EXPECT_EQ(add(), 2);
+  EXPECT_TRUE(text->RemoveElement(2));
+  EXPECT_TRUE(text->RemoveElement(0));
+  EXPECT_FALSE(text->RemoveElement(0));
+  EXPECT_EQ(text->GetElementCount(), 1);
+  EXPECT_EQ(add(), 0);
+  EXPECT_EQ(add(), 2);
+  EXPECT_EQ(add(), 3);
+  EXPECT_EQ(text->GetElementCount(), 4);
+}
+
 // A link planted in the write root under a picture's name is replaced by the picture; the file
 // it pointed to outside the root stays as it was.
 TEST_F(RendererFixture, ATurnedPictureIsComposedTurnedAboutItsPivot) {

@@ -305,13 +305,14 @@ int cl_GamebryoTextPoly::AddQuad(cl_WinCoordinates const* rect, cl_WinTexture* t
       quad.m_UV[1], quad.m_UV[2], quad.m_UV[3], quad.m_Colour);
   if (quad.m_Element < 0) return -1;
   // Into the first cleared slot, as the render object does with its own.
-  for (std::size_t i = 0; i < m_Quads.size(); ++i) {
-    if (m_Quads[i].m_Element < 0) {
-      m_Quads[i] = quad;
-      return static_cast<int>(i);
+  for (; m_FirstFree < m_Quads.size(); ++m_FirstFree) {
+    if (m_Quads[m_FirstFree].m_Element < 0) {
+      m_Quads[m_FirstFree] = quad;
+      return static_cast<int>(m_FirstFree++);
     }
   }
   m_Quads.push_back(quad);
+  m_FirstFree = m_Quads.size();
   return static_cast<int>(m_Quads.size()) - 1;
 }
 
@@ -323,12 +324,14 @@ bool cl_GamebryoTextPoly::ClearQuad(int index) {
   if (!m_spTexture || !IsQuadValid(index)) return false;
   m_spTexture->RemoveElement(m_Quads[index].m_Element);
   m_Quads[index].m_Element = -1;
+  m_FirstFree = std::min(m_FirstFree, static_cast<std::size_t>(index));
   return true;
 }
 
 void cl_GamebryoTextPoly::ClearAllQuads() {
   for (int i = 0; i < static_cast<int>(m_Quads.size()); ++i) ClearQuad(i);
   m_Quads.clear();
+  m_FirstFree = 0;
 }
 
 void cl_GamebryoTextPoly::SetQuadPosition(cl_WinCoordinates const& rect, float value, int index) {
@@ -381,6 +384,8 @@ void cl_GamebryoTextPoly::Replace(st_Quad& quad) {
       static_cast<float>(quad.m_Rect.GetX()), static_cast<float>(quad.m_Rect.GetY()),
       static_cast<float>(quad.m_Rect.GetWidth()), static_cast<float>(quad.m_Rect.GetHeight()),
       quad.m_UV[0], quad.m_UV[1], quad.m_UV[2], quad.m_UV[3], quad.m_Colour);
+  if (quad.m_Element < 0)  // the render object refused it again: its slot is free now
+    m_FirstFree = std::min(m_FirstFree, static_cast<std::size_t>(&quad - m_Quads.data()));
 }
 
 }  // namespace yarvo::playcore

@@ -3,6 +3,7 @@
 // texture. Render depths are handed out from a counter, 1 first.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "drawcore/Layer2D.h"
@@ -147,6 +148,8 @@ class cl_GamebryoTextPoly : public i_2DTextPoly {
   cl_GamebryoLib* m_pLibrary;
   float m_Depth = -1.0f;
   std::vector<st_Quad> m_Quads;
+  // No cleared slot lies below it: a border of many thousand tiles fills in linear time.
+  std::size_t m_FirstFree = 0;
   drawcore::i_Texture* m_pSheet = nullptr;  // the sheet last set; the texture manager holds it
 };
 
