@@ -38,8 +38,8 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kCitizensPerTown = 50;
-constexpr int kRounds = 3;
+constexpr int kAIHourCitizensPerTown = 50;
+constexpr int kAIHourRounds = 3;
 constexpr float kPurse = 15000.0f;
 constexpr int kArtisan = 2;
 
@@ -56,13 +56,13 @@ cl_SmartPointer<cl_OrvelWorld> ThroughSavegame(cl_OrvelWorld& world) {
 
 // The tiled sample with its citizens and a computer dynasty in every town; `paused` pauses its
 // computer players.
-struct st_World {
-  explicit st_World(bool paused) {
+struct st_AIHourWorld {
+  explicit st_AIHourWorld(bool paused) {
     cl_SmartPointer<cl_OrvelWorld> read = ReadPackWorld("Worlds/SampleTiled.wld");
     if (!read) return;
     read->SetRandomSeed(29);
     ForEachReadiedTown(*read, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
-      for (int s = 0; s < kCitizensPerTown; ++s) {
+      for (int s = 0; s < kAIHourCitizensPerTown; ++s) {
         cl_Sim* sim =
             cl_Sim::Create(read, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
@@ -98,7 +98,7 @@ struct st_World {
     }
     if (paused) driver->TogglePause();
   }
-  ~st_World() {
+  ~st_AIHourWorld() {
     if (world && world->IsInitialized()) world->Exit();
   }
 
@@ -130,29 +130,29 @@ void BM_AIHour_50ComputerDynasties(benchmark::State& state) {
   services::cl_LogCapture quiet;
   st_DataPack pack("aihour", true);
   if (!pack.Ready(state)) return;
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   // The paused world plays the same hours of the day as the other one below: two before the
   // timed ones (the first starts the behaviours' scripts).
   std::vector<double> pausedHours;
   {
     FreshScriptManager();
-    st_World paused(true);
+    st_AIHourWorld paused(true);
     if (paused.world && paused.towns == 50 && paused.dynasties == 50) {
       paused.Hour();
       paused.Hour();
-      for (int round = 0; round < kRounds; ++round) pausedHours.push_back(paused.Hour());
+      for (int round = 0; round < kAIHourRounds; ++round) pausedHours.push_back(paused.Hour());
     }
   }
   FreshScriptManager();
   {
-    st_World playing(false);
+    st_AIHourWorld playing(false);
     if (pausedHours.empty() || !playing.world || playing.towns != 50 || playing.dynasties != 50) {
       state.SkipWithError("the tiled sample could not be read and given its computer dynasties");
     } else {
       playing.Hour();
       for (auto _ : state) playing.Hour();
       std::vector<double> playingHours;
-      for (int round = 0; round < kRounds; ++round) playingHours.push_back(playing.Hour());
+      for (int round = 0; round < kAIHourRounds; ++round) playingHours.push_back(playing.Hour());
       int workshops = 0;
       for (int t = 0; t < playing.world->GetSettlementCount(); ++t) {
         cl_Settlement* town = playing.world->GetSettlement(t);

@@ -26,11 +26,11 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kSims = 5000;
+constexpr int kActionPassSims = 5000;
 constexpr int kActions = 200;
-constexpr int kRows = 50;           // sims on a square grid, 50 x 100
-constexpr float kSpacing = 280.0f;  // about 40 sims within a fight's reach
-constexpr float kRange = 1000.0f;   // "observerrange" of "attack"
+constexpr int kActionPassRows = 50;           // sims on a square grid, 50 x 100
+constexpr float kActionPassSpacing = 280.0f;  // about 40 sims within a fight's reach
+constexpr float kActionPassRange = 1000.0f;   // "observerrange" of "attack"
 
 struct st_ActionPass {
   st_ActionPass() {
@@ -43,11 +43,11 @@ struct st_ActionPass {
     if (ok) kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
     world->SetRenderable(false);
     world->Init();
-    for (int i = 0; i < kSims; ++i) {
+    for (int i = 0; i < kActionPassSims; ++i) {
       auto* sim = yarvo::DynamicCast<cl_Sim>(world->CreateNewObject("cl_Sim", nullptr));
       if (!sim) continue;
-      sim->SetPosition({kSpacing * static_cast<float>(i % kRows), 0.0f,
-                        kSpacing * static_cast<float>(i / kRows)});
+      sim->SetPosition({kActionPassSpacing * static_cast<float>(i % kActionPassRows), 0.0f,
+                        kActionPassSpacing * static_cast<float>(i / kActionPassRows)});
       sims.push_back(sim);
     }
     cl_Action* actions = world->GetActionClass();
@@ -80,7 +80,7 @@ struct st_ActionPass {
     for (cl_Sim* actor : actors) {
       near.clear();
       found += static_cast<std::size_t>(
-          world->FindNearMovingSimObjects(actor, &near, kRange, actor->GetDynastyId()));
+          world->FindNearMovingSimObjects(actor, &near, kActionPassRange, actor->GetDynastyId()));
     }
     return found;
   }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <vector>
 
+struct lua_State;
+
 namespace yarvo::bench {
 
 // Seconds that `reps` calls of `work` take.
@@ -47,5 +49,14 @@ double MedianRatio(Ours&& ours, Anchor&& anchor, int rounds = 7) {
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
   return ratios[ratios.size() / 2];
 }
+
+// Milliseconds of wall time since `start`.
+inline double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The anchor of a script binding's call: a registered function that does nothing.
+inline int EmptyLuaFunction(lua_State*) { return 0; }
 
 }  // namespace yarvo::bench

@@ -31,9 +31,9 @@ using yarvo::services::cl_Vector3;
 
 constexpr int kSwarms = 50;
 constexpr int kFlocks = 20;
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kFramesPerRound = 20;
-constexpr char kSql[] = R"(
+constexpr float kAnimalSwarmFrame = 1.0f / 60.0f;
+constexpr int kAnimalSwarmFramesPerRound = 20;
+constexpr char kAnimalSwarmSql[] = R"(
 CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
 INSERT INTO State VALUES (0, 'idle', NULL);
 )";
@@ -98,7 +98,7 @@ struct st_Skies {
     return count;
   }
 
-  yarvo::bench::st_OutdoorBenchWorld outdoor{"swarm", kSql, 64};
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"swarm", kAnimalSwarmSql, 64};
   cl_SmartPointer<yarvo::drawcore::i_Camera3D> camera;
   cl_SmartPointer<cl_OrvelWorld> world;
   std::vector<cl_BirdSwarm*> swarms;
@@ -159,7 +159,7 @@ void BM_Swarms_50x32BirdsPerFrame(benchmark::State& state) {
     return;
   }
   // The first frame shows the birds; from the second on they fly.
-  for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kFrame);
+  for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kAnimalSwarmFrame);
   std::vector<std::vector<st_PlainBird>> plain;
   for (cl_BirdSwarm* swarm : skies.swarms) {
     plain.emplace_back();
@@ -171,16 +171,16 @@ void BM_Swarms_50x32BirdsPerFrame(benchmark::State& state) {
   auto ours = [&] {
     double const seconds = yarvo::bench::CpuSecondsFor(
         [&] {
-          for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kFrame);
+          for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kAnimalSwarmFrame);
         },
-        kFramesPerRound);
+        kAnimalSwarmFramesPerRound);
     oursSeconds += seconds;
     ++rounds;
     return seconds;
   };
   auto anchor = [&] {
     double const seconds = yarvo::bench::CpuSecondsFor(
-        [&] { PlainFrame(plain, cl_Vector3(), kFrame); }, kFramesPerRound);
+        [&] { PlainFrame(plain, cl_Vector3(), kAnimalSwarmFrame); }, kAnimalSwarmFramesPerRound);
     plainSeconds += seconds;
     return seconds;
   };
@@ -188,7 +188,7 @@ void BM_Swarms_50x32BirdsPerFrame(benchmark::State& state) {
   int shown = 0;
   for (cl_BirdSwarm* swarm : skies.swarms)
     for (auto const& bird : swarm->GetBirds()) shown += bird.m_bVisible ? 1 : 0;
-  double const frames = static_cast<double>(rounds) * kFramesPerRound;
+  double const frames = static_cast<double>(rounds) * kAnimalSwarmFramesPerRound;
   state.counters["animals"] = animals;
   state.counters["shown"] = shown;
   state.counters["us_frame"] = oursSeconds / frames * 1e6;
@@ -207,8 +207,9 @@ void BM_Ambient_50SwarmsAnd20FlocksPerFrame(benchmark::State& state) {
     return;
   }
   auto frame = [&] {
-    for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kFrame);
-    for (cl_GroundAnimalFlock* flock : skies.flocks) flock->SetupRenderData(0.0f, kFrame);
+    for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kAnimalSwarmFrame);
+    for (cl_GroundAnimalFlock* flock : skies.flocks)
+      flock->SetupRenderData(0.0f, kAnimalSwarmFrame);
   };
   frame();  // shows them
   for (auto _ : state) frame();

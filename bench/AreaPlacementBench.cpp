@@ -36,9 +36,9 @@ using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 using yarvo::services::cl_Vector3;
 
-constexpr int kBuildings = 100;
-constexpr float kSide = 20000.0f;  // 100 blocks of 200
-constexpr char kSql[] = R"(
+constexpr int kAreaPlacementBuildings = 100;
+constexpr float kAreaPlacementSide = 20000.0f;  // 100 blocks of 200
+constexpr char kAreaPlacementSql[] = R"(
 CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
   standardproduct INTEGER);
 INSERT INTO BuildingTypes VALUES (1, 'farm', 0, 0, 0);
@@ -53,8 +53,8 @@ INSERT INTO State VALUES (0, 'idle', NULL);
 
 // The plot area's world: a data root with the house's locators and the database, the stand-in
 // renderer's flat outdoor scene, and the area with its buildings.
-struct st_Town {
-  st_Town() {
+struct st_AreaPlacementTown {
+  st_AreaPlacementTown() {
     locatorfile::WriteLocatorFile(outdoor.folder, "buildings/House",
                                   {{"walledge1", {-100, 0, -100}},
                                    {"walledge2", {100, 0, -100}},
@@ -71,14 +71,16 @@ struct st_Town {
     area = yarvo::DynamicCast<cl_AreaBuildings>(
         static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_AreaBuildings", nullptr)));
     // The points come as a loaded world brings them: through the area's record.
-    std::vector<cl_Vector3> const square = {
-        {0, 0, 0}, {kSide, 0, 0}, {kSide, 0, kSide}, {0, 0, kSide}};
+    std::vector<cl_Vector3> const square = {{0, 0, 0},
+                                            {kAreaPlacementSide, 0, 0},
+                                            {kAreaPlacementSide, 0, kAreaPlacementSide},
+                                            {0, 0, kAreaPlacementSide}};
     SetPoints(square);
     area->Update();
     // A house on every fourth block: every side keeps free runs between them.
     yarvo::kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", 1);
-    for (int i = 0; i < kBuildings; ++i) {
+    for (int i = 0; i < kAreaPlacementBuildings; ++i) {
       auto* building = yarvo::DynamicCast<cl_Building>(
           static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
       st_SideBlock const& block = area->GetSideBlocks()[static_cast<size_t>(i * 4)];
@@ -87,7 +89,7 @@ struct st_Town {
     }
     CollectAnchorCalls();
   }
-  ~st_Town() {
+  ~st_AreaPlacementTown() {
     area = nullptr;
     world->Exit();
     world = nullptr;
@@ -138,7 +140,7 @@ struct st_Town {
   }
 
   bool Ours() {
-    cl_Vector3 position(kSide * 0.5f, 0.0f, 150.0f), rotation;
+    cl_Vector3 position(kAreaPlacementSide * 0.5f, 0.0f, 150.0f), rotation;
     return area->PositionBuilding(1, position, rotation, 0, nullptr, false);
   }
   int Anchor() const {
@@ -154,7 +156,7 @@ struct st_Town {
     return overlaps;
   }
 
-  yarvo::bench::st_OutdoorBenchWorld outdoor{"area", kSql, 4};
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"area", kAreaPlacementSql, 4};
   cl_SmartPointer<cl_OrvelWorld> world;
   cl_SmartPointer<cl_AreaBuildings> area;
   std::vector<std::vector<cl_Vector3>> standing;
@@ -162,8 +164,9 @@ struct st_Town {
 };
 
 void BM_AreaPositionBuilding400Blocks100Buildings(benchmark::State& state) {
-  st_Town town;
-  if (town.area->GetSideBlocks().size() != 400 || town.area->GetBuildings().size() != kBuildings) {
+  st_AreaPlacementTown town;
+  if (town.area->GetSideBlocks().size() != 400 ||
+      town.area->GetBuildings().size() != kAreaPlacementBuildings) {
     state.SkipWithError("the plot area is not as the benchmark sets it up");
     return;
   }

@@ -37,10 +37,10 @@ using services::cl_Vector3;
 using Status = cl_MovementCtrl::en_MovementStatus;
 using benchmove::cl_BenchMoveBehavior;
 
-constexpr int kMovers = 2000;
-constexpr int kMap = 4;  // the sample world's terrain and outdoor path map
-constexpr float kFrame = 0.1f;
-constexpr int kTimedFrames = 10;
+constexpr int kAvoidanceMovers = 2000;
+constexpr int kAvoidanceMap = 4;  // the sample world's terrain and outdoor path map
+constexpr float kAvoidanceFrame = 0.1f;
+constexpr int kAvoidanceTimedFrames = 10;
 
 struct st_Walker {
   cl_MovingSimObject* object = nullptr;
@@ -48,8 +48,8 @@ struct st_Walker {
   int leg = 0;
 };
 
-struct st_Scene {
-  st_Scene() {
+struct st_AvoidanceScene {
+  st_AvoidanceScene() {
     cl_BenchMoveBehavior::Struct();
     if (!pack.ok) {
       ok = false;
@@ -57,7 +57,7 @@ struct st_Scene {
     }
     // The game library lets a world file's classes into the stream; the stand-in renderer makes
     // the ground, unshown.
-    InitLib(*kernel::cl_Core::GetInstance());
+    orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
     platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
@@ -70,14 +70,15 @@ struct st_Scene {
     world->InitPhysicsData();
     terrain = world->GetTerrain();
     finder = DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-    map = finder ? finder->GetMap(kMap) : nullptr;
-    playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kMap) : nullptr;
-    if (!terrain || terrain->GetID() != kMap || !map || !info) {
+    map = finder ? finder->GetMap(kAvoidanceMap) : nullptr;
+    playcore::cl_PathTerrainTypeInfo* info =
+        finder ? finder->GetTerrainTypeInfo(kAvoidanceMap) : nullptr;
+    if (!terrain || terrain->GetID() != kAvoidanceMap || !map || !info) {
       ok = false;
       return;
     }
     FindOpenGround(*info);
-    for (int i = 0; i < kMovers; ++i) {
+    for (int i = 0; i < kAvoidanceMovers; ++i) {
       st_Walker& walker = walkers.emplace_back();
       walker.object = DynamicCast<cl_MovingSimObject>(
           static_cast<cl_Root*>(world->CreateNewObject("cl_MovingSimObject", nullptr)));
@@ -98,7 +99,7 @@ struct st_Scene {
     // Untimed: the first searches run until most walk.
     for (int frame = 0; frame < 400; ++frame) Frame();
   }
-  ~st_Scene() {
+  ~st_AvoidanceScene() {
     walkers.clear();
     terrain = nullptr;
     if (world && world->IsInitialized()) world->Exit();
@@ -123,14 +124,14 @@ struct st_Scene {
       st_Walker& walker = walkers[i];
       cl_MovementCtrl* ctrl = walker.object->GetMoveCtrl();
       cl_Vector3 position = walker.object->GetPosition(), rotation = walker.object->GetRotation();
-      Status const status = ctrl->ProcessUpdate(kFrame, position, rotation);
+      Status const status = ctrl->ProcessUpdate(kAvoidanceFrame, position, rotation);
       walker.object->SetPosition(position);
       if (status == Status::EN_MOVESTATUS_MOVING || status == Status::EN_MOVESTATUS_SEARCHING)
         continue;
       walker.town = 1 - walker.town;
       ++walker.leg;
-      ctrl->SetTarget(kMap, TownSpot(walker.town, static_cast<int>(i), walker.leg), 0.0f, 0.0f,
-                      nullptr, nullptr, false);
+      ctrl->SetTarget(kAvoidanceMap, TownSpot(walker.town, static_cast<int>(i), walker.leg), 0.0f,
+                      0.0f, nullptr, nullptr, false);
     }
   }
 
@@ -146,7 +147,7 @@ struct st_Scene {
 };
 
 void BM_Avoidance2000MoversBetweenTowns(benchmark::State& state) {
-  st_Scene scene;
+  st_AvoidanceScene scene;
   if (!scene.ok) {
     state.SkipWithError("the sample world could not be read and set up from the data pack");
     return;
@@ -154,13 +155,13 @@ void BM_Avoidance2000MoversBetweenTowns(benchmark::State& state) {
   double onSeconds = 0.0, offSeconds = 0.0;
   auto on = [&] {
     cl_OrvelWorld::s_bCollisionAvoidance = true;
-    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kTimedFrames);
+    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kAvoidanceTimedFrames);
     onSeconds += seconds;
     return seconds;
   };
   auto off = [&] {
     cl_OrvelWorld::s_bCollisionAvoidance = false;
-    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kTimedFrames);
+    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kAvoidanceTimedFrames);
     offSeconds += seconds;
     return seconds;
   };
@@ -168,11 +169,12 @@ void BM_Avoidance2000MoversBetweenTowns(benchmark::State& state) {
   double const ratio = bench::MedianRatio(on, off, kRounds);
   cl_OrvelWorld::s_bCollisionAvoidance = true;
   for (auto _ : state) scene.Frame();
-  state.counters["fps_avoidance_on"] = onSeconds > 0.0 ? kRounds * kTimedFrames / onSeconds : 0.0;
+  state.counters["fps_avoidance_on"] =
+      onSeconds > 0.0 ? kRounds * kAvoidanceTimedFrames / onSeconds : 0.0;
   state.counters["fps_avoidance_off"] =
-      offSeconds > 0.0 ? kRounds * kTimedFrames / offSeconds : 0.0;
+      offSeconds > 0.0 ? kRounds * kAvoidanceTimedFrames / offSeconds : 0.0;
   state.counters["on_vs_off"] = ratio;
-  state.counters["movers"] = kMovers;
+  state.counters["movers"] = kAvoidanceMovers;
   state.counters["walking"] = scene.Walking();
 }
 BENCHMARK(BM_Avoidance2000MoversBetweenTowns)->Unit(benchmark::kMillisecond)->Iterations(5);

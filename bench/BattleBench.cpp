@@ -19,10 +19,10 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kSims = 5000;
+constexpr int kBattleSims = 5000;
 constexpr int kSearchers = 200;
-constexpr int kRange = 800;
-constexpr float kSide = 10000.0f;
+constexpr int kBattleRange = 800;
+constexpr float kBattleSide = 10000.0f;
 
 struct st_BattleScene {
   st_BattleScene() {
@@ -38,11 +38,12 @@ struct st_BattleScene {
       state = state * 1103515245u + 12345u;
       return static_cast<float>((state >> 8) % 10000) / 10000.0f;
     };
-    for (int i = 0; i < kSims; ++i) {
+    for (int i = 0; i < kBattleSims; ++i) {
       auto* sim = yarvo::DynamicCast<cl_Sim>(world->CreateNewObject("cl_Sim", nullptr));
       if (!sim) continue;
       sim->SetDynasty(dynasties[i % 2]);
-      sim->SetPosition({next() * kSide - kSide / 2, 0.0f, next() * kSide - kSide / 2});
+      sim->SetPosition(
+          {next() * kBattleSide - kBattleSide / 2, 0.0f, next() * kBattleSide - kBattleSide / 2});
       sims.push_back(sim);
     }
     for (int i = 0; i < kSearchers && i < static_cast<int>(sims.size()); ++i)
@@ -54,7 +55,7 @@ struct st_BattleScene {
     size_t found = 0;
     for (cl_Sim* searcher : searchers) {
       out.clear();
-      index()->Find(out, searcher->GetPosition(), kRange, -1, 0, nullptr);
+      index()->Find(out, searcher->GetPosition(), kBattleRange, -1, 0, nullptr);
       found += out.size();
     }
     return found;
@@ -62,14 +63,14 @@ struct st_BattleScene {
   size_t Enemies() {
     size_t found = 0;
     for (cl_Sim* searcher : searchers)
-      found += static_cast<size_t>(searcher->GetEnemiesInRange(kRange, enemies));
+      found += static_cast<size_t>(searcher->GetEnemiesInRange(kBattleRange, enemies));
     return found;
   }
   size_t Attackable() {
     size_t yes = 0;
     for (cl_Sim* searcher : searchers) {
       out.clear();
-      index()->Find(out, searcher->GetPosition(), kRange, -1, 0, nullptr);
+      index()->Find(out, searcher->GetPosition(), kBattleRange, -1, 0, nullptr);
       for (yarvo::playcore::cl_SimObject* object : out) {
         auto* target = yarvo::DynamicCast<cl_OrvelObject>(object);
         yes += searcher->BattleIsAttackable(target) != -1 ? 1 : 0;

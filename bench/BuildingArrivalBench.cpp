@@ -37,14 +37,14 @@ using namespace yarvo::orvelgameobjects;
 using services::cl_Vector3;
 using Cell = services::tc_Vector2<int>;
 
-constexpr int kMapSize = 1024;
-constexpr int kGrid = 32;  // 32 x 32 = 1,024 houses, of which the first 1,000 stand
-constexpr int kBuildings = 1000;
-constexpr int kMovers = 5000;
-constexpr int kPattern = 1;
+constexpr int kBuildingArrivalMapSize = 1024;
+constexpr int kBuildingArrivalGrid = 32;  // 32 x 32 = 1,024 houses, of which the first 1,000 stand
+constexpr int kBuildingArrivalBuildings = 1000;
+constexpr int kBuildingArrivalMovers = 5000;
+constexpr int kBuildingArrivalPattern = 1;
 constexpr char const* kNames[] = {"Entry1", "Smoke1", "Light1"};
 
-constexpr char kSql[] = R"(
+constexpr char kBuildingArrivalSql[] = R"(
 CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
 INSERT INTO State VALUES (0, 'idle', NULL);
 INSERT INTO State VALUES (4, 'dead', NULL);
@@ -75,12 +75,12 @@ class cl_BenchArrivalBehavior : public i_MovementBehavior {
     return 0.0f;
   }
   float RunAnims(cl_Vector3 const&, cl_Vector3 const&, float, float) override { return 0.0f; }
-  int GetActualPathPrefID(int, bool) override { return kPattern; }
+  int GetActualPathPrefID(int, bool) override { return kBuildingArrivalPattern; }
   int GetAnimationLoopByState() override { return -1; }
 };
 
-struct st_Town {
-  st_Town() {
+struct st_BuildingArrivalTown {
+  st_BuildingArrivalTown() {
     cl_BenchArrivalBehavior::Struct();
     // The sample house, scaled down to 12 cells a side: corners, entrance, smoke and a light.
     locatorfile::WriteLocatorFile(folder.folder, "buildings/House",
@@ -93,7 +93,7 @@ struct st_Town {
                                    {"Light1", {1, 8, 7}}});
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
-    if (!ground.Init(*world, kMapSize, kPattern)) return;
+    if (!ground.Init(*world, kBuildingArrivalMapSize, kBuildingArrivalPattern)) return;
     pattern = ground.pattern;
 
     kernel::cl_PropertyHolder named;
@@ -103,8 +103,8 @@ struct st_Town {
     map = ground.map;
     if (world->GetTerrainID() != terrain->GetID()) return;
 
-    for (int i = 0; i < kBuildings; ++i) {
-      Cell const cell{16 + (i % kGrid) * 32, 16 + (i / kGrid) * 32};
+    for (int i = 0; i < kBuildingArrivalBuildings; ++i) {
+      Cell const cell{16 + (i % kBuildingArrivalGrid) * 32, 16 + (i / kBuildingArrivalGrid) * 32};
       cl_Building* house =
           cl_Building::Create(map->Convert2DTo3D(cell), {0, 0, 0}, world, nullptr, 2);
       if (!house) return;
@@ -115,7 +115,7 @@ struct st_Town {
       std::map<std::string, playcore::cl_Position*>& table = tables.emplace_back();
       for (char const* name : kNames) table[name] = house->GetLocator(name);
     }
-    for (int i = 0; i < kMovers; ++i) {
+    for (int i = 0; i < kBuildingArrivalMovers; ++i) {
       auto* mover = DynamicCast<cl_MovingSimObject>(
           static_cast<cl_Root*>(world->CreateNewObject("cl_MovingSimObject", nullptr)));
       if (!mover || !mover->GetMoveCtrl()) return;
@@ -126,7 +126,7 @@ struct st_Town {
       movers.push_back(mover);
       // The cells the search tries for this mover at its building, in order, up to the first
       // passable one: the anchor tests the same.
-      cl_Building* house = buildings[static_cast<size_t>(i % kBuildings)];
+      cl_Building* house = buildings[static_cast<size_t>(i % kBuildingArrivalBuildings)];
       cl_Vector3 const entry = house->GetLocator("Entry1")->GetPosition();
       std::vector<Cell>& tried = cells.emplace_back();
       arrival::MoverSpot(entry, entry - house->GetPosition(), 0.0f, 0.0f,
@@ -140,7 +140,7 @@ struct st_Town {
     }
     ok = true;
   }
-  ~st_Town() {
+  ~st_BuildingArrivalTown() {
     movers.clear();
     buildings.clear();
     if (world->IsInitialized()) world->Exit();
@@ -169,7 +169,7 @@ struct st_Town {
     return sum;
   }
 
-  bench::st_ItemTablesDatabase folder{"arrival", kSql};
+  bench::st_ItemTablesDatabase folder{"arrival", kBuildingArrivalSql};
   services::cl_LogCapture quiet;
   bench::st_PathBenchGround ground;
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
@@ -183,7 +183,7 @@ struct st_Town {
 };
 
 void BM_BuildingArrival5000MoversAt1000Buildings(benchmark::State& state) {
-  st_Town town;
+  st_BuildingArrivalTown town;
   if (!town.ok) {
     state.SkipWithError("the town could not be set up");
     return;
@@ -196,7 +196,7 @@ void BM_BuildingArrival5000MoversAt1000Buildings(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
   size_t tried = 0;
   for (std::vector<Cell> const& cells : town.cells) tried += cells.size();
-  state.SetItemsProcessed(state.iterations() * kMovers);
+  state.SetItemsProcessed(state.iterations() * kBuildingArrivalMovers);
   state.counters["vs_map_and_passability"] = ratio;
   state.counters["cells_tried"] = static_cast<double>(tried);
 }

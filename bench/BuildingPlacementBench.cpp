@@ -30,8 +30,8 @@ using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 using yarvo::services::cl_Vector3;
 
-constexpr float kSpacing = 1000.0f;
-constexpr char kSql[] = R"(
+constexpr float kBuildingPlacementSpacing = 1000.0f;
+constexpr char kBuildingPlacementSql[] = R"(
 CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
   standardproduct INTEGER);
 INSERT INTO BuildingTypes VALUES (6, 'bakery', 0, 0, 0);
@@ -79,8 +79,10 @@ struct st_Field {
     for (int i = 0; i < count; ++i) {
       auto* tower = yarvo::DynamicCast<cl_Building>(
           static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
-      float const x = (static_cast<float>(i % side) - static_cast<float>(side / 2)) * kSpacing;
-      float const z = (static_cast<float>(i / side) - static_cast<float>(side / 2)) * kSpacing;
+      float const x =
+          (static_cast<float>(i % side) - static_cast<float>(side / 2)) * kBuildingPlacementSpacing;
+      float const z =
+          (static_cast<float>(i / side) - static_cast<float>(side / 2)) * kBuildingPlacementSpacing;
       tower->SetPosition({x, 0.0f, z});
     }
   }
@@ -101,10 +103,10 @@ struct st_Field {
     return found.size();
   }
 
-  yarvo::bench::st_OutdoorBenchWorld outdoor{"placement", kSql, 4};
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"placement", kBuildingPlacementSql, 4};
   cl_SmartPointer<cl_OrvelWorld> world;
   yarvo::playcore::cl_SimObject* terrain = nullptr;  // the world holds it
-  cl_Vector3 place{kSpacing * 0.5f, 0.0f, kSpacing * 0.5f};
+  cl_Vector3 place{kBuildingPlacementSpacing * 0.5f, 0.0f, kBuildingPlacementSpacing * 0.5f};
   std::vector<yarvo::playcore::cl_SimObject*> found;
 };
 

@@ -33,10 +33,10 @@ using namespace yarvo::orvelgameobjects;
 using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
-constexpr int kBuildings = 1000;
-constexpr int kRounds = 2000;
+constexpr int kBuildingQueryBuildings = 1000;
+constexpr int kBuildingQueryRounds = 2000;
 
-char const* const kScript = R"(
+char const* const kBuildingQueryScript = R"(
 function Query(n)
   local total = 0
   for i = 1, n do
@@ -68,7 +68,7 @@ cl_Building* NearestByHand(cl_OrvelWorld& world, services::cl_Vector3 const& fro
   return nearest;
 }
 
-int CountByHand(cl_Dynasty& dynasty, int cls, int type) {
+int BuildingQueryCountByHand(cl_Dynasty& dynasty, int cls, int type) {
   int count = 0;
   kernel::cl_CoreNode* node = dynasty.GetBuildingNode();
   for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
@@ -81,7 +81,7 @@ int CountByHand(cl_Dynasty& dynasty, int cls, int type) {
 void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   st_DataPack pack("buildingquery", true);
   if (!pack.Ready(state)) return;
-  std::ofstream(pack.user / "scripts" / "BuildingQueryBench.lua") << kScript;
+  std::ofstream(pack.user / "scripts" / "BuildingQueryBench.lua") << kBuildingQueryScript;
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   cl_SmartPointer<cl_OrvelWorld> world = ReadSampleForScripts(state);
@@ -96,7 +96,7 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
   }
   // Copies of the sample's buildings beside them, one ring further out per round of copies.
   std::vector<cl_Building*> originals;
-  if (!ScaleBuildings(*world, kBuildings, &originals)) {
+  if (!ScaleBuildings(*world, kBuildingQueryBuildings, &originals)) {
     state.SkipWithError("the sample world's buildings could not be copied");
     return;
   }
@@ -129,16 +129,16 @@ void BM_BuildingQueriesAgainstHandWalk(benchmark::State& state) {
     auto const start = std::chrono::steady_clock::now();
     manager->EnterSimulation();
     manager->StartScript("BuildingQueryBench.lua", "Query", context,
-                         i_Script::EN_SCHEDULE_UNSCHEDULED, "i", kRounds);
+                         i_Script::EN_SCHEDULE_UNSCHEDULED, "i", kBuildingQueryRounds);
     manager->LeaveSimulation();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   auto byHand = [&] {
     sink = 0;
     auto const start = std::chrono::steady_clock::now();
-    for (int i = 1; i <= kRounds; ++i) {
+    for (int i = 1; i <= kBuildingQueryRounds; ++i) {
       if (NearestByHand(*world, from, 2, (i % 2) == 0)) ++sink;
-      sink += CountByHand(*dynasty, 2, 1);
+      sink += BuildingQueryCountByHand(*dynasty, 2, 1);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };

@@ -32,8 +32,8 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kFrames = 600;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kCameraFadeFrames = 600;
+constexpr float kCameraFadeFrame = 1.0f / 60.0f;
 // Low over the roofs, so that the buildings around the one below stand within the fade distance.
 constexpr float kCameraHeight = 300.0f;
 constexpr float kFadeDistance = 500.0f;
@@ -61,10 +61,10 @@ struct st_ShownTowns : st_ShownTiledWorld {
     cl_OrvelViewportCameraMode::SetFadeOutDist(fadeDistance);
     double const seconds = bench::CpuSecondsFor(
         [&] {
-          for (int frame = 0; frame < kFrames; ++frame) {
+          for (int frame = 0; frame < kCameraFadeFrames; ++frame) {
             mode->SetPivot(
                 buildings[static_cast<size_t>(next++ / 6) % buildings.size()]->GetPosition());
-            mode->ProcessMovement(kFrame);
+            mode->ProcessMovement(kCameraFadeFrame);
           }
         },
         1);
@@ -87,7 +87,7 @@ void BM_CameraFrames_FadingOverTheTiledTowns(benchmark::State& state) {
   std::error_code failed;
   std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "buildings",
                         pack.user / "buildings", std::filesystem::copy_options::recursive, failed);
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   {
     st_ShownTowns towns;
     if (towns.buildings.size() < 1000 || !towns.mode) {

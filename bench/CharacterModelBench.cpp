@@ -29,27 +29,22 @@ namespace {
 
 constexpr int kModels = 5000;
 constexpr int kInView = 200;
-constexpr float kFrame = 0.05f;
-
-std::string DataPack(char const* relative) {
-  std::ifstream in(std::string(ORVELII_SOURCE_DATA_DIR) + "/" + relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+constexpr float kCharacterModelFrame = 0.05f;
 
 void BM_CharacterModelFrame_5000(benchmark::State& state) {
   static bool const started = [] {
     playcore::InitLib(*kernel::cl_Core::GetInstance());
-    return InitLib(*kernel::cl_Core::GetInstance());
+    return orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   }();
   (void)started;
-  bench::st_OutdoorBenchWorld outdoor{
-      "charmodels", DataPack("db/CharModels.sql") + DataPack("db/FacialExpressions.sql"), 16};
+  bench::st_OutdoorBenchWorld outdoor{"charmodels",
+                                      yarvo::bench::SourceDataText("db/CharModels.sql") +
+                                          yarvo::bench::SourceDataText("db/FacialExpressions.sql"),
+                                      16};
   for (char const* file :
        {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
     std::filesystem::create_directories((outdoor.folder / file).parent_path());
-    std::ofstream(outdoor.folder / file) << DataPack(file);
+    std::ofstream(outdoor.folder / file) << yarvo::bench::SourceDataText(file);
   }
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   core->RegisterNode(*services::cl_Database::GetInstance(), "\\Database", true);
@@ -86,17 +81,17 @@ void BM_CharacterModelFrame_5000(benchmark::State& state) {
     plain.push_back(object);
   }
   // A first frame lends the render models; the timed frames keep them.
-  for (auto& model : models) model->SetupRenderData(0.0f, kFrame);
+  for (auto& model : models) model->SetupRenderData(0.0f, kCharacterModelFrame);
   int held = 0;
   for (auto const& model : models) held += model->GetRenderModel() ? 1 : 0;
 
-  float now = kFrame;
+  float now = kCharacterModelFrame;
   auto ours = [&] {
     platform::renderer::testing::ClearCalls();
     return bench::CpuSecondsFor(
         [&] {
-          for (auto& model : models) model->SetupRenderData(now, kFrame);
-          now += kFrame;
+          for (auto& model : models) model->SetupRenderData(now, kCharacterModelFrame);
+          now += kCharacterModelFrame;
         },
         1);
   };
@@ -105,7 +100,7 @@ void BM_CharacterModelFrame_5000(benchmark::State& state) {
     return bench::CpuSecondsFor(
         [&] {
           for (auto& object : plain)
-            object->SetRenderPosition(object->GetScene() ? eye : ahead, kFrame);
+            object->SetRenderPosition(object->GetScene() ? eye : ahead, kCharacterModelFrame);
         },
         1);
   };

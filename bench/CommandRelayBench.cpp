@@ -22,14 +22,14 @@ using yarvo::cl_SmartPointer;
 
 namespace {
 
-constexpr int kCommands = 2000;
+constexpr int kCommandRelayCommands = 2000;
 
 void EnsureLibrary() {
-  static bool const started = InitLib(*yarvo::kernel::cl_Core::GetInstance());
+  static bool const started = yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
   (void)started;
 }
 
-cl_SmartPointer<cl_SimCommand> MakeMove() {
+cl_SmartPointer<cl_SimCommand> CommandRelayMakeMove() {
   cl_SmartPointer<cl_SimMoveCommand> move = new cl_SimMoveCommand();
   move->SetTarget(17);
   move->SetDestination(120.5f, 0.0f, -33.25f);
@@ -58,15 +58,16 @@ double RelayRound(cl_SimCommand& command) {
   cl_SmartPointer<cl_CommandRelay> relay = new cl_CommandRelay();
   relay->Init(nullptr, 0.1f);
   return yarvo::bench::SecondsFor(
-      [&] { benchmark::DoNotOptimize(relay->DispatchCommand(command)); }, kCommands);
+      [&] { benchmark::DoNotOptimize(relay->DispatchCommand(command)); }, kCommandRelayCommands);
 }
 
 template <class T>
 double CopyRound(cl_SimCommand& command) {
   std::vector<cl_SmartPointer<cl_SimCommand>> copies;
-  copies.reserve(kCommands);
+  copies.reserve(kCommandRelayCommands);
   auto& typed = static_cast<T&>(command);
-  return yarvo::bench::SecondsFor([&] { copies.emplace_back(new T(typed)); }, kCommands);
+  return yarvo::bench::SecondsFor([&] { copies.emplace_back(new T(typed)); },
+                                  kCommandRelayCommands);
 }
 
 template <class T>
@@ -74,13 +75,13 @@ void RunRelay(benchmark::State& state, cl_SmartPointer<cl_SimCommand> (*make)())
   EnsureLibrary();
   cl_SmartPointer<cl_SimCommand> command = make();
   for (auto _ : state) RelayRound(*command);
-  state.SetItemsProcessed(state.iterations() * kCommands);
+  state.SetItemsProcessed(state.iterations() * kCommandRelayCommands);
   state.counters["floor_copy_constructor"] = yarvo::bench::MedianRatio(
       [&] { return RelayRound(*command); }, [&] { return CopyRound<T>(*command); });
 }
 
 void BM_RelayRoundTrip_Move(benchmark::State& state) {
-  RunRelay<cl_SimMoveCommand>(state, &MakeMove);
+  RunRelay<cl_SimMoveCommand>(state, &CommandRelayMakeMove);
 }
 BENCHMARK(BM_RelayRoundTrip_Move)->Unit(benchmark::kMicrosecond);
 
@@ -91,9 +92,9 @@ BENCHMARK(BM_RelayRoundTrip_CreateMeasureFiveAliases)->Unit(benchmark::kMicrosec
 
 void BM_CopyAnchor_Move(benchmark::State& state) {
   EnsureLibrary();
-  cl_SmartPointer<cl_SimCommand> command = MakeMove();
+  cl_SmartPointer<cl_SimCommand> command = CommandRelayMakeMove();
   for (auto _ : state) CopyRound<cl_SimMoveCommand>(*command);
-  state.SetItemsProcessed(state.iterations() * kCommands);
+  state.SetItemsProcessed(state.iterations() * kCommandRelayCommands);
 }
 BENCHMARK(BM_CopyAnchor_Move)->Unit(benchmark::kMicrosecond);
 

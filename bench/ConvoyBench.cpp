@@ -35,14 +35,14 @@ using namespace yarvo::orvelgameobjects;
 using services::cl_Vector3;
 using Status = cl_MovementCtrl::en_MovementStatus;
 
-constexpr int kMovers = 500;
-constexpr int kMap = 4;  // the sample world's terrain and outdoor path map
-constexpr float kFrame = 0.1f;
-constexpr int kTimedFrames = 10;
+constexpr int kConvoyMovers = 500;
+constexpr int kConvoyMap = 4;  // the sample world's terrain and outdoor path map
+constexpr float kConvoyFrame = 0.1f;
+constexpr int kConvoyTimedFrames = 10;
 // The carts in turn: hand cart, ox wagon, middle cart, horse wagon.
 constexpr en_CartType kCartTypes[] = {EN_CT_SMALL, EN_CT_OX, EN_CT_MIDDLE, EN_CT_HORSE};
 
-struct st_Mover {
+struct st_ConvoyMover {
   cl_MovingSimObject* object = nullptr;
   int town = 0;
   int leg = 0;
@@ -57,12 +57,13 @@ struct st_Side {
     world->InitPhysicsData();
     terrain = world->GetTerrain();
     finder = DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-    map = finder ? finder->GetMap(kMap) : nullptr;
-    playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kMap) : nullptr;
-    if (!terrain || terrain->GetID() != kMap || !map || !info) return;
+    map = finder ? finder->GetMap(kConvoyMap) : nullptr;
+    playcore::cl_PathTerrainTypeInfo* info =
+        finder ? finder->GetTerrainTypeInfo(kConvoyMap) : nullptr;
+    if (!terrain || terrain->GetID() != kConvoyMap || !map || !info) return;
     FindOpenGround(*info);
-    for (int i = 0; i < kMovers; ++i) {
-      st_Mover& mover = movers.emplace_back();
+    for (int i = 0; i < kConvoyMovers; ++i) {
+      st_ConvoyMover& mover = movers.emplace_back();
       mover.town = i % 2;
       if (carts) {
         auto* cart =
@@ -106,15 +107,15 @@ struct st_Side {
   }
   int Moving() const {
     int moving = 0;
-    for (st_Mover const& mover : movers)
+    for (st_ConvoyMover const& mover : movers)
       moving += mover.object->GetMoveCtrl()->GetState() == Status::EN_MOVESTATUS_MOVING;
     return moving;
   }
   void Frame() {
     finder->Update();
     for (size_t i = 0; i < movers.size(); ++i) {
-      st_Mover& mover = movers[i];
-      mover.object->ProcessTasks(kFrame);
+      st_ConvoyMover& mover = movers[i];
+      mover.object->ProcessTasks(kConvoyFrame);
       cl_MovementCtrl* ctrl = mover.object->GetMoveCtrl();
       Status const status = ctrl->GetState();
       if (status == Status::EN_MOVESTATUS_MOVING || status == Status::EN_MOVESTATUS_SEARCHING)
@@ -122,7 +123,7 @@ struct st_Side {
       mover.town = 1 - mover.town;
       ++mover.leg;
       ++legs;
-      ctrl->SetTarget(kMap, TownSpot(mover.town, static_cast<int>(i), mover.leg), 0.0f, 0.0f,
+      ctrl->SetTarget(kConvoyMap, TownSpot(mover.town, static_cast<int>(i), mover.leg), 0.0f, 0.0f,
                       nullptr, nullptr, false);
     }
   }
@@ -132,7 +133,7 @@ struct st_Side {
   playcore::cl_PathTerrainTypeMap* map = nullptr;
   cl_SmartPointer<playcore::cl_SimObject> terrain;
   std::vector<unsigned char> open;
-  std::vector<st_Mover> movers;
+  std::vector<st_ConvoyMover> movers;
   int legs = 0;  // set out since the world was made
   bool ok = false;
 };
@@ -143,7 +144,7 @@ void BM_Convoy500CartsAgainst500Walkers(benchmark::State& state) {
   if (!pack.Ready(state)) return;
   // The game library lets a world file's classes into the stream; the stand-in renderer makes
   // the ground, unshown.
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
   bool const avoidance = cl_OrvelWorld::s_bCollisionAvoidance;
   cl_OrvelWorld::s_bCollisionAvoidance = true;
@@ -155,23 +156,24 @@ void BM_Convoy500CartsAgainst500Walkers(benchmark::State& state) {
     } else {
       double cartSeconds = 0.0, walkerSeconds = 0.0;
       auto ours = [&] {
-        double const seconds = bench::CpuSecondsFor([&] { carts.Frame(); }, kTimedFrames);
+        double const seconds = bench::CpuSecondsFor([&] { carts.Frame(); }, kConvoyTimedFrames);
         cartSeconds += seconds;
         return seconds;
       };
       auto anchor = [&] {
-        double const seconds = bench::CpuSecondsFor([&] { walkers.Frame(); }, kTimedFrames);
+        double const seconds = bench::CpuSecondsFor([&] { walkers.Frame(); }, kConvoyTimedFrames);
         walkerSeconds += seconds;
         return seconds;
       };
       int constexpr kRounds = 5;
       double const ratio = bench::MedianRatio(ours, anchor, kRounds);
       for (auto _ : state) carts.Frame();
-      state.counters["fps_carts"] = cartSeconds > 0.0 ? kRounds * kTimedFrames / cartSeconds : 0.0;
+      state.counters["fps_carts"] =
+          cartSeconds > 0.0 ? kRounds * kConvoyTimedFrames / cartSeconds : 0.0;
       state.counters["fps_walkers"] =
-          walkerSeconds > 0.0 ? kRounds * kTimedFrames / walkerSeconds : 0.0;
+          walkerSeconds > 0.0 ? kRounds * kConvoyTimedFrames / walkerSeconds : 0.0;
       state.counters["carts_vs_walkers"] = ratio;
-      state.counters["movers"] = kMovers;
+      state.counters["movers"] = kConvoyMovers;
       state.counters["carts_moving"] = carts.Moving();
       state.counters["walkers_moving"] = walkers.Moving();
       state.counters["cart_legs"] = carts.legs;

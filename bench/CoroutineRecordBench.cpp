@@ -11,7 +11,7 @@
 
 namespace {
 
-char const* const kScripts = R"(
+char const* const kCoroutineRecordScripts = R"(
 function b_MakeAdder(k) return function(v) return v + k end end
 function b_Inner(a)
   local name = "walker" .. a
@@ -35,9 +35,9 @@ int Append(void const* p, size_t size, void* ud) {
 
 constexpr int kScriptsPerSave = 1000;
 
-struct World {
-  World() {
-    L = luatest::OpenScriptState(kScripts);
+struct CoroutineRecordWorld {
+  CoroutineRecordWorld() {
+    L = luatest::OpenScriptState(kCoroutineRecordScripts);
     for (int i = 0; i < kScriptsPerSave; ++i) {
       lua_State* co = lua_newthread(L);
       luaL_ref(L, LUA_REGISTRYINDEX);
@@ -53,13 +53,13 @@ struct World {
       lua_settop(threads[i], 0);
     }
   }
-  ~World() { lua_close(L); }
+  ~CoroutineRecordWorld() { lua_close(L); }
   lua_State* L;
   std::vector<lua_State*> threads;
 };
 
 void BM_SaveSuspendedCoroutines(benchmark::State& state) {
-  World world;
+  CoroutineRecordWorld world;
   world.SuspendAll();
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
@@ -72,7 +72,7 @@ void BM_SaveSuspendedCoroutines(benchmark::State& state) {
 BENCHMARK(BM_SaveSuspendedCoroutines)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreSuspendedCoroutines(benchmark::State& state) {
-  World world;
+  CoroutineRecordWorld world;
   world.SuspendAll();
   std::vector<std::vector<uint8_t>> records(world.threads.size());
   for (size_t i = 0; i < world.threads.size(); ++i)
@@ -87,7 +87,7 @@ BENCHMARK(BM_RestoreSuspendedCoroutines)->Unit(benchmark::kMillisecond);
 // Every restore replaces the thread's values, so the earlier ones are garbage at once; the
 // heap the collector keeps must not grow with the number of restores.
 void BM_Restore200000RecordsHeap(benchmark::State& state) {
-  World world;
+  CoroutineRecordWorld world;
   world.SuspendAll();
   std::vector<std::vector<uint8_t>> records(world.threads.size());
   for (size_t i = 0; i < world.threads.size(); ++i)

@@ -33,7 +33,7 @@ using yarvo::cl_SmartPointer;
 using yarvo::services::cl_Vector3;
 
 constexpr int kDecorations = 10000;
-constexpr char kSql[] = R"(
+constexpr char kDecorationSql[] = R"(
 CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT, dynamic INTEGER, shadow INTEGER,
   shadowwidth INTEGER, shadowheight INTEGER);
 INSERT INTO Models VALUES (30, 'decorations/', 'Haystack', 0, 1, 300, 300);
@@ -62,7 +62,7 @@ struct st_Countryside {
     return world;
   }
 
-  yarvo::bench::st_OutdoorBenchWorld outdoor{"decoration", kSql, 64};
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"decoration", kDecorationSql, 64};
 };
 
 st_Countryside& Countryside() {

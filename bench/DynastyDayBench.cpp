@@ -19,17 +19,17 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kDynasties = 200;
-constexpr int kBuildings = 10;
-constexpr int kTowns[2] = {7, 8};
+constexpr int kDynastyDayDynasties = 200;
+constexpr int kDynastyDayBuildings = 10;
+constexpr int kDynastyDayTowns[2] = {7, 8};
 constexpr float kWages = 12.5f;
 
 // The same day on plain floats: what the dynasty books, without objects, properties or logs.
 struct st_PlainDynasty {
   float money = 1.0e6f;
   std::array<float, EN_BOOK_COUNT> today{}, last{}, total{};
-  std::array<float, kBuildings> wages{};
-  std::array<int, kBuildings> goods{};
+  std::array<float, kDynastyDayBuildings> wages{};
+  std::array<int, kDynastyDayBuildings> goods{};
   std::map<int, int> taxes;
   std::array<int, 8> capital{}, capitalToday{}, capitalLast{};
   float gotFor = 0.0f, spendForWages = 0.0f, spendForTax = 0.0f;
@@ -68,12 +68,12 @@ struct st_DayWorld {
   st_DayWorld() {
     world->SetRenderable(false);
     world->Init();
-    for (int d = 0; d < kDynasties; ++d) {
+    for (int d = 0; d < kDynastyDayDynasties; ++d) {
       auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(world->CreateNewObject("cl_Dynasty", nullptr));
       if (!dynasty) continue;
       dynasty->SetPlayer(true);
       dynasty->ChangeMoney(1.0e6f, "Start", false);
-      for (int b = 0; b < kBuildings; ++b) {
+      for (int b = 0; b < kDynastyDayBuildings; ++b) {
         auto* building =
             yarvo::DynamicCast<cl_Building>(world->CreateNewObject("cl_Building", nullptr));
         if (!building) continue;
@@ -90,11 +90,11 @@ struct st_DayWorld {
   void Owe() {
     for (cl_Building* building : buildings) building->SetValueFloat("WagesToPay", kWages);
     for (cl_Dynasty* dynasty : dynasties) {
-      for (int town : kTowns) dynasty->AddTax(town, 40);
+      for (int town : kDynastyDayTowns) dynasty->AddTax(town, 40);
     }
     for (st_PlainDynasty& d : plain) {
       d.wages.fill(kWages);
-      for (int town : kTowns) d.taxes[town] += 40;
+      for (int town : kDynastyDayTowns) d.taxes[town] += 40;
     }
   }
   void Day() {

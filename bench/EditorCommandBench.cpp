@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using yarvo::cl_SmartPointer;
 using yarvo::shellkit::cl_LuaScriptMgr;
 
-constexpr int kCommands = 10000;
+constexpr int kEditorCommandCommands = 10000;
 
 // What the editor's move command would touch: its arguments and one value it changes.
 class cl_BenchMoveCommand : public yarvo::editkit::i_AbstractCommand {
@@ -40,8 +40,8 @@ class cl_BenchMoveCommand : public yarvo::editkit::i_AbstractCommand {
   static inline double ms_Position = 0;
 };
 
-yarvo::cl_Root* MakeMove() { return new cl_BenchMoveCommand(); }
-yarvo::st_ObjectCreateStruct g_Move("cl_ToolMoveCommand", &MakeMove,
+yarvo::cl_Root* EditorCommandMakeMove() { return new cl_BenchMoveCommand(); }
+yarvo::st_ObjectCreateStruct g_Move("cl_ToolMoveCommand", &EditorCommandMakeMove,
                                     &yarvo::editkit::i_AbstractCommand::m_cs, 0);
 
 // The script manager at "\ScriptMgr" and the tool at "\Tool", initialised without a game or a
@@ -81,10 +81,10 @@ struct st_EditorData {
     return yarvo::bench::CpuSecondsFor(
         [] {
           cl_SmartPointer<yarvo::editkit::i_AbstractCommand> command =
-              yarvo::DynamicCast<yarvo::editkit::i_AbstractCommand>(MakeMove());
+              yarvo::DynamicCast<yarvo::editkit::i_AbstractCommand>(EditorCommandMakeMove());
           command->Do();
         },
-        kCommands);
+        kEditorCommandCommands);
   }
 
   fs::path m_Dir;

@@ -20,13 +20,13 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kCharacters = 5000;
-constexpr int kEntries = 40;
+constexpr int kFavorDriftCharacters = 5000;
+constexpr int kFavorDriftEntries = 40;
 
 // One character's entries: keys spread like object IDs, values over the whole 0..75.
 std::map<int32_t, int32_t> Entries(int character) {
   std::map<int32_t, int32_t> entries;
-  for (int k = 0; k < kEntries; ++k) entries[1000 + k * 7] = (k * 13 + character) % 76;
+  for (int k = 0; k < kFavorDriftEntries; ++k) entries[1000 + k * 7] = (k * 13 + character) % 76;
   return entries;
 }
 
@@ -66,14 +66,14 @@ void BM_FavorDrift_5000x40(benchmark::State& state) {
   std::vector<std::map<int32_t, int32_t>> start;
   std::vector<std::vector<unsigned char>> records;
   std::vector<cl_SmartPointer<cl_CharacterSystem>> characters;
-  for (int i = 0; i < kCharacters; ++i) {
+  for (int i = 0; i < kFavorDriftCharacters; ++i) {
     start.push_back(Entries(i));
     records.push_back(MapRecord(start.back()));
     characters.push_back(new cl_CharacterSystem());
   }
   // A character without a world drifts at every call (its hour is 0).
   auto ours = [&] {
-    for (int i = 0; i < kCharacters; ++i)
+    for (int i = 0; i < kFavorDriftCharacters; ++i)
       Refill(*characters[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
     return bench::CpuSecondsFor(
         [&] {
@@ -92,12 +92,12 @@ void BM_FavorDrift_5000x40(benchmark::State& state) {
   };
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < kCharacters; ++i)
+    for (int i = 0; i < kFavorDriftCharacters; ++i)
       Refill(*characters[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
     state.ResumeTiming();
     for (auto& character : characters) character->PingHour();
   }
-  state.SetItemsProcessed(state.iterations() * kCharacters * kEntries);
+  state.SetItemsProcessed(state.iterations() * kFavorDriftCharacters * kFavorDriftEntries);
   state.counters["vs_plain_map_walk"] = bench::MedianRatio(ours, anchor, 9);
 }
 BENCHMARK(BM_FavorDrift_5000x40)->Unit(benchmark::kMillisecond);

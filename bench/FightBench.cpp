@@ -46,12 +46,12 @@ namespace {
 constexpr int kDuels = 200;
 constexpr int kThrowers = 100;
 constexpr int kLongbow = 1000;  // the item, and the weapon it is
-constexpr int kMap = 4;         // the sample world's terrain and outdoor path map
-constexpr float kFrame = 0.1f;
+constexpr int kFightMap = 4;    // the sample world's terrain and outdoor path map
+constexpr float kFightFrame = 0.1f;
 constexpr float kDuelGap = 80.0f;    // inside the torch's least range: fists
 constexpr float kThrowGap = 500.0f;  // within the bow's reach, beyond its least range
 constexpr int kSetUpFrames = 20;     // untimed: weapons drawn, first approaches under way
-constexpr int kTimedFrames = 50;
+constexpr int kFightTimedFrames = 50;
 
 struct st_Fights {
   st_Fights() {
@@ -66,7 +66,7 @@ struct st_Fights {
                                                               &OrvelGameObjects_ScriptBinding);
     // The game library lets a world file's classes into the stream; the stand-in renderer makes
     // the ground, unshown.
-    InitLib(*kernel::cl_Core::GetInstance());
+    orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
     platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
@@ -77,9 +77,10 @@ struct st_Fights {
     world->InitPhysicsData();
     terrain = world->GetTerrain();
     auto* finder = DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-    map = finder ? finder->GetMap(kMap) : nullptr;
-    playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kMap) : nullptr;
-    if (!terrain || terrain->GetID() != kMap || !map || !info) return;
+    map = finder ? finder->GetMap(kFightMap) : nullptr;
+    playcore::cl_PathTerrainTypeInfo* info =
+        finder ? finder->GetTerrainTypeInfo(kFightMap) : nullptr;
+    if (!terrain || terrain->GetID() != kFightMap || !map || !info) return;
     open = sampletowns::FindOpenGround(*map, *info, benchmove::kBenchMovePattern);
 
     // The people, of two houses, made as the game makes them: the first of each pair of the
@@ -158,10 +159,10 @@ struct st_Fights {
     sim.SetPosition(map->Convert2DTo3D(map->Convert3DTo2D(spot)));
   }
   void Frame() {
-    world->ProcessUpdate(time, kFrame);
+    world->ProcessUpdate(time, kFightFrame);
     shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                    kFrame);
-    time += kFrame;
+                                                    kFightFrame);
+    time += kFightFrame;
   }
   // How many controllers stand in `state`.
   int InState(unsigned state) const {
@@ -203,8 +204,8 @@ void BM_Fights200DuelsAnd100Throwers(benchmark::State& state) {
   double seconds = 0.0;
   int frames = 0;
   for (auto _ : state) {
-    seconds += bench::CpuSecondsFor([&] { fights.Frame(); }, kTimedFrames);
-    frames += kTimedFrames;
+    seconds += bench::CpuSecondsFor([&] { fights.Frame(); }, kFightTimedFrames);
+    frames += kFightTimedFrames;
   }
   state.counters["frames_per_s"] = seconds > 0.0 ? frames / seconds : 0.0;
   state.counters["duels"] = kDuels;

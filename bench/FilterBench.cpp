@@ -74,13 +74,13 @@ struct st_Candidates {
   std::vector<cl_SmartPointer<cl_SimObject>> sims;
 };
 
-int FindOurs(st_Candidates& c) {
+int FilterFindOurs(st_Candidates& c) {
   cl_SmartPointer<cl_CoreNode> result = new cl_CoreNode();
   return c.manager->Find(c.world, c.source, kFilter, result, c.holder, -1);
 }
 
 // The anchor: the same candidates, tested by class and distance, kept in a vector.
-int FindAnchor(st_Candidates& c) {
+int FilterFindAnchor(st_Candidates& c) {
   std::vector<cl_SimObject*> kept;
   auto const centre = c.sims[0]->GetPosition();
   for (int i = 0; i < c.source->GetLinkCnt(); ++i) {
@@ -95,19 +95,19 @@ int FindAnchor(st_Candidates& c) {
 void BM_FilterFind_TypeAndDistance(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
   st_Candidates candidates(count);
-  if (FindOurs(candidates) != FindAnchor(candidates))
+  if (FilterFindOurs(candidates) != FilterFindAnchor(candidates))
     state.SkipWithError("the filter and the loop disagree");
-  for (auto _ : state) benchmark::DoNotOptimize(FindOurs(candidates));
+  for (auto _ : state) benchmark::DoNotOptimize(FilterFindOurs(candidates));
   state.SetItemsProcessed(state.iterations() * count);
   int const reps = count >= 10000 ? 5 : 50;
   state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
       [&] {
-        return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(FindOurs(candidates)); },
-                                           reps);
+        return yarvo::bench::CpuSecondsFor(
+            [&] { benchmark::DoNotOptimize(FilterFindOurs(candidates)); }, reps);
       },
       [&] {
         return yarvo::bench::CpuSecondsFor(
-            [&] { benchmark::DoNotOptimize(FindAnchor(candidates)); }, reps);
+            [&] { benchmark::DoNotOptimize(FilterFindAnchor(candidates)); }, reps);
       });
 }
 BENCHMARK(BM_FilterFind_TypeAndDistance)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -43,12 +43,12 @@ using namespace yarvo;
 using services::cl_Matrix3x4;
 using services::cl_Vector3;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kGLRendererWidth = 1280;
+constexpr int kGLRendererHeight = 720;
 
-class cl_BenchGame : public playcore::i_Game {
+class cl_GLRendererBenchGame : public playcore::i_Game {
  public:
-  cl_BenchGame() : i_Game(false) {}
+  cl_GLRendererBenchGame() : i_Game(false) {}
   bool InitGameSpecific() override { return true; }
   bool ExitGameSpecific() override { return true; }
 };
@@ -69,13 +69,13 @@ struct st_GLWorld {
   cl_SmartPointer<drawcore::i_World3D> m_spWorld;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
   cl_SmartPointer<drawcore::i_Camera3D> m_spCamera, m_spGuiCamera;
-  cl_SmartPointer<cl_BenchGame> m_spGame;
+  cl_SmartPointer<cl_GLRendererBenchGame> m_spGame;
 
   st_GLWorld() {
     m_Write =
         std::filesystem::temp_directory_path() / ("orvelii-glbench-" + std::to_string(getpid()));
     gltest::st_GLStart const start =
-        gltest::StartGLRenderer("OrvelII benchmark", kWidth, kHeight, m_Write);
+        gltest::StartGLRenderer("OrvelII benchmark", kGLRendererWidth, kGLRendererHeight, m_Write);
     m_pRenderer = start.m_pRenderer;
     if (start.m_Result != gltest::en_GLStart::EN_READY) {
       m_Why = start.m_Why;
@@ -89,10 +89,10 @@ struct st_GLWorld {
     }
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     core->RegisterNode(*database, "\\Database", true);
-    m_spGame = new cl_BenchGame();
+    m_spGame = new cl_GLRendererBenchGame();
     core->RegisterNode(*m_spGame, "\\Application\\Game");
     playcore::cl_WindowManager* manager = playcore::cl_WindowManager::GetInstance();
-    if (!manager->Init(kWidth, kHeight, m_pRenderer, false) ||
+    if (!manager->Init(kGLRendererWidth, kGLRendererHeight, m_pRenderer, false) ||
         !manager->LoadPanel("gui/demo/controls.gui")) {
       m_Why = "no GUI demo panel";
       return;
@@ -141,17 +141,17 @@ struct st_GLWorld {
   }
 };
 
-st_GLWorld& World() {
+st_GLWorld& GLRendererWorld() {
   static st_GLWorld world;
   return world;
 }
 
 platform::glrenderer::cl_GLRenderer& GL() {
-  return *::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(World().m_pRenderer);
+  return *::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(GLRendererWorld().m_pRenderer);
 }
 
 void BM_GLSampleWorldFrame(benchmark::State& state) {
-  st_GLWorld& world = World();
+  st_GLWorld& world = GLRendererWorld();
   if (!world.m_Ready) {
     state.SkipWithError(world.m_Why.c_str());
     return;
@@ -163,7 +163,7 @@ void BM_GLSampleWorldFrame(benchmark::State& state) {
 BENCHMARK(BM_GLSampleWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GLGuiLayer(benchmark::State& state) {
-  st_GLWorld& world = World();
+  st_GLWorld& world = GLRendererWorld();
   if (!world.m_Ready) {
     state.SkipWithError(world.m_Why.c_str());
     return;
@@ -196,7 +196,7 @@ GLuint BareProgram(char const* vertex, char const* fragment) {
 // Our frames against bare OpenGL: the ground without the GUI against its buffers drawn by a
 // plain loop, and the GUI layer against its quads in one draw.
 void BM_GLAnchorRatios(benchmark::State& state) {
-  st_GLWorld& world = World();
+  st_GLWorld& world = GLRendererWorld();
   if (!world.m_Ready) {
     state.SkipWithError(world.m_Why.c_str());
     return;
@@ -262,10 +262,11 @@ void BM_GLAnchorRatios(benchmark::State& state) {
   glGenFramebuffers(1, &fbo);
   glGenTextures(1, &colour);
   glBindTexture(GL_TEXTURE_2D, colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGLRendererWidth, kGLRendererHeight, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
   glGenRenderbuffers(1, &depth);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kGLRendererWidth, kGLRendererHeight);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
@@ -339,7 +340,7 @@ void BM_GLAnchorRatios(benchmark::State& state) {
   }
   auto bareGround = [&] {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, kGLRendererWidth, kGLRendererHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glUseProgram(ground);
@@ -350,7 +351,7 @@ void BM_GLAnchorRatios(benchmark::State& state) {
   };
   auto bareQuads = [&] {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, kGLRendererWidth, kGLRendererHeight);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

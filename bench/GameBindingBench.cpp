@@ -23,9 +23,9 @@ using yarvo::cl_SmartPointer;
 using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
-constexpr int kRounds = 100000;
+constexpr int kGameBindingRounds = 100000;
 
-char const* const kScript = R"(
+char const* const kGameBindingScript = R"(
 function Game(n)
   for i = 1, n do
     SimSetAge("Sim", 30)
@@ -40,16 +40,14 @@ function Empty(n)
 end
 )";
 
-int BenchEmpty(lua_State*) { return 0; }
-
 void BM_GameFunctionsAgainstEmptyFunction(benchmark::State& state) {
   st_DataPack pack("gamebinding", true);
   if (!pack.Ready(state)) return;
-  std::ofstream(pack.user / "scripts" / "GameBindingBench.lua") << kScript;
+  std::ofstream(pack.user / "scripts" / "GameBindingBench.lua") << kGameBindingScript;
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   manager->RegisterBinding("orvelgameobjects",
                            &yarvo::orvelgameobjects::OrvelGameObjects_ScriptBinding);
-  lua_register(manager->GetLuaState(), "BenchEmpty", BenchEmpty);
+  lua_register(manager->GetLuaState(), "BenchEmpty", yarvo::bench::EmptyLuaFunction);
   cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> world =
       new yarvo::orvelgameobjects::cl_OrvelWorld();
   world->SetRenderable(false);
@@ -71,7 +69,7 @@ void BM_GameFunctionsAgainstEmptyFunction(benchmark::State& state) {
     // Inside the simulation step, where the setter may change the world.
     manager->EnterSimulation();
     manager->StartScript("GameBindingBench.lua", function, object,
-                         i_Script::EN_SCHEDULE_UNSCHEDULED, "i", kRounds);
+                         i_Script::EN_SCHEDULE_UNSCHEDULED, "i", kGameBindingRounds);
     manager->LeaveSimulation();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };

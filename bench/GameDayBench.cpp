@@ -38,20 +38,20 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kSims = 5000;
-constexpr int kBuildings = 1000;
-constexpr int kDynasties = 100;  // ten buildings each: a residence and nine workshops
-constexpr int kPlayers = 4;      // the rest are run by the computer
-constexpr float kFrame = 0.1f;
-constexpr int kFramesPerDay = 24 * 60 * 10;
+constexpr int kGameDaySims = 5000;
+constexpr int kGameDayBuildings = 1000;
+constexpr int kGameDayDynasties = 100;  // ten buildings each: a residence and nine workshops
+constexpr int kGameDayPlayers = 4;      // the rest are run by the computer
+constexpr float kGameDayFrame = 0.1f;
+constexpr int kGameDayFramesPerDay = 24 * 60 * 10;
 // The data pack's towns and what a dynasty puts up: its residence first, then its workshops.
-services::cl_Vector3 const kTowns[] = {{0, 0, 0}, {6000, 0, 0}};
+services::cl_Vector3 const kGameDayTowns[] = {{0, 0, 0}, {6000, 0, 0}};
 constexpr int kResidence = 2;
-constexpr int kWorkshops[] = {9, 13, 7, 5, 15, 16, 17, 18, 9};
+constexpr int kGameDayWorkshops[] = {9, 13, 7, 5, 15, 16, 17, 18, 9};
 
 // The scaled sample world; empty `buildings` when the data pack does not make it.
-struct st_Town {
-  st_Town() {
+struct st_GameDayTown {
+  st_GameDayTown() {
     world->SetRenderable(false);
     if (!world->Init()) return;
     world->SetRandomSeed(61);
@@ -61,7 +61,7 @@ struct st_Town {
         static_cast<cl_Root*>(world->CreateNewObject("cl_Terrain", &named)));
     if (!terrain) return;
     std::vector<cl_Settlement*> towns;
-    for (services::cl_Vector3 const& place : kTowns) {
+    for (services::cl_Vector3 const& place : kGameDayTowns) {
       auto* town = DynamicCast<cl_Settlement>(
           static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
       if (!town) return;
@@ -70,22 +70,22 @@ struct st_Town {
       towns.push_back(town);
     }
     std::vector<cl_Dynasty*> dynasties;
-    for (int d = 0; d < kDynasties; ++d) {
-      cl_Dynasty* dynasty = cl_Dynasty::Create(world, -1, d < kPlayers, false);
+    for (int d = 0; d < kGameDayDynasties; ++d) {
+      cl_Dynasty* dynasty = cl_Dynasty::Create(world, -1, d < kGameDayPlayers, false);
       if (!dynasty) return;
       dynasty->ChangeMoney(20000.0f, "IncomeOther", false);
       dynasties.push_back(dynasty);
     }
     // Each town's buildings in rows 600 apart around it, a dynasty's ten side by side.
     std::vector<cl_Building*> made;
-    for (int i = 0; i < kBuildings; ++i) {
+    for (int i = 0; i < kGameDayBuildings; ++i) {
       int const d = i / 10, slot = i % 10;
       int const town = d % 2, index = i / 2;
       services::cl_Vector3 const place =
-          kTowns[town] + services::cl_Vector3(static_cast<float>(index % 25) * 600.0f - 7200.0f,
-                                              0.0f,
-                                              static_cast<float>(index / 25) * 600.0f - 6000.0f);
-      int const proto = slot == 0 ? kResidence : kWorkshops[slot - 1];
+          kGameDayTowns[town] +
+          services::cl_Vector3(static_cast<float>(index % 25) * 600.0f - 7200.0f, 0.0f,
+                               static_cast<float>(index / 25) * 600.0f - 6000.0f);
+      int const proto = slot == 0 ? kResidence : kGameDayWorkshops[slot - 1];
       cl_Building* building =
           cl_Building::Create(place, {0, 0, 0}, world, towns[static_cast<size_t>(town)], proto);
       if (!building) return;
@@ -94,7 +94,7 @@ struct st_Town {
     }
     // A head for each dynasty in its residence; then workers, each in the next workshop's
     // profession, hired there and living in its dynasty's residence.
-    for (int d = 0; d < kDynasties; ++d) {
+    for (int d = 0; d < kGameDayDynasties; ++d) {
       cl_Building* residence = made[static_cast<size_t>(d * 10)];
       cl_Sim* head = cl_Sim::Create(world, residence, -1, -1, 0, 0);
       if (!head || !dynasties[static_cast<size_t>(d)]->AddMember(*head)) return;
@@ -102,8 +102,8 @@ struct st_Town {
         made[static_cast<size_t>(d * 10 + slot)]->SetOwnerSim(head);
       ++sims;
     }
-    for (int i = 0; sims < kSims; ++i) {
-      int const d = i % kDynasties, slot = 1 + (i / kDynasties) % 9;
+    for (int i = 0; sims < kGameDaySims; ++i) {
+      int const d = i % kGameDayDynasties, slot = 1 + (i / kGameDayDynasties) % 9;
       cl_Building* workshop = made[static_cast<size_t>(d * 10 + slot)];
       t_BuildingTypeInfo const* type =
           cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(workshop->GetType()));
@@ -116,14 +116,14 @@ struct st_Town {
     }
     buildings = made;
   }
-  ~st_Town() {
+  ~st_GameDayTown() {
     if (world->IsInitialized()) world->Exit();
   }
 
   void Day() {
-    for (int frame = 0; frame < kFramesPerDay; ++frame) {
-      world->ProcessUpdate(time, kFrame);
-      time += kFrame;
+    for (int frame = 0; frame < kGameDayFramesPerDay; ++frame) {
+      world->ProcessUpdate(time, kGameDayFrame);
+      time += kGameDayFrame;
     }
   }
 
@@ -147,9 +147,10 @@ void BM_GameDay_5000Sims_1000Buildings(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto const start = std::chrono::steady_clock::now();
-    auto town = std::make_unique<st_Town>();
+    auto town = std::make_unique<st_GameDayTown>();
     setup = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (static_cast<int>(town->buildings.size()) != kBuildings || town->sims != kSims) {
+    if (static_cast<int>(town->buildings.size()) != kGameDayBuildings ||
+        town->sims != kGameDaySims) {
       state.SkipWithError("the data pack did not make the scaled world");
       return;
     }

@@ -17,23 +17,23 @@ using yarvo::playcore::cl_WinGrid;
 
 namespace {
 
-constexpr int kElements = 1000;
+constexpr int kGridRemoveElements = 1000;
 
-class cl_Fixture {
+class cl_GridRemoveFixture {
  public:
-  cl_Fixture() : m_Gui("gridbench") {
+  cl_GridRemoveFixture() : m_Gui("gridbench") {
     m_bReady = m_Gui.IsReady();
     if (!m_bReady) return;
     m_spGrid = new cl_WinGrid(0, 0, 10, 10);
     m_spGrid->Show();
     m_bReady = m_spGrid->Init(25, 40, 1, 1, 30, 16);
-    for (int i = 0; i < kElements; ++i) {
+    for (int i = 0; i < kGridRemoveElements; ++i) {
       m_Windows.emplace_back(new cl_Window(0, 0, 1, 1));
       m_Windows.back()->Show();
     }
     Refill();
   }
-  ~cl_Fixture() {
+  ~cl_GridRemoveFixture() {
     if (m_spGrid) m_spGrid->RemoveAllElements();
     m_Windows.clear();
     m_spGrid = nullptr;
@@ -72,7 +72,7 @@ class cl_Fixture {
 };
 
 void BM_GridRemoveFirstOf1000(benchmark::State& state) {
-  cl_Fixture fixture;
+  cl_GridRemoveFixture fixture;
   if (!fixture.m_bReady) {
     state.SkipWithError("the GUI could not start");
     return;

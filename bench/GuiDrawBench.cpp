@@ -18,7 +18,7 @@ using yarvo::playcore::cl_WindowManager;
 
 namespace {
 
-constexpr int kElements = 1000;
+constexpr int kGuiDrawElements = 1000;
 constexpr int kCalls = 100000;
 
 class cl_GuiFixture {
@@ -26,7 +26,7 @@ class cl_GuiFixture {
   cl_GuiFixture() : m_Gui("guibench") {
     m_bReady = m_Gui.IsReady();
     if (!m_bReady) return;
-    for (int i = 0; i < kElements; ++i) {
+    for (int i = 0; i < kGuiDrawElements; ++i) {
       cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite((i % 40) * 25, (i / 40) * 30, 20, 20));
       sprite->Show();
       cl_WindowManager::GetInstance()->Register(*sprite, 1);
@@ -40,8 +40,8 @@ class cl_GuiFixture {
   void ManyCallsThenDraw() {
     ++m_Round;
     for (int call = 0; call < kCalls; ++call) {
-      cl_Sprite& sprite = *m_Sprites[call % kElements];
-      int const step = call / kElements + m_Round * 100;
+      cl_Sprite& sprite = *m_Sprites[call % kGuiDrawElements];
+      int const step = call / kGuiDrawElements + m_Round * 100;
       switch (call % 4) {
         case 0:
           sprite.Move(step % 2 ? 1 : -1, 0);
@@ -94,7 +94,7 @@ void BM_GuiOneChangeEachThenDraw(benchmark::State& state) {
     return;
   }
   for (auto _ : state) fixture.OneChangeEachThenDraw();
-  state.SetItemsProcessed(state.iterations() * kElements);
+  state.SetItemsProcessed(state.iterations() * kGuiDrawElements);
 }
 BENCHMARK(BM_GuiOneChangeEachThenDraw)->Unit(benchmark::kMillisecond);
 

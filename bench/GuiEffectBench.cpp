@@ -22,7 +22,7 @@ using yarvo::playcore::cl_WindowManager;
 
 namespace {
 
-constexpr int kElements = 500;
+constexpr int kGuiEffectElements = 500;
 constexpr int kDraws = 20;
 
 class cl_EffectFixture {
@@ -30,7 +30,7 @@ class cl_EffectFixture {
   cl_EffectFixture() : m_Gui("effectbench") {
     m_bReady = m_Gui.IsReady();
     if (!m_bReady) return;
-    for (int i = 0; i < kElements; ++i) {
+    for (int i = 0; i < kGuiEffectElements; ++i) {
       int const x = (i % 25) * 40, y = (i / 25) * 36;
       cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite(x, y, 30, 30));
       sprite->Show();

@@ -27,7 +27,7 @@ uint8_t Texel(uint32_t& seed, uint32_t x, uint32_t y, uint32_t c) {
 }
 
 // descriptor 0x08: rows stored bottom to top (the usual file); 0x28: top to bottom.
-Bytes MakeTGA(uint32_t side, uint8_t descriptor) {
+Bytes ImageAnchorMakeTGA(uint32_t side, uint8_t descriptor) {
   Bytes b = TGAHeader(2, side, side, 32, descriptor);
   uint32_t seed = 1;
   for (uint32_t y = 0; y < side; ++y)
@@ -36,17 +36,12 @@ Bytes MakeTGA(uint32_t side, uint8_t descriptor) {
   return b;
 }
 
-Bytes MakePNG(uint32_t side) {
+Bytes ImageAnchorMakePNG(uint32_t side) {
   std::vector<Bytes> rows(side, Bytes(size_t(side) * 4));
   uint32_t seed = 1;
   for (uint32_t y = 0; y < side; ++y)
     for (uint32_t x = 0; x < side * 4; ++x) rows[y][x] = Texel(seed, x / 4, y, x % 4);
   return PNG(side, side, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows);
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 double DecodeOurs(char const* type, Bytes const& file, uint32_t& check) {
@@ -55,7 +50,7 @@ double DecodeOurs(char const* type, Bytes const& file, uint32_t& check) {
   image.Init(type, file.data(), int(file.size()));
   check += image.GetPixelBuffer() ? static_cast<uint32_t const*>(image.GetPixelBuffer())[0] : 0;
   image.Dispose();
-  return MillisecondsSince(start);
+  return yarvo::bench::MillisecondsSince(start);
 }
 
 double DecodeStb(Bytes const& file, uint32_t& check) {
@@ -64,7 +59,7 @@ double DecodeStb(Bytes const& file, uint32_t& check) {
   stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 4);
   if (pixels) check += pixels[0];
   stbi_image_free(pixels);
-  return MillisecondsSince(start);
+  return yarvo::bench::MillisecondsSince(start);
 }
 
 struct st_Reader {
@@ -82,7 +77,7 @@ double DecodeLibpng(Bytes const& file, uint32_t& check) {
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] pixels;
-    return MillisecondsSince(start);
+    return yarvo::bench::MillisecondsSince(start);
   }
   st_Reader reader{&file, 0};
   png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, png_size_t length) {
@@ -104,14 +99,14 @@ double DecodeLibpng(Bytes const& file, uint32_t& check) {
   png_destroy_read_struct(&png, &info, nullptr);
   check += pixels[0] + w;
   delete[] pixels;
-  return MillisecondsSince(start);
+  return yarvo::bench::MillisecondsSince(start);
 }
 
 // Interleaved decodes, so both sides see the same machine load: the times are per image, the
 // ratio is the median of the rounds' ratios.
 template <typename Anchor>
-void Compare(benchmark::State& state, char const* type, Bytes const& file, Anchor anchor,
-             char const* anchorName, int rounds) {
+void ImageAnchorCompare(benchmark::State& state, char const* type, Bytes const& file, Anchor anchor,
+                        char const* anchorName, int rounds) {
   std::vector<double> ours, theirs;
   uint32_t check = 0;
   for (auto _ : state) {
@@ -126,20 +121,20 @@ void Compare(benchmark::State& state, char const* type, Bytes const& file, Ancho
 }
 
 void BM_TGA32Bit1024AgainstStbImage(benchmark::State& state) {
-  static Bytes const bottomUp = MakeTGA(1024, 0x08);
-  Compare(state, "tga", bottomUp, DecodeStb, "ms_stb_image", 51);
+  static Bytes const bottomUp = ImageAnchorMakeTGA(1024, 0x08);
+  ImageAnchorCompare(state, "tga", bottomUp, DecodeStb, "ms_stb_image", 51);
 }
 BENCHMARK(BM_TGA32Bit1024AgainstStbImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TGA32Bit1024TopDownAgainstStbImage(benchmark::State& state) {
-  static Bytes const topDown = MakeTGA(1024, 0x28);
-  Compare(state, "tga", topDown, DecodeStb, "ms_stb_image", 51);
+  static Bytes const topDown = ImageAnchorMakeTGA(1024, 0x28);
+  ImageAnchorCompare(state, "tga", topDown, DecodeStb, "ms_stb_image", 51);
 }
 BENCHMARK(BM_TGA32Bit1024TopDownAgainstStbImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PNG4096AgainstLibpng(benchmark::State& state) {
-  static Bytes const file = MakePNG(4096);
-  Compare(state, "png", file, DecodeLibpng, "ms_libpng", 5);
+  static Bytes const file = ImageAnchorMakePNG(4096);
+  ImageAnchorCompare(state, "png", file, DecodeLibpng, "ms_libpng", 5);
 }
 BENCHMARK(BM_PNG4096AgainstLibpng)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -13,7 +13,7 @@ using yarvo::drawcore::cl_Image;
 
 namespace {
 
-constexpr uint32_t kSide = 2048;
+constexpr uint32_t kImageSide = 2048;
 
 // Smooth gradients with a little noise, like a texture: neither all one colour nor random.
 struct st_Texture {
@@ -24,11 +24,12 @@ struct st_Texture {
   }
 };
 
-Bytes MakeTGA(bool runLength) {
-  Bytes b = TGAHeader(runLength ? 10 : 2, kSide, kSide, 32, 0x28);  // top to bottom, 8 alpha bits
+Bytes ImageMakeTGA(bool runLength) {
+  Bytes b = TGAHeader(runLength ? 10 : 2, kImageSide, kImageSide, 32,
+                      0x28);  // top to bottom, 8 alpha bits
   st_Texture texture;
-  for (uint32_t y = 0; y < kSide; ++y) {
-    for (uint32_t x = 0; x < kSide; x += runLength ? 4 : 1) {
+  for (uint32_t y = 0; y < kImageSide; ++y) {
+    for (uint32_t x = 0; x < kImageSide; x += runLength ? 4 : 1) {
       if (runLength) b.push_back(0x83);  // runs of four pixels
       for (uint32_t c = 0; c < 4; ++c) b.push_back(texture.Channel(x, y, c));
     }
@@ -36,23 +37,23 @@ Bytes MakeTGA(bool runLength) {
   return b;
 }
 
-Bytes MakePNG() {
-  std::vector<Bytes> rows(kSide, Bytes(kSide * 4));
+Bytes ImageMakePNG() {
+  std::vector<Bytes> rows(kImageSide, Bytes(kImageSide * 4));
   st_Texture texture;
-  for (uint32_t y = 0; y < kSide; ++y) {
-    for (uint32_t x = 0; x < kSide * 4; ++x) rows[y][x] = texture.Channel(x / 4, y, x % 4);
+  for (uint32_t y = 0; y < kImageSide; ++y) {
+    for (uint32_t x = 0; x < kImageSide * 4; ++x) rows[y][x] = texture.Channel(x / 4, y, x % 4);
   }
-  return PNG(kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows);
+  return PNG(kImageSide, kImageSide, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows);
 }
 
 Bytes MakeDDS(char const* fourcc, uint32_t blockBytes) {
-  Bytes data(size_t(kSide / 4) * (kSide / 4) * blockBytes);
+  Bytes data(size_t(kImageSide / 4) * (kImageSide / 4) * blockBytes);
   uint32_t seed = 7;
   for (uint8_t& byte : data) {
     seed = seed * 1664525u + 1013904223u;
     byte = uint8_t(seed >> 24);
   }
-  return DDS(fourcc, kSide, kSide, data);
+  return DDS(fourcc, kImageSide, kImageSide, data);
 }
 
 void Decode(benchmark::State& state, char const* type, Bytes const& file) {
@@ -62,23 +63,23 @@ void Decode(benchmark::State& state, char const* type, Bytes const& file) {
     benchmark::DoNotOptimize(image.GetPixelBuffer());
     image.Dispose();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * 4);
+  state.SetBytesProcessed(int64_t(state.iterations()) * kImageSide * kImageSide * 4);
 }
 
 void BM_DecodeTGA(benchmark::State& state) {
-  static Bytes const file = MakeTGA(false);
+  static Bytes const file = ImageMakeTGA(false);
   Decode(state, "tga", file);
 }
 BENCHMARK(BM_DecodeTGA)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeTGARunLength(benchmark::State& state) {
-  static Bytes const file = MakeTGA(true);
+  static Bytes const file = ImageMakeTGA(true);
   Decode(state, "tga", file);
 }
 BENCHMARK(BM_DecodeTGARunLength)->Unit(benchmark::kMillisecond);
 
 void BM_DecodePNG(benchmark::State& state) {
-  static Bytes const file = MakePNG();
+  static Bytes const file = ImageMakePNG();
   Decode(state, "png", file);
 }
 BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond);

@@ -22,34 +22,30 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kObjects = 1000;
-constexpr int kExtent = 20000;
-constexpr int kRange = 500;
+constexpr int kImpactEffectObjects = 1000;
+constexpr int kImpactEffectExtent = 20000;
+constexpr int kImpactEffectRange = 500;
 constexpr uint32_t kEffects[] = {6001, 6002, 6003};
 
-class cl_IndexedSim : public playcore::cl_SimObject {
+class cl_ImpactEffectIndexedSim : public playcore::cl_SimObject {
  public:
   bool UseSpacialObjectIndex() override { return true; }
 };
 
-std::string DataPack(char const* relative) {
-  std::ifstream in(std::string(ORVELII_SOURCE_DATA_DIR) + "/" + relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-float Coordinate(uint32_t& seed) {
+float ImpactEffectCoordinate(uint32_t& seed) {
   seed = seed * 1664525u + 1013904223u;
-  return static_cast<float>(static_cast<int>(seed >> 8) % (2 * kExtent) - kExtent) + 0.25f;
+  return static_cast<float>(static_cast<int>(seed >> 8) % (2 * kImpactEffectExtent) -
+                            kImpactEffectExtent) +
+         0.25f;
 }
 
 void BM_UpdateEffects_1000x3(benchmark::State& state) {
-  bench::st_OutdoorBenchWorld outdoor{"effects", DataPack("db/AnimationEffects.sql"), 16};
+  bench::st_OutdoorBenchWorld outdoor{"effects",
+                                      yarvo::bench::SourceDataText("db/AnimationEffects.sql"), 16};
   std::filesystem::create_directories(outdoor.folder / "objects" / "effects");
   for (char const* name : {"Sick", "Blessed", "Watched"}) {
     std::string const file = std::string("objects/effects/") + name + ".model.json";
-    std::ofstream(outdoor.folder / file) << DataPack(file.c_str());
+    std::ofstream(outdoor.folder / file) << yarvo::bench::SourceDataText(file.c_str());
   }
   drawcore::i_Scene3D* scene = outdoor.NewScene();
   // The effects' rows are looked up where the game keeps its database.
@@ -57,14 +53,16 @@ void BM_UpdateEffects_1000x3(benchmark::State& state) {
                                                true);
   cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(2);
 
-  playcore::cl_SpacialObjectIndex index(-kExtent, -kExtent, kExtent, kExtent);
-  std::vector<cl_SmartPointer<cl_IndexedSim>> sims;
+  playcore::cl_SpacialObjectIndex index(-kImpactEffectExtent, -kImpactEffectExtent,
+                                        kImpactEffectExtent, kImpactEffectExtent);
+  std::vector<cl_SmartPointer<cl_ImpactEffectIndexedSim>> sims;
   std::vector<services::cl_Vector3> places;
   std::vector<cl_SmartPointer<cl_ImpactEffectMgr>> managers;
   uint32_t seed = 11;
-  for (int i = 0; i < kObjects; ++i) {
-    services::cl_Vector3 const place(Coordinate(seed), 0.0f, Coordinate(seed));
-    cl_SmartPointer<cl_IndexedSim> sim = new cl_IndexedSim();
+  for (int i = 0; i < kImpactEffectObjects; ++i) {
+    services::cl_Vector3 const place(ImpactEffectCoordinate(seed), 0.0f,
+                                     ImpactEffectCoordinate(seed));
+    cl_SmartPointer<cl_ImpactEffectIndexedSim> sim = new cl_ImpactEffectIndexedSim();
     sim->SetPosition(place);
     index.UpdatePos(sim);
     sims.push_back(sim);
@@ -80,7 +78,8 @@ void BM_UpdateEffects_1000x3(benchmark::State& state) {
   auto ours = [&] {
     return bench::CpuSecondsFor(
         [&] {
-          for (int i = 0; i < kObjects; ++i) managers[i]->UpdateObjects(scene, places[i], 0.0f);
+          for (int i = 0; i < kImpactEffectObjects; ++i)
+            managers[i]->UpdateObjects(scene, places[i], 0.0f);
         },
         1);
   };
@@ -89,16 +88,16 @@ void BM_UpdateEffects_1000x3(benchmark::State& state) {
   auto anchor = [&] {
     return bench::CpuSecondsFor(
         [&] {
-          for (int i = 0; i < kObjects; ++i) {
+          for (int i = 0; i < kImpactEffectObjects; ++i) {
             found.clear();
-            index.Find(found, places[i], kRange, 0, 0, nullptr);
+            index.Find(found, places[i], kImpactEffectRange, 0, 0, nullptr);
             foundTotal += found.size();
           }
         },
         1);
   };
   for (auto _ : state) benchmark::DoNotOptimize(ours());
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * kImpactEffectObjects);
   state.counters["vs_spacial_index_find"] = bench::MedianRatio(ours, anchor, 15);
   int entries = 0, shown = 0;
   for (auto const& manager : managers) {

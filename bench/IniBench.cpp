@@ -61,13 +61,13 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-using t_Value = std::variant<int, float, std::string>;
+using t_IniValue = std::variant<int, float, std::string>;
 
 void AppendFolded(std::string& to, std::string_view name) {
   for (char c : name) to += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-t_Value Typed(std::string_view text) {
+t_IniValue Typed(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
     return std::string(text.substr(1, text.size() - 2));
   char const* end = text.data() + text.size();
@@ -83,7 +83,7 @@ t_Value Typed(std::string_view text) {
 }
 
 void LoadAnchor(std::string const& text) {
-  std::unordered_map<std::string, t_Value> values;
+  std::unordered_map<std::string, t_IniValue> values;
   std::string section;
   std::string_view rest = text;
   while (!rest.empty()) {

@@ -26,8 +26,8 @@ struct st_Stock {
 constexpr st_Stock kBuilding = {1000, 6, 100, 36};    // six full slots of each good
 constexpr st_Stock kMarket = {200, 9999, 200, 5000};  // one slot of each good
 
-struct st_Scene {
-  explicit st_Scene(st_Stock const& stock) : stock(stock) {
+struct st_InventoryScene {
+  explicit st_InventoryScene(st_Stock const& stock) : stock(stock) {
     inventory->SetMaxSlotCnt(stock.slots);
     inventory->SetSlotCapacity(EN_CAPACITY_COUNT, stock.slotCapacity);
     for (int good = 0; good < stock.goods; ++good) {
@@ -74,8 +74,8 @@ struct st_Scene {
   long held = 0;  // pieces over all goods, against the stock's capacity
 };
 
-void Run(benchmark::State& state, st_Stock const& stock) {
-  st_Scene scene(stock);
+void InventoryRun(benchmark::State& state, st_Stock const& stock) {
+  st_InventoryScene scene(stock);
   auto ours = [&] {
     return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(scene.Ours()); }, 10);
   };
@@ -87,10 +87,10 @@ void Run(benchmark::State& state, st_Stock const& stock) {
   state.counters["vs_std_map"] = yarvo::bench::MedianRatio(ours, anchor);
 }
 
-void BM_InventoryBuilding1000Slots(benchmark::State& state) { Run(state, kBuilding); }
+void BM_InventoryBuilding1000Slots(benchmark::State& state) { InventoryRun(state, kBuilding); }
 BENCHMARK(BM_InventoryBuilding1000Slots)->Unit(benchmark::kMicrosecond);
 
-void BM_InventoryMarket200Slots(benchmark::State& state) { Run(state, kMarket); }
+void BM_InventoryMarket200Slots(benchmark::State& state) { InventoryRun(state, kMarket); }
 BENCHMARK(BM_InventoryMarket200Slots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kItems = 1000;
 constexpr int kTier = kItems / 4;
-constexpr int kBuildings = 400;
+constexpr int kItemPricesBuildings = 400;
 
 // One good of the anchor: what the price rule reads and writes.
 struct st_PlainItem {
@@ -55,8 +55,8 @@ std::string BenchSql(std::vector<st_PlainItem>& plain, std::vector<st_PlainBuild
       "prod3 INTEGER, "
       "nr3 INTEGER);\n";
   plain.assign(kItems + 1, {});
-  buildings.assign(kBuildings + 1, {});
-  for (int id = 1; id <= kBuildings; ++id) {
+  buildings.assign(kItemPricesBuildings + 1, {});
+  for (int id = 1; id <= kItemPricesBuildings; ++id) {
     buildings[static_cast<std::size_t>(id)] = {2, 1 + id % 7, 1 + id % 3};
     sql += "INSERT INTO Buildings VALUES (" + std::to_string(id) + ", 'B" + std::to_string(id) +
            "', 2, " + std::to_string(1 + id % 7) + ", " + std::to_string(1 + id % 3) +
@@ -128,7 +128,7 @@ struct st_Tables {
     // Look-ups in an order that is no walk of the table.
     for (int i = 0; i < 4096; ++i) {
       itemIds.push_back(1 + (i * 389) % kItems);
-      buildingIds.push_back(1 + (i * 131) % kBuildings);
+      buildingIds.push_back(1 + (i * 131) % kItemPricesBuildings);
     }
   }
   // Whether our prices and the anchor's agree to the bit.

@@ -23,7 +23,7 @@ using namespace yarvo::playcore;
 
 namespace {
 
-constexpr int kCharacters = 2000;
+constexpr int kLabelLayoutCharacters = 2000;
 
 class cl_LabelFixture {
  public:
@@ -31,10 +31,10 @@ class cl_LabelFixture {
     m_bReady = m_Gui.IsReady() && MakeFont();
     if (!m_bReady) return;
     std::u16string text;
-    for (int i = 0; i < kCharacters; ++i)
+    for (int i = 0; i < kLabelLayoutCharacters; ++i)
       text += (i % 7 == 6) ? u' ' : static_cast<char16_t>(u'a' + i % 26);
     m_Text[0] = text.c_str();
-    text[kCharacters / 2] = u'X';
+    text[kLabelLayoutCharacters / 2] = u'X';
     m_Text[1] = text.c_str();
     m_spLabel = new cl_WinLabel(10, 10, 600, 700);
     m_bReady = m_spLabel->SetFont(yarvo::kernel::cl_String("bench"));
@@ -106,7 +106,7 @@ void BM_LabelRelayout2000(benchmark::State& state) {
     return;
   }
   for (auto _ : state) fixture.Relayout();
-  state.SetItemsProcessed(state.iterations() * kCharacters);
+  state.SetItemsProcessed(state.iterations() * kLabelLayoutCharacters);
   state.counters["vs_colour_pass"] = yarvo::bench::MedianRatio(
       [&] { return yarvo::bench::SecondsFor([&] { fixture.Relayout(); }, 20); },
       [&] { return yarvo::bench::SecondsFor([&] { fixture.ColourPass(); }, 20); });

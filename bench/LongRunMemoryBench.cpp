@@ -40,10 +40,10 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kCitizensPerTown = 100;
+constexpr int kLongRunMemoryCitizensPerTown = 100;
 constexpr int kDays = 30;
-constexpr float kFrame = 0.1f;
-constexpr int kFramesPerDay = 24 * 60 * 10;
+constexpr float kLongRunMemoryFrame = 0.1f;
+constexpr int kLongRunMemoryFramesPerDay = 24 * 60 * 10;
 
 // The stand-in renderer at "\Renderer" with its main camera, as the game's renderer set-up
 // makes them: a world set up for play makes its 3D world through it.
@@ -81,7 +81,7 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
   st_DataPack pack("longrun", true);
   if (!pack.Ready(state)) return;
   // The game library lets a world file's classes into the stream.
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
   scripts->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
   {
@@ -94,7 +94,7 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
       world->InitPhysicsData();
       world->SetRandomSeed(29);
       ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
-        for (int s = 0; s < kCitizensPerTown; ++s) {
+        for (int s = 0; s < kLongRunMemoryCitizensPerTown; ++s) {
           cl_Sim* sim =
               cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
           if (!sim) return false;
@@ -118,13 +118,13 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
       double heap30 = 0.0;
       for (auto _ : state) {
         for (int day = 1; day <= kDays; ++day) {
-          for (int frame = 0; frame < kFramesPerDay; ++frame) {
+          for (int frame = 0; frame < kLongRunMemoryFramesPerDay; ++frame) {
             scripts->EnterSimulation();
-            world->ProcessUpdate(time, kFrame);
+            world->ProcessUpdate(time, kLongRunMemoryFrame);
             scripts->LeaveSimulation();
-            scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
-            world->SetupRenderData(time, kFrame);
-            time += kFrame;
+            scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kLongRunMemoryFrame);
+            world->SetupRenderData(time, kLongRunMemoryFrame);
+            time += kLongRunMemoryFrame;
           }
           // The log capture is not what a game keeps: what it gathered goes each day.
           quiet.Clear();

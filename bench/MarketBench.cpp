@@ -173,8 +173,8 @@ void PlainUpdateNeeds(st_PlainMarket& market, std::vector<st_PlainRecipe> const&
   }
 }
 
-struct st_Scene {
-  st_Scene() {
+struct st_MarketScene {
+  st_MarketScene() {
     world->SetRenderable(false);
     world->Init();
     recipes.assign(kGoods + 1, {});
@@ -241,7 +241,7 @@ struct st_Scene {
             markets[static_cast<std::size_t>(m)]->GetItemCount(id);
     }
   }
-  ~st_Scene() { world->Exit(); }
+  ~st_MarketScene() { world->Exit(); }
 
   void OursPrices() {
     for (cl_Market* market : markets) market->CalcPrices(5);
@@ -281,7 +281,7 @@ struct st_Scene {
 };
 
 void BM_MarketCalcPrices50Markets(benchmark::State& state) {
-  st_Scene scene;
+  st_MarketScene scene;
   auto ours = [&] { return yarvo::bench::CpuSecondsFor([&] { scene.OursPrices(); }, 4); };
   auto plain = [&] { return yarvo::bench::CpuSecondsFor([&] { scene.PlainPrices(); }, 4); };
   double const ratio = yarvo::bench::MedianRatio(ours, plain);
@@ -296,7 +296,7 @@ void BM_MarketCalcPrices50Markets(benchmark::State& state) {
 BENCHMARK(BM_MarketCalcPrices50Markets)->Unit(benchmark::kMicrosecond);
 
 void BM_MarketUpdateNeeds50Markets(benchmark::State& state) {
-  st_Scene scene;
+  st_MarketScene scene;
   auto ours = [&] { return yarvo::bench::CpuSecondsFor([&] { scene.OursNeeds(); }, 10); };
   auto plain = [&] { return yarvo::bench::CpuSecondsFor([&] { scene.PlainNeeds(); }, 10); };
   double const ratio = yarvo::bench::MedianRatio(ours, plain);

@@ -29,7 +29,7 @@ using yarvo::kernel::cl_CoreNode;
 namespace {
 
 constexpr int kOffers = 500;
-constexpr int kObjects = 20;
+constexpr int kMeasureLookupObjects = 20;
 
 class cl_BenchRunner : public cl_MeasureSimObject {
  public:
@@ -90,7 +90,7 @@ struct st_Selection {
     cl_MeasureSimObject::ClearMeasureLookup();
     world->SetRenderable(false);
     world->Init();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kMeasureLookupObjects; ++i) {
       cl_SmartPointer<cl_BenchRunner> runner = new cl_BenchRunner();
       runner->SetValueInt("Health", 10);
       world->AddChild(*runner);
@@ -124,7 +124,7 @@ struct st_Selection {
   std::map<int, int> disabled;  // the anchor's permission list, empty like the objects'
 };
 
-int FindOurs(st_Selection& s) {
+int MeasureLookupFindOurs(st_Selection& s) {
   std::vector<st_MeasureLookup*> out;
   return cl_MeasureSimObject::FindValidMeasures(out, s.actors, nullptr, 0, 0, false, false, -1,
                                                 nullptr, true);
@@ -132,7 +132,7 @@ int FindOurs(st_Selection& s) {
 
 // The anchor: per object the offers it may use, intersected by measure, then each object's
 // requirement read straight from its property.
-int FindAnchor(st_Selection& s) {
+int MeasureLookupFindAnchor(st_Selection& s) {
   std::vector<st_PlainOffer const*> out;
   std::vector<st_PlainOffer const*> own;
   bool first = true;
@@ -166,19 +166,20 @@ int FindAnchor(st_Selection& s) {
 void BM_FindValidMeasures_20Objects500Offers(benchmark::State& state) {
   bool const filtered = state.range(0) != 0;
   st_Selection selection(filtered);
-  if (FindOurs(selection) != FindAnchor(selection) || FindOurs(selection) != kOffers * 4 / 5)
+  if (MeasureLookupFindOurs(selection) != MeasureLookupFindAnchor(selection) ||
+      MeasureLookupFindOurs(selection) != kOffers * 4 / 5)
     state.SkipWithError("the lookup and the plain loop disagree");
-  for (auto _ : state) benchmark::DoNotOptimize(FindOurs(selection));
-  state.SetItemsProcessed(state.iterations() * kObjects * kOffers);
+  for (auto _ : state) benchmark::DoNotOptimize(MeasureLookupFindOurs(selection));
+  state.SetItemsProcessed(state.iterations() * kMeasureLookupObjects * kOffers);
   int const reps = filtered ? 2 : 20;
   state.counters[filtered ? "floor_plain_loop" : "vs_plain_loop"] = yarvo::bench::MedianRatio(
       [&] {
-        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindOurs(selection)); },
-                                        reps);
+        return yarvo::bench::SecondsFor(
+            [&] { benchmark::DoNotOptimize(MeasureLookupFindOurs(selection)); }, reps);
       },
       [&] {
-        return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(selection)); },
-                                        reps);
+        return yarvo::bench::SecondsFor(
+            [&] { benchmark::DoNotOptimize(MeasureLookupFindAnchor(selection)); }, reps);
       });
 }
 BENCHMARK(BM_FindValidMeasures_20Objects500Offers)

@@ -38,15 +38,15 @@ using Cell = services::tc_Vector2<int>;
 using Status = cl_MovementCtrl::en_MovementStatus;
 using benchmove::cl_BenchMoveBehavior;
 
-constexpr int kMovers = 2000;
-constexpr int kMapSize = 1024;
-constexpr int kMap = 9001;
-constexpr int kPattern = benchmove::kBenchMovePattern;
-constexpr float kFrame = 0.1f;
+constexpr int kMovementMovers = 2000;
+constexpr int kMovementMapSize = 1024;
+constexpr int kMovementMap = 9001;
+constexpr int kMovementPattern = benchmove::kBenchMovePattern;
+constexpr float kMovementFrame = 0.1f;
 constexpr float kWalk = 40.0f;
-constexpr int kTimedFrames = 20;
+constexpr int kMovementTimedFrames = 20;
 
-struct st_Mover {
+struct st_MovementMover {
   cl_SmartPointer<cl_MovingSimObject> object;
   cl_SmartPointer<cl_MovementCtrl> ctrl;
   cl_Vector3 position, rotation;
@@ -59,10 +59,10 @@ struct st_Point {
   cl_Vector3 position, rotation;
 };
 
-struct st_Scene {
-  st_Scene() {
+struct st_MovementScene {
+  st_MovementScene() {
     cl_BenchMoveBehavior::Struct();
-    if (!ground.Init(*world, kMapSize, kPattern)) {
+    if (!ground.Init(*world, kMovementMapSize, kMovementPattern)) {
       ok = false;
       return;
     }
@@ -74,26 +74,26 @@ struct st_Scene {
     pattern->SetMoveValue(Value::EN_SNEAK, 0.5f * kWalk);
     pattern->SetMoveValue(Value::EN_REACH_PRECISION, 4.0f);
     pattern->SetMoveValue(Value::EN_TURN, 360.0f);
-    playcore::cl_PathTerrainTypeInfo* info = ground.AddMap(kMap);
+    playcore::cl_PathTerrainTypeInfo* info = ground.AddMap(kMovementMap);
     map = ground.map;
     if (!info) {
       ok = false;
       return;
     }
     area = new cl_OrvelObject();
-    area->SetID(kMap);
+    area->SetID(kMovementMap);
     world->AttachObject(*area);
     std::mt19937 random(54);
     // Cells the pattern lets a mover stand on, asked of the map as the controller asks it.
     auto floor = [&]() {
       for (;;) {
-        Cell const c{static_cast<int>(random() % (kMapSize - 2)) + 1,
-                     static_cast<int>(random() % (kMapSize - 2)) + 1};
-        if (info->IsPositionValid(map->Convert2DTo3D(c), kPattern)) return c;
+        Cell const c{static_cast<int>(random() % (kMovementMapSize - 2)) + 1,
+                     static_cast<int>(random() % (kMovementMapSize - 2)) + 1};
+        if (info->IsPositionValid(map->Convert2DTo3D(c), kMovementPattern)) return c;
       }
     };
-    for (int i = 0; i < kMovers; ++i) {
-      st_Mover& mover = movers.emplace_back();
+    for (int i = 0; i < kMovementMovers; ++i) {
+      st_MovementMover& mover = movers.emplace_back();
       mover.object = DynamicCast<cl_MovingSimObject>(
           static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_MovingSimObject")));
       if (!mover.object) {
@@ -121,20 +121,21 @@ struct st_Scene {
         ok = false;
         return;
       }
-      mover.ctrl->SetTarget(kMap, map->Convert2DTo3D(to), 0.0f, 0.0f, nullptr, nullptr, false);
+      mover.ctrl->SetTarget(kMovementMap, map->Convert2DTo3D(to), 0.0f, 0.0f, nullptr, nullptr,
+                            false);
     }
     // Untimed: the searches run until every mover walks; then both sides start from the same
     // paths.
     for (int frame = 0; frame < 400 && Searching() > 0; ++frame) Frame();
-    for (st_Mover& mover : movers) {
+    for (st_MovementMover& mover : movers) {
       st_Point& point = points.emplace_back();
       point.position = mover.position;
       if (playcore::cl_PathSession* session = mover.ctrl->GetCurrentPathSession())
-        session->GetPointsInWorld(point.path, kMap, false);
+        session->GetPointsInWorld(point.path, kMovementMap, false);
       for (cl_Vector3 const& waypoint : mover.ctrl->GetWaypoints()) point.path.push_back(waypoint);
     }
   }
-  ~st_Scene() {
+  ~st_MovementScene() {
     movers.clear();
     points.clear();
     area = nullptr;
@@ -143,20 +144,20 @@ struct st_Scene {
   }
   int Walking() const {
     int walking = 0;
-    for (st_Mover const& mover : movers)
+    for (st_MovementMover const& mover : movers)
       walking += mover.ctrl->GetState() == Status::EN_MOVESTATUS_MOVING;
     return walking;
   }
   int Searching() const {
     int searching = 0;
-    for (st_Mover const& mover : movers)
+    for (st_MovementMover const& mover : movers)
       searching += mover.ctrl->GetState() == Status::EN_MOVESTATUS_SEARCHING;
     return searching;
   }
   void Frame() {
     finder->Update();
-    for (st_Mover& mover : movers) {
-      mover.ctrl->ProcessUpdate(kFrame, mover.position, mover.rotation);
+    for (st_MovementMover& mover : movers) {
+      mover.ctrl->ProcessUpdate(kMovementFrame, mover.position, mover.rotation);
       mover.object->SetPosition(mover.position);
     }
   }
@@ -167,7 +168,7 @@ struct st_Scene {
       float const dx = target.x - point.position.x, dz = target.z - point.position.z;
       if (std::sqrt(dx * dx + dz * dz) < 4.0f) ++point.next;
       if (point.next < point.path.size())
-        cl_BenchMoveBehavior::Step(kFrame, point.path[point.next], kWalk, point.position,
+        cl_BenchMoveBehavior::Step(kMovementFrame, point.path[point.next], kWalk, point.position,
                                    point.rotation);
     }
   }
@@ -179,31 +180,33 @@ struct st_Scene {
   playcore::cl_PathFinder* finder = nullptr;
   playcore::cl_PathTerrainTypeMap* map = nullptr;
   cl_SmartPointer<cl_OrvelObject> area;
-  std::vector<st_Mover> movers;
+  std::vector<st_MovementMover> movers;
   std::vector<st_Point> points;
   bool ok = true;
 };
 
 void BM_Movement2000MoversFrame(benchmark::State& state) {
-  st_Scene scene;
+  st_MovementScene scene;
   if (!scene.ok) {
     state.SkipWithError("the movement world could not be set up");
     return;
   }
   double oursSeconds = 0.0;
   auto ours = [&] {
-    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kTimedFrames);
+    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kMovementTimedFrames);
     oursSeconds += seconds;
     return seconds;
   };
-  auto bare = [&] { return bench::CpuSecondsFor([&] { scene.BareFrame(); }, kTimedFrames); };
+  auto bare = [&] {
+    return bench::CpuSecondsFor([&] { scene.BareFrame(); }, kMovementTimedFrames);
+  };
   int constexpr kRounds = 5;
   double const ratio = bench::MedianRatio(ours, bare, kRounds);
   for (auto _ : state) scene.Frame();
   state.counters["frames_per_second"] =
-      oursSeconds > 0.0 ? kRounds * kTimedFrames / oursSeconds : 0.0;
+      oursSeconds > 0.0 ? kRounds * kMovementTimedFrames / oursSeconds : 0.0;
   state.counters["vs_bare_loop"] = ratio;
-  state.counters["movers"] = kMovers;
+  state.counters["movers"] = kMovementMovers;
   state.counters["walking"] = scene.Walking();
   size_t points = 0;
   for (st_Point const& point : scene.points) points += point.path.size();

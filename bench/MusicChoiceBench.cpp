@@ -113,7 +113,7 @@ void BM_MusicChoice_TiledTownsBesideTheIndexQuery(benchmark::State& state) {
   services::cl_LogCapture quiet;
   st_DataPack pack("musicchoice", false);
   if (!pack.Ready(state)) return;
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   {
     st_MusicTowns towns;
     if (towns.eyes.size() < 1000 || !towns.music || !towns.world->GetTerrain3D()) {

@@ -33,7 +33,7 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kCitizensPerTown = 100;
+constexpr int kNeedsCitizensPerTown = 100;
 constexpr int kStockPerGood = 40;
 
 // A sample world read from the data pack, its buildings readied, 100 citizens of the five ranks
@@ -60,7 +60,7 @@ struct st_NeedsWorld {
       }
       if (market->GetItems().empty()) market->GameStart();
       markets.push_back(market);
-      for (int s = 0; s < kCitizensPerTown; ++s) {
+      for (int s = 0; s < kNeedsCitizensPerTown; ++s) {
         cl_Sim* sim =
             cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
@@ -107,11 +107,11 @@ void BM_NeedsHour_25TimesTheTowns(benchmark::State& state) {
   services::cl_LogCapture quiet;
   st_DataPack pack("needshour", false);
   if (!pack.Ready(state)) return;
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   {
     st_NeedsWorld tiled("Worlds/SampleTiled.wld");
     st_NeedsWorld plain("Worlds/Sample.wld");
-    if (tiled.towns != 50 || tiled.sims != 50 * kCitizensPerTown || plain.towns != 2 ||
+    if (tiled.towns != 50 || tiled.sims != 50 * kNeedsCitizensPerTown || plain.towns != 2 ||
         tiled.markets.size() != 50) {
       std::string const why =
           "the sample worlds could not be read and set up from the data pack (towns " +

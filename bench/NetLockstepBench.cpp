@@ -63,15 +63,15 @@ using benchnet::cl_CountingSim;
 using yarvo::services::cl_NetMessage;
 using yarvo::services::i_Peer;
 
-constexpr int kCommands = 200;
+constexpr int kNetLockstepCommands = 200;
 constexpr unsigned char kGuid[16] = {0x42, 0x4e};
-constexpr float kFrame = 0.1f;
+constexpr float kNetLockstepFrame = 0.1f;
 // Any wait for the other side gives up after this many turns.
 constexpr int kTurnLimit = 100000;
 
-class cl_BenchGame : public i_Game {
+class cl_NetLockstepBenchGame : public i_Game {
  public:
-  cl_BenchGame() : i_Game(false) { SetIsActive(true); }
+  cl_NetLockstepBenchGame() : i_Game(false) { SetIsActive(true); }
   bool InitGameSpecific() override { return true; }
   bool ExitGameSpecific() override { return true; }
   bool DispatchEvent(i_GameEvent& event) override {
@@ -99,7 +99,7 @@ class cl_BenchGame : public i_Game {
 struct st_Player : public yarvo::cl_RootRef {
   cl_SmartPointer<yarvo::network::cl_DPlayNetwork> network;
   yarvo::services::i_Session* session = nullptr;
-  cl_BenchGame game;
+  cl_NetLockstepBenchGame game;
   cl_SmartPointer<cl_SimulationController> controller;
   int largestFrame = 0;  // bytes of the largest frame message received
 
@@ -116,7 +116,7 @@ struct st_Player : public yarvo::cl_RootRef {
 
   bool Start(char const* type, bool withWorld) {
     game.SetValueString("SessionType", type);
-    game.SetValueFloat("SimulationFrameLength", kFrame);
+    game.SetValueFloat("SimulationFrameLength", kNetLockstepFrame);
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     core->RegisterNode(*network, "\\Network");
     core->RegisterNode(*session, "\\Network\\Session");
@@ -147,7 +147,7 @@ struct st_Player : public yarvo::cl_RootRef {
   void Turn() {
     network->Update();
     ReleaseWorldNode();
-    controller->Idle(kFrame);
+    controller->Idle(kNetLockstepFrame);
     std::vector<cl_SmartPointer<i_GameEvent>> events;
     events.swap(game.m_Events);
     for (auto& event : events) controller->ProcessEvent(*event);
@@ -176,7 +176,7 @@ cl_SmartPointer<cl_SimCommand> MoveCounter() {
 class cl_Session {
  public:
   cl_Session() {
-    static bool const started = InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    static bool const started = yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
     (void)started;
     m_Root = std::filesystem::temp_directory_path() / "orvelii-netbench";
     std::filesystem::create_directories(m_Root);
@@ -268,15 +268,15 @@ class cl_Session {
   bool m_Ready = false;
 };
 
-// Seconds until both clients ran `kCommands` commands the host issued.
+// Seconds until both clients ran `kNetLockstepCommands` commands the host issued.
 double CommandsRound(cl_Session& session) {
   long const before1 = session.Client(1).Commands(), before2 = session.Client(2).Commands();
   cl_SmartPointer<cl_SimCommand> move = MoveCounter();
   auto const start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kCommands; ++i) session.Host().controller->ProcessCommand(*move);
+  for (int i = 0; i < kNetLockstepCommands; ++i) session.Host().controller->ProcessCommand(*move);
   bool const done = session.TurnUntil([&] {
-    return session.Client(1).Commands() >= before1 + kCommands &&
-           session.Client(2).Commands() >= before2 + kCommands;
+    return session.Client(1).Commands() >= before1 + kNetLockstepCommands &&
+           session.Client(2).Commands() >= before2 + kNetLockstepCommands;
   });
   double const seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -443,7 +443,7 @@ void BM_NetLockstep_CommandsHostToTwoClients(benchmark::State& state) {
       return;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCommands);
+  state.SetItemsProcessed(state.iterations() * kNetLockstepCommands);
   int const frameBytes = session.Client(1).largestFrame;
   state.counters["frame_bytes"] = frameBytes;
   state.counters["floor_raw_enet"] = yarvo::bench::MedianRatio(
@@ -482,7 +482,7 @@ BENCHMARK(BM_NetLockstep_FrameRoundTrip)->Unit(benchmark::kMicrosecond);
 // once with the clients' shares and once with them lifted.
 void BM_NetLockstep_HonestCommandsBesideAFlood(benchmark::State& state) {
   constexpr int kFlood = 2000;
-  cl_BenchGame::ms_Unbounded = state.range(0) == 0;
+  cl_NetLockstepBenchGame::ms_Unbounded = state.range(0) == 0;
   cl_Session session;
   if (!session.Ready()) {
     state.SkipWithError("no loopback session");

@@ -26,8 +26,8 @@ using yarvo::cl_SmartPointer;
 namespace {
 
 constexpr int kKeys = 20;
-constexpr int kPlayers = 8;
-constexpr int kMessageBytes = 1024;
+constexpr int kNetworkSessionPlayers = 8;
+constexpr int kNetworkSessionMessageBytes = 1024;
 constexpr signed char kAppMessage = 10;
 
 void FillHolder(kernel::cl_PropertyHolder& holder) {
@@ -116,7 +116,7 @@ class cl_SessionOfEight {
     unsigned char const guid[16] = {0x42, 0x4e};
     kernel::cl_PropertyHolder settings;
     settings.SetValueBLOB("AppGUID", guid, 16);
-    for (int i = 0; i < kPlayers; ++i) {
+    for (int i = 0; i < kNetworkSessionPlayers; ++i) {
       std::string const address = "10.1.0." + std::to_string(i + 1);
       m_Networks.push_back(
           new network::cl_DPlayNetwork([this, address] { return m_Hub.CreateEndpoint(address); }));
@@ -124,7 +124,7 @@ class cl_SessionOfEight {
     kernel::cl_PropertyHolder info;
     m_Sessions.push_back(m_Networks[0]->Host(settings, info));
     settings.SetValueString("SessionURL", "x-directplay:/provider=IP;hostname=10.1.0.1;port=2801");
-    for (int i = 1; i < kPlayers; ++i) {
+    for (int i = 1; i < kNetworkSessionPlayers; ++i) {
       m_Sessions.push_back(m_Networks[i]->Connect(settings));
       Round(false);
     }
@@ -140,7 +140,7 @@ class cl_SessionOfEight {
   int Exchange() {
     for (auto* session : m_Sessions) {
       yarvo::services::cl_NetMessage msg(kAppMessage);
-      msg.WriteBuffer(m_Payload, kMessageBytes - 1);
+      msg.WriteBuffer(m_Payload, kNetworkSessionMessageBytes - 1);
       session->SendToAll(msg, 1, 1);
     }
     return Round(true);
@@ -164,7 +164,7 @@ class cl_SessionOfEight {
   std::vector<cl_SmartPointer<network::cl_DPlayNetwork>> m_Networks;
   std::vector<yarvo::services::i_Session*> m_Sessions;
   bool m_Ready = true;
-  unsigned char m_Payload[kMessageBytes] = {};
+  unsigned char m_Payload[kNetworkSessionMessageBytes] = {};
 };
 
 // The same eight players on the layer alone.
@@ -172,12 +172,12 @@ class cl_LayerOfEight {
  public:
   cl_LayerOfEight() {
     peernet::t_Guid const app{0x42, 0x4e};
-    for (int i = 0; i < kPlayers; ++i)
+    for (int i = 0; i < kNetworkSessionPlayers; ++i)
       m_Ends.push_back(m_Hub.CreateEndpoint("10.2.0." + std::to_string(i + 1)));
     peernet::st_HostSettings host;
     host.appGuid = app;
     m_Ready = m_Ends[0]->Host(host);
-    for (int i = 1; i < kPlayers && m_Ready; ++i) {
+    for (int i = 1; i < kNetworkSessionPlayers && m_Ready; ++i) {
       peernet::st_ConnectSettings join;
       join.hostAddress = "10.2.0.1";
       join.appGuid = app;
@@ -185,7 +185,7 @@ class cl_LayerOfEight {
           m_Ends[i]->Connect(join) && m_Ends[i]->WaitForConnect() == peernet::en_ConnectResult::OK;
     }
     for (int i = 0; i < 10; ++i) Round();
-    m_Bytes.assign(kMessageBytes, 0);
+    m_Bytes.assign(kNetworkSessionMessageBytes, 0);
     m_Bytes[0] = static_cast<uint8_t>(kAppMessage);
   }
   bool Ready() const { return m_Ready; }
@@ -220,7 +220,7 @@ void BM_Network_SendToAllEightPeers1KB(benchmark::State& state) {
     state.SkipWithError("no session of eight");
     return;
   }
-  int const expected = kPlayers * (kPlayers - 1);
+  int const expected = kNetworkSessionPlayers * (kNetworkSessionPlayers - 1);
   for (auto _ : state) {
     if (session.Exchange() != expected) {
       state.SkipWithError("messages were lost");

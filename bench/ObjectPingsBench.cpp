@@ -19,7 +19,7 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kObjects = 6000;
+constexpr int kObjectPingsObjects = 6000;
 // Long enough to outlast every round of the benchmark, five minutes a round.
 constexpr int kTimerMinutes = 1'000'000'000;
 
@@ -27,7 +27,7 @@ struct st_PingWorld {
   st_PingWorld() {
     world->SetRenderable(false);
     world->Init();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kObjectPingsObjects; ++i) {
       auto* object =
           yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr));
       if (!object) continue;

@@ -23,14 +23,14 @@ using yarvo::cl_SmartPointer;
 using yarvo::bench::MedianRatio;
 using yarvo::bench::SecondsFor;
 
-constexpr int kObjects = 6000;
+constexpr int kObjectRecordObjects = 6000;
 constexpr unsigned kOptions = yarvo::kernel::EN_SERIALIZE_SAVEGAME;
 
 struct st_RecordWorld {
   st_RecordWorld() {
     world->SetRenderable(false);
     world->Init();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kObjectRecordObjects; ++i) {
       auto* object =
           yarvo::DynamicCast<cl_OrvelObject>(world->CreateNewObject("cl_OrvelObject", nullptr));
       if (!object) continue;
@@ -80,9 +80,9 @@ void BM_ObjectRecordSave(benchmark::State& state) {
   st_RecordWorld scene;
   std::size_t bytes = 0;
   for (auto _ : state) bytes = scene.SaveSize();
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * kObjectRecordObjects);
   state.counters["stream MB"] = static_cast<double>(bytes) / 1e6;
-  yarvo::bench::cl_KernelGraph graph(kObjects);
+  yarvo::bench::cl_KernelGraph graph(kObjectRecordObjects);
   auto ours = [&] { return SecondsFor([&] { benchmark::DoNotOptimize(scene.SaveSize()); }, 1); };
   auto anchor = [&] { return graph.SaveSeconds(kOptions); };
   state.counters["vs_kernel_graph"] = MedianRatio(ours, anchor);
@@ -99,8 +99,8 @@ void BM_ObjectRecordLoad(benchmark::State& state) {
     double const seconds = LoadSeconds(bytes);
     state.SetIterationTime(seconds);
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
-  yarvo::bench::cl_KernelGraph graph(kObjects);
+  state.SetItemsProcessed(state.iterations() * kObjectRecordObjects);
+  yarvo::bench::cl_KernelGraph graph(kObjectRecordObjects);
   auto ours = [&] { return LoadSeconds(bytes); };
   auto anchor = [&] { return graph.LoadSeconds(kOptions); };
   state.counters["vs_kernel_graph"] = MedianRatio(ours, anchor);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@
 #include "services/FileSystem.h"
 
 namespace yarvo::bench {
+
+// The text of a file of the repository's data folder (`relative` to it); empty if it is missing.
+inline std::string SourceDataText(char const* relative) {
+  std::ifstream in(std::string(ORVELII_SOURCE_DATA_DIR) + "/" + relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 struct st_OutdoorBenchWorld {
   // `name` tells the folders of benchmarks apart; the height image has `cells` x `cells` cells.

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "AnchorRatio.h"
 #include "PathBenchMap.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
@@ -38,15 +39,10 @@ namespace fs = std::filesystem;
 
 constexpr int kRequests = 1000;
 constexpr int kPriority = 750;
-constexpr int kMaxFrames = 20000;
+constexpr int kPathFinderMaxFrames = 20000;
 // A start is moved 12.5 units toward its target before it becomes a cell: requests keep clear
 // of the far edges so that it stays on the map.
 constexpr int kEdge = 14;
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 struct st_Result {
   double precalcMs = 0.0;
@@ -59,7 +55,7 @@ struct st_Result {
 
 void CountStep(void* steps, cl_PathSession*) { ++*static_cast<long*>(steps); }
 
-bool Run(int n, bool mesh, st_Result& result) {
+bool PathFinderRun(int n, bool mesh, st_Result& result) {
   fs::path const root =
       fs::temp_directory_path() / ("orvelii-finderbench-" + std::to_string(getpid()));
   fs::remove_all(root);
@@ -103,7 +99,7 @@ bool Run(int n, bool mesh, st_Result& result) {
           auto const start = std::chrono::steady_clock::now();
           cl_PathSegmentCaretaker* caretaker = finder->GetCaretaker("BITMAPmap.bmp", 0, false);
           ok = caretaker && caretaker->PreCalculateSegmentNodeWeight(1, 0);
-          result.precalcMs = MillisecondsSince(start);
+          result.precalcMs = yarvo::bench::MillisecondsSince(start);
         }
       }
       if (ok) {
@@ -134,7 +130,7 @@ bool Run(int n, bool mesh, st_Result& result) {
           session->StartProcessing(kPriority);
           open.push_back(session);
         }
-        for (; result.frames < kMaxFrames && !open.empty(); ++result.frames) {
+        for (; result.frames < kPathFinderMaxFrames && !open.empty(); ++result.frames) {
           finder->Update();
           for (auto it = open.begin(); it != open.end();) {
             en_PathProcessingState state = EN_PATHSTATE_IDLE;
@@ -155,7 +151,7 @@ bool Run(int n, bool mesh, st_Result& result) {
             it = open.erase(it);
           }
         }
-        result.wallMs = MillisecondsSince(start);
+        result.wallMs = yarvo::bench::MillisecondsSince(start);
         st_PathFinderTesting::SetStepObserver(*finder, nullptr, nullptr);
       }
     }
@@ -172,7 +168,7 @@ void Requests(benchmark::State& state, int n, bool mesh) {
   st_Result result;
   for (auto _ : state) {
     result = st_Result();
-    if (!Run(n, mesh, result)) {
+    if (!PathFinderRun(n, mesh, result)) {
       state.SkipWithError("the path world could not be set up");
       return;
     }

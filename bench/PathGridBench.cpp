@@ -183,12 +183,7 @@ struct st_OurSide {
   }
 };
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-void Compare(benchmark::State& state, int n) {
+void PathGridCompare(benchmark::State& state, int n) {
   std::unique_ptr<st_Scenario> const s = MakeScenario(n);
   st_OurSide ours;
   if (!ours.Init(*s)) {
@@ -205,7 +200,7 @@ void Compare(benchmark::State& state, int n) {
     ours.expanded = 0;
     auto const start = std::chrono::steady_clock::now();
     cl_PathGridData* found = ours.grid->FindPathDirect(s->start, s->goal, 0.0f);
-    double const ms = ourTimes.emplace_back(MillisecondsSince(start));
+    double const ms = ourTimes.emplace_back(yarvo::bench::MillisecondsSince(start));
     if (!found) {
       limitHit = true;
     } else {
@@ -225,7 +220,7 @@ void Compare(benchmark::State& state, int n) {
     } catch (st_FoundGoal const&) {
     }
     theirCost = distances[goal];
-    return theirTimes.emplace_back(MillisecondsSince(start));
+    return theirTimes.emplace_back(yarvo::bench::MillisecondsSince(start));
   };
   for (auto _ : state) state.counters["ratio"] = yarvo::bench::MedianRatio(runOurs, runTheirs, 5);
   if (limitHit) {
@@ -245,20 +240,20 @@ void Compare(benchmark::State& state, int n) {
   state.counters["expanded_boost"] = static_cast<double>(theirExpanded);
 }
 
-void BM_PathGrid256AgainstBoostAStar(benchmark::State& state) { Compare(state, 256); }
+void BM_PathGrid256AgainstBoostAStar(benchmark::State& state) { PathGridCompare(state, 256); }
 BENCHMARK(BM_PathGrid256AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PathGrid512AgainstBoostAStar(benchmark::State& state) { Compare(state, 512); }
+void BM_PathGrid512AgainstBoostAStar(benchmark::State& state) { PathGridCompare(state, 512); }
 BENCHMARK(BM_PathGrid512AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PathGrid1024AgainstBoostAStar(benchmark::State& state) { Compare(state, 1024); }
+void BM_PathGrid1024AgainstBoostAStar(benchmark::State& state) { PathGridCompare(state, 1024); }
 BENCHMARK(BM_PathGrid1024AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- sessions for many pairs ----
 
 constexpr int kPairs = 2000;
 constexpr int kSessionBudget = 750;  // search steps a session takes a frame, as the movers ask
-constexpr int kMaxFrames = 20000;
+constexpr int kPathGridMaxFrames = 20000;
 // Starts are moved a little toward their goals before they become cells: pairs keep clear of
 // the far edges so that they stay on the map.
 constexpr int kPairEdge = 14;
@@ -294,7 +289,7 @@ int RunSessions(cl_PathFinder& finder, cl_PathTerrainTypeMap& map,
     open.push_back(session);
   }
   int reached = 0;
-  for (int frame = 0; frame < kMaxFrames && !open.empty(); ++frame) {
+  for (int frame = 0; frame < kPathGridMaxFrames && !open.empty(); ++frame) {
     finder.Update();
     for (auto it = open.begin(); it != open.end();) {
       en_PathProcessingState state = EN_PATHSTATE_IDLE;
@@ -338,7 +333,7 @@ void CompareSessions(benchmark::State& state, int n) {
   auto runOurs = [&] {
     auto const start = std::chrono::steady_clock::now();
     ourReached = RunSessions(*finder, *map, pairs);
-    double const seconds = MillisecondsSince(start) / 1000.0;
+    double const seconds = yarvo::bench::MillisecondsSince(start) / 1000.0;
     ourSeconds += seconds;
     return seconds;
   };
@@ -357,7 +352,7 @@ void CompareSessions(benchmark::State& state, int n) {
       }
       theirReached += distances[goal] < std::numeric_limits<float>::max();
     }
-    double const seconds = MillisecondsSince(start) / 1000.0;
+    double const seconds = yarvo::bench::MillisecondsSince(start) / 1000.0;
     theirSeconds += seconds;
     return seconds;
   };

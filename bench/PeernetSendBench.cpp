@@ -17,7 +17,7 @@ namespace peernet = yarvo::platform::peernet;
 
 namespace {
 
-constexpr int kMessageBytes = 200000;
+constexpr int kPeernetSendMessageBytes = 200000;
 constexpr int kPumpLimit = 200000;
 
 // A host and one member of the peer session layer, meshed.
@@ -152,7 +152,7 @@ void BM_Peernet_GuaranteedSend200KB(benchmark::State& state) {
     state.SkipWithError("no loopback session");
     return;
   }
-  std::vector<uint8_t> bytes(kMessageBytes);
+  std::vector<uint8_t> bytes(kPeernetSendMessageBytes);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('a' + i % 26);
   for (auto _ : state) {
     if (pair.Send(bytes) <= 0) {
@@ -160,13 +160,14 @@ void BM_Peernet_GuaranteedSend200KB(benchmark::State& state) {
       return;
     }
   }
-  state.SetBytesProcessed(state.iterations() * kMessageBytes);
+  state.SetBytesProcessed(state.iterations() * kPeernetSendMessageBytes);
   double ourSeconds = 0;
   double rawSeconds = 0;
   state.counters["vs_raw_enet"] = yarvo::bench::MedianRatio(
       [&] { return ourSeconds = pair.Send(bytes); }, [&] { return rawSeconds = raw.Send(bytes); });
-  if (rawSeconds > 0) state.counters["raw_enet_bytes_per_second"] = kMessageBytes / rawSeconds;
-  if (ourSeconds > 0) state.counters["bytes_per_second"] = kMessageBytes / ourSeconds;
+  if (rawSeconds > 0)
+    state.counters["raw_enet_bytes_per_second"] = kPeernetSendMessageBytes / rawSeconds;
+  if (ourSeconds > 0) state.counters["bytes_per_second"] = kPeernetSendMessageBytes / ourSeconds;
 }
 BENCHMARK(BM_Peernet_GuaranteedSend200KB)->Unit(benchmark::kMillisecond);
 

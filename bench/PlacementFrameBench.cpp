@@ -115,7 +115,7 @@ void BM_PlacementFrame_OverTheTiledTowns(benchmark::State& state) {
   for (char const* folder : {"buildings", "particles"})
     std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / folder,
                           pack.user / folder, std::filesystem::copy_options::recursive, failed);
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   {
     st_Placing placing;
     if (!placing.creator || placing.points.size() < kPoints) {

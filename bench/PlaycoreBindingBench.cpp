@@ -30,9 +30,9 @@ using yarvo::cl_SmartPointer;
 using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
-constexpr int kRounds = 100000;
+constexpr int kPlaycoreBindingRounds = 100000;
 
-char const* const kScript = R"(
+char const* const kPlaycoreBindingScript = R"(
 function Framework(n)
   for i = 1, n do
     SetProperty("", "Gold", i)
@@ -49,20 +49,18 @@ function Empty(n)
 end
 )";
 
-int BenchEmpty(lua_State*) { return 0; }
-
 // A script folder, the script manager with the binding, and a world object whose run context the
 // framework loop runs for.
 struct st_BindingData {
   st_BindingData() {
     m_Dir = fs::temp_directory_path() / ("orvelii-binding-bench-" + std::to_string(getpid()));
     fs::create_directories(m_Dir / "Scripts");
-    std::ofstream(m_Dir / "Scripts" / "BindingBench.lua") << kScript;
+    std::ofstream(m_Dir / "Scripts" / "BindingBench.lua") << kPlaycoreBindingScript;
     yarvo::services::cl_FileSystem::GetInstance()->Init(m_Dir.c_str(), m_Dir.c_str(),
                                                         m_Dir.c_str());
     m_Mgr = cl_LuaScriptMgr::GetInstance();
     m_Mgr->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
-    lua_register(m_Mgr->GetLuaState(), "BenchEmpty", BenchEmpty);
+    lua_register(m_Mgr->GetLuaState(), "BenchEmpty", yarvo::bench::EmptyLuaFunction);
     m_Mgr->LoadChunk("BindingBench.lua");
     m_spWorld = new yarvo::playcore::cl_SimWorld();
     m_spWorld->SetRenderable(false);
@@ -86,7 +84,7 @@ struct st_BindingData {
   double Seconds(char const* function, yarvo::cl_RootRef* object) {
     auto const start = std::chrono::steady_clock::now();
     m_Mgr->StartScript("BindingBench.lua", function, object, i_Script::EN_SCHEDULE_UNSCHEDULED, "i",
-                       kRounds);
+                       kPlaycoreBindingRounds);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 

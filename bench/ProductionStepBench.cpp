@@ -23,14 +23,14 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kWorkshops = 50;
+constexpr int kProductionStepWorkshops = 50;
 constexpr int kWorkers = 20;
 constexpr int kFlour = 2;
 constexpr int kBread = 3;
 constexpr int kFlourKept = 600;
 
 // A bakery whose bakers work around the clock, so that hired workers produce at any hour.
-constexpr char kSql[] = R"(
+constexpr char kProductionStepSql[] = R"(
 CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
 INSERT INTO State VALUES (4, 'dead', NULL);
 INSERT INTO State VALUES (5, 'dying', NULL);
@@ -60,7 +60,7 @@ struct st_Bakeries {
     yarvo::kernel::cl_PropertyHolder named;
     named.SetValueString("Name", "Terrain");
     if (!world->CreateNewObject("cl_Terrain", &named)) return;
-    for (int i = 0; i < 2 * kWorkshops; ++i) {
+    for (int i = 0; i < 2 * kProductionStepWorkshops; ++i) {
       cl_Building* bakery =
           cl_Building::Create({static_cast<float>(i) * 50.0f, 0, 0}, {0, 0, 0}, world, nullptr, 1);
       cl_Dynasty* dynasty = cl_Dynasty::Create(world, -1, false, false);
@@ -70,7 +70,7 @@ struct st_Bakeries {
           !bakery->Buy(owner, BM_NOPAY))
         return;
       Restock(bakery);
-      bool const staffed = i < kWorkshops;
+      bool const staffed = i < kProductionStepWorkshops;
       (staffed ? staffedBakeries : emptyBakeries).push_back(bakery);
       for (int w = 0; staffed && w < kWorkers; ++w) {
         auto* sim = yarvo::DynamicCast<cl_Sim>(
@@ -107,7 +107,7 @@ struct st_Bakeries {
     }
   }
 
-  yarvo::bench::st_ItemTablesDatabase database{"production-step", kSql};
+  yarvo::bench::st_ItemTablesDatabase database{"production-step", kProductionStepSql};
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
   std::vector<cl_Building*> staffedBakeries;
   std::vector<cl_Building*> emptyBakeries;
@@ -127,8 +127,8 @@ void BM_ProductionStepOfStaffedWorkshops(benchmark::State& state) {
   for (cl_Building* bakery : scene.staffedBakeries)
     running += static_cast<int>(bakery->GetProductions().size());
   benchmark::DoNotOptimize(running);
-  if (running != kWorkshops) state.SkipWithError("a bakery stopped producing");
-  state.SetItemsProcessed(state.iterations() * kWorkshops * kWorkers);
+  if (running != kProductionStepWorkshops) state.SkipWithError("a bakery stopped producing");
+  state.SetItemsProcessed(state.iterations() * kProductionStepWorkshops * kWorkers);
   state.counters["vs_empty_workshops"] = yarvo::bench::MedianRatio(ours, anchor);
 }
 BENCHMARK(BM_ProductionStepOfStaffedWorkshops)->Unit(benchmark::kMicrosecond);

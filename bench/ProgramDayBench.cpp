@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kGameMinutesPerDay = 24.0 * 60.0;
-constexpr int kFramesPerDay = 24 * 60 * 10;
+constexpr int kProgramDayFramesPerDay = 24 * 60 * 10;
 
 void BM_ProgramDay_Headless(benchmark::State& state) {
   namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ void BM_SampleWorldDay_Stepped(benchmark::State& state) {
       float time = 0.0f;
       for (auto _ : state) {
         auto const start = Clock::now();
-        for (int frame = 0; frame < kFramesPerDay; ++frame) {
+        for (int frame = 0; frame < kProgramDayFramesPerDay; ++frame) {
           world->ProcessUpdate(time, 0.1f);
           time += 0.1f;
         }

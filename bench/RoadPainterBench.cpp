@@ -37,11 +37,11 @@ using yarvo::cl_SmartPointer;
 using yarvo::services::cl_Vector3;
 using GridCell = yarvo::services::tc_Vector2<int>;
 
-constexpr int kCells = 1024;
+constexpr int kRoadPainterCells = 1024;
 constexpr int kOpenType = 5, kWallType = 12;  // terrain types of the grid's search
 constexpr int kGround = 1, kBlocked = 7;      // ground materials of the painter's search
 constexpr int kGridPattern = 1;
-constexpr char kSql[] = R"(
+constexpr char kRoadPainterSql[] = R"(
 CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
   standardproduct INTEGER);
 INSERT INTO BuildingTypes VALUES (1, 'farm', 0, 0, 0);
@@ -66,7 +66,8 @@ struct st_Land {
     world->SetTerrain3D(scene);
     ground = scene ? scene->GetTerrain() : nullptr;
     finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(world->GetPathFinder());
-    if (!terrain || !ground || !finder || ground->GetMaterialMapWidth() != kCells) return;
+    if (!terrain || !ground || !finder || ground->GetMaterialMapWidth() != kRoadPainterCells)
+      return;
     finder->InformAboutTerrain(scene, world);
     yarvo::playcore::cl_PathTerrainTypeInfo* info =
         finder->CreateTerrainTypeInfo("TERRAIN", terrain->GetID());
@@ -77,10 +78,11 @@ struct st_Land {
     finder->GetPrefPattern(kGridPattern)->SetFactor(kOpenType, 1.0f);
     finder->GetPrefPattern(kGridPattern)->SetFactor(kWallType, 0.0f);
 
-    std::vector<unsigned char> const map = yarvo::bench::MakeMap(kCells);
-    for (int z = 0; z < kCells; ++z)
-      for (int x = 0; x < kCells; ++x) {
-        bool const wall = map[static_cast<size_t>(z) * kCells + x] == yarvo::bench::kWall;
+    std::vector<unsigned char> const map = yarvo::bench::MakeMap(kRoadPainterCells);
+    for (int z = 0; z < kRoadPainterCells; ++z)
+      for (int x = 0; x < kRoadPainterCells; ++x) {
+        bool const wall =
+            map[static_cast<size_t>(z) * kRoadPainterCells + x] == yarvo::bench::kWall;
         ground->SetMaterialAt(x, z, wall ? kBlocked : kGround);
         ground->SetTerrainType(x, z, static_cast<unsigned char>(wall ? kWallType : kOpenType));
       }
@@ -91,8 +93,8 @@ struct st_Land {
           ground->SetMaterialAt(end.x + dx, end.y + dz, kGround);
           ground->SetTerrainType(end.x + dx, end.y + dz, kOpenType);
         }
-    for (int z = 0; z < kCells; ++z)
-      for (int x = 0; x < kCells; ++x)
+    for (int z = 0; z < kRoadPainterCells; ++z)
+      for (int x = 0; x < kRoadPainterCells; ++x)
         pristine.push_back({ground->GetMaterialAt(x, z), ground->GetTerrainType(x, z)});
 
     yarvo::kernel::cl_PropertyHolder properties;
@@ -119,16 +121,16 @@ struct st_Land {
   }
   void Restore() {
     size_t i = 0;
-    for (int z = 0; z < kCells; ++z)
-      for (int x = 0; x < kCells; ++x, ++i) {
+    for (int z = 0; z < kRoadPainterCells; ++z)
+      for (int x = 0; x < kRoadPainterCells; ++x, ++i) {
         ground->SetMaterialAt(x, z, pristine[i].first);
         ground->SetTerrainType(x, z, static_cast<unsigned char>(pristine[i].second));
       }
   }
 
-  GridCell const start{6, kCells / 2 + 3};
-  GridCell const goal{kCells - 7, kCells / 2 - 5};
-  yarvo::bench::st_OutdoorBenchWorld outdoor{"road", kSql, kCells + 1};
+  GridCell const start{6, kRoadPainterCells / 2 + 3};
+  GridCell const goal{kRoadPainterCells - 7, kRoadPainterCells / 2 - 5};
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"road", kRoadPainterSql, kRoadPainterCells + 1};
   cl_SmartPointer<cl_OrvelWorld> world;
   yarvo::playcore::cl_SimObject* terrain = nullptr;
   yarvo::drawcore::i_Scene3D* scene = nullptr;

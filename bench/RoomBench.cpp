@@ -24,18 +24,19 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kBuildings = 1000;
-constexpr char kSql[] = R"(
+constexpr int kRoomBuildings = 1000;
+constexpr char kRoomSql[] = R"(
 CREATE TABLE Scenes (id INTEGER PRIMARY KEY, relativepath TEXT, name TEXT);
 INSERT INTO Scenes VALUES (1, 'rooms/', 'Hall');
 )";
 
 void BM_RoomsSetupRenderData_1000Buildings(benchmark::State& state) {
-  yarvo::bench::st_OutdoorBenchWorld outdoor("rooms", kSql, 8);
+  yarvo::bench::st_OutdoorBenchWorld outdoor("rooms", kRoomSql, 8);
   std::filesystem::create_directories(outdoor.folder / "rooms");
   std::ofstream(outdoor.folder / "rooms" / "Hall.scene.json")
       << R"({"objects": [{"name": "static"}]})";
-  static bool const started = InitLib(*yarvo::kernel::cl_Core::GetInstance());
+  static bool const started =
+      yarvo::orvelgameobjects::InitLib(*yarvo::kernel::cl_Core::GetInstance());
   (void)started;
   yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);
   {
@@ -46,7 +47,7 @@ void BM_RoomsSetupRenderData_1000Buildings(benchmark::State& state) {
     std::vector<cl_SmartPointer<yarvo::kernel::cl_CoreNode>> roomsNodes;
     std::vector<cl_SmartPointer<cl_Room>> rooms;
     std::vector<cl_SmartPointer<yarvo::playcore::cl_SimObject>> plain;
-    for (int i = 0; i < kBuildings; ++i) {
+    for (int i = 0; i < kRoomBuildings; ++i) {
       roomsNodes.push_back(new yarvo::kernel::cl_CoreNode("Rooms"));
       cl_SmartPointer<cl_Room> room = new cl_Room();
       room->SetID(world->GetNextObjectID());

@@ -46,7 +46,7 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr float kFrame = 0.1f;
+constexpr float kSampleCampaignDayFrame = 0.1f;
 constexpr int kFramesPerHour = 60 * 10;
 constexpr int kHoursPerDay = 24;
 constexpr double kGameSecondsPerDay = 24.0 * 60.0;
@@ -93,7 +93,7 @@ st_CampaignDay PlayCampaignDay(char const* worldFile) {
   gametest_support::cl_StandInGameNode gameNode;
   gameNode.Register(*game);
   game->SetValueString("SessionType", "LOCALHOST");
-  game->SetValueFloat("SimulationFrameLength", kFrame);
+  game->SetValueFloat("SimulationFrameLength", kSampleCampaignDayFrame);
   cl_SmartPointer<playcore::cl_SimulationController> controller =
       new playcore::cl_SimulationController();
   game->AttachModule("SimulationController", *controller);
@@ -126,8 +126,8 @@ st_CampaignDay PlayCampaignDay(char const* worldFile) {
       day.seconds += bench::CpuSecondsFor(
           [&] {
             for (int frame = 0; frame < kFramesPerHour; ++frame) {
-              game->Turn(*controller, kFrame);
-              scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
+              game->Turn(*controller, kSampleCampaignDayFrame);
+              scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kSampleCampaignDayFrame);
             }
           },
           1);
@@ -158,7 +158,7 @@ void BM_SampleCampaignDay(benchmark::State& state) {
   services::cl_LogCapture quiet;
   st_DataPack pack("campaignday", true);
   if (!pack.Ready(state)) return;
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   char const* const file = state.range(0) == 25  ? "Worlds/SampleTiled.wld"
                            : state.range(0) == 5 ? "Worlds/SampleTiled5.wld"
                                                  : nullptr;

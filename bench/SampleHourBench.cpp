@@ -32,7 +32,7 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kCitizensPerTown = 100;
+constexpr int kSampleHourCitizensPerTown = 100;
 
 // A sample world read from the data pack and set up; `sims` 0 when it could not be.
 struct st_Sample {
@@ -49,7 +49,7 @@ struct st_Sample {
     }
     ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
       ++towns;
-      for (int s = 0; s < kCitizensPerTown; ++s) {
+      for (int s = 0; s < kSampleHourCitizensPerTown; ++s) {
         cl_Sim* sim =
             cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
         if (!sim) return false;
@@ -79,11 +79,11 @@ void BM_SampleHour_25TimesTheTowns(benchmark::State& state) {
   st_DataPack pack("samplehour", true);
   if (!pack.Ready(state)) return;
   // The game library lets a world file's classes into the stream.
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   {
     st_Sample tiled("Worlds/SampleTiled.wld");
     st_Sample plain("Worlds/Sample.wld");
-    if (tiled.towns != 50 || tiled.sims != 50 * kCitizensPerTown || plain.towns != 2) {
+    if (tiled.towns != 50 || tiled.sims != 50 * kSampleHourCitizensPerTown || plain.towns != 2) {
       state.SkipWithError("the sample worlds could not be read and set up from the data pack");
     } else {
       for (auto _ : state) tiled.Hour();

@@ -23,9 +23,9 @@ using yarvo::cl_SmartPointer;
 using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
-constexpr int kSims = 5000;
+constexpr int kScenarioObjectsSims = 5000;
 
-char const* const kScript = R"(
+char const* const kScenarioObjectsScript = R"(
 function AllSims()
   found = ScenarioGetObjects("Sim", 0, "S")
 end
@@ -35,17 +35,17 @@ void BM_ScenarioGetObjects_5000SimsAgainstAWalk(benchmark::State& state) {
   using namespace yarvo::orvelgameobjects;
   st_DataPack pack("scenarioobjects", true);
   if (!pack.Ready(state)) return;
-  std::ofstream(pack.user / "scripts" / "ScenarioObjectsBench.lua") << kScript;
+  std::ofstream(pack.user / "scripts" / "ScenarioObjectsBench.lua") << kScenarioObjectsScript;
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   cl_SmartPointer<cl_OrvelWorld> world = ReadSampleForScripts(state);
   if (!world) return;
   cl_Sim* first = nullptr;
-  for (int i = 0; i < kSims; ++i) {
+  for (int i = 0; i < kScenarioObjectsSims; ++i) {
     cl_Sim* sim = cl_Sim::Create(world, nullptr, -1, i % 2, 0, 0);
     if (!first) first = sim;
   }
   auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs));
-  if (!first || !list || static_cast<int>(list->size()) < kSims) {
+  if (!first || !list || static_cast<int>(list->size()) < kScenarioObjectsSims) {
     state.SkipWithError("the sims could not be made");
     return;
   }

@@ -31,8 +31,8 @@ using namespace yarvo::drawcore;
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kScreenShotWidth = 1280;
+constexpr int kScreenShotHeight = 720;
 constexpr int kJpgQuality = 90;  // the renderer's
 
 struct st_Screen {
@@ -48,17 +48,19 @@ struct st_Screen {
     platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str());
     renderer = i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
-    if (!renderer || !renderer->Init(kWidth, kHeight, 2, false, "0", 0)) std::abort();
+    if (!renderer || !renderer->Init(kScreenShotWidth, kScreenShotHeight, 2, false, "0", 0))
+      std::abort();
     kernel::cl_Core::GetInstance()->RegisterNode(*renderer, "\\Renderer");
     camera = renderer->CreateCamera();
     kernel::cl_Core::GetInstance()->RegisterNode(*camera, "\\Renderer\\MainCam");
     // Smooth gradients with some noise, like a view of the world: neither flat nor random.
-    std::vector<unsigned char> texels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(kScreenShotWidth) *
+                                      kScreenShotHeight * 4);
     uint32_t seed = 1;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kScreenShotHeight; ++y) {
+      for (int x = 0; x < kScreenShotWidth; ++x) {
         seed = seed * 1664525u + 1013904223u;
-        unsigned char* p = &texels[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        unsigned char* p = &texels[(static_cast<std::size_t>(y) * kScreenShotWidth + x) * 4];
         p[0] = static_cast<unsigned char>(x / 6 + (seed >> 29));
         p[1] = static_cast<unsigned char>(y / 3 + (seed >> 30));
         p[2] = static_cast<unsigned char>((x + y) / 8);
@@ -67,10 +69,10 @@ struct st_Screen {
     }
     i_Layer2D* layer = renderer->CreateLayer2D();
     renderer->AddLayer2D(layer);
-    cl_SmartPointer<i_Texture> texture =
-        renderer->CreateTexture(kWidth, kHeight, 2, texels.data(), static_cast<int>(texels.size()));
+    cl_SmartPointer<i_Texture> texture = renderer->CreateTexture(
+        kScreenShotWidth, kScreenShotHeight, 2, texels.data(), static_cast<int>(texels.size()));
     i_ScreenTexture* full = layer->CreateScreenTexture();
-    full->SetRect(0, 0, kWidth, kHeight, 0);
+    full->SetRect(0, 0, kScreenShotWidth, kScreenShotHeight, 0);
     full->SetTexture(texture);
     full->Update();
     layer->AddObject(full);
@@ -98,23 +100,25 @@ void AnchorPng(st_Screen const& screen, char const* name) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
+  image.width = kScreenShotWidth;
+  image.height = kScreenShotHeight;
   image.format = PNG_FORMAT_RGBA;
   png_image_write_to_file(&image, screen.Path(name).c_str(), 0, screen.rgba.data(), 0, nullptr);
   png_image_free(&image);
 }
 
 void AnchorJpg(st_Screen const& screen, char const* name) {
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(kScreenShotWidth) * kScreenShotHeight *
+                                 3);
   for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
     rgb[j] = screen.rgba[i], rgb[j + 1] = screen.rgba[i + 1], rgb[j + 2] = screen.rgba[i + 2];
   }
-  stbi_write_jpg(screen.Path(name).c_str(), kWidth, kHeight, 3, rgb.data(), kJpgQuality);
+  stbi_write_jpg(screen.Path(name).c_str(), kScreenShotWidth, kScreenShotHeight, 3, rgb.data(),
+                 kJpgQuality);
 }
 
 template <class Ours, class Anchor>
-void Compare(benchmark::State& state, Ours&& ours, Anchor&& anchor) {
+void ScreenShotCompare(benchmark::State& state, Ours&& ours, Anchor&& anchor) {
   int const reps = 3;
   double oursMs = 0;
   double anchorMs = 0;
@@ -131,7 +135,7 @@ void Compare(benchmark::State& state, Ours&& ours, Anchor&& anchor) {
 
 void BM_ScreenShotPngBesideLibpng(benchmark::State& state) {
   st_Screen screen;
-  Compare(
+  ScreenShotCompare(
       state, [&] { screen.renderer->SaveScreenShot("shots/Shot0000.PNG"); },
       [&] { AnchorPng(screen, "shots/anchor.png"); });
 }
@@ -139,7 +143,7 @@ BENCHMARK(BM_ScreenShotPngBesideLibpng)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_ScreenShotJpgBesideStb(benchmark::State& state) {
   st_Screen screen;
-  Compare(
+  ScreenShotCompare(
       state, [&] { screen.renderer->SaveScreenShot("shots/Shot0000.JPG"); },
       [&] { AnchorJpg(screen, "shots/anchor.jpg"); });
 }
@@ -153,7 +157,7 @@ void BM_MovieCaptureFrameBesideStb(benchmark::State& state) {
   shots->Init(nullptr);
   shots->SetValueInt(orvelii::cl_ScreenShotSaveCtrl::kSaveMovieProperty, 1);
   float time = 0.0f;
-  Compare(
+  ScreenShotCompare(
       state,
       [&] {
         shots->RenderFrame(time, 0.04f);

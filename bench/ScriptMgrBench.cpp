@@ -32,7 +32,7 @@ using yarvo::shellkit::cl_LuaScript;
 using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
-char const* const kScripts = R"(
+char const* const kScriptMgrScripts = R"(
 function Quick(a) return 0, a end
 function Add(a) return a + 1 end
 counter = 0
@@ -57,7 +57,7 @@ struct st_ScriptData {
   st_ScriptData() {
     m_Dir = fs::temp_directory_path() / ("orvelii-script-bench-" + std::to_string(getpid()));
     fs::create_directories(m_Dir / "Scripts");
-    std::ofstream(m_Dir / "Scripts" / "Bench.lua") << kScripts;
+    std::ofstream(m_Dir / "Scripts" / "Bench.lua") << kScriptMgrScripts;
     yarvo::services::cl_FileSystem::GetInstance()->Init(m_Dir.c_str(), m_Dir.c_str(),
                                                         m_Dir.c_str());
     m_Mgr = cl_LuaScriptMgr::GetInstance();

@@ -29,7 +29,7 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kTowns = 50;
+constexpr int kSettlementPingsTowns = 50;
 constexpr int kBuildingsEach = 100;
 constexpr int kEventsEach = 20;
 
@@ -51,7 +51,7 @@ struct st_TownWorld {
     terrain->SetName("Terrain");
     terrain->SetID(world->GetNextObjectID());
     world->AddChild(*terrain);
-    for (int t = 0; t < kTowns; ++t) {
+    for (int t = 0; t < kSettlementPingsTowns; ++t) {
       auto* town = yarvo::DynamicCast<cl_Settlement>(
           static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
       if (!town) continue;

@@ -29,9 +29,9 @@ using services::cl_Vector3;
 
 constexpr int kResting = 128;
 constexpr int kFiringPairs = 10;
-constexpr float kFrame = 0.1f;
+constexpr float kShipFrame = 0.1f;
 constexpr int kWarmFrames = 20;
-constexpr int kTimedFrames = 300;
+constexpr int kShipTimedFrames = 300;
 constexpr uint32_t kCannonMod = 2950;
 // The lake's middle and its water level in the sample world.
 constexpr float kLakeX = -2200.0f, kLakeZ = -2900.0f, kWater = 80.0f;
@@ -88,8 +88,8 @@ struct st_Lake {
       a->Fire(b, b->GetPosition());
       b->Fire(a, a->GetPosition());
     }
-    world->ProcessUpdate(time, kFrame);
-    time += kFrame;
+    world->ProcessUpdate(time, kShipFrame);
+    time += kShipFrame;
   }
 
   int Shots() const {
@@ -112,7 +112,7 @@ void BM_Ships128RestingAnd20Firing(benchmark::State& state) {
   services::cl_LogCapture quiet;
   st_DataPack pack{"ships", false};
   if (!pack.Ready(state)) return;
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
   st_Lake lake;
   if (!lake.ok) {
@@ -123,9 +123,9 @@ void BM_Ships128RestingAnd20Firing(benchmark::State& state) {
   int const firstID = lake.world->PeekNextObjectID();
   double seconds = 0.0;
   for (auto _ : state) {
-    seconds += bench::CpuSecondsFor([&] { lake.Frame(); }, kTimedFrames);
+    seconds += bench::CpuSecondsFor([&] { lake.Frame(); }, kShipTimedFrames);
   }
-  double const frames = static_cast<double>(state.iterations()) * kTimedFrames;
+  double const frames = static_cast<double>(state.iterations()) * kShipTimedFrames;
   state.counters["fps"] = seconds > 0.0 ? frames / seconds : 0.0;
   // Every new object of the timed frames is a shot.
   state.counters["shots"] =

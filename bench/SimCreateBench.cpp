@@ -34,11 +34,11 @@ using namespace yarvo::orvelgameobjects;
 
 namespace {
 
-constexpr int kSims = 5000;
+constexpr int kSimCreateSims = 5000;
 // The town: three house levels and a hut to live in, a bakery, a smithy and a tavern to work in,
 // in rows 600 apart.
 constexpr int kHomes[] = {1, 2, 3, 4};
-constexpr int kWorkshops[] = {9, 13, 7};
+constexpr int kSimCreateWorkshops[] = {9, 13, 7};
 constexpr int kHouses = 40;
 
 // The terrain and the sample settlement in a fresh world; `homes` gets the town's houses. False
@@ -65,7 +65,7 @@ bool BuildTown(cl_OrvelWorld* world, std::vector<cl_Building*>& homes) {
   }
   for (int i = 0; i < 3; ++i) {
     services::cl_Vector3 const place(static_cast<float>(i) * 600.0f, 0.0f, 3000.0f);
-    if (!cl_Building::Create(place, turn, world, town, kWorkshops[i])) return false;
+    if (!cl_Building::Create(place, turn, world, town, kSimCreateWorkshops[i])) return false;
   }
   return true;
 }
@@ -80,14 +80,16 @@ cl_SmartPointer<cl_OrvelWorld> NewTown(std::vector<cl_Building*>& homes) {
   return nullptr;
 }
 
-// Seconds of one round: a fresh town, `make` called kSims times with the index of the call.
+// Seconds of one round: a fresh town, `make` called kSimCreateSims times with the index of the
+// call.
 template <class Make>
 double Round(Make make) {
   std::vector<cl_Building*> homes;
   cl_SmartPointer<cl_OrvelWorld> world = NewTown(homes);
   if (!world) return 0.0;
   int index = 0;
-  double const seconds = bench::CpuSecondsFor([&] { make(*world, homes, index++); }, kSims);
+  double const seconds =
+      bench::CpuSecondsFor([&] { make(*world, homes, index++); }, kSimCreateSims);
   world->Exit();
   return seconds;
 }
@@ -110,7 +112,7 @@ void BM_CreateSims_5000(benchmark::State& state) {
   };
   if (town) {
     for (auto _ : state) Round(sim);
-    state.SetItemsProcessed(state.iterations() * kSims);
+    state.SetItemsProcessed(state.iterations() * kSimCreateSims);
     state.counters["vs_bare_moving_objects"] =
         bench::MedianRatio([&] { return Round(sim); }, [&] { return Round(bare); }, 5);
   } else {

@@ -19,7 +19,7 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kEntries = 10000;
+constexpr int kSimScheduleEntries = 10000;
 constexpr int kAdded = 1000;
 constexpr int kPingsPerRound = 10000;
 
@@ -35,7 +35,7 @@ struct st_ScheduleWorld {
     world->SetClock(cl_OrvelTime(1, 9, 0));
     schedule->Init(world);
     target->SetID(5);
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < kSimScheduleEntries; ++i) {
       schedule->AddEvent("GOTO_WORK", target, TimeOf(i), EN_SCHEDULE_ROUNDLY, i, nullptr, nullptr);
       AnchorAdd(anchor, "GOTO_WORK", TimeOf(i), i);
     }
@@ -80,7 +80,7 @@ void BM_SchedulePingMinute_10000NoneDue(benchmark::State& state) {
                                        kPingsPerRound);
   };
   for (auto _ : state) w.schedule->PingMinute();
-  if (w.schedule->GetEventCount() != kEntries) state.SkipWithError("an entry ran");
+  if (w.schedule->GetEventCount() != kSimScheduleEntries) state.SkipWithError("an entry ran");
   state.counters["vs_multimap"] = yarvo::bench::MedianRatio(ours, anchor, 9);
 }
 BENCHMARK(BM_SchedulePingMinute_10000NoneDue);

@@ -33,36 +33,40 @@ using yarvo::playcore::cl_SimObject;
 using yarvo::playcore::cl_SpacialObjectIndex;
 using yarvo::services::cl_Vector3;
 
-constexpr int kExtent = 100000;
-constexpr int kRange = 5000;
+constexpr int kSpacialIndexExtent = 100000;
+constexpr int kSpacialIndexRange = 5000;
 constexpr int kNearest = 8;
 constexpr int kQueries = 256;
 
 // Objects that take part in the index.
-class cl_IndexedSim : public cl_SimObject {
+class cl_SpacialIndexIndexedSim : public cl_SimObject {
  public:
   bool UseSpacialObjectIndex() override { return true; }
 };
 
 using t_Point = bg::model::point<float, 2, bg::cs::cartesian>;
 using t_Box = bg::model::box<t_Point>;
-using t_Value = std::pair<t_Point, int>;
-using t_RTree = bgi::rtree<t_Value, bgi::quadratic<16>>;
+using t_SpacialIndexValue = std::pair<t_Point, int>;
+using t_RTree = bgi::rtree<t_SpacialIndexValue, bgi::quadratic<16>>;
 
-float Coordinate(uint32_t& seed) {
+float SpacialIndexCoordinate(uint32_t& seed) {
   seed = seed * 1664525u + 1013904223u;
-  return static_cast<float>(static_cast<int>(seed >> 8) % (2 * kExtent) - kExtent) + 0.25f;
+  return static_cast<float>(static_cast<int>(seed >> 8) % (2 * kSpacialIndexExtent) -
+                            kSpacialIndexExtent) +
+         0.25f;
 }
 
 float Squared(cl_Vector3 const& a, cl_Vector3 const& b) { return (a - b).ScalarSquared(); }
 
-struct st_Scene {
-  explicit st_Scene(int count) : index(-kExtent, -kExtent, kExtent, kExtent) {
+struct st_SpacialIndexScene {
+  explicit st_SpacialIndexScene(int count)
+      : index(-kSpacialIndexExtent, -kSpacialIndexExtent, kSpacialIndexExtent,
+              kSpacialIndexExtent) {
     uint32_t seed = 7;
-    std::vector<t_Value> values;
+    std::vector<t_SpacialIndexValue> values;
     for (int i = 0; i < count; ++i) {
-      cl_Vector3 const position(Coordinate(seed), 0.0f, Coordinate(seed));
-      yarvo::cl_SmartPointer<cl_IndexedSim> sim = new cl_IndexedSim();
+      cl_Vector3 const position(SpacialIndexCoordinate(seed), 0.0f, SpacialIndexCoordinate(seed));
+      yarvo::cl_SmartPointer<cl_SpacialIndexIndexedSim> sim = new cl_SpacialIndexIndexedSim();
       sim->SetPosition(position);
       index.UpdatePos(sim);
       sims.push_back(sim);
@@ -72,52 +76,54 @@ struct st_Scene {
     rtree = std::make_unique<t_RTree>(values.begin(), values.end());  // packed, as a user loads it
     // Filled one insert at a time, as a game would file objects that appear one by one.
     inserted = std::make_unique<t_RTree>();
-    for (t_Value const& value : values) inserted->insert(value);
+    for (t_SpacialIndexValue const& value : values) inserted->insert(value);
     for (int i = 0; i < kQueries; ++i)
-      queries.emplace_back(Coordinate(seed), 0.0f, Coordinate(seed));
+      queries.emplace_back(SpacialIndexCoordinate(seed), 0.0f, SpacialIndexCoordinate(seed));
   }
-  ~st_Scene() {
+  ~st_SpacialIndexScene() {
     for (auto& sim : sims) index.Remove(sim);
   }
 
   cl_SpacialObjectIndex index;
-  std::vector<yarvo::cl_SmartPointer<cl_IndexedSim>> sims;
+  std::vector<yarvo::cl_SmartPointer<cl_SpacialIndexIndexedSim>> sims;
   std::vector<cl_Vector3> points;
   std::unique_ptr<t_RTree> rtree;
   std::unique_ptr<t_RTree> inserted;
   std::vector<cl_Vector3> queries;
 };
 
-st_Scene& Scene(int count) {
-  static st_Scene tiny(1000);
-  static st_Scene small(10000);
-  static st_Scene large(100000);
+st_SpacialIndexScene& Scene(int count) {
+  static st_SpacialIndexScene tiny(1000);
+  static st_SpacialIndexScene small(10000);
+  static st_SpacialIndexScene large(100000);
   return count > 10000 ? large : count > 1000 ? small : tiny;
 }
 
-// ---- range: every object within kRange ----
+// ---- range: every object within kSpacialIndexRange ----
 
-size_t FindOurs(st_Scene& scene, cl_Vector3 const& centre, std::vector<cl_SimObject*>& out) {
+size_t SpacialIndexFindOurs(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
+                            std::vector<cl_SimObject*>& out) {
   out.clear();
-  scene.index.Find(out, centre, kRange, 1 << 30, 0, nullptr);
+  scene.index.Find(out, centre, kSpacialIndexRange, 1 << 30, 0, nullptr);
   return out.size();
 }
 
-size_t FindLinear(st_Scene& scene, cl_Vector3 const& centre, std::vector<int>& out) {
+size_t FindLinear(st_SpacialIndexScene& scene, cl_Vector3 const& centre, std::vector<int>& out) {
   out.clear();
-  float const limit = static_cast<float>(kRange) * kRange;
+  float const limit = static_cast<float>(kSpacialIndexRange) * kSpacialIndexRange;
   for (size_t i = 0; i < scene.points.size(); ++i) {
     if (Squared(scene.points[i], centre) <= limit) out.push_back(static_cast<int>(i));
   }
   return out.size();
 }
 
-size_t FindTree(t_RTree const& tree, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t FindTree(t_RTree const& tree, cl_Vector3 const& centre,
+                std::vector<t_SpacialIndexValue>& out) {
   out.clear();
-  float const limit = static_cast<float>(kRange) * kRange;
-  t_Box const box(t_Point(centre.x - kRange, centre.z - kRange),
-                  t_Point(centre.x + kRange, centre.z + kRange));
-  tree.query(bgi::intersects(box) && bgi::satisfies([&](t_Value const& v) {
+  float const limit = static_cast<float>(kSpacialIndexRange) * kSpacialIndexRange;
+  t_Box const box(t_Point(centre.x - kSpacialIndexRange, centre.z - kSpacialIndexRange),
+                  t_Point(centre.x + kSpacialIndexRange, centre.z + kSpacialIndexRange));
+  tree.query(bgi::intersects(box) && bgi::satisfies([&](t_SpacialIndexValue const& v) {
                float const dx = bg::get<0>(v.first) - centre.x, dz = bg::get<1>(v.first) - centre.z;
                return dx * dx + dz * dz <= limit;
              }),
@@ -125,18 +131,19 @@ size_t FindTree(t_RTree const& tree, cl_Vector3 const& centre, std::vector<t_Val
   return out.size();
 }
 
-// ---- nearest: the kNearest nearest within kRange ----
+// ---- nearest: the kNearest nearest within kSpacialIndexRange ----
 
-size_t NearestOurs(st_Scene& scene, cl_Vector3 const& centre, std::vector<cl_SimObject*>& out) {
+size_t NearestOurs(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
+                   std::vector<cl_SimObject*>& out) {
   out.clear();
-  scene.index.FindNearest(out, centre, kRange, kNearest, 0, nullptr);
+  scene.index.FindNearest(out, centre, kSpacialIndexRange, kNearest, 0, nullptr);
   return out.size();
 }
 
-size_t NearestLinear(st_Scene& scene, cl_Vector3 const& centre,
+size_t NearestLinear(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
                      std::vector<std::pair<float, int>>& out) {
   out.clear();
-  float const limit = static_cast<float>(kRange) * kRange;
+  float const limit = static_cast<float>(kSpacialIndexRange) * kSpacialIndexRange;
   for (size_t i = 0; i < scene.points.size(); ++i) {
     float const d = Squared(scene.points[i], centre);
     if (d <= limit) out.emplace_back(d, static_cast<int>(i));
@@ -147,45 +154,51 @@ size_t NearestLinear(st_Scene& scene, cl_Vector3 const& centre,
   return out.size();
 }
 
-size_t NearestTree(t_RTree const& tree, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t NearestTree(t_RTree const& tree, cl_Vector3 const& centre,
+                   std::vector<t_SpacialIndexValue>& out) {
   out.clear();
-  float const limit = static_cast<float>(kRange) * kRange;
+  float const limit = static_cast<float>(kSpacialIndexRange) * kSpacialIndexRange;
   tree.query(bgi::nearest(t_Point(centre.x, centre.z), kNearest), std::back_inserter(out));
   // The R-tree answers the nearest whatever their distance: those beyond the range go.
-  std::erase_if(out, [&](t_Value const& v) {
+  std::erase_if(out, [&](t_SpacialIndexValue const& v) {
     float const dx = bg::get<0>(v.first) - centre.x, dz = bg::get<1>(v.first) - centre.z;
     return dx * dx + dz * dz > limit;
   });
   return out.size();
 }
 
-size_t FindRTree(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t FindRTree(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
+                 std::vector<t_SpacialIndexValue>& out) {
   return FindTree(*scene.rtree, centre, out);
 }
-size_t FindInserted(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t FindInserted(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
+                    std::vector<t_SpacialIndexValue>& out) {
   return FindTree(*scene.inserted, centre, out);
 }
-size_t NearestRTree(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t NearestRTree(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
+                    std::vector<t_SpacialIndexValue>& out) {
   return NearestTree(*scene.rtree, centre, out);
 }
-size_t NearestInserted(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t NearestInserted(st_SpacialIndexScene& scene, cl_Vector3 const& centre,
+                       std::vector<t_SpacialIndexValue>& out) {
   return NearestTree(*scene.inserted, centre, out);
 }
 
 // Runs `search` over all queries; the objects found in total.
 template <class Search, class Out>
-size_t AllQueries(st_Scene& scene, Search search, Out& out) {
+size_t AllQueries(st_SpacialIndexScene& scene, Search search, Out& out) {
   size_t found = 0;
   for (cl_Vector3 const& centre : scene.queries) found += search(scene, centre, out);
   return found;
 }
 
 template <class LinearOut, class Ours, class Linear, class RTree>
-void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree, RTree inserted) {
-  st_Scene& scene = Scene(static_cast<int>(state.range(0)));
+void SpacialIndexCompare(benchmark::State& state, Ours ours, Linear linear, RTree rtree,
+                         RTree inserted) {
+  st_SpacialIndexScene& scene = Scene(static_cast<int>(state.range(0)));
   std::vector<cl_SimObject*> ourOut;
   LinearOut linearOut;
-  std::vector<t_Value> treeOut;
+  std::vector<t_SpacialIndexValue> treeOut;
   size_t found = 0;
   for (auto _ : state) found = AllQueries(scene, ours, ourOut);
   size_t const linearFound = AllQueries(scene, linear, linearOut);
@@ -212,13 +225,14 @@ void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree, RTr
 }
 
 void BM_SpacialIndexFind(benchmark::State& state) {
-  Compare<std::vector<int>>(state, FindOurs, FindLinear, FindRTree, FindInserted);
+  SpacialIndexCompare<std::vector<int>>(state, SpacialIndexFindOurs, FindLinear, FindRTree,
+                                        FindInserted);
 }
 BENCHMARK(BM_SpacialIndexFind)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_SpacialIndexFindNearest(benchmark::State& state) {
-  Compare<std::vector<std::pair<float, int>>>(state, NearestOurs, NearestLinear, NearestRTree,
-                                              NearestInserted);
+  SpacialIndexCompare<std::vector<std::pair<float, int>>>(state, NearestOurs, NearestLinear,
+                                                          NearestRTree, NearestInserted);
 }
 BENCHMARK(BM_SpacialIndexFindNearest)
     ->Arg(1000)

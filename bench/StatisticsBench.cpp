@@ -21,7 +21,7 @@ using yarvo::orvelgameobjects::cl_StatisticsCtrl;
 namespace {
 
 constexpr int kSamples = 1025;
-constexpr int kDynasties = 32;
+constexpr int kStatisticsDynasties = 32;
 constexpr int kValues = 5;
 constexpr int kTarget = 512;
 
@@ -38,8 +38,8 @@ std::vector<unsigned char> Record() {
   stream._LocalMapSaveSize(0);
   stream._LocalMapSaveSize(kSamples);
   for (int s = 0; s < kSamples; ++s) {
-    stream._LocalMapSaveSize(kDynasties);
-    for (int d = 0; d < kDynasties; ++d) {
+    stream._LocalMapSaveSize(kStatisticsDynasties);
+    for (int d = 0; d < kStatisticsDynasties; ++d) {
       // Record order: number, points, assets, gold, alignment, skill.
       stream << d << ValueAt(s, d, 5) << ValueAt(s, d, 2) << ValueAt(s, d, 1) << ValueAt(s, d, 4)
              << ValueAt(s, d, 3);
@@ -56,9 +56,9 @@ struct st_Arrays {
   std::vector<float> m_Nodes;  // [dynasty][value][sample]
   std::vector<float> m_Out;    // [sample][dynasty][value]
   st_Arrays()
-      : m_Nodes(static_cast<size_t>(kDynasties) * kValues * kSamples),
-        m_Out(static_cast<size_t>(kTarget) * kDynasties * kValues) {
-    for (int d = 0; d < kDynasties; ++d)
+      : m_Nodes(static_cast<size_t>(kStatisticsDynasties) * kValues * kSamples),
+        m_Out(static_cast<size_t>(kTarget) * kStatisticsDynasties * kValues) {
+    for (int d = 0; d < kStatisticsDynasties; ++d)
       for (int v = 0; v < kValues; ++v)
         for (int s = 0; s < kSamples; ++s)
           m_Nodes[(static_cast<size_t>(d) * kValues + v) * kSamples + s] = ValueAt(s, d, v + 1);
@@ -71,10 +71,10 @@ struct st_Arrays {
       int const k = static_cast<int>(n * t);
       int const next = k + 1 < kSamples ? k + 1 : k;
       float const f = (t - static_cast<float>(k) / n) * n;
-      for (int d = 0; d < kDynasties; ++d)
+      for (int d = 0; d < kStatisticsDynasties; ++d)
         for (int v = 0; v < kValues; ++v) {
           float const* series = &m_Nodes[(static_cast<size_t>(d) * kValues + v) * kSamples];
-          m_Out[(static_cast<size_t>(s) * kDynasties + d) * kValues + v] =
+          m_Out[(static_cast<size_t>(s) * kStatisticsDynasties + d) * kValues + v] =
               series[k] + (series[next] - series[k]) * f;
         }
     }

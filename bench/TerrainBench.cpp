@@ -38,7 +38,7 @@ struct st_OutdoorWorld {
   st_OutdoorWorld() {
     auto& core = *yarvo::kernel::cl_Core::GetInstance();
     yarvo::playcore::InitLib(core);
-    InitLib(core);
+    yarvo::orvelgameobjects::InitLib(core);
     yarvo::platform::renderer::InitLib(core);
     folder = std::filesystem::temp_directory_path() /
              ("orvelii-terrain-bench-" + std::to_string(getpid()));

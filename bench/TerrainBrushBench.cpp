@@ -19,13 +19,15 @@ using yarvo::cl_SmartPointer;
 using yarvo::platform::renderer::cl_StandInScene;
 using yarvo::platform::renderer::cl_StandInTerrain;
 
-constexpr int kGrid = 1024;
+constexpr int kTerrainBrushGrid = 1024;
 constexpr float kQuad = 10.0f;
 
 struct st_BrushData {
   st_BrushData() {
     m_spTerrain = new cl_StandInTerrain();
-    m_spTerrain->Init(kGrid, kGrid, std::vector<float>(size_t(kGrid) * kGrid, 0.0f), kQuad);
+    m_spTerrain->Init(kTerrainBrushGrid, kTerrainBrushGrid,
+                      std::vector<float>(size_t(kTerrainBrushGrid) * kTerrainBrushGrid, 0.0f),
+                      kQuad);
     m_spScene = new cl_StandInScene();
     m_spScene->SetTerrain(m_spTerrain);
     auto* core = yarvo::kernel::cl_Core::GetInstance();

@@ -108,7 +108,7 @@ void BM_TerrainDecorator_NearSearchesOverTheTiledCountryside(benchmark::State& s
   std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "objects" / "decorations",
                         pack.user / "objects" / "decorations",
                         std::filesystem::copy_options::recursive, failed);
-  InitLib(*kernel::cl_Core::GetInstance());
+  orvelgameobjects::InitLib(*kernel::cl_Core::GetInstance());
   {
     st_ShownCountryside countryside;
     if (!countryside.decorator || countryside.models.size() < 800 ||

@@ -15,7 +15,7 @@ using namespace yarvo;
 
 namespace {
 
-constexpr int kRows = 50000;
+constexpr int kTextSystemRows = 50000;
 
 services::cl_Table* TextTable() {
   static services::cl_Table* table = [] {
@@ -26,7 +26,7 @@ services::cl_Table* TextTable() {
     made = database->CreateTable("Text");
     int const label = made->AddColumn("label", services::EN_COLUMN_TEXT, -1, 0);
     int const english = made->AddColumn("english", services::EN_COLUMN_TEXT, -1, 0);
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < kTextSystemRows; ++i) {
       services::cl_Record* record = made->AddRecord();
       std::string const key =
           "_BENCH_LABEL_" + std::to_string(i / 3) + "_+" + std::to_string(i % 3);
@@ -71,14 +71,14 @@ static void BM_TextSystemInit(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(texts.Init(nullptr));
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * kTextSystemRows);
 }
 BENCHMARK(BM_TextSystemInit)->Unit(benchmark::kMillisecond);
 
 static void BM_TextRowsReadOnly(benchmark::State& state) {
   services::cl_Table const* table = TextTable();
   for (auto _ : state) benchmark::DoNotOptimize(ReadRows(*table));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * kTextSystemRows);
 }
 BENCHMARK(BM_TextRowsReadOnly)->Unit(benchmark::kMillisecond);
 

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPictures = 500;
-constexpr int kLookUps = 10000;
+constexpr int kTextureLookupLookUps = 10000;
 
 std::string PictureName(int i) { return "Hud/Pictures/Picture" + std::to_string(i) + ".tga"; }
 
@@ -36,7 +36,7 @@ std::string PictureName(int i) { return "Hud/Pictures/Picture" + std::to_string(
 std::vector<std::string> const& AskedNames() {
   static std::vector<std::string> const names = [] {
     std::vector<std::string> out;
-    for (int i = 0; i < kLookUps; ++i)
+    for (int i = 0; i < kTextureLookupLookUps; ++i)
       out.push_back(yarvo::kernel::UpperAscii(PictureName((i * 7919) % kPictures)));
     return out;
   }();
@@ -53,9 +53,9 @@ struct st_Rect {
 };
 
 // A set file of kPictures pictures on four sheets, read by the manager from a scratch data root.
-class cl_Fixture {
+class cl_TextureLookupFixture {
  public:
-  cl_Fixture() {
+  cl_TextureLookupFixture() {
     m_Root = fs::temp_directory_path() / ("orvelii-texbench-" + std::to_string(getpid()));
     fs::create_directories(m_Root / "textures/hud");
     std::vector<cl_TextureManager::st_SetFileSet> sets;
@@ -80,7 +80,7 @@ class cl_Fixture {
     m_pManager = cl_TextureManager::GetInstance();
     m_bReady = m_pManager->Init(true);
   }
-  ~cl_Fixture() {
+  ~cl_TextureLookupFixture() {
     cl_TextureManager::ReleaseInstance();
     yarvo::services::cl_FileSystem::DestroyInstance();
     fs::remove_all(m_Root);
@@ -110,13 +110,13 @@ class cl_Fixture {
 };
 
 void BM_TextureLookUp_10000(benchmark::State& state) {
-  cl_Fixture fixture;
+  cl_TextureLookupFixture fixture;
   if (!fixture.m_bReady) {
     state.SkipWithError("the set file was not read");
     return;
   }
   for (auto _ : state) fixture.LookUpOurs();
-  state.SetItemsProcessed(state.iterations() * kLookUps);
+  state.SetItemsProcessed(state.iterations() * kTextureLookupLookUps);
   state.counters["vs_map"] = yarvo::bench::MedianRatio(
       [&] { return yarvo::bench::SecondsFor([&] { fixture.LookUpOurs(); }, 20); },
       [&] { return yarvo::bench::SecondsFor([&] { fixture.LookUpAnchor(); }, 20); });
@@ -124,9 +124,9 @@ void BM_TextureLookUp_10000(benchmark::State& state) {
 BENCHMARK(BM_TextureLookUp_10000);
 
 void BM_TextureLookUpAnchor_CaseBlindMap_10000(benchmark::State& state) {
-  cl_Fixture fixture;
+  cl_TextureLookupFixture fixture;
   for (auto _ : state) fixture.LookUpAnchor();
-  state.SetItemsProcessed(state.iterations() * kLookUps);
+  state.SetItemsProcessed(state.iterations() * kTextureLookupLookUps);
 }
 BENCHMARK(BM_TextureLookUpAnchor_CaseBlindMap_10000);
 

@@ -37,15 +37,15 @@ using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
 constexpr int kCitizens = 1000;
-constexpr int kBuildings = 1000;
+constexpr int kTownQueryBuildings = 1000;
 constexpr int kCrowdRounds = 10;
 constexpr int kCountRounds = 2000;
 constexpr int kBuildingClass = 2;
 // Citizens stand on a grid this far apart around the town's first building.
-constexpr float kSpacing = 35.0f;
+constexpr float kTownQuerySpacing = 35.0f;
 constexpr int kIdleAge = 25;
 
-char const* const kScript = R"(
+char const* const kTownQueryScript = R"(
 function Crowd(n)
   local total = 0
   for i = 1, n do total = total + CityFindCrowdedPlace("Settlement", "Sim", "Crowd") end
@@ -87,7 +87,7 @@ int CrowdByHand(cl_OrvelWorld& world, cl_Settlement& town, cl_Sim& sim) {
 }
 
 // The town's buildings of the class that stand, by hand.
-int CountByHand(cl_Settlement& town, int cls) {
+int TownQueryCountByHand(cl_Settlement& town, int cls) {
   int count = 0;
   kernel::cl_CoreNode* node = town.GetBuildings();
   for (int i = 0; node && i < node->GetChildCnt(); ++i) {
@@ -97,7 +97,7 @@ int CountByHand(cl_Settlement& town, int cls) {
   return count;
 }
 
-struct st_Town {
+struct st_TownQueryTown {
   cl_SmartPointer<cl_OrvelWorld> world;
   cl_Settlement* town = nullptr;
   cl_Sim* sim = nullptr;
@@ -106,7 +106,7 @@ struct st_Town {
   int citizens = 0;
   int buildings = 0;
 
-  ~st_Town() {
+  ~st_TownQueryTown() {
     context = nullptr;
     holder = nullptr;
     if (world) world->Exit();
@@ -114,7 +114,7 @@ struct st_Town {
 };
 
 // The scaled town; false (the benchmark skipped with the reason) when it cannot be made.
-bool MakeTown(benchmark::State& state, st_Town& out) {
+bool MakeTown(benchmark::State& state, st_TownQueryTown& out) {
   platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
   out.world = ReadSampleForScripts(state);
   if (!out.world) return false;
@@ -136,7 +136,7 @@ bool MakeTown(benchmark::State& state, st_Town& out) {
     return false;
   }
   // Copies of the town's buildings beside them, one ring further out per round of copies.
-  for (size_t i = 0; static_cast<int>(originals.size() + i) < kBuildings; ++i) {
+  for (size_t i = 0; static_cast<int>(originals.size() + i) < kTownQueryBuildings; ++i) {
     cl_Building* original = originals[i % originals.size()];
     float const ring = 40.0f * static_cast<float>(1 + i / originals.size());
     services::cl_Vector3 const at =
@@ -162,8 +162,8 @@ bool MakeTown(benchmark::State& state, st_Town& out) {
       for (int dz = -ring; dz <= ring && out.citizens < kCitizens; ++dz) {
         if (dx != -ring && dx != ring && dz != -ring && dz != ring) continue;
         services::cl_Vector3 const spot =
-            centre + services::cl_Vector3(kSpacing * static_cast<float>(dx), 0.0f,
-                                          kSpacing * static_cast<float>(dz));
+            centre + services::cl_Vector3(kTownQuerySpacing * static_cast<float>(dx), 0.0f,
+                                          kTownQuerySpacing * static_cast<float>(dz));
         if (!controller->IsWalkable(spot, area)) continue;
         cl_Sim* citizen = cl_Sim::Create(&world, nullptr, -1, -1, 0, 0);
         if (!citizen) continue;
@@ -186,7 +186,7 @@ bool MakeTown(benchmark::State& state, st_Town& out) {
 }
 
 // Seconds of the script's function `function` run for `rounds` rounds inside the step.
-double TimeScript(st_Town& town, char const* function, int rounds) {
+double TimeScript(st_TownQueryTown& town, char const* function, int rounds) {
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   auto const start = std::chrono::steady_clock::now();
   manager->EnterSimulation();
@@ -208,8 +208,8 @@ double LuaNumber(char const* name) {
 // for `rounds` rounds; the ratio, each loop's time and whether both summed alike (the script's
 // sum is the global `sum`).
 template <class Hand>
-void Compare(benchmark::State& state, st_Town& town, char const* function, char const* sum,
-             int rounds, Hand&& byHand) {
+void TownQueryCompare(benchmark::State& state, st_TownQueryTown& town, char const* function,
+                      char const* sum, int rounds, Hand&& byHand) {
   double total = 0;
   auto hand = [&] {
     total = 0;
@@ -232,11 +232,11 @@ void Compare(benchmark::State& state, st_Town& town, char const* function, char 
 void BM_CrowdedPlaceAgainstHandLoop(benchmark::State& state) {
   st_DataPack pack("townquery", true);
   if (!pack.Ready(state)) return;
-  std::ofstream(pack.user / "scripts" / "TownQueryBench.lua") << kScript;
-  st_Town town;
+  std::ofstream(pack.user / "scripts" / "TownQueryBench.lua") << kTownQueryScript;
+  st_TownQueryTown town;
   if (!MakeTown(state, town)) return;
-  Compare(state, town, "Crowd", "crowded", kCrowdRounds,
-          [&] { return CrowdByHand(*town.world, *town.town, *town.sim); });
+  TownQueryCompare(state, town, "Crowd", "crowded", kCrowdRounds,
+                   [&] { return CrowdByHand(*town.world, *town.town, *town.sim); });
   state.counters["citizens"] = static_cast<double>(town.citizens);
 }
 BENCHMARK(BM_CrowdedPlaceAgainstHandLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -244,11 +244,11 @@ BENCHMARK(BM_CrowdedPlaceAgainstHandLoop)->Unit(benchmark::kMillisecond)->Iterat
 void BM_BuildingCountAgainstHandLoop(benchmark::State& state) {
   st_DataPack pack("townquery", true);
   if (!pack.Ready(state)) return;
-  std::ofstream(pack.user / "scripts" / "TownQueryBench.lua") << kScript;
-  st_Town town;
+  std::ofstream(pack.user / "scripts" / "TownQueryBench.lua") << kTownQueryScript;
+  st_TownQueryTown town;
   if (!MakeTown(state, town)) return;
-  Compare(state, town, "Count", "counted", kCountRounds,
-          [&] { return CountByHand(*town.town, kBuildingClass); });
+  TownQueryCompare(state, town, "Count", "counted", kCountRounds,
+                   [&] { return TownQueryCountByHand(*town.town, kBuildingClass); });
   state.counters["buildings"] = static_cast<double>(town.buildings);
 }
 BENCHMARK(BM_BuildingCountAgainstHandLoop)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -39,8 +39,8 @@ constexpr char kTablesSql[] =
     "INSERT INTO Items VALUES (2, 'Tool', 4, 2, 1, 1.0, 0.0, 10, 10, 1, 2);\n";
 
 // A town with its market, and a workshop of a dynasty that buys there.
-struct st_Scene {
-  st_Scene() {
+struct st_TransferScene {
+  st_TransferScene() {
     world->SetRenderable(false);
     world->Init();
     town = new cl_Settlement();
@@ -58,7 +58,7 @@ struct st_Scene {
     // Room for every unit bought.
     workshop->GetInventory(INVENTORY_STD)->SetSlotCapacity(EN_CAPACITY_COUNT, kPurchases);
   }
-  ~st_Scene() { world->Exit(); }
+  ~st_TransferScene() { world->Exit(); }
   bool Valid() const { return market && dynasty && workshop; }
 
   // The market holds `stock` units of the item, the workshop none, the dynasty `money`.
@@ -135,7 +135,7 @@ struct st_Scene {
 };
 
 void BM_Transfer10000OneUnitPurchases(benchmark::State& state) {
-  st_Scene scene;
+  st_TransferScene scene;
   if (!scene.Valid()) {
     state.SkipWithError("the scene could not be built");
     return;
@@ -165,7 +165,7 @@ void BM_Transfer10000OneUnitPurchases(benchmark::State& state) {
 BENCHMARK(BM_Transfer10000OneUnitPurchases)->Unit(benchmark::kMillisecond);
 
 void BM_TransferLargePurchaseLowered(benchmark::State& state) {
-  st_Scene scene;
+  st_TransferScene scene;
   if (!scene.Valid()) {
     state.SkipWithError("the scene could not be built");
     return;

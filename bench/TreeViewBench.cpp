@@ -31,7 +31,7 @@ namespace {
 constexpr int kOpenNodes = 5000;
 // Fewer than this means the world did not load whole.
 constexpr int kLeastNodes = 4000;
-constexpr int kFrames = 20;
+constexpr int kTreeViewFrames = 20;
 
 kernel::cl_CoreNode* Viewed(kernel::cl_CoreNode const& view) {
   return yarvo::DynamicCast<kernel::cl_CoreNode>(view.GetLinkAt(0));
@@ -149,7 +149,7 @@ void BM_TreeViewFrame_TheWholeTiledWorldOpen(benchmark::State& state) {
               view.Rebuild();
               view.GetLines(0, lines, orvelii::cl_TreeViewController::kShownLines);
             },
-            kFrames);
+            kTreeViewFrames);
       };
       std::string anchorText;
       auto anchor = [&] {
@@ -158,7 +158,7 @@ void BM_TreeViewFrame_TheWholeTiledWorldOpen(benchmark::State& state) {
               anchorText.clear();
               AnchorLines(*view.GetViewRoot(), 0, anchorText);
             },
-            kFrames);
+            kTreeViewFrames);
       };
       for (auto _ : state) {
         view.Rebuild();

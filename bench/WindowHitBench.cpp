@@ -21,16 +21,16 @@ namespace {
 
 constexpr int kContainers = 200;
 constexpr int kChildren = 10;
-constexpr int kLookUps = 1000;
+constexpr int kWindowHitLookUps = 1000;
 
 struct st_Box {
   cl_WinCoordinates m_Rect;
   std::vector<cl_WinCoordinates> m_Children;
 };
 
-class cl_Fixture {
+class cl_WindowHitFixture {
  public:
-  cl_Fixture() : m_Gui("hitbench") {
+  cl_WindowHitFixture() : m_Gui("hitbench") {
     m_bReady = m_Gui.IsReady();
     if (!m_bReady) return;
     cl_WindowManager* manager = cl_WindowManager::GetInstance();
@@ -54,9 +54,10 @@ class cl_Fixture {
       m_Anchor.push_back(anchor);
     }
     manager->Draw();
-    for (int i = 0; i < kLookUps; ++i) m_Points.push_back({(i * 7919) % 1024, (i * 104729) % 768});
+    for (int i = 0; i < kWindowHitLookUps; ++i)
+      m_Points.push_back({(i * 7919) % 1024, (i * 104729) % 768});
   }
-  ~cl_Fixture() { m_Boxes.clear(); }
+  ~cl_WindowHitFixture() { m_Boxes.clear(); }
 
   int Ours() {
     int hits = 0;
@@ -95,13 +96,13 @@ class cl_Fixture {
 };
 
 void BM_GetWindowByPoint_200x10(benchmark::State& state) {
-  cl_Fixture fixture;
+  cl_WindowHitFixture fixture;
   if (!fixture.m_bReady) {
     state.SkipWithError("the GUI could not start");
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(fixture.Ours());
-  state.SetItemsProcessed(state.iterations() * kLookUps);
+  state.SetItemsProcessed(state.iterations() * kWindowHitLookUps);
   state.counters["vs_contains_loop"] = yarvo::bench::MedianRatio(
       [&] {
         return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(fixture.Ours()); }, 5);

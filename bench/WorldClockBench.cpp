@@ -34,14 +34,14 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-constexpr int kObjects = 6000;
+constexpr int kWorldClockObjects = 6000;
 constexpr int kImpactsEach = 3;
 
 struct st_ClockWorld {
   st_ClockWorld() {
     world->SetRenderable(false);
     world->Init();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kWorldClockObjects; ++i) {
       auto* object = yarvo::DynamicCast<cl_ClockBenchObject>(
           world->CreateNewObject("cl_ClockBenchObject", nullptr));
       if (!object) continue;

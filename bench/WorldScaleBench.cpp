@@ -51,18 +51,19 @@ using namespace yarvo::playcore;
 using yarvo::cl_SmartPointer;
 using yarvo::bench::MedianRatio;
 
-constexpr float kFrame = 0.1f;
+constexpr float kWorldScaleFrame = 0.1f;
 
 // A world holding `count` objects made by class name; each may get a repeating timer of
 // 1-2 frames (spread, so timers interleave) and a registration for simulation events.
-struct st_World {
-  st_World(int count, bool timers, bool events, bool physics = true) {
+struct st_WorldScaleWorld {
+  st_WorldScaleWorld(int count, bool timers, bool events, bool physics = true) {
     world->SetRenderable(false);
     world->Init();
     for (int i = 0; i < count; ++i) {
       auto* sim = static_cast<cl_ScaleSim*>(world->CreateNewObject("cl_ScaleSim", nullptr));
       if (timers)
-        sim->RegisterForTimerEvent(kFrame * (1.0f + static_cast<float>(i % 97) / 97.0f), false);
+        sim->RegisterForTimerEvent(kWorldScaleFrame * (1.0f + static_cast<float>(i % 97) / 97.0f),
+                                   false);
       if (events) sim->RegisterForSimEvent(static_cast<int>(cl_SimException::m_cs), 0);
       // Where another path is timed, the physics step stays out of its frame.
       if (!physics) sim->UnregisterFromPhysicsEvent();
@@ -71,7 +72,7 @@ struct st_World {
     // Moves the pending event registrations into place: the first frame's work is not timed.
     world->ProcessUpdate(world->GetTimeIndex(), 0.0f);
   }
-  ~st_World() { world->Exit(); }
+  ~st_WorldScaleWorld() { world->Exit(); }
 
   long Calls() const {
     long calls = 0;
@@ -95,7 +96,7 @@ long g_Kept = 0;  // every anchor loop adds its result here
 
 void BM_WorldPings(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
-  st_World scene(count, false, false);
+  st_WorldScaleWorld scene(count, false, false);
   auto ours = [&] {
     return Timed(
         [&] { scene.world->GetEventManager()->ProcessUpdate(scene.world->GetTimeIndex(), 0.0f); });
@@ -117,9 +118,9 @@ BENCHMARK(BM_WorldPings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 
 struct st_TimerAnchor {
   using t_Entry = std::tuple<float, uint64_t, float, cl_ScaleSim*>;  // due, order, interval, object
-  explicit st_TimerAnchor(st_World const& scene) {
+  explicit st_TimerAnchor(st_WorldScaleWorld const& scene) {
     for (cl_ScaleSim* sim : scene.sims) {
-      float const interval = kFrame * (1.0f + static_cast<float>(order % 97) / 97.0f);
+      float const interval = kWorldScaleFrame * (1.0f + static_cast<float>(order % 97) / 97.0f);
       queue.emplace(interval, order++, interval, sim);
     }
   }
@@ -143,21 +144,21 @@ struct st_TimerAnchor {
 
 void BM_WorldTimers(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
-  st_World scene(count, true, false, false);
+  st_WorldScaleWorld scene(count, true, false, false);
   st_TimerAnchor anchor(scene);
   // Two frames: every timer (interval 1-2 frames) fires once in them.
   float ourTime = scene.world->GetTimeIndex();
   float anchorTime = 0.0f;
   auto ours = [&] {
     return Timed([&] {
-      scene.world->GetEventManager()->ProcessUpdate(ourTime, 2 * kFrame);
-      ourTime += 2 * kFrame;
+      scene.world->GetEventManager()->ProcessUpdate(ourTime, 2 * kWorldScaleFrame);
+      ourTime += 2 * kWorldScaleFrame;
     });
   };
   auto theirs = [&] {
     return Timed([&] {
-      g_Kept += anchor.Frame(anchorTime, 2 * kFrame);
-      anchorTime += 2 * kFrame;
+      g_Kept += anchor.Frame(anchorTime, 2 * kWorldScaleFrame);
+      anchorTime += 2 * kWorldScaleFrame;
     });
   };
   for (auto _ : state) ours();
@@ -184,7 +185,7 @@ void BM_WorldRemoveTenth(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
   std::vector<int> const removed = Removed(count);
   auto ours = [&] {
-    st_World scene(count, true, true);
+    st_WorldScaleWorld scene(count, true, true);
     for (int i : removed) scene.world->DetachObject(*scene.sims[static_cast<size_t>(i)]);
     double const seconds = Timed([&] { scene.world->RemoveObjects(); });
     if (scene.world->GetObjectCount() != count - static_cast<int>(removed.size())) std::abort();
@@ -213,10 +214,10 @@ void BM_WorldRemoveTenth(benchmark::State& state) {
     g_Kept += static_cast<long>(objects.size());
     return seconds;
   };
-  std::unique_ptr<st_World> scene;
+  std::unique_ptr<st_WorldScaleWorld> scene;
   for (auto _ : state) {
     state.PauseTiming();
-    scene = std::make_unique<st_World>(count, true, true);
+    scene = std::make_unique<st_WorldScaleWorld>(count, true, true);
     for (int i : removed) scene->world->DetachObject(*scene->sims[static_cast<size_t>(i)]);
     state.ResumeTiming();
     scene->world->RemoveObjects();
@@ -236,7 +237,7 @@ BENCHMARK(BM_WorldRemoveTenth)
 
 void BM_WorldSimEventDispatch(benchmark::State& state) {
   int const count = static_cast<int>(state.range(0));
-  st_World scene(count, false, true, false);
+  st_WorldScaleWorld scene(count, false, true, false);
   cl_SmartPointer<i_SimEvent> event = new cl_SimException();
   cl_SimEventManager& manager = *scene.world->GetEventManager();
   auto ours = [&] {
