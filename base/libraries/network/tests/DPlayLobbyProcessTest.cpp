@@ -79,10 +79,10 @@ t_State ReadState(fs::path const& dir, std::string const& role) {
 
 // ---- the roles
 
-struct st_Seen : public cl_RootRef {
+struct st_DPlayLobbyProcessSeen : public cl_RootRef {
   std::string events;  // "event:peer " in order
   static bool OnPeer(cl_RootRef& receiver, int event, services::i_Peer& peer) {
-    static_cast<st_Seen&>(receiver).events +=
+    static_cast<st_DPlayLobbyProcessSeen&>(receiver).events +=
         std::to_string(event) + ":" + std::to_string(peer.GetPeerID()) + " ";
     return true;
   }
@@ -113,7 +113,7 @@ void PlayPlayer(std::string const& role, fs::path const& dir, std::string const&
   cl_SmartPointer<cl_DPlayNetwork> network(new cl_DPlayNetwork());
   core->RegisterNode(*network, "\\Network");
   cl_SmartPointer<services::i_Lobby> lobby = services::i_Lobby::CreateLobby("cl_DPlayLobby");
-  cl_SmartPointer<st_Seen> seen(new st_Seen());
+  cl_SmartPointer<st_DPlayLobbyProcessSeen> seen(new st_DPlayLobbyProcessSeen());
   kernel::cl_PropertyHolder me;
   me.SetValueString("N", role.c_str());
   kernel::cl_PropertyHolder settings = Settings(guid);
@@ -137,7 +137,7 @@ void PlayPlayer(std::string const& role, fs::path const& dir, std::string const&
     if (!lobby->JoinSession(&settings, mine))
       return WriteFile(statePath, std::string("word nojoin ") + lobby->GetLastError() + "\n");
   }
-  mine->SetEventHandler(seen, &st_Seen::OnPeer);
+  mine->SetEventHandler(seen, &st_DPlayLobbyProcessSeen::OnPeer);
   services::i_Session& session = *mine->GetSession();
   if (role == "host") session.SetLocalPeerInfo(&me);
 
@@ -178,7 +178,7 @@ void PlayPlayer(std::string const& role, fs::path const& dir, std::string const&
   core->UnregisterNode("\\Network");
 }
 
-std::vector<uint8_t> Bytes(services::cl_NetMessage& msg) {
+std::vector<uint8_t> DPlayLobbyProcessBytes(services::cl_NetMessage& msg) {
   return std::vector<uint8_t>(msg.GetData(), msg.GetData() + msg.GetSize());
 }
 
@@ -237,7 +237,7 @@ void PlayGarbage(fs::path const& dir, std::string const& guid) {
   identity.isHost = true;
   services::cl_NetMessage forged(kInternalMessageType);
   WriteInternalMessage(identity, forged);
-  send(Bytes(forged));
+  send(DPlayLobbyProcessBytes(forged));
   kernel::cl_PropertyHolder lie;
   lie.SetValueString("N", "forged");
   services::cl_MemStream info;
@@ -248,7 +248,7 @@ void PlayGarbage(fs::path const& dir, std::string const& guid) {
   other.info.assign(info.GetData(), info.GetData() + info.GetSize());
   services::cl_NetMessage passedOn(kInternalMessageType);
   WriteInternalMessage(other, passedOn);
-  send(Bytes(passedOn));
+  send(DPlayLobbyProcessBytes(passedOn));
   sent += 2;
   // Blocks over the layer's limit.
   for (int i = 0; i < 2; ++i, ++sent)

@@ -25,12 +25,12 @@ namespace yarvo::network {
 namespace {
 
 using namespace std::chrono_literals;
-using t_Sessions = std::vector<cl_SmartPointer<services::i_LobbySession>>;
+using t_DPlayLobbySessions = std::vector<cl_SmartPointer<services::i_LobbySession>>;
 
-struct st_Events : public cl_RootRef {
+struct st_DPlayLobbyEvents : public cl_RootRef {
   std::vector<std::pair<int, int>> seen;  // (event, peer ID)
   static bool OnPeer(cl_RootRef& receiver, int event, services::i_Peer& peer) {
-    static_cast<st_Events&>(receiver).seen.emplace_back(event, peer.GetPeerID());
+    static_cast<st_DPlayLobbyEvents&>(receiver).seen.emplace_back(event, peer.GetPeerID());
     return true;
   }
 };
@@ -115,7 +115,7 @@ class DPlayLobbyTest : public ::testing::Test {
   }
   // Asks asynchronously until the answer is true, serving `serve` meanwhile; the number of
   // false answers, -1 when no true one came within 10 s.
-  int QueryUntilDone(t_Sessions& out, std::vector<cl_DPlayNetwork*> serve) {
+  int QueryUntilDone(t_DPlayLobbySessions& out, std::vector<cl_DPlayNetwork*> serve) {
     int falseAnswers = 0;
     auto const until = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < until) {
@@ -183,7 +183,7 @@ TEST_F(DPlayLobbyTest, TheLocalLobbyAnswersAsItHasNoBackEnd) {
 TEST_F(DPlayLobbyTest, AnAsynchronousQueryAnswersOnceWhenItsWorkerIsDone) {
   cl_DPlayNetwork* host = Host(0);
   if (!host) GTEST_SKIP() << "port 2801 is taken on this machine";
-  t_Sessions out;
+  t_DPlayLobbySessions out;
   EXPECT_FALSE(m_spLobby->QuerySessions(nullptr, out, false)) << "a query starts";
   EXPECT_TRUE(m_pLobby->IsQueryRunning());
   EXPECT_FALSE(m_spLobby->QuerySessions(nullptr, out, false)) << "while it runs";
@@ -216,7 +216,7 @@ TEST_F(DPlayLobbyTest, AnAsynchronousQueryAnswersOnceWhenItsWorkerIsDone) {
 TEST_F(DPlayLobbyTest, ASynchronousQueryFillsTheListInOneCall) {
   cl_DPlayNetwork* host = Host(0, "at once");
   if (!host) GTEST_SKIP() << "port 2801 is taken on this machine";
-  t_Sessions out;
+  t_DPlayLobbySessions out;
   bool answered = false;
   WhileServing([&] { answered = m_spLobby->QuerySessions(nullptr, out, true); }, {host});
   EXPECT_TRUE(answered);
@@ -235,8 +235,8 @@ TEST_F(DPlayLobbyTest, AHostedSessionForwardsPeerEventsAndAFailedHostSaysSo) {
   EXPECT_EQ(hosted->GetState(), services::i_LobbySession::EN_HOSTED);
   ASSERT_NE(hosted->GetSession(), nullptr);
   EXPECT_EQ(hosted->GetLastError(), nullptr);
-  cl_SmartPointer<st_Events> events(new st_Events());
-  hosted->SetEventHandler(events, &st_Events::OnPeer);
+  cl_SmartPointer<st_DPlayLobbyEvents> events(new st_DPlayLobbyEvents());
+  hosted->SetEventHandler(events, &st_DPlayLobbyEvents::OnPeer);
 
   // Somebody joins by address: the lobby session's handler hears of it.
   m_Others.push_back(new cl_DPlayNetwork());
@@ -295,14 +295,14 @@ TEST_F(DPlayLobbyTest, AJoinFailsBeforeTheNetworkWhenTheLobbySessionCannotBeJoin
 TEST_F(DPlayLobbyTest, AFoundSessionIsJoinedWithThePlayersInfoAndLeft) {
   cl_DPlayNetwork* host = Host(0, "to join");
   if (!host) GTEST_SKIP() << "port 2801 is taken on this machine";
-  t_Sessions out;
+  t_DPlayLobbySessions out;
   WhileServing([&] { m_spLobby->QuerySessions(nullptr, out, true); }, {host});
   ASSERT_EQ(out.size(), 1u);
   kernel::cl_PropertyHolder me;
   me.SetValueString("N", "Berta");
   out[0]->SetLocalPlayerInfo(&me);
-  cl_SmartPointer<st_Events> events(new st_Events());
-  out[0]->SetEventHandler(events, &st_Events::OnPeer);
+  cl_SmartPointer<st_DPlayLobbyEvents> events(new st_DPlayLobbyEvents());
+  out[0]->SetEventHandler(events, &st_DPlayLobbyEvents::OnPeer);
 
   bool joined = false;
   kernel::cl_PropertyHolder settings = Settings(-1);

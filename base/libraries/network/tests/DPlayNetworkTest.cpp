@@ -31,12 +31,12 @@ namespace {
 namespace peernet = platform::peernet;
 namespace os = platform::os;
 using namespace std::chrono_literals;
-constexpr int64_t kMs = 1000000;
+constexpr int64_t kDPlayNetworkMs = 1000000;
 
-struct st_Events : public cl_RootRef {
+struct st_DPlayNetworkEvents : public cl_RootRef {
   std::vector<std::pair<int, int>> seen;  // (event, peer ID)
   static bool OnPeer(cl_RootRef& receiver, int event, services::i_Peer& peer) {
-    static_cast<st_Events&>(receiver).seen.emplace_back(event, peer.GetPeerID());
+    static_cast<st_DPlayNetworkEvents&>(receiver).seen.emplace_back(event, peer.GetPeerID());
     return true;
   }
 };
@@ -246,11 +246,11 @@ TEST_F(DPlayNetworkEnet, AConnectNobodyAnswersGivesUpAfter25SecondsAndStartsAfre
   cl_DPlayNetwork& joiner = *m_Networks.back();
   peernet::i_Peernet* const first = joiner.GetEnd();
   testing::cl_LogCapture log;
-  os::testing::SetClock(1000 * kMs);
+  os::testing::SetClock(1000 * kDPlayNetworkMs);
   std::atomic<bool> done{false};
   std::thread clock([&done] {
     while (!done) {
-      os::testing::StepClock(500 * kMs);
+      os::testing::StepClock(500 * kDPlayNetworkMs);
       std::this_thread::sleep_for(2ms);
     }
   });
@@ -263,7 +263,7 @@ TEST_F(DPlayNetworkEnet, AConnectNobodyAnswersGivesUpAfter25SecondsAndStartsAfre
   clock.join();
   os::testing::UseRealClock();
   EXPECT_EQ(session, nullptr);
-  EXPECT_GT(waited, 25000 * kMs);
+  EXPECT_GT(waited, 25000 * kDPlayNetworkMs);
   EXPECT_EQ(log.Count("@network Connection timed out "), 1);
   EXPECT_EQ(joiner.GetSession(), nullptr);
   EXPECT_TRUE(joiner.IsInitialised());
@@ -303,8 +303,8 @@ TEST_F(DPlayNetworkEnet, TheHostTellsWhereAJoinerComesFromAndDropsItForEverybody
   cl_DPlaySession* other = Join(second, join, {&host, &first});
   ASSERT_NE(other, nullptr);
   Serve({&host, &first, &second});
-  cl_SmartPointer<st_Events> events(new st_Events());
-  other->SetPeerEventHandler(events, &st_Events::OnPeer);
+  cl_SmartPointer<st_DPlayNetworkEvents> events(new st_DPlayNetworkEvents());
+  other->SetPeerEventHandler(events, &st_DPlayNetworkEvents::OnPeer);
   ASSERT_NE(hosted->GetPeer(1), nullptr);
   ASSERT_NE(other->GetPeer(1), nullptr);
   // Only the host tells where a joiner's link comes from, and not of itself.

@@ -23,22 +23,22 @@ namespace {
 
 namespace peernet = platform::peernet;
 namespace os = platform::os;
-constexpr int64_t kMs = 1000000;
+constexpr int64_t kDPlaySessionMs = 1000000;
 constexpr signed char kAppMessage = 10;
 
-struct st_Seen : public cl_RootRef {
+struct st_DPlaySessionSeen : public cl_RootRef {
   std::vector<std::pair<int, int>> events;    // (event, peer ID)
   std::vector<std::pair<int, int>> messages;  // (sender ID, first int of the body)
 
   static bool OnPeer(cl_RootRef& receiver, int event, services::i_Peer& peer) {
-    static_cast<st_Seen&>(receiver).events.emplace_back(event, peer.GetPeerID());
+    static_cast<st_DPlaySessionSeen&>(receiver).events.emplace_back(event, peer.GetPeerID());
     return true;
   }
   static bool OnMessage(cl_RootRef& receiver, services::i_Peer& sender,
                         services::cl_NetMessage& msg) {
     int value = 0;
     msg >> value;
-    static_cast<st_Seen&>(receiver).messages.emplace_back(sender.GetPeerID(), value);
+    static_cast<st_DPlaySessionSeen&>(receiver).messages.emplace_back(sender.GetPeerID(), value);
     return true;
   }
   int Count(int event, int peerID) const {
@@ -51,7 +51,7 @@ struct st_Seen : public cl_RootRef {
 struct st_Player {
   cl_SmartPointer<cl_DPlayNetwork> network;
   cl_SmartPointer<cl_DPlaySession> session;
-  cl_SmartPointer<st_Seen> seen{new st_Seen()};
+  cl_SmartPointer<st_DPlaySessionSeen> seen{new st_DPlaySessionSeen()};
   bool poll = true;  // the test takes queued messages every round
 
   cl_DPlayPeer* Local() const { return static_cast<cl_DPlayPeer*>(session->GetLocalPeer()); }
@@ -60,7 +60,8 @@ struct st_Player {
   void Poll() {
     services::i_Peer* sender = nullptr;
     cl_SmartPointer<services::cl_NetMessage> msg;
-    while (session->ReceiveMessage(sender, msg)) st_Seen::OnMessage(*seen, *sender, *msg);
+    while (session->ReceiveMessage(sender, msg))
+      st_DPlaySessionSeen::OnMessage(*seen, *sender, *msg);
   }
 };
 
@@ -72,7 +73,7 @@ services::cl_NetMessage& AppMessage(services::cl_NetMessage& msg, int value) {
 class DPlaySessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::testing::SetClock(1000 * kMs);
+    os::testing::SetClock(1000 * kDPlaySessionMs);
     unsigned char guid[16] = {4, 2};
     m_Settings.SetValueBLOB("AppGUID", guid, 16);
   }
@@ -91,7 +92,7 @@ class DPlaySessionTest : public ::testing::Test {
   }
   void Watch(st_Player& player) {
     ASSERT_NE(player.session, nullptr);
-    player.session->SetPeerEventHandler(player.seen, &st_Seen::OnPeer);
+    player.session->SetPeerEventHandler(player.seen, &st_DPlaySessionSeen::OnPeer);
   }
   st_Player& Host() {
     st_Player& host = Add("10.0.0.1");
@@ -118,7 +119,7 @@ class DPlaySessionTest : public ::testing::Test {
   }
   void Run(int ms) {
     for (int i = 0; i < ms / 10; ++i) {
-      os::testing::StepClock(10 * kMs);
+      os::testing::StepClock(10 * kDPlaySessionMs);
       for (auto& player : m_Players) {
         if (!player->session) continue;
         player->network->Update();
@@ -281,7 +282,7 @@ TEST_F(DPlaySessionTest, WithoutAHandlerSessionMessagesWaitForThePoll) {
   EXPECT_FALSE(first.session->ReceiveMessage(sender, msg));
 
   // With a handler, application messages go straight to it.
-  second.session->SetMessageHandler(second.seen, &st_Seen::OnMessage);
+  second.session->SetMessageHandler(second.seen, &st_DPlaySessionSeen::OnMessage);
   second.poll = false;
   services::cl_NetMessage again(kAppMessage);
   host.session->SendToAll(AppMessage(again, 78), 1, 1);

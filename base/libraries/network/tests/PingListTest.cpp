@@ -19,7 +19,7 @@ namespace {
 namespace peernet = platform::peernet;
 namespace os = platform::os;
 using namespace std::chrono_literals;
-constexpr int64_t kMs = 1000000;
+constexpr int64_t kPingListMs = 1000000;
 
 peernet::t_Guid const kApp = {9, 8, 7, 6};
 
@@ -89,16 +89,16 @@ TEST(PingList, AHostIsMeasuredByTheApplicationPing) {
 }
 
 TEST(PingList, NobodyAnsweringGives999After2000Ms) {
-  os::testing::SetClock(1000 * kMs);
+  os::testing::SetClock(1000 * kPingListMs);
   cl_SmartPointer<cl_PingList> list(new cl_PingList([] { return peernet::CreateEnet(); }, kApp));
   // Port 1 on the loopback: nothing of ours listens there.
   char const* silent = "127.0.0.1:1";
   EXPECT_EQ(list->GetPing(silent), -1);
   std::this_thread::sleep_for(100ms);
-  os::testing::StepClock(1990 * kMs);
+  os::testing::StepClock(1990 * kPingListMs);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(list->GetPing(silent), -1);
-  os::testing::StepClock(20 * kMs);
+  os::testing::StepClock(20 * kPingListMs);
   EXPECT_EQ(WaitForPing(*list, silent, 5000ms, [] {}), cl_PingList::ms_NoAnswer);
   list = nullptr;
   os::testing::UseRealClock();

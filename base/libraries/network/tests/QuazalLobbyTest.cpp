@@ -19,7 +19,7 @@ namespace yarvo::network {
 namespace {
 
 using namespace std::chrono_literals;
-using t_Sessions = std::vector<cl_SmartPointer<services::i_LobbySession>>;
+using t_QuazalLobbySessions = std::vector<cl_SmartPointer<services::i_LobbySession>>;
 
 class QuazalLobbyTest : public testing::cl_QuazalLobbyServerTest {
  protected:
@@ -83,7 +83,7 @@ TEST_F(QuazalLobbyTest, ALoggedOutLobbyRefusesWithItsLabels) {
   cl_QuazalLobby& lobby = Lobby();
   EXPECT_FALSE(lobby.Logout());
   EXPECT_STREQ(lobby.GetLastError(), "@L_NETWORK_ERROR_QUAZAL3@T Nicht eingeloggt.");
-  t_Sessions out;
+  t_QuazalLobbySessions out;
   EXPECT_FALSE(lobby.QuerySessions(nullptr, out, true));
   EXPECT_STREQ(lobby.GetLastError(),
                "@L_NETWORK_ERROR_QUAZAL8@TQuerySession fehlgeschlagen. Nicht eingeloggt");
@@ -128,7 +128,7 @@ TEST_F(QuazalLobbyTest, AHostedGameIsFoundUntilItStarts) {
   EXPECT_TRUE(online->IsLaunched());
 
   // The asynchronous query answers false while its worker asks, then true once.
-  t_Sessions out;
+  t_QuazalLobbySessions out;
   EXPECT_FALSE(client.QuerySessions(nullptr, out, false));
   bool done = false;
   for (int i = 0; i < 2000 && !done; ++i) {
@@ -160,7 +160,7 @@ TEST_F(QuazalLobbyTest, AHostedGameIsFoundUntilItStarts) {
   // Starting the game withdraws it.
   EXPECT_TRUE(hosted->StartGame());
   EXPECT_EQ(online->GetGathering(), nullptr);
-  t_Sessions again;
+  t_QuazalLobbySessions again;
   ASSERT_TRUE(client.QuerySessions(nullptr, again, true));
   EXPECT_TRUE(again.empty());
 }
@@ -182,7 +182,7 @@ TEST_F(QuazalLobbyTest, AFoundGameIsJoinedLeftAndWithdrawnWhenItsHostGoes) {
   cl_SmartPointer<cl_DPlayNetwork> joiner(new cl_DPlayNetwork());
   Core()->UnregisterNode("\\Network");
   Core()->RegisterNode(*joiner, "\\Network");
-  t_Sessions out;
+  t_QuazalLobbySessions out;
   ASSERT_TRUE(client.QuerySessions(nullptr, out, true));
   ASSERT_EQ(out.size(), 1u);
 
@@ -251,7 +251,7 @@ TEST_F(QuazalLobbyTest, AFoundGameIsJoinedLeftAndWithdrawnWhenItsHostGoes) {
 
   // A hosted lobby session that goes while it holds its gathering withdraws it.
   hosted = nullptr;
-  t_Sessions again;
+  t_QuazalLobbySessions again;
   ASSERT_TRUE(client.QuerySessions(nullptr, again, true));
   EXPECT_TRUE(again.empty());
 }
@@ -274,7 +274,7 @@ TEST_F(QuazalLobbyTest, TooLargeInfoFailsVisiblyAndAFailedHostPublishesNothing) 
   EXPECT_FALSE(hosted->SetSessionInfo(&info));
   EXPECT_STREQ(host.GetLastError(),
                "@L_NETWORK_ERROR_QUAZAL18@TThe buffer is too large to be sent.");
-  t_Sessions out;
+  t_QuazalLobbySessions out;
   ASSERT_TRUE(client.QuerySessions(nullptr, out, true));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_STREQ(out[0]->GetValueString("S"), "small");
