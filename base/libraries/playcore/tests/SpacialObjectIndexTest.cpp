@@ -293,6 +293,17 @@ TEST_F(IndexFixture, ExitCheckUnfilesWhatIsLeft) {
 namespace simtest {
 namespace {
 
+// The names of the entries of the cell at (1000, 0, 0), in their order.
+std::string CellNames(cl_SimWorld& world, char const* separator) {
+  cl_SpacialObjectIndex const* index = world.GetSpacialObjIndex();
+  std::string text;
+  for (st_CellEntry const& entry :
+       index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
+    text += std::string(entry.m_pObject->GetName()) + separator;
+  }
+  return text;
+}
+
 // A loaded world finds its objects where the saved one did, in the same order: the order of a
 // cell follows the removals it has seen, which a fresh filing would not repeat. A savegame of
 // an older build, whose index holds nothing, gets its objects filed anew.
@@ -307,16 +318,7 @@ TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
     world->GetSpacialObjIndex()->UpdatePos(sims.back());
   }
   world->GetSpacialObjIndex()->Remove(sims[0]);  // d takes a's place
-  // The entries of the one cell, in their order.
-  auto names = [](cl_SimWorld& in) {
-    cl_SpacialObjectIndex const* index = in.GetSpacialObjIndex();
-    std::string text;
-    for (st_CellEntry const& entry :
-         index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
-      text += std::string(entry.m_pObject->GetName()) + " ";
-    }
-    return text;
-  };
+  auto names = [](cl_SimWorld& in) { return CellNames(in, " "); };
   ASSERT_EQ(names(*world), "d b c ");
 
   cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
@@ -361,15 +363,7 @@ TEST(IndexSavegame, WhatFiledItselfWhileLoadingLeavesUnlessTheSavegameHeldIt) {
     sims.push_back(sim);
   }
   world->GetSpacialObjIndex()->Remove(sims[1]);
-  auto names = [](cl_SimWorld& in) {
-    cl_SpacialObjectIndex const* index = in.GetSpacialObjIndex();
-    std::string text;
-    for (st_CellEntry const& entry :
-         index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
-      text += std::string(entry.m_pObject->GetName()) + ", ";
-    }
-    return text;
-  };
+  auto names = [](cl_SimWorld& in) { return CellNames(in, ", "); };
   ASSERT_EQ(names(*world), "filed, also filed, ");
 
   cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
@@ -379,6 +373,28 @@ TEST(IndexSavegame, WhatFiledItselfWhileLoadingLeavesUnlessTheSavegameHeldIt) {
   ASSERT_NE(unfiled, nullptr);
   EXPECT_EQ(unfiled->GetCellIndex(), -1);
   loaded->Exit();
+  world->Exit();
+}
+
+// An object can only leave the index through its world. A savegame whose index files an object
+// the world does not hold (a damaged one can) leaves it out on load: filed, it would stay
+// behind when the savegame's last hold on it goes.
+TEST(IndexSavegame, AnObjectOutsideTheWorldIsNotFiledOnLoad) {
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  world->SetRenderable(false);
+  ASSERT_TRUE(world->Init());
+  cl_SmartPointer<cl_RecordingSim> member = MakeSim("member", {1000, 0, 0});
+  world->AttachObject(*member);
+  world->GetSpacialObjIndex()->UpdatePos(member);
+  cl_SmartPointer<cl_RecordingSim> stranger = MakeSim("stranger", {1100, 0, 0});
+  world->GetSpacialObjIndex()->UpdatePos(stranger);
+  ASSERT_EQ(CellNames(*world, " "), "member stranger ");
+
+  cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(CellNames(*loaded, " "), "member ");
+  loaded->Exit();
+  world->GetSpacialObjIndex()->Remove(stranger);
   world->Exit();
 }
 

@@ -7,6 +7,7 @@
 
 #include "kernel/SerializeStream.h"
 #include "playcore/SimObject.h"
+#include "playcore/SimWorld.h"
 #include "services/Log.h"
 
 namespace yarvo::playcore {
@@ -444,8 +445,11 @@ void cl_SpacialObjectIndex::FileLoaded() {
   for (size_t i = 0; i < m_LoadCells.size(); ++i) {
     for (int k = 0; k < m_LoadCounts[i]; ++k, ++next) {
       cl_SimObject* object = next < m_LoadObjects.size() ? m_LoadObjects[next] : nullptr;
-      // An object filed twice by a damaged record keeps its first place.
+      // An object filed twice by a damaged record keeps its first place. An object can only
+      // leave the index through its world, so one that a damaged record files here without
+      // belonging to this index's world is left out: it would stay behind when it goes.
       if (!object || object->GetCellIndex() != -1) continue;
+      if (!object->GetWorld() || object->GetWorld()->GetSpacialObjIndex() != this) continue;
       if (m_pCells[m_LoadCells[i]].AddEntry(object)) object->SetCellIndex(m_LoadCells[i]);
     }
   }
