@@ -155,8 +155,10 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   std::vector<cl_SmartPointer<i_SimEvent>> m_Events;
   float m_Time = 0.0f;
   float m_Length = 0.0f;
-  // Loading: the physics receivers as saved, bound in LinkObjects.
-  std::vector<cl_SmartPointer<kernel::cl_Serializeable>> m_LoadedPhysics;
+  // Loading: the physics receivers as saved, bound in LinkObjects. Only objects are bound: a
+  // damaged link naming the manager itself would hold it in a loop that a failed load, which
+  // never gets to empty this, could not free.
+  std::vector<cl_SmartPointer<cl_SimObject>> m_LoadedPhysics;
   std::vector<size_t> m_LoadedFreeSlots;  // the free slots among them, in order
   // Loading: the timers in their saved order, bound in LinkObjects.
   std::vector<st_TimerEntry*> m_LoadedTimers;

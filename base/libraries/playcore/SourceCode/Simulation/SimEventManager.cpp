@@ -480,7 +480,7 @@ bool cl_SimEventManager::LinkObjects(kernel::cl_SerializeStream& stream) {
       ++nextFree;
       continue;
     }
-    m_LoadedPhysics[slot] = stream.LinkSerializeable();
+    m_LoadedPhysics[slot] = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
   }
   auto link = [&stream](cl_SmartPointer<cl_SimObject>& object) {
     object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
@@ -528,7 +528,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       m_PhysicsReceivers.push_back(nullptr);
       continue;
     }
-    auto* object = yarvo::DynamicCast<cl_SimObject>(m_LoadedPhysics[slot].Get());
+    cl_SimObject* object = m_LoadedPhysics[slot];
     if (object && object->GetWorld()) RegisterPhysicsEventReceiver(object);
   }
   for (int32_t slot : freeSlots) {
