@@ -4,16 +4,20 @@
 # default), shared out among the targets by the cores there are: each runs that share, at least
 # 2 s and at most ORVELII_FUZZ_SECONDS (30 by default), so more targets or fewer cores shorten
 # each target's run instead of lengthening CI. The floor is low so that the bound holds on small
-# machines too: about 130 targets on 2 cores get 3 s each (at a floor of 5 s they took well over
-# five minutes), on 8 cores 15 s. Fails when a target finds a crash, and then shows the
-# sanitizer's report with its stack and the reproducer file's name.
+# machines too: about 130 targets on 8 cores get 15 s each. On fewer than four cores the bound is
+# 120 s by default, which gives each target the floor: a contributor's small machine replays every
+# target's corpus and fuzzes it briefly, while the long search is CI's, whose corpus grows from run
+# to run. Fails when a target finds a crash, and then shows the sanitizer's report with its stack
+# and the reproducer file's name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${ORVELII_FUZZ_BUILD_DIR:-build-fuzz}
 max_seconds=${ORVELII_FUZZ_SECONDS:-30}
-total_seconds=${ORVELII_FUZZ_TOTAL_SECONDS:-240}
 jobs=$(nproc)
+default_total=240
+((jobs >= 4)) || default_total=120
+total_seconds=${ORVELII_FUZZ_TOTAL_SECONDS:-$default_total}
 
 # With ORVELII_PHASE_TIMES naming a file, the build's and the run's wall times are added to it
 # (scripts/time-test-all.sh prints them).
