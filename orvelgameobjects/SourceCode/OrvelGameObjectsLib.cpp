@@ -10,7 +10,7 @@
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/TreeData.h"
 #include "playcore/PlaycoreLib.h"
@@ -32,7 +32,7 @@ bool InitLib(kernel::cl_Core& core) {
 bool ExitLib() {
   UnregisterGameCommands();
   playcore::lookup::ClearGameLookups();
-  cl_Sim::FreeStatics();
+  FreeSimStatics();
   cl_CharacterSystem::ClearLookupTables();
   cl_SimMemory::CleanUpLookUps();
   cl_CharacterModelFactory::DestroyInstance();

@@ -8,7 +8,7 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "../World/RecordBounds.h"
 #include "services/Log.h"
 
@@ -157,7 +157,7 @@ cl_Sim* cl_AILabor::HireFromTown(cl_OrvelObject* employer, cl_Settlement* settle
     reason = "NoWorker";
     return nullptr;
   }
-  char const* refusal = sim->Hire(employer, profession, payHandsel, measure);
+  char const* refusal = SimHire(sim, employer, profession, payHandsel, measure);
   reason = refusal ? refusal : "";
   return sim;
 }

@@ -3,7 +3,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AIPlanExecute.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
@@ -36,12 +36,14 @@ void cl_AIPlan_checkdynasty::AddIfIdle(cl_OrvelObject* object, cl_Dynasty& dynas
 }
 
 void cl_AIPlan_checkdynasty::Gather(cl_Dynasty& dynasty) {
-  for (int i = 0; i < dynasty.GetMemberCount(); ++i) AddIfIdle(dynasty.GetMember(i), dynasty);
+  for (int i = 0; i < dynasty.GetMemberCount(); ++i)
+    AddIfIdle(SimObject(dynasty.GetMember(i)), dynasty);
 }
 
 void cl_AIPlan_checkmyrmidon::Gather(cl_Dynasty& dynasty) {
   int const count = dynasty.GetWorkerCount(kMyrmidonProfession);
-  for (int i = 0; i < count; ++i) AddIfIdle(dynasty.GetWorker(kMyrmidonProfession, i), dynasty);
+  for (int i = 0; i < count; ++i)
+    AddIfIdle(SimObject(dynasty.GetWorker(kMyrmidonProfession, i)), dynasty);
 }
 
 float cl_AIPlan_checkdynasty::GetWeight(playcore::cl_AIPlanExecute& record) {

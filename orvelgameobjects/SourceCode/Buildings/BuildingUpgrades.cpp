@@ -16,7 +16,7 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Database.h"
 #include "services/Table.h"
 #include "BuildingShared.h"
@@ -170,8 +170,10 @@ void cl_Building::CollectImpactReceivers(int receiverBits, std::vector<cl_OrvelO
   // Sims first, then ships, then land carts, each in link order.
   if (receiverBits & EN_RECEIVER_WORKERS) {
     for (int i = 0; i < people->GetLinkCnt(); ++i) {
-      auto* sim = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i));
-      if (sim && !sim->IsDynastySim() && sim->GetDynasty() == GetDynasty()) out.push_back(sim);
+      cl_Sim* sim = AsSim(people->GetLinkAt(i));
+      cl_OrvelObject* object = SimObject(sim);
+      if (object && !SimIsDynastySim(sim) && object->GetDynasty() == GetDynasty())
+        out.push_back(object);
     }
   }
   if (receiverBits & EN_RECEIVER_SHIPS) {

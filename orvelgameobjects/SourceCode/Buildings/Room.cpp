@@ -17,7 +17,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/LoadingScreen.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/Position.h"
@@ -56,7 +56,7 @@ cl_Room::cl_Room() = default;
 // test's room may: the destructor lets go of what the room holds without calling into either.
 cl_Room::~cl_Room() {
   for (int i = 0; m_spScene && i < GetChildCnt(); ++i) {
-    cl_Sim* sim = GetSim(i);
+    cl_OrvelObject* sim = SimObject(GetSim(i));
     cl_CharacterModel* model = sim ? sim->GetCharModel() : nullptr;
     if (model && model->GetScene() == m_spScene) model->SetScene(nullptr);
   }
@@ -334,7 +334,7 @@ void cl_Room::UnlinkScene() {
 void cl_Room::RemoveScene() {
   if (!m_spScene) return;
   for (int i = 0; i < GetChildCnt(); ++i) {
-    cl_Sim* sim = GetSim(i);
+    cl_OrvelObject* sim = SimObject(GetSim(i));
     cl_CharacterModel* model = sim ? sim->GetCharModel() : nullptr;
     if (model && model->GetScene() == m_spScene) model->SetScene(nullptr);
   }
@@ -380,7 +380,7 @@ cl_Building* cl_Room::FindBuilding() const {
   return m_pBuilding ? m_pBuilding : BuildingAbove(*this);
 }
 
-cl_Sim* cl_Room::GetSim(int i) { return yarvo::DynamicCast<cl_Sim>(GetChildAt(i)); }
+cl_Sim* cl_Room::GetSim(int i) { return AsSim(GetChildAt(i)); }
 
 // The room stays the sims' assigned area, as the movement's passages between areas expect; the
 // building's own count of who is inside is kept by the building.
@@ -398,8 +398,8 @@ bool cl_Room::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
   if (!m_pBuilding) m_pBuilding = BuildingAbove(*this);
   if (!m_pBuilding || !object) return false;
   if (check) {
-    auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-    if (!sim || !m_pBuilding->CanBeEntered(sim)) return false;
+    cl_Sim* sim = AsSim(object);
+    if (!sim || !m_pBuilding->CanBeEntered(SimMover(sim))) return false;
   }
   if (!cl_OrvelObject::EnterMoveArea(object, check)) return false;
   if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(object)) {
@@ -414,7 +414,7 @@ bool cl_Room::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
 
 bool cl_Room::LeaveMoveArea(playcore::cl_SimObject* object) {
   if (!object || !cl_OrvelObject::LeaveMoveArea(object)) return false;
-  auto* sim = yarvo::DynamicCast<cl_Sim>(object);
+  cl_OrvelObject* sim = SimObject(AsSim(object));
   // A mover that is no sim (a cart) has left all the same: its movement goes on outside.
   if (!sim) return yarvo::DynamicCast<cl_MovingSimObject>(object) != nullptr;
   cl_CharacterModel* model = sim->GetCharModel();
@@ -425,7 +425,7 @@ bool cl_Room::LeaveMoveArea(playcore::cl_SimObject* object) {
 
 void cl_Room::SetupIndoorWorkers(float /*a*/, float /*b*/) {
   for (int i = 0; i < GetChildCnt(); ++i) {
-    cl_Sim* sim = GetSim(i);
+    cl_OrvelObject* sim = SimObject(GetSim(i));
     cl_CharacterModel* model = sim ? sim->GetCharModel() : nullptr;
     if (!model) continue;
     model->SetVisible(m_bViewed);

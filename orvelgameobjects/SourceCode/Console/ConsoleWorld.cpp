@@ -11,6 +11,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelConsole.h"
@@ -19,7 +20,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SimSchedule.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/TerrainPuncher.h"
 #include "kernel/Core.h"
 #include "playcore/Game.h"
@@ -305,7 +306,7 @@ bool cl_OrvelConsole::Beam(kernel::cl_CoreNode const& args) {
   t_Targets targets;
   GetTargetObjects(args, nullptr, targets);
   for (playcore::cl_SimObject* target : targets) {
-    auto* sim = yarvo::DynamicCast<cl_Sim>(target);
+    cl_MovingSimObject* sim = SimMover(AsSim(target));
     if (!sim) continue;
     cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position();
     position->SetPosition(services::cl_Vector3(x, 0.0f, z));
@@ -426,15 +427,15 @@ bool cl_OrvelConsole::Offices(kernel::cl_CoreNode const& args) {
       if (index != -1 && index != i) continue;
       cl_Office* office = tree->GetOffice(static_cast<unsigned>(l), static_cast<unsigned>(i));
       if (!office) continue;
-      auto* holder = yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID()));
-      cl_CharacterSystem const* character = holder ? holder->GetCharacterSystem() : nullptr;
+      cl_Sim* holder = AsSim(m_pWorld->GetObjectByID(office->GetHolderID()));
+      cl_CharacterSystem const* character = SimCharacterSystem(holder);
       bool const male = !holder || (character && character->GetGender() == 1);
       kernel::cl_String label;
       tree->GetOfficeLabel(static_cast<unsigned>(l), static_cast<unsigned>(i), label, male);
       log.LogMessage(kChannel, "%s", "");
       log.LogMessage(kChannel, kOrange, "Office %s (Lvl: %d/Idx: %d) (Holder:%d)",
                      label.GetBuffer() ? label.GetBuffer() : "", l, i, office->GetHolderID());
-      if (holder) PrintObjectInfo(holder, true);
+      if (holder) PrintObjectInfo(SimObject(holder), true);
     }
   }
   return true;
@@ -451,7 +452,7 @@ bool cl_OrvelConsole::TakeOffice(kernel::cl_CoreNode const& args) {
   if (!town) return false;
   cl_Sim* sim = nullptr;
   for (playcore::cl_SimObject* target : targets) {
-    sim = yarvo::DynamicCast<cl_Sim>(target);
+    sim = AsSim(target);
     if (sim) break;
   }
   if (!sim) return false;
@@ -460,7 +461,7 @@ bool cl_OrvelConsole::TakeOffice(kernel::cl_CoreNode const& args) {
       tree && level >= 0 && index >= 0
           ? tree->GetOffice(static_cast<unsigned>(level), static_cast<unsigned>(index))
           : nullptr;
-  if (!sim->SetOffice(office, true)) {
+  if (!SimSetOffice(sim, office, true)) {
     Log().LogMessage(kChannel, kRed, "Unable to take the office %d/%d", level, index);
   } else {
     Log().LogMessage(kChannel, "Succesfully take office %d/%d", level, index);

@@ -7,7 +7,7 @@
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/MathsDeterministic.h"
 
 namespace yarvo::orvelgameobjects {
@@ -39,7 +39,7 @@ int32_t Held(int64_t value) {
 }
 
 int Skill(cl_Sim& sim, int skill) {
-  cl_CharacterSystem const* character = sim.GetCharacterSystem();
+  cl_CharacterSystem const* character = SimCharacterSystem(&sim);
   return character ? std::max(1, character->GetSkillValue(skill)) : 1;
 }
 
@@ -115,9 +115,9 @@ int cl_Credit::CalcCreditSum(int capital, int percent) {
 }
 
 bool cl_Credit::Init(en_CreditType type, cl_Sim& sim) {
-  cl_Dynasty* dynasty = sim.GetDynasty();
+  cl_Dynasty* dynasty = SimObject(&sim)->GetDynasty();
   if (!dynasty) return false;
-  m_iSimID = sim.GetID();
+  m_iSimID = SimObject(&sim)->GetID();
   m_eType = type;
   m_bExpired = false;
   if (type >= EN_CREDIT_SMALL && type <= EN_CREDIT_LARGE) {
@@ -139,7 +139,7 @@ void cl_Credit::Init(cl_Sim& sim, int sum, int interest, int runtime) {
   m_iSum = sum;
   m_iInterest = interest;
   m_iRuntime = runtime;
-  m_iSimID = sim.GetID();
+  m_iSimID = SimObject(&sim)->GetID();
   m_bExpired = false;
   m_eType = EN_CREDIT_SCRIPTED;
 }

@@ -5,7 +5,7 @@
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -30,7 +30,7 @@ bool MayTakeMore(cl_Dynasty const& dynasty) {
 }  // namespace
 
 kernel::cl_CoreNode* cl_CreditHolder::_GetCreditOffers(cl_Sim& sim, bool create) {
-  std::string const name = "CO_" + std::to_string(sim.GetID());
+  std::string const name = "CO_" + std::to_string(SimObject(&sim)->GetID());
   kernel::cl_CoreNode* node = FindChild(name.c_str());
   if (node || !create) return node;
   cl_SmartPointer<kernel::cl_CoreNode> offers = new kernel::cl_CoreNode();
@@ -40,17 +40,17 @@ kernel::cl_CoreNode* cl_CreditHolder::_GetCreditOffers(cl_Sim& sim, bool create)
 }
 
 bool cl_CreditHolder::GenerateOffers(cl_Sim& sim) {
-  cl_Dynasty* dynasty = sim.GetDynasty();
+  cl_Dynasty* dynasty = SimObject(&sim)->GetDynasty();
   if (!dynasty || !MayTakeMore(*dynasty)) return false;
   kernel::cl_CoreNode* offers = _GetCreditOffers(sim, true);
-  cl_OrvelWorld* world = sim.GetOrvelWorld();
+  cl_OrvelWorld* world = SimObject(&sim)->GetOrvelWorld();
   if (!offers || !world) return false;
   CheckOffer(world->GetTime(), *offers);
   return _GenerateOffers(sim, *offers);
 }
 
 bool cl_CreditHolder::_GenerateOffers(cl_Sim& sim, kernel::cl_CoreNode& offers) {
-  cl_OrvelWorld* world = sim.GetOrvelWorld();
+  cl_OrvelWorld* world = SimObject(&sim)->GetOrvelWorld();
   if (!world) return false;
   // In index order: every peer draws the lapse times in the same sequence.
   for (int index = 0; index < kGeneratedOffers; ++index) {
@@ -66,7 +66,7 @@ bool cl_CreditHolder::_GenerateOffers(cl_Sim& sim, kernel::cl_CoreNode& offers) 
 }
 
 kernel::cl_CoreNode* cl_CreditHolder::GetCreditOffers(cl_Sim& sim) {
-  cl_Dynasty* dynasty = sim.GetDynasty();
+  cl_Dynasty* dynasty = SimObject(&sim)->GetDynasty();
   if (!dynasty || !MayTakeMore(*dynasty)) return nullptr;
   return _GetCreditOffers(sim, false);
 }
@@ -78,8 +78,8 @@ cl_Credit* cl_CreditHolder::GetCreditOffers(cl_Sim& sim, int index) {
 
 bool cl_CreditHolder::SetCreditOffer(cl_Sim& sim, int index, int sum, int interest, int runtime) {
   if (index < 0 || index > kMaxOfferIndex || sum < 0 || interest < 0 || runtime < 0) return false;
-  cl_OrvelWorld* world = sim.GetOrvelWorld();
-  if (!world || !sim.GetDynasty()) return false;
+  cl_OrvelWorld* world = SimObject(&sim)->GetOrvelWorld();
+  if (!world || !SimObject(&sim)->GetDynasty()) return false;
   kernel::cl_CoreNode* offers = _GetCreditOffers(sim, true);
   if (!offers) return false;
   cl_SmartPointer<cl_Credit> credit = new cl_Credit();
@@ -90,7 +90,7 @@ bool cl_CreditHolder::SetCreditOffer(cl_Sim& sim, int index, int sum, int intere
 }
 
 bool cl_CreditHolder::Take(cl_Sim& sim, int index) {
-  cl_Dynasty* dynasty = sim.GetDynasty();
+  cl_Dynasty* dynasty = SimObject(&sim)->GetDynasty();
   kernel::cl_CoreNode* offers = dynasty ? _GetCreditOffers(sim, false) : nullptr;
   cl_Credit* credit =
       offers && index >= 0 ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;

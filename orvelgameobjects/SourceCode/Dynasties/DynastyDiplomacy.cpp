@@ -15,7 +15,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AIWeightedRandom.h"
 #include "services/Log.h"
 
@@ -95,9 +95,9 @@ std::vector<st_HeldOffice> HeldOffices(cl_Dynasty const& dynasty) {
   std::vector<st_HeldOffice> offices;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim* member = dynasty.GetMember(slot);
-    cl_Office* office = member && member->HasOffice() ? member->GetOffice() : nullptr;
-    if (office)
-      offices.push_back({member->GetSettlementId(), static_cast<int>(office->GetLevel())});
+    if (cl_Office* office = SimOffice(member))
+      offices.push_back(
+          {SimObject(member)->GetSettlementId(), static_cast<int>(office->GetLevel())});
   }
   return offices;
 }
@@ -107,7 +107,7 @@ int FaithScore(cl_Dynasty const& dynasty) {
   int score = 0;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim const* member = dynasty.GetMember(slot);
-    cl_CharacterSystem const* character = member ? member->GetCharacterSystem() : nullptr;
+    cl_CharacterSystem const* character = SimCharacterSystem(member);
     if (!character) continue;
     if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++score;
     if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --score;
@@ -382,8 +382,7 @@ void cl_Dynasty::_CheckTeams() {
 cl_Dynasty* cl_Dynasty::FavorDynasty(cl_OrvelObject* object) {
   if (!object) return nullptr;
   if (auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(object))) return dynasty;
-  auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(object));
-  return sim && sim->IsDynastySim() ? sim->GetDynasty() : nullptr;
+  return SimIsDynastySim(AsSim(object)) ? object->GetDynasty() : nullptr;
 }
 
 int cl_Dynasty::GetFavor(cl_OrvelObject* object) {

@@ -15,7 +15,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Database.h"
 #include "services/Log.h"
 #include "services/SyncLogger.h"
@@ -258,7 +258,7 @@ void cl_Dynasty::PayTaxes() {
   for (auto& [settlementID, amount] : m_Taxes) {
     ChangeMoney(-static_cast<float>(amount), "SalesTax", true);
     if (cl_Sim* holder = TaxOfficeHolder(settlementID))
-      holder->CreditMoney(static_cast<float>(amount) * kTaxOfficeShare, "OfficeIncome");
+      SimObject(holder)->CreditMoney(static_cast<float>(amount) * kTaxOfficeShare, "OfficeIncome");
     amount = 0;
   }
   m_Taxes.clear();
@@ -271,14 +271,13 @@ cl_Sim* cl_Dynasty::TaxOfficeHolder(int settlementID) const {
   cl_OfficeTree* tree = settlement ? settlement->GetOfficeTree() : nullptr;
   cl_Office* office = tree ? tree->GetOfficeByOfficeType(kTaxOfficeType) : nullptr;
   if (!office || office->GetHolderID() <= 0) return nullptr;
-  return yarvo::DynamicCast<cl_Sim>(
-      static_cast<cl_Root*>(m_pWorld->GetObjectByID(office->GetHolderID())));
+  return AsSim(m_pWorld->GetObjectByID(office->GetHolderID()));
 }
 
 void cl_Dynasty::EarnOfficeIncome() {
   for (int slot = 0; slot < kMaxMembers; ++slot) {
     cl_Sim* member = GetMember(slot);
-    if (cl_Office* office = member ? member->GetOffice() : nullptr)
+    if (cl_Office* office = SimOffice(member))
       CreditMoney(static_cast<float>(office->GetIncome()), "Office");
   }
 }

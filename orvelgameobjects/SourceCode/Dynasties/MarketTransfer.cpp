@@ -5,13 +5,14 @@
 
 #include "HeldInt.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -41,7 +42,7 @@ bool IsTrader(cl_OrvelObject* party) {
 // The party's owner's bargaining: 0 without owner, at least 1 with one.
 int BargainingSkill(cl_Sim* owner) {
   if (!owner) return 0;
-  cl_CharacterSystem const* character = owner->GetCharacterSystem();
+  cl_CharacterSystem const* character = SimCharacterSystem(owner);
   return character ? character->GetSkillValue(cl_CharacterSystem::kSkillBargaining) : 1;
 }
 
@@ -114,7 +115,7 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
   if (diff < 0) {
     chance = 10;
   } else if (diff > 0) {
-    chance = HoldToInt(10LL + CutToInt(sellerOwner->GetImpact(kImpactBargainingChance)));
+    chance = HoldToInt(10LL + CutToInt(SimObject(sellerOwner)->GetImpact(kImpactBargainingChance)));
   }
 
   // A party without the named inventory could neither give nor take the goods it would be
@@ -255,8 +256,8 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
     newPrice = old * 11 / 10;
     bonus = newPrice - old;
   }
-  cl_CharacterSystem* character = owner ? owner->GetCharacterSystem() : nullptr;
-  cl_OrvelWorld* world = owner ? owner->GetOrvelWorld() : nullptr;
+  cl_CharacterSystem* character = SimCharacterSystem(owner);
+  cl_OrvelWorld* world = owner ? SimObject(owner)->GetOrvelWorld() : nullptr;
   if (!character || !world) return;
   int const draw = world->WorldRand(11, kMarketTransferSyncFile, kSyncLineBargainingCheck);
   if (!character->CheckSkill(cl_CharacterSystem::kSkillBargaining, -draw)) return;
@@ -264,9 +265,9 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   cl_Dynasty* local = world->GetLocalPlayerDynasty();
   if (dynasty && local && DynastyObject(local) == dynasty) {
     services::cl_Variant const none{};
-    cl_OrvelWorld::ShowHudQuickMessage(owner, "@LYou received a bargaining bonus of %1i Taler",
-                                       CutToInt(static_cast<double>(bonus) * count + 0.5), none,
-                                       none, none, none);
+    cl_OrvelWorld::ShowHudQuickMessage(
+        SimObject(owner), "@LYou received a bargaining bonus of %1i Taler",
+        CutToInt(static_cast<double>(bonus) * count + 0.5), none, none, none, none);
   }
 }
 

@@ -18,7 +18,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Game.h"
 #include "services/PerfLog.h"
 
@@ -217,11 +217,11 @@ bool cl_StatisticsCtrl::UpdateDynastyData(cl_Dynasty& dynasty, st_StatisticsData
   int const members = dynasty.GetMemberCount();
   for (int i = 0; i < members; ++i) {
     cl_Sim* sim = dynasty.GetMember(i);
-    cl_CharacterSystem* character = sim ? sim->GetCharacterSystem() : nullptr;
+    cl_CharacterSystem* character = SimCharacterSystem(sim);
     if (!character) continue;
     entry.m_fSkill += character->GetXP() * 5.0f;
     entry.m_fAlignment += static_cast<float>(character->GetAlignment());
-    if (cl_Office* office = sim->GetOffice())
+    if (cl_Office* office = SimOffice(sim))
       entry.m_fPoints +=
           static_cast<float>(cl_Office::GetChargeCost(static_cast<int>(office->GetLevel()), true));
   }

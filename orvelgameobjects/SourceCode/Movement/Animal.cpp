@@ -13,7 +13,7 @@
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -84,10 +84,11 @@ kernel::cl_String cl_Animal::GetAnimalName() const {
 }
 
 void cl_Animal::ProcessCompanion(float /*dt*/) {
-  if (!m_pOwnerSim || !m_spMoveCtrl) return;
-  services::cl_Vector3 const offset = m_pOwnerSim->GetPosition() - GetPosition();
+  cl_MovingSimObject* owner = SimMover(m_pOwnerSim);
+  if (!owner || !m_spMoveCtrl) return;
+  services::cl_Vector3 const offset = owner->GetPosition() - GetPosition();
   bool const nearStandingOwner =
-      !m_pOwnerSim->IsMoving() && offset.ScalarSquared() < kStandNearOwner * kStandNearOwner;
+      !owner->IsMoving() && offset.ScalarSquared() < kStandNearOwner * kStandNearOwner;
   m_spMoveCtrl->SetSimMovement(nearStandingOwner ? EN_SIMMOVE_STANDING : EN_SIMMOVE_MOVING);
 }
 
@@ -99,9 +100,10 @@ bool cl_Animal::ProcessPhysicsEvent(float time, float step) {
     if (playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
         terrain && !GetMoveArea())
       SetMoveArea(terrain, true);
-    if (m_pOwnerSim && m_spMoveCtrl->GetFollowTarget() != m_pOwnerSim) {
-      m_spMoveCtrl->SetTarget(m_pOwnerSim->GetMoveAreaID(), m_pOwnerSim->GetPosition(),
-                              kFollowRange, kFollowSecondDistance, m_pOwnerSim, nullptr, false);
+    cl_MovingSimObject* owner = SimMover(m_pOwnerSim);
+    if (owner && m_spMoveCtrl->GetFollowTarget() != owner) {
+      m_spMoveCtrl->SetTarget(owner->GetMoveAreaID(), owner->GetPosition(), kFollowRange,
+                              kFollowSecondDistance, owner, nullptr, false);
     }
     ProcessCompanion(step);
     // A pet follows without a task of its own: its steps are taken here unless its tasks take

@@ -7,7 +7,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Measure.h"
 #include "playcore/MeasureSimObject.h"
 #include "shellkit/LuaScript.h"
@@ -30,11 +30,11 @@ cl_SmartPointer<cl_FightCtrl> FightCtrlOf(cl_OrvelObject& object) {
 
 // Whether the fight against the target may only be the plain kind 1.
 bool ForcesDefaultFight(cl_OrvelObject& target, en_FightStyle style) {
-  if (auto* sim = yarvo::DynamicCast<cl_Sim>(&target)) {
+  if (cl_Sim* sim = AsSim(&target)) {
     return style != EN_FIGHTSTYLE_SLUG &&
-           cl_OrvelWorld::Profession2Class(static_cast<int>(sim->GetProfession())) ==
+           cl_OrvelWorld::Profession2Class(static_cast<int>(SimProfession(sim))) ==
                kTownsfolkClass &&
-           !sim->IsDynastySim();
+           !SimIsDynastySim(sim);
   }
   auto* building = yarvo::DynamicCast<cl_Building>(&target);
   bool const ship = target.GetCreateStruct() == &cl_Ship::m_cs;

@@ -11,7 +11,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "../World/KindOfName.h"
 #include "playcore/Measure.h"
 #include "playcore/Position.h"
@@ -95,7 +95,7 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
   if (building) {
     // Buildings are evacuated when the session says so; only characters ever go inside.
     bool const evacuate =
-        !yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(this)) ||
+        !AsSim(static_cast<cl_Root*>(this)) ||
         (m_pWorld && m_pWorld->GetSessionInt("GAME", "EvacuateBuildings", 0) != 0);
     t_BuildingInfo const* info = building->GetInfo();
     bool const indoor = info && info->indoorscene != 0;
@@ -137,7 +137,7 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
     return true;
   }
 
-  if (auto* character = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(target))) {
+  if (cl_MovingSimObject* character = SimMover(AsSim(static_cast<cl_Root*>(target)))) {
     SetMoveArea(character->GetMoveArea(), true);
     SetAssignedArea(character->GetAssignedArea());
     if (!explicitPosition) position = character->GetPosition();

@@ -25,7 +25,7 @@
 #include "orvelgameobjects/ShipCommand.h"
 #include "orvelgameobjects/ShipMoveBehavior.h"
 #include "orvelgameobjects/Shot.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "playcore/Game.h"
 #include "services/Log.h"
@@ -170,9 +170,8 @@ cl_OrvelObject* cl_Ship::WhoMustPayForMe() { return DynastyObject(GetDynasty());
 void cl_Ship::PlayReceiveCommand(bool flag, int /*value*/) {
   int id = 0;
   if (!m_pWorld || !GetValueInt("AIDriver", id)) return;
-  if (auto* driver =
-          yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)))) {
-    driver->PlayReceiveCommand(flag, 2);
+  if (cl_Sim* driver = AsSim(m_pWorld->GetObjectByID(id))) {
+    SimObject(driver)->PlayReceiveCommand(flag, 2);
   }
 }
 

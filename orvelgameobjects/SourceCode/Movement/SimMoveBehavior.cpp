@@ -11,7 +11,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Position.h"
 #include "services/MathsDeterministic.h"
 
@@ -246,13 +246,13 @@ cl_SimMoveBehavior::~cl_SimMoveBehavior() = default;
 
 bool cl_SimMoveBehavior::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!i_MovementBehavior::CollectObjects(stream)) return false;
-  if (m_pSim) m_pSim->CollectObjects(stream);
+  if (m_pSim) SimObject(m_pSim)->CollectObjects(stream);
   return true;
 }
 
 bool cl_SimMoveBehavior::Save(kernel::cl_SerializeStream& stream) {
   if (!i_MovementBehavior::Save(stream)) return false;
-  stream.WriteLinkID(m_pSim);
+  stream.WriteLinkID(SimObject(m_pSim));
   stream << m_bMale;
   return true;
 }
@@ -270,7 +270,7 @@ bool cl_SimMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimMoveBehavior::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!i_MovementBehavior::LinkObjects(stream)) return false;
-  m_pSim = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
+  m_pSim = AsSim(stream.LinkSerializeable());
   return true;
 }
 
@@ -279,7 +279,7 @@ bool cl_SimMoveBehavior::LinkObjects(kernel::cl_SerializeStream& stream) {
 bool cl_SimMoveBehavior::Init(cl_MovementCtrl* controller) {
   if (!i_MovementBehavior::Init(controller)) return false;
   StartStanding();
-  m_pSim = yarvo::DynamicCast<cl_Sim>(m_pOwner);
+  m_pSim = AsSim(m_pOwner);
   m_bIndoor = false;
   m_iOutdoorMapID = -1;
   // The animation ids steer the movement (loops, transitions): taken on every peer at once.
@@ -298,7 +298,7 @@ int cl_SimMoveBehavior::GetActualPathPrefID(int area, bool /*pathSearch*/) {
 
 void cl_SimMoveBehavior::InitRenderData() {
   if (!m_bReady) return;
-  cl_CharacterSystem const* character = m_pSim ? m_pSim->GetCharacterSystem() : nullptr;
+  cl_CharacterSystem const* character = SimCharacterSystem(m_pSim);
   m_bMale = !m_pSim || !character || character->GetGender() == 1;
   drawcore::i_AnimatedObject3D* animated = m_pOwner ? m_pOwner->GetAnimatedObject3D() : nullptr;
   if (!animated) return;
@@ -468,13 +468,14 @@ int cl_SimMoveBehavior::GetAnimationLoopByState() {
     m_fTransitionTime = 0.0f;
   }
   if (m_Health == EN_SIMHEALTH_DEAD) return -1;
-  if (m_pSim && m_pSim->GetState(STATE_DEAD)) {
-    if (ImpactByName(*m_pSim, "SenilDecay") != 0.0f) return s_iAnimID_Loop_Lay_Sleep;
-    if (ImpactByName(*m_pSim, "Executed") != 0.0f) return s_iAnimID_Loop_Execute_Dead_Idle;
-    if (ImpactByName(*m_pSim, "UnconsciousKill") != 0.0f) return s_iAnimID_Loop_Unconscious_Idle;
+  cl_OrvelObject const* sim = SimObject(m_pSim);
+  if (sim && sim->GetState(STATE_DEAD)) {
+    if (ImpactByName(*sim, "SenilDecay") != 0.0f) return s_iAnimID_Loop_Lay_Sleep;
+    if (ImpactByName(*sim, "Executed") != 0.0f) return s_iAnimID_Loop_Execute_Dead_Idle;
+    if (ImpactByName(*sim, "UnconsciousKill") != 0.0f) return s_iAnimID_Loop_Unconscious_Idle;
     return s_iAnimID_Loop_Lay_Dead;
   }
-  if (m_pSim && m_pSim->GetState(STATE_UNCONSCIOUS)) return s_iAnimID_Loop_Unconscious_Idle;
+  if (sim && sim->GetState(STATE_UNCONSCIOUS)) return s_iAnimID_Loop_Unconscious_Idle;
   if (m_Stance < EN_SIMSTANCE_STAND || m_Stance > EN_SIMSTANCE_SIT_BENCH) return -1;
   for (st_Transition const& transition : kTransitions) {
     if (transition.m_From == m_Stance && transition.m_To == m_TargetStance) {
@@ -510,7 +511,7 @@ int cl_SimMoveBehavior::GetStandingLoop() {
   switch (m_SimMove) {
     case EN_SIMMOVE_MOVING:
       if (loops && loops->m_pWalk) return *loops->m_pWalk;
-      if (m_pSim && m_pSim->GetState(STATE_CHILD)) return s_iAnimID_Loop_Child_Walk;
+      if (m_pSim && SimObject(m_pSim)->GetState(STATE_CHILD)) return s_iAnimID_Loop_Child_Walk;
       return healthy ? GetCurrentMoveAnimation() : -1;
     case EN_SIMMOVE_STANDING:
       if (m_Activity == EN_SIMACTIVITY_CONVERSE) {
@@ -550,7 +551,8 @@ int cl_SimMoveBehavior::GetCurrentMoveAnimation() {
 // ---- posture ----
 
 bool cl_SimMoveBehavior::IsDown() const {
-  return m_pSim && (m_pSim->GetState(STATE_DEAD) || m_pSim->GetState(STATE_UNCONSCIOUS));
+  cl_OrvelObject const* sim = SimObject(m_pSim);
+  return sim && (sim->GetState(STATE_DEAD) || sim->GetState(STATE_UNCONSCIOUS));
 }
 
 float cl_SimMoveBehavior::SetSimStance(en_SimStance stance) {

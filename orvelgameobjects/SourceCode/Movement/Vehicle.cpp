@@ -17,7 +17,7 @@
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -69,7 +69,7 @@ bool cl_Vehicle::CleanUp() {
 }
 
 void cl_Vehicle::RemoveOperator() {
-  cl_SmartPointer<cl_Sim> driver = GetOperator();
+  cl_SmartPointer<cl_MovingSimObject> driver = SimMover(GetOperator());
   if (!driver) return;
   driver->InternalDie();
   driver->InternalRemove();
@@ -95,7 +95,8 @@ void cl_Vehicle::InternalRemove() {
 bool cl_Vehicle::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   bool const result = cl_MovingSimObject::PostLoadObjects(stream);
   // The operator's link under "Sims" survives the load; its side of the seat is set again.
-  if (cl_Sim* driver = GetOperator(); driver && driver->GetAssignedArea() != this) {
+  if (cl_MovingSimObject* driver = SimMover(GetOperator());
+      driver && driver->GetAssignedArea() != this) {
     FindChild("Sims")->RemoveLink(*driver);
     driver->SetAssignedArea(this);
   }
@@ -109,9 +110,8 @@ bool cl_Vehicle::PostLoadObjects(kernel::cl_SerializeStream& stream) {
 cl_Sim* cl_Vehicle::GetOperator() {
   // Asking makes no node: a check must not change what the vehicle saves.
   kernel::cl_CoreNode* sims = FindChild("Sims");
-  return sims && sims->GetLinkCnt() > 0
-             ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(sims->GetLinkAt(0)))
-             : nullptr;
+  return sims && sims->GetLinkCnt() > 0 ? AsSim(static_cast<cl_Root*>(sims->GetLinkAt(0)))
+                                        : nullptr;
 }
 
 bool cl_Vehicle::IsAllowedToMove() { return GetOperator() != nullptr; }
@@ -222,7 +222,7 @@ bool cl_Vehicle::ChangeModel(kernel::cl_String const& name) {
   if (name.IsEmpty()) return false;
   m_ModelName = name;
   if (!m_spModel) return false;
-  cl_SmartPointer<cl_Sim> driver = GetOperator();
+  cl_SmartPointer<cl_MovingSimObject> driver = SimMover(GetOperator());
   if (driver) LeaveAssignedArea(driver);
   if (drawcore::i_Scene3D* scene = cl_OrvelWorld::GetScene3D(this)) scene->RemoveObject(m_spModel);
   m_spModel = nullptr;

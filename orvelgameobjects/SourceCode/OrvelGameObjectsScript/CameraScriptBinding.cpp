@@ -13,7 +13,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/ScriptSupport.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Position.h"
 #include "services/MathsDeterministic.h"
@@ -105,8 +105,8 @@ void CameraTerrainSetPos(cl_Call& call) {
   cl_OrvelWorld* world = call.GetWorld();
   auto* target = call.Get<kernel::cl_CoreNode>(1);
   if (!camera || !world) return call.PushBool(false);
-  if (auto* sim = yarvo::DynamicCast<cl_Sim>(target); sim && sim->IsInsideBuilding()) {
-    if (cl_Building* building = sim->GetBuilding()) target = building;
+  if (cl_Sim* sim = AsSim(target); sim && SimIsInsideBuilding(sim)) {
+    if (cl_Building* building = SimObject(sim)->GetBuilding()) target = building;
   }
   if (!yarvo::DynamicCast<playcore::cl_Position>(target) &&
       !yarvo::DynamicCast<playcore::cl_SimObject>(target))

@@ -17,7 +17,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Measure.h"
 #include "playcore/MeasureSimObject.h"
@@ -99,8 +99,8 @@ void CMsgSay(cl_Call& call) {
 cl_OrvelObject* PlayerMemberOf(cl_OrvelWorld* world, cl_Settlement* settlement) {
   cl_Dynasty* dynasty = world ? world->GetLocalPlayerDynasty() : nullptr;
   for (int i = 0; dynasty && i < dynasty->GetMemberCount(); ++i) {
-    cl_Sim* member = dynasty->GetMember(i);
-    if (member && member->GetSettlement() == settlement) return member;
+    cl_OrvelObject* object = SimObject(dynasty->GetMember(i));
+    if (object && object->GetSettlement() == settlement) return object;
   }
   return settlement;
 }

@@ -9,7 +9,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "playcore/TextSystem.h"
 #include "services/Log.h"
@@ -28,7 +28,7 @@ constexpr unsigned kNoSentence = 0xFFFFFFFFu;
 constexpr unsigned kJudgeLevels[] = {1, 0};
 
 cl_Sim* SimOf(playcore::cl_SimWorld* world, int id) {
-  return world && id != 0 ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(id)) : nullptr;
+  return world && id != 0 ? AsSim(world->GetObjectByID(id)) : nullptr;
 }
 
 // A news message for the HUD whose %1 is the sim.
@@ -43,9 +43,9 @@ void CourtSendNews(char const* source, int simID) {
 // dynasty's memory where he has one) knows of and that has not expired.
 bool EvidenceKnown(cl_Sim& accused, cl_Sim& accuser, kernel::cl_Array<int> const& evidence) {
   if (evidence.GetSize() > cl_CourtCommand::kMaxEvidence) return false;
-  cl_SimMemory* memory = accuser.GetMemory();
+  cl_SimMemory* memory = SimObject(&accuser)->GetMemory();
   for (int id : evidence) {
-    if (!memory || !memory->GetEventById(id, accused.GetID())) return false;
+    if (!memory || !memory->GetEventById(id, SimObject(&accused)->GetID())) return false;
   }
   return true;
 }
@@ -81,7 +81,7 @@ bool cl_Court::ProcessCommand(playcore::cl_SimCommand& command) {
     services::cl_LogSystem::GetInstance()->LogWarning(
         "@court accusation of sim %d by sim %d refused: the evidence is no deed of the accused the "
         "accuser knows of",
-        accused->GetID(), accuser->GetID());
+        SimObject(accused)->GetID(), SimObject(accuser)->GetID());
     return true;
   }
   AddCase(accused, accuser, order.m_Evidence);
@@ -92,8 +92,8 @@ bool cl_Court::AddCase(cl_Sim* accused, cl_Sim* accuser, kernel::cl_Array<int> c
   auto* world = yarvo::DynamicCast<cl_OrvelWorld>(m_pWorld);
   if (!world) return false;
   cl_SmartPointer<cl_CourtCase> courtCase = new cl_CourtCase();
-  courtCase->m_iAccusedID = accused ? accused->GetID() : 0;
-  courtCase->m_iAccuserID = accuser ? accuser->GetID() : 0;
+  courtCase->m_iAccusedID = accused ? SimObject(accused)->GetID() : 0;
+  courtCase->m_iAccuserID = accuser ? SimObject(accuser)->GetID() : 0;
   courtCase->m_iSeverity = 0;
   if (cl_SimMemory* memory = world->GetMemory()) {
     // The last piece of evidence found decides how grave the case is.
@@ -200,21 +200,20 @@ void cl_Court::ProcessCases() {
 }
 
 void cl_Court::ExecuteSentence(unsigned sentence, cl_Sim* accused) {
-  if (!accused) return;
-  int const id = accused->GetID();
+  cl_OrvelObject* object = SimObject(accused);
+  if (!object) return;
+  int const id = object->GetID();
   switch (sentence) {
     case EN_SENTENCE_DEATH:
-      accused->Kill();
+      object->Kill();
       CourtSendNews("@L%1SN was sentenced to death.", id);
       break;
     case EN_SENTENCE_LOSS_OF_OFFICES:
       CourtSendNews("@L%1SN was sentenced to loose all charges.", id);
-      if (accused->HasOffice()) {
-        // The office he holds, in whichever town: the tree removes its holder at that place
-        // whoever holds it, so the place must be his.
-        int town = 0, level = 0, index = 0;
-        accused->GetOffice(town, level, index);
-        cl_Office* office = accused->GetOffice();
+      // The office he holds, in whichever town: the tree removes its holder at that place
+      // whoever holds it, so the place must be his.
+      if (int town = 0, level = 0, index = 0; SimOfficePlace(accused, town, level, index)) {
+        cl_Office* office = SimOffice(accused);
         cl_OfficeTree* tree = office ? office->GetTree() : nullptr;
         if (tree)
           tree->RemoveFromOffice(static_cast<unsigned>(level), static_cast<unsigned>(index),
@@ -223,7 +222,7 @@ void cl_Court::ExecuteSentence(unsigned sentence, cl_Sim* accused) {
       break;
     case EN_SENTENCE_FINE:
       CourtSendNews("@L%1SN was sentenced to a fine of 1000.", id);
-      if (cl_Dynasty* dynasty = accused->GetDynasty())
+      if (cl_Dynasty* dynasty = object->GetDynasty())
         DynastyObject(dynasty)->SpendMoney(kFine, "Court Fine", false);
       break;
     default:

@@ -7,7 +7,7 @@
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Court.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 
 namespace yarvo::orvelgameobjects {
@@ -44,11 +44,11 @@ bool LoadIDs(kernel::cl_SerializeStream& stream, unsigned maxCount, std::vector<
 }
 
 cl_Sim* CourtCaseSimOf(playcore::cl_SimWorld* world, int id) {
-  return world && id != 0 ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(id)) : nullptr;
+  return world && id != 0 ? AsSim(world->GetObjectByID(id)) : nullptr;
 }
 
 int FavorOf(cl_Sim& judge, cl_Sim& other) {
-  cl_CharacterSystem* character = judge.GetCharacterSystem();
+  cl_CharacterSystem* character = SimCharacterSystem(&judge);
   return character ? character->GetFavor(other) : kIndifferent;
 }
 }  // namespace

@@ -7,7 +7,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Database.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -72,8 +72,8 @@ void cl_Office::NameByTitle(bool maleForm) {
 }
 
 bool cl_Office::SetHolder(cl_Sim* sim) {
-  m_iHolderID = sim ? sim->GetID() : 0;
-  NameByTitle(!sim || sim->IsMale());
+  m_iHolderID = sim ? SimObject(sim)->GetID() : 0;
+  NameByTitle(!sim || SimIsMale(sim));
   return true;
 }
 

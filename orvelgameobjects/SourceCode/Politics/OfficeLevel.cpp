@@ -4,7 +4,7 @@
 
 #include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -37,18 +37,18 @@ bool cl_OfficeLevel::ApplyForOffice(unsigned index, cl_Sim& sim) {
     return false;
   // A sim already in the list would pay for nothing: it is refused before the fee.
   for (int i = 0; i < office->GetApplicantCnt(); ++i) {
-    if (office->GetApplicant(i) == sim.GetID()) return false;
+    if (office->GetApplicant(i) == SimObject(&sim)->GetID()) return false;
   }
-  if (!sim.SpendMoney(static_cast<float>(cl_OfficeTree::kApplianceFee), "charge appliance fee",
-                      false))
+  if (!SimObject(&sim)->SpendMoney(static_cast<float>(cl_OfficeTree::kApplianceFee),
+                                   "charge appliance fee", false))
     return false;
   return ApplyForOffice(office, sim);
 }
 
 bool cl_OfficeLevel::ApplyForOffice(cl_Office* office, cl_Sim& sim) {
   if (!office || office->GetBlocked() || office->GetParent() != this) return false;
-  sim.SetCanBeHired(false);
-  return office->AddApplicant(sim.GetID());
+  SimSetCanBeHired(&sim, false);
+  return office->AddApplicant(SimObject(&sim)->GetID());
 }
 
 bool cl_OfficeLevel::ReelectOffice(unsigned index, cl_Sim& sim) {
@@ -62,7 +62,7 @@ bool cl_OfficeLevel::ReelectOffice(unsigned index, cl_Sim& sim) {
   event->type = 1;
   event->officeIndex = index;
   event->level = m_uLevel;
-  event->simID = static_cast<uint32_t>(sim.GetID());
+  event->simID = static_cast<uint32_t>(SimObject(&sim)->GetID());
   m_Events.push_back(event);
   return true;
 }

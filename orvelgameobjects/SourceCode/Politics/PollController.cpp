@@ -11,7 +11,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/TextSystem.h"
 #include "services/Variant.h"
 
@@ -51,12 +51,12 @@ void SaveWords(kernel::cl_SerializeStream& stream, std::vector<uint32_t> const& 
 }
 
 cl_Sim* PollControllerSimOf(playcore::cl_SimWorld* world, int id) {
-  return world && id != 0 ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(id)) : nullptr;
+  return world && id != 0 ? AsSim(world->GetObjectByID(id)) : nullptr;
 }
 
 // Favour of the voter towards the other; indifference without a character.
 int PollControllerFavorOf(cl_Sim& voter, cl_Sim& other) {
-  cl_CharacterSystem* character = voter.GetCharacterSystem();
+  cl_CharacterSystem* character = SimCharacterSystem(&voter);
   return character ? character->GetFavor(other) : kPollControllerIndifferent;
 }
 }  // namespace
@@ -250,8 +250,8 @@ bool cl_PollController::ProcessCommand(playcore::cl_SimCommand& command) {
           break;
         cl_Sim* voter = PollControllerSimOf(m_pWorld, target);
         cl_Sim* briber = PollControllerSimOf(m_pWorld, initiator);
-        if (voter && briber && briber->SpendMoney(kBribe, "Voter bribing", false)) {
-          if (cl_CharacterSystem* character = voter->GetCharacterSystem())
+        if (voter && briber && SimObject(briber)->SpendMoney(kBribe, "Voter bribing", false)) {
+          if (cl_CharacterSystem* character = SimCharacterSystem(voter))
             character->ModifyFavor(*briber, kBribeFavor);
         }
         UpdateVoteMatrix();
@@ -380,14 +380,15 @@ bool cl_ElectionController::EndEvent() {
   if (winner >= GetResultCnt()) return true;
   cl_Sim* elected =
       PollControllerSimOf(m_pWorld, GetParticipant(static_cast<int>(GetResult(winner))));
-  if (!elected || !elected->GetSettlement()) return true;
+  if (!elected || !SimObject(elected)->GetSettlement()) return true;
   // Through the sim, so that its own office record, the office script and the servants follow.
-  if (!elected->SetOffice(office, false)) office->SetHolder(elected);
+  if (!SimSetOffice(elected, office, false)) office->SetHolder(elected);
   if (cl_Settlement* town = tree->GetSettlement()) {
     kernel::cl_String label;
-    tree->GetOfficeLabel(GetOfficeLevel(), GetOfficeID(), label, elected->IsMale());
+    tree->GetOfficeLabel(GetOfficeLevel(), GetOfficeID(), label, SimIsMale(elected));
     kernel::cl_String const townName(town->GetName());
-    SendNews("@L%1SN was elected for %2l in %3s", elected->GetID(), label, townName.GetBuffer());
+    SendNews("@L%1SN was elected for %2l in %3s", SimObject(elected)->GetID(), label,
+             townName.GetBuffer());
   }
   return true;
 }
@@ -425,13 +426,14 @@ bool cl_ReelectionController::EndEvent() {
   cl_Sim* holder = PollControllerSimOf(m_pWorld, office->GetHolderID());
   if (!holder) return true;
   // Through the sim, so that its own office record and the servants follow.
-  holder->SetOffice(nullptr, true);
+  SimSetOffice(holder, nullptr, true);
   office->SetHolderID(0);
   if (cl_Settlement* town = tree->GetSettlement()) {
     kernel::cl_String label;
-    tree->GetOfficeLabel(GetOfficeLevel(), GetOfficeID(), label, holder->IsMale());
+    tree->GetOfficeLabel(GetOfficeLevel(), GetOfficeID(), label, SimIsMale(holder));
     kernel::cl_String const townName(town->GetName());
-    SendNews("@L%1SN was reelected from %2l in %3s", holder->GetID(), label, townName.GetBuffer());
+    SendNews("@L%1SN was reelected from %2l in %3s", SimObject(holder)->GetID(), label,
+             townName.GetBuffer());
   }
   return true;
 }

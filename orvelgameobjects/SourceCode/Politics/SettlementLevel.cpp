@@ -8,7 +8,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "services/Variant.h"
 
 namespace yarvo::orvelgameobjects {
@@ -93,12 +93,10 @@ bool cl_Settlement::SetCityLevel(en_CityLevel level) {
       for (unsigned i = 0; i < officeLevel->GetOfficeCnt(); ++i) {
         cl_Office* office = officeLevel->GetOffice(i);
         auto* holder =
-            office && m_pWorld
-                ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetObjectByID(office->GetHolderID()))
-                : nullptr;
+            office && m_pWorld ? AsSim(m_pWorld->GetObjectByID(office->GetHolderID())) : nullptr;
         if (!holder) continue;
         holders.push_back({holder, l, i});
-        holder->SetOffice(nullptr, false);
+        SimSetOffice(holder, nullptr, false);
       }
     }
     cl_OfficeTree* tree = nullptr;
@@ -119,7 +117,7 @@ bool cl_Settlement::SetCityLevel(en_CityLevel level) {
       tree->SetSettlement(this);
       for (st_FormerHolder const& former : holders) {
         if (cl_Office* office = tree->GetOffice(former.m_Level + shift, former.m_Index))
-          former.m_pSim->SetOffice(office, false);
+          SimSetOffice(former.m_pSim, office, false);
       }
     }
   }

@@ -12,7 +12,7 @@
 #include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Game.h"
 #include "services/Log.h"
 
@@ -134,7 +134,7 @@ void cl_CutsceneCamera::CollideEyePos(services::cl_Vector3& eye,
     if (!hit.m_spObject || !hit.m_spObject->GetValueInt("GameObj", id)) continue;
     playcore::cl_SimObject* object = world->GetObjectByID(id);
     // Sims walk through the picture; only what stands still holds the eye back.
-    if (!object || yarvo::DynamicCast<cl_Sim>(object)) continue;
+    if (!object || AsSim(object)) continue;
     eye = hit.m_Point;
     return;
   }

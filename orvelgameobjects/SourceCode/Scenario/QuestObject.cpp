@@ -12,7 +12,7 @@
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/MeasureCommands.h"
 #include "playcore/MessageAliasDataHolder.h"
@@ -122,7 +122,7 @@ void cl_QuestObject::SetFinishDest(cl_OrvelObject* dest) {
 cl_Sim* cl_QuestObject::GetActor() {
   cl_OrvelObject* actor =
       m_pWorld && m_iActorID ? m_pWorld->GetOrvelObjectByID(m_iActorID) : nullptr;
-  return yarvo::DynamicCast<cl_Sim>(actor);
+  return AsSim(actor);
 }
 
 cl_OrvelObject* cl_QuestObject::GetSource() {
@@ -241,9 +241,7 @@ bool cl_QuestObject::ProcessPhysicsEvent(float /*time*/, float /*elapsed*/) {
   switch (m_State) {
     case 1:
       m_State = 2;
-      if (cl_Sim* actor = GetActor()) {
-        if (cl_CharacterSystem* character = actor->GetCharacterSystem()) character->AddQuest(this);
-      }
+      if (cl_CharacterSystem* character = SimCharacterSystem(GetActor())) character->AddQuest(this);
       m_spCurrentScript = nullptr;
       m_bLoadedScriptEnded = false;
       ShowSourceSymbol(EN_SYMBOL_RUNNING, true);
@@ -340,9 +338,7 @@ bool cl_QuestObject::Reset() {
   SetFinishDest(GetFinishDest());
   if (cl_OrvelObject* source = GetSource()) cl_OrvelWorld::RemoveOverheadSymbolsByObject(source);
   ShowSourceSymbol(EN_SYMBOL_OFFERED, true);
-  if (cl_Sim* actor = GetActor()) {
-    if (cl_CharacterSystem* character = actor->GetCharacterSystem()) character->RemoveQuest(this);
-  }
+  if (cl_CharacterSystem* character = SimCharacterSystem(GetActor())) character->RemoveQuest(this);
   return true;
 }
 

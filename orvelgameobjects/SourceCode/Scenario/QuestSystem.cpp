@@ -10,7 +10,7 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Game.h"
 #include "services/Log.h"
 
@@ -92,8 +92,9 @@ bool cl_QuestSystem::StartQuest(char const* name, cl_Sim* actor, cl_OrvelObject*
     quest = NewQuest(m_CampaignPath.GetBuffer() ? m_CampaignPath.GetBuffer() : "", name, source);
   if (!quest) return false;
   // A quest that another actor took is not taken a second time.
-  if (quest->GetActorID() > 0 && (!actor || quest->GetActorID() != actor->GetID())) return false;
-  quest->SetActor(actor);
+  if (quest->GetActorID() > 0 && (!actor || quest->GetActorID() != SimObject(actor)->GetID()))
+    return false;
+  quest->SetActor(SimObject(actor));
   if (quest->CheckStartupRequirements()) {
     if (!quest->StartQuest()) return false;
     m_Running.push_back(quest);
@@ -126,7 +127,7 @@ en_Queststate cl_QuestSystem::TriggerQuest(char const* name, cl_Sim* actor,
   // Only a running quest is handed in or asked for; a waiting one is tried to start.
   for (auto const& quest : m_Running) {
     if (!quest || !SameName(*quest, name)) continue;
-    if (actor && quest->GetActorID() != actor->GetID()) continue;
+    if (actor && quest->GetActorID() != SimObject(actor)->GetID()) continue;
     if (source && quest->GetSourceID() != source->GetID()) continue;
     return quest->Trigger(source);
   }
@@ -188,7 +189,7 @@ cl_QuestObject* cl_QuestSystem::GetRunningQuest(char const* name, cl_Sim* actor,
   for (t_Quests const* list : {&m_Waiting, &m_Running}) {
     for (auto const& quest : *list) {
       if (!quest || !SameName(*quest, name)) continue;
-      if (actor && quest->GetActorID() != actor->GetID()) continue;
+      if (actor && quest->GetActorID() != SimObject(actor)->GetID()) continue;
       if (source && quest->GetSourceID() != source->GetID()) continue;
       return quest;
     }

@@ -620,6 +620,49 @@ cl_Sim* AsSim(cl_Root* object) { return ::yarvo::DynamicCast<cl_Sim>(object); }
 
 cl_Sim const* AsSim(cl_Root const* object) { return ::yarvo::DynamicCast<cl_Sim>(object); }
 
+cl_MovingSimObject* SimMover(cl_Sim* sim) { return sim; }
+
 cl_Office* SimOffice(cl_Sim* sim) { return sim ? sim->GetOffice() : nullptr; }
+
+char const* SimHire(cl_Sim* sim, cl_OrvelObject* employer, int32_t profession, bool payHandsel,
+                    playcore::cl_Measure* cause) {
+  return sim->Hire(employer, profession, payHandsel, cause);
+}
+
+void SimSetCanBeHired(cl_Sim* sim, bool canBeHired) {
+  if (sim) sim->SetCanBeHired(canBeHired);
+}
+
+bool SimOfficePlace(cl_Sim const* sim, int& settlementID, int& level, int& index) {
+  if (!sim) return false;
+  sim->GetOffice(settlementID, level, index);
+  return sim->HasOffice();
+}
+
+bool SimSetOffice(cl_Sim* sim, cl_Office* office, bool flag) {
+  return sim && sim->SetOffice(office, flag);
+}
+
+cl_CharacterSystem* SimCharacterSystem(cl_Sim const* sim) {
+  return sim ? sim->GetCharacterSystem() : nullptr;
+}
+
+cl_CharacterModel* SimCharacterModel(cl_Sim const* sim) {
+  return sim ? sim->GetCharacterModel() : nullptr;
+}
+
+int32_t SimProfession(cl_Sim const* sim) { return sim ? sim->GetProfession() : 0; }
+
+bool SimIsDynastySim(cl_Sim const* sim) { return sim && sim->IsDynastySim(); }
+
+bool SimIsMale(cl_Sim const* sim) { return sim && sim->IsMale(); }
+
+bool SimIsInsideBuilding(cl_Sim* sim) { return sim && sim->IsInsideBuilding(); }
+
+cl_Cutscene* SimCutscene(cl_Sim const* sim) { return sim ? sim->GetCutscene() : nullptr; }
+
+void FreeSimNames() { cl_Sim::FreeNames(); }
+
+void FreeSimStatics() { cl_Sim::FreeStatics(); }
 
 }  // namespace yarvo::orvelgameobjects

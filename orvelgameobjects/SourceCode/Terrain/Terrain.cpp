@@ -13,12 +13,13 @@
 #include "drawcore/VectorProperty.h"
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/GameModule.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathSegmentCaretaker.h"
@@ -457,11 +458,9 @@ bool cl_Terrain::LeaveMoveArea(playcore::cl_SimObject* object) {
   }
   cl_SmartPointer<playcore::cl_SimObject> keep = object;
   RemoveChild(*object);
-  if (auto* sim = yarvo::DynamicCast<cl_Sim>(object)) {
-    if (cl_CharacterModel* character = sim->GetCharacterModel()) {
-      character->SetScene(nullptr);
-      character->SetInTerrain(false);
-    }
+  if (cl_CharacterModel* character = SimCharacterModel(AsSim(object))) {
+    character->SetScene(nullptr);
+    character->SetInTerrain(false);
   }
   return true;
 }

@@ -16,7 +16,7 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/SimMemoryEvent.h"
 #include "playcore/AliasDataHolder.h"
@@ -93,9 +93,9 @@ int cl_Action::FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Actio
   if (definition.m_ObserverSkill != 0) {
     std::vector<playcore::cl_SimObject*> noticed;
     for (playcore::cl_SimObject* object : out) {
-      auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-      if (!sim || sim == victim || sim == actor) continue;
-      cl_CharacterSystem* character = sim->GetCharacterSystem();
+      cl_Sim* sim = AsSim(object);
+      if (!sim || sim == victim || SimObject(sim) == actor) continue;
+      cl_CharacterSystem* character = SimCharacterSystem(sim);
       if (character &&
           character->CheckSkill(definition.m_ObserverSkill, definition.m_ObserverSkillMod))
         noticed.push_back(object);
@@ -110,7 +110,7 @@ bool cl_Action::DoObserverStuff(cl_ActionData& action) {
   cl_OrvelObject* actor = m_pWorld ? m_pWorld->GetOrvelObjectByID(action.m_ActorID) : nullptr;
   kernel::cl_CoreNode* place = action.m_wpPlace.Get();
   if (!definition || !actor || !place) return false;
-  auto* victim = yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(action.m_VictimID));
+  cl_Sim* victim = AsSim(m_pWorld->GetOrvelObjectByID(action.m_VictimID));
   cl_SimMemoryEvent* event = nullptr;
   if (cl_SimMemory* memory = m_pWorld->GetMemory(); memory && action.m_MemoryEventID != -1) {
     st_MemoryEntry* entry = memory->GetEventById(action.m_MemoryEventID, 0);
@@ -138,29 +138,28 @@ bool cl_Action::DoObserverStuff(cl_ActionData& action) {
   if (taken.empty() || !definition->ReachesObservers()) return true;
 
   for (cl_MovingSimObject* observer : taken) {
-    if (auto* sim = yarvo::DynamicCast<cl_Sim>(observer)) {
-      cl_SimMemory* memory = sim->GetMemory();
+    if (cl_Sim* sim = AsSim(observer)) {
+      cl_SimMemory* memory = observer->GetMemory();
       if (event && memory) {
         // What is done to one's own dynasty is known there already; a dynasty-less witness of a
         // deed against a dynasty-less victim shares no dynasty with it and remembers it.
-        int const dynasty = sim->GetDynastyId();
+        int const dynasty = observer->GetDynastyId();
         if (dynasty == -1 || dynasty != event->m_VictimDynastyID) Remember(memory, event);
-        int const profession = sim->GetProfession();
+        int const profession = SimProfession(sim);
         bool reports = false;
         for (int kind : kReportingProfessions) reports = reports || profession == kind;
-        if (!sim->GetDynasty() && reports) {
-          if (victim) Remember(victim->GetMemory(), event);
-          cl_Settlement* town = sim->GetSettlement();
+        if (!observer->GetDynasty() && reports) {
+          if (victim) Remember(SimObject(victim)->GetMemory(), event);
+          cl_Settlement* town = observer->GetSettlement();
           cl_OfficeTree* tree = town ? town->GetOfficeTree() : nullptr;
           cl_Office* office = tree ? tree->GetOfficeByPrivilege(kMonitorPrivilege) : nullptr;
-          auto* holder =
-              office && office->GetHolderID() != 0
-                  ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(office->GetHolderID()))
-                  : nullptr;
-          if (holder) Remember(holder->GetMemory(), event);
+          cl_Sim* holder = office && office->GetHolderID() != 0
+                               ? AsSim(m_pWorld->GetOrvelObjectByID(office->GetHolderID()))
+                               : nullptr;
+          if (holder) Remember(SimObject(holder)->GetMemory(), event);
         }
       }
-      StartObserverMeasure(sim, actor, *definition, action);
+      StartObserverMeasure(observer, actor, *definition, action);
     } else if (yarvo::DynamicCast<cl_Ship>(observer)) {
       StartObserverMeasure(observer, actor, *definition, action);
     }

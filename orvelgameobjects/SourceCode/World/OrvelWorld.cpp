@@ -20,7 +20,7 @@
 #include "orvelgameobjects/OrvelConsole.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/PresetManager.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "orvelgameobjects/WorldPrepare.h"
@@ -375,7 +375,7 @@ bool cl_OrvelWorld::Exit() {
     hud->ProcessCommand(*notice);
   }
   // The next world may speak another language: its sims load their names afresh.
-  cl_Sim::FreeNames();
+  FreeSimNames();
   cl_SimWorld::Exit();
   if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->ExitCheck();
   return true;

@@ -15,7 +15,7 @@
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/QuestObject.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 #include "playcore/Measure.h"
@@ -91,9 +91,7 @@ bool IsLocalPlayers(cl_Dynasty const* dynasty) {
 // exactly while the camera shows that cutscene; any other sim where the camera shows a room that
 // is not the sim's, or the terrain while the sim is inside a building.
 bool IsOutOfView(cl_OrvelObject& sim, cl_OrvelCameraCtrl& camera) {
-  auto* character = yarvo::DynamicCast<cl_Sim>(&sim);
-  if (cl_Cutscene* cutscene = character ? character->GetCutscene() : nullptr)
-    return cutscene != camera.GetCutscene();
+  if (cl_Cutscene* cutscene = SimCutscene(AsSim(&sim))) return cutscene != camera.GetCutscene();
   return sim.GetMoveAreaID() != camera.GetCurrentAreaID();
 }
 
@@ -155,7 +153,8 @@ bool RemoveDialogs(cl_OrvelObject* speaker, playcore::cl_MeasureSimObject* recei
 }  // namespace
 
 bool cl_OrvelWorld::IsPlayerMessage(cl_OrvelObject* object, playcore::cl_Measure* measure) {
-  if (auto* quest = yarvo::DynamicCast<cl_QuestObject>(object)) object = quest->GetActor();
+  if (auto* quest = yarvo::DynamicCast<cl_QuestObject>(object))
+    object = SimObject(quest->GetActor());
   if (measure) {
     auto* owner = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(measure->GetOwner()));
     if (owner && IsLocalPlayers(DynastyOf(owner))) return true;

@@ -21,7 +21,7 @@
 #include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/RoadPainter.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/TerrainDecorator.h"
 #include "playcore/Measure.h"
 #include "playcore/Position.h"
@@ -89,20 +89,21 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   if (!info) return nullptr;
   float const price = static_cast<float>(info->price);
   bool paid = false;
-  if (builder && pay) {
+  cl_OrvelObject* payer = SimObject(builder);
+  if (payer && pay) {
     t_Argument const none{};
-    if (!builder->SpendMoney(price, "BuildingBuild", false)) {
-      ShowHudQuickMessage(builder, "@LBUILD_BUILDING_FAILED", t_Argument(info->price), none, none,
+    if (!payer->SpendMoney(price, "BuildingBuild", false)) {
+      ShowHudQuickMessage(payer, "@LBUILD_BUILDING_FAILED", t_Argument(info->price), none, none,
                           none, none);
       return nullptr;
     }
     paid = true;
-    ShowHudQuickMessage(builder, "@LBUILD_BUILDING_SUCCEDED", t_Argument(info->price), none, none,
+    ShowHudQuickMessage(payer, "@LBUILD_BUILDING_SUCCEDED", t_Argument(info->price), none, none,
                         none, none);
   }
   // A building that cannot be made was not bought: the price goes back (the ground stays cleared).
   auto refund = [&]() -> cl_Building* {
-    if (paid) builder->ChangeMoney(price, "BuildingBuild", false);
+    if (paid) payer->ChangeMoney(price, "BuildingBuild", false);
     return nullptr;
   };
   std::vector<cl_Vector3> points;

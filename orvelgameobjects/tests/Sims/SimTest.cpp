@@ -13,6 +13,7 @@
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 
 namespace simfixture {
@@ -344,6 +345,50 @@ INSERT INTO Needs VALUES (7, 'Eighth', 5, 2.88);
   EXPECT_FLOAT_EQ(cl_Sim::GetNeedGrowth(7), 2.88f * 0.0034722222f);
   EXPECT_EQ(cl_Sim::GetUseNeedObject(7), 5);
   EXPECT_EQ(cl_Sim::GetNeedGrowth(8), 0.0f);
+}
+
+// Code that holds only a sim pointer asks through the narrow calls: they answer as the sim's own
+// members do, and a null sim is no sim (null, false, 0, nothing changed), never a crash.
+TEST_F(SimTest, NarrowCallsAnswerAsTheSimAndTakeNullForNoSim) {
+  Open(CharacterTablesSql());
+  EXPECT_EQ(SimObject(static_cast<cl_Sim*>(nullptr)), nullptr);
+  EXPECT_EQ(AsSim(static_cast<cl_Root*>(nullptr)), nullptr);
+  EXPECT_EQ(SimMover(nullptr), nullptr);
+  EXPECT_EQ(SimOffice(nullptr), nullptr);
+  EXPECT_FALSE(SimSetOffice(nullptr, nullptr, false));
+  EXPECT_EQ(SimCharacterSystem(nullptr), nullptr);
+  EXPECT_EQ(SimCharacterModel(nullptr), nullptr);
+  EXPECT_EQ(SimProfession(nullptr), 0);
+  EXPECT_FALSE(SimIsDynastySim(nullptr));
+  EXPECT_FALSE(SimIsMale(nullptr));
+  EXPECT_FALSE(SimIsInsideBuilding(nullptr));
+  EXPECT_EQ(SimCutscene(nullptr), nullptr);
+  SimSetCanBeHired(nullptr, false);
+  int town = 7, level = 7, index = 7;
+  EXPECT_FALSE(SimOfficePlace(nullptr, town, level, index));
+  EXPECT_EQ(town + level + index, 21);
+
+  constexpr int kBrewer = 2;
+  for (int gender : {1, 2}) {
+    cl_Sim* sim = NewSim(-1, gender, kBrewer);
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(AsSim(SimObject(sim)), sim);
+    EXPECT_EQ(SimMover(sim), static_cast<cl_MovingSimObject*>(sim));
+    EXPECT_EQ(SimCharacterSystem(sim), sim->GetCharacterSystem());
+    EXPECT_EQ(SimCharacterModel(sim), sim->GetCharacterModel());
+    EXPECT_EQ(SimProfession(sim), kBrewer);
+    EXPECT_EQ(SimIsMale(sim), gender == 1);
+    EXPECT_FALSE(SimIsDynastySim(sim));
+    sim->MakeDynastySim(true);
+    EXPECT_TRUE(SimIsDynastySim(sim));
+    EXPECT_EQ(SimProfession(sim), 0) << "a dynasty sim has no profession";
+    SimSetCanBeHired(sim, false);
+    EXPECT_FALSE(sim->GetCanBeHired());
+    // Without an office the place is the record's "none" and the answer false.
+    EXPECT_FALSE(SimOfficePlace(sim, town, level, index));
+    EXPECT_EQ(level, -1);
+    EXPECT_EQ(SimOffice(sim), nullptr);
+  }
 }
 
 }  // namespace

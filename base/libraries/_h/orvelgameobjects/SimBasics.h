@@ -1,14 +1,24 @@
 // What code holding only a pointer to a sim, or an object that may be one, most often needs
-// without the sim's whole class: the game object it is, the cast to a sim and its office.
-// Defined beside cl_Sim.
+// without the sim's whole class: the game object it is, the cast to a sim, its office and
+// character, and the few flags many callers ask. Defined beside cl_Sim.
 #pragma once
+
+#include <cstdint>
 
 namespace yarvo {
 class cl_Root;
 }
 
+namespace yarvo::playcore {
+class cl_Measure;
+}
+
 namespace yarvo::orvelgameobjects {
 
+class cl_CharacterModel;
+class cl_CharacterSystem;
+class cl_Cutscene;
+class cl_MovingSimObject;
 class cl_Office;
 class cl_OrvelObject;
 class cl_Sim;
@@ -19,7 +29,37 @@ cl_OrvelObject const* SimObject(cl_Sim const* sim);
 // The object as a sim; null for null and for any other object.
 cl_Sim* AsSim(cl_Root* object);
 cl_Sim const* AsSim(cl_Root const* object);
+// The sim as the moving object it is; null for null.
+cl_MovingSimObject* SimMover(cl_Sim* sim);
 // The office the sim holds; null for null and for a sim without office.
 cl_Office* SimOffice(cl_Sim* sim);
+// Where the sim's office is (cl_Sim::GetOffice's town, level and index); false for null (the
+// three left as they are) and for a sim without office.
+bool SimOfficePlace(cl_Sim const* sim, int& settlementID, int& level, int& index);
+// Gives the sim the office or takes its office away (cl_Sim::SetOffice); false for null.
+bool SimSetOffice(cl_Sim* sim, cl_Office* office, bool flag);
+// Hires the sim, which must not be null (cl_Sim::Hire): null when hired, else the refusal.
+char const* SimHire(cl_Sim* sim, cl_OrvelObject* employer, int32_t profession, bool payHandsel,
+                    playcore::cl_Measure* cause);
+// Whether employers may hire the sim (cl_Sim::SetCanBeHired); nothing for null.
+void SimSetCanBeHired(cl_Sim* sim, bool canBeHired);
+// The sim's character system and character model; null for null and while it has none.
+cl_CharacterSystem* SimCharacterSystem(cl_Sim const* sim);
+cl_CharacterModel* SimCharacterModel(cl_Sim const* sim);
+// The sim's profession (cl_Sim::GetProfession); 0 for null.
+int32_t SimProfession(cl_Sim const* sim);
+// Whether the sim is a member of a dynasty's family; false for null.
+bool SimIsDynastySim(cl_Sim const* sim);
+// Whether the sim's character is male; false for null and without a character.
+bool SimIsMale(cl_Sim const* sim);
+// Whether the sim stands in a building rather than on the terrain; false for null.
+bool SimIsInsideBuilding(cl_Sim* sim);
+// The cutscene the sim plays in; null for null and outside cutscenes.
+cl_Cutscene* SimCutscene(cl_Sim const* sim);
+
+// The sims' class-wide tables: the name lists (a new world may speak another language) and
+// everything the class keeps (when the library exits).
+void FreeSimNames();
+void FreeSimStatics();
 
 }  // namespace yarvo::orvelgameobjects
