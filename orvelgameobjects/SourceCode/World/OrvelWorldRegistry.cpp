@@ -7,6 +7,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "kernel/KeptNodeLookup.h"
 #include "KindOfName.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
@@ -454,8 +455,10 @@ int cl_OrvelWorld::GetTerrainID() {
 
 drawcore::i_World3D* cl_OrvelWorld::GetWorld3D() {
   if (!m_spWorld3D) {
-    if (kernel::cl_Core* core = kernel::cl_Core::PeekInstance())
-      m_spWorld3D = yarvo::DynamicCast<drawcore::i_World3D>(core->FindNode("\\World3D", false));
+    // A world without a display asks at every call (vehicles in each frame) and finds none: the
+    // miss is kept until the tree around "\World3D" changes.
+    static kernel::cl_KeptNodeLookup world3D("\\World3D");
+    m_spWorld3D = yarvo::DynamicCast<drawcore::i_World3D>(world3D.Find());
   }
   return m_spWorld3D;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "TreeShape.h"
 #include "kernel/SingletonManager.h"
 #include "kernel/StringTokenizer.h"
 #include "os/Log.h"
@@ -50,6 +51,8 @@ cl_Root* FindMandatoryNode(char const* path) {
 }
 
 cl_Core::cl_Core() {
+  // A core made where an earlier one stood must not give that one's kept answers.
+  tree_shape::Changed();
   g_pInstance = this;
   m_NextUniqueID = 1;
   m_spRoot = new (std::nothrow) cl_CoreNode();
@@ -150,6 +153,7 @@ bool cl_Core::RegisterFastPath(cl_CoreNode& node) {
   m_FastPaths[std::string(path.GetBuffer(), static_cast<std::size_t>(path.GetLength()))].push_back(
       std::move(entry));
   ++m_FastPathCount;
+  tree_shape::Changed();
   return true;
 }
 
@@ -178,6 +182,7 @@ bool cl_Core::UnregisterFastPath(cl_CoreNode& node) {
   bestText->second.erase(bestText->second.begin() + static_cast<std::ptrdiff_t>(bestIndex));
   if (bestText->second.empty()) m_FastPaths.erase(bestText);
   --m_FastPathCount;
+  tree_shape::Changed();
   return true;
 }
 
@@ -241,6 +246,7 @@ void cl_Core::CleanUpHierarchy() {
   t_FastPaths gone;
   gone.swap(m_FastPaths);
   m_FastPathCount = 0;
+  tree_shape::Changed();
 }
 
 }  // namespace yarvo::kernel

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,11 +15,56 @@
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
 #include "StreamCount.h"
+#include "TreeShape.h"
+#include "kernel/KeptNodeLookup.h"
 #include "kernel/StringTokenizer.h"
 
 namespace yarvo::kernel {
 
 YARVO_IMPLEMENT_CLASS(cl_CoreNode, cl_PropertyHolder, 0)
+
+// ---- the tree's shape, as kept lookups see it
+
+namespace {
+
+// Plain data, touched on the simulation's thread only, as the tree is. The watched nodes are the
+// few that kept lookups searched (the root, mostly); a stale entry (a node gone, its address
+// taken by another) only makes a change count that did not need to.
+constexpr std::size_t kMaxWatched = 32;
+uint64_t g_TreeGeneration = 1;
+cl_CoreNode const* g_Watched[kMaxWatched] = {};
+std::size_t g_WatchedCount = 0;
+
+bool IsWatched(cl_CoreNode const* node) {
+  for (std::size_t i = 0; i < g_WatchedCount; ++i) {
+    if (g_Watched[i] == node) return true;
+  }
+  return false;
+}
+
+void Watch(cl_CoreNode const* node) {
+  if (IsWatched(node)) return;
+  if (g_WatchedCount == kMaxWatched) {
+    // Full: start afresh. Every kept answer is asked again and marks what it needs.
+    g_WatchedCount = 0;
+    ++g_TreeGeneration;
+  }
+  g_Watched[g_WatchedCount++] = node;
+}
+
+}  // namespace
+
+namespace tree_shape {
+
+uint64_t Generation() { return g_TreeGeneration; }
+
+void Changed() { ++g_TreeGeneration; }
+
+void NodeChanged(cl_CoreNode const* node) {
+  if (IsWatched(node)) ++g_TreeGeneration;
+}
+
+}  // namespace tree_shape
 
 namespace {
 
@@ -296,6 +342,8 @@ void cl_CoreNode::SetName(char const* name) {
   }
   m_pName = std::move(copy);
   for (int slot : slots) index->AddName(this, slot);
+  // A path through the parent may now find this node, or no longer find it.
+  if (m_pParent) tree_shape::NodeChanged(m_pParent);
 }
 
 int cl_CoreNode::ProcessCustomCommand(unsigned int, void*) { return 0; }
@@ -529,6 +577,34 @@ int cl_CoreNode::FindChildSlot(std::string_view name) const {
   return found;
 }
 
+// ---- kept lookups
+
+cl_CoreNode* cl_KeptNodeLookup::Find() {
+  cl_Core* core = cl_Core::PeekInstance();
+  if (!core) return nullptr;
+  if (core == m_pCore && m_Generation == tree_shape::Generation()) return m_pFound;
+  // Taken before the walk: a walk that has to start the watched nodes afresh leaves this answer
+  // to be asked again next time.
+  m_pCore = core;
+  m_Generation = tree_shape::Generation();
+  m_pFound = nullptr;
+  // As cl_Core::FindNode walks, each node watched before it is searched.
+  if (!m_pPath) return nullptr;
+  if ((m_pFound = core->FindNodeFastPath(m_pPath))) return m_pFound;
+  cl_CoreNode const* at = core->GetRoot();
+  if (m_pPath[0] != '\\' || !at) return nullptr;
+  cl_PathComponents components(m_pPath + 1);
+  std::string_view component;
+  std::string name;
+  while (at && components.Next(component)) {
+    Watch(at);
+    name.assign(component);
+    at = at->FindChild(name.c_str());
+  }
+  m_pFound = const_cast<cl_CoreNode*>(at);
+  return m_pFound;
+}
+
 cl_CoreNode* cl_CoreNode::WalkPath(std::string_view path, std::string_view* missing) const {
   cl_PathComponents components(path);
   cl_CoreNode const* at = this;
@@ -545,6 +621,7 @@ cl_CoreNode* cl_CoreNode::WalkPath(std::string_view path, std::string_view* miss
 }
 
 void cl_CoreNode::ChildSlotChanged(int index, cl_CoreNode const* before, cl_CoreNode const* after) {
+  tree_shape::NodeChanged(this);
   if (m_pNameIndex) {
     if (before) m_pNameIndex->Drop(before, index);
     if (after) m_pNameIndex->Add(after, index);
@@ -563,6 +640,7 @@ void cl_CoreNode::ChildSlotChanged(int index, cl_CoreNode const* before, cl_Core
 }
 
 void cl_CoreNode::ChildSlotsReshaped() {
+  tree_shape::NodeChanged(this);
   m_pNameIndex.reset();
   m_FreeChildSlots.clear();
   m_bFreeChildSlotsKnown = false;

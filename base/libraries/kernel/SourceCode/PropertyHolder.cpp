@@ -382,6 +382,14 @@ bool cl_PropertyHolder::String2Value(char const* name, cl_String const& text) {
 void cl_PropertyHolder::CopyAllProperties(cl_PropertyHolder const& other) {
   cl_PropertyMap const* source = other.m_spOwnMap;
   if (!source) return;
+  if (source != m_spOwnMap.Get()) {
+    // Another map: adding here leaves the source as it is, so each clone goes in at once.
+    for (auto const& [id, property] : *source) {
+      if (!property) continue;
+      if (cl_SmartPointer<cl_Property> const clone = property->CloneProperty()) AddProperty(*clone);
+    }
+    return;
+  }
   // Cloned first: copying a holder onto itself must not see its own replacements.
   std::vector<cl_SmartPointer<cl_Property>> clones;
   for (auto const& [id, property] : *source) {

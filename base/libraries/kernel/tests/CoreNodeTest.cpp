@@ -3,11 +3,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/Ascii.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
+#include "kernel/KeptNodeLookup.h"
 #include "kernel/Property.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/StringTokenizer.h"
@@ -571,6 +575,72 @@ TEST_F(CoreTest, CleaningUpReleasesTheTreeButKeepsTheRoot) {
   EXPECT_EQ(m_Core.GetFastPathCount(), 0);
   EXPECT_NE(m_Core.GetRoot(), nullptr);
   EXPECT_EQ(m_Core.FindNode("\\App"), nullptr);
+}
+
+// A kept answer must be the walk's answer after every change of what the walk went through.
+TEST_F(CoreTest, AKeptLookupFollowsEveryChangeOnItsPath) {
+  cl_KeptNodeLookup kept("\\Net\\Lobby");
+  cl_CoreNode* lobby = nullptr;
+  cl_CoreNode* twin = nullptr;
+  cl_CoreNode* net = nullptr;
+  struct st_Step {
+    char const* what;
+    std::function<void()> change;
+  };
+  st_Step const steps[] = {
+      {"nothing registered", [] {}},
+      {"registered", [&] { lobby = Add("\\Net\\Lobby"); }},
+      {"asked again", [] {}},
+      {"renamed", [&] { lobby->SetName("Hall"); }},
+      {"renamed back, other case", [&] { lobby->SetName("LOBBY"); }},
+      {"parent renamed",
+       [&] {
+         net = m_Core.FindNode("\\Net");
+         net->SetName("Other");
+       }},
+      {"parent named again", [&] { net->SetName("Net"); }},
+      {"a twin after it",
+       [&] {
+         twin = new cl_CoreNode("Lobby");
+         net->AddChild(*twin);
+       }},
+      {"the twin as a fast path", [&] { m_Core.RegisterFastPath(*twin); }},
+      {"the fast path dropped", [&] { m_Core.UnregisterFastPath(*twin); }},
+      {"the first unregistered", [&] { m_Core.UnregisterNode(*lobby); }},
+      {"the twin unregistered", [&] { m_Core.UnregisterNode(*twin); }},
+      {"the parent's slots resized", [&] { net->Resize(); }},
+      {"registered again", [&] { lobby = Add("\\Net\\Lobby"); }},
+      {"the tree cleaned up", [&] { m_Core.CleanUpHierarchy(); }},
+  };
+  for (st_Step const& step : steps) {
+    step.change();
+    EXPECT_EQ(kept.Find(), m_Core.FindNode("\\Net\\Lobby", false)) << step.what;
+  }
+
+  // Another core answers for itself.
+  cl_Core other;
+  cl_CoreNode* elsewhere = new cl_CoreNode();
+  other.RegisterNode(*elsewhere, "\\Net\\Lobby");
+  EXPECT_EQ(kept.Find(), elsewhere);
+  cl_Core::SetInstance(m_Core);
+  EXPECT_EQ(kept.Find(), m_Core.FindNode("\\Net\\Lobby", false));
+}
+
+// More searched nodes than are watched at once: the answers kept first still follow changes.
+TEST_F(CoreTest, ManyKeptLookupsEachFollowTheirPath) {
+  std::vector<std::string> paths;
+  std::vector<std::unique_ptr<cl_KeptNodeLookup>> lookups;
+  for (int i = 0; i < 80; ++i) paths.push_back("\\Group" + std::to_string(i) + "\\Item");
+  for (std::string const& path : paths) {
+    Add(path.c_str());
+    lookups.push_back(std::make_unique<cl_KeptNodeLookup>(path.c_str()));
+    EXPECT_NE(lookups.back()->Find(), nullptr) << path;
+  }
+  for (std::size_t i = 0; i < paths.size(); i += 7) {
+    m_Core.UnregisterNode(paths[i].c_str());
+    for (std::size_t j = 0; j < paths.size(); ++j)
+      ASSERT_EQ(lookups[j]->Find(), m_Core.FindNode(paths[j].c_str(), false)) << paths[j];
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "kernel/Ascii.h"
 #include "kernel/Core.h"
+#include "kernel/KeptNodeLookup.h"
 #include "kernel/PropertyID.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/AliasDataHolder.h"
@@ -51,9 +52,15 @@ char const* MeasureText(services::cl_Record& record, char const* column) {
   return record.GetString(column);
 }
 
+// Every new measure asks for both; the answers are kept while the tree around them stays.
 cl_SimWorld* RegisteredWorld() {
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<cl_SimWorld>(core->FindNode("\\World", false)) : nullptr;
+  static kernel::cl_KeptNodeLookup world("\\World");
+  return yarvo::DynamicCast<cl_SimWorld>(world.Find());
+}
+
+cl_FilterManager* RegisteredFilterManager() {
+  static kernel::cl_KeptNodeLookup manager("\\FilterManager");
+  return yarvo::DynamicCast<cl_FilterManager>(manager.Find());
 }
 
 bool IsStandardFunction(kernel::cl_String const& function) {
@@ -72,12 +79,8 @@ bool ContainsNoCase(char const* text, char const* part) {
 cl_Measure::cl_Measure()
     : m_UniqueID(TakeNextUniqueID()),
       m_spDataHolder(new cl_AliasDataHolder()),
-      m_WaitMessage(kWaitForGUI) {
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  m_pFilterManager =
-      core ? yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager", false))
-           : nullptr;
-}
+      m_WaitMessage(kWaitForGUI),
+      m_pFilterManager(RegisteredFilterManager()) {}
 
 cl_Measure::~cl_Measure() = default;
 

@@ -175,7 +175,11 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
     if (scheduled) RemoveChild(*context);
     return nullptr;
   }
-  script->SetValueInt(ms_pNotifyAfterCommand, -1);
+  // An unscheduled script has run to its end already. With an owner to notify it leaves the
+  // running list at once, and then nothing reads or saves its caller mark: readers take a
+  // missing mark as none, so it is not given one (a property map made only to be dropped).
+  cl_MeasureSimObject* const notified = scheduled ? nullptr : m_wpOwner.Get();
+  if (!notified) script->SetValueInt(ms_pNotifyAfterCommand, -1);
   if (scheduled) {
     if (m_State == EN_MEASURE_STATE_SELECTTARGET || m_State == EN_MEASURE_STATE_INIT) {
       object.SetInitScript(script);
@@ -185,9 +189,7 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
   }
   m_RunningScripts.push_back(script);
   if (m_RunningScriptCount < std::numeric_limits<int32_t>::max()) ++m_RunningScriptCount;
-  if (!scheduled) {
-    if (cl_MeasureSimObject* owner = m_wpOwner.Get()) NotifyScriptFinished(script, *owner);
-  }
+  if (notified) NotifyScriptFinished(script, *notified);
   // The script manager holds the script until its next frame at least.
   return script;
 }

@@ -1,0 +1,30 @@
+// A lookup by path for callers that ask the core again and again (every new measure, every frame
+// of a world without a display). The answer, a miss included, is kept and given again while
+// nothing it rests on has changed: the instance core, its fast paths, and the child slots and
+// child names of each node the walk searched. Holders keep one per path (a static beside the
+// code that asks), used on the simulation's thread as the tree is.
+#pragma once
+
+#include <cstdint>
+
+namespace yarvo::kernel {
+
+class cl_Core;
+class cl_CoreNode;
+
+class cl_KeptNodeLookup {
+ public:
+  // The path text must outlive the lookup (a literal).
+  explicit cl_KeptNodeLookup(char const* path) : m_pPath(path) {}
+
+  // What the instance core's FindNode(path, false) gives; null without a core.
+  cl_CoreNode* Find();
+
+ private:
+  char const* m_pPath;
+  cl_Core const* m_pCore = nullptr;  // null until an answer is kept
+  uint64_t m_Generation = 0;
+  cl_CoreNode* m_pFound = nullptr;
+};
+
+}  // namespace yarvo::kernel
