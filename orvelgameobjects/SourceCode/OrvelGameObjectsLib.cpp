@@ -3,7 +3,7 @@
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/AreaCityWalls.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
@@ -39,7 +39,7 @@ bool ExitLib() {
   cl_CharacterModel::FreeStaticData();
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();
-  cl_Building::FreeTypeUpgradeLookup();
+  FreeBuildingUpgrades();
   script::ClearSharedArguments();
   ResetMovePatterns();
   return true;

@@ -6,6 +6,7 @@
 
 #include "kernel/PropertyID.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SimBasics.h"

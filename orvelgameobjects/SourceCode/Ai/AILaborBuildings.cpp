@@ -7,6 +7,7 @@
 #include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/AIMeasure.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/BuildingPlacement.h"
 #include "orvelgameobjects/CharacterSystem.h"
@@ -376,6 +377,34 @@ bool cl_AILabor::GetProfessionAndCount(cl_Building* building, int& profession, i
 
 // ---- upgrades, repairs and level-ups
 
+namespace {
+
+// The upgrade the budget buys with the best rating above 0 (the first of equal ones), null for a
+// building without dynasty or when none fits; `count` says how many upgrades rate above 0.
+template <class Rate>
+cl_Building::st_UpgradeInfo const* BestAffordableUpgrade(cl_Building* building, float budget,
+                                                         int& count, Rate&& rate) {
+  count = 0;
+  cl_Dynasty* dynasty = building ? building->GetDynasty() : nullptr;
+  if (!dynasty) return nullptr;
+  kernel::cl_Array<cl_Building::st_UpgradeInfo const*> upgrades;
+  building->GetUpgradeList(upgrades);
+  cl_Building::st_UpgradeInfo const* best = nullptr;
+  float bestRating = 0.0f;
+  for (int i = 0; i < upgrades.GetSize(); ++i) {
+    float const rating = rate(dynasty, building, static_cast<unsigned>(upgrades[i]->impact));
+    if (rating <= 0.0f) continue;
+    ++count;
+    if (upgrades[i]->cost <= budget && (!best || rating > bestRating)) {
+      best = upgrades[i];
+      bestRating = rating;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 void cl_AILabor::CheckForUpgrades(cl_Building* building, t_AISettings const& settings) {
   if (!building || !settings[AIS_BUDGET]) return;
   float money = 0.0f;
@@ -392,7 +421,11 @@ void cl_AILabor::CheckForUpgrades(cl_Building* building, t_AISettings const& set
   int count = 0;
   bool bought = false;
   if (settings[AIS_BUDGET_UPGRADES]) {
-    if (cl_Building::st_UpgradeInfo const* best = FindUpgrade(building, money, count)) {
+    auto rate = [this](cl_Dynasty* dynasty, cl_Building* rated, unsigned kind) {
+      return RateUpgrade(dynasty, rated, kind);
+    };
+    if (cl_Building::st_UpgradeInfo const* best =
+            BestAffordableUpgrade(building, money, count, rate)) {
       money -= best->cost;
       bought = building->BuildUpgrade(best->ID, true);
     }
@@ -401,27 +434,6 @@ void cl_AILabor::CheckForUpgrades(cl_Building* building, t_AISettings const& set
     if (count > 0 && (m_HireWish <= 0 || bought)) return;
     CheckLevelUp(building, money);
   }
-}
-
-cl_Building::st_UpgradeInfo const* cl_AILabor::FindUpgrade(cl_Building* building, float& budget,
-                                                           int& count) {
-  count = 0;
-  cl_Dynasty* dynasty = building ? building->GetDynasty() : nullptr;
-  if (!dynasty) return nullptr;
-  kernel::cl_Array<cl_Building::st_UpgradeInfo const*> upgrades;
-  building->GetUpgradeList(upgrades);
-  cl_Building::st_UpgradeInfo const* best = nullptr;
-  float bestRating = 0.0f;
-  for (int i = 0; i < upgrades.GetSize(); ++i) {
-    float const rating = RateUpgrade(dynasty, building, static_cast<unsigned>(upgrades[i]->impact));
-    if (rating <= 0.0f) continue;
-    ++count;
-    if (upgrades[i]->cost <= budget && (!best || rating > bestRating)) {
-      best = upgrades[i];
-      bestRating = rating;
-    }
-  }
-  return best;
 }
 
 float cl_AILabor::RateUpgrade(cl_Dynasty* dynasty, cl_Building* building, unsigned kind) {

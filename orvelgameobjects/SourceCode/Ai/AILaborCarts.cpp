@@ -7,6 +7,7 @@
 #include "kernel/Array.h"
 #include "kernel/PropertyID.h"
 #include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Inventory.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"

@@ -18,10 +18,11 @@
 #include "kernel/PropertyID.h"
 #include "kernel/PropertyMap.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/TerrainPuncher.h"
+#include "playcore/Position.h"
 #include "playcore/SimWorld.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/Database.h"
@@ -119,7 +120,7 @@ st_Box SquareAt(services::cl_Vector3 const& min, services::cl_Vector3 const& max
 bool Footprint(cl_Building& building, st_Box& box) {
   bool any = false;
   for (char const* name : {"Walledge1", "Walledge2", "Walledge3", "Walledge4"}) {
-    playcore::cl_Position* locator = building.GetLocator(name);
+    playcore::cl_Position* locator = BuildingLocator(&building, name);
     if (!locator) continue;
     services::cl_Vector3 const at = locator->GetPosition();
     if (!any) {
@@ -235,9 +236,8 @@ cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
 
 int cl_PresetManager::GetHashKeyFromBuildingID(int buildingID) {
   playcore::cl_SimWorld* world = World();
-  auto* building =
-      world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
-  t_BuildingInfo const* info = building ? building->GetInfo() : nullptr;
+  auto* building = world ? AsBuilding(world->GetObjectByID(buildingID)) : nullptr;
+  t_BuildingInfo const* info = BuildingRecord(building);
   return info ? GetHashKeyFromModelPath(info->modelPath.GetBuffer()) : 0;
 }
 
@@ -260,9 +260,10 @@ bool cl_PresetManager::AddBestFittingPreset(int buildingID, playcore::cl_SimWorl
   int const key = GetHashKeyFromBuildingID(buildingID);
   std::vector<kernel::cl_String> const files = FilesOf(key);
   if (files.empty()) return false;
-  auto* building = yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID));
+  auto* building = AsBuilding(world->GetObjectByID(buildingID));
   if (!building) return false;
-  services::cl_Vector3 const position = building->GetPosition(), rotation = building->GetRotation();
+  cl_OrvelObject* base = BuildingObject(building);
+  services::cl_Vector3 const position = base->GetPosition(), rotation = base->GetRotation();
   GetNearBuildings(position);
 
   std::vector<int> candidates;
@@ -275,11 +276,12 @@ bool cl_PresetManager::AddBestFittingPreset(int buildingID, playcore::cl_SimWorl
     st_Box const own = SquareAt(min, max, position, rotation);
     bool fits = true;
     for (playcore::cl_SimObject* object : m_NearBuildings) {
-      auto* near = yarvo::DynamicCast<cl_Building>(object);
+      auto* near = AsBuilding(object);
       if (!near || near == building) continue;
       st_Box footprint;
       if ((Footprint(*near, footprint) && Overlap(own, footprint)) ||
-          Overlap(own, SquareAt(min, max, near->GetPosition(), near->GetRotation()))) {
+          Overlap(own, SquareAt(min, max, BuildingObject(near)->GetPosition(),
+                                BuildingObject(near)->GetRotation()))) {
         fits = false;
         break;
       }
@@ -353,8 +355,7 @@ bool cl_PresetManager::PosIsAllowed(services::cl_Vector3 const& position) {
 char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_CoreNode* preset,
                                                   int number) {
   playcore::cl_SimWorld* world = World();
-  auto* building =
-      world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
+  auto* building = world ? AsBuilding(world->GetObjectByID(buildingID)) : nullptr;
   if (!building) return "No valid building selected";
   auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world);
   if (!orvel) return "No OrvelWorld found";
@@ -369,7 +370,8 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
   if (!terrain) return "No Terrain3D found";
 
   bool const editor = playcore::cl_SimWorld::IsEditor();
-  services::cl_Vector3 const origin = building->GetPosition(), turn = building->GetRotation();
+  cl_OrvelObject* base = BuildingObject(building);
+  services::cl_Vector3 const origin = base->GetPosition(), turn = base->GetRotation();
   for (int i = 0; i < preset->GetChildCnt(); ++i) {
     kernel::cl_CoreNode* child = preset->GetChildAt(i);
     if (!child) continue;
@@ -499,14 +501,13 @@ bool cl_PresetManager::RemoveCurrentPreset(int buildingID) {
   }
   ConstructPresetPairs();
   playcore::cl_SimWorld* world = World();
-  auto* building =
-      world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
+  auto* building = world ? AsBuilding(world->GetObjectByID(buildingID)) : nullptr;
   if (!building) return false;
-  int const type = building->GetType();
+  int const type = BuildingType(building);
   std::vector<int> reset;
   for (auto const& [id, number] : m_CurrentPresets) {
-    auto* other = yarvo::DynamicCast<cl_Building>(world->GetObjectByID(id));
-    if (other && other->GetType() == type && number == current) reset.push_back(id);
+    auto* other = AsBuilding(world->GetObjectByID(id));
+    if (other && BuildingType(other) == type && number == current) reset.push_back(id);
   }
   for (int id : reset) CreatePreset(id, 0, false);
   return false;

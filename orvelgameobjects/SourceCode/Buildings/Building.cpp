@@ -593,4 +593,105 @@ cl_Building const* AsBuilding(cl_Root const* object) {
   return ::yarvo::DynamicCast<cl_Building>(object);
 }
 
+int BuildingProto(cl_Building const* building) { return building ? building->GetProto() : 0; }
+
+t_BuildingInfo const* BuildingRecord(cl_Building const* building) {
+  return building ? building->GetInfo() : nullptr;
+}
+
+int BuildingClass(cl_Building const* building) { return building ? building->GetClass() : 0; }
+
+int BuildingType(cl_Building const* building) { return building ? building->GetType() : 0; }
+
+int BuildingLevel(cl_Building const* building) { return building ? building->GetLevel() : 1; }
+
+int BuildingSubLevel(cl_Building const* building) { return building ? building->GetSubLevel() : 0; }
+
+bool BuildingIsBuyable(cl_Building const* building) { return building && building->IsBuyable(); }
+
+bool BuildingIsWorkingTime(cl_Building* building, int hour) {
+  return building && building->IsWorkingTime(hour);
+}
+
+void BuildingCheckProduction(cl_Building* building) {
+  if (building) building->CheckProduction();
+}
+
+int BuildingCharacterClass(cl_Building const* building) {
+  return building ? building->GetCharacterClassType() : 0;
+}
+
+int BuildingReligion(cl_Building const* building) {
+  return building ? building->GetReligion() : -1;
+}
+
+int BuildingValue(cl_Building const* building) {
+  return building ? building->GetBuildingValue() : 0;
+}
+
+cl_Room* BuildingMainRoom(cl_Building const* building) {
+  return building ? building->GetMainRoom() : nullptr;
+}
+
+cl_Cutscene* BuildingCutscene(cl_Building const* building) {
+  return building ? building->GetCutscene() : nullptr;
+}
+
+bool BuildingHasWaterPosition(cl_Building const* building) {
+  return building && building->HasWaterPosition(true);
+}
+
+playcore::cl_Position* BuildingLocator(cl_Building* building, char const* name) {
+  return building ? building->GetLocator(name) : nullptr;
+}
+
+playcore::cl_Position* BuildingRandomIndoorLocator(cl_Building* building,
+                                                   kernel::cl_CoreNode* room) {
+  return building ? building->GetRandomIndoorLocator(room) : nullptr;
+}
+
+playcore::cl_LocatorCarrier* BuildingLocatorCarrier(cl_Building* building) {
+  return building ? building->GetLocatorCarrier() : nullptr;
+}
+
+kernel::cl_CoreNode* BuildingPeopleNode(cl_Building const* building) {
+  return building ? building->GetPeopleNode() : nullptr;
+}
+
+int BuildingCartCount(cl_Building const* building, int vehicleType) {
+  return building ? building->GetCartCount(vehicleType) : 0;
+}
+
+cl_Cart* BuildingCart(cl_Building const* building, int index) {
+  return building ? building->GetCart(index) : nullptr;
+}
+
+bool BuildingCanBeEntered(cl_Building* building, cl_MovingSimObject* mover) {
+  return building && building->CanBeEntered(mover);
+}
+
+bool BuildingCanBeEnteredCamera(cl_Building* building, cl_Dynasty* dynasty) {
+  return building && building->CanBeEnteredCamera(dynasty);
+}
+
+bool BuildingEnter(cl_Building* building, cl_Room* room) {
+  return building && building->Enter(room);
+}
+
+drawcore::i_Object3D* BuildingFlag(cl_Building const* building, int n) {
+  return building ? building->GetFlagObject(n) : nullptr;
+}
+
+bool BuildingHasUpgrade(cl_Building const* building, int upgrade) {
+  return building && building->HasUpgrade(upgrade);
+}
+
+int BuildingUpgradeID(char const* name) {
+  return cl_Building::GetUpgradeIDFromName(kernel::cl_String(name));
+}
+
+void FreeBuildingUpgrades() { cl_Building::FreeTypeUpgradeLookup(); }
+
+void ResetBuildingUpgrades() { cl_Building::ResetUpgradeLookup(); }
+
 }  // namespace yarvo::orvelgameobjects

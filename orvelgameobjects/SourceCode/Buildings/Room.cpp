@@ -12,7 +12,7 @@
 #include "drawcore/Scene3D.h"
 #include "kernel/FileName.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -45,8 +45,8 @@ constexpr int kLeastEntryBytes = 8;
 // node.
 cl_Building* BuildingAbove(kernel::cl_CoreNode const& room) {
   kernel::cl_CoreNode* parent = room.GetParent();
-  if (auto* building = yarvo::DynamicCast<cl_Building>(parent)) return building;
-  return parent ? yarvo::DynamicCast<cl_Building>(parent->GetParent()) : nullptr;
+  if (auto* building = AsBuilding(parent)) return building;
+  return parent ? AsBuilding(parent->GetParent()) : nullptr;
 }
 }  // namespace
 
@@ -164,7 +164,7 @@ bool cl_Room::CleanUp() {
 bool cl_Room::InitPhysicsData(float time) {
   if (m_bPhysicsSetUp) return true;
   if (!cl_OrvelObject::InitPhysicsData(time)) return false;
-  m_SceneID = m_pBuilding ? GetRoomSceneID(static_cast<unsigned int>(m_pBuilding->GetProto()),
+  m_SceneID = m_pBuilding ? GetRoomSceneID(static_cast<unsigned int>(BuildingProto(m_pBuilding)),
                                            static_cast<unsigned int>(m_RoomTypeID))
                           : 0;
   SetupPathData();
@@ -317,7 +317,7 @@ namespace {
 // The main room's scene when it is another room than `room` and both have scenes.
 drawcore::i_Scene3D* MainSceneFor(cl_Room& room) {
   cl_Building* building = room.GetBuilding();
-  cl_Room* main = building ? building->GetMainRoom() : nullptr;
+  cl_Room* main = BuildingMainRoom(building);
   if (!room.GetScene() || !main || main == &room) return nullptr;
   return main->GetScene();
 }
@@ -399,11 +399,11 @@ bool cl_Room::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
   if (!m_pBuilding || !object) return false;
   if (check) {
     cl_Sim* sim = AsSim(object);
-    if (!sim || !m_pBuilding->CanBeEntered(SimMover(sim))) return false;
+    if (!sim || !BuildingCanBeEntered(m_pBuilding, SimMover(sim))) return false;
   }
   if (!cl_OrvelObject::EnterMoveArea(object, check)) return false;
   if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(object)) {
-    int const type = m_pBuilding->GetProto() ? m_pBuilding->GetType() : 0;
+    int const type = BuildingProto(m_pBuilding) ? BuildingType(m_pBuilding) : 0;
     if (char const* context = cl_OrvelWorld::en_BuildingType2String(en_BuildingType(type)))
       mover->SetContext(context);
   }

@@ -5,7 +5,7 @@
 
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "playcore/PathFinder.h"
@@ -23,7 +23,7 @@ services::cl_LogSystem& RoomPathsLog() { return *services::cl_LogSystem::GetInst
 constexpr char kRoomPathsScenesTable[] = "Scenes";
 
 char const* BuildingName(cl_Building const* building) {
-  char const* name = building ? building->GetName() : nullptr;
+  char const* name = building ? BuildingObject(building)->GetName() : nullptr;
   return name ? name : "";
 }
 }  // namespace
@@ -90,10 +90,10 @@ bool cl_Room::SetupPathData() {
   std::string outerName;
   playcore::cl_Position const* outer = nullptr;
   int target = -1;
-  int const buildingArea = m_pBuilding ? m_pBuilding->GetMoveAreaID() : -1;
+  int const buildingArea = m_pBuilding ? BuildingObject(m_pBuilding)->GetMoveAreaID() : -1;
   if (main) {
     outerName = "Entry1";
-    outer = m_pBuilding ? m_pBuilding->GetLocator(outerName.c_str()) : nullptr;
+    outer = BuildingLocator(m_pBuilding, outerName.c_str());
     target = buildingArea;
     if (!outer)
       RoomPathsLog().LogError(
@@ -102,7 +102,7 @@ bool cl_Room::SetupPathData() {
           building, outerName.c_str(), collision.c_str());
   } else {
     outerName = roomName + "1";
-    cl_Room* mainRoom = m_pBuilding ? m_pBuilding->GetMainRoom() : nullptr;
+    cl_Room* mainRoom = BuildingMainRoom(m_pBuilding);
     outer = mainRoom ? mainRoom->GetLocator(outerName.c_str()) : nullptr;
     target = mainRoom ? mainRoom->GetID() : -1;
     if (!outer)

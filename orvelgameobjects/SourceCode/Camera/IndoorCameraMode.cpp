@@ -5,7 +5,7 @@
 
 #include "drawcore/Camera3D.h"
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -291,26 +291,26 @@ void cl_TransitionToIndoorCameraMode::ProcessMovement(float) {
   // The room's path data is switched on by the room-view command, which runs with the simulation.
   if (!room || !room->GetPhysicViewed()) return;
   cl_Building* building = room->GetBuilding();
-  if (!room->GetScene() && building) building->Enter(room);
+  if (!room->GetScene() && building) BuildingEnter(building, room);
   if (!room->GetScene()) return;
   cl_OrvelCameraCtrl* controller = GetOrvelCameraCtrl();
   if (controller) controller->SetValueInt("RoomID", room->GetID());
   playcore::i_Game* game = GetGame();
   cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
-  area.m_ObjectID = building ? building->GetID() : 0;
+  area.m_ObjectID = building ? BuildingObject(building)->GetID() : 0;
   area.SendToHud();
   room->SetViewed(true);
   if (building && game) {
     cl_SmartPointer<playcore::cl_Command> music = new playcore::cl_Command();
     music->SetValueString("Type", "StartIndoorMusic");
-    music->SetValueInt("Proto", building->GetProto());
+    music->SetValueInt("Proto", BuildingProto(building));
     game->DispatchCommand(*music);
   }
   cl_OrvelWorld* world =
-      building ? yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld()) : nullptr;
+      building ? yarvo::DynamicCast<cl_OrvelWorld>(BuildingObject(building)->GetWorld()) : nullptr;
   if (kernel::cl_CoreNode* sounds = world ? world->FindNode("\\Terrain\\SoundSources") : nullptr) {
     // The sound sources tell areas by the building whose interior they belong to.
-    int const area = building->GetID();
+    int const area = BuildingObject(building)->GetID();
     for (int i = 0; i < sounds->GetChildCnt(); ++i) {
       if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i)))
         source->Update(area);

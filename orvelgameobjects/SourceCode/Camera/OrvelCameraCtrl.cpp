@@ -9,7 +9,7 @@
 #include "drawcore/Scene3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneCamera.h"
@@ -291,7 +291,7 @@ EventReturnType cl_OrvelCameraCtrl::RenderFrame(float time, float elapsed) {
   if (GetValueInt(kRoomID) != 0) {
     cl_Room* room = GetRoom();
     cl_Building* building = room ? room->GetBuilding() : nullptr;
-    if (!building || !building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) EnterTerrain();
+    if (!BuildingCanBeEnteredCamera(building, world->GetLocalPlayerDynasty())) EnterTerrain();
   }
   // A flight into a building whose room has gone would wait for its scene for ever.
   if (IsFlyingIndoors() && !IndoorFlightTarget()) EnterTerrain();
@@ -422,7 +422,7 @@ void cl_OrvelCameraCtrl::SwitchToMode(en_CamMode mode) {
 void cl_OrvelCameraCtrl::SwitchToRoomMode(cl_Room* room) {
   if (!room) return;
   cl_Building* building = room->GetBuilding();
-  if (cl_Cutscene* cutscene = building ? building->GetCutscene() : nullptr) {
+  if (cl_Cutscene* cutscene = BuildingCutscene(building)) {
     if (EnterCutscene(cutscene)) return;
   }
   char const* type = room->GetCameraType().GetBuffer() ? room->GetCameraType().GetBuffer() : "";
@@ -459,10 +459,10 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
   if (camMode == CAMMODE_TRANSITION_TO_INDOOR || camMode == CAMMODE_TRANSITION_BETWEEN_ROOMS ||
       !building)
     return false;
-  if (!room) room = building->GetMainRoom();
+  if (!room) room = BuildingMainRoom(building);
   if (!room) return false;
   world->SetFollowMe(nullptr);
-  if (!building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) {
+  if (!BuildingCanBeEnteredCamera(building, world->GetLocalPlayerDynasty())) {
     cl_OrvelWorld::t_Argument const none{};
     cl_OrvelWorld::ShowHudQuickMessage(DynastyObject(world->GetLocalPlayerDynasty()),
                                        "@L_INTERFACE_CAMERA_NOTALLOWEDTOENTERBUILDING", none, none,
@@ -481,13 +481,14 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
   }
   playcore::i_Game* const game = GetGame();
   if (current && currentBuilding) {
-    DispatchRoomView(game, currentBuilding->GetID(), 0, cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
+    DispatchRoomView(game, BuildingObject(currentBuilding)->GetID(), 0,
+                     cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
     current->SetViewed(false);
   }
-  DispatchRoomView(game, building->GetID(), static_cast<uint32_t>(room->GetID()),
+  DispatchRoomView(game, BuildingObject(building)->GetID(), static_cast<uint32_t>(room->GetID()),
                    cl_BuildingCommand::EN_CODE_VIEW_OPEN);
   cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
-  area.m_ObjectID = building->GetID();
+  area.m_ObjectID = BuildingObject(building)->GetID();
   area.SendToHud();
   SwitchToMode(CAMMODE_TRANSITION_TO_INDOOR);
   StartIndoorTransition(GetChildAt(CAMMODE_TRANSITION_TO_INDOOR), room);
@@ -513,7 +514,8 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
                                   : nullptr;
     cl_Building* building = room ? room->GetBuilding() : nullptr;
     if (building) {
-      DispatchRoomView(GetGame(), building->GetID(), static_cast<uint32_t>(room->GetID()),
+      DispatchRoomView(GetGame(), BuildingObject(building)->GetID(),
+                       static_cast<uint32_t>(room->GetID()),
                        cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
     }
     cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
@@ -663,7 +665,7 @@ bool cl_OrvelCameraCtrl::LeaveCutscene() {
   if (IsIndoor()) {
     cl_Room* room = GetRoom();
     cl_Building* building = room ? room->GetBuilding() : nullptr;
-    cl_Cutscene* cutscene = building ? building->GetCutscene() : nullptr;
+    cl_Cutscene* cutscene = BuildingCutscene(building);
     if (cutscene && cutscene->GetCamera())
       EnterTerrain();
     else

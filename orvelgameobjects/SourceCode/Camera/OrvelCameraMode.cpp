@@ -9,7 +9,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/ObjectFadeMgr.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -402,7 +402,7 @@ float cl_OrvelViewportCameraMode::CalcHoverOffset(drawcore::i_Scene3D* scene, cl
     drawcore::i_Object3D* hit = hits[i].m_spObject;
     int id = 0;
     if (!hit || !hit->GetValueInt("GameObj", id)) continue;
-    auto* building = yarvo::DynamicCast<cl_Building>(world->GetObjectByID(id));
+    cl_OrvelObject* building = BuildingObject(AsBuilding(world->GetObjectByID(id)));
     drawcore::i_Object3D* model = building ? building->GetModel() : nullptr;
     if (!model) continue;
     cl_Vector3 low, high;
@@ -430,14 +430,14 @@ void cl_OrvelViewportCameraMode::ProcessObjectFade(drawcore::i_Scene3D* scene, c
     index->Find(found, eye, static_cast<int>(ms_FadeOutDist) + static_cast<int>(kFadeSearchMargin),
                 -1, 0, nullptr);
     for (playcore::cl_SimObject* object : found) {
-      auto* building = yarvo::DynamicCast<cl_Building>(object);
-      drawcore::i_Object3D* model = building ? building->GetModel() : nullptr;
+      cl_Building* building = AsBuilding(object);
+      drawcore::i_Object3D* model = building ? BuildingObject(building)->GetModel() : nullptr;
       if (!model || !database || !IsNear(*model, eye, ms_FadeOutDist)) continue;
-      if (!ModelFades(database->GetRecordInt("Buildings", building->GetProto(), "model", 0)))
+      if (!ModelFades(database->GetRecordInt("Buildings", BuildingProto(building), "model", 0)))
         continue;
       m_spFadeMgr->FadeObject(model, kFadeDuration);
       for (int flag = 1; flag <= 3; ++flag) {
-        if (drawcore::i_Object3D* banner = building->GetFlagObject(flag))
+        if (drawcore::i_Object3D* banner = BuildingFlag(building, flag))
           m_spFadeMgr->FadeObject(banner, kFadeDuration);
       }
     }

@@ -7,7 +7,7 @@
 
 #include "ConsoleSupport.h"
 #include "kernel/Ascii.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyDiplomacy.h"
@@ -212,18 +212,19 @@ bool cl_OrvelConsole::GetChild(kernel::cl_CoreNode const& args) {
     auto* spouse = yarvo::DynamicCast<cl_Sim>(world->GetOrvelObjectByID(sim->GetSpouseId()));
     cl_Building* home = sim->GetHome();
     if (!spouse || !home) continue;
-    playcore::cl_Position* exit = home->GetLocator("Exit1");
+    playcore::cl_Position* exit = BuildingLocator(home, "Exit1");
     if (!exit) continue;
     bool const isMother = character->GetGender() == 0;
     cl_Sim* mother = isMother ? sim : spouse;
     cl_Sim* father = isMother ? spouse : sim;
-    cl_Sim* child = cl_Sim::Create(world, home, 8, -1, static_cast<en_ProfessionType>(0), 6);
+    cl_Sim* child =
+        cl_Sim::Create(world, BuildingObject(home), 8, -1, static_cast<en_ProfessionType>(0), 6);
     if (!child) continue;
     child->SetFirstName(kernel::cl_UnicodeString("ConsoleChild"));
     child->SetLastName(father->GetLastName());
     child->SetParents(father, mother);
     // The training ground where the home has one, else its door: never a locator it lacks.
-    playcore::cl_Position* place = home->GetLocator("Training1");
+    playcore::cl_Position* place = BuildingLocator(home, "Training1");
     child->BeamMeUp(place ? place : exit, true);
     if (cl_Dynasty* dynasty = mother->GetDynasty()) {
       dynasty->AddToFamily(child);

@@ -5,7 +5,7 @@
 
 #include "ConsoleSupport.h"
 #include "orvelgameobjects/AILabor.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
@@ -160,9 +160,9 @@ bool cl_OrvelConsole::Production(kernel::cl_CoreNode const& args) {
   if (!TargetsOrError(*this, args, "0", "Error - no object specified", targets)) return false;
   services::cl_LogSystem& log = Log();
   for (playcore::cl_SimObject* target : targets) {
-    auto* building = yarvo::DynamicCast<cl_Building>(target);
+    auto* building = AsBuilding(target);
     if (!building) continue;
-    log.LogMessage(kChannel, "Production-Info for %s", NameOf(building));
+    log.LogMessage(kChannel, "Production-Info for %s", NameOf(BuildingObject(building)));
     PrintProductionInfo(building);
     log.LogMessage(kChannel, "%s", "");
   }
@@ -170,7 +170,8 @@ bool cl_OrvelConsole::Production(kernel::cl_CoreNode const& args) {
 }
 
 void cl_OrvelConsole::PrintProductionInfo(cl_Building* building) {
-  cl_OrvelWorld* world = building ? building->GetOrvelWorld() : nullptr;
+  cl_OrvelObject* object = BuildingObject(building);
+  cl_OrvelWorld* world = object ? object->GetOrvelWorld() : nullptr;
   cl_AILabor* planner = world ? world->GetAILabor() : nullptr;
   if (!planner) return;
   t_ProductionSet plans;
@@ -180,8 +181,8 @@ void cl_OrvelConsole::PrintProductionInfo(cl_Building* building) {
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(entry.m_Item);
     if (!info) continue;
     cl_Recipe stock;
-    stock += building->GetInventory(INVENTORY_STD);
-    stock += building->GetInventory(INVENTORY_SELL);
+    stock += object->GetInventory(INVENTORY_STD);
+    stock += object->GetInventory(INVENTORY_SELL);
     log.LogMessage(kChannel, "%s : %f (%s) - CanProduce:%d", ItemName(info),
                    static_cast<double>(entry.m_fRating), info->notTraded ? "not-traded" : "market",
                    stock.ExistingCount(info->components));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -54,12 +54,12 @@ namespace {
 t_WorkshopsByTown WorkshopsByTown(cl_Dynasty const& dynasty) {
   t_WorkshopsByTown towns;
   for (cl_Building* building : dynasty.Buildings()) {
-    if (building->GetClass() != EN_BUILDINGCLASS_WORKSHOP) continue;
-    st_Workshops& workshops = towns[building->GetSettlementId()];
-    size_t const type = static_cast<size_t>(building->GetType());
-    if (type < workshops.m_LevelsByType.size())
-      workshops.m_LevelsByType[type] += building->GetLevel() + 1;
-    size_t const cls = static_cast<size_t>(building->GetCharacterClassType());
+    t_BuildingInfo const* info = BuildingRecord(building);
+    if (!info || info->class_ != EN_BUILDINGCLASS_WORKSHOP) continue;
+    st_Workshops& workshops = towns[BuildingObject(building)->GetSettlementId()];
+    size_t const type = static_cast<size_t>(info->type);
+    if (type < workshops.m_LevelsByType.size()) workshops.m_LevelsByType[type] += info->level + 1;
+    size_t const cls = static_cast<size_t>(BuildingCharacterClass(building));
     if (cls < workshops.m_CountByClass.size()) ++workshops.m_CountByClass[cls];
   }
   return towns;

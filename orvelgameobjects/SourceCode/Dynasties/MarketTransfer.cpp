@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "HeldInt.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Inventory.h"
@@ -35,8 +35,7 @@ bool IsShip(cl_OrvelObject const* party) {
 
 // Markets and buildings are the traders whose trade the market's demand counters follow.
 bool IsTrader(cl_OrvelObject* party) {
-  return party &&
-         (party->IsMarket() || yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(party)));
+  return party && (party->IsMarket() || AsBuilding(static_cast<cl_Root*>(party)));
 }
 
 // The party's owner's bargaining: 0 without owner, at least 1 with one.
@@ -246,11 +245,12 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   long long newPrice = old;
   long long bonus = 0;
   cl_Sim* owner = nullptr;
-  if (cl_Building* home = buyer ? buyer->GetHome() : nullptr; home && home->GetOwnerSim()) {
+  if (cl_OrvelObject* home = buyer ? BuildingObject(buyer->GetHome()) : nullptr;
+      home && home->GetOwnerSim()) {
     owner = home->GetOwnerSim();
     newPrice = old * 9 / 10;
     bonus = old - newPrice;
-  } else if (cl_Building* sellerHome = seller ? seller->GetHome() : nullptr;
+  } else if (cl_OrvelObject* sellerHome = seller ? BuildingObject(seller->GetHome()) : nullptr;
              sellerHome && sellerHome->GetOwnerSim()) {
     owner = sellerHome->GetOwnerSim();
     newPrice = old * 11 / 10;

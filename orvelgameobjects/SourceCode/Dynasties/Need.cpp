@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -161,7 +161,7 @@ void cl_Need::CountCitizens() {
       int const rank = sim->GetRank();
       if (rank < 0 || rank >= kRankCount) continue;
       cl_Building* home = sim->GetHome();
-      cl_Settlement* town = home ? home->GetSettlement() : nullptr;
+      cl_Settlement* town = home ? BuildingObject(home)->GetSettlement() : nullptr;
       t_SettlementRecord& record = RecordOf(town ? town->GetID() : -1);
       ++record.citizens[rank];
       record.settlement = town;
@@ -204,8 +204,7 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
   std::vector<cl_Building*> shops;
   if (kernel::cl_CoreNode* buildings = town.GetBuildings()) {
     for (int slot = 0; slot < buildings->GetChildCnt(); ++slot) {
-      if (auto* shop = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(slot)))
-        shops.push_back(shop);
+      if (cl_Building* shop = AsBuilding(buildings->GetChildAt(slot))) shops.push_back(shop);
     }
   }
   struct st_Candidate {
@@ -235,9 +234,9 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
       candidate.item = item;
       candidate.available = -1;
       for (cl_Building* shop : shops) {
-        t_BuildingInfo const* info = shop->GetInfo();
-        cl_Inventory const* sell = shop->GetInventory(INVENTORY_SELL);
-        if (shop->GetDynastyId() == -1 || !info || info->class_ != kShopClass || !sell) continue;
+        cl_OrvelObject* object = BuildingObject(shop);
+        cl_Inventory const* sell = object->GetInventory(INVENTORY_SELL);
+        if (object->GetDynastyId() == -1 || BuildingClass(shop) != kShopClass || !sell) continue;
         int const stock = sell->GetItemCnt(item);
         if (stock < 1) continue;
         candidate.available += stock;
@@ -263,7 +262,7 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
     for (st_Candidate& candidate : candidates) {
       if (candidate.purchases < 1) continue;
       playcore::cl_AIWeightedRandom<cl_OrvelObject*> sellers(nullptr);
-      for (cl_Building* shop : candidate.sellers) sellers.SetWeight(shop, 100.0f);
+      for (cl_Building* shop : candidate.sellers) sellers.SetWeight(BuildingObject(shop), 100.0f);
       t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(candidate.item);
       int const buyingPrice = market->GetPriceBuy(candidate.item, 1);
       // A frozen sale (-1) is no sale; a price of 0 would weigh the market without bound.

@@ -9,7 +9,7 @@
 #include "Filters/GameFilter.h"
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -263,7 +263,7 @@ int cl_GFCanMoveTo::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidate
   auto* owner = ::yarvo::DynamicCast<cl_MovingSimObject>(GetAlias("Owner"));
   cl_RootRef* target = m_ReferenceString.IsEmpty() ? nullptr : GetAlias(Reference());
   auto* position = ::yarvo::DynamicCast<playcore::cl_Position>(target);
-  auto* building = position ? nullptr : ::yarvo::DynamicCast<cl_Building>(target);
+  cl_Building* building = position ? nullptr : AsBuilding(target);
   auto canMove = [&](cl_MovingSimObject& mover) {
     if (!mover.IsAllowedToMove()) return false;
     if (position) {
@@ -271,7 +271,7 @@ int cl_GFCanMoveTo::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidate
       return control && control->IsWalkable(position->GetPosition(), position->GetMoveAreaID());
     }
     if (building && mover.GetCreateStruct() == &cl_Ship::m_cs)
-      return building->HasWaterPosition(true);
+      return BuildingHasWaterPosition(building);
     return true;
   };
   return gamefilter::RunTest(

@@ -5,7 +5,7 @@
 
 #include "Filters/GameFilter.h"
 #include "kernel/Ascii.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimCourting.h"
@@ -197,8 +197,8 @@ int cl_GFGetReligion::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candida
         if (auto* sim = ::yarvo::DynamicCast<cl_Sim>(&candidate)) {
           cl_CharacterSystem const* character = Character(*sim);
           religion = character ? character->GetReligion() : -1;
-        } else if (auto* building = ::yarvo::DynamicCast<cl_Building>(&candidate)) {
-          religion = building->GetReligion();
+        } else if (cl_Building* building = AsBuilding(&candidate)) {
+          religion = BuildingReligion(building);
         } else {
           return gamefilter::en_Verdict::EN_OTHER_KIND;
         }
@@ -214,7 +214,7 @@ int cl_GFHasSameReligionAsInsideBuilding::Apply(playcore::cl_SimWorld*,
   return Test<cl_Sim>(candidates, en_NotRule::EN_STANDARD, [](cl_Sim& sim) {
     cl_Building const* building = sim.GetBuilding();
     cl_CharacterSystem const* character = Character(sim);
-    return building && character && building->GetReligion() == character->GetReligion();
+    return building && character && BuildingReligion(building) == character->GetReligion();
   });
 }
 
@@ -239,8 +239,8 @@ int cl_GFIsClass::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates)
       *candidates, en_NotRule::EN_OTHERS_KEPT, negate,
       [wanted](cl_RootRef& candidate) {
         int cls = 0;
-        if (auto* building = ::yarvo::DynamicCast<cl_Building>(&candidate))
-          cls = building->GetClass();
+        if (cl_Building* building = AsBuilding(&candidate))
+          cls = BuildingClass(building);
         else if (auto* sim = ::yarvo::DynamicCast<cl_Sim>(&candidate))
           cls = static_cast<int>(sim->GetClass());
         else

@@ -6,7 +6,7 @@
 #include "drawcore/SoundEngine.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Action.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
@@ -164,7 +164,7 @@ void cl_BattleCtrl::AnnounceAttack(st_BattleStatistic const& statistic, cl_Orvel
     if (drawcore::i_SoundEngine* sounds = SoundSystem())
       sounds->DoSingleShotSample(kWarningHorn, 1.0f, 1, kHornChannel);
   }
-  auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(&victim));
+  cl_OrvelObject* building = BuildingObject(AsBuilding(static_cast<cl_Root*>(&victim)));
   if (!building) return;
   cl_OrvelWorld::t_Arguments arguments = {services::cl_Variant(building->GetID()),
                                           services::cl_Variant(statistic.m_InitialAggressorDynasty),

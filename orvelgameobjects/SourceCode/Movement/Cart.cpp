@@ -6,7 +6,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/ClassRegistrar.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/DrawnWagonMoveBehavior.h"
 #include "orvelgameobjects/DynastyStatistics.h"
 #include "orvelgameobjects/FightCtrl.h"
@@ -245,12 +245,12 @@ void cl_Cart::PlayReceiveCommand(bool flag, int /*value*/) {
 
 int cl_Cart::GetOwnerSimID() {
   cl_Building* home = GetHome();
-  return home ? home->GetOwnerSimID() : -1;
+  return home ? BuildingObject(home)->GetOwnerSimID() : -1;
 }
 
 cl_Sim* cl_Cart::GetOwnerSim() {
   cl_Building* home = GetHome();
-  return home ? home->GetOwnerSim() : nullptr;
+  return home ? BuildingObject(home)->GetOwnerSim() : nullptr;
 }
 
 bool cl_Cart::IsRepairing() {

@@ -4,7 +4,7 @@
 
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
@@ -518,7 +518,7 @@ bool cl_BuildingFightBehavior::Init(cl_FightCtrl* controller) {
   m_pFightCtrl = controller;
   m_Reserved = 0;
   m_pFightingObject = controller ? controller->GetFightingObject() : nullptr;
-  m_pBuilding = yarvo::DynamicCast<cl_Building>(m_pFightingObject);
+  m_pBuilding = AsBuilding(m_pFightingObject);
   if (!m_pBuilding) return false;
   m_bInitialised = true;
   return true;
@@ -529,23 +529,24 @@ int cl_BuildingFightBehavior::ChooseWeapon(cl_OrvelObject* target) {
 }
 
 float cl_BuildingFightBehavior::DrawWeapon(int weaponID, st_WeaponValues& out) {
-  return DrawGun(m_pBuilding && !Disabled(m_pBuilding, false), weaponID, out, kBuildingScript);
+  return DrawGun(m_pBuilding && !Disabled(BuildingObject(m_pBuilding), false), weaponID, out,
+                 kBuildingScript);
 }
 
 float cl_BuildingFightBehavior::UnDrawWeapon() {
-  return UnDrawGun(m_pBuilding && !Disabled(m_pBuilding, true), kBuildingScript);
+  return UnDrawGun(m_pBuilding && !Disabled(BuildingObject(m_pBuilding), true), kBuildingScript);
 }
 
 float cl_BuildingFightBehavior::AttackRanged(int& anim, float& damage,
                                              cl_WeakPointer<i_Projectile>* projectile) {
   // Only military buildings have guns.
-  if (!m_bInitialised || !m_pBuilding || m_pBuilding->GetClass() != EN_BUILDINGCLASS_MILITARY)
+  if (!m_bInitialised || !m_pBuilding || BuildingClass(m_pBuilding) != EN_BUILDINGCLASS_MILITARY)
     return 0.0f;
   damage = 0.0f;
   anim = 4;
   float const weaponDamage = m_pFightCtrl ? m_pFightCtrl->GetSelectedWeapon()->m_fDamage : 0.0f;
   float const payload =
-      Draw(m_pFightingObject, static_cast<float>(m_pBuilding->GetLevel()) * weaponDamage);
+      Draw(m_pFightingObject, static_cast<float>(BuildingLevel(m_pBuilding)) * weaponDamage);
   if (m_pFightingObject) {
     i_Projectile* ball = m_pFightingObject->SpawnProjectile(EN_PROJECTILE_CANNONBALL);
     if (ball) ball->SetPayload(payload);
@@ -570,19 +571,19 @@ float cl_BuildingFightBehavior::GotHit(int attackAnim, int soundType, float dama
 
 void cl_BuildingFightBehavior::Win() {}
 void cl_BuildingFightBehavior::Lose() {
-  if (m_pBuilding) m_pBuilding->BattleAbort();
+  if (m_pBuilding) BuildingObject(m_pBuilding)->BattleAbort();
 }
 bool cl_BuildingFightBehavior::Update(float) { return m_bInitialised; }
 
 bool cl_BuildingFightBehavior::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!i_FightBehavior::CollectObjects(stream)) return false;
-  if (m_pBuilding) m_pBuilding->CollectObjects(stream);
+  if (m_pBuilding) BuildingObject(m_pBuilding)->CollectObjects(stream);
   return true;
 }
 
 bool cl_BuildingFightBehavior::Save(kernel::cl_SerializeStream& stream) {
   if (!i_FightBehavior::Save(stream)) return false;
-  stream.WriteLinkID(m_pBuilding);
+  stream.WriteLinkID(BuildingObject(m_pBuilding));
   return true;
 }
 
@@ -595,7 +596,7 @@ bool cl_BuildingFightBehavior::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_BuildingFightBehavior::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!i_FightBehavior::LinkObjects(stream)) return false;
-  m_pBuilding = yarvo::DynamicCast<cl_Building>(stream.LinkSerializeable());
+  m_pBuilding = AsBuilding(stream.LinkSerializeable());
   return true;
 }
 

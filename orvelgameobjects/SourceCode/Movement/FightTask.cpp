@@ -2,7 +2,7 @@
 
 #include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -36,13 +36,13 @@ bool ForcesDefaultFight(cl_OrvelObject& target, en_FightStyle style) {
                kTownsfolkClass &&
            !SimIsDynastySim(sim);
   }
-  auto* building = yarvo::DynamicCast<cl_Building>(&target);
+  cl_Building* building = AsBuilding(&target);
   bool const ship = target.GetCreateStruct() == &cl_Ship::m_cs;
   if ((building || ship) &&
       target.GetHP() <= cl_FightCtrl::s_fForcedMinimumHealth_SUBDUE_BUILDING * target.GetMaxHP()) {
     return true;
   }
-  return building && building->GetClass() == EN_BUILDINGCLASS_MILITARY;
+  return building && BuildingClass(building) == EN_BUILDINGCLASS_MILITARY;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "kernel/SerializeStream.h"
 #include "kernel/String.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -367,8 +367,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetRandomTarget(float radius
   if (IsIndoorBehavior()) {
     // Inside a building the stroll goes to the locator the building hands out for no name,
     // without draws; a building without one gives no target.
-    if (auto* building = yarvo::DynamicCast<cl_Building>(m_pWorld->GetObjectByID(area))) {
-      playcore::cl_Position* locator = building->GetLocator(nullptr);
+    if (cl_Building* building = AsBuilding(m_pWorld->GetObjectByID(area))) {
+      playcore::cl_Position* locator = BuildingLocator(building, nullptr);
       if (!locator) return m_eState;
       return SetTarget(area, locator->GetPosition(), -1.0f, -1.0f, nullptr, nullptr, false);
     }
@@ -799,7 +799,7 @@ void cl_MovementCtrl::RunDiseasedBuildingScript(int leftArea) {
   if (!IsKindOfName(room, "cl_Room")) return;
   // A room hangs under its building's rooms node.
   kernel::cl_CoreNode* rooms = room->GetParent();
-  auto* building = yarvo::DynamicCast<cl_Building>(rooms ? rooms->GetParent() : nullptr);
+  cl_OrvelObject* building = BuildingObject(AsBuilding(rooms ? rooms->GetParent() : nullptr));
   if (!building) return;
   int const impact = playcore::lookup::impact::Name2ID("InfectedByDisease");
   if (impact < 0 || building->GetImpact(static_cast<uint32_t>(impact)) <= 0.0f) return;

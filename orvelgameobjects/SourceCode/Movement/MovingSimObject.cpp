@@ -11,7 +11,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Lookups.h"
@@ -261,9 +261,9 @@ void cl_MovingSimObject::ProcessImpactEffect(int impactID, float value) {
 bool cl_MovingSimObject::IsInLoadingDistance(cl_OrvelObject* other) {
   if (cl_OrvelObject::IsInLoadingDistance(other)) return true;
   if (!other) return false;
-  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(other))) {
+  if (cl_Building* building = AsBuilding(static_cast<cl_Root*>(other))) {
     if (building == GetBuilding()) return true;
-    return building->IsInLoadingDistance(this);
+    return BuildingObject(building)->IsInLoadingDistance(this);
   }
   if (GetMoveAreaID() != other->GetMoveAreaID()) return false;
   float const reach = std::max(GetLoadingDistance(), other->GetLoadingDistance());

@@ -4,7 +4,7 @@
 
 #include "drawcore/Terrain3D.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -52,8 +52,7 @@ void ReservationNodeName(playcore::cl_Measure* measure, char (&name)[32]) {
 cl_Building* BuildingOfRoom(kernel::cl_CoreNode* room) {
   for (kernel::cl_CoreNode* node = room ? room->GetParent() : nullptr; node;
        node = node->GetParent()) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node)))
-      return building;
+    if (auto* building = AsBuilding(static_cast<cl_Root*>(node))) return building;
   }
   return nullptr;
 }
@@ -86,7 +85,7 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
     return true;
   }
 
-  auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(target));
+  auto* building = AsBuilding(static_cast<cl_Root*>(target));
   kernel::cl_CoreNode* room = nullptr;
   if (!building && IsKindOfName(target, "cl_Room")) {
     building = BuildingOfRoom(target);
@@ -97,13 +96,13 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
     bool const evacuate =
         !AsSim(static_cast<cl_Root*>(this)) ||
         (m_pWorld && m_pWorld->GetSessionInt("GAME", "EvacuateBuildings", 0) != 0);
-    t_BuildingInfo const* info = building->GetInfo();
+    t_BuildingInfo const* info = BuildingRecord(building);
     bool const indoor = info && info->indoorscene != 0;
-    if (!room && indoor && !evacuate) room = building->GetMainRoom();
+    if (!room && indoor && !evacuate) room = BuildingMainRoom(building);
     if (auto* inside = yarvo::DynamicCast<cl_Room>(room); inside && indoor && !evacuate) {
       // A place to stroll in the room, and a step off it in a direction of the world's draw.
       if (!explicitPosition && m_pWorld) {
-        if (playcore::cl_Position* locator = building->GetRandomIndoorLocator(inside)) {
+        if (playcore::cl_Position* locator = BuildingRandomIndoorLocator(building, inside)) {
           float const angle = m_pWorld->WorldRandf(6.2831855f, kMovingSimObjectPlacementSyncFile,
                                                    kSyncLineIndoorAngle);
           position =
@@ -112,11 +111,11 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
         }
       }
       SetMoveArea(inside, false);
-      SetAssignedArea(building);
+      SetAssignedArea(BuildingObject(building));
       SetPosition(position);
       return true;
     }
-    if (!explicitPosition) position = building->GetMoveToVector(this, -1.0f, -1.0f);
+    if (!explicitPosition) position = BuildingObject(building)->GetMoveToVector(this, -1.0f, -1.0f);
     SetMoveArea(terrain, true);
     SetAssignedArea(terrain);
     SetPosition(position);

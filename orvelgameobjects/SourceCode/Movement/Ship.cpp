@@ -11,7 +11,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/DynastyBasics.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Inventory.h"
@@ -469,12 +469,12 @@ bool cl_Ship::IsAnchored() {
   std::vector<playcore::cl_SimObject*> found;
   m_pWorld->Find(&found, *this, 0, kHarbourSearch, -1, kBuildingTypeFlag, 0);
   for (playcore::cl_SimObject* object : found) {
-    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(object));
+    cl_Building* building = AsBuilding(static_cast<cl_Root*>(object));
     if (!building) continue;
-    int const type = building->GetType();
+    int const type = BuildingType(building);
     bool harbour = false;
     for (int const h : kHarbourTypes) harbour = harbour || type == h;
-    if (harbour && building->IsInLoadingDistance(this)) return true;
+    if (harbour && BuildingObject(building)->IsInLoadingDistance(this)) return true;
   }
   return false;
 }

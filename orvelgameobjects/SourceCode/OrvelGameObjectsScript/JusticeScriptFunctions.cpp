@@ -6,7 +6,7 @@
 #include "ScriptTables.h"
 #include "kernel/UnicodeString.h"
 #include "orvelgameobjects/Action.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -244,7 +244,7 @@ void SimCanBeCharged(cl_Call& call) {
 void SimChargeCharacter(cl_Call& call) {
   auto* accuser = call.Get<cl_Sim>(1);
   auto* accused = call.Get<cl_Sim>(2);
-  cl_Building* court = accuser->GetBuilding();
+  cl_OrvelObject* court = BuildingObject(accuser->GetBuilding());
   cl_Settlement* settlement = court ? court->GetSettlement() : nullptr;
   cl_OrvelWorld* world = settlement ? settlement->GetOrvelWorld() : nullptr;
   cl_CutsceneMgr* cutscenes = world ? world->GetCutsceneMgr() : nullptr;

@@ -10,7 +10,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AIMeasure.h"
 #include "orvelgameobjects/Action.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -648,7 +648,7 @@ void CommandStructure(cl_Call& call) {
   int const source = sim->GetID();
   bool changed = false;
   if (cl_Building* home = sim->GetHome()) {
-    if (kernel::cl_CoreNode* people = home->GetPeopleNode()) {
+    if (kernel::cl_CoreNode* people = BuildingPeopleNode(home)) {
       for (int i = 0; i < people->GetLinkCnt(); ++i) {
         auto* person = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i));
         if (person && person != sim) changed |= Command(*person, source, kCommandPeople, on);
@@ -657,11 +657,11 @@ void CommandStructure(cl_Call& call) {
   }
   if (cl_Dynasty* dynasty = sim->GetDynasty()) {
     for (cl_Building* building : dynasty->Buildings()) {
-      int const type = building->GetType();
+      int const type = BuildingType(building);
       if (type != kCommandTypeA && type != kCommandTypeB) continue;
-      int const ships = building->GetCartCount(2);
+      int const ships = BuildingCartCount(building, 2);
       for (int i = 0; i < ships; ++i)
-        if (cl_Cart* cart = building->GetCart(i))
+        if (cl_Cart* cart = BuildingCart(building, i))
           changed |= Command(*cart, source, kCommandCarts, on);
     }
   }

@@ -7,7 +7,7 @@
 
 #include "ScriptTables.h"
 #include "kernel/String.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/DynastyBasics.h"
@@ -327,7 +327,7 @@ void GetOfficeByApplicant(cl_Call& call) {
 // made with its settlement and council building and started. Null when the applicant stands in
 // no building, its town has no schedule or the world no cutscene manager.
 cl_Cutscene* CouncilSession(cl_Sim& applicant) {
-  cl_Building* building = applicant.GetBuilding();
+  cl_OrvelObject* building = BuildingObject(applicant.GetBuilding());
   cl_Settlement* settlement = building ? building->GetSettlement() : nullptr;
   cl_OrvelWorld* world = applicant.GetOrvelWorld();
   cl_CutsceneMgr* sessions = world ? world->GetCutsceneMgr() : nullptr;

@@ -5,7 +5,7 @@
 
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
@@ -63,9 +63,7 @@ int ReadName(lua_State* state, int index, int (*lookup)(char const*), char const
 int MeasureID(char const* name) { return playcore::lookup::measure::Name2ID(name); }
 int SkillID(char const* name) { return playcore::lookup::skill::Name2ID(name); }
 int ImpactID(char const* name) { return playcore::lookup::impact::Name2ID(name); }
-int UpgradeID(char const* name) {
-  return cl_Building::GetUpgradeIDFromName(kernel::cl_String(name));
-}
+int UpgradeID(char const* name) { return BuildingUpgradeID(name); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 #include "SimScriptSupport.h"
 #include "kernel/String.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightBehavior.h"
@@ -284,7 +284,9 @@ void SimGetAssignedAreaID(cl_Call& call) {
 void SimGetAssignedArea(cl_Call& call) { call.HandBack(2, call.Get<cl_Sim>(1)->GetAssignedArea()); }
 
 // SimGetChurch(alias Sim, string ResultAlias): false when the sim has no church.
-void SimGetChurch(cl_Call& call) { call.HandBack(2, call.Get<cl_Sim>(1)->GetChurch()); }
+void SimGetChurch(cl_Call& call) {
+  call.HandBack(2, BuildingObject(call.Get<cl_Sim>(1)->GetChurch()));
+}
 
 void SimIsInside(cl_Call& call) { call.PushBool(call.Get<cl_Sim>(1)->IsInsideBuilding()); }
 

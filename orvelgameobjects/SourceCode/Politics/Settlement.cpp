@@ -5,7 +5,7 @@
 
 #include "../World/KindOfName.h"
 #include "kernel/ClassRegistrar.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Court.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
@@ -178,29 +178,31 @@ kernel::cl_CoreNode* cl_Settlement::GetAreaBuildings(int index) {
 
 bool cl_Settlement::Passes(cl_Building const& building, int buildingClass, int type, int level,
                            int sublevel, en_BuyableFlags buyable, bool minLevel) {
-  if (building.GetState(STATE_DEAD) || building.GetState(STATE_DYING)) return false;
+  cl_OrvelObject const& object = *BuildingObject(&building);
+  if (object.GetState(STATE_DEAD) || object.GetState(STATE_DYING)) return false;
   switch (buyable) {
     case FILTER_IS_BUYABLE:
-      if (!building.IsBuyable()) return false;
+      if (!BuildingIsBuyable(&building)) return false;
       break;
     case FILTER_ISNOT_BUYABLE:
-      if (building.IsBuyable()) return false;
+      if (BuildingIsBuyable(&building)) return false;
       break;
     case FILTER_NO_DYNASTY:
-      if (building.GetDynastyId() > 0) return false;
+      if (object.GetDynastyId() > 0) return false;
       break;
     case FILTER_HAS_DYNASTY:
-      if (building.GetDynastyId() < 1) return false;
+      if (object.GetDynastyId() < 1) return false;
       break;
     case FILTER_IGNORE:
     default:
       break;
   }
-  if (type > 0 && building.GetType() != type) return false;
-  if (buildingClass > 0 && building.GetClass() != buildingClass) return false;
-  if (level >= 0 && (minLevel ? building.GetLevel() < level : building.GetLevel() != level))
+  if (type > 0 && BuildingType(&building) != type) return false;
+  if (buildingClass > 0 && BuildingClass(&building) != buildingClass) return false;
+  if (level >= 0 &&
+      (minLevel ? BuildingLevel(&building) < level : BuildingLevel(&building) != level))
     return false;
-  if (sublevel >= 0 && building.GetSubLevel() != sublevel) return false;
+  if (sublevel >= 0 && BuildingSubLevel(&building) != sublevel) return false;
   return true;
 }
 
@@ -211,7 +213,7 @@ bool cl_Settlement::ForEachMatch(int buildingClass, int type, int level, int sub
   if (!buildings) return false;
   int const count = buildings->GetChildCnt();
   for (int i = 0; i < count; ++i) {
-    auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
+    auto* building = AsBuilding(buildings->GetChildAt(i));
     if (building && Passes(*building, buildingClass, type, level, sublevel, buyable, minLevel))
       visit(building);
   }
@@ -259,8 +261,8 @@ cl_Building* cl_Settlement::GetBuildingByName(char const* name) const {
   if (!buildings || !name) return nullptr;
   int const count = buildings->GetChildCnt();
   for (int i = 0; i < count; ++i) {
-    auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
-    if (building && std::strcmp(building->GetName(), name) == 0) return building;
+    auto* building = AsBuilding(buildings->GetChildAt(i));
+    if (building && std::strcmp(BuildingObject(building)->GetName(), name) == 0) return building;
   }
   return nullptr;
 }
@@ -272,19 +274,19 @@ cl_OrvelObject* cl_Settlement::GetSeller(cl_OrvelObject* buyer, int item, int co
   if (kernel::cl_CoreNode* buildings = GetBuildings()) {
     int const children = buildings->GetChildCnt();
     for (int i = 0; i < children; ++i) {
-      auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
-      if (!building || !building->GetInfo()) continue;
-      int const buildingClass = building->GetClass();
+      auto* building = AsBuilding(buildings->GetChildAt(i));
+      if (!building || !BuildingRecord(building)) continue;
+      int const buildingClass = BuildingClass(building);
       if (buildingClass != EN_BUILDINGCLASS_LIVINGROOM &&
           buildingClass != EN_BUILDINGCLASS_WORKSHOP)
         continue;
-      cl_Inventory* shelf = building->GetInventory(INVENTORY_SELL);
+      cl_Inventory* shelf = BuildingObject(building)->GetInventory(INVENTORY_SELL);
       if (!shelf || shelf->GetItemCnt(item) < count) continue;
       int const offer = shelf->GetAccessPriceTake(item, count, buyer);
       // A shop that refuses the buyer (-1) sells nothing to him, however cheap that reads.
       if (offer < 0) continue;
       if (!best || offer < bestPrice) {
-        best = building;
+        best = BuildingObject(building);
         bestPrice = offer;
       }
     }

@@ -8,7 +8,7 @@
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CutsceneCamera.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Room.h"
@@ -214,7 +214,7 @@ void cl_Cutscene::SetCamera(cl_CutsceneCamera* camera) {
     if (cl_OrvelCameraCtrl* ctrl = CameraCtrl()) {
       auto* room = yarvo::DynamicCast<cl_Room>(ctrl->GetRoom());
       cl_Building* building = room ? room->GetBuilding() : nullptr;
-      if (building && building->GetCutscene() == this) ctrl->EnterCutscene(this);
+      if (building && BuildingCutscene(building) == this) ctrl->EnterCutscene(this);
     }
     return;
   }

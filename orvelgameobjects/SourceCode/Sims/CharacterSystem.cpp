@@ -11,7 +11,7 @@
 #include "../World/RecordBounds.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "os/ByteOrder.h"
@@ -831,11 +831,12 @@ void cl_CharacterSystem::AIUseXP() {
 }
 
 bool cl_CharacterSystem::IsWorkshop(cl_OrvelObject const* object, st_Ability const* ability) const {
-  auto const* building = yarvo::DynamicCast<cl_Building>(object);
-  if (!building || !m_pSim || building->GetClass() != kBuildingClassWorkshop) return false;
-  if (const_cast<cl_Building*>(building)->GetOwnerSimID() != m_pSim->GetID()) return false;
+  cl_Building const* building = AsBuilding(object);
+  if (!building || !m_pSim || BuildingClass(building) != kBuildingClassWorkshop) return false;
+  if (BuildingObject(const_cast<cl_Building*>(building))->GetOwnerSimID() != m_pSim->GetID())
+    return false;
   return ability->m_TargetBuildingClass == 0 ||
-         building->GetType() == ability->m_TargetBuildingClass;
+         BuildingType(building) == ability->m_TargetBuildingClass;
 }
 
 void cl_CharacterSystem::UpdateAbilityImpacts(st_Ability const& ability) {
@@ -852,13 +853,13 @@ void cl_CharacterSystem::UpdateAbilityImpacts(st_Ability const& ability) {
     cl_Dynasty* dynasty = m_pSim->GetDynasty();
     kernel::cl_CoreNode* buildings = dynasty ? dynasty->GetBuildingNode() : nullptr;
     for (int b = 0; buildings && b < buildings->GetLinkCnt(); ++b) {
-      auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetLinkAt(b));
-      if (!IsWorkshop(building, &ability)) continue;
+      cl_Building* building = AsBuilding(buildings->GetLinkAt(b));
+      if (!IsWorkshop(BuildingObject(building), &ability)) continue;
       if (target == 3) {
-        receivers.push_back(building);
+        receivers.push_back(BuildingObject(building));
         continue;
       }
-      kernel::cl_CoreNode* people = building->GetPeopleNode();
+      kernel::cl_CoreNode* people = BuildingPeopleNode(building);
       for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
         if (auto* worker = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i)))
           receivers.push_back(worker);
@@ -901,21 +902,21 @@ void cl_CharacterSystem::UpdateObjectImpacts(cl_OrvelObject* object) {
     if (sim->FamilyGetFatherId() == me || sim->FamilyGetMotherId() == me) {
       role = kChild;
     } else {
-      building = yarvo::DynamicCast<cl_Building>(sim->GetWorkingPlace());
+      building = AsBuilding(sim->GetWorkingPlace());
       if (!building) return;
       role = kWorker;
     }
   } else {
-    building = yarvo::DynamicCast<cl_Building>(object);
+    building = AsBuilding(object);
     if (!building) return;
     role = kBuilding;
   }
-  if (building && building->GetOwnerSimID() != m_pSim->GetID()) return;
+  if (building && BuildingObject(building)->GetOwnerSimID() != m_pSim->GetID()) return;
   for (int32_t id : m_Abilities) {
     st_Ability const* ability = GetAbilityInfo(id);
     if (!ability) continue;
     bool const typeFits = building && (ability->m_TargetBuildingClass == 0 ||
-                                       building->GetType() == ability->m_TargetBuildingClass);
+                                       BuildingType(building) == ability->m_TargetBuildingClass);
     bool applies = false;
     switch (ability->m_Target) {
       case 2:

@@ -7,7 +7,7 @@
 
 #include "kernel/Core.h"
 #include "orvelgameobjects/Animal.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Inventory.h"
@@ -144,7 +144,7 @@ cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int tem
   if (!sim) return nullptr;
   if (place) {
     sim->BeamMeUp(place, true);
-    if (auto* building = yarvo::DynamicCast<cl_Building>(place)) sim->SetHome(building);
+    if (cl_Building* building = AsBuilding(place)) sim->SetHome(building);
   }
   sim->CreateFirstname(world);
   sim->CreateSurname(world);
@@ -274,7 +274,7 @@ cl_Sim::st_NameLists* cl_Sim::LoadNames(cl_Sim* sim) {
   kernel::cl_String language =
       g_NameLanguage.GetLength() > 0 ? g_NameLanguage : kernel::cl_String("english");
   if (cl_Building* home = sim ? sim->GetHome() : nullptr) {
-    if (cl_Settlement* settlement = home->GetSettlement()) {
+    if (cl_Settlement* settlement = BuildingObject(home)->GetSettlement()) {
       char const* own = settlement->GetValueString("NameLanguage");
       if (own && *own) language = own;
     }

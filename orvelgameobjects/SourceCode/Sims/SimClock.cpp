@@ -3,7 +3,7 @@
 // datebook and memory drop what is past.
 #include <iterator>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -134,8 +134,8 @@ void cl_Sim::AccrueWorkingExperience() {
   } else if (dynasty) {
     works = IsWorkingTime() && !GetState(STATE_IDLE) && IsOwnMeasure();
   } else {
-    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(GetWorkingPlace()));
-    works = building && building->GetClass() == kPublicBuildingClass;
+    cl_Building* building = AsBuilding(static_cast<cl_Root*>(GetWorkingPlace()));
+    works = building && BuildingClass(building) == kPublicBuildingClass;
   }
   if (works) m_CharacterSystem->IncWorkingExp(kWorkingHoursPerPing);
 }

@@ -1,6 +1,6 @@
 // The courter's side of courting: who may court and be courted, taking and releasing a court
 // lover, following, and the sim's forwarders to its courtship.
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -134,7 +134,7 @@ bool cl_Sim::CanCourt() {
     return false;
   if (!IsMarried()) return true;
   cl_Building* home = GetHome();
-  return home && home->HasUpgrade(kUpgradeCourtingWhileMarried) && m_LiaisonSimID < 0;
+  return BuildingHasUpgrade(home, kUpgradeCourtingWhileMarried) && m_LiaisonSimID < 0;
 }
 
 // ---- forwarders to the courtship ----

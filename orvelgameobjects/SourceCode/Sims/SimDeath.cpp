@@ -3,7 +3,7 @@
 // releases (work, courting, office, home, dynasty). Also the sim's reaction to impact changes.
 #include <algorithm>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/GLImpactHolder.h"
@@ -187,8 +187,8 @@ bool cl_Sim::InternalDie() {
 
 void cl_Sim::NotifyKilledFrom(cl_OrvelObject* /*killer*/) {
   if (!m_CharacterSystem || m_CharacterSystem->GetClass() != kSimDeathFighterClass) return;
-  auto* workplace = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(GetWorkingPlace()));
-  if (!workplace || workplace->GetType() != kGuardBuildingType) return;
+  cl_Building* workplace = AsBuilding(static_cast<cl_Root*>(GetWorkingPlace()));
+  if (!workplace || BuildingType(workplace) != kGuardBuildingType) return;
   if (cl_Settlement* settlement = GetSettlement()) settlement->ModifyCrimeRate(kGuardKilledCrime);
 }
 

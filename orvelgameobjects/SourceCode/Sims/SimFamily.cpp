@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
@@ -212,8 +212,9 @@ int cl_Sim::GetSimWealth() {
   wealth += static_cast<int>(dynasty->GetMoney());
   kernel::cl_CoreNode* buildings = dynasty->GetBuildingNode();
   for (int i = 0; buildings && i < buildings->GetLinkCnt(); ++i) {
-    auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetLinkAt(i));
-    if (building && building->GetOwnerSimID() == GetID()) wealth += building->GetBuildingValue();
+    cl_Building* building = AsBuilding(buildings->GetLinkAt(i));
+    if (building && BuildingObject(building)->GetOwnerSimID() == GetID())
+      wealth += BuildingValue(building);
   }
   return wealth;
 }

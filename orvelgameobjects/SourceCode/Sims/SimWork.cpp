@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
@@ -33,11 +33,6 @@ constexpr int kCraftsmanship = 5;
 constexpr uint32_t kImpactProductivity = 4;
 constexpr int kEvacuationMeasure = 291;
 constexpr int kMaxStateID = 63;
-
-// The employer as a building; null for anything else.
-cl_Building* AsBuilding(cl_OrvelObject* object) {
-  return yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(object));
-}
 
 // The first round at or after the clock's whose hour `hour` (which may pass 23) has not begun.
 cl_OrvelTime NextAtHour(cl_OrvelTime const& now, int hour) {
@@ -91,8 +86,8 @@ char const* cl_Sim::Hire(cl_OrvelObject* employer, en_ProfessionType profession,
   // the town's AddServant), from the market's stock: a second weapon here would be one too many.
   cl_Building* const employerBuilding = AsBuilding(employer);
   bool const armedByTown = employerBuilding &&
-                           employerBuilding->GetType() == EN_BUILDINGTYPE_TOWNHALL &&
-                           employerBuilding->GetSettlement();
+                           BuildingType(employerBuilding) == EN_BUILDINGTYPE_TOWNHALL &&
+                           BuildingObject(employerBuilding)->GetSettlement();
   if (cl_OrvelWorld::Profession2Class(profession) == kSimWorkFighterClass && !armedByTown) {
     if (cl_Inventory* equipment = GetInventory(INVENTORY_EQUIPMENT))
       equipment->AddItems(kFighterWeapon, 1, 0.0f);
@@ -120,9 +115,10 @@ char const* cl_Sim::Hire(cl_OrvelObject* employer, en_ProfessionType profession,
       // Hired while the workplace works (and still will in the next hour): work starts now, at
       // the world's set-up in the workplace itself.
       int const hour = now.Hour();
-      if (building && (building->IsWorkingTime(hour) || building->IsWorkingTime(hour - 1)) &&
-          building->IsWorkingTime(hour + 1)) {
-        if (world->GetGametime() == world->GetStarttime()) BeamMeUp(building, true);
+      if (building &&
+          (BuildingIsWorkingTime(building, hour) || BuildingIsWorkingTime(building, hour - 1)) &&
+          BuildingIsWorkingTime(building, hour + 1)) {
+        if (world->GetGametime() == world->GetStarttime()) BeamMeUp(BuildingObject(building), true);
         WorkingTime(true, true);
       }
     } else {
@@ -176,10 +172,11 @@ float cl_Sim::GetHandsel(cl_OrvelObject* employer, int level) {
   float const handsel = static_cast<float>(2 * (20 * level + 100));
   cl_Building* building = AsBuilding(employer);
   t_BuildingTypeInfo const* type =
-      building ? cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(building->GetType())) : nullptr;
+      building ? cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(BuildingType(building)))
+               : nullptr;
   if (!type || cl_OrvelWorld::Profession2Class(type->professionid) != kSimWorkFighterClass)
     return handsel;
-  cl_Settlement* town = building->GetSettlement();
+  cl_Settlement* town = BuildingObject(building)->GetSettlement();
   cl_Market* market = town ? town->GetLocalMarket() : nullptr;
   if (!market) return handsel;
   return static_cast<float>(market->GetPriceBuy(kFighterWeapon, 1)) + handsel / 2.0f;
@@ -304,7 +301,7 @@ void cl_Sim::SetProduceItemID(int workingPlaceID, int item, int targetID) {
   cl_OrvelWorld* world = GetOrvelWorld();
   if (cl_Building* old =
           world && oldPlace > 0 ? AsBuilding(world->GetOrvelObjectByID(oldPlace)) : nullptr) {
-    old->CheckProduction();
+    BuildingCheckProduction(old);
   }
 }
 
@@ -341,19 +338,19 @@ void cl_Sim::ScriptOnly_StopProduction() {
 cl_OrvelObject* cl_Sim::WhoMustPayForMe() {
   if (m_bPartyMember) return GetDynasty();
   cl_Building* building = AsBuilding(GetWorkingPlace());
-  return building && building->IsWorkingTime(-1) ? building : nullptr;
+  return BuildingIsWorkingTime(building, -1) ? BuildingObject(building) : nullptr;
 }
 
 int cl_Sim::GetOwnerSimID() {
   if (IsDynastySim()) return GetID();
   cl_Building* building = AsBuilding(GetWorkingPlace());
-  return building ? building->GetOwnerSimID() : -1;
+  return building ? BuildingObject(building)->GetOwnerSimID() : -1;
 }
 
 cl_Sim* cl_Sim::GetOwnerSim() {
   if (IsDynastySim()) return this;
   cl_Building* building = AsBuilding(GetWorkingPlace());
-  return building ? building->GetOwnerSim() : nullptr;
+  return building ? BuildingObject(building)->GetOwnerSim() : nullptr;
 }
 
 // ---- buildings and vehicles ----
@@ -371,7 +368,7 @@ bool cl_Sim::ExitCurrentBuilding() {
   cl_Building* building =
       AsBuilding(yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(assigned)));
   if (!building) return false;
-  services::cl_Vector3 const exit = building->GetMoveToVector(this, -1.0f, -1.0f);
+  services::cl_Vector3 const exit = BuildingObject(building)->GetMoveToVector(this, -1.0f, -1.0f);
   return StartMoveToMeasure(world->GetTerrainID(), exit, playcore::EN_MEASURE_DRIVER_STATE, false);
 }
 
@@ -411,7 +408,7 @@ void cl_Sim::EvacuateBuildingTeleport(cl_Building* building, void* /*data*/) {
   playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
   SetMoveArea(terrain, false);
   SetAssignedArea(terrain);
-  if (building) SetPosition(building->GetMoveToVector(this, -1.0f, -1.0f));
+  if (building) SetPosition(BuildingObject(building)->GetMoveToVector(this, -1.0f, -1.0f));
 }
 
 bool cl_Sim::IsInsideBuilding() {

@@ -6,7 +6,7 @@
 
 #include "drawcore/Terrain3D.h"
 #include "orvelgameobjects/Area.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -103,10 +103,11 @@ char t_PathPattern::At(int variant, int c, int r) const {
 
 bool cl_PathPatternPainter::ConnectObjects(cl_Building* building, cl_OrvelObject* target) {
   if (!building || !target) return false;
-  t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(building->GetProto());
+  t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(BuildingProto(building));
   m_Level = info ? info->level - 1 : 0;
-  m_World = building->GetOrvelWorld();
-  m_Settlement = building->GetSettlement();
+  cl_OrvelObject* object = BuildingObject(building);
+  m_World = object->GetOrvelWorld();
+  m_Settlement = object->GetSettlement();
   if (!m_Settlement) m_Settlement = target->GetSettlement();
   if (!m_Settlement || !m_World || target->GetOrvelWorld() != m_World) return false;
   playcore::cl_PathFinder* finder = PathFinderOf(m_World);
@@ -114,14 +115,14 @@ bool cl_PathPatternPainter::ConnectObjects(cl_Building* building, cl_OrvelObject
   m_Pattern = finder ? finder->GetPrefPattern(0) : nullptr;
   if (!m_Terrain || !m_Pattern) {
     RoadPainterLog().LogWarning(
-        "#W cl_PathPatternPainter : no road for building %d: no %s", building->GetID(),
+        "#W cl_PathPatternPainter : no road for building %d: no %s", object->GetID(),
         finder ? (m_Terrain ? "preference pattern 0" : "terrain") : "path finder");
     return false;
   }
 
   m_CellsX = m_Terrain->GetMaterialMapWidth();
   m_CellsZ = m_Terrain->GetMaterialMapHeight();
-  services::cl_Vector3 const access = building->GetMoveToVector(nullptr, -1.0f, -1.0f);
+  services::cl_Vector3 const access = object->GetMoveToVector(nullptr, -1.0f, -1.0f);
   services::cl_Vector3 const& goal = target->GetPosition();
   m_StartCell = {m_Terrain->WorldToMaterialMapX(access.x),
                  m_Terrain->WorldToMaterialMapY(access.z)};

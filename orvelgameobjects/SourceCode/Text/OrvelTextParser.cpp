@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/CharacterDesc.h"
 #include "orvelgameobjects/CharacterModel.h"
@@ -884,7 +884,7 @@ bool cl_OrvelTextParser::SubstSimProfession(cl_UnicodeString& result, t_Params& 
   int const gender = character->GetGender();
   int const female = gender == 1 ? 0 : 1;
   cl_String label;
-  auto* workplace = yarvo::DynamicCast<cl_Building>(sim->GetWorkingPlace());
+  t_BuildingInfo const* workplace = BuildingRecord(AsBuilding(sim->GetWorkingPlace()));
   if (sim->IsDynastySim()) {
     cl_OrvelWorld::en_CharacterClassType2Label(en_CharacterClassType(character->GetClass()), gender,
                                                label);
@@ -893,12 +893,12 @@ bool cl_OrvelTextParser::SubstSimProfession(cl_UnicodeString& result, t_Params& 
     std::snprintf(buffer, sizeof(buffer), "@L_CHARACTERS_2_PROFESSIONS_unemployed_NAME_+%i",
                   female);
     label = buffer;
-  } else if (workplace && workplace->GetClass() == EN_BUILDINGCLASS_WORKSHOP) {
+  } else if (workplace && workplace->class_ == EN_BUILDINGCLASS_WORKSHOP) {
     char const* profession = cl_OrvelWorld::en_ProfessionType2String(sim->GetProfession());
-    int const sub = workplace->GetSubLevel();
+    int const sub = workplace->sublevel;
     char buffer[160];
     std::snprintf(buffer, sizeof(buffer), "@L_CHARACTERS_2_PROFESSIONS_%s_LEVEL_%i%s_+%i",
-                  profession ? profession : "", workplace->GetLevel(),
+                  profession ? profession : "", workplace->level,
                   sub == 1   ? "A"
                   : sub == 2 ? "B"
                              : "",
@@ -960,15 +960,14 @@ bool cl_OrvelTextParser::SubstBuildingType(cl_UnicodeString& result, t_Params& p
   int id = 0;
   cl_OrvelWorld* world = World();
   cl_Building* building = nullptr;
-  if (world && GetInt(params, index, id))
-    building = yarvo::DynamicCast<cl_Building>(world->GetSimByID(id, true));
+  if (world && GetInt(params, index, id)) building = AsBuilding(world->GetSimByID(id, true));
   if (building) {
-    t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(building->GetProto());
+    t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(BuildingProto(building));
     if (!info) {
       Log()->LogError(
           "@Textsystem Error at Substitutioncommand %%%iGT, BuildingInfo for Proto %i doesn noth "
           "exist",
-          index + 1, building->GetProto());
+          index + 1, BuildingProto(building));
       return false;
     }
     char buffer[160];

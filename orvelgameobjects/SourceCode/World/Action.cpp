@@ -9,7 +9,7 @@
 #include "RecordBounds.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -270,7 +270,7 @@ cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNod
 
   // The owner suffers what is done to a building or cart; the object itself stays the one acted on.
   cl_OrvelObject* victimObject = victim;
-  if (victim && (yarvo::DynamicCast<cl_Building>(victim) || yarvo::DynamicCast<cl_Cart>(victim))) {
+  if (victim && (AsBuilding(victim) || yarvo::DynamicCast<cl_Cart>(victim))) {
     if (cl_Sim* owner = victim->GetOwnerSim()) victim = owner;
   }
   // A worker's deed is laid at the door of whoever owns its workplace.
@@ -368,8 +368,8 @@ bool cl_Action::CreateLocationDescription(cl_Sim* sim, kernel::cl_UnicodeString&
   playcore::cl_SpacialObjectIndex* index = world ? world->GetSpacialObjIndex() : nullptr;
   if (!index) return false;
   std::vector<playcore::cl_SimObject*> found;
-  auto* building = yarvo::DynamicCast<cl_Building>(
-      index->FindNearest(found, sim->GetPosition(), 5000, 1, 2, nullptr));
+  cl_OrvelObject* building = BuildingObject(
+      AsBuilding(index->FindNearest(found, sim->GetPosition(), 5000, 1, 2, nullptr)));
   cl_Settlement* town = building ? building->GetSettlement() : nullptr;
   if (!town) return false;
   return playcore::cl_TextSystem::GetInstance()->MakeText(

@@ -13,7 +13,7 @@
 #include "KindOfName.h"
 #include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Action.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/HUDEvents.h"
@@ -272,26 +272,25 @@ void cl_OrvelObject::SetDynasty(cl_Dynasty* dynasty) {
 
 cl_Building* cl_OrvelObject::GetHome() {
   if (!m_pHomeCache && m_iHomeID != -1 && GetWorld()) {
-    m_pHomeCache = yarvo::DynamicCast<cl_Building>(
-        static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iHomeID)));
+    m_pHomeCache = AsBuilding(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iHomeID)));
   }
   return m_pHomeCache;
 }
 
 void cl_OrvelObject::SetHome(cl_Building* home) {
-  int const id = home ? home->GetID() : -1;
+  int const id = home ? BuildingObject(home)->GetID() : -1;
   if (id == m_iHomeID && GetHome() == home) return;
   // The object may live only through its links: keep it until it is linked again.
   cl_SmartPointer<cl_OrvelObject> keep = this;
   if (cl_Building* old = GetHome()) {
-    if (kernel::cl_CoreNode* people = old->GetPeopleNode()) people->RemoveLink(*this);
+    if (kernel::cl_CoreNode* people = BuildingPeopleNode(old)) people->RemoveLink(*this);
   }
   m_iHomeID = id;
   m_pHomeCache = home;
   if (home) {
-    if (kernel::cl_CoreNode* people = home->GetPeopleNode()) people->AddLink(*this);
+    if (kernel::cl_CoreNode* people = BuildingPeopleNode(home)) people->AddLink(*this);
   }
-  SetSettlement(home ? home->GetSettlement() : nullptr);
+  SetSettlement(home ? BuildingObject(home)->GetSettlement() : nullptr);
 }
 
 int cl_OrvelObject::GetServantDynastyId() const {
@@ -335,8 +334,7 @@ cl_Market* cl_OrvelObject::GetNearestMarket() {
 
 cl_Building* cl_OrvelObject::GetBuilding() const {
   playcore::cl_SimObject* area = GetAssignedArea();
-  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area)))
-    return building;
+  if (auto* building = AsBuilding(static_cast<cl_Root*>(area))) return building;
   auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
   return room ? room->FindBuilding() : nullptr;
 }

@@ -10,7 +10,7 @@
 #include "drawcore/Terrain3D.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/Core.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
@@ -96,12 +96,11 @@ void cl_OrvelWorld::DebugToggleShowLocators() {
   playcore::cl_SimObject* area = nullptr;
   if (std::strcmp(sceneName, kOutdoorScene) == 0) {
     kernel::cl_CoreNode* selection = GetSelectionNode();
-    auto* building = selection && selection->GetLinkCnt() == 1
-                         ? yarvo::DynamicCast<cl_Building>(selection->GetLinkAt(0))
-                         : nullptr;
+    cl_Building* building =
+        selection && selection->GetLinkCnt() == 1 ? AsBuilding(selection->GetLinkAt(0)) : nullptr;
     if (!building) return;
-    locators = building->GetLocatorCarrier();
-    area = building->GetMoveArea();
+    locators = BuildingLocatorCarrier(building);
+    area = BuildingObject(building)->GetMoveArea();
   } else {
     int objectID = -1;
     auto* room = camera->GetValueInt("GameObj", objectID)

@@ -6,7 +6,7 @@
 
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -103,7 +103,7 @@ void cl_OrvelWorld::FillProductInfo(cl_OrvelWorld* session) {
   // The upgrade lookup holds levels read from "Buildings" and the impact defaults come from
   // "Impacts": both are read again with the tables, so that nothing of an earlier database
   // (another world of the same process) scales this world's values.
-  cl_Building::ResetUpgradeLookup();
+  ResetBuildingUpgrades();
   i_GLImpactHolder::ResetDefaultLookup();
   if (!LoadBuildingTables(session)) return;
   if (!LoadItemTable()) return;

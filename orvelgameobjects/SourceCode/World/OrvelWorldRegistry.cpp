@@ -9,7 +9,7 @@
 #include "kernel/Core.h"
 #include "kernel/KeptNodeLookup.h"
 #include "KindOfName.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
@@ -284,7 +284,7 @@ bool cl_OrvelWorld::GetWorldPos(services::cl_Vector3 const& local, playcore::cl_
   auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
   cl_Building* building = room ? room->FindBuilding() : nullptr;
   if (!building) return false;
-  out = building->GetPosition();
+  out = BuildingObject(building)->GetPosition();
   return true;
 }
 
@@ -356,7 +356,7 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
   }
   // Indoors: the sims of the building that stand in the searcher's area, the building itself or
   // one of its rooms (a room searched from stands for itself).
-  cl_Building* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area));
+  cl_Building* building = AsBuilding(static_cast<cl_Root*>(area));
   int searchedAreaID = areaID;
   if (!building) {
     auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(&where));
@@ -366,7 +366,7 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
       room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
     building = room ? room->FindBuilding() : nullptr;
   }
-  kernel::cl_CoreNode* sims = building ? building->GetSimsNode() : nullptr;
+  kernel::cl_CoreNode* sims = building ? BuildingObject(building)->GetSimsNode() : nullptr;
   if (!sims) return;
   int const whereID = yarvo::DynamicCast<playcore::cl_SimObject>(&where)
                           ? static_cast<playcore::cl_SimObject&>(where).GetID()

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RecordBounds.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -58,9 +58,11 @@ float cl_PathtimeCalculator::EstimateTravelTime(float speed, services::cl_Vector
 
 float cl_PathtimeCalculator::GetCachedTime(cl_Building const* a, cl_Building const* b) const {
   if (!a || !b) return -1.0f;
-  if (a->GetID() == b->GetID()) return 0.0f;
-  int32_t const low = std::min(a->GetID(), b->GetID());
-  int32_t const high = std::max(a->GetID(), b->GetID());
+  int32_t const idA = BuildingObject(a)->GetID();
+  int32_t const idB = BuildingObject(b)->GetID();
+  if (idA == idB) return 0.0f;
+  int32_t const low = std::min(idA, idB);
+  int32_t const high = std::max(idA, idB);
   auto const outer = m_Cache.find(low);
   if (outer == m_Cache.end()) return -1.0f;
   auto const inner = outer->second.find(high);
@@ -81,8 +83,8 @@ float cl_PathtimeCalculator::EstimateTravelTime(cl_MovingSimObject* mover,
   // Inside an area: the time from there, and a quarter hour for leaving it. The sum is taken in
   // double and rounded once.
   playcore::cl_SimObject* area = mover->GetAssignedArea();
-  cl_Building* building = yarvo::DynamicCast<cl_Building>(area);
-  cl_Building* destination = yarvo::DynamicCast<cl_Building>(target);
+  cl_Building* building = AsBuilding(area);
+  cl_Building* destination = AsBuilding(target);
   float const cached = building && destination ? GetCachedTime(building, destination) : -1.0f;
   float hours = cached;
   if (cached < 0.0f)

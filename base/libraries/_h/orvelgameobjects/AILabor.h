@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kernel/String.h"
-#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/Recipe.h"
 #include "playcore/SimObject.h"
 
@@ -161,7 +161,6 @@ class cl_AILabor : public playcore::cl_SimObject {
   void CheckForWorkers(cl_Building* building, t_AISettings const& settings);
   bool GetProfessionAndCount(cl_Building* building, int& profession, int& count);
   void CheckForUpgrades(cl_Building* building, t_AISettings const& settings);
-  cl_Building::st_UpgradeInfo const* FindUpgrade(cl_Building* building, float& budget, int& count);
   float RateUpgrade(cl_Dynasty* dynasty, cl_Building* building, unsigned kind);
   bool ProcessRepair(cl_Building* building, t_AISettings const& settings, float& budget);
   bool CheckLevelUp(cl_Building* building, float budget);

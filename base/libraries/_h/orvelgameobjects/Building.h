@@ -18,6 +18,7 @@
 #include "kernel/Array.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
+#include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/LocatorCarrier.h"
@@ -41,9 +42,6 @@ class cl_TreeRoot;
 struct t_ItemInfo;
 
 enum en_NobilityTitle : int32_t;
-
-// The computer player's settings of a building, one byte each (command code 9 sets them).
-using t_AISettings = std::array<uint8_t, 15>;
 
 // One running production.
 struct t_ProductionInfo {
@@ -71,13 +69,6 @@ struct t_BuildingItems {
   t_Map m_Materials;
   t_Map m_Intermediates;
   t_Map m_Others;
-};
-
-// How a building changes hands: bought or sold at its price, for nothing, or at the start.
-enum en_BuyMode : int32_t {
-  BM_NORMAL = 0,
-  BM_NOPAY = 1,
-  BM_STARTUP = 2,
 };
 
 // The vehicles a building counts: land carts, ships, or all.
