@@ -232,6 +232,8 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   bool ResumeScript();
   void SendException(cl_Measure& measure, char const* name, char const* alias);
   void NotifyDestroyed();
+  // The frame of an object that reports its death, has a finished script or runs tasks.
+  bool ProcessHeldFrame(float time, float step);
 
   // The map of this object's type; null (with the error line when `log`) outside the lookup.
   t_LookupMap* LookupMap(bool log);

@@ -22,8 +22,6 @@ class cl_ScriptSimObject : public cl_SimObject {
   bool Init(cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   // The script's "CleanUp" when it has one, then the base clean-up.
   bool CleanUp() override;
-  // No script function: the physics step is the base one.
-  bool ProcessPhysicsEvent(float time, float length) override;
   bool ProcessTimerEvent(float time, float length) override;
   // Runs "On" + the event's class name with every "cl_" taken out, when the script defines it.
   bool ProcessSimEvent(i_SimEvent* event) override;

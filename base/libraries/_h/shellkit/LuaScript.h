@@ -21,6 +21,7 @@ namespace yarvo::shellkit {
 
 class cl_LuaScriptMgr;
 class cl_ScriptVersion;
+struct st_ParkedSleep;
 
 // Scripts are property holders so that their starters can attach named values.
 class i_Script : public kernel::cl_PropertyHolder {
@@ -79,7 +80,7 @@ class cl_LuaScript : public i_Script {
   virtual int WaitForMessage(char const* message);
   // The wait message of a waiting script, null in every other state.
   virtual char const* GetWaitMessage();
-  virtual float GetSleepTime() { return m_Sleep; }
+  virtual float GetSleepTime() { return GetSleep(); }
   // Where the script's code stands: the chunk name and current line of the Lua function that
   // called the engine function running now.
   virtual bool GetRunInfo(char const*& source, char const*& name, unsigned& line);
@@ -92,8 +93,22 @@ class cl_LuaScript : public i_Script {
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
 
   services::cl_Variant& GetResult() { return m_Result; }
-  float GetSleep() const { return m_Sleep; }
-  void SetSleep(float seconds) { m_Sleep = seconds; }
+  // The sleep to the bit, as the frames' subtractions left it, also while the script is parked.
+  float GetSleep() const;
+  void SetSleep(float seconds) {
+    Unpark();
+    m_Sleep = seconds;
+  }
+  // Lets the manager's frames shorten the sleep without visiting the script, for as many frames
+  // of `seconds` as the sleep lasts (at most `maxFrames`): `slot` (in the list entry) counts the
+  // frames that pass. False, and nothing changed, when not even one frame would pass.
+  bool Park(st_ParkedSleep& slot, float seconds, uint32_t maxFrames);
+  // Writes back the sleep the passed frames left and ends the parking; whatever changes the
+  // script's state, sleep or schedule, or takes it out of the list, unparks it first.
+  void Unpark() {
+    if (m_pParked) UnparkNow();
+  }
+  bool IsParked() const { return m_pParked != nullptr; }
   // function = the version's short name + "_" + name.
   void SetFunction(kernel::cl_String const& name);
   void SetFunction(char const* name);
@@ -119,7 +134,10 @@ class cl_LuaScript : public i_Script {
   // list until the next frame finishes it, or leave it while its object still holds it; a
   // savegame keeps which, so that a load lists exactly the scripts that were listed.
   bool IsListed() const { return m_bListed; }
-  void SetListed(bool listed) { m_bListed = listed; }
+  void SetListed(bool listed) {
+    if (!listed) Unpark();
+    m_bListed = listed;
+  }
   lua_State* GetLuaState() const { return m_pLuaState; }
   void SetLuaState(lua_State* state) { m_pLuaState = state; }
   int GetArgNum() const { return m_ArgNum; }
@@ -127,7 +145,10 @@ class cl_LuaScript : public i_Script {
   uint32_t GetScriptOrderID() const { return m_OrderID; }
   void SetScriptOrderID(uint32_t id) { m_OrderID = id; }
   void SetMessage(char const* message) { m_WaitMessage = message ? message : ""; }
-  void SetState(en_ScriptState state) { m_State = state; }
+  void SetState(en_ScriptState state) {
+    Unpark();
+    m_State = state;
+  }
   char const* GetUserType() const { return m_pUserType; }
   void SetUserType(char const* type) { m_pUserType = type; }
 
@@ -143,6 +164,7 @@ class cl_LuaScript : public i_Script {
 
  private:
   void TakeOwnChunk(cl_LuaScriptMgr& manager);
+  void UnparkNow();
   bool m_OwnThread = false;
   lua_State* m_pLuaState = nullptr;
   char const* m_pUserType = nullptr;
@@ -154,7 +176,8 @@ class cl_LuaScript : public i_Script {
   cl_SmartPointer<cl_ScriptVersion> m_spVersion;
   cl_WeakPointer<cl_RootRef> m_pThis;
   kernel::cl_String m_WaitMessage;
-  float m_Sleep = 0;
+  float m_Sleep = 0;  // while parked: the sleep when it was parked
+  st_ParkedSleep* m_pParked = nullptr;
   en_ScheduleType m_ScheduleType = EN_SCHEDULE_UNSCHEDULED;
   uint32_t m_OrderID = 0;
   std::vector<unsigned char> m_LoadedCoroutine;
@@ -162,6 +185,17 @@ class cl_LuaScript : public i_Script {
   bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
   bool m_bListed = false;
   bool m_bLoadedListed = true;  // records before version 4 were listed on load
+};
+
+// What a parked script's list entry keeps of its sleep: the frames walk it without reading the
+// script. Every pass makes the subtraction `sleep - seconds` that a visit would have made; the
+// script replays them when its sleep is read or written before the last pass.
+struct st_ParkedSleep {
+  uint32_t m_Left = 0;     // frames still to pass; 0: the walk visits the script again
+  uint32_t m_Frames = 0;   // frames the script was parked for
+  float m_Seconds = 0;     // the length of each of those frames
+  float m_SleepAtEnd = 0;  // the sleep after all of them
+  i_Script::en_ScheduleType m_Type = i_Script::EN_SCHEDULE_UNSCHEDULED;
 };
 
 }  // namespace yarvo::shellkit

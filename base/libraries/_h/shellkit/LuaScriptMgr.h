@@ -34,6 +34,18 @@ class cl_Random;
 
 namespace yarvo::shellkit {
 
+// An entry of the manager's run list: a script and, while it is parked, the frames its sleep
+// still lasts (LuaScript.h). A parked script points into its entry, so entries are never copied;
+// the list keeps them where they are.
+struct st_ListedScript : cl_SmartPointer<cl_LuaScript> {
+  using cl_SmartPointer<cl_LuaScript>::cl_SmartPointer;
+  using cl_SmartPointer<cl_LuaScript>::operator=;
+  st_ListedScript(st_ListedScript const&) = delete;
+  st_ListedScript& operator=(st_ListedScript const&) = delete;
+
+  st_ParkedSleep m_Parked;
+};
+
 class cl_LuaDebugState;
 
 // The record of one loaded chunk; the chunk table and the scripts made from it hold it.
@@ -73,11 +85,12 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
  public:
   using fn_Binding = bool (*)(void*);
   using t_ChunkTable = std::map<kernel::cl_String, cl_SmartPointer<cl_ScriptVersion>>;
-  using t_ScriptList =
-      std::list<cl_SmartPointer<cl_LuaScript>, tc_RecordAllocator<cl_SmartPointer<cl_LuaScript>>>;
+  using t_ScriptList = std::list<st_ListedScript, tc_RecordAllocator<st_ListedScript>>;
 
   // Idle threads kept for reuse at least; up to as many as are in use are kept.
   static constexpr size_t ms_MaxPooledThreads = 33;
+  // Frames a sleeping script may pass parked before it is visited again (then parked anew).
+  static constexpr uint32_t ms_MaxParkedFrames = 1u << 16;
   // Longest stored file name.
   static constexpr int ms_MaxFileName = 1023;
 
@@ -298,6 +311,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Drops a list entry's reference, or hands it to the start of that script when one runs.
   void LetGo(cl_SmartPointer<cl_LuaScript>& entry);
   void Compact();
+  void ParkSleeping(st_ListedScript& entry, float seconds);
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }

@@ -534,3 +534,93 @@ TEST_F(ScriptWorld, ASavegameWithADamagedGlobalsRecordFailsToLoad) {
   EXPECT_FALSE(LoadsWhole(bytes));
   EXPECT_EQ(Float(Call("return Kept")), 2.0f);
 }
+
+// Between frames a sleeping script's sleep is, to the bit, the frame-by-frame subtraction of the
+// frames' lengths, whatever reads or changes it: read, saved, sent waiting and signalled,
+// stopped; also after the frames' length changed and frames of another type came between.
+TEST_F(ScriptWorld, ASleepBetweenFramesIsTheFrameByFrameSubtraction) {
+  Write("Scripts/Tasks/Nap.lua", "function Nap(s) Sleep(s) return 0, 'woke' end\n");
+  constexpr auto kPhysics = i_Script::EN_SCHEDULE_PHYSICSFRAME;
+  enum en_Action { kRead, kSave, kWaitAndSignal, kStop };
+  struct st_Frames {
+    char const* name;
+    std::vector<std::pair<i_Script::en_ScheduleType, float>> frames;
+  };
+  std::vector<st_Frames> const runs = {
+      {"one frame", {{kPhysics, 0.1f}}},
+      {"seven frames",
+       std::vector<std::pair<i_Script::en_ScheduleType, float>>(7, {kPhysics, 0.1f})},
+      {"lengths change, other types between",
+       {{kPhysics, 0.1f},
+        {kPhysics, 0.1f},
+        {i_Script::EN_SCHEDULE_RENDERFRAME, 0.03f},
+        {kPhysics, 0.1f},
+        {kPhysics, 0.05f},
+        {kPhysics, 0.05f},
+        {kPhysics, 0},
+        {i_Script::EN_SCHEDULE_IDLE, 0.1f},
+        {kPhysics, 0.1f}}},
+  };
+  for (en_Action action : {kRead, kSave, kWaitAndSignal, kStop}) {
+    for (st_Frames const& run : runs) {
+      SCOPED_TRACE(testing::Message() << "action " << action << ", " << run.name);
+      Fresh();
+      cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
+      game->m_Scripts.push_back(
+          m_Mgr->StartScript("Tasks/Nap.lua", "Nap", nullptr, kPhysics, "f", 1.3));
+      cl_SmartPointer<cl_LuaScript> script = game->m_Scripts[0];
+      float expected = 1.3f;
+      for (auto const& [type, seconds] : run.frames) {
+        m_Mgr->Frame(type, seconds);
+        if (type == kPhysics && seconds > 0) expected -= seconds;
+      }
+      ASSERT_EQ(script->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+      switch (action) {
+        case kRead:
+          EXPECT_EQ(script->GetSleep(), expected);
+          m_Mgr->Frame(kPhysics, 0.1f);
+          EXPECT_EQ(script->GetSleep(), expected - 0.1f);
+          break;
+        case kSave: {
+          std::vector<unsigned char> const bytes = SaveGame(*game);
+          Fresh();
+          cl_SmartPointer<cl_TestSavegame> loaded = LoadGame(bytes);
+          ASSERT_TRUE(loaded);
+          ASSERT_EQ(loaded->m_Scripts.size(), 1u);
+          EXPECT_EQ(loaded->m_Scripts[0]->GetSleep(), expected);
+          m_Mgr->Frame(kPhysics, 0.1f);
+          EXPECT_EQ(loaded->m_Scripts[0]->GetSleep(), expected - 0.1f);
+          break;
+        }
+        case kWaitAndSignal:
+          script->WaitForMessage("go");
+          m_Mgr->Frame(kPhysics, 0.1f);
+          m_Mgr->Frame(kPhysics, 0.1f);
+          EXPECT_EQ(script->GetSleep(), expected);  // frames do not shorten a wait
+          EXPECT_TRUE(script->SignalMessage("go"));
+          m_Mgr->Frame(kPhysics, 0.1f);
+          EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+          EXPECT_EQ(script->GetSleep(), expected);
+          break;
+        case kStop:
+          script->Stop();
+          m_Mgr->Frame(kPhysics, 0.1f);
+          EXPECT_FALSE(script->IsListed());
+          EXPECT_EQ(script->GetSleep(), expected);
+          break;
+      }
+    }
+  }
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
+}
+
+// A sleep that subtracting a frame cannot shorten (1e9 - 0.1 is 1e9 in floats) stays as it is
+// and costs the frames no endless replay.
+TEST_F(ScriptWorld, ASleepTooLongToShortenStaysAsItIs) {
+  Write("Scripts/Tasks/Nap.lua", "function Nap(s) Sleep(s) end\n");
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript(
+      "Tasks/Nap.lua", "Nap", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "f", 1e9);
+  for (int frame = 0; frame < 3; ++frame) m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+  EXPECT_EQ(script->GetSleep(), 1e9f);
+}

@@ -494,10 +494,14 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   auto const stopped = [](cl_LuaScript* script) {
     return script && script->GetState() == i_Script::EN_SCRIPT_STOPPED;
   };
-  if (!reportsDeath && !m_spTaskManager && !stopped(m_spCurrentScript) &&
-      !stopped(m_spInitScript)) {
-    return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
-  }
+  if (reportsDeath || m_spTaskManager || stopped(m_spCurrentScript) || stopped(m_spInitScript))
+    return ProcessHeldFrame(time, step);
+  return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
+}
+
+// The frame's rare part, apart so that the common frame is a few tests: the death report,
+// finished scripts and tasks, and then the base frame, with the object held throughout.
+bool cl_MeasureSimObject::ProcessHeldFrame(float time, float step) {
   cl_SmartPointer<cl_MeasureSimObject> self = this;
   bool kept = false;
   {

@@ -75,10 +75,6 @@ bool cl_ScriptSimObject::CleanUp() {
   return cl_SimObject::CleanUp();
 }
 
-bool cl_ScriptSimObject::ProcessPhysicsEvent(float time, float length) {
-  return cl_SimObject::ProcessPhysicsEvent(time, length);
-}
-
 bool cl_ScriptSimObject::ProcessTimerEvent(float time, float length) {
   if (GetValueInt("OnTimerEventExists") != 0) StartScript("OnTimerEvent", nullptr);
   return cl_SimObject::ProcessTimerEvent(time, length);

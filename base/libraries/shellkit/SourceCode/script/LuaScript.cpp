@@ -54,6 +54,7 @@ cl_LuaScript& cl_LuaScript::operator=(cl_LuaScript const& other) {
   if (this == &other) return *this;
   i_Script::operator=(other);
   if (m_pManager) m_pManager->RemoveScript(*this);
+  Unpark();
   m_OwnThread = false;
   m_pLuaState = other.m_OwnThread ? nullptr : other.m_pLuaState;
   m_pUserType = other.m_pUserType;
@@ -65,7 +66,7 @@ cl_LuaScript& cl_LuaScript::operator=(cl_LuaScript const& other) {
   m_spVersion = other.m_spVersion;
   m_pThis = other.m_pThis.Get();
   m_WaitMessage = other.m_WaitMessage;
-  m_Sleep = other.m_Sleep;
+  m_Sleep = other.GetSleep();
   m_ScheduleType = other.m_ScheduleType;
   m_OrderID = other.m_OrderID;
   m_LoadedCoroutine = other.m_LoadedCoroutine;
@@ -77,7 +78,42 @@ cl_LuaScript::~cl_LuaScript() {
   if (m_pManager) m_pManager->RemoveScript(*this);
 }
 
+float cl_LuaScript::GetSleep() const {
+  if (!m_pParked) return m_Sleep;
+  st_ParkedSleep const& park = *m_pParked;
+  if (park.m_Left == 0) return park.m_SleepAtEnd;
+  float sleep = m_Sleep;
+  for (uint32_t passed = park.m_Frames - park.m_Left; passed > 0; --passed) sleep -= park.m_Seconds;
+  return sleep;
+}
+
+bool cl_LuaScript::Park(st_ParkedSleep& slot, float seconds, uint32_t maxFrames) {
+  Unpark();
+  // The same test and subtraction as a frame's visit, made ahead for every frame it would pass.
+  float sleep = m_Sleep;
+  uint32_t frames = 0;
+  while (frames < maxFrames && !(seconds > sleep)) {
+    sleep -= seconds;
+    ++frames;
+  }
+  if (frames == 0) return false;
+  slot.m_Left = frames;
+  slot.m_Frames = frames;
+  slot.m_Seconds = seconds;
+  slot.m_SleepAtEnd = sleep;
+  slot.m_Type = m_ScheduleType;
+  m_pParked = &slot;
+  return true;
+}
+
+void cl_LuaScript::UnparkNow() {
+  m_Sleep = GetSleep();
+  m_pParked->m_Left = 0;
+  m_pParked = nullptr;
+}
+
 bool cl_LuaScript::Stop() {
+  Unpark();
   m_State = EN_SCRIPT_STOPPED;
   return true;
 }
@@ -89,6 +125,7 @@ bool cl_LuaScript::GetReturnValue(services::cl_Variant& out) {
 }
 
 bool cl_LuaScript::SetScheduleType(en_ScheduleType type) {
+  Unpark();
   m_ScheduleType = type;
   return true;
 }
@@ -102,6 +139,7 @@ bool cl_LuaScript::SignalMessage(char const* message) {
 
 int cl_LuaScript::Sleep(float seconds) {
   if (m_State == EN_SCRIPT_READY) return 0;
+  Unpark();
   m_Sleep = seconds;
   m_State = EN_SCRIPT_SLEEPING;
   if (m_ScheduleType == EN_SCHEDULE_PHYSICSFRAME && !SyncLoggerActive())
@@ -112,6 +150,7 @@ int cl_LuaScript::Sleep(float seconds) {
 
 int cl_LuaScript::WaitForMessage(char const* message) {
   if (m_State == EN_SCRIPT_READY) return 0;
+  Unpark();
   SetMessage(message);
   m_State = EN_SCRIPT_WAITING;
   return 0;
@@ -198,7 +237,7 @@ bool cl_LuaScript::Save(cl_SerializeStream& stream) {
   i_Script::Save(stream);
   stream << m_Function << static_cast<unsigned>(m_State) << m_ArgNum;
   stream.WriteLinkID(yarvo::DynamicCast<kernel::cl_Serializeable>(m_pThis.Get()));
-  stream << m_WaitMessage << m_Sleep << static_cast<unsigned>(m_ScheduleType);
+  stream << m_WaitMessage << GetSleep() << static_cast<unsigned>(m_ScheduleType);
   if (m_ScheduleType != EN_SCHEDULE_UNSCHEDULED) {
     std::vector<unsigned char> record;
     if (m_pLuaState && m_OwnThread) {
@@ -230,6 +269,7 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
   unsigned state = 0, schedule = 0;
   stream >> m_Function >> state >> m_ArgNum;
   stream.ReadLinkID();
+  Unpark();
   stream >> m_WaitMessage >> m_Sleep;
   m_OwnThread = false;
   stream >> schedule;

@@ -116,7 +116,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   } else {
     CreateScriptThreadState(*script);
   }
-  m_Scripts.push_back(script);
+  m_Scripts.emplace_back(script);
   script->SetListed(true);
   script->SetUserType(GetLuaUserType(object));
   return script;
@@ -544,11 +544,21 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   if (simulation) EnterSimulation();
   ++m_WalkDepth;
   for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+    // A parked script's frames pass in its entry: its sleep is shortened by the very
+    // subtractions a visit would make, written back when anything reads or changes it.
+    st_ParkedSleep& parked = it->m_Parked;
+    if (parked.m_Left > 0 && (parked.m_Type != type || parked.m_Seconds == seconds)) {
+      if (parked.m_Type == type) --parked.m_Left;
+      ++it;
+      continue;
+    }
     cl_LuaScript* listed = it->Get();
     if (!listed) {
       ++it;
       continue;
     }
+    // Its frames have all passed, or this frame's length differs from theirs.
+    listed->Unpark();
     if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
         listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
       ScriptFinished(listed);
@@ -564,6 +574,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
     if (seconds > 0 && listed->GetState() == i_Script::EN_SCRIPT_SLEEPING &&
         !(seconds > listed->GetSleep())) {
       listed->SetSleep(listed->GetSleep() - seconds);
+      ParkSleeping(*it, seconds);
       ++it;
       continue;
     }
@@ -586,6 +597,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
         RunScript(*script);
         if (!(left > 0)) break;
       }
+      if (it->Get() == script.Get()) ParkSleeping(*it, seconds);
     }
     if (script->GetState() == i_Script::EN_SCRIPT_STOPPED)
       it = Detach(it, true);
@@ -594,6 +606,14 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   }
   if (--m_WalkDepth == 0 && m_HasEmptyEntries) Compact();
   if (simulation) LeaveSimulation();
+}
+
+// Parks a script that sleeps on after its visit. Frames shorter than 2^-100 s are left to the
+// visits: only they could make a sleep subnormal, which the frames' arithmetic flushes to zero
+// and a replay outside a frame would not.
+void cl_LuaScriptMgr::ParkSleeping(st_ListedScript& entry, float seconds) {
+  if (entry->GetState() == i_Script::EN_SCRIPT_SLEEPING && seconds >= 0x1p-100f)
+    entry->Park(entry.m_Parked, seconds, ms_MaxParkedFrames);
 }
 
 cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it,
@@ -620,14 +640,14 @@ void cl_LuaScriptMgr::LetGo(cl_SmartPointer<cl_LuaScript>& entry) {
 }
 
 void cl_LuaScriptMgr::Compact() {
-  m_Scripts.remove(cl_SmartPointer<cl_LuaScript>());
+  m_Scripts.remove_if([](st_ListedScript const& entry) { return !entry; });
   m_HasEmptyEntries = false;
 }
 
 void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
   if (script.GetScriptOrderID() == 0) {
     script.SetScriptOrderID(m_NextOrderID++);
-    m_Scripts.push_back(&script);
+    m_Scripts.emplace_back(&script);
     script.SetListed(true);
     return;
   }
@@ -643,7 +663,7 @@ void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
           "@network SCRIPT ERROR : Same order ID at attach. %i %i", static_cast<int>(listed),
           static_cast<int>(id));
   }
-  m_Scripts.insert(it, &script);
+  m_Scripts.emplace(it, &script);
   script.SetListed(true);
 }
 
