@@ -49,9 +49,6 @@ int MeasureByName(char const* name) { return playcore::lookup::measure::Name2ID(
 int SkillByName(char const* name) { return playcore::lookup::skill::Name2ID(name); }
 int ImpactByName(char const* name) { return playcore::lookup::impact::Name2ID(name); }
 int ItemByName(char const* name) { return playcore::lookup::item::Name2ID(name); }
-int UpgradeByName(char const* name) {
-  return cl_Building::GetUpgradeIDFromName(kernel::cl_String(name));
-}
 
 // Truncated toward zero and held within int's range; NaN gives 0.
 int ToInt(double value) {
@@ -138,7 +135,7 @@ st_AliasRole const kMarket{"Market", &NarrowTo<cl_Market>};
 st_NameKind const kMeasureName{"measure", &MeasureByName, "invalid measure found (%s)."};
 st_NameKind const kSkillName{"skill", &SkillByName, "invalid skill found (%s)."};
 st_NameKind const kImpactName{"impact", &ImpactByName, "invalid impact found (%s)."};
-st_NameKind const kUpgradeName{"upgrade", &UpgradeByName, nullptr};
+st_NameKind const kUpgradeName{"upgrade", &BuildingUpgradeID, nullptr};
 st_NameKind const kItemName{"item", &ItemByName, "invalid item found (%s)."};
 
 bool MayChangeWorld() {

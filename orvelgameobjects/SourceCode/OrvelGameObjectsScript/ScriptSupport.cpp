@@ -63,7 +63,6 @@ int ReadName(lua_State* state, int index, int (*lookup)(char const*), char const
 int MeasureID(char const* name) { return playcore::lookup::measure::Name2ID(name); }
 int SkillID(char const* name) { return playcore::lookup::skill::Name2ID(name); }
 int ImpactID(char const* name) { return playcore::lookup::impact::Name2ID(name); }
-int UpgradeID(char const* name) { return BuildingUpgradeID(name); }
 
 }  // namespace
 
@@ -117,7 +116,7 @@ int GetParamImpact(lua_State* L, int Index) {
 }
 
 int GetParamUpgrade(lua_State* L, int Index) {
-  return ReadName(L, Index, &UpgradeID, nullptr, false);
+  return ReadName(L, Index, &BuildingUpgradeID, nullptr, false);
 }
 
 cl_OrvelCameraCtrl* GetCameraCtrl() {
