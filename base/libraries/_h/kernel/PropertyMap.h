@@ -99,9 +99,9 @@ class cl_PropertyMap : public cl_Serializeable {
   cl_Property* FindByName(cl_PropertyID const* id) const;
 
   t_Map m_Entries;
-  // The same entries by identifier address: a lookup with the interned identifier costs one
-  // hash, not a walk comparing names. A miss asks m_Entries, which also finds an identifier of
-  // the same name at another address.
+  // The same entries by identifier address, once a map has more than a few: a lookup with the
+  // interned identifier costs one hash, not a walk comparing names. A miss asks m_Entries, which
+  // also finds an identifier of the same name at another address.
   tc_PointerTable<cl_Property*, st_SpreadHome> m_ByAddress;
   int32_t m_nEntryCount = 0;  // entries as last saved or loaded
   cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;

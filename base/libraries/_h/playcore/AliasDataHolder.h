@@ -4,13 +4,16 @@
 // world owns the one global holder that takes every name beginning with "#" from the others.
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "kernel/CoreNode.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
+#include "shellkit/RecordPool.h"
 
 namespace yarvo::playcore {
 
@@ -34,11 +37,18 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
       return Less(ViewOf(a), ViewOf(b));
     }
   };
+  // Every measure start makes two holders and an alias entry or two, and its end frees them:
+  // holders and entries take their memory from the record free lists.
   using t_AliasMap =
-      std::map<kernel::cl_String, cl_WeakPointer<kernel::cl_Serializeable>, st_AliasStringCompare>;
+      std::map<kernel::cl_String, cl_WeakPointer<kernel::cl_Serializeable>, st_AliasStringCompare,
+               shellkit::tc_RecordAllocator<
+                   std::pair<kernel::cl_String const, cl_WeakPointer<kernel::cl_Serializeable>>>>;
 
   cl_AliasDataHolder();
   ~cl_AliasDataHolder() override;
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
   char const* NameOfClass() const override { return "cl_AliasDataHolder"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 

@@ -3,6 +3,9 @@
 // memory. It also holds the script animation the script drives, and answers the script debugger.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
@@ -28,6 +31,11 @@ class cl_ScriptRunContext : public kernel::cl_CoreNode {
   cl_ScriptRunContext(kernel::cl_Serializeable* object, cl_AliasDataHolder* holder,
                       cl_Measure* measure);
   ~cl_ScriptRunContext() override;
+  // A measure makes one for each script it starts and lets it go when the script ends: the
+  // memory comes from the record free lists (each is still a new node with a new identifier).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
   char const* NameOfClass() const override { return "cl_ScriptRunContext"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 

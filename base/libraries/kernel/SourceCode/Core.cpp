@@ -201,10 +201,13 @@ bool cl_Core::UnregisterNode(char const* path) {
 
 // ---- unique IDs ----
 
+// New nodes take the next identifier, the largest yet: the table's end as the hint places such an
+// entry beside the last one without a walk from the root through a table of every node. Any
+// other identifier (a loaded node's) is found by the walk as before.
 bool cl_Core::RegisterNodeID(int id, cl_CoreNode& node) {
   std::vector<t_NodeIDs::node_type>& kept = KeptEntries();
   if (kept.empty()) {
-    m_NodeIDs.emplace(id, &node);
+    m_NodeIDs.emplace_hint(m_NodeIDs.end(), id, &node);
     return true;
   }
   t_NodeIDs::node_type entry = std::move(kept.back());
@@ -212,8 +215,8 @@ bool cl_Core::RegisterNodeID(int id, cl_CoreNode& node) {
   entry.key() = id;
   entry.mapped() = &node;
   // An identifier already present keeps its node, as emplace would; the entry is kept again.
-  t_NodeIDs::insert_return_type inserted = m_NodeIDs.insert(std::move(entry));
-  if (!inserted.inserted) kept.push_back(std::move(inserted.node));
+  m_NodeIDs.insert(m_NodeIDs.end(), std::move(entry));
+  if (entry) kept.push_back(std::move(entry));
   return true;
 }
 

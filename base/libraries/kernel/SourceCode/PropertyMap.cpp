@@ -8,6 +8,13 @@ namespace yarvo::kernel {
 
 YARVO_IMPLEMENT_CLASS(cl_PropertyMap, cl_Serializeable, 0)
 
+namespace {
+// Most maps hold one to three entries (a data holder's values, a script's marks), and the ordered
+// entries find any of them in a comparison or two; the table by address is a block of its own
+// per map, so it is filled only once a map holds more than this.
+constexpr std::size_t kIndexFrom = 8;
+}  // namespace
+
 cl_PropertyMap::cl_PropertyMap() = default;
 
 cl_PropertyMap::~cl_PropertyMap() {
@@ -28,9 +35,13 @@ bool cl_PropertyMap::AddProperty(cl_Property& property) {
   cl_PropertyID const* id = property.GetPropertyID();
   if (!id) return false;
   auto [it, added] = m_Entries.emplace(id, &property);
-  if (added) {
-    property.AddRef();
-    if (!m_ByAddress.Find(id)) m_ByAddress.Insert(id, &property);
+  if (!added) return true;
+  property.AddRef();
+  // The table holds every entry or none: a lookup it misses asks the entries anyway.
+  if (m_ByAddress.Size() != 0) {
+    m_ByAddress.Insert(id, &property);
+  } else if (m_Entries.size() > kIndexFrom) {
+    for (auto const& [key, stored] : m_Entries) m_ByAddress.Insert(key, stored);
   }
   return true;
 }

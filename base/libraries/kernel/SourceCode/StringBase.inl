@@ -2,6 +2,7 @@
 // bytes, UnicodeString.cpp for 16-bit units.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -63,6 +64,19 @@ bool IsFloatText(Unit const* begin, Unit const* end) {
   return false;
 }
 
+// Units of `text` before its first zero, at most `limit`. Bytes are counted by the C library's
+// scan, many at a time: names and paths are copied from text into strings all the time.
+template <class Unit>
+uint32_t BoundedLength(Unit const* text, uint32_t limit) {
+  if constexpr (sizeof(Unit) == 1) {
+    return static_cast<uint32_t>(::strnlen(reinterpret_cast<char const*>(text), limit));
+  } else {
+    uint32_t n = 0;
+    while (n < limit && text[n]) ++n;
+    return n;
+  }
+}
+
 template <class Unit>
 bool Contains(Unit const* set, Unit unit, bool noCase) {
   for (; *set; ++set) {
@@ -113,11 +127,7 @@ cl_StringBase<Unit, Self>::~cl_StringBase() {
 
 template <class Unit, class Self>
 uint32_t cl_StringBase<Unit, Self>::TextLength(Unit const* text) {
-  uint32_t n = 0;
-  if (text) {
-    while (n < ms_MaxLength && text[n]) ++n;
-  }
-  return n;
+  return text ? string_detail::BoundedLength(text, ms_MaxLength) : 0;
 }
 
 template <class Unit, class Self>
@@ -143,10 +153,7 @@ bool cl_StringBase<Unit, Self>::AllocBuffer(bool keep) {
 
 template <class Unit, class Self>
 void cl_StringBase<Unit, Self>::AssignUnits(Unit const* text, uint32_t count) {
-  uint32_t n = 0;
-  if (text) {
-    while (n < count && n < ms_MaxLength && text[n]) ++n;
-  }
+  uint32_t const n = text ? string_detail::BoundedLength(text, std::min(count, ms_MaxLength)) : 0;
   if (Aliases(text)) {
     // A piece of this string's own text: it fits the buffer, which therefore stays.
     std::memmove(m_pBuffer, text, n * sizeof(Unit));
@@ -161,10 +168,7 @@ void cl_StringBase<Unit, Self>::AssignUnits(Unit const* text, uint32_t count) {
 
 template <class Unit, class Self>
 void cl_StringBase<Unit, Self>::AppendUnits(Unit const* text, uint32_t count) {
-  uint32_t n = 0;
-  if (text) {
-    while (n < count && n < ms_MaxLength && text[n]) ++n;
-  }
+  uint32_t const n = text ? string_detail::BoundedLength(text, std::min(count, ms_MaxLength)) : 0;
   if (n == 0 || n > ms_MaxLength - m_Length) return;
   // The old text is kept when the buffer grows, so a piece of it is found at the same offset.
   std::ptrdiff_t offset = Aliases(text) ? text - m_pBuffer : -1;
@@ -184,8 +188,7 @@ void cl_StringBase<Unit, Self>::InsertUnits(int pos, Unit const* text, uint32_t 
     InsertUnits(pos, copy.m_pBuffer, copy.m_Length);
     return;
   }
-  uint32_t n = 0;
-  while (n < count && n < ms_MaxLength && text[n]) ++n;
+  uint32_t const n = string_detail::BoundedLength(text, std::min(count, ms_MaxLength));
   if (n == 0 || n > ms_MaxLength - m_Length) return;
   uint32_t old = m_Length;
   m_Length = old + n;

@@ -269,6 +269,41 @@ TEST_F(CoreTest, UniqueIDsCountFromTheRootAndAreNeverReused) {
   EXPECT_EQ(m_Core.GetNodeByID(99), nullptr);
 }
 
+// A core whose filing of identifiers a test calls directly, as a node's making and going do.
+class cl_FilingCore : public cl_Core {
+ public:
+  using cl_Core::RegisterNodeID;
+  using cl_Core::UnRegisterNodeID;
+};
+
+// Identifiers filed out of order (below the largest, or one already filed) reach the table as
+// new ones do, with entries given back by gone nodes and without.
+TEST(CoreIDs, IdentifiersFiledOutOfOrderAreFoundAndAFiledOneKeepsItsNode) {
+  cl_Core* previous = cl_Core::PeekInstance();
+  {
+    cl_FilingCore core;
+    cl_SmartPointer<cl_CoreNode> low(new cl_CoreNode("Low"));
+    cl_SmartPointer<cl_CoreNode> high(new cl_CoreNode("High"));
+    cl_SmartPointer<cl_CoreNode> stranger(new cl_CoreNode("Stranger"));
+    for (bool givenBack : {false, true}) {
+      SCOPED_TRACE(givenBack ? "with an entry given back" : "with a new entry");
+      if (givenBack) cl_SmartPointer<cl_CoreNode>(new cl_CoreNode("Gone"));
+      int const below = givenBack ? -8 : -7;
+      EXPECT_TRUE(core.RegisterNodeID(below, *stranger));
+      EXPECT_EQ(core.GetNodeByID(below), stranger.Get());
+      if (givenBack) cl_SmartPointer<cl_CoreNode>(new cl_CoreNode("Gone"));
+      EXPECT_TRUE(core.RegisterNodeID(high->GetUniqueID(), *stranger));
+      EXPECT_EQ(core.GetNodeByID(high->GetUniqueID()), high.Get());
+      EXPECT_EQ(core.GetNodeByID(low->GetUniqueID()), low.Get());
+      cl_SmartPointer<cl_CoreNode> next(new cl_CoreNode("Next"));
+      EXPECT_EQ(core.GetNodeByID(next->GetUniqueID()), next.Get());
+      EXPECT_TRUE(core.UnRegisterNodeID(below, *stranger));
+      EXPECT_EQ(core.GetNodeByID(below), nullptr);
+    }
+  }
+  if (previous) cl_Core::SetInstance(*previous);
+}
+
 TEST_F(CoreTest, ChildSlotsStayUntilResized) {
   cl_SmartPointer<cl_CoreNode> parent(new cl_CoreNode("Parent"));
   cl_CoreNode* a = new cl_CoreNode("A");

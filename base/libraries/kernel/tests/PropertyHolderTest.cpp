@@ -399,6 +399,50 @@ TEST(PropertyMap, AnyIdentifierOfTheNameReachesTheEntry) {
   EXPECT_EQ(first->GetRefCnt(), 1);
 }
 
+// Small maps find entries through their ordered entries and larger ones through an index by
+// address as well: every entry stays reachable, and none that left, as a map grows past the
+// index's start, shrinks below it, empties and grows again.
+TEST(PropertyMap, EntriesStayReachableAsAMapGrowsAndShrinks) {
+  cl_PropertyMap map;
+  std::vector<cl_PropertyID const*> ids;
+  for (int i = 0; i < 24; ++i)
+    ids.push_back(cl_PropertyIDFactory::Intern(("Grow" + std::to_string(i)).c_str()));
+  auto expectHeld = [&](std::vector<bool> const& held) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      cl_SmartPointer<cl_PropertyID> twin(new cl_PropertyID(*ids[i]));
+      cl_Property* found = map.GetProperty(ids[i]);
+      EXPECT_EQ(found != nullptr, held[i]) << ids[i]->GetName();
+      EXPECT_EQ(map.GetProperty(twin.Get()), found) << ids[i]->GetName();
+      int value = -1;
+      if (found) {
+        EXPECT_TRUE(found->GetValueInt(value) && value == static_cast<int>(i));
+      }
+    }
+  };
+  std::vector<bool> held(ids.size(), false);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      map.AddProperty(*new cl_IntProperty(ids[i], static_cast<int>(i)));
+      held[i] = true;
+      expectHeld(held);
+    }
+    for (size_t i = 0; i < ids.size(); i += 2) {
+      EXPECT_TRUE(map.RemoveProperty(ids[i]));
+      held[i] = false;
+    }
+    expectHeld(held);
+    for (size_t i = 1; i < ids.size(); i += 2) {
+      EXPECT_TRUE(map.RemoveProperty(ids[i]));
+      held[i] = false;
+    }
+    expectHeld(held);
+    EXPECT_EQ(map.GetPropertyCount(), 0);
+  }
+  map.AddProperty(*new cl_IntProperty(ids[3], 3));
+  map.ClearProperties();
+  expectHeld(std::vector<bool>(ids.size(), false));
+}
+
 TEST(PropertyHolder, ACallbackIsNotCalledAgainForItsOwnPropertyWhileItRuns) {
   // Each write would call the other callback for ever; every change is stored, and a callback
   // already running on the holder for that property is not entered again.

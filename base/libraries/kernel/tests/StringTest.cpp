@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/String.h"
 
@@ -14,6 +15,9 @@ class cl_ProbeString : public cl_String {
   using cl_String::cl_String;
   uint32_t Capacity() const { return m_Capacity; }
   bool IsInline() const { return IsInlineBuffer(); }
+  using cl_String::AppendUnits;
+  using cl_String::AssignUnits;
+  using cl_String::InsertUnits;
 };
 
 }  // namespace
@@ -35,6 +39,42 @@ TEST(String, GrowsByHalfAgainOnlyPastTheInlineBuffer) {
   EXPECT_EQ(reserved.Capacity(), 100u);
   EXPECT_TRUE(reserved.IsEmpty());
   EXPECT_EQ(cl_ProbeString(10u).Capacity(), 32u);
+}
+
+// A text is taken up to its first zero or the count given, whichever comes first, around the
+// inline buffer's size and well past it.
+TEST(String, TextsEndAtTheirZeroOrTheCount) {
+  struct st_Case {
+    std::string text;  // may hold a zero
+    int count;
+    std::string expected;
+  };
+  std::string const longText(100, 'y');
+  std::vector<st_Case> const cases = {
+      {"abc", 10, "abc"},
+      {"abc", 2, "ab"},
+      {"abc", 0, ""},
+      {std::string("ab\0cd", 5), 5, "ab"},
+      {std::string(31, 'x'), 31, std::string(31, 'x')},
+      {std::string(32, 'x'), 32, std::string(32, 'x')},
+      {std::string(33, 'x'), 32, std::string(32, 'x')},
+      {longText, 100, longText},
+      {longText, 67, std::string(67, 'y')},
+      {std::string(40, 'z') + '\0' + "tail", 45, std::string(40, 'z')},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.expected.size());
+    cl_ProbeString assigned("before");
+    assigned.AssignUnits(c.text.data(), static_cast<uint32_t>(c.count));
+    EXPECT_EQ(std::string(assigned), c.expected);
+    cl_ProbeString appended("<");
+    appended.AppendUnits(c.text.data(), static_cast<uint32_t>(c.count));
+    EXPECT_EQ(std::string(appended), "<" + c.expected);
+    cl_ProbeString inserted("<>");
+    inserted.InsertUnits(1, c.text.data(), static_cast<uint32_t>(c.count));
+    EXPECT_EQ(std::string(inserted), "<" + c.expected + ">");
+  }
+  EXPECT_EQ(cl_String::TextLength(longText.c_str()), 100u);
 }
 
 TEST(String, NullTextsGiveTheEmptyString) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "kernel/SerializeStream.h"
 #include "kernel/WeakPointer.h"
 #include "playcore/AliasDataHolder.h"
+#include "playcore/MessageAliasDataHolder.h"
 #include "playcore/Position.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
@@ -299,6 +301,34 @@ TEST_F(HolderFixture, Clones) {
   holder = nullptr;
   EXPECT_NE(watch.Get(), nullptr);
   EXPECT_EQ(copy->GetAlias("List"), watch.Get());
+}
+
+// Holders (and the larger message holders) and their alias entries are made again and again in
+// the memory of ones that went: each is still new, with an identifier of its own and nothing of
+// the holder before it.
+TEST_F(HolderFixture, HoldersInReusedMemoryStartEmpty) {
+  auto a = Node("a");
+  std::vector<int> ids;
+  for (int round = 0; round < 3; ++round) {
+    for (bool message : {false, true}) {
+      cl_SmartPointer<cl_AliasDataHolder> made =
+          message ? new cl_MessageAliasDataHolder() : new cl_AliasDataHolder();
+      float value = 0;
+      EXPECT_TRUE(made->GetAliasMap().empty());
+      EXPECT_FALSE(made->GetDataFloat("Value", value));
+      ids.push_back(made->GetUniqueID());
+      made->AddAlias("A", a, true);
+      made->AddAlias("B", a, true);
+      made->SetDataFloat("Value", 1.0f);
+      cl_SmartPointer<cl_AliasDataHolder> copy = made->Clone();
+      ASSERT_TRUE(copy);
+      EXPECT_STREQ(copy->NameOfClass(), made->NameOfClass());
+      EXPECT_EQ(Names(*copy), (std::vector<std::string>{"A", "B"}));
+      ids.push_back(copy->GetUniqueID());
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
 // A measure's initial holder is a clone of its current one; the current one is refilled from it
