@@ -612,6 +612,8 @@ bool cl_Sim::SetInvisible(bool invisible) {
 
 // ---- narrow access (SimBasics.h) ----
 
+st_ObjectCreateStruct& SimClass() { return cl_Sim::m_cs; }
+
 cl_OrvelObject* SimObject(cl_Sim* sim) { return sim; }
 
 cl_OrvelObject const* SimObject(cl_Sim const* sim) { return sim; }
@@ -652,6 +654,8 @@ cl_CharacterModel* SimCharacterModel(cl_Sim const* sim) {
 }
 
 int32_t SimProfession(cl_Sim const* sim) { return sim ? sim->GetProfession() : 0; }
+
+int SimRank(cl_Sim* sim) { return sim ? sim->GetRank() : 0; }
 
 bool SimIsDynastySim(cl_Sim const* sim) { return sim && sim->IsDynastySim(); }
 

@@ -363,6 +363,8 @@ TEST_F(SimTest, NarrowCallsAnswerAsTheSimAndTakeNullForNoSim) {
   EXPECT_FALSE(SimIsMale(nullptr));
   EXPECT_FALSE(SimIsInsideBuilding(nullptr));
   EXPECT_EQ(SimCutscene(nullptr), nullptr);
+  EXPECT_EQ(SimRank(nullptr), 0);
+  EXPECT_EQ(&SimClass(), &cl_Sim::m_cs);
   SimSetCanBeHired(nullptr, false);
   int town = 7, level = 7, index = 7;
   EXPECT_FALSE(SimOfficePlace(nullptr, town, level, index));
@@ -377,6 +379,8 @@ TEST_F(SimTest, NarrowCallsAnswerAsTheSimAndTakeNullForNoSim) {
     EXPECT_EQ(SimCharacterSystem(sim), sim->GetCharacterSystem());
     EXPECT_EQ(SimCharacterModel(sim), sim->GetCharacterModel());
     EXPECT_EQ(SimProfession(sim), kBrewer);
+    sim->SetRank(gender + 1);
+    EXPECT_EQ(SimRank(sim), gender + 1);
     EXPECT_EQ(SimIsMale(sim), gender == 1);
     EXPECT_FALSE(SimIsDynastySim(sim));
     sim->MakeDynastySim(true);

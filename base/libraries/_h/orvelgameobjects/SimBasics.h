@@ -7,7 +7,8 @@
 
 namespace yarvo {
 class cl_Root;
-}
+struct st_ObjectCreateStruct;
+}  // namespace yarvo
 
 namespace yarvo::playcore {
 class cl_Measure;
@@ -23,6 +24,9 @@ class cl_Office;
 class cl_OrvelObject;
 class cl_Sim;
 
+// The sims' class record (cl_Sim::m_cs), for scans of the world's lists by class and for kind
+// tests by record.
+st_ObjectCreateStruct& SimClass();
 // The sim as the game object it is; null for null.
 cl_OrvelObject* SimObject(cl_Sim* sim);
 cl_OrvelObject const* SimObject(cl_Sim const* sim);
@@ -48,6 +52,8 @@ cl_CharacterSystem* SimCharacterSystem(cl_Sim const* sim);
 cl_CharacterModel* SimCharacterModel(cl_Sim const* sim);
 // The sim's profession (cl_Sim::GetProfession); 0 for null.
 int32_t SimProfession(cl_Sim const* sim);
+// The sim's rank among the townsfolk (cl_Sim::GetRank); 0 for null.
+int SimRank(cl_Sim* sim);
 // Whether the sim is a member of a dynasty's family; false for null.
 bool SimIsDynastySim(cl_Sim const* sim);
 // Whether the sim's character is male; false for null and without a character.
