@@ -665,6 +665,10 @@ bool SimIsInsideBuilding(cl_Sim* sim) { return sim && sim->IsInsideBuilding(); }
 
 cl_Cutscene* SimCutscene(cl_Sim const* sim) { return sim ? sim->GetCutscene() : nullptr; }
 
+bool SimHasCutsceneRole(cl_Sim* sim, char const* cutsceneName, char const* alias) {
+  return sim && sim->HasCutsceneRole(cutsceneName, alias);
+}
+
 void FreeSimNames() { cl_Sim::FreeNames(); }
 
 void FreeSimStatics() { cl_Sim::FreeStatics(); }

@@ -62,6 +62,9 @@ bool SimIsMale(cl_Sim const* sim);
 bool SimIsInsideBuilding(cl_Sim* sim);
 // The cutscene the sim plays in; null for null and outside cutscenes.
 cl_Cutscene* SimCutscene(cl_Sim const* sim);
+// Whether the sim plays the role (alias) in a running cutscene of that name
+// (cl_Sim::HasCutsceneRole); false for null.
+bool SimHasCutsceneRole(cl_Sim* sim, char const* cutsceneName, char const* alias);
 
 // The sims' class-wide tables: the name lists (a new world may speak another language) and
 // everything the class keeps (when the library exits).
