@@ -657,6 +657,16 @@ int32_t SimProfession(cl_Sim const* sim) { return sim ? sim->GetProfession() : 0
 
 int SimRank(cl_Sim* sim) { return sim ? sim->GetRank() : 0; }
 
+int SimLevel(cl_Sim const* sim) { return sim ? sim->GetLevel() : 0; }
+
+en_NobilityTitle SimNobilityTitle(cl_Sim* sim) {
+  return sim ? sim->GetNobilityTitle() : en_NobilityTitle(0);
+}
+
+bool SimSetNobilityTitle(cl_Sim* sim, en_NobilityTitle title, bool immediate) {
+  return sim && sim->SetNobilityTitle(title, immediate);
+}
+
 bool SimIsDynastySim(cl_Sim const* sim) { return sim && sim->IsDynastySim(); }
 
 bool SimIsMale(cl_Sim const* sim) { return sim && sim->IsMale(); }

@@ -23,6 +23,7 @@ class cl_MovingSimObject;
 class cl_Office;
 class cl_OrvelObject;
 class cl_Sim;
+enum en_NobilityTitle : int32_t;
 
 // The sims' class record (cl_Sim::m_cs), for scans of the world's lists by class and for kind
 // tests by record.
@@ -54,6 +55,12 @@ cl_CharacterModel* SimCharacterModel(cl_Sim const* sim);
 int32_t SimProfession(cl_Sim const* sim);
 // The sim's rank among the townsfolk (cl_Sim::GetRank); 0 for null.
 int SimRank(cl_Sim* sim);
+// The sim's character level (cl_Sim::GetLevel); 0 for null.
+int SimLevel(cl_Sim const* sim);
+// The sim's nobility title (cl_Sim::GetNobilityTitle); 0 for null.
+en_NobilityTitle SimNobilityTitle(cl_Sim* sim);
+// Gives the sim the title (cl_Sim::SetNobilityTitle); false for null.
+bool SimSetNobilityTitle(cl_Sim* sim, en_NobilityTitle title, bool immediate);
 // Whether the sim is a member of a dynasty's family; false for null.
 bool SimIsDynastySim(cl_Sim const* sim);
 // Whether the sim's character is male; false for null and without a character.
