@@ -18,7 +18,7 @@
 #include "orvelgameobjects/Recipe.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "BuildingShared.h"
 
 namespace yarvo::orvelgameobjects {
@@ -192,9 +192,9 @@ float cl_Building::GetWagesTotal() {
   float total = 0.0f;
   kernel::cl_CoreNode* people = GetPeopleNode();
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
-    auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(people->GetLinkAt(i)));
-    if (!sim || sim->GetDynastyId() != GetDynastyId() || sim->IsDynastySim()) continue;
-    total += sim->GetWage() * factor;
+    cl_Sim* sim = AsSim(people->GetLinkAt(i));
+    if (!sim || SimObject(sim)->GetDynastyId() != GetDynastyId() || SimIsDynastySim(sim)) continue;
+    total += SimWage(sim) * factor;
   }
   return total;
 }
@@ -216,13 +216,13 @@ float cl_Building::CalcWages() {
       wages += static_cast<float>(men * (cl_Ship::GetWagePerMan() / kHoursPerDay));
       continue;
     }
-    auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-    if (!sim || sim->GetDynastyId() != GetDynastyId() || sim->IsDynastySim() ||
-        !sim->IsWorkingTime())
+    cl_Sim* sim = AsSim(object);
+    if (!sim || SimObject(sim)->GetDynastyId() != GetDynastyId() || SimIsDynastySim(sim) ||
+        !SimIsWorkingTime(sim))
       continue;
     // A profession without hours owes nothing by the hour (no division by zero).
-    int const hours = cl_OrvelWorld::ProfessionGetWorkingTime(sim->GetProfession());
-    if (hours > 0) wages += sim->GetWage() * factor / static_cast<float>(hours);
+    int const hours = cl_OrvelWorld::ProfessionGetWorkingTime(SimProfession(sim));
+    if (hours > 0) wages += SimWage(sim) * factor / static_cast<float>(hours);
   }
   return wages;
 }
@@ -231,7 +231,7 @@ float cl_Building::GetFixedCosts() {
   int const cls = GetClass();
   if (!GetInfo() || (cls != EN_BUILDINGCLASS_LIVINGROOM && cls != EN_BUILDINGCLASS_WORKSHOP))
     return 0.0f;
-  float costs = GetWagesTotal() + 2.0f * cl_Sim::GetHandsel(this, kHandselLevel) + kBaseFixedCosts;
+  float costs = GetWagesTotal() + 2.0f * SimHandsel(this, kHandselLevel) + kBaseFixedCosts;
   cl_Settlement* town = GetSettlement();
   cl_Market* market = town ? town->GetLocalMarket() : nullptr;
   cl_AILabor* labor = m_pWorld ? m_pWorld->GetAILabor() : nullptr;
@@ -262,19 +262,13 @@ cl_CreditHolder* cl_Building::GetCreditHolder() {
 
 bool cl_Building::CreditGenerateOffer(int simID) {
   cl_CreditHolder* holder = GetCreditHolder();
-  auto* sim =
-      holder && m_pWorld
-          ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(simID, true)))
-          : nullptr;
+  auto* sim = holder && m_pWorld ? AsSim(m_pWorld->GetSimByID(simID, true)) : nullptr;
   return sim && holder->GenerateOffers(*sim);
 }
 
 bool cl_Building::CreditTake(int simID, int creditNumber) {
   cl_CreditHolder* holder = GetCreditHolder();
-  auto* sim =
-      holder && m_pWorld
-          ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(simID, true)))
-          : nullptr;
+  auto* sim = holder && m_pWorld ? AsSim(m_pWorld->GetSimByID(simID, true)) : nullptr;
   return sim && holder->Take(*sim, creditNumber);
 }
 

@@ -9,7 +9,7 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/StatisticsCtrl.h"
 #include "shellkit/LuaScript.h"
 #include "BuildingShared.h"
@@ -27,7 +27,7 @@ constexpr int kReligionEvangelic = 1;
 }  // namespace
 
 bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
-  cl_Dynasty* dynasty = buyer && buyer->IsDynastySim() ? buyer->GetDynasty() : nullptr;
+  cl_Dynasty* dynasty = SimIsDynastySim(buyer) ? SimObject(buyer)->GetDynasty() : nullptr;
   if (!dynasty) return false;
   CreateWorkingtimeEvents();
   if (mode == BM_NORMAL) {
@@ -39,9 +39,8 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
     cl_OfficeTree* tree = town ? town->GetOfficeTree() : nullptr;
     cl_Office* office = tree ? tree->GetOfficeByOfficeType(kPurchaseOfficeType) : nullptr;
     int const holderID = office ? office->GetHolderID() : -1;
-    cl_Sim* holder = holderID > 0 && m_pWorld ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(
-                                                    m_pWorld->GetSimByID(holderID, true)))
-                                              : nullptr;
+    cl_OrvelObject* holder =
+        holderID > 0 && m_pWorld ? SimObject(AsSim(m_pWorld->GetSimByID(holderID, true))) : nullptr;
     if (holder)
       holder->CreditMoney(kPurchaseOfficeShare * static_cast<float>(price), "OfficeIncome");
   }
@@ -62,14 +61,15 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
   }
   SetForSale(false);
   m_OpenCount = -1;
-  if (m_iOwnerSimID != buyer->GetID()) SetOwnerSim(buyer);
-  if (buyer->GetHomeId() == -1 && GetClass() == EN_BUILDINGCLASS_LIVINGROOM) buyer->SetHome(this);
-  cl_CharacterSystem const* character = buyer->GetCharacterSystem();
+  if (m_iOwnerSimID != SimObject(buyer)->GetID()) SetOwnerSim(buyer);
+  if (SimObject(buyer)->GetHomeId() == -1 && GetClass() == EN_BUILDINGCLASS_LIVINGROOM)
+    SimSetHome(buyer, this);
+  cl_CharacterSystem const* character = SimCharacterSystem(buyer);
   int const religion = character ? character->GetReligion() : 0;
   if (GetType() == EN_BUILDINGTYPE_CHURCH_CATH && religion != kReligionCatholic) {
-    buyer->ChangeReligionTo(static_cast<en_Religion>(kReligionCatholic), this);
+    SimChangeReligionTo(buyer, static_cast<en_Religion>(kReligionCatholic), this);
   } else if (GetType() == EN_BUILDINGTYPE_CHURCH_EV && religion != kReligionEvangelic) {
-    buyer->ChangeReligionTo(static_cast<en_Religion>(kReligionEvangelic), this);
+    SimChangeReligionTo(buyer, static_cast<en_Religion>(kReligionEvangelic), this);
   }
   t_BuildingInfo const* info = GetInfo();
   if (info && !info->script.IsEmpty()) {

@@ -103,6 +103,11 @@ constexpr float kPlanningSpeedScale = 40.0f;
 constexpr float kConversionDistanceFactor = 3.0f;
 constexpr int kConversionYield = 10;
 
+// A member as the sim it is (only sims are ever stored).
+cl_Sim* MemberSim(cl_SmartPointer<cl_MovingSimObject> const& held) {
+  return static_cast<cl_Sim*>(held.Get());
+}
+
 // The office tree of the sim's town; null when it has none.
 cl_OfficeTree* OfficeTreeOf(cl_Sim& sim) {
   cl_Settlement* settlement = sim.GetSettlement();
@@ -316,7 +321,7 @@ bool cl_Dynasty::RemoveMember(cl_Sim& sim) {
 
 cl_Sim* cl_Dynasty::GetMember(int index) const {
   if (index < 0 || index >= kMaxMembers) return nullptr;
-  return m_spMembers[static_cast<size_t>(index)];
+  return MemberSim(m_spMembers[static_cast<size_t>(index)]);
 }
 
 int cl_Dynasty::GetMemberCount() const {
@@ -471,7 +476,8 @@ cl_AISquad* cl_Dynasty::GetSquad(cl_Sim* sim) {
     cl_AISquad* squad = holder ? holder->SquadGet() : nullptr;
     return squad && squad->IsNeeded(sim) >= 0 ? squad : nullptr;
   };
-  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+  for (auto const& held : m_spMembers) {
+    cl_Sim* member = MemberSim(held);
     if (cl_AISquad* squad = needs(member)) return squad;
   }
   kernel::cl_CoreNode* node = GetEmployeeNode();
@@ -495,9 +501,10 @@ void cl_Dynasty::RemoveBuilding(cl_Building& building) {
   building.SetDynasty(nullptr);
   if (!m_bShadow || m_bDead || GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) > 0) return;
   // A shadow dynasty stays while a member serves in an office.
-  bool const inOffice = std::any_of(
-      m_spMembers.begin(), m_spMembers.end(),
-      [](cl_SmartPointer<cl_Sim> const& member) { return member && member->HasOffice(); });
+  bool const inOffice = std::any_of(m_spMembers.begin(), m_spMembers.end(),
+                                    [](cl_SmartPointer<cl_MovingSimObject> const& member) {
+                                      return member && MemberSim(member)->HasOffice();
+                                    });
   if (!inOffice) SetDead();
 }
 
@@ -533,13 +540,14 @@ void cl_Dynasty::FindNewOwner(cl_Building* building) {
   int const cls = building->GetClass();
   int const type = building->GetType();
   int const level = building->GetLevel();
-  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+  for (auto const& held : m_spMembers) {
+    cl_Sim* member = MemberSim(held);
     if (member && cl_Building::CanBeOwnedBy(member, cls, type, level)) {
       building->SetOwnerSim(member);
       return;
     }
   }
-  building->SetOwnerSim(m_spMembers[0]);
+  building->SetOwnerSim(MemberSim(m_spMembers[0]));
 }
 
 int cl_Dynasty::GetMaxWorkshopCount() const {
@@ -562,7 +570,8 @@ bool cl_Dynasty::CanBuildBuilding(t_BuildingInfo const* info) {
       break;
     case EN_BUILDINGCLASS_PUBLICBUILDING: {
       int const impact = playcore::lookup::impact::Name2ID("BuildPublicBuildings");
-      for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+      for (auto const& held : m_spMembers) {
+        cl_Sim* member = MemberSim(held);
         if (member && impact >= 0 && member->GetImpact(static_cast<uint32_t>(impact)) != 0.0f)
           return true;
       }
@@ -576,7 +585,8 @@ bool cl_Dynasty::CanBuildBuilding(t_BuildingInfo const* info) {
     default:
       return false;
   }
-  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+  for (auto const& held : m_spMembers) {
+    cl_Sim* member = MemberSim(held);
     if (member && cl_Building::CanBeOwnedBy(member, info->class_, info->type, info->level))
       return true;
   }
@@ -713,7 +723,8 @@ void cl_Dynasty::GetNobilityTitleLabel(kernel::cl_String& out, int title, int ge
 
 int cl_Dynasty::GetOfficePrivilege(en_OfficePrivilege privilege) {
   int best = cl_OfficeTree::GetMinOfficePrivilege(privilege);
-  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+  for (auto const& held : m_spMembers) {
+    cl_Sim* member = MemberSim(held);
     if (!member || !member->HasOffice()) continue;
     cl_OfficeTree* tree = OfficeTreeOf(*member);
     if (!tree) continue;
@@ -743,7 +754,8 @@ bool cl_Dynasty::CheckForDeath() {
   }
   if (homes == 0) {
     // Homeless members can hold no office in a town, nor apply for one.
-    for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+    for (auto const& held : m_spMembers) {
+      cl_Sim* member = MemberSim(held);
       if (!member || !member->HasOffice()) continue;
       member->SetOffice(nullptr, true);
       if (cl_OfficeTree* tree = OfficeTreeOf(*member)) tree->RemoveApplicant(member->GetID());
@@ -781,7 +793,7 @@ void cl_Dynasty::SetDead() {
     for (cl_SmartPointer<cl_Sim> const& sim : employees) sim->Fire(false);
     node->RemoveAllLinks();
   }
-  while (cl_Sim* member = m_spMembers[0]) {
+  while (cl_Sim* member = MemberSim(m_spMembers[0])) {
     member->SetValueInt("MissionEnd", 1);
     RemoveMember(*member);
   }

@@ -7,7 +7,8 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/MovingSimObject.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "os/ByteOrder.h"
 
@@ -79,7 +80,7 @@ bool SkipList(kernel::cl_SerializeStream& stream) {
 
 bool cl_Dynasty::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::CollectObjects(stream)) return false;
-  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+  for (cl_SmartPointer<cl_MovingSimObject> const& member : m_spMembers) {
     if (member) member->CollectObjects(stream);
   }
   if (m_spMemory) m_spMemory->CollectObjects(stream);
@@ -105,7 +106,8 @@ bool cl_Dynasty::Save(kernel::cl_SerializeStream& stream) {
     if (record && !record->Save(stream)) return false;
   }
 
-  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) stream.WriteLinkID(member);
+  for (cl_SmartPointer<cl_MovingSimObject> const& member : m_spMembers)
+    stream.WriteLinkID(member.Get());
   stream.WriteLinkID(m_spMemory);
   m_ThisRoundStats.Save(stream);
   m_LastRoundStats.Save(stream);
@@ -320,8 +322,8 @@ bool cl_Dynasty::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::LinkObjects(stream)) return false;
   if (!m_bLinksRead) return true;
   m_bLinksRead = false;
-  for (cl_SmartPointer<cl_Sim>& member : m_spMembers) {
-    member = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
+  for (cl_SmartPointer<cl_MovingSimObject>& member : m_spMembers) {
+    member = SimMover(AsSim(stream.LinkSerializeable()));
   }
   m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
   // The memory's record does not carry its owner: it comes back from the dynasty.
@@ -329,7 +331,7 @@ bool cl_Dynasty::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_Family.clear();
   // The family holds sims only (a damaged link to the dynasty itself would keep it alive).
   for (int i = 0; i < m_iLoadedFamilyLinks; ++i) {
-    if (auto* relative = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable())) {
+    if (cl_OrvelObject* relative = SimObject(AsSim(stream.LinkSerializeable()))) {
       m_Family.emplace_back(relative);
     }
   }

@@ -8,7 +8,7 @@
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AIWeightedRandom.h"
 #include "services/Log.h"
 
@@ -155,12 +155,11 @@ void cl_Need::CountCitizens() {
     for (int32_t& count : record.citizens) count = 0;
   }
   if (cl_OrvelWorld::t_OrvelObjectList* sims =
-          m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs))) {
+          m_pWorld->GetOrvelObjectsExact(static_cast<int>(SimClass()))) {
     for (cl_OrvelObject* object : *sims) {
-      auto* sim = static_cast<cl_Sim*>(object);
-      int const rank = sim->GetRank();
+      int const rank = SimRank(AsSim(object));
       if (rank < 0 || rank >= kRankCount) continue;
-      cl_Building* home = sim->GetHome();
+      cl_Building* home = object->GetHome();
       cl_Settlement* town = home ? BuildingObject(home)->GetSettlement() : nullptr;
       t_SettlementRecord& record = RecordOf(town ? town->GetID() : -1);
       ++record.citizens[rank];

@@ -51,12 +51,17 @@ int RunTest(kernel::cl_CoreNode& candidates, en_NotRule rule, bool notFlag, Judg
   return candidates.GetLinkCnt();
 }
 
+// The verdict on a candidate already narrowed to the test's kind (null: another kind).
+template <class Kind, class Passes>
+en_Verdict VerdictOn(Kind* object, Passes&& passes) {
+  if (!object) return en_Verdict::EN_OTHER_KIND;
+  return passes(*object) ? en_Verdict::EN_PASSES : en_Verdict::EN_FAILS;
+}
+
 // The verdict of a test on candidates of one kind.
 template <class Kind, class Passes>
 en_Verdict JudgeAs(cl_RootRef& candidate, Passes&& passes) {
-  Kind* object = ::yarvo::DynamicCast<Kind>(&candidate);
-  if (!object) return en_Verdict::EN_OTHER_KIND;
-  return passes(*object) ? en_Verdict::EN_PASSES : en_Verdict::EN_FAILS;
+  return VerdictOn(::yarvo::DynamicCast<Kind>(&candidate), passes);
 }
 
 // The rejection texts of a row: the one set when a candidate goes, chosen by the not flag (null
@@ -105,13 +110,26 @@ class cl_GameFilter : public playcore::i_FilterOperation {
   // The common test of candidates of one kind with the row's texts.
   template <class Kind, class Passes>
   int Test(kernel::cl_CoreNode* candidates, en_NotRule rule, Passes&& passes, st_Texts texts = {}) {
+    return TestWith(
+        candidates, rule, [&](cl_RootRef& c) { return JudgeAs<Kind>(c, passes); }, texts);
+  }
+  // The same test with the kind given by its narrowing (AsSim and the like, null for another
+  // kind), where the unit does not see the kind's class whole.
+  template <class Kind, class Passes>
+  int TestAs(kernel::cl_CoreNode* candidates, en_NotRule rule, Kind* (*narrow)(cl_Root*),
+             Passes&& passes, st_Texts texts = {}) {
+    return TestWith(
+        candidates, rule, [&](cl_RootRef& c) { return VerdictOn(narrow(&c), passes); }, texts);
+  }
+
+ private:
+  template <class Judge>
+  int TestWith(kernel::cl_CoreNode* candidates, en_NotRule rule, Judge&& judge, st_Texts texts) {
     if (!candidates) return 0;
-    return RunTest(
-        *candidates, rule, m_bNotOperation, [&](cl_RootRef& c) { return JudgeAs<Kind>(c, passes); },
-        [&](cl_RootRef&, en_Verdict) {
-          playcore::cl_FilterManager::SetErrorMessage(m_bNotOperation ? texts.m_pWithNot
-                                                                      : texts.m_pWithoutNot);
-        });
+    return RunTest(*candidates, rule, m_bNotOperation, judge, [&](cl_RootRef&, en_Verdict) {
+      playcore::cl_FilterManager::SetErrorMessage(m_bNotOperation ? texts.m_pWithNot
+                                                                  : texts.m_pWithoutNot);
+    });
   }
 };
 

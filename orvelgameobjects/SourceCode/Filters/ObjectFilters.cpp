@@ -16,7 +16,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/Vehicle.h"
 #include "playcore/Measure.h"
 #include "playcore/MeasureSimObject.h"
@@ -232,8 +232,8 @@ int cl_GFCanCryForGuards::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* can
 
 ORVEL_GAME_FILTER(IsOnVehicle)
 int cl_GFIsOnVehicle::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
-  return Test<cl_Sim>(candidates, en_NotRule::EN_NO_NOT_OTHERS_KEPT,
-                      [](cl_Sim& sim) { return sim.IsInVehicle(); });
+  return TestAs(candidates, en_NotRule::EN_NO_NOT_OTHERS_KEPT, &AsSim,
+                [](cl_Sim& sim) { return SimMover(&sim)->IsInVehicle(); });
 }
 
 ORVEL_GAME_FILTER(IsVehicleOperator)
@@ -360,7 +360,7 @@ int cl_GFGetObjectsFromCity::Apply(playcore::cl_SimWorld* world, kernel::cl_Core
   if (!known) {
     cl_Sim* owner = OwnerSim();
     if (!owner) return 0;
-    settlement = owner->GetSettlementId();
+    settlement = SimObject(owner)->GetSettlementId();
   }
   cl_OrvelWorld* orvel = OrvelWorld(world);
   if (!orvel) return 0;

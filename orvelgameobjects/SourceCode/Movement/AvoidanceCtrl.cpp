@@ -10,7 +10,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathSession.h"
 #include "playcore/SpacialObjectIndex.h"
@@ -119,7 +119,7 @@ void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner,
     if (auto* room = yarvo::DynamicCast<cl_Room>(
             static_cast<cl_Root*>(world->GetObjectByID(owner->GetMoveAreaID())))) {
       for (int i = 0; i < room->GetSimCnt() && ms_NeighbourCnt < kMaxGathered; ++i) {
-        cl_Sim* sim = room->GetSim(i);
+        cl_MovingSimObject* sim = SimMover(room->GetSim(i));
         if (!sim) continue;
         services::cl_Vector3 const& at = sim->GetPosition();
         if (std::fabs(at.x - position.x) <= kRoomReach &&
@@ -332,7 +332,7 @@ bool cl_AvoidanceCtrl::ProcessRepulsion(services::tc_Vector2<float>& position) {
 }
 
 void cl_AvoidanceCtrl::ShooAwayTheBlockers() {
-  if (!m_pOwner || !cl_Root::IsKindOf(m_pOwner->GetCreateStruct(), &cl_Sim::m_cs)) return;
+  if (!m_pOwner || !cl_Root::IsKindOf(m_pOwner->GetCreateStruct(), &SimClass())) return;
   cl_MovementCtrl* controller = m_pOwner->GetMoveCtrl();
   if (!controller) return;
   services::tc_Vector2<float> const target = Ground(controller->GetCurrentTarget());

@@ -14,7 +14,7 @@
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/GameConstants.h"
 #include "playcore/Lookup.h"
 #include "playcore/Measure.h"
@@ -223,22 +223,21 @@ playcore::cl_SimObject* cl_Cart::EnterAssignedArea(playcore::cl_SimObject* objec
 }
 
 bool cl_Cart::CreateDriver(cl_Dynasty* dynasty) {
-  cl_Sim* driver =
-      cl_Sim::Create(GetOrvelWorld(), nullptr, -1, -1, kDriverProfession, kDriverClass);
+  cl_Sim* driver = CreateSim(GetOrvelWorld(), nullptr, -1, -1, kDriverProfession, kDriverClass);
   if (!driver) return false;
   if (m_spMoveCtrl) m_spMoveCtrl->InitRenderData();
-  driver->BeamMeUp(this, true);
-  driver->SetCartDriver(true);
-  SetValueInt("AIDriver", driver->GetID());
-  if (dynasty) driver->SetDynasty(dynasty);
+  SimMover(driver)->BeamMeUp(this, true);
+  SimSetCartDriver(driver, true);
+  SetValueInt("AIDriver", SimObject(driver)->GetID());
+  if (dynasty) SimObject(driver)->SetDynasty(dynasty);
   return true;
 }
 
 void cl_Cart::PlayReceiveCommand(bool flag, int /*value*/) {
   int id = -1;
   if (!m_pWorld || !GetValueInt("AIDriver", id)) return;
-  if (auto* driver =
-          yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)))) {
+  if (cl_OrvelObject* driver =
+          SimObject(AsSim(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id))))) {
     driver->PlayReceiveCommand(flag, 1);
   }
 }

@@ -12,7 +12,7 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 
 namespace yarvo::orvelgameobjects {
@@ -61,7 +61,7 @@ cl_DrawnWagonMoveBehavior::cl_DrawnWagonMoveBehavior()
 
 cl_DrawnWagonMoveBehavior::~cl_DrawnWagonMoveBehavior() { RemoveTrailer(); }
 
-cl_Sim* cl_DrawnWagonMoveBehavior::GetDriver() const { return m_spDriver; }
+cl_Sim* cl_DrawnWagonMoveBehavior::GetDriver() const { return AsSim(m_spDriver.Get()); }
 cl_MovementCtrl* cl_DrawnWagonMoveBehavior::GetDriverCtrl() const { return m_spDriverCtrl; }
 drawcore::i_Object3D* cl_DrawnWagonMoveBehavior::GetTrailer() const { return m_spTrailer; }
 drawcore::i_Object3D* cl_DrawnWagonMoveBehavior::GetFrontAxle() const { return m_spFrontAxle; }
@@ -118,7 +118,7 @@ bool cl_DrawnWagonMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
 bool cl_DrawnWagonMoveBehavior::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!i_MovementBehavior::LinkObjects(stream)) return false;
   m_spDriverCtrl = yarvo::DynamicCast<cl_MovementCtrl>(stream.LinkSerializeable());
-  m_spDriver = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
+  m_spDriver = SimMover(AsSim(stream.LinkSerializeable()));
   m_pCart = yarvo::DynamicCast<cl_Cart>(stream.LinkSerializeable());
   return true;
 }
@@ -284,7 +284,7 @@ float cl_DrawnWagonMoveBehavior::RunAnims(services::cl_Vector3 const& newPositio
                                           float dt) {
   if (!m_pCart) return -1.0f;
   drawcore::i_AnimatedObject3D* animated = m_pCart->GetAnimatedObject3D();
-  m_spDriver = m_pCart->GetOperator();
+  m_spDriver = SimMover(m_pCart->GetOperator());
   m_spDriverCtrl = m_spDriver ? m_spDriver->GetMoveCtrl() : nullptr;
   if (!m_spDriverCtrl) {
     if (cl_OrvelWorld::s_bVehiclesNeedDriver) {

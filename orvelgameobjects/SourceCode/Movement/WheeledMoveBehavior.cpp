@@ -7,7 +7,7 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 
 namespace yarvo::orvelgameobjects {
@@ -37,7 +37,7 @@ cl_WheeledMoveBehavior::cl_WheeledMoveBehavior()
 
 cl_WheeledMoveBehavior::~cl_WheeledMoveBehavior() = default;
 
-cl_Sim* cl_WheeledMoveBehavior::GetDriver() const { return m_spDriver; }
+cl_Sim* cl_WheeledMoveBehavior::GetDriver() const { return AsSim(m_spDriver.Get()); }
 cl_MovementCtrl* cl_WheeledMoveBehavior::GetDriverCtrl() const { return m_spDriverCtrl; }
 drawcore::i_Object3D* cl_WheeledMoveBehavior::GetAxle() const { return m_spAxle; }
 
@@ -137,7 +137,7 @@ float cl_WheeledMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
                                        services::cl_Vector3 const& oldPosition, float /*speed*/,
                                        float dt) {
   if (!m_pCart) return -1.0f;
-  m_spDriver = m_pCart->GetOperator();
+  m_spDriver = SimMover(m_pCart->GetOperator());
   m_spDriverCtrl = m_spDriver ? m_spDriver->GetMoveCtrl() : nullptr;
   if (!m_spDriverCtrl) {
     if (cl_OrvelWorld::s_bVehiclesNeedDriver) return -1.0f;

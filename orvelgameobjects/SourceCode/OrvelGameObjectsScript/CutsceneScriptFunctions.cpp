@@ -18,7 +18,7 @@
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SettlementSchedule.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/SimMemoryEvent.h"
 #include "orvelgameobjects/SimSchedule.h"
@@ -96,7 +96,7 @@ void ListAllCutscenes(cl_Call& call) {
 }
 
 // SimGetCutscene(alias Sim, string ResultAlias)
-void SimGetCutscene(cl_Call& call) { call.HandBack(2, call.Get<cl_Sim>(1)->GetCutscene()); }
+void SimGetCutscene(cl_Call& call) { call.HandBack(2, SimCutscene(AsSim(call.GetObject(1)))); }
 
 // BuildingGetCutscene(alias Building, string ResultAlias)
 void BuildingGetCutscene(cl_Call& call) {
@@ -105,12 +105,12 @@ void BuildingGetCutscene(cl_Call& call) {
 
 // CutsceneAddSim(alias Cutscene, alias Sim)
 void CutsceneAddSim(cl_Call& call) {
-  call.PushBool(call.Get<cl_Cutscene>(1)->AddSim(call.Get<cl_Sim>(2)));
+  call.PushBool(call.Get<cl_Cutscene>(1)->AddSim(AsSim(call.GetObject(2))));
 }
 
 // CutsceneRemoveSim(alias Cutscene, alias Sim)
 void CutsceneRemoveSim(cl_Call& call) {
-  call.PushBool(call.Get<cl_Cutscene>(1)->RemoveSim(call.Get<cl_Sim>(2)));
+  call.PushBool(call.Get<cl_Cutscene>(1)->RemoveSim(AsSim(call.GetObject(2))));
 }
 
 // CutsceneSetMeasureLockTime([alias Cutscene], [float Time = 0])
@@ -267,7 +267,8 @@ struct st_Evidence {
   int m_Time = 0;
 };
 
-int CollectEvidences(cl_Cutscene& cutscene, cl_Sim& witness, cl_Sim& suspect, bool markUsed) {
+int CollectEvidences(cl_Cutscene& cutscene, cl_OrvelObject& witness, cl_OrvelObject& suspect,
+                     bool markUsed) {
   cl_SimMemory* memory = witness.GetMemory();
   if (!memory) return 0;
   std::vector<st_MemoryEntry*> entries;
@@ -322,8 +323,8 @@ int CollectEvidences(cl_Cutscene& cutscene, cl_Sim& witness, cl_Sim& suspect, bo
 // CutsceneCollectEvidences(alias Cutscene, alias Sim Witness, alias Sim Suspect,
 // [bool MarkUsed = false])
 void CutsceneCollectEvidences(cl_Call& call) {
-  call.PushNumber(CollectEvidences(*call.Get<cl_Cutscene>(1), *call.Get<cl_Sim>(2),
-                                   *call.Get<cl_Sim>(3), call.GetBool(4)));
+  call.PushNumber(CollectEvidences(*call.Get<cl_Cutscene>(1), *SimObject(AsSim(call.GetObject(2))),
+                                   *SimObject(AsSim(call.GetObject(3))), call.GetBool(4)));
 }
 
 constexpr st_Function kCutsceneScriptFunctionsFunctions[] = {

@@ -10,7 +10,7 @@
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Projectile.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Measure.h"
 
 namespace yarvo::orvelgameobjects::script {
@@ -204,9 +204,10 @@ void GetAccessPrice(cl_Call& call) {
 // CarryObject(alias Sim, string Model, bool Hand): the model in the first hand (true) or the
 // second; "" empties it. A measure running the script gives the hand back in its clean-up.
 void CarryObject(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(1);
-  sim->SetHandObject(call.GetBool(3), call.GetString(2));
-  if (playcore::cl_Measure* measure = call.GetMeasure()) measure->AddToMeasureCleanUp(sim);
+  cl_Sim* sim = AsSim(call.GetObject(1));
+  SimSetHandObject(sim, call.GetBool(3), call.GetString(2));
+  if (playcore::cl_Measure* measure = call.GetMeasure())
+    measure->AddToMeasureCleanUp(SimObject(sim));
   call.PushBool(true);
 }
 
@@ -230,14 +231,14 @@ void ThrowObject(cl_Call& call) {
 
 // SimConsumeGoods(alias Sim, [bool SetKind = false], [number Kind = 0])
 void SimConsumeGoods(cl_Call& call) {
-  call.PushBool(call.Get<cl_Sim>(1)->ConsumeGoods(call.GetBool(2, false),
-                                                  static_cast<int>(call.GetNumber(3, 0.0))));
+  call.PushBool(SimConsumeGoods(AsSim(call.GetObject(1)), call.GetBool(2, false),
+                                static_cast<int>(call.GetNumber(3, 0.0))));
 }
 
 // TradeMemoryEvents(alias Sim, alias Other, [alias Third], bool Flag)
 void TradeMemoryEvents(cl_Call& call) {
-  call.PushNumber(call.Get<cl_Sim>(1)->TradeMemoryEvents(call.Get<cl_Sim>(2), call.Get<cl_Sim>(3),
-                                                         call.GetBool(4)));
+  call.PushNumber(SimTradeMemoryEvents(AsSim(call.GetObject(1)), AsSim(call.GetObject(2)),
+                                       AsSim(call.GetObject(3)), call.GetBool(4)));
 }
 
 // Sea trade: its entry in the dynasty's totals plus today's.

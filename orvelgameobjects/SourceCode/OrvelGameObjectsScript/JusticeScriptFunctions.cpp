@@ -17,7 +17,7 @@
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SettlementSchedule.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "playcore/AliasDataHolder.h"
 
@@ -43,27 +43,27 @@ constexpr uint32_t kUnshieldImpact = 345;
 constexpr unsigned kUnchargeableOffice = 3;
 constexpr int kJudgeOfficeType = 3;
 
-bool OnTrial(cl_Sim& sim) { return sim.HasCutsceneRole("Trial", "accused"); }
+bool OnTrial(cl_Sim* sim) { return SimHasCutsceneRole(sim, "Trial", "accused"); }
 
 // ---- penalties and guards
 
 // CityAddPenalty(alias Settlement, alias Sim, int Type, [int Value = 0]): pushes nothing.
 void CityAddPenalty(cl_Call& call) {
   call.Get<cl_Settlement>(1)->PenaltyAdd(
-      call.Get<cl_Sim>(2), static_cast<en_PenaltyType>(call.GetInt(3)), call.GetInt(4, 0));
+      AsSim(call.GetObject(2)), static_cast<en_PenaltyType>(call.GetInt(3)), call.GetInt(4, 0));
 }
 
 // CityGetPenalty(alias Settlement, alias Sim, [int Type = -1], bool WantedOnly, string
 // ResultAlias)
 void CityGetPenalty(cl_Call& call) {
   call.HandBack(5, call.Get<cl_Settlement>(1)->PenaltyGet(
-                       call.Get<cl_Sim>(2), static_cast<en_PenaltyType>(call.GetInt(3, -1)),
+                       AsSim(call.GetObject(2)), static_cast<en_PenaltyType>(call.GetInt(3, -1)),
                        call.GetBool(4)));
 }
 
 // CityGetWantedTime(alias Settlement, alias Sim): 1 wanted, else 0; never a time.
 void CityGetWantedTime(cl_Call& call) {
-  call.PushNumber(call.Get<cl_Settlement>(1)->IsWanted(call.Get<cl_Sim>(2)) ? 1 : 0);
+  call.PushNumber(call.Get<cl_Settlement>(1)->IsWanted(AsSim(call.GetObject(2))) ? 1 : 0);
 }
 
 void CityGuardScan(cl_Call& call) {
@@ -73,7 +73,7 @@ void CityGuardScan(cl_Call& call) {
 }
 
 void CitySimBreakout(cl_Call& call) {
-  call.Get<cl_Settlement>(1)->PenaltyBreakout(call.Get<cl_Sim>(2));
+  call.Get<cl_Settlement>(1)->PenaltyBreakout(AsSim(call.GetObject(2)));
   call.PushBool(true);
 }
 
@@ -83,7 +83,9 @@ void PenaltyGetPrisonTime(cl_Call& call) {
   call.PushNumber(call.Get<cl_PenaltyPrison>(1)->GetTime());
 }
 
-void PenaltyGetOffender(cl_Call& call) { call.HandBack(2, call.Get<cl_Penalty>(1)->GetOffender()); }
+void PenaltyGetOffender(cl_Call& call) {
+  call.HandBack(2, SimObject(call.Get<cl_Penalty>(1)->GetOffender()));
+}
 
 void PenaltyReset(cl_Call& call) {
   call.Get<cl_Penalty>(1)->Reset();
@@ -98,15 +100,16 @@ void PenaltyFinish(cl_Call& call) { call.PushBool(call.Get<cl_Penalty>(1)->Finis
 // [alias Sim Witness2] ...): one event, in the world's memory, the witness's and each further
 // witness's; the further witnesses end at the first argument that is no name. Pushes nothing.
 void AddEvidence(cl_Call& call) {
-  auto* witness = call.Get<cl_Sim>(1);
-  auto* actor = call.Get<cl_Sim>(2);
+  cl_OrvelObject* witness = SimObject(AsSim(call.GetObject(1)));
+  cl_Sim* actorSim = AsSim(call.GetObject(2));
+  cl_OrvelObject* actor = SimObject(actorSim);
   auto* victim = call.Get<cl_OrvelObject>(3);
   cl_OrvelWorld* world = actor->GetOrvelWorld();
   if (!world) return;
   cl_SmartPointer<cl_SimMemoryEvent> event = new cl_SimMemoryEvent();
   event->Init(call.GetInt(4), actor->GetID(), victim ? victim->GetID() : -1,
               victim ? victim->GetDynastyId() : -1, world->GetTime().GetTotal());
-  cl_Action::CreateLocationDescription(actor, event->m_LocationName);
+  cl_Action::CreateLocationDescription(actorSim, event->m_LocationName);
   if (cl_SimMemory* memory = world->GetMemory()) memory->AddMemoryEvent(event, -1, 0);
   if (cl_SimMemory* memory = witness->GetMemory()) memory->AddMemoryEvent(event, -1, 0);
   lua_State* state = call.GetState();
@@ -114,8 +117,7 @@ void AddEvidence(cl_Call& call) {
   for (int i = 5; i <= call.GetArgCount(); ++i) {
     int const type = lua_type(state, i);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) break;
-    auto* more =
-        holder ? yarvo::DynamicCast<cl_Sim>(holder->GetAlias(lua_tostring(state, i))) : nullptr;
+    auto* more = holder ? SimObject(AsSim(holder->GetAlias(lua_tostring(state, i)))) : nullptr;
     if (cl_SimMemory* memory = more ? more->GetMemory() : nullptr)
       memory->AddMemoryEvent(event, -1, 0);
   }
@@ -123,8 +125,8 @@ void AddEvidence(cl_Call& call) {
 
 // RemoveEvidences(alias Sim, alias Sim Actor): pushes nothing.
 void RemoveEvidences(cl_Call& call) {
-  if (cl_SimMemory* memory = call.Get<cl_Sim>(1)->GetMemory())
-    memory->RemoveMemoryEventsByActor(call.Get<cl_Sim>(2)->GetID(), true);
+  if (cl_SimMemory* memory = SimObject(AsSim(call.GetObject(1)))->GetMemory())
+    memory->RemoveMemoryEventsByActor(SimObject(AsSim(call.GetObject(2)))->GetID(), true);
 }
 
 void ActionIsEvidence(cl_Call& call) {
@@ -154,7 +156,7 @@ void GetCrimeLocation(cl_Call& call) {
   cl_OrvelObject* place = nullptr;
   if (cl_Dynasty* dynasty = object->GetDynasty(); dynasty && dynasty->GetMemory()) {
     place = dynasty->GetMemory()->GetCrimeLocation(nullptr);
-  } else if (auto* sim = yarvo::DynamicCast<cl_Sim>(object); sim && sim->GetMemory()) {
+  } else if (cl_OrvelObject* sim = SimObject(AsSim(object)); sim && sim->GetMemory()) {
     place = sim->GetMemory()->GetCrimeLocation(nullptr);
   } else if (auto* settlement = yarvo::DynamicCast<cl_Settlement>(object)) {
     cl_OrvelWorld* world = settlement->GetOrvelWorld();
@@ -171,7 +173,7 @@ void EvidenceGetSeverity(cl_Call& call) {
 void EvidenceGetActor(cl_Call& call) {
   cl_OrvelWorld* world = call.GetWorld();
   int const actor = call.Get<cl_SimMemoryEvent>(1)->m_ActorID;
-  call.HandBack(2, world ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(actor)) : nullptr);
+  call.HandBack(2, world ? SimObject(AsSim(world->GetObjectByID(actor))) : nullptr);
 }
 
 void CrimeGetEvidenceValue(cl_Call& call) {
@@ -184,8 +186,8 @@ void CrimeForfeit(cl_Call& call) { call.Get<cl_SimMemoryEvent>(1)->m_Used = call
 // The events of the sim's memory whose actor is the second sim (evidence only with `evidence`).
 std::vector<st_MemoryEntry*> EventsOf(cl_Call& call, bool evidence) {
   std::vector<st_MemoryEntry*> out;
-  if (cl_SimMemory* memory = call.Get<cl_Sim>(1)->GetMemory())
-    memory->GetMemoryEventsByActor(call.Get<cl_Sim>(2)->GetID(), out, evidence);
+  if (cl_SimMemory* memory = SimObject(AsSim(call.GetObject(1)))->GetMemory())
+    memory->GetMemoryEventsByActor(SimObject(AsSim(call.GetObject(2)))->GetID(), out, evidence);
   return out;
 }
 
@@ -206,22 +208,23 @@ void GetEvidenceAlignmentSum(cl_Call& call) {
 // SimGetBestEvidence(alias Sim, number MinSeverity, string ResultAlias): the gravest usable event
 // whose actor can be charged; of equal severity the later.
 void SimGetBestEvidence(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(1);
-  cl_OrvelWorld* world = sim->GetOrvelWorld();
-  cl_SimMemory* memory = sim->GetMemory();
-  if (!world || !memory || OnTrial(*sim)) return call.PushBool(false);
+  cl_Sim* sim = AsSim(call.GetObject(1));
+  cl_OrvelWorld* world = SimObject(sim)->GetOrvelWorld();
+  cl_SimMemory* memory = SimObject(sim)->GetMemory();
+  if (!world || !memory || OnTrial(sim)) return call.PushBool(false);
   int best = static_cast<int>(call.GetNumber(2, 50.0));
   cl_SimMemoryEvent* chosen = nullptr;
   for (auto const& [actorID, entry] : memory->GetMemoryEventContainer()) {
     cl_SimMemoryEvent* event = entry.m_spEvent;
     if (!event || event->m_Used != 0 || !event->m_IsEvidence || event->m_Alignment < best) continue;
-    auto* actor = yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(event->m_ActorID));
+    cl_Sim* actorSim = AsSim(world->GetObjectByID(event->m_ActorID));
+    cl_OrvelObject* actor = SimObject(actorSim);
     if (!actor) continue;
     i_GLImpactHolder const& impacts = actor->GetImpactHolder();
     if (impacts.GetImpactValue(kShieldImpact) > 0.0f &&
         impacts.GetImpactValue(kUnshieldImpact) < 1.0f)
       continue;
-    cl_Office* office = actor->GetOffice();
+    cl_Office* office = SimOffice(actorSim);
     if (office && office->GetType() == kUnchargeableOffice) continue;
     if (actor->GetStateImpact("no_charge") != 0) continue;
     chosen = event;
@@ -232,9 +235,9 @@ void SimGetBestEvidence(cl_Call& call) {
 
 // SimCanBeCharged(alias Sim): 1 on trial, 2 shielded by "no_charge", else 0.
 void SimCanBeCharged(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(1);
-  if (OnTrial(*sim)) return call.PushNumber(1);
-  call.PushNumber(sim->GetStateImpact("no_charge") != 0 ? 2 : 0);
+  cl_Sim* sim = AsSim(call.GetObject(1));
+  if (OnTrial(sim)) return call.PushNumber(1);
+  call.PushNumber(SimObject(sim)->GetStateImpact("no_charge") != 0 ? 2 : 0);
 }
 
 // ---- charges and trials
@@ -242,8 +245,8 @@ void SimCanBeCharged(cl_Call& call) {
 // SimChargeCharacter(alias Sim Accuser, alias Sim Accused): a new trial in the accuser's town,
 // held in the building the accuser stands in.
 void SimChargeCharacter(cl_Call& call) {
-  auto* accuser = call.Get<cl_Sim>(1);
-  auto* accused = call.Get<cl_Sim>(2);
+  cl_OrvelObject* accuser = SimObject(AsSim(call.GetObject(1)));
+  cl_OrvelObject* accused = SimObject(AsSim(call.GetObject(2)));
   cl_OrvelObject* court = BuildingObject(accuser->GetBuilding());
   cl_Settlement* settlement = court ? court->GetSettlement() : nullptr;
   cl_OrvelWorld* world = settlement ? settlement->GetOrvelWorld() : nullptr;
@@ -276,9 +279,9 @@ void CityAssignTrialRoles(cl_Call& call) {
   cl_OfficeTree* tree = settlement->GetOfficeTree();
   cl_Office* office = tree ? tree->GetOfficeByOfficeType(kJudgeOfficeType) : nullptr;
   cl_OrvelWorld* world = settlement->GetOrvelWorld();
-  cl_Sim* judge = office && world && office->GetHolderID() != 0
-                      ? yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(office->GetHolderID()))
-                      : nullptr;
+  cl_OrvelObject* judge = office && world && office->GetHolderID() != 0
+                              ? SimObject(AsSim(world->GetObjectByID(office->GetHolderID())))
+                              : nullptr;
   if (judge) trial->AddAlias("judge", judge);
   call.PushBool(true);
 }

@@ -16,7 +16,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "playcore/AliasDataHolder.h"
@@ -643,14 +643,14 @@ bool Command(cl_OrvelObject& object, int source, float value, bool on) {
 
 // CommandStructure(alias Sim, bool On): whether any person or cart got or lost the bonus.
 void CommandStructure(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(1);
+  cl_OrvelObject* sim = SimObject(AsSim(call.GetObject(1)));
   bool const on = call.GetBool(2);
   int const source = sim->GetID();
   bool changed = false;
   if (cl_Building* home = sim->GetHome()) {
     if (kernel::cl_CoreNode* people = BuildingPeopleNode(home)) {
       for (int i = 0; i < people->GetLinkCnt(); ++i) {
-        auto* person = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i));
+        cl_OrvelObject* person = SimObject(AsSim(people->GetLinkAt(i)));
         if (person && person != sim) changed |= Command(*person, source, kCommandPeople, on);
       }
     }

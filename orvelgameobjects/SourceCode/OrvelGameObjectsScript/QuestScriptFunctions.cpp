@@ -13,7 +13,7 @@
 #include "orvelgameobjects/QuestObject.h"
 #include "orvelgameobjects/QuestSystem.h"
 #include "orvelgameobjects/ScriptSupport.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/TextSystem.h"
 #include "shellkit/LuaScript.h"
 
@@ -71,8 +71,8 @@ void StartQuest(cl_Call& call) {
   cl_QuestSystem* quests = Quests(call);
   char const* name = call.GetString(1);
   if (!quests || !*name) return call.PushBool(false);
-  call.PushBool(
-      quests->StartQuest(name, call.Get<cl_Sim>(2), call.Get<cl_OrvelObject>(3), call.GetBool(4)));
+  call.PushBool(quests->StartQuest(name, AsSim(call.GetObject(2)), call.Get<cl_OrvelObject>(3),
+                                   call.GetBool(4)));
 }
 
 // StartMission(string MissionName, alias Dynasty): the mission of the missions' folder with the
@@ -88,7 +88,8 @@ void StartMission(cl_Call& call) {
 void HasRunningQuest(cl_Call& call) {
   cl_OrvelWorld* world = call.GetWorld();
   cl_QuestSystem* quests = world ? world->GetQuestSystem() : nullptr;
-  call.PushBool(quests && quests->GetRunningQuest(call.GetString(1), call.Get<cl_Sim>(2), nullptr));
+  call.PushBool(quests &&
+                quests->GetRunningQuest(call.GetString(1), AsSim(call.GetObject(2)), nullptr));
 }
 
 // ResetQuest([string QuestName], [alias Source]): the running quests of the name (and source),
@@ -117,7 +118,7 @@ void KillQuest(cl_Call& call) {
 
 // QuestTalk(alias Sim, alias Sim Partner): the sim's quest talk with the partner.
 void QuestTalk(cl_Call& call) {
-  call.PushBool(call.Get<cl_Sim>(1)->QuestTalk(call.Get<cl_Sim>(2)));
+  call.PushBool(SimQuestTalk(AsSim(call.GetObject(1)), AsSim(call.GetObject(2))));
 }
 
 // SetQuestSource(alias Object): the object offers the quest under the script's short name and
@@ -160,7 +161,7 @@ void SetQuestDescriptionByQuestname(cl_Call& call) {
   cl_OrvelWorld* world = call.GetWorld();
   cl_QuestSystem* quests = world ? world->GetQuestSystem() : nullptr;
   cl_QuestObject* quest =
-      quests && *name ? quests->GetRunningQuest(name, call.Get<cl_Sim>(2), nullptr) : nullptr;
+      quests && *name ? quests->GetRunningQuest(name, AsSim(call.GetObject(2)), nullptr) : nullptr;
   if (!quest || !call.GetDataHolder()) return call.PushBool(false);
   quest->SetQuestDescription(Units(MadeText(call, call.GetString(3), 5)), call.GetBool(4, true));
   call.PushBool(true);

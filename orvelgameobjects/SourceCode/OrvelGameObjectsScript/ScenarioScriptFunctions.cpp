@@ -22,7 +22,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/QuestSystem.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Game.h"
 #include "playcore/GameState.h"
@@ -137,14 +137,14 @@ void ScenarioFindBuildingProto(cl_Call& call) {
 // ScenarioFindBuildingProtoForCharacter(alias Sim, [int Level = -1], [int Sublevel = -1]): one of
 // the workshops the sim's class and religion may build, drawn with the world's generator.
 void ScenarioFindBuildingProtoForCharacter(cl_Call& call) {
-  auto* sim = call.Get<cl_Sim>(1);
-  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(sim->GetWorld());
+  cl_Sim* sim = AsSim(call.GetObject(1));
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(SimObject(sim)->GetWorld());
   if (!world) return call.PushNumber(0);
-  cl_CharacterSystem* character = sim->GetCharacterSystem();
+  cl_CharacterSystem* character = SimCharacterSystem(sim);
   en_Religion const religion = en_Religion(character ? character->GetReligion() : -1);
   std::vector<int> protos;
-  world->FindBuildingProtos(sim->GetClass(), call.GetInt(2, -1), call.GetInt(3, -1), religion,
-                            protos);
+  world->FindBuildingProtos(SimCharacterClass(sim), call.GetInt(2, -1), call.GetInt(3, -1),
+                            religion, protos);
   if (protos.empty()) return call.PushNumber(0);
   int const pick = world->WorldRand(static_cast<int>(protos.size()), kSyncFile, __LINE__);
   call.PushNumber(protos[static_cast<size_t>(pick)]);
@@ -316,7 +316,7 @@ void ScenarioPauseAI(cl_Call& call) {
 }
 
 // ScenarioSetNameLanguage([string Language]): pushes nothing.
-void ScenarioSetNameLanguage(cl_Call& call) { cl_Sim::SetNameLanguage(call.GetString(1, "")); }
+void ScenarioSetNameLanguage(cl_Call& call) { SetSimNameLanguage(call.GetString(1, "")); }
 
 // OutputDebugString(string Text): the text goes to the log as it stands, never as a format.
 void OutputDebugString(cl_Call& call) {

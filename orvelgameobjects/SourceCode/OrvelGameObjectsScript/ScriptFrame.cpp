@@ -19,7 +19,7 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Lookup.h"
@@ -41,9 +41,10 @@ namespace {
 // A sim stands for the office it holds.
 cl_RootRef* NarrowToOffice(cl_RootRef* object) {
   if (auto* office = yarvo::DynamicCast<cl_Office>(object)) return office;
-  auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-  return sim ? sim->GetOffice() : nullptr;
+  return SimOffice(AsSim(object));
 }
+
+cl_RootRef* NarrowToSim(cl_RootRef* object) { return SimObject(AsSim(object)); }
 
 int MeasureByName(char const* name) { return playcore::lookup::measure::Name2ID(name); }
 int SkillByName(char const* name) { return playcore::lookup::skill::Name2ID(name); }
@@ -120,7 +121,7 @@ st_AliasRole const kObject{"Object", &NarrowTo<cl_OrvelObject>};
 st_AliasRole const kSimObject{"SimObject", &NarrowTo<playcore::cl_SimObject>};
 st_AliasRole const kMeasureObject{"MeasureObject", &NarrowTo<playcore::cl_MeasureSimObject>};
 st_AliasRole const kNode{"Node", &NarrowTo<kernel::cl_CoreNode>};
-st_AliasRole const kSim{"Sim", &NarrowTo<cl_Sim>};
+st_AliasRole const kSim{"Sim", &NarrowToSim};
 st_AliasRole const kDynasty{"Dynasty", &NarrowTo<cl_Dynasty>};
 st_AliasRole const kBuilding{"Building", &NarrowTo<cl_Building>};
 st_AliasRole const kSettlement{"Settlement", &NarrowTo<cl_Settlement>};

@@ -16,7 +16,7 @@
 #include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SettlementSchedule.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Position.h"
 #include "playcore/TextSystem.h"
@@ -105,7 +105,7 @@ void CityGetDynastyCharList(cl_Call& call) {
   for (cl_OrvelObject* object : *dynasties) {
     auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
     for (int i = 0; dynasty && i < dynasty->GetMemberCount(); ++i) {
-      cl_Sim* member = dynasty->GetMember(i);
+      cl_OrvelObject* member = SimObject(dynasty->GetMember(i));
       if (member && member->GetSettlement() == settlement) AddToList(list, member, false);
     }
   }
@@ -234,7 +234,7 @@ void CityGetBuildings(cl_Call& call) {
 void CityGetNearestBuilding(cl_Call& call) {
   std::vector<cl_Building*> found;
   Matches(*call.Get<cl_Settlement>(1), ReadSelectors(call, 3), found);
-  services::cl_Vector3 const& from = call.Get<cl_Sim>(2)->GetPosition();
+  services::cl_Vector3 const& from = SimObject(AsSim(call.GetObject(2)))->GetPosition();
   cl_Building* nearest = nullptr;
   float best = 0.0f;
   for (cl_Building* building : found) {
@@ -292,13 +292,13 @@ void CityGetBuildingForCharacter(cl_Call& call) {
   } else {
     char const* name = call.GetString(2, nullptr);
     playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
-    auto* sim = name && holder ? yarvo::DynamicCast<cl_Sim>(holder->GetAlias(name)) : nullptr;
+    cl_Sim* sim = name && holder ? AsSim(holder->GetAlias(name)) : nullptr;
     if (!sim) {
       call.Report("wrong parameter 2 - 'number' or 'alias' of a sim expected.");
       return call.PushBool(false);
     }
-    characterClass = static_cast<int>(sim->GetClass());
-    cl_CharacterSystem* character = sim->GetCharacterSystem();
+    characterClass = static_cast<int>(SimCharacterClass(sim));
+    cl_CharacterSystem* character = SimCharacterSystem(sim);
     religion = character ? character->GetReligion() : -1;
     anyReligion = false;
   }
@@ -318,14 +318,15 @@ void CityGetBuildingCountForCharacter(cl_Call& call) {
 void CityBuildNewBuilding(cl_Call& call) {
   auto* settlement = call.Get<cl_Settlement>(1);
   int const proto = call.GetInt(2, -1);
-  cl_Sim* owner = call.Get<cl_Sim>(3);
+  cl_Sim* owner = AsSim(call.GetObject(3));
   auto* place = call.Get<kernel::cl_CoreNode>(5);
   int const maxDistance = call.GetInt(6, -1);
   cl_OrvelWorld* world = settlement->GetOrvelWorld();
   if (call.Has(4) && !call.GetAliasName(4)) return call.PushBool(false);
   if (!world || proto == -1 || !settlement->GetAreaBuildingsNode()) return call.PushBool(false);
   t_BuildBuilding order;
-  if (!settlement->FindBuildingPosition(owner ? owner->GetDynasty() : nullptr, proto, place, order))
+  if (!settlement->FindBuildingPosition(owner ? SimObject(owner)->GetDynasty() : nullptr, proto,
+                                        place, order))
     return call.PushBool(false);
   if (maxDistance != -1) {
     services::cl_Vector3 from;
@@ -351,7 +352,7 @@ void CityFindCrowdedPlace(cl_Call& call) {
   playcore::cl_AliasDataHolder* holder = call.GetDataHolder();
   if (!holder || !world || !call.GetAliasName(3)) return call.PushNumber(0);
   services::cl_Vector3 place;
-  int const count = settlement->FindCrowdedPlace(call.Get<cl_Sim>(2), place);
+  int const count = settlement->FindCrowdedPlace(AsSim(call.GetObject(2)), place);
   if (count < 1) return call.PushNumber(0);
   playcore::cl_SimObject* terrain = world->GetTerrain();
   cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position();
@@ -371,7 +372,7 @@ std::string PamphletName(int slot) { return "Pamphlet" + std::to_string(slot); }
 // system, never a format of ours.
 void BlackBoardAddPamphlet(cl_Call& call) {
   auto* board = call.Get<cl_Building>(1);
-  auto* author = call.Get<cl_Sim>(2);
+  cl_OrvelObject* author = SimObject(AsSim(call.GetObject(2)));
   int slot = 0;
   while (slot < kPamphletSlots && board->GetProperty(PamphletName(slot).c_str())) ++slot;
   if (slot == kPamphletSlots) return call.PushNumber(-1);

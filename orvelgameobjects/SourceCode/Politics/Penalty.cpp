@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "../World/RecordBounds.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/NobilityTitle.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -40,7 +41,7 @@ bool IsState(int32_t state) {
 cl_Penalty::cl_Penalty() = default;
 
 cl_Penalty::cl_Penalty(cl_Sim* offender, cl_Settlement* settlement)
-    : m_Offender(offender), m_Settlement(settlement) {}
+    : m_Offender(SimMover(offender)), m_Settlement(settlement) {}
 
 cl_Penalty::cl_Penalty(cl_Penalty const& other)
     : kernel::cl_CoreNode(other),
@@ -63,10 +64,10 @@ cl_Penalty& cl_Penalty::operator=(cl_Penalty const& other) {
 
 cl_Penalty::~cl_Penalty() = default;
 
-cl_Sim* cl_Penalty::GetOffender() const { return m_Offender.Get(); }
+cl_Sim* cl_Penalty::GetOffender() const { return AsSim(m_Offender.Get()); }
 
 int cl_Penalty::GetOffenderID() const {
-  cl_Sim* offender = m_Offender.Get();
+  cl_MovingSimObject* offender = m_Offender.Get();
   return offender ? offender->GetID() : -1;
 }
 
@@ -104,7 +105,7 @@ bool cl_Penalty::Execute() {
 
 bool cl_Penalty::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::CollectObjects(stream)) return false;
-  if (cl_Sim* offender = m_Offender.Get()) offender->CollectObjects(stream);
+  if (cl_MovingSimObject* offender = m_Offender.Get()) offender->CollectObjects(stream);
   if (cl_Settlement* settlement = m_Settlement.Get()) settlement->CollectObjects(stream);
   return true;
 }
@@ -138,7 +139,7 @@ bool cl_Penalty::Load(kernel::cl_SerializeStream& stream) {
 bool cl_Penalty::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
   if (m_bLinksRead) {
-    m_Offender = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
+    m_Offender = SimMover(AsSim(stream.LinkSerializeable()));
     m_Settlement = yarvo::DynamicCast<cl_Settlement>(stream.LinkSerializeable());
     m_bLinksRead = false;
   }
@@ -189,7 +190,7 @@ bool cl_PenaltyMoney::Add(cl_Penalty* other) {
 }
 
 bool cl_PenaltyMoney::ExecutePenalty() {
-  cl_Sim* offender = GetOffender();
+  cl_OrvelObject* offender = SimObject(GetOffender());
   if (!offender) {
     Terminate();
     return false;
@@ -228,9 +229,9 @@ cl_PenaltyTitle::cl_PenaltyTitle(cl_Sim* offender, cl_Settlement* settlement)
 bool cl_PenaltyTitle::ExecutePenalty() {
   cl_Sim* offender = GetOffender();
   if (!offender) return true;
-  int const title = offender->GetNobilityTitle();
+  int const title = SimNobilityTitle(offender);
   if (title >= NOBILITY_GEMEINER)
-    offender->SetNobilityTitle(static_cast<en_NobilityTitle>(title - 1), true);
+    SimSetNobilityTitle(offender, static_cast<en_NobilityTitle>(title - 1), true);
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Penalty.h"
 #include "orvelgameobjects/Settlement.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -21,9 +21,8 @@ constexpr float kBuildingReachWithoutRecord = 1250.0f;
 constexpr float kOtherReach = 1000.0f;
 
 float ReachOf(cl_OrvelObject& scanner) {
-  if (scanner.GetCreateStruct() == &cl_Sim::m_cs) {
-    auto& sim = static_cast<cl_Sim&>(scanner);
-    return static_cast<float>(sim.GetLevel() + kSimReachLevels) * kSimReachPerLevel;
+  if (scanner.GetCreateStruct() == &SimClass()) {
+    return static_cast<float>(SimLevel(AsSim(&scanner)) + kSimReachLevels) * kSimReachPerLevel;
   }
   if (scanner.GetCreateStruct() == &cl_Building::m_cs) {
     t_BuildingInfo const* info = static_cast<cl_Building&>(scanner).GetInfo();
@@ -92,7 +91,7 @@ bool cl_Settlement::PenaltyAdd(cl_Penalty* penalty) {
 cl_Penalty* cl_Settlement::PenaltyGet(cl_Sim* sim, en_PenaltyType type, bool wantedOnly) {
   kernel::cl_CoreNode* node = sim ? PenaltyGetNode(false) : nullptr;
   if (!node) return nullptr;
-  int const id = sim->GetID();
+  int const id = SimObject(sim)->GetID();
   for (int i = 0; i < node->GetChildCnt(); ++i) {
     auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i));
     if (!penalty || penalty->GetOffenderID() != id) continue;
@@ -109,7 +108,7 @@ bool cl_Settlement::IsWanted(cl_Sim* sim) {
   // The raw state: an unpaid fine makes the sim wanted, though the guards never seek it.
   for (int i = 0; i < node->GetChildCnt(); ++i) {
     auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i));
-    if (penalty && penalty->GetOffenderID() == sim->GetID() &&
+    if (penalty && penalty->GetOffenderID() == SimObject(sim)->GetID() &&
         penalty->GetState() == cl_Penalty::PS_WANTED)
       return true;
   }
@@ -121,7 +120,7 @@ void cl_Settlement::PenaltyBreakout(cl_Sim* sim) {
   if (!node) return;
   for (int i = 0; i < node->GetChildCnt(); ++i) {
     auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i));
-    if (penalty && penalty->GetOffenderID() == sim->GetID() &&
+    if (penalty && penalty->GetOffenderID() == SimObject(sim)->GetID() &&
         penalty->GetState() == cl_Penalty::PS_ACTIVE)
       penalty->BreakOut();
   }
@@ -155,7 +154,7 @@ cl_Penalty* cl_Settlement::GuardScan(cl_OrvelObject* scanner) {
   for (int i = 0; i < node->GetChildCnt(); ++i) {
     auto* penalty = yarvo::DynamicCast<cl_Penalty>(node->GetChildAt(i));
     if (!penalty || !penalty->IsWanted()) continue;
-    cl_Sim* offender = penalty->GetOffender();
+    cl_OrvelObject* offender = SimObject(penalty->GetOffender());
     if (!offender || offender->GetStateImpact(kNoArrest) != 0) continue;
     if (scanner->IsInDistance(offender, reach * reach)) return penalty;
   }

@@ -612,6 +612,13 @@ bool cl_Sim::SetInvisible(bool invisible) {
 
 // ---- narrow access (SimBasics.h) ----
 
+st_ObjectCreateStruct& SimClass() { return cl_Sim::m_cs; }
+
+cl_Sim* CreateSim(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID, int32_t gender,
+                  int32_t profession, int32_t characterClass) {
+  return cl_Sim::Create(world, place, templateID, gender, profession, characterClass);
+}
+
 cl_OrvelObject* SimObject(cl_Sim* sim) { return sim; }
 
 cl_OrvelObject const* SimObject(cl_Sim const* sim) { return sim; }
@@ -627,6 +634,18 @@ cl_Office* SimOffice(cl_Sim* sim) { return sim ? sim->GetOffice() : nullptr; }
 char const* SimHire(cl_Sim* sim, cl_OrvelObject* employer, int32_t profession, bool payHandsel,
                     playcore::cl_Measure* cause) {
   return sim->Hire(employer, profession, payHandsel, cause);
+}
+
+float SimWage(cl_Sim* sim) { return sim ? sim->GetWage() : 0.0f; }
+
+bool SimIsWorkingTime(cl_Sim* sim) { return sim && sim->IsWorkingTime(); }
+
+float SimHandsel(cl_OrvelObject* employer, int level) {
+  return cl_Sim::GetHandsel(employer, level);
+}
+
+void SimSetCartDriver(cl_Sim* sim, bool driver) {
+  if (sim) sim->SetCartDriver(driver);
 }
 
 void SimSetCanBeHired(cl_Sim* sim, bool canBeHired) {
@@ -653,15 +672,57 @@ cl_CharacterModel* SimCharacterModel(cl_Sim const* sim) {
 
 int32_t SimProfession(cl_Sim const* sim) { return sim ? sim->GetProfession() : 0; }
 
+int SimRank(cl_Sim* sim) { return sim ? sim->GetRank() : 0; }
+
+en_CharacterClassType SimCharacterClass(cl_Sim const* sim) {
+  return sim ? sim->GetClass() : en_CharacterClassType(0);
+}
+
+int SimLevel(cl_Sim const* sim) { return sim ? sim->GetLevel() : 0; }
+
+en_NobilityTitle SimNobilityTitle(cl_Sim* sim) {
+  return sim ? sim->GetNobilityTitle() : en_NobilityTitle(0);
+}
+
+bool SimSetNobilityTitle(cl_Sim* sim, en_NobilityTitle title, bool immediate) {
+  return sim && sim->SetNobilityTitle(title, immediate);
+}
+
 bool SimIsDynastySim(cl_Sim const* sim) { return sim && sim->IsDynastySim(); }
 
 bool SimIsMale(cl_Sim const* sim) { return sim && sim->IsMale(); }
 
+bool SimSetHome(cl_Sim* sim, cl_Building* home) { return sim && sim->SetHome(home); }
+
+void SimChangeReligionTo(cl_Sim* sim, int religion, cl_Building* church) {
+  if (sim) sim->ChangeReligionTo(religion, church);
+}
+
 bool SimIsInsideBuilding(cl_Sim* sim) { return sim && sim->IsInsideBuilding(); }
+
+void SimSetHandObject(cl_Sim* sim, bool right, char const* model) {
+  if (sim) sim->SetHandObject(right, model);
+}
+
+bool SimConsumeGoods(cl_Sim* sim, bool setKind, int kind) {
+  return sim && sim->ConsumeGoods(setKind, kind);
+}
+
+int SimTradeMemoryEvents(cl_Sim* sim, cl_Sim* other, cl_Sim* actorFilter, bool unused) {
+  return sim ? sim->TradeMemoryEvents(other, actorFilter, unused) : 0;
+}
+
+bool SimQuestTalk(cl_Sim* sim, cl_Sim* partner) { return sim && sim->QuestTalk(partner); }
 
 cl_Cutscene* SimCutscene(cl_Sim const* sim) { return sim ? sim->GetCutscene() : nullptr; }
 
+bool SimHasCutsceneRole(cl_Sim* sim, char const* cutsceneName, char const* alias) {
+  return sim && sim->HasCutsceneRole(cutsceneName, alias);
+}
+
 void FreeSimNames() { cl_Sim::FreeNames(); }
+
+void SetSimNameLanguage(char const* language) { cl_Sim::SetNameLanguage(language); }
 
 void FreeSimStatics() { cl_Sim::FreeStatics(); }
 

@@ -10,11 +10,12 @@
 #include "MainCameraLookup.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 #include "playcore/SimObject.h"
@@ -152,7 +153,7 @@ bool cl_OrvelWorld::MoveCameraToJumpPosition(t_JumpPosition const& jump) {
     playcore::cl_SimObject* object = GetObjectByID(id);
     if (!object) continue;
     // The tests run in this order, so a class of two kinds takes the first.
-    if (yarvo::DynamicCast<cl_Sim>(object)) {
+    if (AsSim(object)) {
       playcore::cl_SimObject* area = GetObjectByID(object->GetMoveAreaID());
       if (IsKindOfName(area, "cl_Room")) {
         camera->EnterBuilding(OrvelWorldCameraBuildingOf(area), yarvo::DynamicCast<cl_Room>(area));
@@ -270,12 +271,12 @@ void cl_OrvelWorld::LockMousePos(bool lock, bool hideCursor, int x, int y) {
 bool cl_OrvelWorld::ProcessCameraSceneChange(drawcore::i_Scene3D* scene) {
   if (!scene) return false;
   if (scene != m_spScene3D.Get()) return true;
-  auto const found = m_OrvelObjects.find(static_cast<int>(cl_Sim::m_cs));
+  auto const found = m_OrvelObjects.find(static_cast<int>(SimClass()));
   if (found == m_OrvelObjects.end()) return true;
   // A model's setup may attach or detach objects: walk a copy.
   std::vector<cl_OrvelObject*> const sims = found->second;
   for (cl_OrvelObject* sim : sims) {
-    if (cl_CharacterModel* model = static_cast<cl_Sim*>(sim)->GetCharacterModel()) {
+    if (cl_CharacterModel* model = SimCharacterModel(AsSim(sim))) {
       model->SetupRenderData(GetTimeIndex(), kModelBlendTime);
     }
   }

@@ -8,13 +8,14 @@
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/Action.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimBasics.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
@@ -306,11 +307,11 @@ void cl_OrvelWorld::PingHour() {
 
 void cl_OrvelWorld::PingDay() {
   // The round ended for every character: alignments drift towards their rest.
-  int const sims = static_cast<int>(cl_Sim::m_cs);
+  int const sims = static_cast<int>(SimClass());
   WalkRegistry(
       *this, [sims](int key) { return key == sims; },
       [](cl_OrvelObject& object) {
-        if (cl_CharacterSystem* character = static_cast<cl_Sim&>(object).GetCharacterSystem())
+        if (cl_CharacterSystem* character = SimCharacterSystem(AsSim(&object)))
           character->NotifyRoundEnd();
         return false;
       });

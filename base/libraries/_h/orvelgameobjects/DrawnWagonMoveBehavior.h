@@ -83,7 +83,8 @@ class cl_DrawnWagonMoveBehavior : public i_MovementBehavior {
 
   int32_t m_iPatternID = -1;
   cl_SmartPointer<cl_MovementCtrl> m_spDriverCtrl;
-  cl_SmartPointer<cl_Sim> m_spDriver;
+  // The driving sim, held as the moving object it is.
+  cl_SmartPointer<cl_MovingSimObject> m_spDriver;
   cl_SmartPointer<drawcore::i_Object3D> m_spTrailer;
   cl_Cart* m_pCart = nullptr;  // the owner as a cart; not counted
   cl_SmartPointer<drawcore::i_Object3D> m_spCartModel;

@@ -23,6 +23,7 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Building;
 class cl_Credit;
+class cl_MovingSimObject;
 class cl_OrvelResource;
 class cl_Sim;
 class cl_SimMemory;
@@ -332,7 +333,9 @@ class cl_Dynasty : public cl_OrvelObject {
   uint32_t m_uDynastyMask = 0;
   int32_t m_iDynastyNumber = -1;
   playcore::cl_AIStrategy m_AIStrategy;
-  std::array<cl_SmartPointer<cl_Sim>, kMaxMembers> m_spMembers;
+  // The members, sims only, held as the moving objects they are so that code without the
+  // sim's class (the savegame's) can hold and link them.
+  std::array<cl_SmartPointer<cl_MovingSimObject>, kMaxMembers> m_spMembers;
   t_Family m_Family;
   int32_t m_iDeathCountdown = -1;
   int32_t m_iFamilyRootID = 0;

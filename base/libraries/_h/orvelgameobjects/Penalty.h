@@ -12,6 +12,7 @@
 namespace yarvo::orvelgameobjects {
 
 class cl_Settlement;
+class cl_MovingSimObject;
 class cl_Sim;
 
 // The kinds of penalty (scripts know the same constants).
@@ -87,7 +88,8 @@ class cl_Penalty : public kernel::cl_CoreNode {
   void SetState(en_State state) { m_eState = state; }
 
  private:
-  cl_WeakPointer<cl_Sim> m_Offender;
+  // The offending sim, observed as the moving object it is.
+  cl_WeakPointer<cl_MovingSimObject> m_Offender;
   cl_WeakPointer<cl_Settlement> m_Settlement;
   en_PenaltyType m_eType = PENALTY_UNKNOWN;
   en_State m_eState = PS_WANTED;

@@ -64,7 +64,8 @@ class cl_WheeledMoveBehavior : public i_MovementBehavior {
 
  private:
   cl_SmartPointer<cl_MovementCtrl> m_spDriverCtrl;
-  cl_SmartPointer<cl_Sim> m_spDriver;
+  // The driving sim, held as the moving object it is.
+  cl_SmartPointer<cl_MovingSimObject> m_spDriver;
   cl_SmartPointer<drawcore::i_Object3D> m_spAxle;
   cl_Cart* m_pCart = nullptr;  // the owner as a cart; not counted
   float m_fRumbleTimer;        // seconds to the next rumble; presentation only
