@@ -23,6 +23,12 @@ elseif(NOT ORVELII_LINKER STREQUAL "default")
   add_link_options(-fuse-ld=${ORVELII_LINKER})
 endif()
 
+# Every test is a process of its own, and much of a short test's time is the dynamic loader
+# binding our shared libraries: each vtable slot and call naming a library's own function was
+# looked up by name through some eighty loaded libraries. Nothing outside a library replaces its
+# functions, so a library binds calls to its own functions when it is linked.
+add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bsymbolic-functions>")
+
 if(ORVELII_SANITIZE)
   add_compile_options(-fsanitize=${ORVELII_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ORVELII_SANITIZE})

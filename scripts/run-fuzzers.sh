@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in their own folder and runs each for a short while,
 # several at once. The whole run is bounded (ORVELII_FUZZ_TOTAL_SECONDS of wall time, 240 by
-# default), shared out among the targets by the cores there are: each runs that share, at least
-# 2 s and at most ORVELII_FUZZ_SECONDS (30 by default), so more targets or fewer cores shorten
-# each target's run instead of lengthening CI. The floor is low so that the bound holds on small
-# machines too: about 130 targets on 8 cores get 15 s each. On fewer than four cores the bound is
-# 120 s by default, which gives each target the floor: a contributor's small machine replays every
-# target's corpus and fuzzes it briefly, while the long search is CI's, whose corpus grows from run
-# to run. Fails when a target finds a crash, and then shows the sanitizer's report with its stack
-# and the reproducer file's name.
+# default), shared out among the targets by the cores there are: each is given that share, at
+# least 1 s and at most ORVELII_FUZZ_SECONDS (30 by default), so more targets or fewer cores
+# shorten each target's run instead of lengthening CI. libFuzzer counts whole seconds and stops
+# once more than the given time has passed, so a target given N s runs about N + 1 s after its
+# start: about 130 targets on 8 cores are given 15 s each. On fewer than four cores the bound is
+# 120 s by default, which gives each target the floor, about 2 s: a contributor's small machine
+# replays every target's whole corpus (libFuzzer replays it before it looks at the time) and
+# fuzzes it briefly, while the long search is CI's, whose corpus grows from run to run. Fails when
+# a target finds a crash, and then shows the sanitizer's report with its stack and the reproducer
+# file's name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,8 +87,8 @@ targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
 count=$(printf '%s\n' "$targets" | wc -l)
 seconds=$((total_seconds * jobs / count))
 ((seconds <= max_seconds)) || seconds=$max_seconds
-((seconds >= 2)) || seconds=2
-echo "fuzz: $count targets, $seconds s each, $jobs at once"
+((seconds >= 1)) || seconds=1
+echo "fuzz: $count targets, $seconds s each (-max_total_time), $jobs at once"
 
 run_one() {
   local build=$1 seconds=$2 line=$3

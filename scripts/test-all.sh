@@ -31,5 +31,9 @@ configure_and_build() {
   cmake --build "$build" -j "$jobs"
 }
 phase build configure_and_build
-# A hung test fails after five minutes instead of holding the whole run.
-phase tests ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+# A hung test fails after five minutes instead of holding the whole run. The networked tests'
+# players (processes that play in real time) mostly wait: on fewer than four cores one test more
+# than there are cores keeps the processors busy while they do.
+test_jobs=$jobs
+((jobs >= 4)) || test_jobs=$((jobs + 1))
+phase tests ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$test_jobs"
