@@ -274,7 +274,14 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   } else if (MayBeFighting(m_StateFlags) && GetState(STATE_FIGHTING)) {
     BattleAbort();
   }
-  return playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);
+  bool const result = playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);
+  // No script, task, timed animation, projectile or fight: the frames to come would only note
+  // their time until something gives the object work.
+  if (!m_spCurrentScript && !m_spInitScript && !m_spTaskManager &&
+      !(m_fCurrentAnimTime > 0.0000001f) && m_Projectiles.empty() && !m_spFightCtrl &&
+      !MayBeFighting(m_StateFlags))
+    SleepPhysicsIfIdle(FrameOf<cl_OrvelObject>());
+  return result;
 }
 
 // ---- scripts ----
