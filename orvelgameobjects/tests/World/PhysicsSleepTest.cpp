@@ -109,8 +109,13 @@ struct st_Work {
   std::function<bool(cl_Idle&)> done;
 };
 
+cl_SmartPointer<yarvo::shellkit::cl_LuaScript> FinishedScript() {
+  cl_SmartPointer<yarvo::shellkit::cl_LuaScript> script = new yarvo::shellkit::cl_LuaScript();
+  script->Stop();
+  return script;
+}
+
 std::vector<st_Work> Works(cl_OrvelWorld& world) {
-  using yarvo::shellkit::cl_LuaScript;
   return {
       {"a task",
        [](cl_Idle& o) {
@@ -123,20 +128,10 @@ std::vector<st_Work> Works(cl_OrvelWorld& world) {
          auto* task = static_cast<cl_CountingTask*>(o.FindTaskManager()->GetTask("Count"));
          return task && task->m_Steps > 0;
        }},
-      {"a finished script",
-       [](cl_Idle& o) {
-         cl_SmartPointer<cl_LuaScript> script = new cl_LuaScript();
-         script->Stop();
-         o.SetCurrentScript(script);
-       },
+      {"a finished script", [](cl_Idle& o) { o.SetCurrentScript(FinishedScript()); },
        // The frame lets a finished script go.
        [](cl_Idle& o) { return o.GetCurrentScript() == nullptr; }},
-      {"a finished init script",
-       [](cl_Idle& o) {
-         cl_SmartPointer<cl_LuaScript> script = new cl_LuaScript();
-         script->Stop();
-         o.SetInitScript(script);
-       },
+      {"a finished init script", [](cl_Idle& o) { o.SetInitScript(FinishedScript()); },
        [](cl_Idle& o) { return o.GetInitScript() == nullptr; }},
       {"the fighting state", [](cl_Idle& o) { o.SetState(STATE_FIGHTING, true); },
        // Fighting without a fight control ends.

@@ -138,10 +138,18 @@ class cl_SimObject : public kernel::cl_CoreNode {
     return reinterpret_cast<void const*>((bool (*)(T*, float, float))(&T::ProcessPhysicsEvent));
 #pragma GCC diagnostic pop
   }
-  // At the end of a frame of the class whose frame is `frame` and that found nothing of its own
-  // to do: leaves the object out of the next steps if its frame is that one and the base frame
-  // has nothing to do either (a world without display, not destroyed).
-  void SleepPhysicsIfIdle(void const* frame);
+  // Called by the frame of the class whose frame is `frame` once it knows it has nothing of its
+  // own to do now or in the frames to come: leaves the object out of the next steps if its frame
+  // is that one (a test of the object's table, first: most objects have frames of their own) and
+  // the base frame has nothing to do either (a world without display, not destroyed).
+  void SleepPhysicsIfIdle(void const* frame) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    auto const own =
+        (bool (*)(cl_SimObject*, float, float))(this->*(&cl_SimObject::ProcessPhysicsEvent));
+#pragma GCC diagnostic pop
+    if (reinterpret_cast<void const*>(own) == frame) SleepPhysicsIfIdleNow();
+  }
 
   bool m_bRenderDataInit = false;
   bool m_bPhysicsDataInit = false;
@@ -164,6 +172,7 @@ class cl_SimObject : public kernel::cl_CoreNode {
  private:
   friend class cl_SimEventManager;
   void WakePhysicsNow();
+  void SleepPhysicsIfIdleNow();
   bool m_bPhysicsAsleep = false;  // kept by the event manager
 };
 

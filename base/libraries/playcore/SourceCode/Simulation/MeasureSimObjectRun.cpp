@@ -505,10 +505,10 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   };
   if (reportsDeath || m_spTaskManager || stopped(m_spCurrentScript) || stopped(m_spInitScript))
     return ProcessHeldFrame(time, step);
-  bool const result = cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
-  // With no script or task held, the frames to come have nothing of their own to do.
+  // With no script or task held, this frame and the ones to come have nothing of their own to
+  // do: the rest of this one only notes the time.
   if (!m_spCurrentScript && !m_spInitScript) SleepPhysicsIfIdle(FrameOf<cl_MeasureSimObject>());
-  return result;
+  return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
 }
 
 // The frame's rare part, apart so that the common frame is a few tests: the death report,

@@ -95,14 +95,8 @@ bool cl_SimObject::ProcessPhysicsEvent(float time, float length) {
   return true;
 }
 
-void cl_SimObject::SleepPhysicsIfIdle(void const* frame) {
+void cl_SimObject::SleepPhysicsIfIdleNow() {
   if (!m_pWorld || m_pWorld->GetRenderable() || IsDestroyed()) return;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  auto const own =
-      (bool (*)(cl_SimObject*, float, float))(this->*(&cl_SimObject::ProcessPhysicsEvent));
-#pragma GCC diagnostic pop
-  if (reinterpret_cast<void const*>(own) != frame) return;
   if (cl_SimEventManager* manager = m_pWorld->GetEventManager())
     manager->SleepVisitedReceiver(*this);
 }
