@@ -112,6 +112,12 @@ float cl_SimEventManager::PassedStepTime(cl_SimObject const& object, float other
 
 bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
   if (!object) return false;
+  // A receiver in two slots is visited in both: one asleep in its first would miss the visits
+  // there (and a later wake-up would note the time of that slot, not of the one visited).
+  if (auto const found = m_PhysicsSlots.find(object); found != m_PhysicsSlots.end()) {
+    size_t const first = static_cast<size_t>(found->second.m_First);
+    if (m_PhysicsAsleep[first]) WakeSlot(first);
+  }
   int32_t slot = static_cast<int32_t>(m_PhysicsReceivers.size());
   if (!m_FreeSlots.empty()) {
     std::pop_heap(m_FreeSlots.begin(), m_FreeSlots.end());
