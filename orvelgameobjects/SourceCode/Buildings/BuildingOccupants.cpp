@@ -238,6 +238,7 @@ bool cl_Building::CanBeControlled(cl_Dynasty const* dynasty) {
 cl_FightCtrl* cl_Building::CreateFightCtrl() {
   if (m_spFightCtrl) return m_spFightCtrl;
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
+  WakePhysics();
   m_spFightCtrl = fight;
   if (!fight->Init("cl_BuildingFightBehavior", this)) {
     services::cl_LogSystem::GetInstance()->LogError(

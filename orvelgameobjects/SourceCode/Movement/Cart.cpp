@@ -263,6 +263,7 @@ bool cl_Cart::IsRepairing() {
 cl_FightCtrl* cl_Cart::CreateFightCtrl() {
   if (m_spFightCtrl) return m_spFightCtrl;
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
+  WakePhysics();
   m_spFightCtrl = fight;
   if (!fight->Init("cl_CartFightBehavior", this)) {
     CartLog().LogError("@StateMachine %s could not create FightController", GetName());

@@ -193,6 +193,7 @@ bool cl_Ship::SetInvisible(bool invisible) {
 cl_FightCtrl* cl_Ship::CreateFightCtrl() {
   if (m_spFightCtrl) return m_spFightCtrl;
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
+  WakePhysics();
   m_spFightCtrl = fight;
   if (!fight->Init(kFightBehaviorClass, this)) {
     ShipLog().LogError("@StateMachine %s could not create FightController", GetName());

@@ -76,6 +76,7 @@ bool cl_Sim::HasCutsceneRole(char const* cutsceneName, char const* alias) {
 
 cl_FightCtrl* cl_Sim::CreateFightCtrl() {
   cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
+  WakePhysics();
   m_spFightCtrl = fight;
   if (!fight->Init("cl_SimFightBehavior", this)) {
     services::cl_LogSystem::GetInstance()->LogError(

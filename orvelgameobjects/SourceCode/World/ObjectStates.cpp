@@ -179,6 +179,8 @@ void cl_OrvelObject::SetState(uint64_t mask, bool set) {
       due.push_back(call);
   }
   for (cl_SmartPointer<cl_ScriptCallEvent> const& call : due) call->Execute(m_pWorld);
+  // The fighting state is looked at by every frame.
+  if (set) WakePhysics();
   m_StateFlags = set ? (m_StateFlags | mask) : (m_StateFlags & ~mask);
   if (mask == STATE_IDLE) return;
   t_StateInfo const* info = GetStateInfo(mask);

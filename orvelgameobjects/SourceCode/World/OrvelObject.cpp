@@ -522,6 +522,7 @@ float cl_OrvelObject::StartAnimation(int index, int layer, float speed, bool cha
   // A change blends from the running animation; a play starts it afresh.
   if (!animated->PlayAnimation(index, layer, change ? 2 : 1, 0.25f)) return 0.0f;
   m_iCurrentAnim = index;
+  WakePhysics();
   m_fCurrentAnimTime = std::fabs(animated->GetAnimationLength(index) * (1.0f / speed));
   return m_fCurrentAnimTime;
 }

@@ -218,6 +218,7 @@ bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* targe
                            char const* style, char const* name, playcore::i_Task* ownerTask) {
   if (!target) return false;
   if (!m_spFightCtrl) {
+    WakePhysics();
     m_spFightCtrl = CreateFightCtrl();
     if (!m_spFightCtrl) return false;
   }
@@ -375,7 +376,10 @@ bool cl_OrvelObject::BattleWeaponStore() {
 
 bool cl_OrvelObject::BattleWeaponPresent() {
   if (m_iBattleID != -1) return false;
-  if (!m_spFightCtrl) m_spFightCtrl = CreateFightCtrl();
+  if (!m_spFightCtrl) {
+    WakePhysics();
+    m_spFightCtrl = CreateFightCtrl();
+  }
   if (!m_spFightCtrl) return false;
   m_spFightCtrl->SetState(cl_FightCtrl::kStateWeaponDrawn);
   return true;
@@ -574,6 +578,7 @@ i_Projectile* cl_OrvelObject::SpawnProjectile(en_ProjectileType type) {
   cl_SmartPointer<i_Projectile> projectile = yarvo::DynamicCast<i_Projectile>(
       static_cast<cl_Root*>(m_pWorld->CreateNewObject(className, nullptr)));
   if (!projectile) return nullptr;
+  WakePhysics();
   m_Projectiles.push_back(projectile);
   return projectile;
 }

@@ -274,6 +274,13 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   } else if (MayBeFighting(m_StateFlags) && GetState(STATE_FIGHTING)) {
     BattleAbort();
   }
+  // No script, task, timed animation, projectile or fight: the rest of this frame only notes
+  // the time (the measure frame's rare part runs only for a script, a task or a death), and so
+  // would the frames to come until something gives the object work.
+  if (!m_spCurrentScript && !m_spInitScript && !m_spTaskManager &&
+      !(m_fCurrentAnimTime > 0.0000001f) && m_Projectiles.empty() && !m_spFightCtrl &&
+      !MayBeFighting(m_StateFlags))
+    SleepPhysicsIfIdle(FrameOf<cl_OrvelObject>());
   return playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);
 }
 

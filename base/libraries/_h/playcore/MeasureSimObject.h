@@ -180,7 +180,6 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   void SetTargetMode(bool on) { m_bTargetMode = on; }
   bool CanBeTargeted() const { return m_bTargetMode; }
   bool IsOwnMeasure() const { return m_bOwnMeasure; }
-  float GetLastPhysicsTime() const { return m_fLastPhysicsTime; }
 
   // ---- overrides ----
   // Both build the lookup first when it does not exist yet.
@@ -257,7 +256,6 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   bool m_bNotifyDeath = false;
   float m_fUnused = 10.0f;  // saved and loaded, read by nothing here
   int32_t m_iMeasureObjectDBID = -1;
-  float m_fLastPhysicsTime = 0.0f;
   bool m_bSendingInterrupt = false;
   std::map<int32_t, en_MeasureDisableMode> m_mapDisabledMeasures;
   en_MeasureDisableMode m_eDisableMode = EN_MEASURE_DISABLE_LISTED_FORBIDDEN;

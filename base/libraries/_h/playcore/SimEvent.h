@@ -83,6 +83,21 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   // Queues the event for the next delivery; false for null.
   bool DispatchSimEvent(i_SimEvent* event);
 
+  // Receivers with nothing to do. A receiver whose frame would only note the time asks, at the
+  // end of its own visit, to be left out of the walk: its slot is skipped (a flag beside it)
+  // without touching the object, and keeps its place, so a woken receiver is visited where it
+  // always was and the order of visits never changes. Whatever gives the receiver work wakes it
+  // (cl_SimObject::WakePhysics) before the frame in which that work would run: work given in a
+  // step before its slot is reached is done in that step, as it would have been. A receiver
+  // registered in more than one slot stays in the walk.
+  bool SleepVisitedReceiver(cl_SimObject& object);
+  // Writes back the time of the last step that passed it (the last physics time its visits
+  // would have noted).
+  void WakeReceiver(cl_SimObject& object);
+  void WakeAllReceivers();
+  // That time, for a sleeping receiver; `otherwise` for any other.
+  float PassedStepTime(cl_SimObject const& object, float otherwise) const;
+
   float GetTime() const { return m_Time; }
   float GetLength() const { return m_Length; }
   int GetPhysicsSlotCount() const { return static_cast<int>(m_PhysicsReceivers.size()); }
@@ -106,6 +121,11 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
 
  private:
   void PhysicsStep(float time, float length);
+  float PassedStepTime(size_t slot) const {
+    return m_VisitedSlot != kNoSlot && slot > m_VisitedSlot ? m_PreviousStepTime : m_StepTime;
+  }
+  // Wakes the receiver of a sleeping slot, noting the time that passed.
+  void WakeSlot(size_t slot);
   bool TimerStep(float time, float length);
   bool SimEventStep();
   void InsertTimer(std::unique_ptr<st_TimerEntry> entry);
@@ -139,6 +159,11 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   }
 
   std::vector<cl_SimObject*> m_PhysicsReceivers;  // not counted; null slots are free
+  std::vector<uint8_t> m_PhysicsAsleep;           // beside each slot: skipped by the walk
+  static constexpr size_t kNoSlot = ~size_t{0};
+  size_t m_VisitedSlot = kNoSlot;   // the slot the walk visits now, kNoSlot outside the walk
+  float m_StepTime = 0.0f;          // of the step running or the last one
+  float m_PreviousStepTime = 0.0f;  // of the step before
   std::unordered_map<cl_SimObject const*, st_PhysicsSlots> m_PhysicsSlots;
   std::vector<int32_t> m_FreeSlots;  // a max-heap: a new receiver takes the highest free slot
   std::vector<st_QueuedTimer> m_Timers;

@@ -86,6 +86,15 @@ class cl_SimObject : public kernel::cl_CoreNode {
   bool IsDestroyed() const { return (m_StateFlags & 4) != 0; }
   bool IsRenderDataInit() const { return m_bRenderDataInit; }
   bool IsPhysicsDataInit() const { return m_bPhysicsDataInit; }
+  // The physics step leaves out an object whose frame has nothing to do but note the time (see
+  // cl_SimEventManager). Whatever gives such an object work wakes it first, before the frame in
+  // which that work would run.
+  bool IsPhysicsAsleep() const { return m_bPhysicsAsleep; }
+  void WakePhysics() {
+    if (m_bPhysicsAsleep) WakePhysicsNow();
+  }
+  // The time of the last physics step that reached the object, also while it sleeps.
+  float GetLastPhysicsTime() const;
   cl_SimWorld* GetWorld() const { return m_pWorld; }
   cl_SimObject* GetAssignedArea() const { return m_wpAssignedArea.Get(); }
   int GetAssignedAreaID() const;
@@ -119,6 +128,28 @@ class cl_SimObject : public kernel::cl_CoreNode {
   kernel::cl_CoreNode* GetOrCreateCoreNode(char const* name);
   void TraverseInitPhysicsData(kernel::cl_CoreNode& node, float time);
   void LeaveSpacialIndex();
+  // The code of class T's own physics frame. Only an object whose frame is exactly that one (no
+  // override adding work of its own, as weather or polls do) is known to be idle when T's
+  // frame finds nothing to do. (GCC's extension for a member function's address.)
+  template <class T>
+  static void const* FrameOf() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    return reinterpret_cast<void const*>((bool (*)(T*, float, float))(&T::ProcessPhysicsEvent));
+#pragma GCC diagnostic pop
+  }
+  // Called by the frame of the class whose frame is `frame` once it knows it has nothing of its
+  // own to do now or in the frames to come: leaves the object out of the next steps if its frame
+  // is that one (a test of the object's table, first: most objects have frames of their own) and
+  // the base frame has nothing to do either (a world without display, not destroyed).
+  void SleepPhysicsIfIdle(void const* frame) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    auto const own =
+        (bool (*)(cl_SimObject*, float, float))(this->*(&cl_SimObject::ProcessPhysicsEvent));
+#pragma GCC diagnostic pop
+    if (reinterpret_cast<void const*>(own) == frame) SleepPhysicsIfIdleNow();
+  }
 
   bool m_bRenderDataInit = false;
   bool m_bPhysicsDataInit = false;
@@ -134,6 +165,15 @@ class cl_SimObject : public kernel::cl_CoreNode {
   cl_WeakPointer<cl_SimObject> m_wpMoveArea;
   kernel::cl_CoreNode* m_pSimsNode = nullptr;  // a child, counted by this node
   bool m_bAreaLinksRead = false;               // Load read the area links; LinkObjects binds them
+  // Noted by each frame of a measure-running object, saved with it; the event manager writes
+  // back the time of the steps that passed it while it slept.
+  float m_fLastPhysicsTime = 0.0f;
+
+ private:
+  friend class cl_SimEventManager;
+  void WakePhysicsNow();
+  void SleepPhysicsIfIdleNow();
+  bool m_bPhysicsAsleep = false;  // kept by the event manager
 };
 
 }  // namespace yarvo::playcore

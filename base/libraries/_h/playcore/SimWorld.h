@@ -100,7 +100,8 @@ class cl_SimWorld : public kernel::cl_CoreNode {
 
   float GetTimeIndex() const { return m_TimeIndex; }
   void SetTimeIndex(float time) { m_TimeIndex = time; }
-  void SetRenderable(bool renderable) { m_bRenderable = renderable; }
+  // A world that is shown prepares every object's render data in its frame: none sleeps.
+  void SetRenderable(bool renderable);
   bool GetRenderable() const { return m_bRenderable; }
   void SetSimCtrl(cl_SimulationController* controller) { m_pSimCtrl = controller; }
   cl_SimulationController* GetSimCtrl() const { return m_pSimCtrl; }

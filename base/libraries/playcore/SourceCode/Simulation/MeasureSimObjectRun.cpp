@@ -79,8 +79,15 @@ cl_Measure* cl_MeasureSimObject::FindMeasureByUniqueId(int id) {
              : nullptr;
 }
 
-void cl_MeasureSimObject::SetCurrentScript(cl_LuaScript* script) { m_spCurrentScript = script; }
-void cl_MeasureSimObject::SetInitScript(cl_LuaScript* script) { m_spInitScript = script; }
+// A script held is looked at by every frame: the object is back in the physics step.
+void cl_MeasureSimObject::SetCurrentScript(cl_LuaScript* script) {
+  WakePhysics();
+  m_spCurrentScript = script;
+}
+void cl_MeasureSimObject::SetInitScript(cl_LuaScript* script) {
+  WakePhysics();
+  m_spInitScript = script;
+}
 
 int cl_MeasureSimObject::GetMeasurePriority() {
   int priority = 0;
@@ -460,6 +467,8 @@ bool cl_MeasureSimObject::NotifyUserInput(char const* alias, char const* filter,
 
 i_Task* cl_MeasureSimObject::GetTaskManager() {
   if (!m_spTaskManager) {
+    // From now on every frame steps the tasks.
+    WakePhysics();
     m_spTaskManager = new i_Task();
     m_spTaskManager->Init(this, nullptr, nullptr, nullptr);
     m_spTaskManager->SetName("TaskManager");
@@ -496,6 +505,9 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   };
   if (reportsDeath || m_spTaskManager || stopped(m_spCurrentScript) || stopped(m_spInitScript))
     return ProcessHeldFrame(time, step);
+  // With no script or task held, this frame and the ones to come have nothing of their own to
+  // do: the rest of this one only notes the time.
+  if (!m_spCurrentScript && !m_spInitScript) SleepPhysicsIfIdle(FrameOf<cl_MeasureSimObject>());
   return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
 }
 
@@ -606,7 +618,7 @@ bool cl_MeasureSimObject::Save(kernel::cl_SerializeStream& stream) {
   unsigned const version = m_cs.m_ClassVersion;
   stream << m_bOwnMeasure;
   if (version == 0) return true;
-  stream << m_bNotifyDeath << m_fUnused << m_iMeasureObjectDBID << m_fLastPhysicsTime
+  stream << m_bNotifyDeath << m_fUnused << m_iMeasureObjectDBID << GetLastPhysicsTime()
          << m_bSendingInterrupt;
   if (version >= 5) {
     stream.WriteLinkID(m_spCurrentMeasure);

@@ -29,7 +29,9 @@ bool cl_SimEventManager::Init(float time) {
 }
 
 bool cl_SimEventManager::CleanUp() {
+  WakeAllReceivers();
   m_PhysicsReceivers.clear();
+  m_PhysicsAsleep.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
   m_Timers.clear();
@@ -54,17 +56,68 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   // The bound is read on every step: receivers added during the step are reached in it. The
   // receivers are thousands of objects spread over the heap: the one a few slots on is asked
   // into the cache while this one runs (a hint only; it changes nothing that runs).
+  // Sleeping receivers are neither visited nor asked for.
   constexpr size_t kAhead = 4;
+  m_PreviousStepTime = m_StepTime;
+  m_StepTime = time;
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
-    if (i + kAhead < m_PhysicsReceivers.size()) {
+    if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
       if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) __builtin_prefetch(later);
     }
-    if (cl_SimObject* receiver = m_PhysicsReceivers[i]) receiver->ProcessPhysicsEvent(time, length);
+    if (m_PhysicsAsleep[i]) continue;
+    if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
+      m_VisitedSlot = i;
+      receiver->ProcessPhysicsEvent(time, length);
+    }
   }
+  m_VisitedSlot = kNoSlot;
+}
+
+bool cl_SimEventManager::SleepVisitedReceiver(cl_SimObject& object) {
+  if (m_VisitedSlot == kNoSlot || m_PhysicsReceivers[m_VisitedSlot] != &object) return false;
+  auto const found = m_PhysicsSlots.find(&object);
+  if (found == m_PhysicsSlots.end() || !found->second.m_More.empty()) return false;
+  m_PhysicsAsleep[m_VisitedSlot] = 1;
+  object.m_bPhysicsAsleep = true;
+  return true;
+}
+
+void cl_SimEventManager::WakeSlot(size_t slot) {
+  cl_SimObject& object = *m_PhysicsReceivers[slot];
+  object.m_fLastPhysicsTime = PassedStepTime(slot);
+  object.m_bPhysicsAsleep = false;
+  m_PhysicsAsleep[slot] = 0;
+}
+
+void cl_SimEventManager::WakeReceiver(cl_SimObject& object) {
+  auto const found = m_PhysicsSlots.find(&object);
+  if (found == m_PhysicsSlots.end()) return;
+  // A sleeping receiver holds one slot.
+  size_t const slot = static_cast<size_t>(found->second.m_First);
+  if (m_PhysicsAsleep[slot]) WakeSlot(slot);
+}
+
+void cl_SimEventManager::WakeAllReceivers() {
+  for (size_t slot = 0; slot < m_PhysicsAsleep.size(); ++slot) {
+    if (m_PhysicsAsleep[slot]) WakeSlot(slot);
+  }
+}
+
+float cl_SimEventManager::PassedStepTime(cl_SimObject const& object, float otherwise) const {
+  auto const found = m_PhysicsSlots.find(&object);
+  if (found == m_PhysicsSlots.end()) return otherwise;
+  size_t const slot = static_cast<size_t>(found->second.m_First);
+  return m_PhysicsAsleep[slot] ? PassedStepTime(slot) : otherwise;
 }
 
 bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
   if (!object) return false;
+  // A receiver in two slots is visited in both: one asleep in its first would miss the visits
+  // there (and a later wake-up would note the time of that slot, not of the one visited).
+  if (auto const found = m_PhysicsSlots.find(object); found != m_PhysicsSlots.end()) {
+    size_t const first = static_cast<size_t>(found->second.m_First);
+    if (m_PhysicsAsleep[first]) WakeSlot(first);
+  }
   int32_t slot = static_cast<int32_t>(m_PhysicsReceivers.size());
   if (!m_FreeSlots.empty()) {
     std::pop_heap(m_FreeSlots.begin(), m_FreeSlots.end());
@@ -73,6 +126,7 @@ bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
     m_PhysicsReceivers[static_cast<size_t>(slot)] = object;
   } else {
     m_PhysicsReceivers.push_back(object);
+    m_PhysicsAsleep.push_back(0);
   }
   st_PhysicsSlots& slots = m_PhysicsSlots[object];
   if (slots.m_First < 0)
@@ -87,6 +141,7 @@ bool cl_SimEventManager::UnregisterPhysicsEventReceiver(cl_SimObject* object) {
   auto found = m_PhysicsSlots.find(object);
   if (found == m_PhysicsSlots.end()) return false;
   auto free = [this](int32_t slot) {
+    if (m_PhysicsAsleep[static_cast<size_t>(slot)]) WakeSlot(static_cast<size_t>(slot));
     m_PhysicsReceivers[static_cast<size_t>(slot)] = nullptr;
     m_FreeSlots.push_back(slot);
     std::push_heap(m_FreeSlots.begin(), m_FreeSlots.end());
@@ -514,7 +569,9 @@ bool cl_SimEventManager::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   cl_CoreNode::PostLoadObjects(stream);
+  WakeAllReceivers();
   m_PhysicsReceivers.clear();
+  m_PhysicsAsleep.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
   // A saved free slot stays free in its place; it joins the free slots once every loaded
@@ -526,6 +583,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       ++nextFree;
       freeSlots.push_back(static_cast<int32_t>(m_PhysicsReceivers.size()));
       m_PhysicsReceivers.push_back(nullptr);
+      m_PhysicsAsleep.push_back(0);
       continue;
     }
     cl_SimObject* object = m_LoadedPhysics[slot];

@@ -1,6 +1,7 @@
 #include "playcore/SimObject.h"
 
 #include "kernel/SerializeStream.h"
+#include "playcore/SimEvent.h"
 #include "playcore/SimWorld.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/PerfLog.h"
@@ -38,6 +39,7 @@ cl_SimObject::~cl_SimObject() {
 
 bool cl_SimObject::Init(cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   (void)properties;
+  WakePhysics();
   m_pWorld = world;
   return true;
 }
@@ -72,7 +74,10 @@ bool cl_SimObject::SetRotation(services::cl_Vector3 const& rotation) {
 services::cl_Vector3 const& cl_SimObject::GetPosition() const { return m_Position; }
 services::cl_Vector3 const& cl_SimObject::GetRotation() const { return m_Rotation; }
 void cl_SimObject::SetInit() { m_StateFlags = 1; }
-void cl_SimObject::SetDestroyed() { m_StateFlags = 4; }
+void cl_SimObject::SetDestroyed() {
+  WakePhysics();
+  m_StateFlags = 4;
+}
 void cl_SimObject::SetReady() { m_StateFlags = 2; }
 bool cl_SimObject::ProcessCommand(cl_SimCommand&) { return false; }
 bool cl_SimObject::ProcessDirectCommand(cl_Command&) { return true; }
@@ -84,8 +89,28 @@ bool cl_SimObject::ProcessPhysicsEvent(float time, float length) {
   if (IsDestroyed()) {
     PERFORMACELOGGER("SimObject_DetachObject");
     m_pWorld->DetachObject(*this);
+    return true;
   }
+  SleepPhysicsIfIdle(FrameOf<cl_SimObject>());
   return true;
+}
+
+void cl_SimObject::SleepPhysicsIfIdleNow() {
+  if (!m_pWorld || m_pWorld->GetRenderable() || IsDestroyed()) return;
+  if (cl_SimEventManager* manager = m_pWorld->GetEventManager())
+    manager->SleepVisitedReceiver(*this);
+}
+
+void cl_SimObject::WakePhysicsNow() {
+  cl_SimEventManager* manager = m_pWorld ? m_pWorld->GetEventManager() : nullptr;
+  if (manager) manager->WakeReceiver(*this);
+  m_bPhysicsAsleep = false;
+}
+
+float cl_SimObject::GetLastPhysicsTime() const {
+  cl_SimEventManager* manager = m_pWorld ? m_pWorld->GetEventManager() : nullptr;
+  if (m_bPhysicsAsleep && manager) return manager->PassedStepTime(*this, m_fLastPhysicsTime);
+  return m_fLastPhysicsTime;
 }
 
 bool cl_SimObject::ProcessTimerEvent(float, float) { return true; }
@@ -126,6 +151,7 @@ bool cl_SimObject::CleanUpRenderData() {
 void cl_SimObject::SetWorld(cl_SimWorld* world) {
   if (m_bRenderDataInit && !world) CleanUpRenderData();
   if (world != m_pWorld && m_CellIndex != -1) LeaveSpacialIndex();
+  WakePhysics();
   m_pWorld = world;
 }
 
@@ -240,6 +266,8 @@ bool cl_SimObject::Save(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_SimObject::Load(kernel::cl_SerializeStream& stream) {
+  // A loaded state may hold work; the time a sleep passed is written back before it is read.
+  WakePhysics();
   if (!cl_CoreNode::Load(stream)) return false;
   // Version 1 saved no areas.
   if (stream.GetClassVersion(m_cs) < 2) return true;

@@ -398,8 +398,13 @@ bool cl_SimWorld::ChangeProperty(kernel::cl_Property const& property) {
   bool const result = cl_CoreNode::ChangeProperty(property);
   int value = 0;
   if (property.GetPropertyID() == ms_pRenderable && property.GetValueInt(value))
-    m_bRenderable = value > 0;
+    SetRenderable(value > 0);
   return result;
+}
+
+void cl_SimWorld::SetRenderable(bool renderable) {
+  if (renderable && !m_bRenderable && m_spEventManager) m_spEventManager->WakeAllReceivers();
+  m_bRenderable = renderable;
 }
 
 cl_SmartPointer<cl_StateMachineMsgRouter> cl_SimWorld::GetStateMachineMsgRouter() {
