@@ -131,24 +131,32 @@ class cl_SimObject : public kernel::cl_CoreNode {
   // The code of class T's own physics frame. Only an object whose frame is exactly that one (no
   // override adding work of its own, as weather or polls do) is known to be idle when T's
   // frame finds nothing to do. (GCC's extension for a member function's address.)
+  // Other compilers (clang builds only the fuzz targets) have no such address: there every
+  // receiver stays in the walk, which gives the same results with more visits.
   template <class T>
   static void const* FrameOf() {
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
     return reinterpret_cast<void const*>((bool (*)(T*, float, float))(&T::ProcessPhysicsEvent));
 #pragma GCC diagnostic pop
+#else
+    return nullptr;
+#endif
   }
   // Called by the frame of the class whose frame is `frame` once it knows it has nothing of its
   // own to do now or in the frames to come: leaves the object out of the next steps if its frame
   // is that one (a test of the object's table, first: most objects have frames of their own) and
   // the base frame has nothing to do either (a world without display, not destroyed).
-  void SleepPhysicsIfIdle(void const* frame) {
+  void SleepPhysicsIfIdle([[maybe_unused]] void const* frame) {
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
     auto const own =
         (bool (*)(cl_SimObject*, float, float))(this->*(&cl_SimObject::ProcessPhysicsEvent));
 #pragma GCC diagnostic pop
     if (reinterpret_cast<void const*>(own) == frame) SleepPhysicsIfIdleNow();
+#endif
   }
 
   bool m_bRenderDataInit = false;
