@@ -500,8 +500,10 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   // destroyed object for removal after the step. Such a frame is not held, which spares a
   // counted reference per object and frame.
   bool const reportsDeath = IsDestroyed() && m_bNotifyDeath;
+  // The script's state is read in place, not through its class's table: no class derives from
+  // cl_LuaScript, and most characters hold a script in every frame.
   auto const stopped = [](cl_LuaScript* script) {
-    return script && script->GetState() == i_Script::EN_SCRIPT_STOPPED;
+    return script && script->cl_LuaScript::GetState() == i_Script::EN_SCRIPT_STOPPED;
   };
   if (reportsDeath || m_spTaskManager || stopped(m_spCurrentScript) || stopped(m_spInitScript))
     return ProcessHeldFrame(time, step);
