@@ -138,12 +138,20 @@ void cl_StandInAnimation::SetLayerSpeed(int, float speed) {
 // Visual playback only: nothing the simulation reads depends on it. A step of another length
 // (to the bit) makes the kept ones first.
 void cl_StandInAnimation::Advance(float elapsed) {
-  if (m_PendingSteps > 0 &&
-      (std::bit_cast<uint32_t>(elapsed) != std::bit_cast<uint32_t>(m_PendingStep) ||
-       m_PendingSteps == std::numeric_limits<uint32_t>::max()))
-    MakeAdvances();
+  if (m_PendingSteps == 0 ||
+      (std::bit_cast<uint32_t>(elapsed) == std::bit_cast<uint32_t>(m_PendingStep) &&
+       m_PendingSteps < std::numeric_limits<uint32_t>::max())) {
+    m_PendingStep = elapsed;
+    ++m_PendingSteps;
+    return;
+  }
+  MakeAdvancesThenKeep(elapsed);
+}
+
+void cl_StandInAnimation::MakeAdvancesThenKeep(float elapsed) {
+  MakeAdvances();
   m_PendingStep = elapsed;
-  ++m_PendingSteps;
+  m_PendingSteps = 1;
 }
 
 void cl_StandInAnimation::MakeAdvances() {

@@ -130,6 +130,8 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
       private : st_AnimationData const* Find(int id) const;
   // Makes the advances kept so far, in their order.
   void MakeAdvances();
+  // Apart from Advance, so that keeping one more step is a few instructions.
+  [[gnu::noinline]] void MakeAdvancesThenKeep(float elapsed);
   std::shared_ptr<st_ModelData const> m_spModel;
   drawcore::i_Object3D* m_pOwner = nullptr;  // the owner holds the animation
   // Bone transforms set by name; the others are the model's rest pose.
