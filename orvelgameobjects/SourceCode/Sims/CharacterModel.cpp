@@ -181,38 +181,47 @@ void cl_CharacterModel::UpdateRenderModel() {
 }
 
 void cl_CharacterModel::SetupRenderData(float time, float length) {
-  PERFORMACELOGGER("cl_CharacterModel_SetupRenderData");
-  if (m_ExpressionCnt != 0) SetupFacialExpressions(time, length);
-  if (m_InTerrain) {
-    // Outdoors only what the main camera sees holds a render model.
-    bool visible = false;
-    if (m_OverrideVisibility) {
-      if (!m_pWorld) return;
-      drawcore::i_Camera3D* camera = m_pWorld->GetMainCamera();
-      if (camera && camera->GetScene() == m_pScene) {
-        services::cl_Vector3 position = m_Position;
-        if (m_spParentObject3D) m_spParentObject3D->GetWorldPosition(position);
-        visible = camera->IsPointVisible(position, kViewRadius, kViewRange);
+  auto const setup = [ this, time, length ]() __attribute__((always_inline)) {
+    if (m_ExpressionCnt != 0) SetupFacialExpressions(time, length);
+    if (m_InTerrain) {
+      // Outdoors only what the main camera sees holds a render model.
+      bool visible = false;
+      if (m_OverrideVisibility) {
+        if (!m_pWorld) return;
+        drawcore::i_Camera3D* camera = m_pWorld->GetMainCamera();
+        if (camera && camera->GetScene() == m_pScene) {
+          services::cl_Vector3 position = m_Position;
+          if (m_spParentObject3D) m_spParentObject3D->GetWorldPosition(position);
+          visible = camera->IsPointVisible(position, kViewRadius, kViewRange);
+        }
+      }
+      // Hidden and holding no render model (every character of a world without a camera),
+      // there is nothing to give back: the model only stays hidden.
+      if (visible || m_spRenderModel) {
+        SetVisible(visible);
+      } else {
+        m_Visible = false;
       }
     }
-    // Hidden and holding no render model (every character of a world without a camera), there
-    // is nothing to give back: the model only stays hidden.
-    if (visible || m_spRenderModel) {
-      SetVisible(visible);
-    } else {
-      m_Visible = false;
+    if (!m_spRenderModel) {
+      if (m_spAnimatedObject3D) m_spAnimatedObject3D->Advance(length);
+      return;
     }
-  }
-  if (!m_spRenderModel) {
-    if (m_spAnimatedObject3D) m_spAnimatedObject3D->Advance(length);
+    if (!m_spRenderModel->GetObject3D()) return;
+    if (m_Desc.m_Changed) UpdateRenderModel();
+    if (drawcore::i_Object3D* object = m_spRenderModel->GetObject3D()) {
+      object->SetRenderPosition(m_Position, length);
+      object->SetRenderRotation(m_Rotation, length);
+    }
+  };
+  // The scope is there only while the performance logger records: off, as nearly always, the
+  // hidden model's frame is a few tests and a jump to its animation's advance.
+  if (services::cl_PerfLog::IsEnabled()) {
+    PERFORMACELOGGER("cl_CharacterModel_SetupRenderData");
+    setup();
     return;
   }
-  if (!m_spRenderModel->GetObject3D()) return;
-  if (m_Desc.m_Changed) UpdateRenderModel();
-  if (drawcore::i_Object3D* object = m_spRenderModel->GetObject3D()) {
-    object->SetRenderPosition(m_Position, length);
-    object->SetRenderRotation(m_Rotation, length);
-  }
+  setup();
 }
 
 void cl_CharacterModel::InitPhysicsData(float /*unused*/) {

@@ -9,6 +9,7 @@
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/OrvelTextObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -276,9 +277,12 @@ void cl_Sim::OnSkillChange(int skill) {
 }
 
 bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
-  // The emotes advance; the model brings its render data up to date.
+  // The emotes advance; the model brings its render data up to date. Most characters show no
+  // emote in most frames: the emotes are asked only where a text, a text's emote or a timed emote
+  // runs, the three things their step looks at.
   if (m_CharModel) {
-    ProcessEmotes(step);
+    if (m_TextObject || (m_EmoteScript && m_TextEmote) || m_EmoteTimeLeft != -1.0f)
+      ProcessEmotes(step);
     m_CharModel->SetupRenderData(time, step);
   }
   return cl_MovingSimObject::ProcessPhysicsEvent(time, step);

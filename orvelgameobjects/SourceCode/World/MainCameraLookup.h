@@ -15,8 +15,6 @@ class cl_UpdateSpan {
   cl_UpdateSpan& operator=(cl_UpdateSpan const&) = delete;
 };
 
-// Whether a lookup inside the running update found no camera.
-bool KnownMissing();
 // Remembers a lookup that found no camera, while an update runs.
 void NoteMissing();
 

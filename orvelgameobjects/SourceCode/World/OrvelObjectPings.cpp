@@ -243,37 +243,47 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
     m_fCurrentAnimTime -= elapsed;
     if (m_fCurrentAnimTime < 0.0f) m_iCurrentAnim = -1;
   }
-
-  // At most two projectiles go per frame: an invalid one at the front when others wait behind
-  // it, then the front one once its flight is over.
-  if (m_Projectiles.size() >= 2 && m_Projectiles.front()->IsInvalid()) {
-    m_Projectiles.front()->SetDestroyed();
-    m_Projectiles.erase(m_Projectiles.begin());
-  }
-  if (!m_Projectiles.empty()) {
-    cl_SmartPointer<i_Projectile> const first = m_Projectiles.front();
-    if (first->HasHit() || first->IsDestroyed()) {
-      if (first->HasHit() && m_spFightCtrl) {
-        st_ObjectCreateStruct const* cannonball =
-            cl_ClassRegistrar::FindCreateStruct("cl_Cannonball");
-        bool const isCannonball =
-            cannonball && cl_Root::IsKindOf(first->GetCreateStruct(), cannonball);
-        m_spFightCtrl->ApplyDamageToTarget(first->GetPayload(), isCannonball ? 4 : 3, 1.0f);
+  // Projectiles and fights are rare: their part stands apart, so that the frame of nearly every
+  // object in nearly every frame is a few tests and a jump, without a frame of its own to set up
+  // for the calls and references of that part.
+  struct st_Rare {
+    [[gnu::noinline]] static void Frame(cl_OrvelObject& object, float elapsed) {
+      auto& projectiles = object.m_Projectiles;
+      // At most two projectiles go per frame: an invalid one at the front when others wait
+      // behind it, then the front one once its flight is over.
+      if (projectiles.size() >= 2 && projectiles.front()->IsInvalid()) {
+        projectiles.front()->SetDestroyed();
+        projectiles.erase(projectiles.begin());
       }
-      first->SetDestroyed();
-      m_Projectiles.erase(m_Projectiles.begin());
-    }
-  }
+      if (!projectiles.empty()) {
+        cl_SmartPointer<i_Projectile> const first = projectiles.front();
+        if (first->HasHit() || first->IsDestroyed()) {
+          if (first->HasHit() && object.m_spFightCtrl) {
+            st_ObjectCreateStruct const* cannonball =
+                cl_ClassRegistrar::FindCreateStruct("cl_Cannonball");
+            bool const isCannonball =
+                cannonball && cl_Root::IsKindOf(first->GetCreateStruct(), cannonball);
+            object.m_spFightCtrl->ApplyDamageToTarget(first->GetPayload(), isCannonball ? 4 : 3,
+                                                      1.0f);
+          }
+          first->SetDestroyed();
+          projectiles.erase(projectiles.begin());
+        }
+      }
 
-  if (m_spFightCtrl) {
-    en_FightResult const result = m_spFightCtrl->ProcessUpdate(elapsed);
-    unsigned const state = m_spFightCtrl->GetState();
-    if (result == EN_FIGHT_NONE || state == cl_FightCtrl::kStateEnded) {
-      if (!BattleGetNextEnemy(0)) m_spFightCtrl = nullptr;
+      if (object.m_spFightCtrl) {
+        en_FightResult const result = object.m_spFightCtrl->ProcessUpdate(elapsed);
+        unsigned const state = object.m_spFightCtrl->GetState();
+        if (result == EN_FIGHT_NONE || state == cl_FightCtrl::kStateEnded) {
+          if (!object.BattleGetNextEnemy(0)) object.m_spFightCtrl = nullptr;
+        }
+      } else if (MayBeFighting(object.m_StateFlags) && object.GetState(STATE_FIGHTING)) {
+        object.BattleAbort();
+      }
     }
-  } else if (MayBeFighting(m_StateFlags) && GetState(STATE_FIGHTING)) {
-    BattleAbort();
-  }
+  };
+  if (!m_Projectiles.empty() || m_spFightCtrl || MayBeFighting(m_StateFlags))
+    st_Rare::Frame(*this, elapsed);
   // No script, task, timed animation, projectile or fight: the rest of this frame only notes
   // the time (the measure frame's rare part runs only for a script, a task or a death), and so
   // would the frames to come until something gives the object work.

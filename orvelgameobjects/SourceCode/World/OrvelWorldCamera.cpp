@@ -306,8 +306,6 @@ cl_UpdateSpan::~cl_UpdateSpan() {
   if (--g_UpdateDepth == 0) g_Missing = false;
 }
 
-bool KnownMissing() { return g_Missing; }
-
 void NoteMissing() {
   if (g_UpdateDepth > 0) g_Missing = true;
 }
@@ -316,7 +314,9 @@ void NoteMissing() {
 
 drawcore::i_Camera3D* cl_OrvelWorld::GetMainCamera() {
   if (!m_spMainCamera) {
-    if (main_camera::KnownMissing()) return nullptr;
+    // A miss noted in the running update stands; the flag is read in place, as every character
+    // asks in every frame.
+    if (main_camera::g_Missing) return nullptr;
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
     m_spMainCamera =
         core

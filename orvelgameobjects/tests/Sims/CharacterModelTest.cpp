@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/CharacterModel.h"
+#include "services/PerfLog.h"
 
 namespace simfixture {
 namespace {
@@ -225,6 +227,28 @@ TEST_F(CharacterModelTest, InTheTerrainOnlyModelsTheCameraSeesHoldARenderModel) 
   walker->SetPosition(eye + ahead * 20000.0f);
   walker->SetupRenderData(0.1f, 0.1f);
   EXPECT_EQ(walker->GetRenderModel(), nullptr);
+}
+
+// The render data's scope is there while the performance logger records, and only then.
+TEST_F(CharacterModelTest, RenderDataRecordsItsScopeWhileThePerformanceLoggerIsOn) {
+  auto calls = [] {
+    auto const& tree = services::PERFORMACELOGGER::ms_LogTree;
+    int sum = 0;
+    for (int i = 0; i < tree.GetNodeCount(); ++i) {
+      services::TREELOGNODE const* node = tree.GetNode(i);
+      if (node->name && std::strcmp(node->name, "cl_CharacterModel_SetupRenderData") == 0)
+        sum += node->calls;
+    }
+    return sum;
+  };
+  cl_SmartPointer<cl_CharacterModel> model = NewModel();
+  int const before = calls();
+  services::cl_PerfLog::SetEnabled(true);
+  model->SetupRenderData(0.0f, 0.1f);
+  services::cl_PerfLog::SetEnabled(false);
+  EXPECT_EQ(calls(), before + 1);
+  model->SetupRenderData(0.1f, 0.1f);
+  EXPECT_EQ(calls(), before + 1);
 }
 
 // A headless world has no main camera and every character asks for it each frame: a lookup that

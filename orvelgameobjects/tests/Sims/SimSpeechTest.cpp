@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SimClockFixture.h"
@@ -306,6 +307,44 @@ TEST_F(SimSpeechTest, AnEmotesTimeLimitStopsIt) {
 
   sim->StartEmote("NO_SUCH_EMOTE", -1.0f);
   EXPECT_EQ(sim->GetEmoteScript(), nullptr) << "a missing function starts nothing";
+}
+
+// The sim's frame steps the emotes only while one runs: a timed emote, a text's emotes and a
+// text that has ended are each done in the frame in which the emotes' own step does them.
+TEST_F(SimSpeechTest, TheFrameStepsTheEmotesInTheFramesTheirStepDoes) {
+  auto state = [](cl_Sim& sim) {
+    return std::tuple(sim.GetEmoteScript() != nullptr, sim.GetEmoteTimeLeft(),
+                      sim.GetTextEmoteIndex(), sim.GetNextTextEmoteTime());
+  };
+  cl_Sim* stepped = Worker(30, 1, 2, 2);
+  cl_Sim* framed = Worker(30, 1, 2, 2);
+  float time = 0.0f;
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      time += 0.25f;
+      stepped->ProcessEmotes(0.25f);
+      framed->ProcessPhysicsEvent(time, 0.25f);
+      ASSERT_EQ(state(*stepped), state(*framed)) << "frame at " << time;
+    }
+  };
+  for (cl_Sim* sim : {stepped, framed}) sim->StartEmote("NOD", 0.3f);
+  frames(2);
+  EXPECT_EQ(framed->GetEmoteScript(), nullptr) << "the timed emote has ended";
+
+  cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
+  text->AddEmotion(0.5f, kernel::cl_UnicodeString("NOD"));
+  text->AddEmotion(1.0f, kernel::cl_UnicodeString("LAUGH"));
+  for (cl_Sim* sim : {stepped, framed}) sim->PlayTextEmotes(text);
+  frames(5);
+  EXPECT_EQ(framed->GetTextEmoteIndex(), 1) << "both of the text's emotes have started";
+
+  cl_SmartPointer<cl_OrvelTextObject> plain = new cl_OrvelTextObject();
+  for (cl_Sim* sim : {stepped, framed}) sim->PlayTextEmotes(plain);
+  frames(1);
+  text = nullptr;
+  plain = nullptr;  // the text ends: its emote stops in the next frame
+  frames(1);
+  EXPECT_EQ(framed->GetEmoteScript(), nullptr);
 }
 
 // Stopping with a negative fade leaves the face; with 0.0 the emote channel goes at once.

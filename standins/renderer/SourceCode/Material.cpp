@@ -1,7 +1,10 @@
 // Materials and animation control, both filled from a model's descriptor.
 #include "Material.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "Data.h"
@@ -110,6 +113,7 @@ char const* cl_StandInAnimation::GetAnimationName(int id) {
 
 bool cl_StandInAnimation::StopAnimation(int id, float) {
   if (id != m_Current || id < 0) return false;
+  MakeAdvances();
   m_Current = -1;
   return true;
 }
@@ -119,24 +123,52 @@ bool cl_StandInAnimation::PlayAnimation(int id, int, int, float) {
     RenderLog(EN_RENDER_WARNING, "PlayAnimation: no animation %d", id);
     return false;
   }
+  // The new animation starts from 0: the advances kept would only have moved the time it drops.
+  m_PendingSteps = 0;
   m_Current = id;
   m_Time = 0.0f;
   return true;
 }
 
-void cl_StandInAnimation::SetLayerSpeed(int, float speed) { m_Speed = speed; }
+void cl_StandInAnimation::SetLayerSpeed(int, float speed) {
+  MakeAdvances();
+  m_Speed = speed;
+}
 
-// Visual playback only: nothing the simulation reads depends on it.
+// Visual playback only: nothing the simulation reads depends on it. A step of another length
+// (to the bit) makes the kept ones first.
 void cl_StandInAnimation::Advance(float elapsed) {
+  if (m_PendingSteps == 0 ||
+      (std::bit_cast<uint32_t>(elapsed) == std::bit_cast<uint32_t>(m_PendingStep) &&
+       m_PendingSteps < std::numeric_limits<uint32_t>::max())) {
+    m_PendingStep = elapsed;
+    ++m_PendingSteps;
+    return;
+  }
+  MakeAdvancesThenKeep(elapsed);
+}
+
+void cl_StandInAnimation::MakeAdvancesThenKeep(float elapsed) {
+  MakeAdvances();
+  m_PendingStep = elapsed;
+  m_PendingSteps = 1;
+}
+
+void cl_StandInAnimation::MakeAdvances() {
+  uint32_t const steps = m_PendingSteps;
+  m_PendingSteps = 0;
+  // Neither the animation, nor its length, nor the speed changes while advances are kept.
   st_AnimationData const* animation = Find(m_Current);
   if (!animation) return;
-  m_Time += elapsed * m_Speed;
-  if (animation->length > 0.0f && m_Time >= animation->length) {
-    m_Time -= animation->length * static_cast<int>(m_Time / animation->length);
+  float const length = animation->length;
+  for (uint32_t i = 0; i < steps; ++i) {
+    m_Time += m_PendingStep * m_Speed;
+    if (length > 0.0f && m_Time >= length) m_Time -= length * static_cast<int>(m_Time / length);
   }
 }
 
 void cl_StandInAnimation::SetLoop(int count, float speed) {
+  MakeAdvances();
   m_LoopCount = count;
   m_Speed = speed;
 }
@@ -233,6 +265,9 @@ bool cl_StandInAnimation::SetAnimationSet(char const* name) {
 void cl_StandInAnimation::CopyAnimationState(i_AnimatedObject3D* other) {
   auto* from = ::yarvo::DynamicCast<cl_StandInAnimation>(other);
   if (!from || from == this) return;
+  from->MakeAdvances();
+  // Everything the kept advances would change is taken from the other.
+  m_PendingSteps = 0;
   st_AnimationData const* playing = from->Find(from->m_Current);
   m_Current = playing ? GetAnimationID(playing->name.c_str()) : -1;
   m_LoopCount = from->m_LoopCount;
@@ -243,6 +278,7 @@ void cl_StandInAnimation::CopyAnimationState(i_AnimatedObject3D* other) {
 void cl_StandInAnimation::Update(float, float length) { Advance(length); }
 
 void cl_StandInAnimation::ResetAnimation() {
+  m_PendingSteps = 0;
   m_Current = -1;
   m_LoopCount = 0;
   m_Speed = 1.0f;

@@ -68,12 +68,19 @@ class cl_StandInMaterial : public drawcore::i_Material3D {
   std::map<std::string, int> m_NamedValues;
 };
 
+// Advances are kept as a count of equal steps and made when anything looks at or changes what
+// they touch: a hidden character's animation plays on in every physics frame, yet its time is
+// asked for only when the character is shown, and a new animation starts from 0 whatever the
+// steps before. The steps are made one by one as they came, so the time stays the same to the bit.
 class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   YARVO_DECLARE_CLASS()
 
  public:
   // The animations it plays come from this model's descriptor.
-  void SetModel(std::shared_ptr<st_ModelData const> model) { m_spModel = std::move(model); }
+  void SetModel(std::shared_ptr<st_ModelData const> model) {
+    MakeAdvances();
+    m_spModel = std::move(model);
+  }
   // The object whose skeleton it moves (its bones and the objects hung on it); null for an
   // animated object of its own. The object clears it when it goes.
   void SetOwner(drawcore::i_Object3D* owner) { m_pOwner = owner; }
@@ -92,7 +99,10 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   int GetAnimationID(char const* name) override;
   char const* GetAnimationName(int id) override;
   bool StopAnimation(int id, float blendTime) override;
-  void StopAllAnimations() override { m_Current = -1; }
+  void StopAllAnimations() override {
+    MakeAdvances();
+    m_Current = -1;
+  }
   bool PlayAnimation(int id, int layer, int mode, float blendTime) override;
   int GetCurrentAnimation() override { return m_Current; }
   int GetLoopCount() override { return m_LoopCount; }
@@ -103,7 +113,10 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   bool GetEvent(int id, int index, float& time, char const*& text) override;
   bool GetBoneMatrix(char const* bone, services::cl_Matrix3x4& matrix) override;
   float GetAnimationLength(int id) override;
-  float GetPlaybackTime() override { return m_Time; }
+  float GetPlaybackTime() override {
+    MakeAdvances();
+    return m_Time;
+  }
   void ReturnToLibrary(int, int) override { StopAllAnimations(); }
 #define STANDIN_RESERVED(n) \
   void Reserved##n() override {}
@@ -115,6 +128,10 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
       // clang-format on
 
       private : st_AnimationData const* Find(int id) const;
+  // Makes the advances kept so far, in their order.
+  void MakeAdvances();
+  // Apart from Advance, so that keeping one more step is a few instructions.
+  [[gnu::noinline]] void MakeAdvancesThenKeep(float elapsed);
   std::shared_ptr<st_ModelData const> m_spModel;
   drawcore::i_Object3D* m_pOwner = nullptr;  // the owner holds the animation
   // Bone transforms set by name; the others are the model's rest pose.
@@ -123,6 +140,9 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   int m_LoopCount = 0;
   float m_Speed = 1.0f;
   float m_Time = 0.0f;
+  // Advances not made yet: this many steps of m_PendingStep seconds each.
+  uint32_t m_PendingSteps = 0;
+  float m_PendingStep = 0.0f;
 };
 
 }  // namespace yarvo::platform::renderer

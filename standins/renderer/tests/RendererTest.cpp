@@ -1,6 +1,7 @@
 // The roads the game takes through the render interfaces, on the stand-in renderer.
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "RendererFixture.h"
 #include "drawcore/AnimatedObject3D.h"
@@ -330,6 +331,73 @@ TEST_F(RendererFixture, AnimationLengthsAndEventsComeFromTheDescriptor) {
   ASSERT_TRUE(animation->GetEvent(walk, 1, time, text));
   EXPECT_EQ(time, 1.0f);
   EXPECT_STREQ(text, "002 step");
+}
+
+// The playback time is the frame-by-frame sum of the advances, each at the speed of its moment
+// and wrapped at the animation's end, whenever it is asked: after a change of speed, a stop, a
+// copy to another object; a new animation starts from 0.
+TEST_F(RendererFixture, ThePlaybackTimeIsTheFrameByFrameSumOfTheAdvances) {
+  std::vector<cl_SmartPointer<i_Object3D>> models;
+  auto animated = [this, &models]() {
+    kernel::cl_PropertyHolder description;
+    description.SetValueString("FileName", "Models/Box.nif");
+    description.SetValueString("AnimCache", "CharacterAnimation");
+    description.SetValueInt("Animated", 1);
+    cl_SmartPointer<i_Object3D> model = m_spWorld->CreateObject(description);
+    models.push_back(model);
+    cl_SmartPointer<cl_RootRef> found =
+        model ? model->GetInterface(&i_AnimatedObject3D::m_cs, nullptr) : nullptr;
+    return ::yarvo::DynamicCast<i_AnimatedObject3D>(found.Get());
+  };
+  i_AnimatedObject3D* first = animated();
+  i_AnimatedObject3D* second = animated();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  int const walk = first->GetAnimationID("walk");
+  float const length = first->GetAnimationLength(walk);
+  ASSERT_GT(length, 0.0f);
+  struct st_Reference {
+    float time = 0.0f;
+    float speed = 1.0f;
+  } one, two;
+  auto advance = [length](i_AnimatedObject3D* object, st_Reference& reference, float step,
+                          int count) {
+    for (int i = 0; i < count; ++i) {
+      object->Advance(step);
+      reference.time += step * reference.speed;
+      if (reference.time >= length)
+        reference.time -= length * static_cast<int>(reference.time / length);
+    }
+  };
+
+  ASSERT_TRUE(first->PlayAnimation(walk, 0, 2, 0.25f));
+  advance(first, one, 0.1f, 7);
+  first->SetLayerSpeed(0, 0.7f);
+  one.speed = 0.7f;
+  advance(first, one, 0.1f, 5);
+  advance(first, one, 0.25f, 3);
+  EXPECT_EQ(first->GetPlaybackTime(), one.time) << "wrapped once, at two speeds";
+  first->SetLoop(2, 1.5f);
+  one.speed = 1.5f;
+  advance(first, one, 0.1f, 4);
+  EXPECT_EQ(first->GetPlaybackTime(), one.time);
+
+  advance(first, one, 0.1f, 2);
+  EXPECT_TRUE(first->StopAnimation(walk, 0.0f));
+  first->Advance(0.1f);
+  EXPECT_EQ(first->GetPlaybackTime(), one.time) << "made up to the stop, no further";
+
+  ASSERT_TRUE(second->PlayAnimation(walk, 0, 2, 0.25f));
+  advance(second, two, 0.1f, 9);
+  ASSERT_TRUE(first->PlayAnimation(walk, 0, 2, 0.25f));
+  first->Advance(0.5f);
+  first->CopyAnimationState(second);
+  EXPECT_EQ(first->GetPlaybackTime(), two.time) << "the copy takes the other's made advances";
+  EXPECT_EQ(first->GetCurrentAnimation(), walk);
+
+  first->Advance(0.3f);
+  ASSERT_TRUE(first->PlayAnimation(walk, 0, 2, 0.25f));
+  EXPECT_EQ(first->GetPlaybackTime(), 0.0f);
 }
 
 TEST_F(RendererFixture, MaterialsAndTranslatorCallbacks) {

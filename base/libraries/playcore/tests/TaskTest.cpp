@@ -1,9 +1,12 @@
 // Tasks: filing under names, replacing, advancing, ending once with the result and the
 // "WaitForTask" wake-up, ending a measure's tasks, and the savegame form.
+#include <cstring>
+
 #include "kernel/SerializeStream.h"
 #include "MeasureRoadFixture.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
+#include "services/PerfLog.h"
 
 namespace roadtest {
 namespace {
@@ -207,6 +210,37 @@ TEST_F(TaskFixture, AnObjectLetGoDuringItsOwnFrameLivesUntilTheFrameEnds) {
   EXPECT_TRUE(task->m_bOwnerLivedOn);
   EXPECT_FALSE(walker) << "the object outlived its frame";
   EXPECT_TRUE(m_spWorld->GetObjects().empty());
+}
+
+// The measure frame and the plain frame open their scopes only while the performance logger is
+// on: on, they record as always, the plain frame's inside the measure frame's; off, nothing.
+TEST_F(TaskFixture, TheFramesRecordTheirScopesWhileThePerformanceLoggerIsOn) {
+  using yarvo::services::cl_PerfLog;
+  using yarvo::services::PERFORMACELOGGER;
+  using yarvo::services::TREELOGNODE;
+  auto const& tree = PERFORMACELOGGER::ms_LogTree;
+  // The calls of the node `name` under a node named `parent`, summed over the tree.
+  auto calls = [&tree](char const* name, char const* parent) {
+    int sum = 0;
+    for (int i = 0; i < tree.GetNodeCount(); ++i) {
+      TREELOGNODE const* node = tree.GetNode(i);
+      TREELOGNODE const* above = tree.GetNode(node->parent);
+      if (node->name && std::strcmp(node->name, name) == 0 && above && above->name &&
+          std::strcmp(above->name, parent) == 0)
+        sum += node->calls;
+    }
+    return sum;
+  };
+  char const* const measure = "MeasureSimObject_PhysicsEvent";
+  char const* const plain = "SimObject_SetupRenderData";
+  int const before = calls(plain, measure);
+  cl_PerfLog::SetEnabled(true);
+  ASSERT_TRUE(m_spWorld->ProcessUpdate(0.0f, 0.5f));
+  cl_PerfLog::SetEnabled(false);
+  int const recorded = calls(plain, measure);
+  EXPECT_GT(recorded, before) << "the walker's frames, one inside the other";
+  ASSERT_TRUE(m_spWorld->ProcessUpdate(0.5f, 0.5f));
+  EXPECT_EQ(calls(plain, measure), recorded) << "nothing while the logger is off";
 }
 
 TEST_F(TaskFixture, SavegameFormAndADamagedCount) {

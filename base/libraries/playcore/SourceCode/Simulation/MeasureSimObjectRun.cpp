@@ -491,24 +491,34 @@ bool cl_MeasureSimObject::RemoveMeasureTasks(cl_Measure& measure) {
 // ---- the frame ----
 
 bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
-  PERFORMACELOGGER("MeasureSimObject_PhysicsEvent");
-  m_fLastPhysicsTime = time;
-  // The death report, a finished script and the object's tasks (a mover's steps among them) run
-  // scripts and game code that may take this object out of its world and let go of it at once;
-  // it is held until its frame ends. A frame with none of them (most objects that are not
-  // characters have no task manager) runs nothing that can let it go: the world only notes a
-  // destroyed object for removal after the step. Such a frame is not held, which spares a
-  // counted reference per object and frame.
-  bool const reportsDeath = IsDestroyed() && m_bNotifyDeath;
-  auto const stopped = [](cl_LuaScript* script) {
-    return script && script->GetState() == i_Script::EN_SCRIPT_STOPPED;
+  auto const frame = [ this, time, step ]() __attribute__((always_inline)) {
+    m_fLastPhysicsTime = time;
+    // The death report, a finished script and the object's tasks (a mover's steps among them)
+    // run scripts and game code that may take this object out of its world and let go of it at
+    // once; it is held until its frame ends. A frame with none of them (most objects that are
+    // not characters have no task manager) runs nothing that can let it go: the world only notes
+    // a destroyed object for removal after the step. Such a frame is not held, which spares a
+    // counted reference per object and frame.
+    bool const reportsDeath = IsDestroyed() && m_bNotifyDeath;
+    // The script's state is read in place, not through its class's table: no class derives from
+    // cl_LuaScript, and most characters hold a script in every frame.
+    auto const stopped = [](cl_LuaScript* script) {
+      return script && script->cl_LuaScript::GetState() == i_Script::EN_SCRIPT_STOPPED;
+    };
+    if (reportsDeath || m_spTaskManager || stopped(m_spCurrentScript) || stopped(m_spInitScript))
+      return ProcessHeldFrame(time, step);
+    // With no script or task held, this frame and the ones to come have nothing of their own to
+    // do: the rest of this one only notes the time.
+    if (!m_spCurrentScript && !m_spInitScript) SleepPhysicsIfIdle(FrameOf<cl_MeasureSimObject>());
+    return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
   };
-  if (reportsDeath || m_spTaskManager || stopped(m_spCurrentScript) || stopped(m_spInitScript))
-    return ProcessHeldFrame(time, step);
-  // With no script or task held, this frame and the ones to come have nothing of their own to
-  // do: the rest of this one only notes the time.
-  if (!m_spCurrentScript && !m_spInitScript) SleepPhysicsIfIdle(FrameOf<cl_MeasureSimObject>());
-  return cl_ScriptSimObject::ProcessPhysicsEvent(time, step);
+  // The frame's scope is there only while the performance logger records: off, as nearly always,
+  // the frame ends in a jump to the next, with no scope to close after it.
+  if (services::cl_PerfLog::IsEnabled()) {
+    PERFORMACELOGGER("MeasureSimObject_PhysicsEvent");
+    return frame();
+  }
+  return frame();
 }
 
 // The frame's rare part, apart so that the common frame is a few tests: the death report,

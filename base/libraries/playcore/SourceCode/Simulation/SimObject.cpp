@@ -84,14 +84,23 @@ bool cl_SimObject::ProcessDirectCommand(cl_Command&) { return true; }
 
 bool cl_SimObject::ProcessPhysicsEvent(float time, float length) {
   if (!m_pWorld) return true;
-  PERFORMACELOGGER("SimObject_SetupRenderData");
-  if (m_pWorld->GetRenderable()) SetupRenderData(time, length);
-  if (IsDestroyed()) {
-    PERFORMACELOGGER("SimObject_DetachObject");
-    m_pWorld->DetachObject(*this);
+  auto const frame = [ this, time, length ]() __attribute__((always_inline)) {
+    if (m_pWorld->GetRenderable()) SetupRenderData(time, length);
+    if (IsDestroyed()) {
+      PERFORMACELOGGER("SimObject_DetachObject");
+      m_pWorld->DetachObject(*this);
+      return;
+    }
+    SleepPhysicsIfIdle(FrameOf<cl_SimObject>());
+  };
+  // The scope is there only while the performance logger records: off, as nearly always, the
+  // frame of an object in a world without display is a few tests.
+  if (services::cl_PerfLog::IsEnabled()) {
+    PERFORMACELOGGER("SimObject_SetupRenderData");
+    frame();
     return true;
   }
-  SleepPhysicsIfIdle(FrameOf<cl_SimObject>());
+  frame();
   return true;
 }
 
