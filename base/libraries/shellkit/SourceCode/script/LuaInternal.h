@@ -32,7 +32,8 @@ void PushCustomCommand(lua_State* state, int commandID, char const* context);
 // The kernel's binding "Base": the classes from cl_Root to cl_CoreNode with their methods.
 bool KernelBinding(void* state);
 
-// Pushes an engine object as a user value of the given script type (nil for a null object).
+// Pushes an engine object as a user value of the given script type (nil for a null object), as
+// tolua_pushusertype does.
 void PushObject(lua_State* state, ::yarvo::cl_Root* object, char const* type);
 
 // A string's text as a view (empty for a string without buffer).

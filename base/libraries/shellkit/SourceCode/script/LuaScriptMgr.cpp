@@ -12,6 +12,7 @@
 #include "kernel/SerializeStream.h"
 #include "kernel/SingletonManager.h"
 #include "script/ChunkSource.h"
+#include "script/KeptNames.h"
 #include "script/LuaInternal.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
@@ -125,6 +126,7 @@ void cl_LuaScriptMgr::CreateLuaState() {
   m_ThisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
   lua_pushliteral(state, "this_type");
   m_ThisTypeKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+  cl_KeptNames::Open(state);
   lua_settop(state, 0);
 
   // A state made again after Exit finds the base binding kept with the others.
@@ -152,6 +154,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   }
   m_ThreadOwners.clear();
   m_ThreadPool.clear();
+  cl_KeptNames::Close(m_pLuaState);
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;

@@ -11,6 +11,7 @@
 #endif
 
 #include "kernel/SerializeStream.h"
+#include "script/KeptNames.h"
 #include "script/LuaInternal.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -76,7 +77,11 @@ bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object
       lua_objlen(state, top + 1) == sizeof(void*) &&
       *static_cast<void**>(lua_touserdata(state, top + 1)) == static_cast<void*>(object) &&
       std::strcmp(lua_tostring(state, top + 2), type) == 0 && lua_getmetatable(state, top + 1)) {
-    luaL_getmetatable(state, type);
+    cl_KeptNames* names = cl_KeptNames::Of(state);
+    if (cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr)
+      cl_KeptNames::PushMetatable(state, *bound);
+    else
+      luaL_getmetatable(state, type);
     same = lua_rawequal(state, -1, -2) != 0;
   }
   lua_settop(state, top);
@@ -525,10 +530,16 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
     lua_pushnumber(state, 0);
   lua_settable(state, LUA_GLOBALSINDEX);
   PushGlobalKey(m_ThisTypeKeyRef, "this_type");
-  if (type)
+  cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
+  if (cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr) {
+    // As the push of the text would, the collector is checked first.
+    lua_orvel_checkgc(state);
+    cl_KeptNames::PushName(state, *bound);
+  } else if (type) {
     lua_pushstring(state, type);
-  else
+  } else {
     lua_pushnumber(state, 0);
+  }
   lua_settable(state, LUA_GLOBALSINDEX);
 }
 

@@ -1,0 +1,58 @@
+// The names the script side hands to a Lua state again and again: tolua's registry keys and the
+// bound classes' type names. Each is interned once and kept in the registry, so that handing it
+// over is an array read where pushing the text hashed it and searched the string table again.
+// The script manager opens the names of its state with the state and closes them with it; a
+// state without them (one the manager did not make) is served by tolua as it stands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+struct lua_State;
+
+namespace yarvo::shellkit {
+
+class cl_KeptNames {
+ public:
+  enum en_Name : uint8_t {
+    EN_NAME_TOLUA_UBOX,   // tolua's table of user values by address
+    EN_NAME_TOLUA_SUPER,  // tolua's table of each class's bases
+    EN_NAME_COUNT
+  };
+
+  // A class bound to the state: its type name and the metatable the registry holds under it.
+  // Only tolua declares classes, and it never replaces a metatable it made, so both stay what
+  // they are for the life of the state.
+  struct st_Type {
+    std::string m_Name;
+    int m_NameRef = 0;
+    int m_MetatableRef = 0;
+  };
+
+  // Opened for a new state (its main thread), closed before the state is.
+  static void Open(lua_State* state);
+  static void Close(lua_State* state);
+  // The kept names of the state `state` is a thread of, when it has them.
+  static cl_KeptNames* Of(lua_State* state);
+
+  void Push(lua_State* state, en_Name name) const;
+  // The class registered under `type`; null when the registry holds no class under that name
+  // (nothing is kept for it then, and the caller asks tolua as before).
+  st_Type const* FindType(lua_State* state, char const* type);
+  // Pushes the class's type name or its metatable.
+  static void PushName(lua_State* state, st_Type const& type);
+  static void PushMetatable(lua_State* state, st_Type const& type);
+
+ private:
+  lua_State* m_pState = nullptr;
+  std::array<int, EN_NAME_COUNT> m_Refs{};
+  // By the address of the text asked with; the text is compared too, since an address may be
+  // reused for another name.
+  std::unordered_map<char const*, st_Type> m_Types;
+  st_Type const* m_pLastType = nullptr;
+  char const* m_pLastTypeText = nullptr;
+};
+
+}  // namespace yarvo::shellkit
