@@ -62,10 +62,17 @@ void Join(cl_ScriptCall& call) {
 void Sum(cl_ScriptCall& call) { call.PushNumber(call.GetInt(1) + call.GetInt(2)); }
 void Nothing(cl_ScriptCall& call) { call.PushString("nothing"); }
 
+// What the holder argument is: "nil", "holder", or the node's name.
+void HolderName(cl_ScriptCall& call) {
+  auto* node = yarvo::DynamicCast<cl_CoreNode>(call.GetObject(1));
+  call.PushString(node ? node->GetName(false) : call.GetObject(1) ? "holder" : "nil");
+}
+
 constexpr st_ScriptGlobal kTestGlobals[] = {
     {"Combine", {kScriptString, kScriptString}, Join},
     {"Combine", {kScriptNumber, kScriptNumber}, Sum},
     {"Combine", {}, Nothing},
+    {"HolderName", {ScriptObject("cl_PropertyHolder")}, HolderName},
 };
 
 bool TestBinding(void* state) {
@@ -145,6 +152,38 @@ TEST_F(ScriptBinding, BooleanAndObjectArguments) {
     std::string errors = Errors(c.body);
     EXPECT_NE(errors.find(c.expected), std::string::npos) << c.body << ": " << errors;
   }
+}
+
+// An object argument is nil or a user value of the declared class or of one derived from it.
+TEST_F(ScriptBinding, ObjectArgumentsFitTheirClassAndItsDerivedOnes) {
+  struct {
+    char const* argument;
+    char const* expected;  // the name, or a part of the error
+  } const cases[] = {
+      {"w", "World"},                         // a node where a holder is asked: derived
+      {"w:Disguise()", "holder"},             // a holder: the class itself
+      {"nil", "nil"},                         //
+      {"3", "'cl_PropertyHolder' expected"},  // not a user value
+      {"{}", "'cl_PropertyHolder' expected"},
+  };
+  for (auto const& c : cases) {
+    m_Log.Clear();
+    std::string const result = Text(
+        Call("local w = FindNode('\\\\World') return HolderName(" + std::string(c.argument) + ")"));
+    std::string errors;
+    for (auto const& record : m_Log.GetRecords())
+      if (record.m_Level == EN_LOG_LEVEL_ERROR) errors += record.m_Text;
+    if (std::string(c.expected).find("expected") != std::string::npos)
+      EXPECT_NE(errors.find(c.expected), std::string::npos) << c.argument << ": " << errors;
+    else
+      EXPECT_EQ(result, c.expected) << c.argument << ": " << errors;
+  }
+}
+
+// Cast gives an object as the closest class a binding declared for it.
+TEST_F(ScriptBinding, CastGivesTheObjectAsItsOwnClass) {
+  EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') return Cast(w):GetName()")), "World");
+  EXPECT_EQ(Text(Call("return LuaType(Cast(3))")), "none");
 }
 
 // An engine object pushed for a script is the box tolua would give: two objects in the same

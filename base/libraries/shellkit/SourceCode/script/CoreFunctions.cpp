@@ -74,7 +74,7 @@ int CoreFunctionsStop(lua_State* state) {
 // The engine object of a user value of the bound classes, or null.
 cl_Root* ObjectArgument(lua_State* state, int index) {
   tolua_Error error;
-  if (!tolua_isusertype(state, index, "cl_Root", 0, &error)) return nullptr;
+  if (!IsUserType(state, index, "cl_Root", &error)) return nullptr;
   return static_cast<cl_Root*>(tolua_tousertype(state, index, nullptr));
 }
 
@@ -93,7 +93,7 @@ int FindNode(lua_State* state) {
 kernel::cl_PropertyHolder* HolderArgument(lua_State* state, char const*& name) {
   if (lua_type(state, 2) != LUA_TSTRING) return nullptr;
   tolua_Error error;
-  if (!tolua_isusertype(state, 1, "cl_PropertyHolder", 0, &error)) return nullptr;
+  if (!IsUserType(state, 1, "cl_PropertyHolder", &error)) return nullptr;
   name = lua_tostring(state, 2);
   return DynamicCast<kernel::cl_PropertyHolder>(
       static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)));
