@@ -103,4 +103,24 @@ cl_KeptNames::st_Type const* cl_KeptNames::FindType(lua_State* state, char const
   return m_pLastType = &(m_Types[type] = std::move(kept));
 }
 
+int cl_KeptNames::GlobalNameRef(lua_State* state, std::string_view name) {
+  if (auto found = m_GlobalNames.find(name); found != m_GlobalNames.end()) return found->second;
+  if (m_GlobalNames.size() >= ms_MaxGlobalNames) return 0;
+  lua_pushlstring(state, name.data(), name.size());
+  int const ref = luaL_ref(state, LUA_REGISTRYINDEX);
+  if (ref <= 0) return 0;
+  m_GlobalNames.emplace(name, ref);
+  return ref;
+}
+
+void cl_KeptNames::PushGlobal(lua_State* state, std::string_view name) {
+  int const ref = GlobalNameRef(state, name);
+  if (ref <= 0) {
+    lua_getglobal(state, name.data());
+    return;
+  }
+  lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+  lua_gettable(state, LUA_GLOBALSINDEX);
+}
+
 }  // namespace yarvo::shellkit

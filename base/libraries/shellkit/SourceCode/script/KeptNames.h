@@ -1,13 +1,17 @@
-// The names the script side hands to a Lua state again and again: tolua's registry keys and the
-// bound classes' type names. Each is interned once and kept in the registry, so that handing it
-// over is an array read where pushing the text hashed it and searched the string table again.
-// The script manager opens the names of its state with the state and closes them with it; a
-// state without them (one the manager did not make) is served by tolua as it stands.
+// The names the script side hands to a Lua state again and again: tolua's registry keys, the
+// bound classes' type names and the names of the globals it looks up (the scripts' functions). Each
+// is interned once and kept in the registry, so that handing it over is an array read where pushing
+// the text hashed it and searched the string table again. The script manager opens the names of its
+// state with the state and closes them with it; a state without them (one the manager did not make)
+// is served by tolua as it stands.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <functional>
 #include <unordered_map>
 
 struct lua_State;
@@ -45,6 +49,16 @@ class cl_KeptNames {
   static void PushName(lua_State* state, st_Type const& type);
   static void PushMetatable(lua_State* state, st_Type const& type);
 
+  // The registry reference of the interned global name, kept from its first ask on; 0 once
+  // ms_MaxGlobalNames are kept (the caller then pushes the text as before).
+  int GlobalNameRef(lua_State* state, std::string_view name);
+  // Pushes the global's value as lua_getglobal does: its name kept, read through the globals'
+  // own lookup (their metatable, if they had one, takes part as before). The name's text must
+  // end with a zero byte, for lua_getglobal once no more names are kept.
+  void PushGlobal(lua_State* state, std::string_view name);
+
+  static constexpr std::size_t ms_MaxGlobalNames = 4096;
+
  private:
   lua_State* m_pState = nullptr;
   std::array<int, EN_NAME_COUNT> m_Refs{};
@@ -53,6 +67,14 @@ class cl_KeptNames {
   std::unordered_map<char const*, st_Type> m_Types;
   st_Type const* m_pLastType = nullptr;
   char const* m_pLastTypeText = nullptr;
+  // Global names by their text; looked up by views without making a string.
+  struct st_TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  std::unordered_map<std::string, int, st_TextHash, std::equal_to<>> m_GlobalNames;
 };
 
 }  // namespace yarvo::shellkit

@@ -480,10 +480,10 @@ void cl_LuaScriptMgr::PushGlobalKey(int keyRef, char const* key) {
     lua_pushstring(state, key);
 }
 
-// The global is looked up, not kept: a chunk loaded again or a script may redefine it.
+// The global is looked up, not kept: a chunk loaded again or a script may redefine it. Only its
+// name is kept (cl_KeptNames); the names called last are found again without hashing them.
 void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
   std::string_view const wanted = TextOf(name);
-  char const* text = wanted.data();
   st_FunctionKey* key = nullptr;
   // The name called last is tried first: calls of one function come in runs.
   if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 &&
@@ -493,18 +493,17 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
     if (m_FunctionKeys[k].m_Ref > 0 && TextOf(m_FunctionKeys[k].m_Name) == wanted)
       key = &m_FunctionKeys[k];
   if (!key) {
-    key = &m_FunctionKeys[m_NextFunctionKey];
-    m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
-    if (key->m_Ref > 0) luaL_unref(state, LUA_REGISTRYINDEX, key->m_Ref);
-    lua_pushstring(state, text);
-    key->m_Ref = luaL_ref(state, LUA_REGISTRYINDEX);
-    key->m_Name = name;
-    if (key->m_Ref <= 0) {
-      key->m_Ref = 0;
+    cl_KeptNames* names = cl_KeptNames::Of(state);
+    int const ref = names ? names->GlobalNameRef(state, wanted) : 0;
+    if (ref <= 0) {
       m_pLastFunctionKey = nullptr;
-      lua_getglobal(state, text);
+      lua_getglobal(state, wanted.data());
       return;
     }
+    key = &m_FunctionKeys[m_NextFunctionKey];
+    m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
+    key->m_Ref = ref;
+    key->m_Name = name;
   }
   m_pLastFunctionKey = key;
   lua_rawgeti(state, LUA_REGISTRYINDEX, key->m_Ref);
