@@ -498,7 +498,10 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
                        static_cast<std::size_t>(prefix.GetLength()));
   m_NameScratch += '_';
   m_NameScratch += function;
-  lua_getglobal(m_pLuaState, m_NameScratch.c_str());
+  if (cl_KeptNames* names = cl_KeptNames::Of(m_pLuaState))
+    names->PushGlobal(m_pLuaState, m_NameScratch);
+  else
+    lua_getglobal(m_pLuaState, m_NameScratch.c_str());
   bool exists = lua_isfunction(m_pLuaState, -1) && !lua_iscfunction(m_pLuaState, -1);
   lua_pop(m_pLuaState, 1);
   return exists;
