@@ -76,6 +76,11 @@ void cl_LuaScriptMgr::DestroyInstance() {
 
 cl_LuaScriptMgr* cl_LuaScriptMgr::FromLuaState(lua_State* state) {
   if (!state) return nullptr;
+  // The instance's own state, or one of its threads, holds the instance: it set the key when
+  // it made the state, and nothing sets it again.
+  if (ms_pInstance && ms_pInstance->m_pLuaState &&
+      lua_orvel_mainthread(state) == ms_pInstance->m_pLuaState)
+    return ms_pInstance;
   lua_pushlightuserdata(state, const_cast<char*>(&kManagerKey));
   lua_rawget(state, LUA_REGISTRYINDEX);
   auto* manager = static_cast<cl_LuaScriptMgr*>(lua_touserdata(state, -1));
