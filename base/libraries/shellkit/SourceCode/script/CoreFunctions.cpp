@@ -258,69 +258,16 @@ void RegisterCoreFunctions(lua_State* state) {
   }
 }
 
-// tolua's push of a user value, call for call, with the names it would intern read back kept:
-// the same box is found or made, with the same metatable and the same environment, and the
-// collector's checks of the pushes left out are made where they stood. A class the names do not
-// keep goes to tolua itself.
 void PushObject(lua_State* state, cl_Root* object, char const* type) {
   if (!object || !type) {
     lua_pushnil(state);
     return;
   }
   cl_KeptNames* names = cl_KeptNames::Of(state);
-  cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr;
-  if (!bound) {
+  if (cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr)
+    names->PushObject(state, *bound, object);
+  else
     tolua_pushusertype(state, object, type);
-    return;
-  }
-  cl_KeptNames::PushMetatable(state, *bound);  // mt
-  lua_orvel_checkgc(state);
-  names->Push(state, cl_KeptNames::EN_NAME_TOLUA_UBOX);
-  lua_rawget(state, -2);  // mt ubox
-  if (lua_type(state, -1) == LUA_TNIL) {
-    lua_settop(state, -2);
-    lua_orvel_checkgc(state);
-    names->Push(state, cl_KeptNames::EN_NAME_TOLUA_UBOX);
-    lua_rawget(state, LUA_REGISTRYINDEX);
-  }
-  lua_pushlightuserdata(state, object);
-  lua_rawget(state, -2);  // mt ubox ubox[object]
-  if (lua_type(state, -1) == LUA_TNIL) {
-    // A new box, under the object's address in the box table, with the class's metatable.
-    lua_settop(state, -2);
-    lua_pushlightuserdata(state, object);
-    *static_cast<void**>(lua_newuserdata(state, sizeof(void*))) = object;
-    lua_pushvalue(state, -1);
-    lua_insert(state, -4);
-    lua_rawset(state, -3);  // mt box ubox
-    lua_settop(state, -2);
-    lua_pushvalue(state, -2);
-    lua_setmetatable(state, -2);
-    lua_pushvalue(state, LUA_REGISTRYINDEX);
-    lua_setfenv(state, -2);
-  } else {
-    // The box there is: it takes this class's metatable unless its own class derives from it.
-    lua_insert(state, -2);
-    lua_settop(state, -2);  // mt box
-    lua_orvel_checkgc(state);
-    names->Push(state, cl_KeptNames::EN_NAME_TOLUA_SUPER);
-    lua_rawget(state, LUA_REGISTRYINDEX);  // mt box super
-    if (!lua_getmetatable(state, -2)) lua_pushnil(state);
-    lua_rawget(state, -2);  // mt box super super[its metatable]
-    bool derived = false;
-    if (lua_type(state, -1) == LUA_TTABLE) {
-      lua_orvel_checkgc(state);
-      cl_KeptNames::PushName(state, *bound);
-      lua_rawget(state, -2);
-      derived = lua_toboolean(state, -1) == 1;
-    }
-    if (!derived) {
-      lua_pushvalue(state, -5);
-      lua_setmetatable(state, -5);
-    }
-    lua_settop(state, -4);
-  }
-  lua_remove(state, -2);
 }
 
 }  // namespace yarvo::shellkit

@@ -62,9 +62,10 @@ void cl_KeptNames::PushMetatable(lua_State* state, st_Type const& type) {
 cl_KeptNames::st_Type const* cl_KeptNames::FindType(lua_State* state, char const* type) {
   if (!type) return nullptr;
   // Calls for one class come in runs: the class asked last is tried first.
-  if (type == m_pLastTypeText && m_pLastType && m_pLastType->m_Name == type) return m_pLastType;
+  if (type == m_pLastTypeText && m_pLastType && std::strcmp(m_pLastType->m_Name.c_str(), type) == 0)
+    return m_pLastType;
   auto found = m_Types.find(type);
-  if (found != m_Types.end() && found->second.m_Name == type) {
+  if (found != m_Types.end() && std::strcmp(found->second.m_Name.c_str(), type) == 0) {
     m_pLastTypeText = type;
     return m_pLastType = &found->second;
   }
@@ -121,6 +122,60 @@ void cl_KeptNames::PushGlobal(lua_State* state, std::string_view name) {
   }
   lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
   lua_gettable(state, LUA_GLOBALSINDEX);
+}
+
+// tolua's push of a user value, call for call, with the names it would intern read back kept:
+// the same box is found or made, with the same metatable and the same environment, and the
+// collector is checked where tolua's pushes of those names checked it.
+void cl_KeptNames::PushObject(lua_State* state, st_Type const& type, void* object) const {
+  PushMetatable(state, type);  // mt
+  lua_orvel_checkgc(state);
+  Push(state, EN_NAME_TOLUA_UBOX);
+  lua_rawget(state, -2);  // mt ubox
+  if (lua_type(state, -1) == LUA_TNIL) {
+    lua_settop(state, -2);
+    lua_orvel_checkgc(state);
+    Push(state, EN_NAME_TOLUA_UBOX);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+  }
+  lua_pushlightuserdata(state, object);
+  lua_rawget(state, -2);  // mt ubox ubox[object]
+  if (lua_type(state, -1) == LUA_TNIL) {
+    // A new box, under the object's address in the box table, with the class's metatable.
+    lua_settop(state, -2);
+    lua_pushlightuserdata(state, object);
+    *static_cast<void**>(lua_newuserdata(state, sizeof(void*))) = object;
+    lua_pushvalue(state, -1);
+    lua_insert(state, -4);
+    lua_rawset(state, -3);  // mt box ubox
+    lua_settop(state, -2);
+    lua_pushvalue(state, -2);
+    lua_setmetatable(state, -2);
+    lua_pushvalue(state, LUA_REGISTRYINDEX);
+    lua_setfenv(state, -2);
+  } else {
+    // The box there is: it takes this class's metatable unless its own class derives from it.
+    lua_insert(state, -2);
+    lua_settop(state, -2);  // mt box
+    lua_orvel_checkgc(state);
+    Push(state, EN_NAME_TOLUA_SUPER);
+    lua_rawget(state, LUA_REGISTRYINDEX);  // mt box super
+    if (!lua_getmetatable(state, -2)) lua_pushnil(state);
+    lua_rawget(state, -2);  // mt box super super[its metatable]
+    bool derived = false;
+    if (lua_type(state, -1) == LUA_TTABLE) {
+      lua_orvel_checkgc(state);
+      PushName(state, type);
+      lua_rawget(state, -2);
+      derived = lua_toboolean(state, -1) == 1;
+    }
+    if (!derived) {
+      lua_pushvalue(state, -5);
+      lua_setmetatable(state, -5);
+    }
+    lua_settop(state, -4);
+  }
+  lua_remove(state, -2);
 }
 
 }  // namespace yarvo::shellkit

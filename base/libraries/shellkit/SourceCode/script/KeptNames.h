@@ -48,6 +48,8 @@ class cl_KeptNames {
   // Pushes the class's type name or its metatable.
   static void PushName(lua_State* state, st_Type const& type);
   static void PushMetatable(lua_State* state, st_Type const& type);
+  // Pushes an object (not null) as a user value of the class, as tolua_pushusertype does.
+  void PushObject(lua_State* state, st_Type const& type, void* object) const;
 
   // The registry reference of the interned global name, kept from its first ask on; 0 once
   // ms_MaxGlobalNames are kept (the caller then pushes the text as before).

@@ -64,8 +64,8 @@ void PushKey(lua_State* state, int keyRef, char const* key) {
 // again would give that very box (the box table finds it by the pointer while the global keeps
 // it alive) and leave its metatable, so setting both again would change nothing; most runs
 // follow a run of the same object (a measure's scripts one after the other).
-bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object,
-               char const* type) {
+bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object, char const* type,
+               cl_KeptNames::st_Type const* bound) {
   if (!object || !type) return false;
   int const top = lua_gettop(state);
   PushKey(state, thisKeyRef, "this");
@@ -77,8 +77,7 @@ bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object
       lua_objlen(state, top + 1) == sizeof(void*) &&
       *static_cast<void**>(lua_touserdata(state, top + 1)) == static_cast<void*>(object) &&
       std::strcmp(lua_tostring(state, top + 2), type) == 0 && lua_getmetatable(state, top + 1)) {
-    cl_KeptNames* names = cl_KeptNames::Of(state);
-    if (cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr)
+    if (bound)
       cl_KeptNames::PushMetatable(state, *bound);
     else
       luaL_getmetatable(state, type);
@@ -521,16 +520,19 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   lua_State* state = m_pLuaState;
   if (!state) return;
   char const* type = script.GetUserType();
-  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type)) return;
+  cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
+  cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr;
+  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) return;
   PushGlobalKey(m_ThisKeyRef, "this");
-  if (type)
+  if (bound && script.GetThis())
+    names->PushObject(state, *bound, script.GetThis());
+  else if (type)
     PushObject(state, script.GetThis(), type);
   else
     lua_pushnumber(state, 0);
   lua_settable(state, LUA_GLOBALSINDEX);
   PushGlobalKey(m_ThisTypeKeyRef, "this_type");
-  cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
-  if (cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr) {
+  if (bound) {
     // As the push of the text would, the collector is checked first.
     lua_orvel_checkgc(state);
     cl_KeptNames::PushName(state, *bound);
