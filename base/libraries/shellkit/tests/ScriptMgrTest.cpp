@@ -1,5 +1,7 @@
 // Chunks load under "scripts/" with their functions renamed after the file; includes, errors,
 // confinement, bindings and the core script functions.
+#include <cstring>
+
 #include "ScriptFixture.h"
 
 using namespace scripttest;
@@ -46,6 +48,11 @@ TEST_F(ScriptWorld, FunctionExistsAsksTheGlobalAsItIsNow) {
     m_Mgr->StartStringScript(step.change, nullptr, nullptr, nullptr);
     EXPECT_EQ(m_Mgr->FunctionExists("Measures/Walk.lua", "Run"), step.exists) << step.change;
   }
+  // The function's text at the same place again, changed meanwhile.
+  char asked[8] = "Run";
+  EXPECT_TRUE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
+  std::strcpy(asked, "Gone");
+  EXPECT_FALSE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
 }
 
 // A name that found a chunk before is looked up afresh once the table or the mount point changed:

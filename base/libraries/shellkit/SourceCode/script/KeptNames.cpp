@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/LuaInternal.h"
+#include "shellkit/LuaScript.h"
 
 namespace yarvo::shellkit {
 
@@ -114,14 +115,21 @@ int cl_KeptNames::GlobalNameRef(lua_State* state, std::string_view name) {
   return ref;
 }
 
-void cl_KeptNames::PushGlobal(lua_State* state, std::string_view name) {
+int cl_KeptNames::FunctionNameRef(lua_State* state, void const* chunk, std::string_view prefix,
+                                  char const* function) {
+  st_FunctionKey const key{chunk, function};
+  auto found = m_FunctionNames.find(key);
+  if (found != m_FunctionNames.end() &&
+      cl_LuaScript::IsFunctionName(found->second.m_Name, prefix, function))
+    return found->second.m_Ref;
+  if (found == m_FunctionNames.end() && m_FunctionNames.size() >= ms_MaxGlobalNames) return 0;
+  std::string name;
+  name.reserve(prefix.size() + 1 + std::strlen(function));
+  name.append(prefix).append(1, '_').append(function);
   int const ref = GlobalNameRef(state, name);
-  if (ref <= 0) {
-    lua_getglobal(state, name.data());
-    return;
-  }
-  lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
-  lua_gettable(state, LUA_GLOBALSINDEX);
+  if (ref <= 0) return 0;
+  m_FunctionNames[key] = {std::move(name), ref};
+  return ref;
 }
 
 // tolua's push of a user value, call for call, with the names it would intern read back kept:

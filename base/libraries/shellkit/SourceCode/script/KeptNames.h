@@ -54,10 +54,11 @@ class cl_KeptNames {
   // The registry reference of the interned global name, kept from its first ask on; 0 once
   // ms_MaxGlobalNames are kept (the caller then pushes the text as before).
   int GlobalNameRef(lua_State* state, std::string_view name);
-  // Pushes the global's value as lua_getglobal does: its name kept, read through the globals'
-  // own lookup (their metatable, if they had one, takes part as before). The name's text must
-  // end with a zero byte, for lua_getglobal once no more names are kept.
-  void PushGlobal(lua_State* state, std::string_view name);
+  // The registry reference of the global name of a chunk's function, "<prefix>_<function>" as
+  // scripts are named, kept by the addresses of the chunk's record and the function's text and
+  // checked against both texts (an address may be reused); 0 once no more names are kept.
+  int FunctionNameRef(lua_State* state, void const* chunk, std::string_view prefix,
+                      char const* function);
 
   static constexpr std::size_t ms_MaxGlobalNames = 4096;
 
@@ -77,6 +78,23 @@ class cl_KeptNames {
     }
   };
   std::unordered_map<std::string, int, st_TextHash, std::equal_to<>> m_GlobalNames;
+  // Chunks' function names by the chunk's and the function text's addresses.
+  struct st_FunctionKey {
+    void const* m_pChunk;
+    char const* m_pFunction;
+    bool operator==(st_FunctionKey const&) const = default;
+  };
+  struct st_FunctionKeyHash {
+    std::size_t operator()(st_FunctionKey const& key) const {
+      return std::hash<void const*>()(key.m_pChunk) * 31 ^
+             std::hash<void const*>()(key.m_pFunction);
+    }
+  };
+  struct st_FunctionName {
+    std::string m_Name;
+    int m_Ref = 0;
+  };
+  std::unordered_map<st_FunctionKey, st_FunctionName, st_FunctionKeyHash> m_FunctionNames;
 };
 
 }  // namespace yarvo::shellkit

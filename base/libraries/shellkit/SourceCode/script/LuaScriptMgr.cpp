@@ -496,17 +496,21 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
   }
   if (!record) record = _LoadChunk(file, nullptr, true);
   if (!record || !m_pLuaState) return false;
-  // The global's name as cl_LuaScript::GetFunctionName makes it, put together in the scratch
-  // (free again once the chunk is found) rather than in a new text at every question.
+  // The global's name as cl_LuaScript::GetFunctionName makes it: kept for the chunk and the
+  // function, or put together in the scratch (free again once the chunk is found).
   cl_String const& prefix = record->m_ShortName;
-  m_NameScratch.assign(prefix.GetBuffer() ? prefix.GetBuffer() : "",
-                       static_cast<std::size_t>(prefix.GetLength()));
-  m_NameScratch += '_';
-  m_NameScratch += function;
-  if (cl_KeptNames* names = cl_KeptNames::Of(m_pLuaState))
-    names->PushGlobal(m_pLuaState, m_NameScratch);
-  else
+  cl_KeptNames* names = cl_KeptNames::Of(m_pLuaState);
+  if (int const ref =
+          names ? names->FunctionNameRef(m_pLuaState, record, TextOf(prefix), function) : 0;
+      ref > 0) {
+    lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref);
+    lua_gettable(m_pLuaState, LUA_GLOBALSINDEX);
+  } else {
+    m_NameScratch.assign(TextOf(prefix));
+    m_NameScratch += '_';
+    m_NameScratch += function;
     lua_getglobal(m_pLuaState, m_NameScratch.c_str());
+  }
   bool exists = lua_isfunction(m_pLuaState, -1) && !lua_iscfunction(m_pLuaState, -1);
   lua_pop(m_pLuaState, 1);
   return exists;
