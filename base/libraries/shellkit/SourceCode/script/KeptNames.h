@@ -1,17 +1,17 @@
 // The names the script side hands to a Lua state again and again: tolua's registry keys, the
-// bound classes' type names and the names of the globals it looks up (the scripts' functions). Each
-// is interned once and kept in the registry, so that handing it over is an array read where pushing
-// the text hashed it and searched the string table again. The script manager opens the names of its
-// state with the state and closes them with it; a state without them (one the manager did not make)
-// is served by tolua as it stands.
+// bound classes' type names and the names of the globals it looks up (the scripts' functions).
+// Each is interned once and kept in the registry, so that handing it over is an array read where
+// pushing the text hashed it and searched the string table again. The script manager opens the
+// names of its state with the state and closes them with it; a state without them (one the
+// manager did not make) is served by tolua and lua_getglobal as before.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <unordered_map>
 
 struct lua_State;
