@@ -78,6 +78,14 @@ LUA_API const char *lua_orvel_errortext (int code);
 /* Whether a C function called now may yield (lua_yield would not refuse it). */
 LUA_API int lua_orvel_canyield (lua_State *L);
 
+/* The collector's step that a push of a string runs when the collector's debt is due, alone:
+   code that reads back a name it keeps, in place of pushing the same text anew, calls it where
+   the push stood, so that the collector's steps fall where they did. */
+LUA_API void lua_orvel_checkgc (lua_State *L);
+
+/* The main thread of the state L belongs to (L itself for the main thread). */
+LUA_API lua_State *lua_orvel_mainthread (lua_State *L);
+
 #ifdef __cplusplus
 }
 #endif

@@ -892,3 +892,13 @@ LUA_API unsigned long lua_orvel_patternsteps (lua_State *L) {
 LUA_API int lua_orvel_canyield (lua_State *L) {
   return L != G(L)->mainthread && L->nCcalls <= L->baseCcalls;
 }
+
+
+LUA_API void lua_orvel_checkgc (lua_State *L) {
+  luaC_checkGC(L);
+}
+
+
+LUA_API lua_State *lua_orvel_mainthread (lua_State *L) {
+  return G(L)->mainthread;
+}

@@ -5,6 +5,11 @@
 #include "kernel/CoreNode.h"
 #include "shellkit/ScriptBinding.h"
 
+extern "C" {
+#include "lua.h"
+#include "tolua++.h"
+}
+
 using namespace scripttest;
 using yarvo::cl_SmartPointer;
 using yarvo::kernel::cl_Core;
@@ -57,10 +62,17 @@ void Join(cl_ScriptCall& call) {
 void Sum(cl_ScriptCall& call) { call.PushNumber(call.GetInt(1) + call.GetInt(2)); }
 void Nothing(cl_ScriptCall& call) { call.PushString("nothing"); }
 
+// What the holder argument is: "nil", "holder", or the node's name.
+void HolderName(cl_ScriptCall& call) {
+  auto* node = yarvo::DynamicCast<cl_CoreNode>(call.GetObject(1));
+  call.PushString(node ? node->GetName(false) : call.GetObject(1) ? "holder" : "nil");
+}
+
 constexpr st_ScriptGlobal kTestGlobals[] = {
     {"Combine", {kScriptString, kScriptString}, Join},
     {"Combine", {kScriptNumber, kScriptNumber}, Sum},
     {"Combine", {}, Nothing},
+    {"HolderName", {ScriptObject("cl_PropertyHolder")}, HolderName},
 };
 
 bool TestBinding(void* state) {
@@ -140,6 +152,100 @@ TEST_F(ScriptBinding, BooleanAndObjectArguments) {
     std::string errors = Errors(c.body);
     EXPECT_NE(errors.find(c.expected), std::string::npos) << c.body << ": " << errors;
   }
+}
+
+// An object argument is nil or a user value of the declared class or of one derived from it.
+TEST_F(ScriptBinding, ObjectArgumentsFitTheirClassAndItsDerivedOnes) {
+  struct {
+    char const* argument;
+    char const* expected;  // the name, or a part of the error
+  } const cases[] = {
+      {"w", "World"},                         // a node where a holder is asked: derived
+      {"w:Disguise()", "holder"},             // a holder: the class itself
+      {"nil", "nil"},                         //
+      {"3", "'cl_PropertyHolder' expected"},  // not a user value
+      {"{}", "'cl_PropertyHolder' expected"},
+  };
+  for (auto const& c : cases) {
+    m_Log.Clear();
+    std::string const result = Text(
+        Call("local w = FindNode('\\\\World') return HolderName(" + std::string(c.argument) + ")"));
+    std::string errors;
+    for (auto const& record : m_Log.GetRecords())
+      if (record.m_Level == EN_LOG_LEVEL_ERROR) errors += record.m_Text;
+    if (std::string(c.expected).find("expected") != std::string::npos)
+      EXPECT_NE(errors.find(c.expected), std::string::npos) << c.argument << ": " << errors;
+    else
+      EXPECT_EQ(result, c.expected) << c.argument << ": " << errors;
+  }
+}
+
+// Cast gives an object as the closest class a binding declared for it.
+TEST_F(ScriptBinding, CastGivesTheObjectAsItsOwnClass) {
+  EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') return Cast(w):GetName()")), "World");
+  EXPECT_EQ(Text(Call("return LuaType(Cast(3))")), "none");
+}
+
+// An engine object pushed for a script is the box tolua would give: two objects in the same
+// situation, one pushed through the binding and one by tolua, step by step.
+TEST_F(ScriptBinding, ObjectsArePushedAsToluaPushesThem) {
+  lua_State* state = m_Mgr->GetLuaState();
+  ASSERT_NE(state, nullptr);
+  cl_SmartPointer<cl_CoreNode> ours = new cl_CoreNode("Ours");
+  cl_SmartPointer<cl_CoreNode> theirs = new cl_CoreNode("Theirs");
+  auto classOf = [state](int index) {
+    std::string name = "<none>";
+    if (lua_getmetatable(state, index)) {
+      lua_rawget(state, LUA_REGISTRYINDEX);
+      if (lua_type(state, -1) == LUA_TSTRING) name = lua_tostring(state, -1);
+      lua_pop(state, 1);
+    }
+    return name;
+  };
+  struct {
+    char const* type;
+    bool collect;  // the boxes lose their last reference and are collected first
+    char const* expectedClass;
+    bool expectedSameBox;
+  } const steps[] = {
+      {"cl_Root", false, "cl_Root", false},                 // a new box
+      {"cl_CoreNode", false, "cl_CoreNode", true},          // the box takes the derived class
+      {"cl_PropertyHolder", false, "cl_CoreNode", true},    // and keeps it for a base
+      {"cl_Serializable", true, "cl_Serializable", false},  // collected: made anew
+      {"cl_Serializable", false, "cl_Serializable", true},
+  };
+  int const base = lua_gettop(state);
+  bool havePrevious = false;
+  for (auto const& step : steps) {
+    if (step.collect) {
+      lua_settop(state, base);
+      lua_gc(state, LUA_GCCOLLECT, 0);
+      havePrevious = false;
+    }
+    int const before = lua_gettop(state);
+    yarvo::shellkit::cl_ScriptCall(state).PushObject(ours, step.type);
+    ASSERT_EQ(lua_gettop(state), before + 1) << step.type;
+    tolua_pushusertype(state, theirs, step.type);
+    ASSERT_EQ(lua_gettop(state), before + 2) << step.type;
+    EXPECT_EQ(classOf(before + 1), step.expectedClass) << step.type;
+    EXPECT_EQ(classOf(before + 2), step.expectedClass) << step.type;
+    lua_getfenv(state, before + 1);
+    EXPECT_TRUE(lua_rawequal(state, -1, LUA_REGISTRYINDEX)) << step.type;
+    lua_pop(state, 1);
+    if (havePrevious) {
+      EXPECT_EQ(lua_rawequal(state, before - 1, before + 1) != 0, step.expectedSameBox)
+          << step.type;
+      EXPECT_EQ(lua_rawequal(state, before, before + 2) != 0, step.expectedSameBox) << step.type;
+      lua_remove(state, before - 1);
+      lua_remove(state, before - 1);
+    }
+    havePrevious = true;
+  }
+  lua_settop(state, base);
+  // No object, no class: nil.
+  yarvo::shellkit::cl_ScriptCall(state).PushObject(nullptr, "cl_CoreNode");
+  EXPECT_TRUE(lua_isnil(state, -1));
+  lua_settop(state, base);
 }
 
 TEST_F(ScriptBinding, SelfOfAnotherEngineClassIsInvalid) {

@@ -1,5 +1,7 @@
 // Chunks load under "scripts/" with their functions renamed after the file; includes, errors,
 // confinement, bindings and the core script functions.
+#include <cstring>
+
 #include "ScriptFixture.h"
 
 using namespace scripttest;
@@ -26,6 +28,31 @@ TEST_F(ScriptWorld, ChunkLoadsOnceUnderItsUnifiedName) {
   // Unloaded, it is read again.
   m_Mgr->UnloadChunk("Measures/Walk.lua");
   EXPECT_TRUE(m_Mgr->FunctionExists("measures/walk.lua", "Other"));
+}
+
+// Whether a function exists is asked of the global as it is now: scripts may remove, replace
+// or define it between two questions.
+TEST_F(ScriptWorld, FunctionExistsAsksTheGlobalAsItIsNow) {
+  Write("Scripts/Measures/Walk.lua", "function Run() end\n");
+  struct {
+    char const* change;
+    bool exists;
+  } const steps[] = {
+      {"", true},
+      {"walk_Run = nil", false},
+      {"walk_Run = 3", false},
+      {"walk_Run = LuaType", false},  // a C function is not the script's
+      {"function walk_Run() end", true},
+  };
+  for (auto const& step : steps) {
+    m_Mgr->StartStringScript(step.change, nullptr, nullptr, nullptr);
+    EXPECT_EQ(m_Mgr->FunctionExists("Measures/Walk.lua", "Run"), step.exists) << step.change;
+  }
+  // The function's text at the same place again, changed meanwhile.
+  char asked[8] = "Run";
+  EXPECT_TRUE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
+  std::strcpy(asked, "Gone");
+  EXPECT_FALSE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
 }
 
 // A name that found a chunk before is looked up afresh once the table or the mount point changed:

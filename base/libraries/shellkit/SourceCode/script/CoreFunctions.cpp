@@ -7,6 +7,7 @@
 #include "kernel/CoreNode.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/PropertyID.h"
+#include "script/KeptNames.h"
 #include "script/LuaInternal.h"
 #include "services/Log.h"
 #include "shellkit/LuaDebugState.h"
@@ -73,7 +74,7 @@ int CoreFunctionsStop(lua_State* state) {
 // The engine object of a user value of the bound classes, or null.
 cl_Root* ObjectArgument(lua_State* state, int index) {
   tolua_Error error;
-  if (!tolua_isusertype(state, index, "cl_Root", 0, &error)) return nullptr;
+  if (!IsUserType(state, index, "cl_Root", &error)) return nullptr;
   return static_cast<cl_Root*>(tolua_tousertype(state, index, nullptr));
 }
 
@@ -92,7 +93,7 @@ int FindNode(lua_State* state) {
 kernel::cl_PropertyHolder* HolderArgument(lua_State* state, char const*& name) {
   if (lua_type(state, 2) != LUA_TSTRING) return nullptr;
   tolua_Error error;
-  if (!tolua_isusertype(state, 1, "cl_PropertyHolder", 0, &error)) return nullptr;
+  if (!IsUserType(state, 1, "cl_PropertyHolder", &error)) return nullptr;
   name = lua_tostring(state, 2);
   return DynamicCast<kernel::cl_PropertyHolder>(
       static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)));
@@ -258,8 +259,13 @@ void RegisterCoreFunctions(lua_State* state) {
 }
 
 void PushObject(lua_State* state, cl_Root* object, char const* type) {
-  if (!object || !type)
+  if (!object || !type) {
     lua_pushnil(state);
+    return;
+  }
+  cl_KeptNames* names = cl_KeptNames::Of(state);
+  if (cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr)
+    names->PushObject(state, *bound, object);
   else
     tolua_pushusertype(state, object, type);
 }

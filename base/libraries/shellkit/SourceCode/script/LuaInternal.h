@@ -15,6 +15,8 @@ extern "C" {
 #include "lualib.h"
 }
 
+struct tolua_Error;
+
 namespace yarvo::shellkit {
 
 class cl_LuaScriptMgr;
@@ -32,8 +34,13 @@ void PushCustomCommand(lua_State* state, int commandID, char const* context);
 // The kernel's binding "Base": the classes from cl_Root to cl_CoreNode with their methods.
 bool KernelBinding(void* state);
 
-// Pushes an engine object as a user value of the given script type (nil for a null object).
+// Pushes an engine object as a user value of the given script type (nil for a null object), as
+// tolua_pushusertype does.
 void PushObject(lua_State* state, ::yarvo::cl_Root* object, char const* type);
+
+// Whether the value at `index` is nil or a user value of the script type or one derived from
+// it, as tolua_isusertype (not optional) tells; fills `error` when not.
+int IsUserType(lua_State* state, int index, char const* type, tolua_Error* error);
 
 // A string's text as a view (empty for a string without buffer).
 inline std::string_view TextOf(kernel::cl_String const& text) {

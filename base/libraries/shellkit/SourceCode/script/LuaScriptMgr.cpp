@@ -12,6 +12,7 @@
 #include "kernel/SerializeStream.h"
 #include "kernel/SingletonManager.h"
 #include "script/ChunkSource.h"
+#include "script/KeptNames.h"
 #include "script/LuaInternal.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
@@ -75,6 +76,11 @@ void cl_LuaScriptMgr::DestroyInstance() {
 
 cl_LuaScriptMgr* cl_LuaScriptMgr::FromLuaState(lua_State* state) {
   if (!state) return nullptr;
+  // The instance's own state, or one of its threads, holds the instance: it set the key when
+  // it made the state, and nothing sets it again.
+  if (ms_pInstance && ms_pInstance->m_pLuaState &&
+      lua_orvel_mainthread(state) == ms_pInstance->m_pLuaState)
+    return ms_pInstance;
   lua_pushlightuserdata(state, const_cast<char*>(&kManagerKey));
   lua_rawget(state, LUA_REGISTRYINDEX);
   auto* manager = static_cast<cl_LuaScriptMgr*>(lua_touserdata(state, -1));
@@ -125,6 +131,7 @@ void cl_LuaScriptMgr::CreateLuaState() {
   m_ThisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
   lua_pushliteral(state, "this_type");
   m_ThisTypeKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+  cl_KeptNames::Open(state);
   lua_settop(state, 0);
 
   // A state made again after Exit finds the base binding kept with the others.
@@ -152,6 +159,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   }
   m_ThreadOwners.clear();
   m_ThreadPool.clear();
+  cl_KeptNames::Close(m_pLuaState);
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;
@@ -488,14 +496,21 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
   }
   if (!record) record = _LoadChunk(file, nullptr, true);
   if (!record || !m_pLuaState) return false;
-  // The global's name as cl_LuaScript::GetFunctionName makes it, put together in the scratch
-  // (free again once the chunk is found) rather than in a new text at every question.
+  // The global's name as cl_LuaScript::GetFunctionName makes it: kept for the chunk and the
+  // function, or put together in the scratch (free again once the chunk is found).
   cl_String const& prefix = record->m_ShortName;
-  m_NameScratch.assign(prefix.GetBuffer() ? prefix.GetBuffer() : "",
-                       static_cast<std::size_t>(prefix.GetLength()));
-  m_NameScratch += '_';
-  m_NameScratch += function;
-  lua_getglobal(m_pLuaState, m_NameScratch.c_str());
+  cl_KeptNames* names = cl_KeptNames::Of(m_pLuaState);
+  if (int const ref =
+          names ? names->FunctionNameRef(m_pLuaState, record, TextOf(prefix), function) : 0;
+      ref > 0) {
+    lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref);
+    lua_gettable(m_pLuaState, LUA_GLOBALSINDEX);
+  } else {
+    m_NameScratch.assign(TextOf(prefix));
+    m_NameScratch += '_';
+    m_NameScratch += function;
+    lua_getglobal(m_pLuaState, m_NameScratch.c_str());
+  }
   bool exists = lua_isfunction(m_pLuaState, -1) && !lua_iscfunction(m_pLuaState, -1);
   lua_pop(m_pLuaState, 1);
   return exists;

@@ -11,6 +11,7 @@
 #endif
 
 #include "kernel/SerializeStream.h"
+#include "script/KeptNames.h"
 #include "script/LuaInternal.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -63,8 +64,8 @@ void PushKey(lua_State* state, int keyRef, char const* key) {
 // again would give that very box (the box table finds it by the pointer while the global keeps
 // it alive) and leave its metatable, so setting both again would change nothing; most runs
 // follow a run of the same object (a measure's scripts one after the other).
-bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object,
-               char const* type) {
+bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object, char const* type,
+               cl_KeptNames::st_Type const* bound) {
   if (!object || !type) return false;
   int const top = lua_gettop(state);
   PushKey(state, thisKeyRef, "this");
@@ -76,7 +77,10 @@ bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object
       lua_objlen(state, top + 1) == sizeof(void*) &&
       *static_cast<void**>(lua_touserdata(state, top + 1)) == static_cast<void*>(object) &&
       std::strcmp(lua_tostring(state, top + 2), type) == 0 && lua_getmetatable(state, top + 1)) {
-    luaL_getmetatable(state, type);
+    if (bound)
+      cl_KeptNames::PushMetatable(state, *bound);
+    else
+      luaL_getmetatable(state, type);
     same = lua_rawequal(state, -1, -2) != 0;
   }
   lua_settop(state, top);
@@ -475,10 +479,10 @@ void cl_LuaScriptMgr::PushGlobalKey(int keyRef, char const* key) {
     lua_pushstring(state, key);
 }
 
-// The global is looked up, not kept: a chunk loaded again or a script may redefine it.
+// The global is looked up, not kept: a chunk loaded again or a script may redefine it. Only its
+// name is kept (cl_KeptNames); the names called last are found again without hashing them.
 void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
   std::string_view const wanted = TextOf(name);
-  char const* text = wanted.data();
   st_FunctionKey* key = nullptr;
   // The name called last is tried first: calls of one function come in runs.
   if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 &&
@@ -488,18 +492,17 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
     if (m_FunctionKeys[k].m_Ref > 0 && TextOf(m_FunctionKeys[k].m_Name) == wanted)
       key = &m_FunctionKeys[k];
   if (!key) {
-    key = &m_FunctionKeys[m_NextFunctionKey];
-    m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
-    if (key->m_Ref > 0) luaL_unref(state, LUA_REGISTRYINDEX, key->m_Ref);
-    lua_pushstring(state, text);
-    key->m_Ref = luaL_ref(state, LUA_REGISTRYINDEX);
-    key->m_Name = name;
-    if (key->m_Ref <= 0) {
-      key->m_Ref = 0;
+    cl_KeptNames* names = cl_KeptNames::Of(state);
+    int const ref = names ? names->GlobalNameRef(state, wanted) : 0;
+    if (ref <= 0) {
       m_pLastFunctionKey = nullptr;
-      lua_getglobal(state, text);
+      lua_getglobal(state, wanted.data());
       return;
     }
+    key = &m_FunctionKeys[m_NextFunctionKey];
+    m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
+    key->m_Ref = ref;
+    key->m_Name = name;
   }
   m_pLastFunctionKey = key;
   lua_rawgeti(state, LUA_REGISTRYINDEX, key->m_Ref);
@@ -517,18 +520,27 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   lua_State* state = m_pLuaState;
   if (!state) return;
   char const* type = script.GetUserType();
-  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type)) return;
+  cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
+  cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr;
+  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) return;
   PushGlobalKey(m_ThisKeyRef, "this");
-  if (type)
+  if (bound && script.GetThis())
+    names->PushObject(state, *bound, script.GetThis());
+  else if (type)
     PushObject(state, script.GetThis(), type);
   else
     lua_pushnumber(state, 0);
   lua_settable(state, LUA_GLOBALSINDEX);
   PushGlobalKey(m_ThisTypeKeyRef, "this_type");
-  if (type)
+  if (bound) {
+    // As the push of the text would, the collector is checked first.
+    lua_orvel_checkgc(state);
+    cl_KeptNames::PushName(state, *bound);
+  } else if (type) {
     lua_pushstring(state, type);
-  else
+  } else {
     lua_pushnumber(state, 0);
+  }
   lua_settable(state, LUA_GLOBALSINDEX);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "script/KeptNames.h"
 #include "script/LuaInternal.h"
 
 extern "C" {
@@ -27,6 +28,57 @@ tolua_Error* AsTolua(binding_detail::st_ArgError& error) {
   return reinterpret_cast<tolua_Error*>(&error);
 }
 
+void RefuseUserType(int index, char const* type, tolua_Error* error) {
+  error->index = index;
+  error->array = 0;
+  error->type = type;
+}
+
+}  // namespace
+
+// tolua's check of a user value (not optional), call for call, with the names it would intern
+// read back kept, the collector's checks of the pushes left out made where they stood. Values
+// other than user values, and classes the names do not keep, go to tolua itself. A position
+// counted from the top is made absolute for the reads: tolua reads it again after pushing.
+int IsUserType(lua_State* state, int index, char const* type, tolua_Error* error) {
+  if (lua_type(state, index) == LUA_TNIL) return 1;
+  cl_KeptNames* names = lua_isuserdata(state, index) ? cl_KeptNames::Of(state) : nullptr;
+  if (!names) return tolua_isusertype(state, index, type, 0, error);
+  int const at = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(state) + index + 1 : index;
+  if (!lua_getmetatable(state, at)) {
+    RefuseUserType(index, type, error);
+    return 0;
+  }
+  lua_rawget(state, LUA_REGISTRYINDEX);  // the name of the value's class
+  char const* name = lua_tolstring(state, -1, nullptr);
+  bool const same = name && std::strcmp(name, type) == 0;
+  lua_settop(state, -2);
+  if (same) return 1;
+  // Is it of a class derived from the type?
+  cl_KeptNames::st_Type const* bound = names->FindType(state, type);
+  if (!bound) return tolua_isusertype(state, index, type, 0, error);
+  lua_orvel_checkgc(state);
+  names->Push(state, cl_KeptNames::EN_NAME_TOLUA_SUPER);
+  lua_rawget(state, LUA_REGISTRYINDEX);
+  lua_getmetatable(state, at);
+  lua_rawget(state, -2);
+  if (lua_type(state, -1) != LUA_TTABLE) {
+    // tolua leaves the two values on the stack here.
+    RefuseUserType(index, type, error);
+    return 0;
+  }
+  lua_orvel_checkgc(state);
+  cl_KeptNames::PushName(state, *bound);
+  lua_rawget(state, -2);
+  bool const derived = lua_toboolean(state, -1) != 0;
+  lua_settop(state, -4);
+  if (derived) return 1;
+  RefuseUserType(index, type, error);
+  return 0;
+}
+
+namespace {
+
 bool ArgumentFits(lua_State* state, int index, st_ScriptArg const& arg, tolua_Error* error) {
   switch (arg.m_Kind) {
     case EN_ARG_STRING:
@@ -36,7 +88,7 @@ bool ArgumentFits(lua_State* state, int index, st_ScriptArg const& arg, tolua_Er
     case EN_ARG_BOOLEAN:
       return tolua_isboolean(state, index, 0, error) != 0;
     case EN_ARG_OBJECT:
-      return tolua_isusertype(state, index, arg.m_Type, 0, error) != 0;
+      return IsUserType(state, index, arg.m_Type, error) != 0;
     case EN_ARG_NONE:
       break;
   }
@@ -135,7 +187,7 @@ bool ArgumentsFit(lua_State* state, char const* type, st_ScriptArg const* args,
     error.m_Type = type;
     return false;
   }
-  if (!tolua_isusertype(state, 1, type, 0, toluaError)) return false;
+  if (!IsUserType(state, 1, type, toluaError)) return false;
   int index = 2;
   for (int i = 0; i < kMaxScriptArgs && args[i].m_Kind != EN_ARG_NONE; ++i, ++index)
     if (!ArgumentFits(state, index, args[i], toluaError)) return false;
