@@ -1,4 +1,4 @@
-#include "shellkit/RecordPool.h"
+#include "kernel/RecordPool.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -12,7 +12,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace yarvo::shellkit {
+namespace yarvo::kernel {
 
 namespace {
 
@@ -20,8 +20,8 @@ namespace {
 // records always use the heap.
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kBins = 128;
-// What one thread keeps of one size at most: a simulation's burst of short scripts (some
-// thousands a frame) is served again, a larger spike goes back to the heap.
+// What one thread keeps of one size at most: a simulation's burst of short scripts and their
+// property maps (some thousands a frame) is served again, a larger spike goes back to the heap.
 constexpr std::size_t kMaxBytesPerBin = 4u << 20;
 
 struct st_FreeBlock {
@@ -118,4 +118,4 @@ void GiveRecord(void* block, std::size_t size) noexcept {
 #endif
 }
 
-}  // namespace yarvo::shellkit
+}  // namespace yarvo::kernel
