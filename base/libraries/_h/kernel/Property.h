@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/PropertyID.h"
+#include "kernel/RecordPool.h"
 #include "kernel/Serializeable.h"
 #include "kernel/String.h"
 #include "kernel/UnicodeString.h"
@@ -38,6 +39,11 @@ class cl_Property : public cl_Serializeable {
   cl_Property(cl_Property const& other);
   cl_Property& operator=(cl_Property const& other);
   ~cl_Property() override;
+
+  // Values are cloned into a map for every script and measure a character starts, and freed
+  // with it: they (and every class derived from this one) take their memory from the record
+  // free lists.
+  YARVO_RECORD_MEMORY()
 
   // The identifier holds a reference for the property: names outlive every property using them.
   cl_PropertyID const* GetPropertyID() const { return m_pPropertyID; }

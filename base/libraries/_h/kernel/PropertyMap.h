@@ -10,6 +10,7 @@
 
 #include "kernel/PointerTable.h"
 #include "kernel/PropertyID.h"
+#include "kernel/RecordPool.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 
@@ -23,7 +24,10 @@ class cl_PropertyMap : public cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
-  using t_Map = std::map<cl_PropertyID const*, cl_Property*, st_PropertyIDLess>;
+  // Maps and their entries are made and freed with every script and measure a character starts:
+  // both take their memory from the record free lists.
+  using t_Map = std::map<cl_PropertyID const*, cl_Property*, st_PropertyIDLess,
+                         tc_RecordAllocator<std::pair<cl_PropertyID const* const, cl_Property*>>>;
   using iterator = t_Map::iterator;
   using const_iterator = t_Map::const_iterator;
 
@@ -31,6 +35,8 @@ class cl_PropertyMap : public cl_Serializeable {
   cl_PropertyMap(cl_PropertyMap const&) = delete;
   cl_PropertyMap& operator=(cl_PropertyMap const&) = delete;
   ~cl_PropertyMap() override;
+
+  YARVO_RECORD_MEMORY()
 
   cl_Property* GetProperty(cl_PropertyID const* id) const {
     if (!id) return nullptr;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/RecordPool.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
-#include "shellkit/RecordPool.h"
 
 namespace yarvo::playcore {
 
@@ -41,14 +41,12 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
   // holders and entries take their memory from the record free lists.
   using t_AliasMap =
       std::map<kernel::cl_String, cl_WeakPointer<kernel::cl_Serializeable>, st_AliasStringCompare,
-               shellkit::tc_RecordAllocator<
+               kernel::tc_RecordAllocator<
                    std::pair<kernel::cl_String const, cl_WeakPointer<kernel::cl_Serializeable>>>>;
 
   cl_AliasDataHolder();
   ~cl_AliasDataHolder() override;
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
-  static void operator delete(void* block, std::size_t size) noexcept;
+  YARVO_RECORD_MEMORY()
   char const* NameOfClass() const override { return "cl_AliasDataHolder"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/RecordPool.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/UnicodeString.h"
@@ -76,10 +77,8 @@ class cl_Measure : public cl_SimObject {
   cl_Measure();
   ~cl_Measure() override;
   // Every idle character starts a measure each game minute: their memory comes from the record
-  // free lists (shellkit/RecordPool.h); each is still a new object with a new identifier.
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
-  static void operator delete(void* block, std::size_t size) noexcept;
+  // free lists (kernel/RecordPool.h); each is still a new object with a new identifier.
+  YARVO_RECORD_MEMORY()
   char const* NameOfClass() const override { return "cl_Measure"; }
   // The registry files measures under the core node, not the simulated object.
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }

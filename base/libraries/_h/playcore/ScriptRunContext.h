@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kernel/CoreNode.h"
+#include "kernel/RecordPool.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
 
@@ -33,9 +34,7 @@ class cl_ScriptRunContext : public kernel::cl_CoreNode {
   ~cl_ScriptRunContext() override;
   // A measure makes one for each script it starts and lets it go when the script ends: the
   // memory comes from the record free lists (each is still a new node with a new identifier).
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
-  static void operator delete(void* block, std::size_t size) noexcept;
+  YARVO_RECORD_MEMORY()
   char const* NameOfClass() const override { return "cl_ScriptRunContext"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 

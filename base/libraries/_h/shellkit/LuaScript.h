@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/PropertyHolder.h"
+#include "kernel/RecordPool.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
@@ -60,10 +61,8 @@ class cl_LuaScript : public i_Script {
   ~cl_LuaScript() override;
 
   // Scripts are made and freed by the thousand each frame: their memory comes from the
-  // record free lists (RecordPool.h).
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
-  static void operator delete(void* block, std::size_t size) noexcept;
+  // record free lists (kernel/RecordPool.h).
+  YARVO_RECORD_MEMORY()
 
   bool Stop() override;
   en_ScriptState GetState() override { return m_State; }

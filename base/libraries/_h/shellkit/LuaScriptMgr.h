@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/RecordPool.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "shellkit/LuaScript.h"
-#include "shellkit/RecordPool.h"
 #include "services/Variant.h"
 
 struct lua_State;
@@ -85,7 +85,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
  public:
   using fn_Binding = bool (*)(void*);
   using t_ChunkTable = std::map<kernel::cl_String, cl_SmartPointer<cl_ScriptVersion>>;
-  using t_ScriptList = std::list<st_ListedScript, tc_RecordAllocator<st_ListedScript>>;
+  using t_ScriptList = std::list<st_ListedScript, kernel::tc_RecordAllocator<st_ListedScript>>;
 
   // Idle threads kept for reuse at least; up to as many as are in use are kept.
   static constexpr size_t ms_MaxPooledThreads = 33;
@@ -356,7 +356,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   std::vector<st_Start> m_Starts;
   // Scripts that run on a thread of this state: told when the state closes before them.
   std::unordered_set<cl_LuaScript*, std::hash<cl_LuaScript*>, std::equal_to<cl_LuaScript*>,
-                     tc_RecordAllocator<cl_LuaScript*>>
+                     kernel::tc_RecordAllocator<cl_LuaScript*>>
       m_ThreadOwners;
   // The chunk table of the savegame loading now was refused: none of its scripts goes on,
   // not even in this process's own chunks (cl_LuaScript::PostLoadObjects).

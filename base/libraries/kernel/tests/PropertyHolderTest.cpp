@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/Property.h"
@@ -441,6 +443,71 @@ TEST(PropertyMap, EntriesStayReachableAsAMapGrowsAndShrinks) {
   map.AddProperty(*new cl_IntProperty(ids[3], 3));
   map.ClearProperties();
   expectHeld(std::vector<bool>(ids.size(), false));
+}
+
+// Maps, their entries and their values take memory that one thread freed and another reuses:
+// a map in such memory, grown, emptied and filled again, holds exactly what it was given, in the
+// names' order, and a thread that ends with blocks still kept gives them back (the sanitizers'
+// leak check sees none left).
+TEST(PropertyMap, MapsInReusedMemoryKeepTheirEntriesAndOrder) {
+  std::vector<cl_PropertyID const*> ids;
+  for (char const* name : {"ab", "Zeal", "b", "ca", "Age", "a", "Rank", "Wealth", "Home", "x",
+                           "Faith", "Title", "Coin", "Mood", "Debt", "Heir"})
+    ids.push_back(cl_PropertyIDFactory::Intern(name));
+  std::vector<cl_PropertyID const*> ordered = ids;
+  std::sort(ordered.begin(), ordered.end(), st_PropertyIDLess());
+  auto fill = [&](cl_PropertyMap& map, int offset) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (i % 3 == 0)
+        map.AddProperty(*new cl_StringProperty(ids[i], std::to_string(offset + i).c_str()));
+      else
+        map.AddProperty(*new cl_IntProperty(ids[i], offset + static_cast<int>(i)));
+    }
+  };
+  auto expectFilled = [&](cl_PropertyMap const& map, int offset) {
+    std::vector<cl_PropertyID const*> walked;
+    for (auto const& [id, property] : map) {
+      walked.push_back(id);
+      size_t const i = static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+      ASSERT_LT(i, ids.size());
+      EXPECT_EQ(property->GetPropertyID(), id);
+      cl_String text;
+      EXPECT_TRUE(property->Value2String(text));
+      EXPECT_EQ(std::string(text), std::to_string(offset + i)) << id->GetName();
+    }
+    EXPECT_EQ(walked, ordered);
+  };
+
+  // Made and filled on a worker, freed here: their blocks join this thread's lists.
+  std::vector<cl_SmartPointer<cl_PropertyMap>> maps(6);
+  std::thread([&] {
+    for (auto& map : maps) {
+      map = new cl_PropertyMap();
+      fill(*map, 100);
+    }
+  }).join();
+  expectFilled(*maps[0], 100);
+  maps.clear();
+
+  cl_SmartPointer<cl_PropertyMap> map(new cl_PropertyMap());
+  for (int round = 0; round < 3; ++round) {
+    fill(*map, round * 1000);
+    expectFilled(*map, round * 1000);
+    for (size_t i = 0; i < ids.size(); i += 2) map->RemoveProperty(ids[i]);
+    EXPECT_EQ(map->GetPropertyCount(), static_cast<int>(ids.size() / 2));
+    map->ClearProperties();
+    EXPECT_TRUE(map->begin() == map->end());
+  }
+
+  // Made here, freed on a worker that then ends with the blocks on its lists.
+  for (int i = 0; i < 6; ++i) {
+    maps.emplace_back(new cl_PropertyMap());
+    fill(*maps.back(), 7);
+  }
+  std::thread([&] {
+    expectFilled(*maps.back(), 7);
+    maps.clear();
+  }).join();
 }
 
 TEST(PropertyHolder, ACallbackIsNotCalledAgainForItsOwnPropertyWhileItRuns) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ScriptFixture.h"
-#include "shellkit/RecordPool.h"
+#include "kernel/RecordPool.h"
 
 using namespace scripttest;
 using yarvo::cl_SmartPointer;
@@ -53,7 +53,7 @@ TEST(RecordPool, BlocksFreedOnAnotherThreadServeThatThread) {
   for (int i = 0; i < 100; ++i) made.push_back(new cl_LuaScript());
   std::thread worker([&] {
     made.clear();
-    std::list<int, yarvo::shellkit::tc_RecordAllocator<int>> values;
+    std::list<int, yarvo::kernel::tc_RecordAllocator<int>> values;
     for (int round = 0; round < 3; ++round) {
       for (int i = 0; i < 1000; ++i) values.push_back(i);
       std::vector<cl_SmartPointer<cl_LuaScript>> own;
@@ -64,8 +64,8 @@ TEST(RecordPool, BlocksFreedOnAnotherThreadServeThatThread) {
   });
   worker.join();
   // Sizes beyond the kept ones and array blocks go straight to the heap and back.
-  void* large = yarvo::shellkit::TakeRecord(4096);
-  yarvo::shellkit::GiveRecord(large, 4096);
-  std::vector<int, yarvo::shellkit::tc_RecordAllocator<int>> array(50, 3);
+  void* large = yarvo::kernel::TakeRecord(4096);
+  yarvo::kernel::GiveRecord(large, 4096);
+  std::vector<int, yarvo::kernel::tc_RecordAllocator<int>> array(50, 3);
   EXPECT_EQ(array[49], 3);
 }

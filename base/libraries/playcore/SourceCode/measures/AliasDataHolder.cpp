@@ -50,16 +50,6 @@ cl_AliasDataHolder::~cl_AliasDataHolder() {
   m_KeptObjects.clear();
 }
 
-void* cl_AliasDataHolder::operator new(std::size_t size) { return shellkit::TakeRecord(size); }
-
-void* cl_AliasDataHolder::operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  return shellkit::TakeRecord(size, std::nothrow);
-}
-
-void cl_AliasDataHolder::operator delete(void* block, std::size_t size) noexcept {
-  shellkit::GiveRecord(block, size);
-}
-
 // ---- the global holder ----
 
 void cl_AliasDataHolder::SetGlobalDataHolder(cl_AliasDataHolder* holder) {

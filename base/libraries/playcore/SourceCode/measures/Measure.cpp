@@ -23,7 +23,6 @@
 #include "services/Table.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
-#include "shellkit/RecordPool.h"
 
 namespace yarvo::playcore {
 
@@ -83,16 +82,6 @@ cl_Measure::cl_Measure()
       m_pFilterManager(RegisteredFilterManager()) {}
 
 cl_Measure::~cl_Measure() = default;
-
-void* cl_Measure::operator new(std::size_t size) { return shellkit::TakeRecord(size); }
-
-void* cl_Measure::operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  return shellkit::TakeRecord(size, std::nothrow);
-}
-
-void cl_Measure::operator delete(void* block, std::size_t size) noexcept {
-  shellkit::GiveRecord(block, size);
-}
 
 // ---- unique identifiers
 

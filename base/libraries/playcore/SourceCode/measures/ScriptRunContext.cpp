@@ -9,7 +9,6 @@
 #include "playcore/Measure.h"
 #include "playcore/SimWorld.h"
 #include "shellkit/Message.h"
-#include "shellkit/RecordPool.h"
 
 namespace yarvo::playcore {
 
@@ -36,16 +35,6 @@ cl_ScriptRunContext::cl_ScriptRunContext(kernel::cl_Serializeable* object,
 
 cl_ScriptRunContext::~cl_ScriptRunContext() {
   if (m_spAnimation) m_spAnimation->Deinit();
-}
-
-void* cl_ScriptRunContext::operator new(std::size_t size) { return shellkit::TakeRecord(size); }
-
-void* cl_ScriptRunContext::operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  return shellkit::TakeRecord(size, std::nothrow);
-}
-
-void cl_ScriptRunContext::operator delete(void* block, std::size_t size) noexcept {
-  shellkit::GiveRecord(block, size);
 }
 
 cl_AliasDataHolder* cl_ScriptRunContext::GetDataHolder() const { return m_wpDataHolder.Get(); }

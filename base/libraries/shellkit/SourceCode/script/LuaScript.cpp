@@ -8,7 +8,6 @@
 #include "services/Log.h"
 #include "services/SyncLogger.h"
 #include "shellkit/LuaScriptMgr.h"
-#include "shellkit/RecordPool.h"
 
 namespace yarvo::shellkit {
 
@@ -36,16 +35,6 @@ constexpr int kMaxCoroutineBytes = 64 * 1024 * 1024;
 }  // namespace
 
 cl_LuaScript::cl_LuaScript() = default;
-
-void* cl_LuaScript::operator new(std::size_t size) { return TakeRecord(size); }
-
-void* cl_LuaScript::operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  return TakeRecord(size, std::nothrow);
-}
-
-void cl_LuaScript::operator delete(void* block, std::size_t size) noexcept {
-  GiveRecord(block, size);
-}
 
 // A copy shares nothing it would have to give back: a thread of its own stays with the original.
 cl_LuaScript::cl_LuaScript(cl_LuaScript const& other) : i_Script(other) { *this = other; }

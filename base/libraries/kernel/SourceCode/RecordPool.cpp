@@ -1,4 +1,4 @@
-#include "shellkit/RecordPool.h"
+#include "kernel/RecordPool.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -12,7 +12,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace yarvo::shellkit {
+namespace yarvo::kernel {
 
 namespace {
 
@@ -20,8 +20,8 @@ namespace {
 // records always use the heap.
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kBins = 128;
-// What one thread keeps of one size at most: a simulation's burst of short scripts (some
-// thousands a frame) is served again, a larger spike goes back to the heap.
+// What one thread keeps of one size at most: a simulation's burst of short scripts and their
+// property maps (some thousands a frame) is served again, a larger spike goes back to the heap.
 constexpr std::size_t kMaxBytesPerBin = 4u << 20;
 
 struct st_FreeBlock {
@@ -29,12 +29,17 @@ struct st_FreeBlock {
 };
 
 // Plain data without a destructor: records may still be freed while the thread's other
-// thread-locals are destroyed; after the lists were emptied (m_Closed) blocks go to the heap.
+// thread-locals are destroyed; after the lists were emptied (EN_CLOSED) blocks go to the heap.
+// A bin takes a block while it has room; every bin has none until the thread first gives a
+// block back, so that the common give is a test and a push and all else takes the slow way.
 struct st_FreeLists {
   st_FreeBlock* m_pHead[kBins];
-  std::size_t m_Count[kBins];
-  bool m_Owned;   // the emptying guard of this thread exists
-  bool m_Closed;  // the thread is ending: nothing is kept any more
+  std::size_t m_Room[kBins];  // blocks the bin may still keep
+  enum en_State : unsigned char {
+    EN_UNUSED,  // nothing kept yet, no emptying guard
+    EN_OPEN,    // the emptying guard of this thread exists
+    EN_CLOSED,  // the thread is ending: nothing is kept any more
+  } m_State;
 };
 __attribute__((tls_model("initial-exec"))) thread_local st_FreeLists t_Lists{};
 
@@ -42,8 +47,9 @@ __attribute__((tls_model("initial-exec"))) thread_local st_FreeLists t_Lists{};
 struct st_FreeListsGuard {
   ~st_FreeListsGuard() {
     st_FreeLists& lists = t_Lists;
-    lists.m_Closed = true;
+    lists.m_State = st_FreeLists::EN_CLOSED;
     for (std::size_t bin = 0; bin < kBins; ++bin) {
+      lists.m_Room[bin] = 0;
       while (st_FreeBlock* block = lists.m_pHead[bin]) {
         lists.m_pHead[bin] = block->m_pNext;
 #if defined(ORVELII_POOL_ASAN)
@@ -51,7 +57,6 @@ struct st_FreeListsGuard {
 #endif
         ::operator delete(block);
       }
-      lists.m_Count[bin] = 0;
     }
   }
 };
@@ -69,11 +74,39 @@ void* TakeFree(std::size_t bin) {
   st_FreeBlock* block = lists.m_pHead[bin];
   if (!block) return nullptr;
   lists.m_pHead[bin] = block->m_pNext;
-  --lists.m_Count[bin];
+  ++lists.m_Room[bin];
 #if defined(ORVELII_POOL_ASAN)
   ASAN_UNPOISON_MEMORY_REGION(block, (bin + 1) * kStep);
 #endif
   return block;
+}
+
+void PushFree(st_FreeLists& lists, void* block, std::size_t bin) {
+  auto* free = static_cast<st_FreeBlock*>(block);
+  free->m_pNext = lists.m_pHead[bin];
+  lists.m_pHead[bin] = free;
+  --lists.m_Room[bin];
+#if defined(ORVELII_POOL_ASAN)
+  // The link stays readable; the rest of a kept block is off limits until it is taken again.
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + sizeof(st_FreeBlock),
+                            (bin + 1) * kStep - sizeof(st_FreeBlock));
+#endif
+}
+
+// A block that found no room: the thread's first, one of a size not kept, one past a bin's
+// limit, or one given while the thread ends.
+[[gnu::noinline]] void GiveWithoutRoom(void* block, std::size_t bin) noexcept {
+  st_FreeLists& lists = t_Lists;
+  if (bin < kBins && lists.m_State == st_FreeLists::EN_UNUSED) {
+    // Made on first use, so that the thread's exit empties the lists.
+    lists.m_State = st_FreeLists::EN_OPEN;
+    static_cast<void>(&t_Guard);
+    for (std::size_t each = 0; each < kBins; ++each)
+      lists.m_Room[each] = kMaxBytesPerBin / ((each + 1) * kStep);
+    PushFree(lists, block, bin);
+    return;
+  }
+  ::operator delete(block);
 }
 
 }  // namespace
@@ -97,25 +130,11 @@ void GiveRecord(void* block, std::size_t size) noexcept {
   if (!block) return;
   std::size_t const bin = BinOf(size);
   st_FreeLists& lists = t_Lists;
-  if (bin == kBins || lists.m_Closed ||
-      (lists.m_Count[bin] + 1) * (bin + 1) * kStep > kMaxBytesPerBin) {
-    ::operator delete(block);
+  if (bin < kBins && lists.m_Room[bin] != 0) {
+    PushFree(lists, block, bin);
     return;
   }
-  if (!lists.m_Owned) {
-    // Made on first use, so that the thread's exit empties the lists.
-    lists.m_Owned = true;
-    static_cast<void>(&t_Guard);
-  }
-  auto* free = static_cast<st_FreeBlock*>(block);
-  free->m_pNext = lists.m_pHead[bin];
-  lists.m_pHead[bin] = free;
-  ++lists.m_Count[bin];
-#if defined(ORVELII_POOL_ASAN)
-  // The link stays readable; the rest of a kept block is off limits until it is taken again.
-  ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + sizeof(st_FreeBlock),
-                            (bin + 1) * kStep - sizeof(st_FreeBlock));
-#endif
+  GiveWithoutRoom(block, bin);
 }
 
-}  // namespace yarvo::shellkit
+}  // namespace yarvo::kernel
