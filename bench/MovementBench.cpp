@@ -2,8 +2,12 @@
 // the path finder's update and every mover's controller update (path points, waypoints, arrival,
 // the behaviour's step, the avoidance stand-in, the lockstep log switched off). Beside it the
 // bare loop a user would write instead: 2,000 points stepped along the same paths, read from the
-// same sessions once their searches are done. Counters: frames per second of ours, and the
-// median ratio of our processor time over the bare loop's, rounds interleaved.
+// same sessions once their searches are done. The bare loop steps the points whose movers walk
+// when its round begins, and a point at its path's end turns back along it, so that each of its
+// rounds makes as many steps as ours: a bare walk ends sooner than a controlled one, and a loop
+// that skipped its finished points timed an empty pass after its second round. Counters: frames
+// per second of ours, and the median ratio of our processor time over the bare loop's, rounds
+// interleaved.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -52,11 +56,21 @@ struct st_MovementMover {
   cl_Vector3 position, rotation;
 };
 
-// The bare loop's walker: the path's points and the index of the next one.
+// The bare loop's walker: the path's points, the index of the next one and the way along them;
+// `walks` while the mover of the same path walks.
 struct st_Point {
   std::vector<cl_Vector3> path;
   size_t next = 0;
+  bool backwards = false;
+  bool walks = false;
   cl_Vector3 position, rotation;
+
+  // The next point along the path; at an end the walker turns back.
+  void Advance() {
+    if (path.size() < 2) return;
+    if (backwards ? next == 0 : next + 1 == path.size()) backwards = !backwards;
+    next = backwards ? next - 1 : next + 1;
+  }
 };
 
 struct st_MovementScene {
@@ -163,14 +177,18 @@ struct st_MovementScene {
   }
   void BareFrame() {
     for (st_Point& point : points) {
-      if (point.next >= point.path.size()) continue;
+      if (!point.walks || point.path.empty()) continue;
       cl_Vector3 const& target = point.path[point.next];
       float const dx = target.x - point.position.x, dz = target.z - point.position.z;
-      if (std::sqrt(dx * dx + dz * dz) < 4.0f) ++point.next;
-      if (point.next < point.path.size())
-        cl_BenchMoveBehavior::Step(kMovementFrame, point.path[point.next], kWalk, point.position,
-                                   point.rotation);
+      if (std::sqrt(dx * dx + dz * dz) < 4.0f) point.Advance();
+      cl_BenchMoveBehavior::Step(kMovementFrame, point.path[point.next], kWalk, point.position,
+                                 point.rotation);
     }
+  }
+  // Untimed: the bare loop's next round steps the points whose movers walk now.
+  void MarkWalkers() {
+    for (size_t i = 0; i < movers.size(); ++i)
+      points[i].walks = movers[i].ctrl->GetState() == Status::EN_MOVESTATUS_MOVING;
   }
 
   bench::st_ItemTablesDatabase folder{"movement", "CREATE TABLE Nothing (id INTEGER PRIMARY KEY);"};
@@ -198,6 +216,7 @@ void BM_Movement2000MoversFrame(benchmark::State& state) {
     return seconds;
   };
   auto bare = [&] {
+    scene.MarkWalkers();
     return bench::CpuSecondsFor([&] { scene.BareFrame(); }, kMovementTimedFrames);
   };
   int constexpr kRounds = 5;
