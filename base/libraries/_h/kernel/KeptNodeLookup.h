@@ -27,4 +27,22 @@ class cl_KeptNodeLookup {
   cl_CoreNode* m_pFound = nullptr;
 };
 
+// A lookup of one node's child by name, kept the same way: the answer, a miss included, is given
+// again while the node asked is the same and neither its child slots nor its children's names
+// changed (e.g. a world without a ground asked for it at every step of every mover).
+class cl_KeptChildLookup {
+ public:
+  // The name must outlive the lookup (a literal).
+  explicit cl_KeptChildLookup(char const* name) : m_pName(name) {}
+
+  // What parent.FindChild(name) gives.
+  cl_CoreNode* Find(cl_CoreNode const& parent);
+
+ private:
+  char const* m_pName;
+  cl_CoreNode const* m_pParent = nullptr;  // null until an answer is kept
+  uint64_t m_Generation = 0;
+  cl_CoreNode* m_pFound = nullptr;
+};
+
 }  // namespace yarvo::kernel

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "kernel/KeptNodeLookup.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
@@ -343,6 +344,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   bool m_bNoBattleCtrl = false;  // the build has none: said once
   cl_SmartPointer<kernel::cl_CoreNode> m_spDynastyNode;
   cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
+  kernel::cl_KeptChildLookup m_TerrainLookup{"Terrain"};
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene3D;
   cl_SmartPointer<drawcore::i_World3D> m_spModelWorld3D;  // models of a peer that shows nothing

@@ -605,6 +605,16 @@ cl_CoreNode* cl_KeptNodeLookup::Find() {
   return m_pFound;
 }
 
+cl_CoreNode* cl_KeptChildLookup::Find(cl_CoreNode const& parent) {
+  if (&parent == m_pParent && m_Generation == tree_shape::Generation()) return m_pFound;
+  // Watched first: watching may start the list afresh, which changes the generation.
+  Watch(&parent);
+  m_pParent = &parent;
+  m_Generation = tree_shape::Generation();
+  m_pFound = parent.FindChild(m_pName);
+  return m_pFound;
+}
+
 cl_CoreNode* cl_CoreNode::WalkPath(std::string_view path, std::string_view* missing) const {
   cl_PathComponents components(path);
   cl_CoreNode const* at = this;

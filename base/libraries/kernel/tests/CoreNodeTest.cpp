@@ -661,6 +661,39 @@ TEST_F(CoreTest, AKeptLookupFollowsEveryChangeOnItsPath) {
   EXPECT_EQ(kept.Find(), m_Core.FindNode("\\Net\\Lobby", false));
 }
 
+// A kept child lookup must be FindChild's answer after every change of the parent's children,
+// for a node outside the core's tree too, and for another parent.
+TEST_F(CoreTest, AKeptChildLookupFollowsEveryChangeOfTheChildren) {
+  cl_SmartPointer<cl_CoreNode> parent = new cl_CoreNode("World");
+  cl_SmartPointer<cl_CoreNode> other = new cl_CoreNode("Other");
+  cl_KeptChildLookup kept("Terrain");
+  cl_CoreNode* ground = nullptr;
+  cl_CoreNode* stone = nullptr;
+  struct st_Step {
+    char const* what;
+    std::function<void()> change;
+  };
+  st_Step const steps[] = {
+      {"no children", [] {}},
+      {"another child", [&] { parent->AddChild(*(stone = new cl_CoreNode("Stone"))); }},
+      {"asked again", [] {}},
+      {"the child added", [&] { parent->AddChild(*(ground = new cl_CoreNode("Terrain"))); }},
+      {"renamed", [&] { ground->SetName("Field"); }},
+      {"the other renamed to it", [&] { stone->SetName("TERRAIN"); }},
+      {"removed", [&] { parent->RemoveChild(*stone); }},
+      {"renamed back", [&] { ground->SetName("Terrain"); }},
+      {"slots resized", [&] { parent->Resize(); }},
+  };
+  for (st_Step const& step : steps) {
+    step.change();
+    EXPECT_EQ(kept.Find(*parent), parent->FindChild("Terrain")) << step.what;
+  }
+  EXPECT_EQ(kept.Find(*other), nullptr);
+  other->AddChild(*new cl_CoreNode("Terrain"));
+  EXPECT_EQ(kept.Find(*other), other->FindChild("Terrain"));
+  EXPECT_EQ(kept.Find(*parent), ground);
+}
+
 // More searched nodes than are watched at once: the answers kept first still follow changes.
 TEST_F(CoreTest, ManyKeptLookupsEachFollowTheirPath) {
   std::vector<std::string> paths;
