@@ -86,6 +86,15 @@ LUA_API void lua_orvel_checkgc (lua_State *L);
 /* The main thread of the state L belongs to (L itself for the main thread). */
 LUA_API lua_State *lua_orvel_mainthread (lua_State *L);
 
+/* Whether L's globals hold, at the key the registry keeps at boxkeyref, a full user value of
+   one pointer, `object`, whose metatable is the registry's table at mtref, and at the key kept
+   at namekeyref a string whose text is `name` (the registry's string at nameref, or another
+   with the same C text). Everything is read raw, as lua_rawget and lua_rawgeti read it; nothing
+   is pushed, made or collected, so asking costs the collector nothing. */
+LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyref,
+                                      const void *object, int mtref, int nameref,
+                                      const char *name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -902,3 +902,26 @@ LUA_API void lua_orvel_checkgc (lua_State *L) {
 LUA_API lua_State *lua_orvel_mainthread (lua_State *L) {
   return G(L)->mainthread;
 }
+
+
+LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyref,
+                                      const void *object, int mtref, int nameref,
+                                      const char *name) {
+  Table *reg = hvalue(registry(L));
+  Table *globals = hvalue(gt(L));
+  const TValue *box = luaH_get(globals, luaH_getnum(reg, boxkeyref));
+  const TValue *text = luaH_get(globals, luaH_getnum(reg, namekeyref));
+  const TValue *kept, *mt;
+  Udata *u;
+  if (!ttisuserdata(box) || !ttisstring(text)) return 0;
+  u = rawuvalue(box);
+  if (u->uv.len != sizeof(void *) || *(void **)(u + 1) != object) return 0;
+  /* Strings are interned: the kept one is the same string, or the C texts are compared. */
+  kept = luaH_getnum(reg, nameref);
+  if (!(ttisstring(kept) && rawtsvalue(kept) == rawtsvalue(text)) &&
+      strcmp(svalue(text), name) != 0)
+    return 0;
+  if (u->uv.metatable == NULL) return 0;
+  mt = luaH_getnum(reg, mtref);
+  return ttistable(mt) && hvalue(mt) == u->uv.metatable;
+}

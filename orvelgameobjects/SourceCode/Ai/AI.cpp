@@ -51,6 +51,7 @@ cl_AI::cl_AI() : m_spHolder(new playcore::cl_AliasDataHolder()) {
 
 cl_AI::~cl_AI() {
   m_spExecute = nullptr;
+  m_pBaseTree = nullptr;
   m_Trees.clear();
   m_spContext = nullptr;
   m_spHolder = nullptr;
@@ -108,6 +109,12 @@ void cl_AI::BindStrategies() {
 }
 
 bool cl_AI::CreatePlanningTree() {
+  bool const made = ReadPlanningTrees();
+  m_pBaseTree = GetPlanningTree(cl_String(kBaseTree));
+  return made;
+}
+
+bool cl_AI::ReadPlanningTrees() {
   ReadCharacterTypes(kCharacterTable);
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   if (!files) return false;
@@ -138,7 +145,7 @@ void cl_AI::ReloadPlanningTree() { m_spExecute = nullptr; }
 
 bool cl_AI::Run(int slot) {
   if (m_bPaused) return true;
-  cl_SmartPointer<playcore::cl_AITree> const tree = GetPlanningTree(cl_String(kBaseTree));
+  cl_SmartPointer<playcore::cl_AITree> const tree = m_pBaseTree;
   if (!tree || tree->GetChildCount(nullptr) == 0) return false;
   cl_OrvelWorld::t_OrvelObjectList* dynasties =
       m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
@@ -202,6 +209,7 @@ bool cl_AI::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (cl_String(GetName()).IsEmpty()) SetName(kDeleteName);
   m_pLabor = yarvo::DynamicCast<cl_AILabor>(FindChild(kLaborName));
   if (m_pLabor) m_pLabor->Prepare();
+  m_pBaseTree = nullptr;
   m_Trees.clear();
   CreatePlanningTree();
   return true;

@@ -81,8 +81,9 @@ class cl_AI : public playcore::cl_AIBase {
   cl_AI& operator=(cl_AI const&) = delete;
 
   // Reads "AICharacterType" and builds a tree from each folder of "scripts/ai" whose name does
-  // not begin with "_"; false without a file system or the folder.
+  // not begin with "_"; false without a file system or the folder. Finds "BaseTree" again.
   bool CreatePlanningTree();
+  bool ReadPlanningTrees();
   // Whether the strategy was made from this driver's character types: as many entries, the same
   // ones fixed. One made without a driver has three free entries of 0 and no plan can win it.
   bool FitsCharacterTypes(playcore::cl_AIStrategy const& strategy) const;
@@ -103,6 +104,9 @@ class cl_AI : public playcore::cl_AIBase {
   cl_SmartPointer<playcore::cl_AliasDataHolder> m_spHolder;
   cl_SmartPointer<playcore::cl_ScriptRunContext> m_spContext;
   std::map<kernel::cl_String, cl_SmartPointer<playcore::cl_AITree>, st_NoCaseLess> m_Trees;
+  // The tree "BaseTree" of m_Trees, which every planning step walks; found again whenever the
+  // trees are made (null: none).
+  playcore::cl_AITree* m_pBaseTree = nullptr;
   cl_SmartPointer<playcore::cl_AIPlanExecute> m_spExecute;
   std::vector<cl_OrvelObject*> m_DynastyList;  // the room of Run's copy of the dynasty list
   unsigned m_LoadVersion = 2;                  // the class version Load found, for LinkObjects

@@ -42,8 +42,9 @@ class cl_AIScriptPlan : public cl_AIPlan {
  private:
   cl_AIScriptPlan(cl_AIScriptPlan const&) = delete;
   cl_AIScriptPlan& operator=(cl_AIScriptPlan const&) = delete;
-  // Runs one function of the script; false when it could not run. Its result goes to `result`.
-  bool Run(char const* function, cl_AIPlanExecute& record, services::cl_Variant& result);
+  // Runs one function of the script; null when it could not run, else the script's own result,
+  // read in place before anything else runs the script (a copy would copy its texts too).
+  services::cl_Variant const* Run(char const* function, cl_AIPlanExecute& record);
 
   cl_SmartPointer<shellkit::cl_LuaScript> m_spScript;
   kernel::cl_String m_ScriptFile;

@@ -112,7 +112,19 @@ class cl_LuaScript : public i_Script {
   void SetFunction(kernel::cl_String const& name);
   void SetFunction(char const* name);
   // Sets the full function name as it stands (a name built by SetFunction before).
-  void SetFunctionName(kernel::cl_String const& function) { m_Function = function; }
+  void SetFunctionName(kernel::cl_String const& function) {
+    m_Function = function;
+    m_FunctionRef = 0;
+  }
+  // The registry reference of the function name's Lua string, kept for the state the manager
+  // numbered `stateSerial` while the name stands; 0 when there is none for that state.
+  int GetFunctionRef(uint64_t stateSerial) const {
+    return m_FunctionRefState == stateSerial ? m_FunctionRef : 0;
+  }
+  void SetFunctionRef(int ref, uint64_t stateSerial) {
+    m_FunctionRef = ref;
+    m_FunctionRefState = stateSerial;
+  }
   // Whether `full` is `prefix` + "_" + `function`.
   static bool IsFunctionName(std::string_view full, std::string_view prefix,
                              std::string_view function);
@@ -170,6 +182,9 @@ class cl_LuaScript : public i_Script {
   services::cl_Variant m_Result;
   bool m_Error = false;
   kernel::cl_String m_Function;
+  // The kept name of m_Function (see GetFunctionRef); dropped whenever m_Function changes.
+  int m_FunctionRef = 0;
+  uint64_t m_FunctionRefState = 0;
   en_ScriptState m_State = EN_SCRIPT_READY;
   int m_ArgNum = 0;
   cl_SmartPointer<cl_ScriptVersion> m_spVersion;

@@ -328,6 +328,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // lua_getglobal does, with the names of recently called functions kept as Lua strings in the
   // registry instead of interned again on every call.
   void PushGlobal(lua_State* state, kernel::cl_String const& name);
+  // The script's function, as PushGlobal of its name would push it; the name's reference stays
+  // with the script, so that a script called again needs no search for it.
+  void PushScriptFunction(lua_State* state, cl_LuaScript& script);
   void ForgetFunctionKeys();
 
   bool m_Initialised = false;
@@ -378,6 +381,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Registry references of the interned names "this" and "this_type" (0 before the state).
   int m_ThisKeyRef = 0;
   int m_ThisTypeKeyRef = 0;
+  // A number no other state of any manager had, given when the state is made (0 without one):
+  // a name's reference kept by a script is read only in the state it was kept for.
+  uint64_t m_StateSerial = 0;
   // Recently called function names and the registry references of their Lua strings (0: free).
   struct st_FunctionKey {
     kernel::cl_String m_Name;

@@ -461,6 +461,14 @@ TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
       EXPECT_EQ(Float(started->GetResult()), float(i)) << name;
     }
   }
+  // A script called with one function again and again keeps that name's reference: the
+  // function redefined by another script in between is the one it calls.
+  cl_SmartPointer<cl_LuaScript> other = m_Mgr->CreateScript("Tasks/Many.lua");
+  m_Mgr->RunScript(kept, "F3", nullptr);
+  m_Mgr->RunScript(kept, "F3", nullptr);
+  m_Mgr->RunScript(other, "Redefine", nullptr);
+  m_Mgr->RunScript(kept, "F3", nullptr);
+  EXPECT_EQ(Float(kept->GetResult()), 33.0f);
   m_Mgr->RunScript(kept, "Redefine", nullptr);
   m_Mgr->RunScript(kept, "F3", nullptr);
   EXPECT_EQ(Float(kept->GetResult()), 33.0f);

@@ -50,30 +50,28 @@ void cl_AIScriptPlan::Init() {
 
 bool cl_AIScriptPlan::HasScript() const { return m_spScript && m_spScript->GetVersion(); }
 
-bool cl_AIScriptPlan::Run(char const* function, cl_AIPlanExecute& record,
-                          services::cl_Variant& result) {
-  if (!HasScript()) return false;
+services::cl_Variant const* cl_AIScriptPlan::Run(char const* function, cl_AIPlanExecute& record) {
+  if (!HasScript()) return nullptr;
   // A function that returns nothing must not be read as the last call's result.
   m_spScript->GetResult().Clear();
   shellkit::cl_LuaScriptMgr::GetInstance()->RunScript(m_spScript, function,
                                                       record.GetScriptContext());
-  result = m_spScript->GetResult();
-  return true;
+  return &m_spScript->GetResult();
 }
 
 float cl_AIScriptPlan::GetWeight(cl_AIPlanExecute& record) {
-  services::cl_Variant result;
+  services::cl_Variant const* result = Run("Weight", record);
   float weight = 0.0f;
-  if (!Run("Weight", record, result) || !result.GetFloat(weight)) return 0.0f;
+  if (!result || !result->GetFloat(weight)) return 0.0f;
   return weight;
 }
 
 bool cl_AIScriptPlan::Execute(cl_AIPlanExecute& record) {
-  services::cl_Variant result;
-  if (!Run("Execute", record, result)) return false;
+  services::cl_Variant const* result = Run("Execute", record);
+  if (!result) return false;
   bool done = true;
   // Only an explicit false fails the plan; a function without a result has done its work.
-  if (result.GetBool(done) && !done) return false;
+  if (result->GetBool(done) && !done) return false;
   return true;
 }
 

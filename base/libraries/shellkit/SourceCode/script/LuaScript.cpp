@@ -50,6 +50,7 @@ cl_LuaScript& cl_LuaScript::operator=(cl_LuaScript const& other) {
   m_Result = other.m_Result;
   m_Error = other.m_Error;
   m_Function = other.m_Function;
+  m_FunctionRef = 0;
   m_State = other.m_State;
   m_ArgNum = other.m_ArgNum;
   m_spVersion = other.m_spVersion;
@@ -175,6 +176,7 @@ void cl_LuaScript::SetFunction(char const* name) {
   full.reserve(prefix.size() + 1 + function.size());
   full.append(prefix).append(1, '_').append(function);
   m_Function = full.c_str();
+  m_FunctionRef = 0;
 }
 
 bool cl_LuaScript::IsFunctionName(std::string_view full, std::string_view prefix,
@@ -257,6 +259,7 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
   }
   unsigned state = 0, schedule = 0;
   stream >> m_Function >> state >> m_ArgNum;
+  m_FunctionRef = 0;
   stream.ReadLinkID();
   Unpark();
   stream >> m_WaitMessage >> m_Sleep;

@@ -116,6 +116,8 @@ void cl_LuaScriptMgr::CreateLuaState() {
     return;
   }
   m_pLuaState = state;
+  static uint64_t s_LastStateSerial = 0;
+  m_StateSerial = ++s_LastStateSerial;
   lua_atpanic(state, Panic);
   // Threads made from the main state take its hook with them.
   lua_sethook(state, CountHook, LUA_MASKCOUNT, ms_BudgetStep);
@@ -163,6 +165,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;
+  m_StateSerial = 0;
   m_UserTypes.clear();
   ForgetFunctionKeys();
 }

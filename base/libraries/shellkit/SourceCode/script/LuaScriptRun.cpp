@@ -136,7 +136,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file) {
 void cl_LuaScriptMgr::PushFunction(cl_LuaScript& script) {
   lua_State* state = script.GetLuaState();
   if (!state) return;
-  PushGlobal(state, script.GetFunction());
+  PushScriptFunction(state, script);
   if (lua_isnil(state, -1))
     cl_LogSystem::GetInstance()->LogError("cl_LuaScriptMgr : Called script function not found %s",
                                           script.GetFunction().GetBuffer());
@@ -316,7 +316,7 @@ bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_R
     // start it afresh. One that returned (or whose last call did) is at its base already.
     if (script->IsOwnState() && (lua_status(state) != 0 || lua_gettop(state) != 0))
       lua_orvel_resetthread(state);
-    PushGlobal(state, script->GetFunction());
+    PushScriptFunction(state, *script);
   }
   script->SetArgNum(0);
   script->SetScheduleType(i_Script::EN_SCHEDULE_UNSCHEDULED);
@@ -509,6 +509,17 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
   lua_gettable(state, LUA_GLOBALSINDEX);
 }
 
+void cl_LuaScriptMgr::PushScriptFunction(lua_State* state, cl_LuaScript& script) {
+  if (int const ref = script.GetFunctionRef(m_StateSerial); ref > 0) {
+    lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+    lua_gettable(state, LUA_GLOBALSINDEX);
+    return;
+  }
+  PushGlobal(state, script.GetFunction());
+  // Only a name the ring kept has a reference in this manager's state.
+  if (m_pLastFunctionKey) script.SetFunctionRef(m_pLastFunctionKey->m_Ref, m_StateSerial);
+}
+
 // The references die with the state.
 void cl_LuaScriptMgr::ForgetFunctionKeys() {
   for (st_FunctionKey& key : m_FunctionKeys) key.m_Ref = 0;
@@ -522,7 +533,14 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   char const* type = script.GetUserType();
   cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
   cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr;
-  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) return;
+  // A bound class is asked in one step, without pushing anything: most runs find it set.
+  if (bound && script.GetThis() && m_ThisKeyRef > 0 && m_ThisTypeKeyRef > 0) {
+    if (lua_orvel_globalsholdbox(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(),
+                                 bound->m_MetatableRef, bound->m_NameRef, type))
+      return;
+  } else if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) {
+    return;
+  }
   PushGlobalKey(m_ThisKeyRef, "this");
   if (bound && script.GetThis())
     names->PushObject(state, *bound, script.GetThis());
