@@ -89,7 +89,9 @@ struct st_DoomedList {
   std::size_t m_Capacity;
   int m_Depth;  // deletes running on this thread, nested
 };
-thread_local st_DoomedList t_Doomed{};
+// Every delete reaches it; the kernel is linked, never loaded later, so it sits in the static
+// block and is reached without a call into the loader.
+__attribute__((tls_model("initial-exec"))) thread_local st_DoomedList t_Doomed{};
 
 bool PushDoomed(st_DoomedList& list, cl_RootRef* object) {
   if (!list.m_pItems) {
