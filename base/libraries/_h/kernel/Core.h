@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 #include "kernel/String.h"
 
 namespace yarvo::kernel {
+
+class cl_NodeIDTable;
 
 class cl_Core : public cl_Root {
   YARVO_DECLARE_CLASS()
@@ -101,7 +104,7 @@ class cl_Core : public cl_Root {
   t_FastPaths m_FastPaths;
   int m_FastPathCount = 0;
   uint64_t m_NextFastPathSequence = 0;
-  std::map<int32_t, cl_CoreNode*> m_NodeIDs;  // not counted
+  std::unique_ptr<cl_NodeIDTable> m_pNodeIDs;  // the nodes are not counted
 };
 
 }  // namespace yarvo::kernel

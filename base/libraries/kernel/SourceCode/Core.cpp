@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "NodeIDTable.h"
 #include "TreeShape.h"
 #include "kernel/SingletonManager.h"
 #include "kernel/StringTokenizer.h"
@@ -31,18 +31,6 @@ cl_Core* g_pInstance = nullptr;
   std::abort();
 }
 
-// Entries of the node-ID table whose nodes went, kept for the next nodes made. Nodes are made
-// and let go in bursts (a measure with its data holders and script contexts, every idle character
-// each game minute), and each entry was a heap block made and freed. At most kKeptEntries are
-// kept; the table is touched from the simulation's thread only, as the table itself is.
-using t_NodeIDs = std::map<int32_t, cl_CoreNode*>;
-constexpr std::size_t kKeptEntries = 1024;
-
-std::vector<t_NodeIDs::node_type>& KeptEntries() {
-  static auto* kept = new std::vector<t_NodeIDs::node_type>();
-  return *kept;
-}
-
 }  // namespace
 
 cl_Root* FindMandatoryNode(char const* path) {
@@ -50,7 +38,7 @@ cl_Root* FindMandatoryNode(char const* path) {
   return core ? core->FindNode(path, true) : nullptr;
 }
 
-cl_Core::cl_Core() {
+cl_Core::cl_Core() : m_pNodeIDs(std::make_unique<cl_NodeIDTable>()) {
   // A core made where an earlier one stood must not give that one's kept answers.
   tree_shape::Changed();
   g_pInstance = this;
@@ -62,7 +50,7 @@ cl_Core::~cl_Core() {
   m_spRoot = nullptr;
   if (g_pInstance == this) g_pInstance = nullptr;
   m_FastPaths.clear();
-  m_NodeIDs.clear();
+  m_pNodeIDs->Clear();
 }
 
 cl_Core* cl_Core::GetInstance() {
@@ -201,42 +189,14 @@ bool cl_Core::UnregisterNode(char const* path) {
 
 // ---- unique IDs ----
 
-// New nodes take the next identifier, the largest yet: the table's end as the hint places such an
-// entry beside the last one without a walk from the root through a table of every node. Any
-// other identifier (a loaded node's) is found by the walk as before.
 bool cl_Core::RegisterNodeID(int id, cl_CoreNode& node) {
-  std::vector<t_NodeIDs::node_type>& kept = KeptEntries();
-  if (kept.empty()) {
-    m_NodeIDs.emplace_hint(m_NodeIDs.end(), id, &node);
-    return true;
-  }
-  t_NodeIDs::node_type entry = std::move(kept.back());
-  kept.pop_back();
-  entry.key() = id;
-  entry.mapped() = &node;
-  // An identifier already present keeps its node, as emplace would; the entry is kept again.
-  m_NodeIDs.insert(m_NodeIDs.end(), std::move(entry));
-  if (entry) kept.push_back(std::move(entry));
+  m_pNodeIDs->Insert(id, node);
   return true;
 }
 
-bool cl_Core::UnRegisterNodeID(int id, cl_CoreNode& node) {
-  auto it = m_NodeIDs.find(id);
-  if (it == m_NodeIDs.end() || it->second != &node) return false;
-  std::vector<t_NodeIDs::node_type>& kept = KeptEntries();
-  if (kept.size() < kKeptEntries) {
-    if (kept.capacity() == 0) kept.reserve(kKeptEntries);
-    kept.push_back(m_NodeIDs.extract(it));
-  } else {
-    m_NodeIDs.erase(it);
-  }
-  return true;
-}
+bool cl_Core::UnRegisterNodeID(int id, cl_CoreNode& node) { return m_pNodeIDs->Erase(id, node); }
 
-cl_CoreNode* cl_Core::GetNodeByID(int id) const {
-  auto it = m_NodeIDs.find(id);
-  return it == m_NodeIDs.end() ? nullptr : it->second;
-}
+cl_CoreNode* cl_Core::GetNodeByID(int id) const { return m_pNodeIDs->Find(id); }
 
 // ---- whole tree ----
 

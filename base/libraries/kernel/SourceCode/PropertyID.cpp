@@ -1,5 +1,7 @@
 #include "kernel/PropertyID.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "kernel/SerializeStream.h"
@@ -20,6 +22,23 @@ char const* const g_SmallNumbers[100] = {
     "60", "61", "62", "63", "64", "65", "66", "67", "68", "69", "70", "71", "72", "73", "74",
     "75", "76", "77", "78", "79", "80", "81", "82", "83", "84", "85", "86", "87", "88", "89",
     "90", "91", "92", "93", "94", "95", "96", "97", "98", "99"};
+
+// The identifiers last asked for, by the address of the name's text, for each thread. Most names
+// come as the same literal again and again ("BaseXP" at every measure a character starts), and
+// comparing the text at that address with the identifier's name costs a fraction of hashing it
+// and looking it up. The text is compared in full: an address may hold another text by the next
+// call. Per thread, so that threads that only look names up still only read shared memory.
+struct st_RecentName {
+  char const* m_pText;
+  cl_PropertyID* m_pID;
+};
+constexpr std::size_t kRecentNames = 32;
+__attribute__((tls_model("initial-exec"))) thread_local st_RecentName t_RecentNames[kRecentNames];
+
+st_RecentName& RecentName(char const* text) {
+  auto const address = reinterpret_cast<std::uintptr_t>(text);
+  return t_RecentNames[(address ^ (address >> 5)) % kRecentNames];
+}
 }  // namespace
 
 // ---- cl_PropertyID ----
@@ -92,7 +111,11 @@ cl_PropertyIDFactory::~cl_PropertyIDFactory() {
 
 cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(char const* name) {
   if (!name) return nullptr;
+  st_RecentName& recent = RecentName(name);
+  if (recent.m_pText == name && std::strcmp(name, recent.m_pID->m_Name.GetBuffer()) == 0)
+    return recent.m_pID;
   if (auto found = m_ByName.find(std::string_view(name)); found != m_ByName.end()) {
+    recent = {name, found->second};
     return found->second;
   }
   int32_t key = cl_PropertyID::GenerateHashKey(name);
@@ -104,6 +127,7 @@ cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(char const* name) {
   m_ByName.emplace(
       std::string_view(id->m_Name.GetBuffer(), static_cast<std::size_t>(id->m_Name.GetLength())),
       id);
+  recent = {name, id};
   return id;
 }
 

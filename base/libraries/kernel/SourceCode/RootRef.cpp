@@ -3,14 +3,32 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace yarvo {
 
 namespace {
-// One lock for every weak list: weak pointers are made and dropped rarely, and a single lock
-// lets a weak pointer leave an object that another thread is destroying.
-std::mutex& WeakLock() {
-  static std::mutex lock;
+// One lock for every weak list: a single lock lets a weak pointer leave an object that another
+// thread is destroying. It is held for a few dozen instructions and taken some three million
+// times in a game day of the 5-times world (every measure, holder and script context sets and
+// drops weak pointers), nearly always by the simulation's thread alone: a flag taken with one
+// exchange costs a fraction of the system mutex's lock and unlock calls. A thread that finds it
+// held yields until it is free, as the holder never waits for anything while holding it.
+class cl_WeakLock {
+ public:
+  void lock() {
+    while (m_bHeld.exchange(true, std::memory_order_acquire)) {
+      while (m_bHeld.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { m_bHeld.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> m_bHeld{false};
+};
+
+cl_WeakLock& WeakLock() {
+  static cl_WeakLock lock;
   return lock;
 }
 
@@ -89,7 +107,9 @@ struct st_DoomedList {
   std::size_t m_Capacity;
   int m_Depth;  // deletes running on this thread, nested
 };
-thread_local st_DoomedList t_Doomed{};
+// Every delete reaches it; the kernel is linked, never loaded later, so it sits in the static
+// block and is reached without a call into the loader.
+__attribute__((tls_model("initial-exec"))) thread_local st_DoomedList t_Doomed{};
 
 bool PushDoomed(st_DoomedList& list, cl_RootRef* object) {
   if (!list.m_pItems) {
@@ -161,7 +181,7 @@ int cl_RootRef::Release() {
 // touches this object no more.
 void cl_RootRef::ClearAllWeakRefs() {
   if (!m_pWeakRefs.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> guard(WeakLock());
+  std::lock_guard<cl_WeakLock> guard(WeakLock());
   std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
   if (!refs) return;
   // Null last: a weak pointer that reads it null leaves without the lock and may be gone at once.
@@ -175,7 +195,7 @@ void cl_RootRef::ClearAllWeakRefs() {
 
 void cl_RootRef::AddWeakRef(st_WeakRef* ref) {
   if (!ref) return;
-  std::lock_guard<std::mutex> guard(WeakLock());
+  std::lock_guard<cl_WeakLock> guard(WeakLock());
   std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
   if (!refs) {
     refs = TakeList();
@@ -187,13 +207,13 @@ void cl_RootRef::AddWeakRef(st_WeakRef* ref) {
 
 void cl_RootRef::RemoveWeakRef(st_WeakRef* ref) {
   if (!ref) return;
-  std::lock_guard<std::mutex> guard(WeakLock());
+  std::lock_guard<cl_WeakLock> guard(WeakLock());
   RemoveFromList(m_pWeakRefs, ref);
 }
 
 void cl_RootRef::DetachWeakRef(st_WeakRef* ref) {
   if (!ref) return;
-  std::lock_guard<std::mutex> guard(WeakLock());
+  std::lock_guard<cl_WeakLock> guard(WeakLock());
   // While the record is still set, the object's destructor has not cleared its list yet and
   // waits for this lock.
   if (cl_RootRef* object = ref->m_pObject.load(std::memory_order_acquire)) {
@@ -203,7 +223,7 @@ void cl_RootRef::DetachWeakRef(st_WeakRef* ref) {
 }
 
 int cl_RootRef::GetWeakRefCount() const {
-  std::lock_guard<std::mutex> guard(WeakLock());
+  std::lock_guard<cl_WeakLock> guard(WeakLock());
   std::vector<st_WeakRef*> const* refs = m_pWeakRefs.load(std::memory_order_relaxed);
   return refs ? static_cast<int>(refs->size()) : 0;
 }

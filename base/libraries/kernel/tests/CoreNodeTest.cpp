@@ -304,6 +304,57 @@ TEST(CoreIDs, IdentifiersFiledOutOfOrderAreFoundAndAFiledOneKeepsItsNode) {
   if (previous) cl_Core::SetInstance(*previous);
 }
 
+// The table of identifiers grows, has entries dropped from the middle of runs that share cells,
+// shrinks as most go, and grows again; every identifier is found (or not) throughout, and an
+// entry is dropped only for its own node.
+TEST(CoreIDs, EveryIdentifierIsFoundAsTheTableGrowsLosesEntriesAndShrinks) {
+  cl_Core* previous = cl_Core::PeekInstance();
+  {
+    cl_FilingCore core;
+    cl_SmartPointer<cl_CoreNode> nodes[3] = {new cl_CoreNode("A"), new cl_CoreNode("B"),
+                                             new cl_CoreNode("C")};
+    // Far from the identifiers the nodes above took: a run, negative ones and a wide spread.
+    std::vector<int> ids;
+    for (int i = 0; i < 3000; ++i) ids.push_back(1000000 + i);
+    for (int i = 1; i <= 500; ++i) ids.push_back(-i * 7);
+    for (int i = 0; i < 500; ++i) ids.push_back(2000000 + i * 4099);
+    auto nodeOf = [&](int id) { return nodes[static_cast<unsigned>(id) % 3].Get(); };
+    auto expectFiled = [&](std::vector<bool> const& filed, char const* stage) {
+      SCOPED_TRACE(stage);
+      int wrong = 0;
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (core.GetNodeByID(ids[i]) != (filed[i] ? nodeOf(ids[i]) : nullptr)) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0);
+    };
+    for (int id : ids) core.RegisterNodeID(id, *nodeOf(id));
+    std::vector<bool> filed(ids.size(), true);
+    expectFiled(filed, "all filed");
+
+    // Another node does not take an identifier away.
+    EXPECT_FALSE(core.UnRegisterNodeID(ids[0], *nodes[(static_cast<unsigned>(ids[0]) + 1) % 3]));
+    for (std::size_t i = 0; i < ids.size(); i += 3) {
+      EXPECT_TRUE(core.UnRegisterNodeID(ids[i], *nodeOf(ids[i])));
+      filed[i] = false;
+    }
+    EXPECT_FALSE(core.UnRegisterNodeID(ids[0], *nodeOf(ids[0])));
+    expectFiled(filed, "every third dropped");
+
+    for (std::size_t i = 0; i + 20 < ids.size(); ++i) {
+      if (filed[i]) core.UnRegisterNodeID(ids[i], *nodeOf(ids[i]));
+      filed[i] = false;
+    }
+    expectFiled(filed, "all but the last twenty dropped");
+
+    for (std::size_t i = 0; i < ids.size(); i += 2) {
+      core.RegisterNodeID(ids[i], *nodeOf(ids[i]));
+      filed[i] = true;
+    }
+    expectFiled(filed, "every second filed again");
+  }
+  if (previous) cl_Core::SetInstance(*previous);
+}
+
 TEST_F(CoreTest, ChildSlotsStayUntilResized) {
   cl_SmartPointer<cl_CoreNode> parent(new cl_CoreNode("Parent"));
   cl_CoreNode* a = new cl_CoreNode("A");

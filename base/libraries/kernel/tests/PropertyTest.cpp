@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -58,6 +59,23 @@ TEST(PropertyID, InternsEachNameOnceCaseSensitively) {
   EXPECT_EQ(cl_PropertyID::GenerateHashKey(""), 0);
   EXPECT_EQ(cl_PropertyID::GenerateHashKey("\xff"), -1);  // bytes above 127 count as negative
   EXPECT_EQ(Id(nullptr), nullptr);
+}
+
+// Names are found again by the address of their text; an address that holds another text (or a
+// name that differs only after its first letters) by the next call gets that text's identifier.
+TEST(PropertyID, AnAddressRewrittenWithAnotherNameGetsThatNamesIdentifier) {
+  cl_PropertyID const* walk = Id("Walk");
+  cl_PropertyID const* walking = Id("Walking");
+  char buffer[16] = "Walk";
+  EXPECT_EQ(Id(buffer), walk);
+  EXPECT_EQ(Id(buffer), walk);
+  for (char const* text : {"Walking", "Wal", "Walk", "Run", "Walk"}) {
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+    EXPECT_EQ(Id(buffer), Id(std::string(text).c_str())) << text;
+    EXPECT_STREQ(Id(buffer)->GetName(), text);
+  }
+  std::snprintf(buffer, sizeof buffer, "%s", "Walking");
+  EXPECT_EQ(Id(buffer), walking);
 }
 
 TEST(PropertyID, NumbersAddressTheNamesOfTheirDecimalText) {

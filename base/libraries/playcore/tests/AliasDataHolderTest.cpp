@@ -58,6 +58,19 @@ TEST_F(HolderFixture, NamesIgnoreTheCaseOfTheirLetters) {
   EXPECT_GT(cl_AliasDataHolder::AliasStringCompare("B", "a"), 0);
   EXPECT_EQ(cl_AliasDataHolder::AliasStringCompare("ABC", "abc"), 0);
   EXPECT_GT(cl_AliasDataHolder::AliasStringCompare("\xC4", "z"), 0);
+
+  // The map's order agrees with that comparison for every pair: equal bytes, letters that differ
+  // only in case before or after a difference, a name and its prefix, bytes above 127.
+  cl_AliasDataHolder::st_AliasStringCompare const less;
+  char const* const names[] = {"",    "a",   "A",   "_A", "ab",   "aB",
+                               "Ab_", "abc", "ABD", "b",  "\xC4", "z"};
+  for (char const* x : names) {
+    for (char const* y : names) {
+      EXPECT_EQ(less(std::string_view(x), std::string_view(y)),
+                cl_AliasDataHolder::AliasStringCompare(x, y) < 0)
+          << '"' << x << "\" < \"" << y << '"';
+    }
+  }
 }
 
 TEST_F(HolderFixture, AnAliasWhoseObjectHasGone) {

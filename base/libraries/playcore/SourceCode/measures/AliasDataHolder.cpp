@@ -35,8 +35,18 @@ constexpr int kMinSavedAlias = 8;
 
 }  // namespace
 
+// As CompareNoCase(a, b) < 0, but equal bytes are equal once folded: only where the bytes differ
+// are both folded. A name looked up is most often present, and then the map's search compares
+// it with itself to its end.
 bool cl_AliasDataHolder::st_AliasStringCompare::Less(std::string_view a, std::string_view b) {
-  return kernel::CompareNoCase(a, b) < 0;
+  std::size_t const common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] == b[i]) continue;
+    int const x = static_cast<unsigned char>(kernel::AsciiLower(a[i]));
+    int const y = static_cast<unsigned char>(kernel::AsciiLower(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 int cl_AliasDataHolder::AliasStringCompare(char const* a, char const* b) {

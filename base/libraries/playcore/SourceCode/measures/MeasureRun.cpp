@@ -35,6 +35,21 @@ bool MeasureRunContainsNoCase(char const* text, char const* part) {
   return haystack.find(kernel::LowerAscii(part)) != std::string::npos;
 }
 
+// The standard functions' names, made once: every measure a character starts runs two or three
+// of them, and each call made its name anew.
+kernel::cl_String const& InitFunction() {
+  static kernel::cl_String const name("Init");
+  return name;
+}
+kernel::cl_String const& RunFunction() {
+  static kernel::cl_String const name("Run");
+  return name;
+}
+kernel::cl_String const& CleanUpFunction() {
+  static kernel::cl_String const name("CleanUp");
+  return name;
+}
+
 bool HasEnded(cl_LuaScript const* script) {
   return script && const_cast<cl_LuaScript*>(script)->GetState() == i_Script::EN_SCRIPT_STOPPED;
 }
@@ -86,7 +101,7 @@ bool cl_Measure::Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target,
       FinishInit(owner);
     }
     m_State = EN_MEASURE_STATE_RUN;
-    cl_LuaScript* script = StartScript("Run", owner, true, nullptr);
+    cl_LuaScript* script = StartScript(RunFunction(), owner, true, nullptr);
     if (!script) return false;
     if (cl_MeasureSimObject* alive = m_wpOwner.Get()) alive->NewMeasureStarted(this);
     if (HasEnded(script)) TakeReturnValue(*script);
@@ -96,7 +111,7 @@ bool cl_Measure::Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target,
   // A computer's measure runs Init to its end at once; a player's waits in it for selections.
   m_spInitDataHolder = m_spDataHolder->Clone();
   m_State = EN_MEASURE_STATE_INIT;
-  if (!StartScript("Init", owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr)) return false;
+  if (!StartScript(InitFunction(), owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr)) return false;
   if (m_Driver == EN_MEASURE_DRIVER_AI) {
     if (cl_MeasureSimObject* alive = m_wpOwner.Get()) FinishInit(*alive);
   }
@@ -216,8 +231,8 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
         m_spInitDataHolder = m_spDataHolder->Clone();
         m_State = EN_MEASURE_STATE_INIT;
         if (owner) {
-          bool const started =
-              StartScript("Init", *owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr) != nullptr;
+          bool const started = StartScript(InitFunction(), *owner,
+                                           m_Driver == EN_MEASURE_DRIVER_GUI, nullptr) != nullptr;
           owner = m_wpOwner.Get();
           if (started && m_Driver == EN_MEASURE_DRIVER_AI && owner) FinishInit(*owner);
         }
@@ -229,7 +244,7 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
           owner = m_wpOwner.Get();
           if (owner) {
             m_Message = kernel::cl_UnicodeString();
-            if (StartScript("Run", *owner, true, nullptr)) {
+            if (StartScript(RunFunction(), *owner, true, nullptr)) {
               if (cl_MeasureSimObject* alive = m_wpOwner.Get()) alive->NewMeasureStarted(this);
             }
           }
@@ -290,7 +305,7 @@ bool cl_Measure::Stop() {
   cl_MeasureSimObject* owner = m_wpOwner.Get();
   if (!owner) return true;
   m_State = EN_MEASURE_STATE_CLEANUP;
-  return StartScript("CleanUp", *owner, false, nullptr) != nullptr;
+  return StartScript(CleanUpFunction(), *owner, false, nullptr) != nullptr;
 }
 
 bool cl_Measure::CleanUp() {

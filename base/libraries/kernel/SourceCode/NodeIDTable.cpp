@@ -1,0 +1,80 @@
+#include "NodeIDTable.h"
+
+#include <bit>
+
+namespace yarvo::kernel {
+
+namespace {
+
+// The table never shrinks below this; it halves once fewer than an eighth of its cells are
+// used, so a world that shrinks gives its memory back without a burst of nodes made and let go
+// rehashing it back and forth.
+constexpr std::size_t kMinCells = 64;
+
+}  // namespace
+
+// New IDs come one after the other: a multiplicative hash spreads a run of them over the table.
+std::size_t cl_NodeIDTable::Home(int32_t id) const {
+  uint64_t const key = static_cast<uint32_t>(id);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift);
+}
+
+bool cl_NodeIDTable::Insert(int32_t id, cl_CoreNode& node) {
+  if ((m_Used + 1) * 2 > m_Cells.size()) Rehash(m_Cells.empty() ? kMinCells : m_Cells.size() * 2);
+  std::size_t at = Home(id);
+  for (; m_Cells[at].m_pNode; at = (at + 1) & Mask()) {
+    if (m_Cells[at].m_ID == id) return false;
+  }
+  m_Cells[at] = {&node, id};
+  ++m_Used;
+  return true;
+}
+
+cl_CoreNode* cl_NodeIDTable::Find(int32_t id) const {
+  if (m_Used == 0) return nullptr;
+  for (std::size_t at = Home(id); m_Cells[at].m_pNode; at = (at + 1) & Mask()) {
+    if (m_Cells[at].m_ID == id) return m_Cells[at].m_pNode;
+  }
+  return nullptr;
+}
+
+bool cl_NodeIDTable::Erase(int32_t id, cl_CoreNode const& node) {
+  if (m_Used == 0) return false;
+  std::size_t hole = Home(id);
+  for (; m_Cells[hole].m_ID != id || !m_Cells[hole].m_pNode; hole = (hole + 1) & Mask()) {
+    if (!m_Cells[hole].m_pNode) return false;
+  }
+  if (m_Cells[hole].m_pNode != &node) return false;
+  // Entries after the hole that could stand in it move back, so that no search stops short.
+  for (std::size_t next = (hole + 1) & Mask(); m_Cells[next].m_pNode; next = (next + 1) & Mask()) {
+    std::size_t const home = Home(m_Cells[next].m_ID);
+    if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
+      m_Cells[hole] = m_Cells[next];
+      hole = next;
+    }
+  }
+  m_Cells[hole] = {nullptr, 0};
+  --m_Used;
+  if (m_Cells.size() > kMinCells && m_Used * 8 < m_Cells.size()) Rehash(m_Cells.size() / 2);
+  return true;
+}
+
+void cl_NodeIDTable::Clear() {
+  std::vector<st_Cell>().swap(m_Cells);
+  m_Used = 0;
+  m_Shift = 64;
+}
+
+void cl_NodeIDTable::Rehash(std::size_t cells) {
+  std::vector<st_Cell> old(cells, st_Cell{nullptr, 0});
+  old.swap(m_Cells);
+  m_Shift = 64 - static_cast<unsigned>(std::countr_zero(cells));
+  for (st_Cell const& cell : old) {
+    if (!cell.m_pNode) continue;
+    std::size_t at = Home(cell.m_ID);
+    while (m_Cells[at].m_pNode) at = (at + 1) & Mask();
+    m_Cells[at] = cell;
+  }
+}
+
+}  // namespace yarvo::kernel
