@@ -132,6 +132,10 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   void MakeAdvances();
   // Apart from Advance, so that keeping one more step is a few instructions.
   [[gnu::noinline]] void MakeAdvancesThenKeep(float elapsed);
+  // Advances not made yet: this many steps of m_PendingStep seconds each. First, on the line of
+  // the object's table, since a hidden character's every physics frame touches only these.
+  uint32_t m_PendingSteps = 0;
+  float m_PendingStep = 0.0f;
   std::shared_ptr<st_ModelData const> m_spModel;
   drawcore::i_Object3D* m_pOwner = nullptr;  // the owner holds the animation
   // Bone transforms set by name; the others are the model's rest pose.
@@ -140,9 +144,6 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   int m_LoopCount = 0;
   float m_Speed = 1.0f;
   float m_Time = 0.0f;
-  // Advances not made yet: this many steps of m_PendingStep seconds each.
-  uint32_t m_PendingSteps = 0;
-  float m_PendingStep = 0.0f;
 };
 
 }  // namespace yarvo::platform::renderer

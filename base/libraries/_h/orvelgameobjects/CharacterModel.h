@@ -150,9 +150,15 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   // Not counted (the world holds the sims that hold their models), but observed: a model loaded
   // from a damaged savegame can outlive the world its record names.
   cl_WeakPointer<cl_OrvelWorld> m_pWorld;
+  // What every physics frame of a hidden character reads, on one line: the render model, the
+  // animation it advances and the four flags that decide whether anything else is to be done.
   cl_SmartPointer<cl_CharRenderModel> m_spRenderModel;
   cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimatedObject3D;
   bool m_Visible = false;
+  bool m_InTerrain = false;
+  bool m_OverrideVisibility = true;
+  // Counts shown expressions; the set-up runs only while it is above 0, and never drops below.
+  uint8_t m_ExpressionCnt = 0;
   services::cl_Vector3 m_Position;
   services::cl_Vector3 m_Rotation;
   int32_t m_Reserved = 0;
@@ -161,10 +167,6 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
       nullptr;  // not counted: the room or terrain holding it clears it first
   cl_SmartPointer<drawcore::i_Object3D> m_spParentObject3D;
   int32_t m_SimID = -1;
-  bool m_InTerrain = false;
-  bool m_OverrideVisibility = true;
-  // Counts shown expressions; the set-up runs only while it is above 0, and never drops below.
-  uint8_t m_ExpressionCnt = 0;
   std::vector<std::unique_ptr<st_FacialExpressionPose>> m_ExpressionPoses;
 
   static std::vector<st_SetupBoneStore>* ms_pBoneAccum;

@@ -444,13 +444,17 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // Runs a play or change on the animated object and keeps what started; 0.0 when nothing did.
   float StartAnimation(int index, int layer, float speed, bool change);
 
-  cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds the object
+  // What every physics frame reads first, together and next to the measure object's task manager
+  // and scripts (the end of its part): the timed animation, the state mask, fight and projectiles.
   int32_t m_iCurrentAnim = -1;
   float m_fCurrentAnimTime = 0.0f;
-  cl_SmartPointer<drawcore::i_Object3D> m_spModel;
   // The state mask (bit = 1 << state ID). It hides the framework's life flags of the same name,
   // which cl_SimObject's IsInit, IsReady and IsDestroyed keep reading.
   uint64_t m_StateFlags = 0;
+  cl_SmartPointer<cl_FightCtrl> m_spFightCtrl;
+  std::vector<cl_SmartPointer<i_Projectile>> m_Projectiles;  // in flight, the oldest first
+  cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds the object
+  cl_SmartPointer<drawcore::i_Object3D> m_spModel;
   std::map<kernel::cl_String, uint64_t>
       m_StateImpacts;  // lower-case impact name -> states declaring it
   int32_t m_iDynastyID = -1;
@@ -464,8 +468,6 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int32_t m_iBattleID = -1;
   int32_t m_iBattleTargetID = -1;
   cl_SmartPointer<playcore::cl_ScriptRunContext> m_spScriptContext;
-  cl_SmartPointer<cl_FightCtrl> m_spFightCtrl;
-  std::vector<cl_SmartPointer<i_Projectile>> m_Projectiles;  // in flight, the oldest first
   cl_SmartPointer<playcore::cl_AliasDataHolder> m_spAliasDataHolder;
   // Not in the record yet: no class of this build makes a squad.
   cl_SmartPointer<cl_AISquad> m_spSquad;

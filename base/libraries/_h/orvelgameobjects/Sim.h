@@ -694,20 +694,22 @@ class cl_Sim : public cl_MovingSimObject {
   std::vector<t_BehaviorData> m_BehaviorData;
   int32_t m_LastDynastyID = -1;
   cl_SmartPointer<cl_CharacterSystem> m_CharacterSystem;
+  // What the sim's own part of every physics frame reads, on one line: the model and the three
+  // things the emotes' step looks at.
   cl_SmartPointer<shellkit::cl_LuaScript> m_EmoteScript;
-  float m_EmoteTimeLeft = -1.0f;
+  cl_SmartPointer<cl_CharacterModel> m_CharModel;
   cl_WeakPointer<cl_OrvelTextObject> m_TextObject;
+  float m_EmoteTimeLeft = -1.0f;
+  // The running emote belongs to a spoken text, so the text's end ends it; a script's emote
+  // outlives the text. Not saved: rebuilt on load (RunsTextEmote).
+  bool m_TextEmote = false;
   int32_t m_TextEmoteIndex = -1;
   float m_TextEmoteElapsed = -1.0f;
   float m_NextTextEmoteTime = -1.0f;
   cl_WeakPointer<cl_Cutscene> m_Cutscene;
   bool m_Invisible = false;
   cl_WeakPointer<cl_Animal> m_Companion;
-  cl_SmartPointer<cl_CharacterModel> m_CharModel;
   float m_BlinkTimer = 0.0f;
-  // The running emote belongs to a spoken text, so the text's end ends it; a script's emote
-  // outlives the text. Not saved: rebuilt on load (RunsTextEmote).
-  bool m_TextEmote = false;
   unsigned m_LoadedVersion = kRecordVersion;  // the record version LinkObjects resolves for
 };
 

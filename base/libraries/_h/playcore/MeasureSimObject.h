@@ -244,11 +244,6 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   // init and current measures with the cache held invalid, drops the current script.
   void ReplaceCurrentMeasure(cl_Measure& measure);
 
-  cl_SmartPointer<i_Task> m_spTaskManager;
-  cl_SmartPointer<cl_Measure> m_spCurrentMeasure;
-  cl_SmartPointer<shellkit::cl_LuaScript> m_spCurrentScript;
-  cl_SmartPointer<cl_Measure> m_spInitMeasure;
-  cl_SmartPointer<shellkit::cl_LuaScript> m_spInitScript;
   st_MeasureCache m_MeasureCache;
   st_MeasureCache m_MeasureCacheFight;
   bool m_bOwnMeasure = false;
@@ -272,6 +267,16 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   };
   st_LoadedLinks m_Loaded;
 
+ protected:
+  // Last, next to the derived game object's own frame state: every physics frame reads the task
+  // manager and both scripts, and a walk over thousands of objects waits on each line it reads.
+  cl_SmartPointer<i_Task> m_spTaskManager;
+  cl_SmartPointer<cl_Measure> m_spCurrentMeasure;
+  cl_SmartPointer<shellkit::cl_LuaScript> m_spCurrentScript;
+  cl_SmartPointer<cl_Measure> m_spInitMeasure;
+  cl_SmartPointer<shellkit::cl_LuaScript> m_spInitScript;
+
+ private:
   static std::vector<t_LookupMap> m_MeasureLookup;
   static int32_t m_MeasureLookupSize;
   static bool m_bLookupBuilt;

@@ -165,6 +165,10 @@ class cl_SimObject : public kernel::cl_CoreNode {
   int32_t m_TypeFlags = 0;
   int32_t m_StateFlags = 1;
   cl_SimWorld* m_pWorld = nullptr;  // not counted: the world holds the object
+  // Noted by each frame of a measure-running object, saved with it; the event manager writes
+  // back the time of the steps that passed it while it slept. Beside the state flags and the
+  // world, which every frame reads too: the frame's walk touches one line of them per object.
+  float m_fLastPhysicsTime = 0.0f;
   services::cl_Vector3 m_Position;
   services::cl_Vector3 m_Rotation;
   int32_t m_CellIndex = -1;
@@ -173,9 +177,6 @@ class cl_SimObject : public kernel::cl_CoreNode {
   cl_WeakPointer<cl_SimObject> m_wpMoveArea;
   kernel::cl_CoreNode* m_pSimsNode = nullptr;  // a child, counted by this node
   bool m_bAreaLinksRead = false;               // Load read the area links; LinkObjects binds them
-  // Noted by each frame of a measure-running object, saved with it; the event manager writes
-  // back the time of the steps that passed it while it slept.
-  float m_fLastPhysicsTime = 0.0f;
 
  private:
   friend class cl_SimEventManager;
