@@ -203,6 +203,9 @@ class cl_PathGrid : public cl_Root {
   cl_PathSegmentCaretaker* Caretaker();
   cl_PathNavMeshSegment* SegmentOf(Cell const& cell);
   unsigned char TypeAt(int x, int y) const;
+  // The map's type rows where they can be read straight (the map keeps them and has the grid's
+  // size), else null: TypeAt then asks the map.
+  unsigned char const* TypeRows() const;
   void LogUnreachable(cl_PathGridData const& data) const;
 
   cl_PathTerrainTypeMap* m_pMap = nullptr;

@@ -258,6 +258,12 @@ bool cl_PathGrid::CleanUp() {
 
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
 
+unsigned char const* cl_PathGrid::TypeRows() const {
+  unsigned char const* rows = m_pMap->GetTypeRows();
+  if (!rows || m_pMap->GetWidth() != m_Width || m_pMap->GetHeight() != m_Height) return nullptr;
+  return rows;
+}
+
 bool cl_PathGrid::IsPassable(t_GridCell const& cell, bool strict) const {
   if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height)
     return false;
@@ -584,13 +590,22 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
     return;
   }
   bool const strict = !m_bRelaxed;
+  // Each neighbour's type is read once, for its passability and its factor.
+  unsigned char const* const rows = TypeRows();
+  int const x = current.x, y = current.y;  // Reach may move the nodes
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
-    cl_PathGridData::st_Node const& here = data.m_Nodes[static_cast<size_t>(index)];
-    t_GridCell const next{here.x + offset[0], here.y + offset[1]};
-    if (next != data.m_LegTarget && !IsPassable(next, strict)) continue;
+    t_GridCell const next{x + offset[0], y + offset[1]};
+    bool const target = next == data.m_LegTarget;
+    bool const inside = next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height;
+    if (!inside && !target) continue;
+    unsigned char const type =
+        rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
+                              static_cast<size_t>(next.x)]
+                       : TypeAt(next.x, next.y);
+    if (!target && !m_pPattern->IsPassableInternal(type, strict)) continue;
     // A mesh search from a start without portal walks cells that stand for no node.
-    float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(TypeAt(next.x, next.y));
+    float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(type);
     Reach(data, index, next, 1.0f, factor, nullptr);
   }
 }
