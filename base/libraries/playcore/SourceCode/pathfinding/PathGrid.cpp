@@ -172,12 +172,12 @@ void cl_PathGridData::PushOpen(int32_t node) {
   entry.m_bOpen = true;
   entry.m_Arrival = m_NextArrival++;
   m_Open.push_back({entry.F(), entry.m_Arrival, node});
-  std::push_heap(m_Open.begin(), m_Open.end(), After);
+  std::push_heap(m_Open.begin(), m_Open.end(), st_After{});
 }
 
 int32_t cl_PathGridData::PopOpen() {
   while (!m_Open.empty()) {
-    std::pop_heap(m_Open.begin(), m_Open.end(), After);
+    std::pop_heap(m_Open.begin(), m_Open.end(), st_After{});
     st_OpenEntry const entry = m_Open.back();
     m_Open.pop_back();
     st_Node const& node = m_Nodes[static_cast<size_t>(entry.node)];
