@@ -120,6 +120,22 @@ bool CellsConnected(cl_PathGrid const& grid, t_GridCell const& from, t_GridCell 
   return false;
 }
 
+// The grid's heuristic and step cost (cl_PathGrid::Heuristic and Cost), here where every
+// reached neighbour's search step computes them in line.
+inline float Distance(t_GridCell const& a, t_GridCell const& b) {
+  int const dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+  return static_cast<float>(std::max(dx, dy) + 0.41 * std::min(dx, dy));
+}
+
+inline float StepCost(t_GridCell const& a, t_GridCell const& b, float factor, bool mesh) {
+  if (mesh) {
+    int64_t const dx = a.x - b.x, dy = a.y - b.y;
+    return static_cast<float>(IntegerSqrt(dx * dx + dy * dy)) + factor;
+  }
+  float const h = Distance(a, b);
+  return factor > kMinFactor ? h * factor : h;
+}
+
 }  // namespace
 
 // ---- search state ----
@@ -191,18 +207,10 @@ int32_t cl_PathGridData::PopOpen() {
 
 cl_PathGrid::~cl_PathGrid() { CleanUp(); }
 
-float cl_PathGrid::Heuristic(t_GridCell const& a, t_GridCell const& b) {
-  int const dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
-  return static_cast<float>(std::max(dx, dy) + 0.41 * std::min(dx, dy));
-}
+float cl_PathGrid::Heuristic(t_GridCell const& a, t_GridCell const& b) { return Distance(a, b); }
 
 float cl_PathGrid::Cost(t_GridCell const& a, t_GridCell const& b, float factor, bool mesh) {
-  if (mesh) {
-    int64_t const dx = a.x - b.x, dy = a.y - b.y;
-    return static_cast<float>(IntegerSqrt(dx * dx + dy * dy)) + factor;
-  }
-  float const h = Heuristic(a, b);
-  return factor > kMinFactor ? h * factor : h;
+  return StepCost(a, b, factor, mesh);
 }
 
 bool cl_PathGrid::Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder,
@@ -359,7 +367,7 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
     int const result = SetupMeshStart(*data, start);
     if (result != EN_PATHSTATE_IDLE) return result;
   }
-  start.m_fH = Cost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
+  start.m_fH = StepCost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
   data->m_Nodes.push_back(start);
   int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
   data->m_Index.Set(m_Width * data->m_Start.y + data->m_Start.x, index);
@@ -614,7 +622,7 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, t_GridCell const& 
                         float factor, i_PathNode* meshNode) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   t_GridCell const here{current.x, current.y};
-  float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
+  float const g = StepCost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
   float const steps = step + current.m_fSteps;
   int32_t const key = m_Width * next.y + next.x;
   int32_t const known = data.Find(key);
@@ -627,7 +635,7 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, t_GridCell const& 
     fresh.m_fG = g;
     fresh.m_fFactor = factor;
     fresh.m_fSteps = steps;
-    fresh.m_fH = Cost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+    fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
     data.m_Nodes.push_back(fresh);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
     data.m_Index.Set(key, added);
