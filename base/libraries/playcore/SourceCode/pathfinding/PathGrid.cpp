@@ -703,7 +703,11 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   if (leg.size() > 1) leg.pop_back();
   if (leg.size() > 1) leg.pop_back();
   if (leg.size() > 1) leg.pop_front();
-  m_ResultCells.insert(m_ResultCells.end(), leg.begin(), leg.end());
+  // A path's legs hand their cells on to the result; a direct search keeps its leg as well.
+  if (m_bSingleLeg)
+    m_ResultCells.insert(m_ResultCells.end(), leg.begin(), leg.end());
+  else
+    m_ResultCells.splice(m_ResultCells.end(), leg);
   if (m_bSingleLeg) {
     result = EN_PATHSTATE_FINISHED;
     return true;
