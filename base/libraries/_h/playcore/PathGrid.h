@@ -73,9 +73,12 @@ class cl_PathGridData : public cl_Root {
     uint32_t arrival;
     int32_t node;
   };
-  static bool After(st_OpenEntry const& a, st_OpenEntry const& b) {
-    return a.f > b.f || (a.f == b.f && a.arrival > b.arrival);
-  }
+  // A type rather than a function, so that the heap's sifts compare in line.
+  struct st_After {
+    bool operator()(st_OpenEntry const& a, st_OpenEntry const& b) const {
+      return a.f > b.f || (a.f == b.f && a.arrival > b.arrival);
+    }
+  };
   void PushOpen(int32_t node);
   // The next live open node, -1 when the open list is empty.
   int32_t PopOpen();
@@ -203,6 +206,9 @@ class cl_PathGrid : public cl_Root {
   cl_PathSegmentCaretaker* Caretaker();
   cl_PathNavMeshSegment* SegmentOf(Cell const& cell);
   unsigned char TypeAt(int x, int y) const;
+  // The map's type rows where they can be read straight (the map keeps them and has the grid's
+  // size), else null: TypeAt then asks the map.
+  unsigned char const* TypeRows() const;
   void LogUnreachable(cl_PathGridData const& data) const;
 
   cl_PathTerrainTypeMap* m_pMap = nullptr;

@@ -94,7 +94,14 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   template <class Visit>
   bool ForEachNewLink(Visit&& visit);
 
+  // Makes m_Blocks again from m_Segments; called wherever those change.
+  void IndexBlocks();
+
   std::multimap<int, cl_SmartPointer<cl_PathNavMeshSegment>> m_Segments;
+  // The segment GetSegment answers for each 16 x 16 block, row by row (null for none): a path
+  // search asks it for every cell it closes, faster than the ordered map can answer.
+  std::vector<cl_PathNavMeshSegment*> m_Blocks;
+  int32_t m_BlockColumns = 0;
   int32_t m_iCompleteWidth = -1;
   int32_t m_iCompleteHeight = -1;
   kernel::cl_String m_Name;

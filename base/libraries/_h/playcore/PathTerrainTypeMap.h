@@ -65,6 +65,10 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
 
   // 0 when not initialised or outside the map.
   unsigned char GetTerrainType(int x, int y) const;
+  // The types of the map's own cells, row by row (GetWidth() x GetHeight() bytes), for readers
+  // that visit many cells; null for a terrain map (its terrain keeps them) or before
+  // initialisation.
+  unsigned char const* GetTypeRows() const;
   // False outside the map or before initialisation.
   bool SetTerrainType(int x, int y, unsigned char type);
   bool SetTerrainTexture(int x, int y, unsigned char texture);

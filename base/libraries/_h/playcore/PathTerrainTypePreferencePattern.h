@@ -3,8 +3,8 @@
 // and the navigation mesh read factors and passability from them.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 
 #include "kernel/Root.h"
 
@@ -23,20 +23,23 @@ class cl_PathTerrainTypePreferencePattern : public cl_Root {
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
   int GetID() const { return m_ID; }
-  float GetFactor(unsigned char type) const {
-    auto found = m_Factors.find(type);
-    return found == m_Factors.end() ? ms_fNoFactor : found->second;
-  }
+  cl_PathTerrainTypePreferencePattern();
+
+  float GetFactor(unsigned char type) const { return m_Factors[type]; }
   // False for a negative factor. The first factor stored for a type stays: a second call for
   // the same type changes nothing and is still true.
   bool SetFactor(unsigned char type, float factor);
-  bool HasFactor(unsigned char type) const { return m_Factors.count(type) != 0; }
-  int GetNumberOfValues() const { return static_cast<int>(m_Factors.size()); }
+  bool HasFactor(unsigned char type) const { return (m_Kinds[type] & kHasFactor) != 0; }
+  int GetNumberOfValues() const { return m_NumberOfValues; }
   // Passable for movers: 1e-7 < f < 200, and strictly also f <= 99.
-  bool IsPassable(unsigned char type, bool strict) const;
+  bool IsPassable(unsigned char type, bool strict) const {
+    return (m_Kinds[type] & (strict ? kPassableStrict : kPassable)) != 0;
+  }
   // Passable for the grid search: f > 1e-7, and strictly also f <= 199 (so a type without a
   // factor is passable when not strict).
-  bool IsPassableInternal(unsigned char type, bool strict) const;
+  bool IsPassableInternal(unsigned char type, bool strict) const {
+    return (m_Kinds[type] & (strict ? kInternalStrict : kInternal)) != 0;
+  }
 
   // The movement values, -1 until the game sets them; nothing here reads them.
   enum en_MoveValue {
@@ -56,8 +59,22 @@ class cl_PathTerrainTypePreferencePattern : public cl_Root {
   void SetID(int id) { m_ID = id; }
 
  private:
+  // What the thresholds make of a type's factor, one bit each.
+  enum : uint8_t {
+    kHasFactor = 1,
+    kPassable = 2,
+    kPassableStrict = 4,
+    kInternal = 8,
+    kInternalStrict = 16,
+  };
+  static uint8_t KindOf(float factor);
+
   float m_MoveValues[EN_MOVE_VALUES] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
-  std::map<uint8_t, float> m_Factors;
+  // Every cell a search looks at asks its type's factor and passability: both are kept per
+  // type, set with the factor (types without one hold ms_fNoFactor and what it makes).
+  std::array<float, 256> m_Factors;
+  std::array<uint8_t, 256> m_Kinds;
+  int32_t m_NumberOfValues = 0;
   int32_t m_ID = -1;
 };
 

@@ -4,6 +4,7 @@
 #include "PathFixture.h"
 #include "playcore/PathGrid.h"
 #include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
 #include "playcore/PathTesting.h"
 #include "services/Log.h"
@@ -157,6 +158,23 @@ TEST_F(Grid, DiagonalStepsCostTheFromCellsFactor) {
   EXPECT_FLOAT_EQ(up->GetCompletionCost(), 1.41f);
   // A cost limit below the path's cost stops the search.
   EXPECT_EQ(grid->FindPathDirect({0, 0}, {1, 1}, 1.0f), nullptr);
+}
+
+TEST_F(Grid, SearchesSeeFactorsAndCellsChangedAfterTheGridWasMade) {
+  // Column 2 is of type 9, which has no factor yet: a search from open ground cannot cross it.
+  auto grid = Make({"..9..", "..9..", "..9.."});
+  cl_LogCapture log;
+  EXPECT_EQ(grid->FindPathDirect({0, 1}, {4, 1}, 0.0f), nullptr);
+  m_pFinder->GetPrefPattern(0)->SetFactor(9, 2.0f);
+  cl_PathGridData* across = grid->FindPathDirect({0, 1}, {4, 1}, 0.0f);
+  ASSERT_NE(across, nullptr);
+  EXPECT_FLOAT_EQ(across->GetCompletionCost(), 5.0f);  // the step off column 2 costs 2
+  // A wall drawn into the map's cells closes the way again, and a gap opens it.
+  cl_PathTerrainTypeMap* map = m_pFinder->GetTerrainTypeInfo(1)->GetMap();
+  for (int y = 0; y < 3; ++y) ASSERT_TRUE(map->SetTerrainType(2, y, 12));
+  EXPECT_EQ(grid->FindPathDirect({0, 1}, {4, 1}, 0.0f), nullptr);
+  ASSERT_TRUE(map->SetTerrainType(2, 2, 1));
+  ASSERT_NE(grid->FindPathDirect({0, 1}, {4, 1}, 0.0f), nullptr);
 }
 
 TEST_F(Grid, MemoryGrowsWithTheCellsTouchedNotTheMap) {

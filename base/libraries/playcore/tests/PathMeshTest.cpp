@@ -32,6 +32,23 @@ class Mesh : public FinderWorld {
   }
 };
 
+TEST_F(Mesh, EachCellFindsTheSegmentOfItsBlock) {
+  // Wider than high, so that a block table read by the wrong side shows.
+  AddMap(1, OpenRows(64, 32), true);
+  cl_PathSegmentCaretaker* caretaker = m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false);
+  ASSERT_NE(caretaker, nullptr);
+  for (Cell const& cell : {Cell(0, 0), Cell(15, 15), Cell(16, 15), Cell(63, 0), Cell(0, 31),
+                           Cell(63, 31), Cell(40, 17)}) {
+    cl_PathNavMeshSegment* segment = caretaker->GetSegment(cell.x, cell.y);
+    ASSERT_NE(segment, nullptr) << cell.x << "," << cell.y;
+    EXPECT_EQ(segment->GetPos(), Cell(cell.x / 16 * 16, cell.y / 16 * 16));
+  }
+  for (Cell const& cell : {Cell(-1, 0), Cell(0, -1), Cell(64, 0), Cell(0, 32), Cell(16, 40)})
+    EXPECT_EQ(caretaker->GetSegment(cell.x, cell.y), nullptr) << cell.x << "," << cell.y;
+  caretaker->Clear();
+  EXPECT_EQ(caretaker->GetSegment(0, 0), nullptr);
+}
+
 TEST_F(Mesh, PortalsOfAnOpenSegment) {
   cl_PathSegmentCaretaker* caretaker = MakeMesh();
   ASSERT_NE(caretaker, nullptr);

@@ -120,6 +120,22 @@ bool CellsConnected(cl_PathGrid const& grid, t_GridCell const& from, t_GridCell 
   return false;
 }
 
+// The grid's heuristic and step cost (cl_PathGrid::Heuristic and Cost), here where every
+// reached neighbour's search step computes them in line.
+inline float Distance(t_GridCell const& a, t_GridCell const& b) {
+  int const dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+  return static_cast<float>(std::max(dx, dy) + 0.41 * std::min(dx, dy));
+}
+
+inline float StepCost(t_GridCell const& a, t_GridCell const& b, float factor, bool mesh) {
+  if (mesh) {
+    int64_t const dx = a.x - b.x, dy = a.y - b.y;
+    return static_cast<float>(IntegerSqrt(dx * dx + dy * dy)) + factor;
+  }
+  float const h = Distance(a, b);
+  return factor > kMinFactor ? h * factor : h;
+}
+
 }  // namespace
 
 // ---- search state ----
@@ -172,12 +188,12 @@ void cl_PathGridData::PushOpen(int32_t node) {
   entry.m_bOpen = true;
   entry.m_Arrival = m_NextArrival++;
   m_Open.push_back({entry.F(), entry.m_Arrival, node});
-  std::push_heap(m_Open.begin(), m_Open.end(), After);
+  std::push_heap(m_Open.begin(), m_Open.end(), st_After{});
 }
 
 int32_t cl_PathGridData::PopOpen() {
   while (!m_Open.empty()) {
-    std::pop_heap(m_Open.begin(), m_Open.end(), After);
+    std::pop_heap(m_Open.begin(), m_Open.end(), st_After{});
     st_OpenEntry const entry = m_Open.back();
     m_Open.pop_back();
     st_Node const& node = m_Nodes[static_cast<size_t>(entry.node)];
@@ -191,18 +207,10 @@ int32_t cl_PathGridData::PopOpen() {
 
 cl_PathGrid::~cl_PathGrid() { CleanUp(); }
 
-float cl_PathGrid::Heuristic(t_GridCell const& a, t_GridCell const& b) {
-  int const dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
-  return static_cast<float>(std::max(dx, dy) + 0.41 * std::min(dx, dy));
-}
+float cl_PathGrid::Heuristic(t_GridCell const& a, t_GridCell const& b) { return Distance(a, b); }
 
 float cl_PathGrid::Cost(t_GridCell const& a, t_GridCell const& b, float factor, bool mesh) {
-  if (mesh) {
-    int64_t const dx = a.x - b.x, dy = a.y - b.y;
-    return static_cast<float>(IntegerSqrt(dx * dx + dy * dy)) + factor;
-  }
-  float const h = Heuristic(a, b);
-  return factor > kMinFactor ? h * factor : h;
+  return StepCost(a, b, factor, mesh);
 }
 
 bool cl_PathGrid::Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder,
@@ -257,6 +265,12 @@ bool cl_PathGrid::CleanUp() {
 }
 
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
+
+unsigned char const* cl_PathGrid::TypeRows() const {
+  unsigned char const* rows = m_pMap->GetTypeRows();
+  if (!rows || m_pMap->GetWidth() != m_Width || m_pMap->GetHeight() != m_Height) return nullptr;
+  return rows;
+}
 
 bool cl_PathGrid::IsPassable(t_GridCell const& cell, bool strict) const {
   if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height)
@@ -353,7 +367,7 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
     int const result = SetupMeshStart(*data, start);
     if (result != EN_PATHSTATE_IDLE) return result;
   }
-  start.m_fH = Cost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
+  start.m_fH = StepCost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
   data->m_Nodes.push_back(start);
   int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
   data->m_Index.Set(m_Width * data->m_Start.y + data->m_Start.x, index);
@@ -584,13 +598,22 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
     return;
   }
   bool const strict = !m_bRelaxed;
+  // Each neighbour's type is read once, for its passability and its factor.
+  unsigned char const* const rows = TypeRows();
+  int const x = current.x, y = current.y;  // Reach may move the nodes
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
-    cl_PathGridData::st_Node const& here = data.m_Nodes[static_cast<size_t>(index)];
-    t_GridCell const next{here.x + offset[0], here.y + offset[1]};
-    if (next != data.m_LegTarget && !IsPassable(next, strict)) continue;
+    t_GridCell const next{x + offset[0], y + offset[1]};
+    bool const target = next == data.m_LegTarget;
+    bool const inside = next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height;
+    if (!inside && !target) continue;
+    unsigned char const type =
+        rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
+                              static_cast<size_t>(next.x)]
+                       : TypeAt(next.x, next.y);
+    if (!target && !m_pPattern->IsPassableInternal(type, strict)) continue;
     // A mesh search from a start without portal walks cells that stand for no node.
-    float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(TypeAt(next.x, next.y));
+    float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(type);
     Reach(data, index, next, 1.0f, factor, nullptr);
   }
 }
@@ -599,7 +622,7 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, t_GridCell const& 
                         float factor, i_PathNode* meshNode) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   t_GridCell const here{current.x, current.y};
-  float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
+  float const g = StepCost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
   float const steps = step + current.m_fSteps;
   int32_t const key = m_Width * next.y + next.x;
   int32_t const known = data.Find(key);
@@ -612,7 +635,7 @@ void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, t_GridCell const& 
     fresh.m_fG = g;
     fresh.m_fFactor = factor;
     fresh.m_fSteps = steps;
-    fresh.m_fH = Cost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+    fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
     data.m_Nodes.push_back(fresh);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
     data.m_Index.Set(key, added);
@@ -680,7 +703,11 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   if (leg.size() > 1) leg.pop_back();
   if (leg.size() > 1) leg.pop_back();
   if (leg.size() > 1) leg.pop_front();
-  m_ResultCells.insert(m_ResultCells.end(), leg.begin(), leg.end());
+  // A path's legs hand their cells on to the result; a direct search keeps its leg as well.
+  if (m_bSingleLeg)
+    m_ResultCells.insert(m_ResultCells.end(), leg.begin(), leg.end());
+  else
+    m_ResultCells.splice(m_ResultCells.end(), leg);
   if (m_bSingleLeg) {
     result = EN_PATHSTATE_FINISHED;
     return true;

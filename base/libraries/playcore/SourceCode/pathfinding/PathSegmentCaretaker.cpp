@@ -45,6 +45,7 @@ void cl_PathSegmentCaretaker::Clear() {
   m_Dirty.clear();
   std::multimap<int, cl_SmartPointer<cl_PathNavMeshSegment>> segments;
   segments.swap(m_Segments);
+  IndexBlocks();
   // The whole mesh goes: its links are dropped first, so no node reaches for one already gone
   // (a damaged record can leave links that the way-back rule does not pair).
   for (auto& [key, segment] : segments) {
@@ -118,22 +119,39 @@ bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String cons
       order.push_back(segment);
     }
   }
+  IndexBlocks();
   for (cl_PathNavMeshSegment* segment : order) segment->CalcLinks();
   return true;
 }
 
 cl_PathNavMeshSegment* cl_PathSegmentCaretaker::GetSegment(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_iCompleteWidth || y >= m_iCompleteHeight) return nullptr;
-  Cell const position{s_iSegmentSize * (x / s_iSegmentSize), s_iSegmentSize * (y / s_iSegmentSize)};
-  auto [first, last] = m_Segments.equal_range(KeyOf(x, y));
-  for (auto it = first; it != last; ++it) {
-    if (!it->second) {
-      Log().LogWarning("@MOVEMENT Found Segment with NIL Pointer!");
+  size_t const block =
+      static_cast<size_t>(y / s_iSegmentSize) * static_cast<size_t>(m_BlockColumns) +
+      static_cast<size_t>(x / s_iSegmentSize);
+  return block < m_Blocks.size() ? m_Blocks[block] : nullptr;
+}
+
+// A cell's segment is the first one stored under the cell's key whose place is the cell's
+// block; a segment whose place gives another key is never found. Null entries are not stored.
+void cl_PathSegmentCaretaker::IndexBlocks() {
+  m_Blocks.clear();
+  m_BlockColumns = 0;
+  if (m_Segments.empty() || m_iCompleteWidth <= 0 || m_iCompleteHeight <= 0) return;
+  m_BlockColumns = (m_iCompleteWidth + s_iSegmentSize - 1) / s_iSegmentSize;
+  int32_t const rows = (m_iCompleteHeight + s_iSegmentSize - 1) / s_iSegmentSize;
+  m_Blocks.assign(static_cast<size_t>(m_BlockColumns) * static_cast<size_t>(rows), nullptr);
+  for (auto const& [key, segment] : m_Segments) {
+    if (!segment) continue;
+    Cell const at = segment->GetPos();
+    if (at.x < 0 || at.y < 0 || at.x >= m_iCompleteWidth || at.y >= m_iCompleteHeight ||
+        at.x % s_iSegmentSize != 0 || at.y % s_iSegmentSize != 0 || KeyOf(at.x, at.y) != key)
       continue;
-    }
-    if (it->second->GetPos() == position) return it->second;
+    cl_PathNavMeshSegment*& block =
+        m_Blocks[static_cast<size_t>(at.y / s_iSegmentSize) * static_cast<size_t>(m_BlockColumns) +
+                 static_cast<size_t>(at.x / s_iSegmentSize)];
+    if (!block) block = segment;
   }
-  return nullptr;
 }
 
 void cl_PathSegmentCaretaker::MarkSegmentDirty(cl_PathNavMeshSegment* segment) {
@@ -415,6 +433,7 @@ bool cl_PathSegmentCaretaker::LinkObjects(kernel::cl_SerializeStream& stream) {
     if (segment) m_Segments.emplace(key, segment);
   }
   m_LoadedKeys.clear();
+  IndexBlocks();
   m_pFinder = yarvo::DynamicCast<cl_PathFinder>(stream.LinkSerializeable());
   return true;
 }

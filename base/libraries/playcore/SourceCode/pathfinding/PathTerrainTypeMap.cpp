@@ -152,10 +152,19 @@ bool cl_PathTerrainTypeMap::InitByCMF(cl_PathFinder* finder, kernel::cl_String c
 // ---- cells ----
 
 unsigned char cl_PathTerrainTypeMap::GetTerrainType(int x, int y) const {
-  if (!m_bInitialized || !Inside(x, y)) return 0;
-  if (m_bByTerrain) return m_pTerrain->GetTerrainType(x, y);
+  if (!m_bInitialized) return 0;
+  if (m_bByTerrain) return Inside(x, y) ? m_pTerrain->GetTerrainType(x, y) : 0;
+  if (x < 0 || y < 0 || x >= m_MaterialMap.m_Width || y >= m_MaterialMap.m_Height) return 0;
   return m_MaterialMap.m_Data[static_cast<size_t>(y) * static_cast<size_t>(m_MaterialMap.m_Width) +
                               static_cast<size_t>(x)];
+}
+
+unsigned char const* cl_PathTerrainTypeMap::GetTypeRows() const {
+  if (!m_bInitialized || m_bByTerrain || m_MaterialMap.m_Width < 0 || m_MaterialMap.m_Height < 0)
+    return nullptr;
+  size_t const cells =
+      static_cast<size_t>(m_MaterialMap.m_Width) * static_cast<size_t>(m_MaterialMap.m_Height);
+  return m_MaterialMap.m_Data.size() < cells ? nullptr : m_MaterialMap.m_Data.data();
 }
 
 bool cl_PathTerrainTypeMap::SetTerrainType(int x, int y, unsigned char type) {

@@ -12,23 +12,31 @@ constexpr float kMaxPassable = 200.0f;
 constexpr float kMaxStrictInternal = 199.0f;
 }  // namespace
 
+cl_PathTerrainTypePreferencePattern::cl_PathTerrainTypePreferencePattern() {
+  m_Factors.fill(ms_fNoFactor);
+  m_Kinds.fill(KindOf(ms_fNoFactor));
+}
+
+uint8_t cl_PathTerrainTypePreferencePattern::KindOf(float f) {
+  uint8_t kind = 0;
+  if (f > kPathTerrainTypePreferencePatternMinFactor && f < kMaxPassable) {
+    kind |= kPassable;
+    if (f <= kMaxStrict) kind |= kPassableStrict;
+  }
+  if (f > kPathTerrainTypePreferencePatternMinFactor) {
+    kind |= kInternal;
+    if (f <= kMaxStrictInternal) kind |= kInternalStrict;
+  }
+  return kind;
+}
+
 bool cl_PathTerrainTypePreferencePattern::SetFactor(unsigned char type, float factor) {
   if (factor < 0.0f) return false;
-  m_Factors.emplace(type, factor);
+  if (HasFactor(type)) return true;
+  m_Factors[type] = factor;
+  m_Kinds[type] = static_cast<uint8_t>(kHasFactor | KindOf(factor));
+  ++m_NumberOfValues;
   return true;
-}
-
-bool cl_PathTerrainTypePreferencePattern::IsPassable(unsigned char type, bool strict) const {
-  float const f = GetFactor(type);
-  if (!(f > kPathTerrainTypePreferencePatternMinFactor && f < kMaxPassable)) return false;
-  return !strict || f <= kMaxStrict;
-}
-
-bool cl_PathTerrainTypePreferencePattern::IsPassableInternal(unsigned char type,
-                                                             bool strict) const {
-  float const f = GetFactor(type);
-  if (!(f > kPathTerrainTypePreferencePatternMinFactor)) return false;
-  return !strict || f <= kMaxStrictInternal;
 }
 
 }  // namespace yarvo::playcore
