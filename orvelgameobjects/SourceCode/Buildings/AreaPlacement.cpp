@@ -3,6 +3,10 @@
 // precision with the constants as written, blocks and entries are walked in list order and the
 // earliest of equally near candidates wins.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "AreaMaths.h"
 
@@ -67,6 +71,70 @@ st_GroundBox GroundBoxOf(std::vector<services::cl_Vector3> const& polygon) {
   return box;
 }
 
+// A standing building's footprint (its prototype's corners turned by its rotation and pulled in,
+// at its position), its door and the footprint's ground box. A town asks for a place for every
+// new house and each ask reads every building a map placed in the whole world: the turns are
+// made once per building and kept while the inputs they were made from are the same to the bit.
+struct st_Footprint {
+  static constexpr size_t kInputs = 4 * 3 + 3 + 3 + 3;
+  std::array<float, kInputs> inputs{};
+  std::vector<services::cl_Vector3> corners;
+  services::cl_Vector3 door;
+  st_GroundBox box;
+};
+
+std::array<float, st_Footprint::kInputs> FootprintInputs(cl_Building const& building,
+                                                         t_BuildingInfo const& info) {
+  std::array<float, st_Footprint::kInputs> inputs{};
+  size_t n = 0;
+  auto put = [&inputs, &n](services::cl_Vector3 const& v) {
+    inputs[n++] = v.x;
+    inputs[n++] = v.y;
+    inputs[n++] = v.z;
+  };
+  for (services::cl_Vector3 const& corner : info.wallEdge) put(corner);
+  put(info.entry);
+  put(building.GetPosition());
+  put(building.GetRotation());
+  return inputs;
+}
+
+// Kept per thread (worlds run on their own threads in tests); a building's address taken again
+// by another is told apart by the inputs.
+thread_local std::unordered_map<cl_Building const*, st_Footprint> t_Footprints;
+
+// Forgets the kept footprints once they far outnumber the buildings that may ask for them.
+void TrimFootprints(size_t buildings) {
+  if (t_Footprints.size() > 2 * buildings + 4096) t_Footprints.clear();
+}
+
+st_Footprint const& FootprintOf(cl_Building const& building, t_BuildingInfo const& info) {
+  std::array<float, st_Footprint::kInputs> const inputs = FootprintInputs(building, info);
+  st_Footprint& kept = t_Footprints[&building];
+  if (!kept.corners.empty() &&
+      std::memcmp(kept.inputs.data(), inputs.data(), sizeof(float) * inputs.size()) == 0) {
+    return kept;
+  }
+  kept.inputs = inputs;
+  kept.corners.clear();
+  services::cl_Vector3 const& angles = building.GetRotation();
+  for (services::cl_Vector3 corner : info.wallEdge) {
+    corner.RotateXYZ(angles.x, angles.y, angles.z);
+    kept.corners.push_back(building.GetPosition() + Inset(corner));
+  }
+  services::cl_Vector3 door = info.entry;
+  door.RotateXYZ(angles.x, angles.y, angles.z);
+  kept.door = building.GetPosition() + door;
+  kept.box = GroundBoxOf(kept.corners);
+  return kept;
+}
+
+// A point outside a polygon's ground box is never inside it (nor on an edge).
+bool OutsideBox(st_GroundBox const& box, services::cl_Vector3 const& point) {
+  return point.x < box.m_MinX || point.x > box.m_MaxX || point.z < box.m_MinZ ||
+         point.z > box.m_MaxZ;
+}
+
 // Two strictly convex footprints whose boxes lie a whole unit apart cannot overlap.
 bool FarApart(st_GroundBox const& a, st_GroundBox const& b) {
   constexpr float kGap = 1.0f;
@@ -106,8 +174,13 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
 
   // The footprints of the other buildings, the same for every candidate: made once. A building
   // whose prototype does not stand on plots blocks every candidate.
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
+  auto const* placed =
+      world ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
+  TrimFootprints(placed ? placed->size() : m_Buildings.size());
   bool blocked = false;
-  std::vector<std::vector<services::cl_Vector3>> standing;
+  std::vector<std::vector<services::cl_Vector3> const*> standing;
+  std::vector<st_GroundBox> standingBoxes;
   for (st_AreaBuilding const& entry : m_Buildings) {
     cl_Building* other = entry.building.Get();
     if (!other || other == building) continue;
@@ -116,24 +189,19 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
       blocked = true;
       break;
     }
-    services::cl_Vector3 const& angles = other->GetRotation();
-    std::vector<services::cl_Vector3>& footprint = standing.emplace_back();
-    for (services::cl_Vector3 corner : otherInfo->wallEdge) {
-      corner.RotateXYZ(angles.x, angles.y, angles.z);
-      footprint.push_back(other->GetPosition() + Inset(corner));
-    }
+    st_Footprint const& footprint = FootprintOf(*other, *otherInfo);
+    standing.push_back(&footprint.corners);
+    standingBoxes.push_back(footprint.box);
   }
   // The buildings a map places itself stand in the town without being attached to its plots; a
   // place sought for a new building (none given yet) must not overlap them either, nor wall in
   // their doors or open its own door into their walls: with walls touching, a building's entry
   // may lie beyond them, and a door inside another building leads nowhere. They are walked in the
   // world's list order. A building being attached keeps the blocks nearest to it.
-  std::vector<std::vector<services::cl_Vector3>> mapWalls;
+  std::vector<std::vector<services::cl_Vector3> const*> mapWalls;
+  std::vector<st_GroundBox> mapWallBoxes;
   std::vector<services::cl_Vector3> mapDoors;
-  auto* world = building ? nullptr : yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
-  auto const* placed = world && !blocked
-                           ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))
-                           : nullptr;
+  if (building || blocked) placed = nullptr;
   for (size_t i = 0; placed && i < placed->size(); ++i) {
     auto* other = yarvo::DynamicCast<cl_Building>((*placed)[i]);
     if (!other || other == building) continue;
@@ -144,24 +212,16 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
     t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
     if (!otherInfo) continue;
-    services::cl_Vector3 const& angles = other->GetRotation();
-    std::vector<services::cl_Vector3> footprint;
-    for (services::cl_Vector3 corner : otherInfo->wallEdge) {
-      corner.RotateXYZ(angles.x, angles.y, angles.z);
-      footprint.push_back(other->GetPosition() + Inset(corner));
-    }
+    st_Footprint const& footprint = FootprintOf(*other, *otherInfo);
+    std::vector<services::cl_Vector3> const& corners = footprint.corners;
     // A prototype without a ground plan (all corners at its origin) takes no room.
-    if (footprint[0] == footprint[2] && footprint[1] == footprint[3]) continue;
-    services::cl_Vector3 door = otherInfo->entry;
-    door.RotateXYZ(angles.x, angles.y, angles.z);
-    mapDoors.push_back(other->GetPosition() + door);
-    mapWalls.push_back(footprint);
-    standing.push_back(std::move(footprint));
+    if (corners[0] == corners[2] && corners[1] == corners[3]) continue;
+    mapDoors.push_back(footprint.door);
+    mapWalls.push_back(&corners);
+    mapWallBoxes.push_back(footprint.box);
+    standing.push_back(&corners);
+    standingBoxes.push_back(footprint.box);
   }
-
-  std::vector<st_GroundBox> standingBoxes;
-  standingBoxes.reserve(standing.size());
-  for (auto const& footprint : standing) standingBoxes.push_back(GroundBoxOf(footprint));
 
   float bestDistance = 100000000.0f;
   int bestBlock = -1;
@@ -217,20 +277,20 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     bool overlaps = blocked;
     for (size_t s = 0; s < standing.size() && !overlaps; ++s)
       overlaps =
-          !FarApart(box, standingBoxes[s]) && services::AreasOverlapping(footprint, standing[s]);
+          !FarApart(box, standingBoxes[s]) && services::AreasOverlapping(footprint, *standing[s]);
     if (overlaps) continue;
     // Neither a door of the map's own buildings inside the new walls nor the new door in theirs.
+    // Doors and walls of the whole world are asked: those whose boxes rule them out are passed
+    // over before the polygon test, which would answer no for them too.
     services::cl_Vector3 const ownDoor = origin + door;
-    auto walledIn = [&footprint](services::cl_Vector3 const& other) {
-      return services::PointInArea(footprint, other);
+    auto walledIn = [&footprint, &box](services::cl_Vector3 const& other) {
+      return !OutsideBox(box, other) && services::PointInArea(footprint, other);
     };
-    auto intoWalls = [&ownDoor](auto const& walls) {
-      return services::PointInArea(walls, ownDoor);
-    };
-    if (std::any_of(mapDoors.begin(), mapDoors.end(), walledIn) ||
-        std::any_of(mapWalls.begin(), mapWalls.end(), intoWalls)) {
-      continue;
-    }
+    bool intoWalls = false;
+    for (size_t w = 0; w < mapWalls.size() && !intoWalls; ++w)
+      intoWalls =
+          !OutsideBox(mapWallBoxes[w], ownDoor) && services::PointInArea(*mapWalls[w], ownDoor);
+    if (intoWalls || std::any_of(mapDoors.begin(), mapDoors.end(), walledIn)) continue;
 
     if (preview) {
       for (int j = 0; j < needed; ++j) MarkBlock(static_cast<int32_t>(k) + j, true);

@@ -234,6 +234,50 @@ TEST_F(Plots, ASearchedPlaceKeepsTheDoorsOfTheMapsOwnBuildingsAndItsOwnClear) {
   }
 }
 
+// The footprints of the map's buildings are kept between searches: one building moved and turned
+// between searches must give each search the answer a building made new in its place gives.
+TEST_F(Plots, ASearchedPlaceFollowsAMapBuildingMovedOrTurnedBetweenSearches) {
+  struct st_Step {
+    char const* what;
+    cl_Vector3 mapPosition;
+    float mapYaw;
+    int proto;  // sought
+  };
+  st_Step const steps[] = {
+      {"back to back", {300, 0, 300}, 180, 2},
+      {"moved and turned: the new door inside its walls", {300, 0, 310}, 0, 8},
+      {"turned only", {300, 0, 310}, 180, 8},
+      {"moved away", {5000, 0, 5000}, 180, 8},
+      {"back where it stood first", {300, 0, 300}, 180, 2},
+  };
+  cl_PlotProbe* area = Square();
+  cl_Building* kept = NewBuilding(2, {5000, 0, 5000});
+  ASSERT_NE(kept, nullptr);
+  auto search = [area](int proto) {
+    cl_Vector3 position(300, 0, 100), rotation;
+    EXPECT_TRUE(area->PositionBuilding(proto, position, rotation, 0, nullptr, false));
+    return position;
+  };
+  std::vector<cl_Vector3> answers;
+  for (st_Step const& step : steps) {
+    SCOPED_TRACE(step.what);
+    kept->SetPosition(step.mapPosition);
+    kept->SetRotation({0, step.mapYaw, 0});
+    cl_Vector3 const found = search(step.proto);
+    kept->SetPosition({9000, 0, 9000});
+    cl_Building* fresh = NewBuilding(2, step.mapPosition);
+    ASSERT_NE(fresh, nullptr);
+    fresh->SetRotation({0, step.mapYaw, 0});
+    EXPECT_EQ(found, search(step.proto));
+    fresh->SetPosition({7000, 0, 7000});
+    answers.push_back(found);
+  }
+  // The steps do give different answers.
+  EXPECT_EQ(answers[0], cl_Vector3(300, 0, 100));
+  EXPECT_EQ(answers[1], cl_Vector3(100, 0, 100));
+  EXPECT_EQ(answers[3], cl_Vector3(300, 0, 100));
+}
+
 TEST_F(Plots, TheSecondOrientationTurnsTheBuildingWhenItsBackWouldLeaveTheArea) {
   int turned = 0;
   for (auto points : {kSquare, std::vector<cl_Vector3>(kSquare.rbegin(), kSquare.rend())}) {
