@@ -663,16 +663,18 @@ TEST_F(CoreTest, CleaningUpReleasesTheTreeButKeepsTheRoot) {
   EXPECT_EQ(m_Core.FindNode("\\App"), nullptr);
 }
 
+// One change of the tree, and what it is, for the kept lookups' tables.
+struct st_Step {
+  char const* what;
+  std::function<void()> change;
+};
+
 // A kept answer must be the walk's answer after every change of what the walk went through.
 TEST_F(CoreTest, AKeptLookupFollowsEveryChangeOnItsPath) {
   cl_KeptNodeLookup kept("\\Net\\Lobby");
   cl_CoreNode* lobby = nullptr;
   cl_CoreNode* twin = nullptr;
   cl_CoreNode* net = nullptr;
-  struct st_Step {
-    char const* what;
-    std::function<void()> change;
-  };
   st_Step const steps[] = {
       {"nothing registered", [] {}},
       {"registered", [&] { lobby = Add("\\Net\\Lobby"); }},
@@ -720,10 +722,6 @@ TEST_F(CoreTest, AKeptChildLookupFollowsEveryChangeOfTheChildren) {
   cl_KeptChildLookup kept("Terrain");
   cl_CoreNode* ground = nullptr;
   cl_CoreNode* stone = nullptr;
-  struct st_Step {
-    char const* what;
-    std::function<void()> change;
-  };
   st_Step const steps[] = {
       {"no children", [] {}},
       {"another child", [&] { parent->AddChild(*(stone = new cl_CoreNode("Stone"))); }},
