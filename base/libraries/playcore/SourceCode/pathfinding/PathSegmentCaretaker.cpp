@@ -126,10 +126,19 @@ bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String cons
 
 cl_PathNavMeshSegment* cl_PathSegmentCaretaker::GetSegment(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_iCompleteWidth || y >= m_iCompleteHeight) return nullptr;
-  size_t const block =
-      static_cast<size_t>(y / s_iSegmentSize) * static_cast<size_t>(m_BlockColumns) +
-      static_cast<size_t>(x / s_iSegmentSize);
-  return block < m_Blocks.size() ? m_Blocks[block] : nullptr;
+  if (m_BlockColumns > 0) {
+    size_t const block =
+        static_cast<size_t>(y / s_iSegmentSize) * static_cast<size_t>(m_BlockColumns) +
+        static_cast<size_t>(x / s_iSegmentSize);
+    return block < m_Blocks.size() ? m_Blocks[block] : nullptr;
+  }
+  // No table (see IndexBlocks): the segments stored under the cell's key are asked.
+  Cell const position{s_iSegmentSize * (x / s_iSegmentSize), s_iSegmentSize * (y / s_iSegmentSize)};
+  auto [first, last] = m_Segments.equal_range(KeyOf(x, y));
+  for (auto it = first; it != last; ++it) {
+    if (it->second && it->second->GetPos() == position) return it->second;
+  }
+  return nullptr;
 }
 
 // A cell's segment is the first one stored under the cell's key whose place is the cell's
@@ -138,9 +147,14 @@ void cl_PathSegmentCaretaker::IndexBlocks() {
   m_Blocks.clear();
   m_BlockColumns = 0;
   if (m_Segments.empty() || m_iCompleteWidth <= 0 || m_iCompleteHeight <= 0) return;
-  m_BlockColumns = (m_iCompleteWidth + s_iSegmentSize - 1) / s_iSegmentSize;
+  int32_t const columns = (m_iCompleteWidth + s_iSegmentSize - 1) / s_iSegmentSize;
   int32_t const rows = (m_iCompleteHeight + s_iSegmentSize - 1) / s_iSegmentSize;
-  m_Blocks.assign(static_cast<size_t>(m_BlockColumns) * static_cast<size_t>(rows), nullptr);
+  size_t const blocks = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  // A loaded map's size comes from the file: a table far larger than its segments would cover
+  // is not made, and lookups ask the segments themselves.
+  if (blocks > 4 * m_Segments.size() + 1024) return;
+  m_BlockColumns = columns;
+  m_Blocks.assign(blocks, nullptr);
   for (auto const& [key, segment] : m_Segments) {
     if (!segment) continue;
     Cell const at = segment->GetPos();
