@@ -47,10 +47,20 @@ t_Vec Unit(t_Vec v) {
   return length > 0.0f ? v * (1.0f / length) : t_Vec();
 }
 float Dot(t_Vec a, t_Vec b) { return a.x * b.x + a.y * b.y; }
-// Rotation by an angle in radians, worked in double: (x cos a − z sin a, x sin a + z cos a).
-t_Vec AvoidanceSteeringRotate(t_Vec v, double angle) {
-  double const c = services::dm::Cos(angle), s = services::dm::Sin(angle);
+// Rotation by the angle of cosine c and sine s, worked in double: (x c − z s, x s + z c).
+t_Vec AvoidanceSteeringTurn(t_Vec v, double c, double s) {
   return {static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c)};
+}
+// Rotation by an angle in radians.
+t_Vec AvoidanceSteeringRotate(t_Vec v, double angle) {
+  return AvoidanceSteeringTurn(v, services::dm::Cos(angle), services::dm::Sin(angle));
+}
+// A quarter turn to the mover's side, which every tangent test starts from: its cosine and sine
+// are worked out once, the same doubles each rotation would work out again.
+t_Vec AvoidanceSteeringQuarterTurn(t_Vec v) {
+  constexpr double quarter = static_cast<double>(1.5707964f);
+  static double const c = services::dm::Cos(quarter), s = services::dm::Sin(quarter);
+  return AvoidanceSteeringTurn(v, c, s);
 }
 t_Vec AvoidanceSteeringGround(services::cl_Vector3 const& position) {
   return {position.x, position.z};
@@ -105,8 +115,7 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
   t_Vec const d = proposed - current;
   float const length = Length(d);
   // Every test starts a hundredth of a unit to the mover's side.
-  double const quarter = static_cast<double>(1.5707964f);
-  t_Vec const q = current + Unit(AvoidanceSteeringRotate(d, quarter)) * 0.01f;
+  t_Vec const q = current + Unit(AvoidanceSteeringQuarterTurn(d)) * 0.01f;
   t_Vec const forward = current + Unit(d) * range;
   t_Vec const e = Unit(forward - q);
   t_Vec best = proposed;
