@@ -197,9 +197,10 @@ class cl_PathGrid : public cl_Root {
  private:
   bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
   void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
-  // Opens or improves the node of `next`, reached from the node at `index`.
-  void Reach(cl_PathGridData& data, int32_t index, Cell const& next, float steps, float factor,
-             i_PathNode* meshNode);
+  // Opens or improves the node of `next`, reached from the node at `index` at cost `g` after
+  // `steps` steps; true when that improved the node at `index` itself.
+  bool Reach(cl_PathGridData& data, int32_t index, Cell const& next, float g, float steps,
+             float factor, i_PathNode* meshNode);
   // Places the start node of a search over the navigation mesh.
   int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start);
   // The map's caretaker for the pattern (made on first need), or null without a mesh.

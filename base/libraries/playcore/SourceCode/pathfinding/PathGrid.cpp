@@ -136,6 +136,17 @@ inline float StepCost(t_GridCell const& a, t_GridCell const& b, float factor, bo
   return factor > kMinFactor ? h * factor : h;
 }
 
+// What a step from a cell's node to each of its neighbours costs and counts: the cost depends
+// only on whether the step is straight or diagonal, so the eight steps share two sums.
+struct st_StepsFrom {
+  float straight, diagonal, steps;
+};
+st_StepsFrom StepsFrom(cl_PathGridData::st_Node const& node, bool mesh) {
+  t_GridCell const here{0, 0};
+  return {StepCost(here, {1, 0}, node.m_fFactor, mesh) + node.m_fG,
+          StepCost(here, {1, 1}, node.m_fFactor, mesh) + node.m_fG, 1.0f + node.m_fSteps};
+}
+
 }  // namespace
 
 // ---- search state ----
@@ -151,7 +162,8 @@ void cl_PathGridData::Reset() {
   m_StepTotal = -1;
 }
 
-void cl_PathGridData::cl_CellIndex::Set(int32_t key, int32_t node) {
+// In line where the search reaches a cell; only growing the table is called.
+[[gnu::always_inline]] inline void cl_PathGridData::cl_CellIndex::Set(int32_t key, int32_t node) {
   if (key == kNoKey) {
     m_NoKeyValue = node;
     return;
@@ -183,7 +195,7 @@ void cl_PathGridData::cl_CellIndex::Grow() {
   }
 }
 
-void cl_PathGridData::PushOpen(int32_t node) {
+[[gnu::always_inline]] inline void cl_PathGridData::PushOpen(int32_t node) {
   st_Node& entry = m_Nodes[static_cast<size_t>(node)];
   entry.m_bOpen = true;
   entry.m_Arrival = m_NextArrival++;
@@ -191,7 +203,7 @@ void cl_PathGridData::PushOpen(int32_t node) {
   std::push_heap(m_Open.begin(), m_Open.end(), st_After{});
 }
 
-int32_t cl_PathGridData::PopOpen() {
+[[gnu::always_inline]] inline int32_t cl_PathGridData::PopOpen() {
   while (!m_Open.empty()) {
     std::pop_heap(m_Open.begin(), m_Open.end(), st_After{});
     st_OpenEntry const entry = m_Open.back();
@@ -574,6 +586,43 @@ int cl_PathGrid::SingleStepPath() {
   return EN_PATHSTATE_PROCESSING;
 }
 
+[[gnu::always_inline]] inline bool cl_PathGrid::Reach(cl_PathGridData& data, int32_t index,
+                                                      t_GridCell const& next, float g, float steps,
+                                                      float factor, i_PathNode* meshNode) {
+  int32_t const key = m_Width * next.y + next.x;
+  int32_t const known = data.Find(key);
+  if (known < 0) {
+    cl_PathGridData::st_Node fresh;
+    fresh.x = next.x;
+    fresh.y = next.y;
+    fresh.m_pMeshNode = meshNode;
+    fresh.m_Parent = index;
+    fresh.m_fG = g;
+    fresh.m_fFactor = factor;
+    fresh.m_fSteps = steps;
+    fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+    data.m_Nodes.push_back(fresh);
+    int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
+    data.m_Index.Set(key, added);
+    data.PushOpen(added);
+    if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
+    return false;
+  }
+  cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
+  if (!(g <= other.m_fG - kImprovement)) return false;
+  if (data.m_Nodes[static_cast<size_t>(index)].m_Parent == known) {
+    Log().LogError(
+        "@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
+    return false;
+  }
+  other.m_fG = g;
+  other.m_Parent = index;
+  other.m_fSteps = steps;
+  // Closed nodes are not reopened; an open one takes its new place behind its equals.
+  if (other.m_bOpen) data.PushOpen(known);
+  return known == index;
+}
+
 void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   if (data.m_bMeshMode && current.m_pMeshNode) {
@@ -592,20 +641,29 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
       t_GridCell next;
       if (!node->GetLinkPos(k % links, next)) continue;
       stPathNodeLink const* link = node->GetLink(k % links);
-      Reach(data, index, next, static_cast<float>(static_cast<int>(link->m_fLength)), link->m_fCost,
-            link->m_pNode);
+      // Read again for each link: a link back onto the portal itself may have improved it.
+      cl_PathGridData::st_Node const& from = data.m_Nodes[static_cast<size_t>(index)];
+      float const g =
+          StepCost({from.x, from.y}, next, from.m_fFactor, data.m_bMeshMode) + from.m_fG;
+      float const steps = static_cast<float>(static_cast<int>(link->m_fLength)) + from.m_fSteps;
+      Reach(data, index, next, g, steps, link->m_fCost, link->m_pNode);
     }
     return;
   }
   bool const strict = !m_bRelaxed;
+  bool const mesh = data.m_bMeshMode;
   // Each neighbour's type is read once, for its passability and its factor.
   unsigned char const* const rows = TypeRows();
   int const x = current.x, y = current.y;  // Reach may move the nodes
+  // Away from the map's edge every neighbour lies inside it.
+  bool const interior = rows && x > 0 && y > 0 && x + 1 < m_Width && y + 1 < m_Height;
+  st_StepsFrom from = StepsFrom(current, mesh);
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
     t_GridCell const next{x + offset[0], y + offset[1]};
     bool const target = next == data.m_LegTarget;
-    bool const inside = next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height;
+    bool const inside =
+        interior || (next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height);
     if (!inside && !target) continue;
     unsigned char const type =
         rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
@@ -613,48 +671,14 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
                        : TypeAt(next.x, next.y);
     if (!target && !m_pPattern->IsPassableInternal(type, strict)) continue;
     // A mesh search from a start without portal walks cells that stand for no node.
-    float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(type);
-    Reach(data, index, next, 1.0f, factor, nullptr);
+    float const factor = mesh ? 0.0f : m_pPattern->GetFactor(type);
+    // The table's even entries are the straight steps.
+    float const g = k % 2 == 0 ? from.straight : from.diagonal;
+    // A cell outside the map may share the key of the cell stepped from: where that improved
+    // it, the steps after it start from its new cost, as they would have read it.
+    if (Reach(data, index, next, g, from.steps, factor, nullptr))
+      from = StepsFrom(data.m_Nodes[static_cast<size_t>(index)], mesh);
   }
-}
-
-void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, t_GridCell const& next, float step,
-                        float factor, i_PathNode* meshNode) {
-  cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
-  t_GridCell const here{current.x, current.y};
-  float const g = StepCost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
-  float const steps = step + current.m_fSteps;
-  int32_t const key = m_Width * next.y + next.x;
-  int32_t const known = data.Find(key);
-  if (known < 0) {
-    cl_PathGridData::st_Node fresh;
-    fresh.x = next.x;
-    fresh.y = next.y;
-    fresh.m_pMeshNode = meshNode;
-    fresh.m_Parent = index;
-    fresh.m_fG = g;
-    fresh.m_fFactor = factor;
-    fresh.m_fSteps = steps;
-    fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
-    data.m_Nodes.push_back(fresh);
-    int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
-    data.m_Index.Set(key, added);
-    data.PushOpen(added);
-    if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
-    return;
-  }
-  cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
-  if (!(g <= other.m_fG - kImprovement)) return;
-  if (data.m_Nodes[static_cast<size_t>(index)].m_Parent == known) {
-    Log().LogError(
-        "@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
-    return;
-  }
-  other.m_fG = g;
-  other.m_Parent = index;
-  other.m_fSteps = steps;
-  // Closed nodes are not reopened; an open one takes its new place behind its equals.
-  if (other.m_bOpen) data.PushOpen(known);
 }
 
 bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result) {
