@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -51,7 +50,7 @@ class cl_PathGridData : public cl_Root {
   // The closed-node count and the found and running flags stay.
   void Reset();
 
-  std::list<Cell> const& GetLegCells() const { return m_LegCells; }
+  std::vector<Cell> const& GetLegCells() const { return m_LegCells; }
   int GetStepTotal() const { return m_StepTotal; }
   float GetCompletionCost() const { return m_fCompletionCost; }
   bool IsFound() const { return m_bFound; }
@@ -129,7 +128,7 @@ class cl_PathGridData : public cl_Root {
   int32_t m_iClosedNodes = 0;
   float m_fCostLimit = 0.0f;
   Cell m_Start, m_LegTarget, m_HeuristicTarget;
-  std::list<Cell> m_LegCells;
+  std::vector<Cell> m_LegCells;
   int32_t m_StepTotal = -1;
   float m_fCompletionCost = 0.0f;
   bool m_bMeshMode = false;
@@ -167,7 +166,7 @@ class cl_PathGrid : public cl_Root {
   // was found, else null. The grid keeps it until the next call.
   cl_PathGridData* FindPathDirect(Cell const& start, Cell const& end, float costLimit);
   float EstimateDistance(Cell const& start, Cell const& end);
-  std::list<Cell>& GetResultPoints() { return m_ResultCells; }
+  std::vector<Cell>& GetResultPoints() { return m_ResultCells; }
   // The navigation-mesh waypoints not yet reached.
   std::deque<Cell> const& GetWaypoints() const { return m_Waypoints; }
   bool IsPassable(Cell const& cell, bool strict) const;
@@ -219,7 +218,7 @@ class cl_PathGrid : public cl_Root {
   int m_Width = 0, m_Height = 0;
   cl_PathFinder* m_pFinder = nullptr;
   cl_SimWorld* m_pWorld = nullptr;
-  std::list<Cell> m_ResultCells;
+  std::vector<Cell> m_ResultCells;
   std::deque<Cell> m_Waypoints;
   std::unique_ptr<cl_PathGridData> m_pMeshSearch;    // made by FindPath
   std::unique_ptr<cl_PathGridData> m_pDirectSearch;  // made by FindPathDirect

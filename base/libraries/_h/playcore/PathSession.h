@@ -7,7 +7,6 @@
 #pragma once
 
 #include <deque>
-#include <list>
 #include <vector>
 
 #include "kernel/Serializeable.h"
@@ -90,7 +89,7 @@ class cl_PathSession : public kernel::cl_Serializeable {
   friend struct st_PathFinderTesting;
   bool Init(cl_PathFinder* finder, int ownerID, int patternID, Cell const& startCell,
             int startMapID, services::cl_Vector3 const& end, int endMapID);
-  void TransferResults(en_PathProcessingState state, std::list<Cell>& cells);
+  void TransferResults(en_PathProcessingState state, std::vector<Cell>& cells);
   // Takes the next transition and sets up the search on its map: 7 when ready, 5 without
   // transitions, or an error.
   en_PathProcessingState SetupNextGrid();

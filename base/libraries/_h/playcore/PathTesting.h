@@ -51,7 +51,7 @@ struct st_PathFinderTesting {
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
   static void TransferResults(cl_PathSession& session, en_PathProcessingState state,
-                              std::list<Cell> cells) {
+                              std::vector<Cell> cells) {
     session.TransferResults(state, cells);
   }
   static void SetState(cl_PathSession& session, en_PathProcessingState state) {

@@ -125,7 +125,7 @@ class Session : public FinderWorld {
   cl_SmartPointer<cl_PathSession> WithPoints(int count,
                                              en_PathProcessingState state = EN_PATHSTATE_PARTIAL) {
     auto session = Path(1, {0, 0}, 1, {5, 5}, 100);
-    std::list<Cell> cells;
+    std::vector<Cell> cells;
     for (int i = 0; i < count; ++i) cells.push_back({i, 0});
     st_PathFinderTesting::TransferResults(*session, state, cells);
     return session;

@@ -1,4 +1,3 @@
-#include <list>
 #include <memory>
 
 #include "PathFixture.h"
@@ -53,7 +52,7 @@ class Grid : public PathWorld {
       int const result = grid.SingleStepPath();
       if (result == EN_PATHSTATE_PROCESSING) continue;
       if (legs && (result == EN_PATHSTATE_PARTIAL || result == EN_PATHSTATE_FINISHED)) {
-        std::list<Cell>& cells = grid.GetResultPoints();
+        std::vector<Cell>& cells = grid.GetResultPoints();
         legs->emplace_back(cells.begin(), cells.end());
         cells.clear();
       }

@@ -365,7 +365,7 @@ void cl_PathFinder::StepSession(cl_PathSession& session) {
   if (!grid) {
     // Low-detail maps have no grid: the mover walks straight to its target.
     if (budget == 1) {
-      std::list<Cell> target{session.m_CurrentTarget};
+      std::vector<Cell> target{session.m_CurrentTarget};
       session.TransferResults(arrival(), target);
     }
     return;

@@ -695,43 +695,47 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   }
   if (!portal && cell != data.m_HeuristicTarget) return false;
   if (portal) m_pLastPortalSegment = segment;
-  data.m_LegCells.clear();
   data.m_bRunning = false;
   data.m_bFound = true;
   data.m_fCompletionCost = node.F();
   data.m_StepTotal += static_cast<int32_t>(node.m_fSteps);
+  // The cells from the leg's end back to its start, then turned round.
+  std::vector<t_GridCell>& cells = data.m_LegCells;
+  cells.clear();
   for (int32_t at = index; at >= 0;) {
     cl_PathGridData::st_Node& step = data.m_Nodes[static_cast<size_t>(at)];
-    data.m_LegCells.push_front({step.x, step.y});
+    cells.push_back({step.x, step.y});
     at = step.m_Parent;
     step.m_Parent = -1;
   }
   if (data.m_bMeshMode) {
     // The waypoints: the start, the first cell in each segment entered, and the end.
-    std::list<t_GridCell>& cells = data.m_LegCells;
-    cells.push_front(data.m_Start);
-    auto it = cells.begin();
-    cl_PathNavMeshSegment* previous = SegmentOf(*it);
-    for (++it; it != cells.end();) {
-      cl_PathNavMeshSegment* here = SegmentOf(*it);
-      it = here && here == previous ? cells.erase(it) : std::next(it);
+    cells.push_back(data.m_Start);
+    std::reverse(cells.begin(), cells.end());
+    cl_PathNavMeshSegment* previous = SegmentOf(cells.front());
+    size_t kept = 1;
+    for (size_t i = 1; i < cells.size(); ++i) {
+      cl_PathNavMeshSegment* here = SegmentOf(cells[i]);
+      if (!(here && here == previous)) cells[kept++] = cells[i];
       previous = here;
     }
+    cells.resize(kept);
     cells.push_back(data.m_LegTarget);
     result = EN_PATHSTATE_PROCESSING;
     return true;
   }
+  std::reverse(cells.begin(), cells.end());
   // The mover walks the last stretch of every leg itself: it receives the leg without its
   // last two cells and without its first (a leg of three cells or fewer keeps its first).
-  std::list<t_GridCell>& leg = data.m_LegCells;
-  if (leg.size() > 1) leg.pop_back();
-  if (leg.size() > 1) leg.pop_back();
-  if (leg.size() > 1) leg.pop_front();
+  if (cells.size() > 1) cells.pop_back();
+  if (cells.size() > 1) cells.pop_back();
+  auto const first = cells.begin() + (cells.size() > 1 ? 1 : 0);
   // A path's legs hand their cells on to the result; a direct search keeps its leg as well.
-  if (m_bSingleLeg)
-    m_ResultCells.insert(m_ResultCells.end(), leg.begin(), leg.end());
+  m_ResultCells.insert(m_ResultCells.end(), first, cells.end());
+  if (!m_bSingleLeg)
+    cells.clear();
   else
-    m_ResultCells.splice(m_ResultCells.end(), leg);
+    cells.erase(cells.begin(), first);
   if (m_bSingleLeg) {
     result = EN_PATHSTATE_FINISHED;
     return true;

@@ -255,7 +255,7 @@ bool cl_PathSession::CleanUp(bool keepResults) {
   return true;
 }
 
-void cl_PathSession::TransferResults(en_PathProcessingState state, std::list<Cell>& cells) {
+void cl_PathSession::TransferResults(en_PathProcessingState state, std::vector<Cell>& cells) {
   m_Points.clear();
   m_ElementIndex = 0;
   if (m_State == EN_PATHSTATE_PROCESSING) {
