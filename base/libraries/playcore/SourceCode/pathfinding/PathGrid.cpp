@@ -592,7 +592,7 @@ int cl_PathGrid::SingleStepPath() {
   int32_t const key = m_Width * next.y + next.x;
   int32_t const known = data.Find(key);
   if (known < 0) {
-    cl_PathGridData::st_Node fresh;
+    cl_PathGridData::st_Node& fresh = data.m_Nodes.emplace_back();
     fresh.x = next.x;
     fresh.y = next.y;
     fresh.m_pMeshNode = meshNode;
@@ -601,7 +601,6 @@ int cl_PathGrid::SingleStepPath() {
     fresh.m_fFactor = factor;
     fresh.m_fSteps = steps;
     fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
-    data.m_Nodes.push_back(fresh);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
     data.m_Index.Set(key, added);
     data.PushOpen(added);
@@ -655,21 +654,12 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   // Each neighbour's type is read once, for its passability and its factor.
   unsigned char const* const rows = TypeRows();
   int const x = current.x, y = current.y;  // Reach may move the nodes
-  // Away from the map's edge every neighbour lies inside it.
-  bool const interior = rows && x > 0 && y > 0 && x + 1 < m_Width && y + 1 < m_Height;
   st_StepsFrom from = StepsFrom(current, mesh);
-  for (int k = 1; k <= 8; ++k) {
-    int const* offset = kOffsets[k % 8];
-    t_GridCell const next{x + offset[0], y + offset[1]};
-    bool const target = next == data.m_LegTarget;
-    bool const inside =
-        interior || (next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height);
-    if (!inside && !target) continue;
-    unsigned char const type =
-        rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
-                              static_cast<size_t>(next.x)]
-                       : TypeAt(next.x, next.y);
-    if (!target && !m_pPattern->IsPassableInternal(type, strict)) continue;
+  // A neighbour of the given type: the leg's target, or a cell the pattern lets the search
+  // step on, is reached.
+  auto const reach = [&](int k, t_GridCell const& next, unsigned char type)
+      __attribute__((always_inline)) {
+    if (next != data.m_LegTarget && !m_pPattern->IsPassableInternal(type, strict)) return;
     // A mesh search from a start without portal walks cells that stand for no node.
     float const factor = mesh ? 0.0f : m_pPattern->GetFactor(type);
     // The table's even entries are the straight steps.
@@ -678,6 +668,29 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
     // it, the steps after it start from its new cost, as they would have read it.
     if (Reach(data, index, next, g, from.steps, factor, nullptr))
       from = StepsFrom(data.m_Nodes[static_cast<size_t>(index)], mesh);
+  };
+  if (rows && x > 0 && y > 0 && x + 1 < m_Width && y + 1 < m_Height) {
+    // Away from the map's edge every neighbour lies inside it, a fixed way along the rows.
+    unsigned char const* const at =
+        rows + static_cast<ptrdiff_t>(y) * m_Width + static_cast<ptrdiff_t>(x);
+    ptrdiff_t const w = m_Width;
+    ptrdiff_t const along[8] = {-w, 1 - w, 1, 1 + w, w, w - 1, -1, -1 - w};
+#pragma GCC unroll 8
+    for (int k = 1; k <= 8; ++k) {
+      int const* offset = kOffsets[k % 8];
+      reach(k, {x + offset[0], y + offset[1]}, at[along[k % 8]]);
+    }
+    return;
+  }
+  for (int k = 1; k <= 8; ++k) {
+    int const* offset = kOffsets[k % 8];
+    t_GridCell const next{x + offset[0], y + offset[1]};
+    bool const inside = next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height;
+    if (!inside && next != data.m_LegTarget) continue;
+    reach(k, next,
+          rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
+                                static_cast<size_t>(next.x)]
+                         : TypeAt(next.x, next.y));
   }
 }
 
