@@ -100,7 +100,7 @@ class cl_PathGridData : public cl_Root {
     // Stores `node` for `key`, replacing what was there.
     void Set(int32_t key, int32_t node);
     void Clear();
-    size_t Size() const { return m_Count + (m_NoKeyValue >= 0 ? 1 : 0); }
+    size_t Size() const { return m_Used.size() + (m_NoKeyValue >= 0 ? 1 : 0); }
 
    private:
     struct st_Slot {
@@ -115,7 +115,7 @@ class cl_PathGridData : public cl_Root {
     void Grow();
 
     std::vector<st_Slot> m_Slots;
-    size_t m_Count = 0;
+    std::vector<uint32_t> m_Used;  // the slots taken, in the order they were
     int m_Shift = 32;
     int32_t m_NoKeyValue = -1;
   };

@@ -125,6 +125,41 @@ TEST_F(Grid, QueuedLegsRunInTurn) {
   EXPECT_EQ(legs[2], std::vector<Cell>{Cell(20, 0)});
 }
 
+TEST_F(Grid, ALegAfterALongOneExpandsAsTheSameLegSearchedAlone) {
+  // The first leg crosses a wide field, so the cell index grows far past what the short legs
+  // back over its cells take: each of them must expand exactly as the same leg in a new grid.
+  auto grid = Make(Open(64, 48));
+  ASSERT_EQ(grid->FindPath({0, 0}, {62, 44}), EN_PATHSTATE_IDLE);
+  st_PathGridTesting::QueueWaypoints(
+      *grid, {{0, 0}, {2, 2}, {60, 44}, {40, 30}, {36, 26}, {20, 14}, {22, 12}});
+  std::vector<size_t> ends;  // where each leg's expansions end
+  int result = EN_PATHSTATE_PROCESSING;
+  for (int i = 0;
+       i < 1000000 && (result == EN_PATHSTATE_PROCESSING || result == EN_PATHSTATE_PARTIAL); ++i) {
+    result = grid->SingleStepPath();
+    if (result == EN_PATHSTATE_PARTIAL || result == EN_PATHSTATE_FINISHED)
+      ends.push_back(m_Expansions.size());
+  }
+  EXPECT_EQ(result, EN_PATHSTATE_FINISHED);
+  ASSERT_GE(ends.size(), 3u);
+  std::vector<st_Expansion> const queued = m_Expansions;
+  for (size_t leg = 1; leg < ends.size(); ++leg) {
+    size_t const first = ends[leg - 1], last = ends[leg];
+    if (last - first < 2) continue;
+    m_Expansions.clear();
+    auto alone = Make(Open(64, 48));
+    Cell const from{queued[first].x, queued[first].y}, to{queued[last - 1].x, queued[last - 1].y};
+    ASSERT_EQ(alone->FindPath(from, to), EN_PATHSTATE_IDLE);
+    EXPECT_EQ(Run(*alone), EN_PATHSTATE_FINISHED);
+    ASSERT_EQ(m_Expansions.size(), last - first) << leg;
+    for (size_t i = 0; i < m_Expansions.size(); ++i) {
+      st_Expansion const& a = m_Expansions[i];
+      st_Expansion const& b = queued[first + i];
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.f == b.f) << leg << " " << i;
+    }
+  }
+}
+
 TEST_F(Grid, EqualFExpandsInArrivalOrder) {
   // Two gaps at the same distance: the right-hand neighbours arrive first, so the search
   // expands them first and the path takes the right gap.

@@ -168,19 +168,25 @@ void cl_PathGridData::Reset() {
     m_NoKeyValue = node;
     return;
   }
-  if (2 * (m_Count + 1) > m_Slots.size()) Grow();
+  if (2 * (m_Used.size() + 1) > m_Slots.size()) Grow();
   size_t slot = SlotOf(key);
   while (m_Slots[slot].key != kNoKey && m_Slots[slot].key != key)
     slot = (slot + 1) & (m_Slots.size() - 1);
-  if (m_Slots[slot].key == kNoKey) ++m_Count;
+  if (m_Slots[slot].key == kNoKey) m_Used.push_back(static_cast<uint32_t>(slot));
   m_Slots[slot] = {key, node};
 }
 
 void cl_PathGridData::cl_CellIndex::Clear() {
   m_NoKeyValue = -1;
-  if (m_Count == 0) return;
-  std::fill(m_Slots.begin(), m_Slots.end(), st_Slot{kNoKey, -1});
-  m_Count = 0;
+  if (m_Used.empty()) return;
+  // A table grown by one long leg stays mostly empty for the short legs after it: those empty
+  // only the slots they took.
+  if (4 * m_Used.size() < m_Slots.size()) {
+    for (uint32_t slot : m_Used) m_Slots[slot] = {kNoKey, -1};
+  } else {
+    std::fill(m_Slots.begin(), m_Slots.end(), st_Slot{kNoKey, -1});
+  }
+  m_Used.clear();
 }
 
 void cl_PathGridData::cl_CellIndex::Grow() {
@@ -189,7 +195,7 @@ void cl_PathGridData::cl_CellIndex::Grow() {
   size_t const size = old.empty() ? 64 : 2 * old.size();
   m_Slots.assign(size, st_Slot{kNoKey, -1});
   m_Shift = 32 - std::countr_zero(size);
-  m_Count = 0;
+  m_Used.clear();
   for (st_Slot const& entry : old) {
     if (entry.key != kNoKey) Set(entry.key, entry.node);
   }
