@@ -270,8 +270,10 @@ bool cl_AvoidanceCtrl::HasMadeNoProgress(services::tc_Vector2<float> position, f
     m_Checkpoint = position;
     return false;
   }
+  // Under a hundred units no mover's rule fires, a cart's neither: the kind is not asked then.
+  if (!(m_fTravelledDistance > 100.0f)) return false;
   if (IsCart(m_pOwner)) {
-    if (m_fTravelledDistance > 100.0f && Distance(m_Checkpoint, position) < 50.0f) {
+    if (Distance(m_Checkpoint, position) < 50.0f) {
       m_fTravelledDistance = 0.0f;
       m_Checkpoint = position;
       return true;
@@ -284,13 +286,10 @@ bool cl_AvoidanceCtrl::HasMadeNoProgress(services::tc_Vector2<float> position, f
     }
     return false;
   }
-  if (m_fTravelledDistance > 100.0f) {
-    float const d = Distance(m_Checkpoint, position);
-    m_fTravelledDistance = 0.0f;
-    m_Checkpoint = position;
-    return d < 50.0f;
-  }
-  return false;
+  float const d = Distance(m_Checkpoint, position);
+  m_fTravelledDistance = 0.0f;
+  m_Checkpoint = position;
+  return d < 50.0f;
 }
 
 bool cl_AvoidanceCtrl::DoesCollide(services::tc_Vector2<float> position) {

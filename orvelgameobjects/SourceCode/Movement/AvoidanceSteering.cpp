@@ -121,12 +121,15 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
   t_Vec best = proposed;
   int count = 0;
   float result = 0.0f;
-  bool const cart = m_pOwner && cl_Root::IsKindOf(m_pOwner->GetCreateStruct(), &cl_Cart::m_cs);
+  // Whether the owner is a cart is asked once another mover is met: most steps meet none.
+  int cart = -1;
   float const own = GetMaxSize();
   for (int i = 0; i < ms_NeighbourCnt; ++i) {
     cl_MovingSimObject* other = ms_Neighbours[i].m_pObject;
     if (!other || other == m_pOwner) continue;
-    if (cart && AsSim(other)) continue;
+    if (cart < 0)
+      cart = m_pOwner && cl_Root::IsKindOf(m_pOwner->GetCreateStruct(), &cl_Cart::m_cs) ? 1 : 0;
+    if (cart == 1 && AsSim(other)) continue;
     float const r = 1.3f * (own + RadiusOf(other));
     t_Vec const o = AvoidanceSteeringGround(other->GetPosition());
     t_Vec const h = q + e * Dot(e, o - q);
