@@ -11,14 +11,14 @@
 namespace yarvo::playcore {
 
 struct st_FrameReads {
-  static constexpr int kCount = 8;
-  // Adds `at` unless it is null, lies on a line already noted or the list is full.
+  static constexpr int kCount = 10;
+  // Adds `at` unless it is null, lies on the line noted last (the fields of one object come in
+  // their order) or the list is full. A line noted twice is only asked for twice.
   void Add(void const* at) {
     if (!at || m_Count == kCount) return;
-    auto const line = reinterpret_cast<uintptr_t>(at) >> 6;
-    for (int i = 0; i < m_Count; ++i) {
-      if (reinterpret_cast<uintptr_t>(m_At[i]) >> 6 == line) return;
-    }
+    if (m_Count > 0 &&
+        reinterpret_cast<uintptr_t>(m_At[m_Count - 1]) >> 6 == reinterpret_cast<uintptr_t>(at) >> 6)
+      return;
     m_At[m_Count++] = at;
   }
   void const* m_At[kCount] = {};

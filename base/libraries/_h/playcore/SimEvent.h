@@ -103,6 +103,8 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   float GetLength() const { return m_Length; }
   int GetPhysicsSlotCount() const { return static_cast<int>(m_PhysicsReceivers.size()); }
   cl_SimObject* GetPhysicsReceiver(int slot) const { return m_PhysicsReceivers[slot]; }
+  // Where the slot's receiver read at its last visit (see st_FrameReads).
+  st_FrameReads const& GetPhysicsReads(int slot) const { return m_PhysicsReads[slot]; }
   // The registered timers in the order they fire (and are saved).
   std::vector<st_TimerEntry const*> GetTimers() const;
   std::map<int, std::unique_ptr<t_ReceiverList>> const& GetReceivers() const {
