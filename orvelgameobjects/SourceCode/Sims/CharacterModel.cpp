@@ -224,6 +224,12 @@ void cl_CharacterModel::SetupRenderData(float time, float length) {
   setup();
 }
 
+void cl_CharacterModel::NoteFrameReads(playcore::st_FrameReads& reads) const {
+  reads.Add(this);
+  reads.Add(&m_InTerrain);
+  reads.Add(m_spAnimatedObject3D.Get());
+}
+
 void cl_CharacterModel::InitPhysicsData(float /*unused*/) {
   if (m_spAnimatedObject3D || !m_pWorld) return;
   drawcore::i_World3D* world3D = m_pWorld->GetModelWorld3D();

@@ -288,4 +288,10 @@ bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
   return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
 }
 
+void cl_Sim::NoteFrameReads(playcore::st_FrameReads& reads) const {
+  cl_MovingSimObject::NoteFrameReads(reads);
+  reads.Add(&m_CharModel);
+  if (m_CharModel) m_CharModel->NoteFrameReads(reads);
+}
+
 }  // namespace yarvo::orvelgameobjects

@@ -294,6 +294,12 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   return playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);
 }
 
+void cl_OrvelObject::NoteFrameReads(playcore::st_FrameReads& reads) const {
+  playcore::cl_MeasureSimObject::NoteFrameReads(reads);
+  reads.Add(&m_fCurrentAnimTime);
+  reads.Add(&m_Projectiles);
+}
+
 // ---- scripts ----
 
 playcore::cl_ScriptRunContext* cl_OrvelObject::GetScriptContext() {

@@ -3,6 +3,8 @@
 // presentation generator is seeded, and the expected draws are replayed from the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/OrvelTextObject.h"
+#include "playcore/SimEvent.h"
 #include "services/MemStream.h"
 #include "services/Random.h"
 #include "services/SyncLogger.h"
@@ -345,6 +348,49 @@ TEST_F(SimSpeechTest, TheFrameStepsTheEmotesInTheFramesTheirStepDoes) {
   plain = nullptr;  // the text ends: its emote stops in the next frame
   frames(1);
   EXPECT_EQ(framed->GetEmoteScript(), nullptr);
+}
+
+// The physics step notes at each visit where a character's next frame reads beyond its first
+// line, to ask those lines into the cache ahead of that frame: its model, the model's animation
+// and the state of the script it holds. A script held since the last visit is noted at the next.
+TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
+  cl_Sim* sim = Worker(30, 1, 2, 2);
+  cl_CharacterModel* model = sim->GetCharModel();
+  ASSERT_NE(model, nullptr);
+  drawcore::i_AnimatedObject3D const* animation = model->GetAnimatedObject3D();
+  ASSERT_NE(animation, nullptr);
+  playcore::cl_SimEventManager* steps = m_spWorld->GetEventManager();
+  int slot = 0;
+  while (slot < steps->GetPhysicsSlotCount() && steps->GetPhysicsReceiver(slot) != sim) ++slot;
+  ASSERT_LT(slot, steps->GetPhysicsSlotCount()) << "the sim is a physics receiver";
+  auto noted = [&](void const* at) {
+    playcore::st_FrameReads const& reads = steps->GetPhysicsReads(slot);
+    auto const line = [](void const* p) { return reinterpret_cast<uintptr_t>(p) >> 6; };
+    return std::any_of(reads.m_At, reads.m_At + reads.m_Count,
+                       [&](void const* read) { return line(read) == line(at); });
+  };
+  auto sleeping = [] {
+    cl_SmartPointer<shellkit::cl_LuaScript> script = new shellkit::cl_LuaScript();
+    script->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
+    return script;
+  };
+  float time = 0.0f;
+  auto step = [&] {
+    time += 0.1f;
+    steps->ProcessUpdate(time, 0.1f);
+  };
+  cl_SmartPointer<shellkit::cl_LuaScript> first = sleeping();
+  sim->SetCurrentScript(first);
+  step();
+  EXPECT_TRUE(noted(model));
+  EXPECT_TRUE(noted(animation));
+  EXPECT_TRUE(noted(first->GetStateAddress()));
+  cl_SmartPointer<shellkit::cl_LuaScript> second = sleeping();
+  sim->SetCurrentScript(second);
+  step();
+  EXPECT_TRUE(noted(second->GetStateAddress()));
+  EXPECT_FALSE(noted(first->GetStateAddress())) << "the script let go of is no longer noted";
+  sim->SetCurrentScript(nullptr);
 }
 
 // Stopping with a negative fade leaves the face; with 0.0 the emote channel goes at once.

@@ -15,6 +15,7 @@
 #include "kernel/WeakPointer.h"
 #include "orvelgameobjects/CharacterDesc.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
+#include "playcore/FrameReads.h"
 #include "services/Maths.h"
 
 namespace yarvo::orvelgameobjects {
@@ -103,6 +104,9 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   void UpdateRenderModel();
   // Once per physics frame: expressions, visibility by the camera, animation or placement.
   virtual void SetupRenderData(float time, float length);
+  // Where the render data reads (see playcore/FrameReads.h): the model's own fields and its
+  // animation.
+  void NoteFrameReads(playcore::st_FrameReads& reads) const;
   // Makes the model's own animated object (the animation set "CharacterAnimation").
   void InitPhysicsData(float unused);
   // The render model's animated object while shown, else the model's own (made on first

@@ -325,6 +325,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // Ends a played-out animation, lets go of at most two projectiles (applying a hit), steps the
   // fight control, then the measures.
   bool ProcessPhysicsEvent(float time, float elapsed) override;
+  // The timed animation, the state mask, fight and projectiles.
+  void NoteFrameReads(playcore::st_FrameReads& reads) const override;
   // The context every script of the object runs in, with the object's alias holder; both made
   // on first use.
   playcore::cl_ScriptRunContext* GetScriptContext();

@@ -337,6 +337,8 @@ class cl_Sim : public cl_MovingSimObject {
   // The nearest church of the sim's faith in its settlement; null for none.
   cl_Building* GetChurch();
   bool ProcessPhysicsEvent(float time, float step) override;
+  // The model and the emotes' tests, and what the model's render data reads.
+  void NoteFrameReads(playcore::st_FrameReads& reads) const override;
 
   // ---- work (hours) ----
   // A dynasty sim always; any other while in state "working".

@@ -189,6 +189,8 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   void Remove() override;
   bool ProcessCommand(cl_SimCommand& command) override;
   bool ProcessPhysicsEvent(float time, float step) override;
+  // The task manager and the scripts, and the state of each script held.
+  void NoteFrameReads(st_FrameReads& reads) const override;
   bool ProcessSimEvent(i_SimEvent* event) override;
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;

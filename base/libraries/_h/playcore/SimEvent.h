@@ -13,6 +13,7 @@
 
 #include "kernel/CoreNode.h"
 #include "kernel/PropertyHolder.h"
+#include "playcore/FrameReads.h"
 
 namespace yarvo::playcore {
 
@@ -102,6 +103,8 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   float GetLength() const { return m_Length; }
   int GetPhysicsSlotCount() const { return static_cast<int>(m_PhysicsReceivers.size()); }
   cl_SimObject* GetPhysicsReceiver(int slot) const { return m_PhysicsReceivers[slot]; }
+  // Where the slot's receiver read at its last visit (see st_FrameReads).
+  st_FrameReads const& GetPhysicsReads(int slot) const { return m_PhysicsReads[slot]; }
   // The registered timers in the order they fire (and are saved).
   std::vector<st_TimerEntry const*> GetTimers() const;
   std::map<int, std::unique_ptr<t_ReceiverList>> const& GetReceivers() const {
@@ -160,6 +163,8 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
 
   std::vector<cl_SimObject*> m_PhysicsReceivers;  // not counted; null slots are free
   std::vector<uint8_t> m_PhysicsAsleep;           // beside each slot: skipped by the walk
+  // Beside each slot: where its receiver's frame read at the last visit (only a cache hint).
+  std::vector<st_FrameReads> m_PhysicsReads;
   static constexpr size_t kNoSlot = ~size_t{0};
   size_t m_VisitedSlot = kNoSlot;   // the slot the walk visits now, kNoSlot outside the walk
   float m_StepTime = 0.0f;          // of the step running or the last one

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kernel/CoreNode.h"
+#include "playcore/FrameReads.h"
 #include "kernel/WeakPointer.h"
 #include "services/Maths.h"
 
@@ -48,6 +49,10 @@ class cl_SimObject : public kernel::cl_CoreNode {
   virtual bool ProcessDirectCommand(cl_Command& command);
   // Render set-up in a renderable world; a destroyed object asks the world to detach it.
   virtual bool ProcessPhysicsEvent(float time, float length);
+  // Where the object's next frame will read beyond its first cache line (st_FrameReads): adds the
+  // lines of the framework part that every frame reads (the life flags, the world, the time
+  // noted); a derived frame adds its own after its base's.
+  virtual void NoteFrameReads(st_FrameReads& reads) const;
   virtual bool ProcessTimerEvent(float time, float length);
   virtual bool ProcessSimEvent(i_SimEvent* event);
   // Once per object: marks it and passes the call to the sim objects among its descendants.

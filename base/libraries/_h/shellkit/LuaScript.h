@@ -66,6 +66,8 @@ class cl_LuaScript : public i_Script {
 
   bool Stop() override;
   en_ScriptState GetState() override { return m_State; }
+  // Where the state lies, for a holder that reads it every frame to ask it into the cache early.
+  void const* GetStateAddress() const { return &m_State; }
   bool GetReturnValue(services::cl_Variant& out) override;
   en_ScheduleType GetScheduleType() override { return m_ScheduleType; }
   bool SetScheduleType(en_ScheduleType type) override;

@@ -521,6 +521,14 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
   return frame();
 }
 
+void cl_MeasureSimObject::NoteFrameReads(st_FrameReads& reads) const {
+  cl_ScriptSimObject::NoteFrameReads(reads);
+  reads.Add(&m_spTaskManager);
+  reads.Add(&m_spInitScript);
+  if (m_spCurrentScript) reads.Add(m_spCurrentScript->GetStateAddress());
+  if (m_spInitScript) reads.Add(m_spInitScript->GetStateAddress());
+}
+
 // The frame's rare part, apart so that the common frame is a few tests: the death report,
 // finished scripts and tasks, and then the base frame, with the object held throughout.
 bool cl_MeasureSimObject::ProcessHeldFrame(float time, float step) {

@@ -32,6 +32,7 @@ bool cl_SimEventManager::CleanUp() {
   WakeAllReceivers();
   m_PhysicsReceivers.clear();
   m_PhysicsAsleep.clear();
+  m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
   m_Timers.clear();
@@ -54,19 +55,28 @@ bool cl_SimEventManager::ProcessUpdate(float time, float length) {
 void cl_SimEventManager::PhysicsStep(float time, float length) {
   PERFORMACELOGGER("SimEvent_PhysicsEvent");
   // The bound is read on every step: receivers added during the step are reached in it. The
-  // receivers are thousands of objects spread over the heap: the one a few slots on is asked
-  // into the cache while this one runs (a hint only; it changes nothing that runs).
+  // receivers are thousands of objects spread over the heap, and so are the objects their frames
+  // call: the one a few slots on, and the lines its frame read at its last visit, are asked into
+  // the cache while this one runs (hints only; they change nothing that runs). Each visit notes
+  // first where its frame reads, while those lines are at hand for the frame anyway.
   // Sleeping receivers are neither visited nor asked for.
   constexpr size_t kAhead = 4;
   m_PreviousStepTime = m_StepTime;
   m_StepTime = time;
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
     if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
-      if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) __builtin_prefetch(later);
+      if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) {
+        __builtin_prefetch(later);
+        st_FrameReads const& reads = m_PhysicsReads[i + kAhead];
+        for (int r = 0; r < reads.m_Count; ++r) __builtin_prefetch(reads.m_At[r]);
+      }
     }
     if (m_PhysicsAsleep[i]) continue;
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
       m_VisitedSlot = i;
+      st_FrameReads& reads = m_PhysicsReads[i];
+      reads.m_Count = 0;
+      receiver->NoteFrameReads(reads);
       receiver->ProcessPhysicsEvent(time, length);
     }
   }
@@ -124,9 +134,11 @@ bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
     slot = m_FreeSlots.back();
     m_FreeSlots.pop_back();
     m_PhysicsReceivers[static_cast<size_t>(slot)] = object;
+    m_PhysicsReads[static_cast<size_t>(slot)] = {};
   } else {
     m_PhysicsReceivers.push_back(object);
     m_PhysicsAsleep.push_back(0);
+    m_PhysicsReads.emplace_back();
   }
   st_PhysicsSlots& slots = m_PhysicsSlots[object];
   if (slots.m_First < 0)
@@ -572,6 +584,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   WakeAllReceivers();
   m_PhysicsReceivers.clear();
   m_PhysicsAsleep.clear();
+  m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
   // A saved free slot stays free in its place; it joins the free slots once every loaded
@@ -584,6 +597,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       freeSlots.push_back(static_cast<int32_t>(m_PhysicsReceivers.size()));
       m_PhysicsReceivers.push_back(nullptr);
       m_PhysicsAsleep.push_back(0);
+      m_PhysicsReads.emplace_back();
       continue;
     }
     cl_SimObject* object = m_LoadedPhysics[slot];

@@ -104,6 +104,11 @@ bool cl_SimObject::ProcessPhysicsEvent(float time, float length) {
   return true;
 }
 
+void cl_SimObject::NoteFrameReads(st_FrameReads& reads) const {
+  reads.Add(&m_StateFlags);
+  reads.Add(&m_fLastPhysicsTime);
+}
+
 void cl_SimObject::SleepPhysicsIfIdleNow() {
   if (!m_pWorld || m_pWorld->GetRenderable() || IsDestroyed()) return;
   if (cl_SimEventManager* manager = m_pWorld->GetEventManager())
