@@ -101,8 +101,9 @@ class cl_LuaScript : public i_Script {
     m_Sleep = seconds;
   }
   // Lets the manager's frames shorten the sleep without visiting the script, for as many frames
-  // of `seconds` as the sleep lasts (at most `maxFrames`): `slot` (in the list entry) counts the
-  // frames that pass. False, and nothing changed, when not even one frame would pass.
+  // of `seconds` as the sleep lasts (at most `maxFrames`): the manager's clock, which `slot` (in
+  // the list entry) is set to read, counts the frames that pass. False, and nothing changed,
+  // when not even one frame would pass.
   bool Park(st_ParkedSleep& slot, float seconds, uint32_t maxFrames);
   // Writes back the sleep the passed frames left and ends the parking; whatever changes the
   // script's state, sleep or schedule, or takes it out of the list, unparks it first.
@@ -203,15 +204,37 @@ class cl_LuaScript : public i_Script {
   bool m_bLoadedListed = true;  // records before version 4 were listed on load
 };
 
-// What a parked script's list entry keeps of its sleep: the frames walk it without reading the
-// script. Every pass makes the subtraction `sleep - seconds` that a visit would have made; the
-// script replays them when its sleep is read or written before the last pass.
+// How far the frames of one schedule type have come; the parked sleeps of that type count their
+// frames from it instead of being visited.
+struct st_FrameClock {
+  uint64_t m_Frames = 0;   // frames of the type begun so far
+  float m_Seconds = 0;     // the length of the last of them: the one every parked sleep counts
+  bool m_Walking = false;  // one of them walks the run list now...
+  uint64_t m_WalkKey = 0;  // ...and has come to the entry of this place (0: to none yet)
+};
+
+// What a script's entry in the manager's run list keeps: its place in the run order and, while
+// the script is parked, its sleep. Every frame of the clock's type (and length) that passes the
+// entry stands for the subtraction `sleep - seconds` that a visit would have made; the script
+// replays them when its sleep is read or written before the last of them.
 struct st_ParkedSleep {
-  uint32_t m_Left = 0;     // frames still to pass; 0: the walk visits the script again
-  uint32_t m_Frames = 0;   // frames the script was parked for
-  float m_Seconds = 0;     // the length of each of those frames
-  float m_SleepAtEnd = 0;  // the sleep after all of them
+  uint64_t m_Key = 0;       // the entry's place: rising along the list
+  uint64_t m_ParkedAt = 0;  // the clock's frames when the script was parked
+  uint64_t m_Wake = 0;      // the first frame that visits it again; 0: in no schedule
+  st_FrameClock const* m_pClock = nullptr;
+  cl_LuaScriptMgr* m_pOwner = nullptr;  // the manager whose schedule holds it
+  uint32_t m_Frames = 0;                // frames the script was parked for
+  float m_Seconds = 0;                  // the length of each of those frames
+  float m_SleepAtEnd = 0;               // the sleep after all of them
   i_Script::en_ScheduleType m_Type = i_Script::EN_SCHEDULE_UNSCHEDULED;
+
+  // The frames that have passed the entry since it was parked: those begun, less the one
+  // walking now if it has not come past the entry yet.
+  uint32_t Passed() const {
+    uint64_t passed = m_pClock->m_Frames - m_ParkedAt;
+    if (passed > 0 && m_pClock->m_Walking && m_pClock->m_WalkKey <= m_Key) --passed;
+    return passed < m_Frames ? static_cast<uint32_t>(passed) : m_Frames;
+  }
 };
 
 }  // namespace yarvo::shellkit

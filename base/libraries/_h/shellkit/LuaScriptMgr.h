@@ -34,9 +34,9 @@ class cl_Random;
 
 namespace yarvo::shellkit {
 
-// An entry of the manager's run list: a script and, while it is parked, the frames its sleep
-// still lasts (LuaScript.h). A parked script points into its entry, so entries are never copied;
-// the list keeps them where they are.
+// An entry of the manager's run list: a script, its place in the run order and, while it is
+// parked, what its sleep needs to count the frames that pass (LuaScript.h). A parked script points
+// into its entry, so entries are never copied; the list keeps them where they are.
 struct st_ListedScript : cl_SmartPointer<cl_LuaScript> {
   using cl_SmartPointer<cl_LuaScript>::cl_SmartPointer;
   using cl_SmartPointer<cl_LuaScript>::operator=;
@@ -91,6 +91,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   static constexpr size_t ms_MaxPooledThreads = 33;
   // Frames a sleeping script may pass parked before it is visited again (then parked anew).
   static constexpr uint32_t ms_MaxParkedFrames = 1u << 16;
+  // The places of entries appended one after the other lie this far apart; an entry placed
+  // between two takes the middle of their gap, and when there is none all are placed anew.
+  static constexpr uint64_t ms_PlaceStep = uint64_t(1) << 32;
   // Longest stored file name.
   static constexpr int ms_MaxFileName = 1023;
 
@@ -234,6 +237,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // The attached scripts in running order (entries that scripts detach while a frame walks the
   // list are null until the walk ends).
   t_ScriptList const& GetAllScripts() const { return m_Scripts; }
+  // Sleeping scripts stay in the frames' walk, visited in every frame as before they were parked
+  // (the tests compare both walks).
+  void KeepSleepersInTheWalk(bool keep) { m_KeepSleepers = keep; }
   size_t GetPooledThreadCount() const { return m_ThreadPool.size(); }
 
   kernel::cl_String const& GetMountPoint() const { return m_MountPoint; }
@@ -274,6 +280,15 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
 
  private:
   friend class cl_LuaScript;
+  // Entries by place, and parked ones by the frame that visits them again and place.
+  using t_Places =
+      std::map<uint64_t, t_ScriptList::iterator, std::less<uint64_t>,
+               kernel::tc_RecordAllocator<std::pair<uint64_t const, t_ScriptList::iterator>>>;
+  using t_Sleepers =
+      std::map<std::pair<uint64_t, uint64_t>, t_ScriptList::iterator,
+               std::less<std::pair<uint64_t, uint64_t>>,
+               kernel::tc_RecordAllocator<
+                   std::pair<std::pair<uint64_t, uint64_t> const, t_ScriptList::iterator>>>;
 
   void CreateLuaState();
   void ReleaseLuaState();
@@ -309,9 +324,26 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // (`walker`: the outermost walk detaches the entry it stands on).
   t_ScriptList::iterator Detach(t_ScriptList::iterator it, bool walker = false);
   // Drops a list entry's reference, or hands it to the start of that script when one runs.
-  void LetGo(cl_SmartPointer<cl_LuaScript>& entry);
+  void LetGo(t_ScriptList::iterator it);
   void Compact();
-  void ParkSleeping(st_ListedScript& entry, float seconds);
+  // One visit of a frame's walk; true when the entry is to be detached.
+  bool Visit(t_ScriptList::iterator it, i_Script::en_ScheduleType type, float seconds);
+  void ParkSleeping(t_ScriptList::iterator it, float seconds);
+  // Lists `script` in a new entry before `before`, placed in the run order and in the walk.
+  void List(t_ScriptList::iterator before, cl_LuaScript& script);
+  // Gives every entry a place anew, in list order.
+  void PlaceAnew();
+  // Puts parked scripts back into the walk: those of the clock `type` whose frames have all
+  // passed, those of `type`, or all.
+  void WakeDue(uint32_t type);
+  void Wake(t_Sleepers& sleepers, t_Sleepers::iterator sleeper);
+  void WakeAll(uint32_t type);
+  void WakeEveryone();
+  // Called by a script that leaves its parking (cl_LuaScript::UnparkNow).
+  void Unparked(st_ParkedSleep& slot);
+  static uint32_t ClockOf(i_Script::en_ScheduleType type) {
+    return type <= i_Script::EN_SCHEDULE_IDLE ? static_cast<uint32_t>(type) : 0u;
+  }
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }
@@ -349,7 +381,19 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   std::vector<lua_State*> m_ThreadPool;
   bool m_LoadingIncludeFile = false;
   int m_WalkDepth = 0;  // frames walking the script list now (nested through scripts)
-  bool m_HasEmptyEntries = false;
+  // Entries that scripts detached while frames walked the list: emptied, erased after the walk.
+  std::vector<t_ScriptList::iterator> m_Emptied;
+  // What a frame's walk visits, by place: every listed entry whose script is not parked. The
+  // parked ones wait in their type's schedule, by the frame that visits them again (and place);
+  // a frame visits only what runs, finishes, wakes or waits.
+  t_Places m_Walk;
+  std::array<t_Sleepers, 4> m_Sleepers;
+  std::array<st_FrameClock, 4> m_Clocks;
+  uint64_t m_LastPlace = 0;
+  // A frame began inside a frame: nothing is parked until the outermost walk ends (two walks at
+  // once would pass an entry in two places).
+  bool m_NoParking = false;
+  bool m_KeepSleepers = false;
   // The starts running now, innermost last, with the list's reference to their script when the
   // list let it go meanwhile.
   struct st_Start {

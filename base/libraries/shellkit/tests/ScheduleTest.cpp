@@ -1,5 +1,8 @@
 // Scripts as coroutines: the four schedule types, running order, sleeping, waiting for
 // messages, stopping, results, errors and the pool of Lua threads.
+#include <cstring>
+#include <functional>
+
 #include "ScriptFixture.h"
 #include "kernel/SerializeStream.h"
 
@@ -527,4 +530,160 @@ TEST_F(Schedule, ScriptDetachedWhileStartingLivesToTheEndOfItsRun) {
     EXPECT_EQ(Float(started->GetResult()), 42.0f) << c.name;
     EXPECT_EQ(started->GetRefCnt(), 1) << c.name;
   }
+}
+
+namespace {
+
+char const* const kWalkers = R"(
+runs = ""
+function Nap(tag, s, n)
+  for i = 1, n do
+    Sleep(s)
+    runs = runs .. tag .. ";"
+  end
+end
+function Acting(tag, s)
+  while true do
+    Sleep(s)
+    runs = runs .. tag .. "!;"
+    Act()
+  end
+end
+)";
+
+// Lists scripts of the same order ID as `twin` until the places between its neighbours run out.
+void AttachTwins(cl_LuaScriptMgr& mgr, cl_LuaScript const& twin) {
+  for (int i = 0; i < 40; ++i) {
+    cl_SmartPointer<cl_LuaScript> script = new cl_LuaScript();
+    script->SetScriptOrderID(twin.GetScriptOrderID());
+    mgr.AttachScript(*script);
+  }
+}
+
+// The node of the acting scripts: each wake starts a script, stops one, signals the waiting
+// ones, runs a frame inside the frame, or lists twins of itself, by turns.
+class cl_ActingNode : public yarvo::kernel::cl_CoreNode {
+ public:
+  int ProcessCustomCommand(unsigned int, void*) override {
+    int const act = m_Acts++ % 5;
+    if (act == 0) {
+      std::string const tag = "s" + std::to_string(m_Acts);
+      m_pMgr->StartScript("Tasks/W.lua", "Nap", nullptr, kPhysics, "sfi", tag.c_str(), 0.15, 3);
+    } else if (act == 1) {
+      int index = 0;
+      for (auto const& entry : m_pMgr->GetAllScripts())
+        if (entry && entry->GetThis() != this && index++ == m_Acts % 7) {
+          entry->Stop();
+          break;
+        }
+    } else if (act == 2) {
+      for (auto const& entry : m_pMgr->GetAllScripts())
+        if (entry) entry->SignalMessage("go");
+    } else if (act == 3) {
+      AttachTwins(*m_pMgr, *m_pMgr->GetRunningLuaScript());
+    } else {
+      // Of the other type: a frame of its own type would resume the script that runs now.
+      bool const physics = m_pMgr->GetRunningLuaScript()->GetScheduleType() == kPhysics;
+      m_pMgr->Frame(physics ? kIdle : kPhysics, physics ? 0.1f : 0.05f);
+    }
+    return 0;
+  }
+  cl_LuaScriptMgr* m_pMgr = nullptr;
+  int m_Acts = 0;
+};
+
+// Frames of one length, of other lengths and types, starts, stops, waits and signals, taking
+// scripts out of the list and back in by their order IDs, from outside the frames and from
+// inside the scripts' runs: what every step leaves, the scripts in list order with their
+// states and sleeps to the bit and what the scripts wrote.
+std::vector<std::string> PlayWalks(cl_LuaScriptMgr& mgr, bool keepSleepers,
+                                   std::function<std::string()> const& runs) {
+  mgr.KeepSleepersInTheWalk(keepSleepers);
+  cl_SmartPointer<cl_ActingNode> node = new cl_ActingNode();
+  node->m_pMgr = &mgr;
+  std::vector<cl_SmartPointer<cl_LuaScript>> held;
+  float const sleeps[] = {0.1f, 0.3f, 0.25f, 1.7f, 0.05f, 3.0f, 0.7f, 0.45f};
+  for (int i = 0; i < 16; ++i) {
+    std::string const tag = "n" + std::to_string(i);
+    held.push_back(mgr.StartScript("Tasks/W.lua", "Nap", nullptr, i % 5 == 4 ? kIdle : kPhysics,
+                                   "sfi", tag.c_str(), double(sleeps[i % 8]), 6 + i % 5));
+  }
+  held.push_back(mgr.StartScript("Tasks/W.lua", "Acting", node, kPhysics, "sf", "a", 0.35));
+  held.push_back(mgr.StartScript("Tasks/W.lua", "Acting", node, kPhysics, "sf", "b", 0.6));
+  held.push_back(mgr.StartScript("Tasks/W.lua", "Acting", node, kIdle, "sf", "c", 0.4));
+  std::vector<std::string> trace;
+  unsigned random = 12345;
+  auto next = [&random](unsigned range) {
+    random = random * 1103515245u + 12345u;
+    return (random >> 16) % range;
+  };
+  for (int step = 0; step < 400; ++step) {
+    unsigned const what = next(21);
+    auto const& listed = mgr.GetAllScripts();
+    cl_LuaScript* picked = nullptr;
+    if (!listed.empty()) {
+      unsigned index = next(static_cast<unsigned>(listed.size()));
+      for (auto const& entry : listed)
+        if (index-- == 0) picked = entry.Get();
+    }
+    if (what < 10) {
+      mgr.Frame(kPhysics, 0.1f);
+    } else if (what == 10) {
+      mgr.Frame(kPhysics, next(2) ? 0.05f : 0.0f);
+    } else if (what == 11) {
+      mgr.Frame(next(2) ? kIdle : kRender, 0.1f);
+    } else if (what == 12 && picked && picked->GetThis() != node) {
+      picked->Stop();
+    } else if (what == 13 && picked && picked->GetThis() != node) {
+      picked->WaitForMessage("go");
+    } else if (what == 14) {
+      for (auto const& entry : listed)
+        if (entry) entry->SignalMessage("go");
+    } else if (what == 15 && picked) {
+      picked->SetSleep(picked->GetSleep() * 0.5f);
+    } else if (what == 16) {
+      // Out of the list and back in their places: attached by order ID.
+      std::vector<cl_SmartPointer<cl_LuaScript>> idle;
+      for (auto const& entry : listed)
+        if (entry && entry->GetScheduleType() == kIdle) idle.push_back(entry.Get());
+      mgr.StopRunningScripts(kIdle);
+      for (auto& script : idle) mgr.AttachScript(*script);
+    } else if (what == 17 && picked) {
+      AttachTwins(mgr, *picked);
+    } else if (what > 17) {
+      std::string const tag = "m" + std::to_string(step);
+      held.push_back(mgr.StartScript("Tasks/W.lua", "Nap", nullptr, kPhysics, "sfi", tag.c_str(),
+                                     double(sleeps[step % 8]), 5));
+    }
+    std::string line = std::to_string(step) + ":";
+    for (auto const& entry : mgr.GetAllScripts()) {
+      if (!entry) continue;
+      float const sleep = entry->GetSleep();
+      uint32_t bits = 0;
+      std::memcpy(&bits, &sleep, sizeof bits);
+      line += " " + std::to_string(entry->GetScriptOrderID()) + "/" +
+              std::to_string(entry->GetState()) + "/" + std::to_string(bits);
+    }
+    trace.push_back(line + " | " + runs());
+  }
+  return trace;
+}
+
+}  // namespace
+
+// The walk that visits only what has work in a frame leaves, step by step, what the walk that
+// visits every sleeping script in every frame leaves.
+TEST_F(Schedule, ParkedSleepersLeaveWhatTheWholeWalkLeaves) {
+  Write("Scripts/Tasks/W.lua", kWalkers);
+  m_Mgr->BindCustomScriptCommand("Act", 1, nullptr);
+  ASSERT_NE(m_Mgr->LoadChunk("Tasks/W.lua"), nullptr);
+  auto runs = [this] { return Runs(); };
+  std::vector<std::string> const whole = PlayWalks(*m_Mgr, true, runs);
+  Fresh();
+  m_Mgr->BindCustomScriptCommand("Act", 1, nullptr);
+  ASSERT_NE(m_Mgr->LoadChunk("Tasks/W.lua"), nullptr);
+  std::vector<std::string> const parked = PlayWalks(*m_Mgr, false, runs);
+  ASSERT_EQ(whole.size(), parked.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(parked[i], whole[i]);
+  EXPECT_GT(whole.back().size(), 1500u);
 }

@@ -71,9 +71,10 @@ cl_LuaScript::~cl_LuaScript() {
 float cl_LuaScript::GetSleep() const {
   if (!m_pParked) return m_Sleep;
   st_ParkedSleep const& park = *m_pParked;
-  if (park.m_Left == 0) return park.m_SleepAtEnd;
+  uint32_t const passed = park.Passed();
+  if (passed == park.m_Frames) return park.m_SleepAtEnd;
   float sleep = m_Sleep;
-  for (uint32_t passed = park.m_Frames - park.m_Left; passed > 0; --passed) sleep -= park.m_Seconds;
+  for (uint32_t n = passed; n > 0; --n) sleep -= park.m_Seconds;
   return sleep;
 }
 
@@ -87,7 +88,6 @@ bool cl_LuaScript::Park(st_ParkedSleep& slot, float seconds, uint32_t maxFrames)
     ++frames;
   }
   if (frames == 0) return false;
-  slot.m_Left = frames;
   slot.m_Frames = frames;
   slot.m_Seconds = seconds;
   slot.m_SleepAtEnd = sleep;
@@ -96,10 +96,12 @@ bool cl_LuaScript::Park(st_ParkedSleep& slot, float seconds, uint32_t maxFrames)
   return true;
 }
 
+// The manager takes the entry out of its schedule, back into the frames' walk.
 void cl_LuaScript::UnparkNow() {
   m_Sleep = GetSleep();
-  m_pParked->m_Left = 0;
+  st_ParkedSleep& slot = *m_pParked;
   m_pParked = nullptr;
+  if (slot.m_pOwner) slot.m_pOwner->Unparked(slot);
 }
 
 bool cl_LuaScript::Stop() {

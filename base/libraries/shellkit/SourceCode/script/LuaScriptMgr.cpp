@@ -57,7 +57,9 @@ cl_LuaScriptMgr::~cl_LuaScriptMgr() {
   if (m_Initialised) Exit();
   for (auto& script : m_Scripts)
     if (script) script->SetListed(false);
+  m_Walk.clear();
   m_Scripts.clear();
+  m_Emptied.clear();
   if (ms_pInstance == this) ms_pInstance = nullptr;
 }
 

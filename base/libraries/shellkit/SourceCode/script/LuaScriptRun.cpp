@@ -1,5 +1,6 @@
 // Making, starting, running, scheduling and pooling scripts.
 #include <algorithm>
+#include <cstdint>
 #include <cfenv>
 #include <cstring>
 #include <string_view>
@@ -120,8 +121,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   } else {
     CreateScriptThreadState(*script);
   }
-  m_Scripts.emplace_back(script);
-  script->SetListed(true);
+  List(m_Scripts.end(), *script);
   script->SetUserType(GetLuaUserType(object));
   return script;
 }
@@ -572,113 +572,213 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   // Physics-frame scripts run inside the simulation, whoever calls this frame.
   bool const simulation = type == i_Script::EN_SCHEDULE_PHYSICSFRAME;
   if (simulation) EnterSimulation();
-  ++m_WalkDepth;
-  for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
-    // A parked script's frames pass in its entry: its sleep is shortened by the very
-    // subtractions a visit would make, written back when anything reads or changes it.
-    st_ParkedSleep& parked = it->m_Parked;
-    if (parked.m_Left > 0 && (parked.m_Type != type || parked.m_Seconds == seconds)) {
-      if (parked.m_Type == type) --parked.m_Left;
-      ++it;
-      continue;
-    }
-    cl_LuaScript* listed = it->Get();
-    if (!listed) {
-      ++it;
-      continue;
-    }
-    // Its frames have all passed, or this frame's length differs from theirs.
-    listed->Unpark();
-    if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
-        listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
-      ScriptFinished(listed);
-      it = Detach(it, true);
-      continue;
-    }
-    if (listed->GetScheduleType() != type) {
-      ++it;
-      continue;
-    }
-    // Most listed scripts sleep through the whole frame: only their sleep shortens, by the same
-    // subtraction the loop below makes, and nothing runs that could detach them.
-    if (seconds > 0 && listed->GetState() == i_Script::EN_SCRIPT_SLEEPING &&
-        !(seconds > listed->GetSleep())) {
-      listed->SetSleep(listed->GetSleep() - seconds);
-      ParkSleeping(*it, seconds);
-      ++it;
-      continue;
-    }
-    // Held while it runs: the script may be detached from inside its own run.
-    cl_SmartPointer<cl_LuaScript> script = listed;
-    if (script->GetState() == i_Script::EN_SCRIPT_READY ||
-        script->GetState() == i_Script::EN_SCRIPT_SIGNALED)
-      RunScript(*script);
-    // A script that went to sleep just now already spends this frame's time; sleeps shorter
-    // than a frame resume it several times, each taking exactly its sleep.
-    if (script->GetState() == i_Script::EN_SCRIPT_SLEEPING && seconds > 0) {
-      float left = seconds;
-      while (script->GetState() == i_Script::EN_SCRIPT_SLEEPING) {
-        if (!(left > script->GetSleep())) {
-          script->SetSleep(script->GetSleep() - left);
-          break;
-        }
-        left -= script->GetSleep();
-        script->SetSleep(0);
-        RunScript(*script);
-        if (!(left > 0)) break;
-      }
-      if (it->Get() == script.Get()) ParkSleeping(*it, seconds);
-    }
-    if (script->GetState() == i_Script::EN_SCRIPT_STOPPED)
-      it = Detach(it, true);
-    else
-      ++it;
+  uint32_t const kind = ClockOf(type);
+  st_FrameClock& clock = m_Clocks[kind];
+  // A parked script counts frames of one length: a frame of another length visits the parked
+  // scripts of its type, which take up their sleeps as the frames before left them.
+  if (m_WalkDepth > 0) {
+    WakeEveryone();
+    m_NoParking = true;
+  } else if (!(clock.m_Seconds == seconds)) {
+    WakeAll(kind);
   }
-  if (--m_WalkDepth == 0 && m_HasEmptyEntries) Compact();
+  clock.m_Seconds = seconds;
+  ++clock.m_Frames;
+  // Those whose frames have all passed are visited again.
+  WakeDue(kind);
+  bool const outerWalking = clock.m_Walking;
+  uint64_t const outerKey = clock.m_WalkKey;
+  clock.m_Walking = true;
+  clock.m_WalkKey = 0;
+  ++m_WalkDepth;
+  // The entries in place order, as the list holds them; an entry that comes into the walk while
+  // it goes on (a script attached or woken) is visited when its place lies ahead.
+  uint64_t place = 0;
+  for (auto next = m_Walk.begin(); next != m_Walk.end(); next = m_Walk.upper_bound(place)) {
+    t_ScriptList::iterator const it = next->second;
+    clock.m_WalkKey = next->first;
+    bool const finished = Visit(it, type, seconds);
+    // Read again: the scripts that ran may have placed all entries anew.
+    place = it->m_Parked.m_Key;
+    // An entry that a script emptied meanwhile is erased with the others after the walk.
+    if (finished && *it) Detach(it, true);
+  }
+  clock.m_Walking = outerWalking;
+  clock.m_WalkKey = outerKey;
+  if (--m_WalkDepth == 0) {
+    if (!m_Emptied.empty()) Compact();
+    m_NoParking = false;
+  }
   if (simulation) LeaveSimulation();
 }
 
-// Parks a script that sleeps on after its visit. Frames shorter than 2^-100 s are left to the
-// visits: only they could make a sleep subnormal, which the frames' arithmetic flushes to zero
-// and a replay outside a frame would not.
-void cl_LuaScriptMgr::ParkSleeping(st_ListedScript& entry, float seconds) {
-  if (entry->GetState() == i_Script::EN_SCRIPT_SLEEPING && seconds >= 0x1p-100f)
-    entry->Park(entry.m_Parked, seconds, ms_MaxParkedFrames);
+bool cl_LuaScriptMgr::Visit(t_ScriptList::iterator it, i_Script::en_ScheduleType type,
+                            float seconds) {
+  cl_LuaScript* listed = it->Get();
+  if (!listed) return false;
+  // Parked through another entry of the same script: that one comes back into the walk.
+  listed->Unpark();
+  if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
+      listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
+    ScriptFinished(listed);
+    return true;
+  }
+  if (listed->GetScheduleType() != type) return false;
+  // A script that sleeps through the whole frame: only its sleep shortens, by the same
+  // subtraction the loop below makes, and nothing runs that could detach it.
+  if (seconds > 0 && listed->GetState() == i_Script::EN_SCRIPT_SLEEPING &&
+      !(seconds > listed->GetSleep())) {
+    listed->SetSleep(listed->GetSleep() - seconds);
+    ParkSleeping(it, seconds);
+    return false;
+  }
+  // Held while it runs: the script may be detached from inside its own run.
+  cl_SmartPointer<cl_LuaScript> script = listed;
+  if (script->GetState() == i_Script::EN_SCRIPT_READY ||
+      script->GetState() == i_Script::EN_SCRIPT_SIGNALED)
+    RunScript(*script);
+  // A script that went to sleep just now already spends this frame's time; sleeps shorter
+  // than a frame resume it several times, each taking exactly its sleep.
+  if (script->GetState() == i_Script::EN_SCRIPT_SLEEPING && seconds > 0) {
+    float left = seconds;
+    while (script->GetState() == i_Script::EN_SCRIPT_SLEEPING) {
+      if (!(left > script->GetSleep())) {
+        script->SetSleep(script->GetSleep() - left);
+        break;
+      }
+      left -= script->GetSleep();
+      script->SetSleep(0);
+      RunScript(*script);
+      if (!(left > 0)) break;
+    }
+    if (it->Get() == script.Get()) ParkSleeping(it, seconds);
+  }
+  return script->GetState() == i_Script::EN_SCRIPT_STOPPED;
+}
+
+// Parks a script that sleeps on after its visit: it leaves the walk for its type's schedule
+// until the frame after the last one its sleep lasts. Frames shorter than 2^-100 s are left to
+// the visits: only they could make a sleep subnormal, which the frames' arithmetic flushes to
+// zero and a replay outside a frame would not.
+void cl_LuaScriptMgr::ParkSleeping(t_ScriptList::iterator it, float seconds) {
+  cl_LuaScript& script = **it;
+  if (m_NoParking || m_KeepSleepers || script.GetState() != i_Script::EN_SCRIPT_SLEEPING ||
+      !(seconds >= 0x1p-100f))
+    return;
+  st_ParkedSleep& slot = it->m_Parked;
+  if (!script.Park(slot, seconds, ms_MaxParkedFrames)) return;
+  uint32_t const kind = ClockOf(slot.m_Type);
+  slot.m_pClock = &m_Clocks[kind];
+  slot.m_ParkedAt = m_Clocks[kind].m_Frames;
+  slot.m_Wake = slot.m_ParkedAt + slot.m_Frames + 1;
+  slot.m_pOwner = this;
+  m_Walk.erase(slot.m_Key);
+  m_Sleepers[kind].emplace(std::make_pair(slot.m_Wake, slot.m_Key), it);
+}
+
+void cl_LuaScriptMgr::Unparked(st_ParkedSleep& slot) {
+  if (slot.m_Wake == 0) return;
+  t_Sleepers& sleepers = m_Sleepers[ClockOf(slot.m_Type)];
+  auto const found = sleepers.find(std::make_pair(slot.m_Wake, slot.m_Key));
+  slot.m_Wake = 0;
+  if (found == sleepers.end()) return;
+  t_ScriptList::iterator const it = found->second;
+  sleepers.erase(found);
+  m_Walk.emplace(slot.m_Key, it);
+}
+
+void cl_LuaScriptMgr::Wake(t_Sleepers& sleepers, t_Sleepers::iterator sleeper) {
+  t_ScriptList::iterator const it = sleeper->second;
+  sleepers.erase(sleeper);
+  it->m_Parked.m_Wake = 0;
+  // The script writes its sleep back; its entry is out of the schedule already.
+  if (cl_LuaScript* script = it->Get()) script->Unpark();
+  if (*it) m_Walk.emplace(it->m_Parked.m_Key, it);
+}
+
+void cl_LuaScriptMgr::WakeDue(uint32_t type) {
+  t_Sleepers& sleepers = m_Sleepers[type];
+  uint64_t const now = m_Clocks[type].m_Frames;
+  while (!sleepers.empty() && sleepers.begin()->first.first <= now)
+    Wake(sleepers, sleepers.begin());
+}
+
+void cl_LuaScriptMgr::WakeAll(uint32_t type) {
+  t_Sleepers& sleepers = m_Sleepers[type];
+  while (!sleepers.empty()) Wake(sleepers, sleepers.begin());
+}
+
+void cl_LuaScriptMgr::WakeEveryone() {
+  for (uint32_t type = 0; type < m_Sleepers.size(); ++type) WakeAll(type);
 }
 
 cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it,
                                                                 bool walker) {
-  LetGo(*it);
+  LetGo(it);
   // The outermost walk holds the only iterator into the list besides nested walks: its own
   // entry can go at once.
   if (m_WalkDepth > (walker ? 1 : 0)) {
-    m_HasEmptyEntries = true;
+    m_Emptied.push_back(it);
     return ++it;
   }
   return m_Scripts.erase(it);
 }
 
-void cl_LuaScriptMgr::LetGo(cl_SmartPointer<cl_LuaScript>& entry) {
+void cl_LuaScriptMgr::LetGo(t_ScriptList::iterator it) {
+  cl_SmartPointer<cl_LuaScript>& entry = *it;
   for (st_Start& start : m_Starts) {
     if (start.m_pScript == entry.Get() && !start.m_spDetached) {
       start.m_spDetached = entry;
       break;
     }
   }
+  // Unlisted, the script leaves its parking, and the entry leaves the walk.
   if (entry) entry->SetListed(false);
+  m_Walk.erase(it->m_Parked.m_Key);
   entry = nullptr;
 }
 
 void cl_LuaScriptMgr::Compact() {
-  m_Scripts.remove_if([](st_ListedScript const& entry) { return !entry; });
-  m_HasEmptyEntries = false;
+  for (t_ScriptList::iterator it : m_Emptied) m_Scripts.erase(it);
+  m_Emptied.clear();
+}
+
+void cl_LuaScriptMgr::List(t_ScriptList::iterator before, cl_LuaScript& script) {
+  t_ScriptList::iterator const it = m_Scripts.emplace(before, &script);
+  if (before == m_Scripts.end()) {
+    if (m_LastPlace > UINT64_MAX - 2 * ms_PlaceStep) PlaceAnew();
+    m_LastPlace += ms_PlaceStep;
+    it->m_Parked.m_Key = m_LastPlace;
+  } else {
+    uint64_t const low = it == m_Scripts.begin() ? 0 : std::prev(it)->m_Parked.m_Key;
+    uint64_t const high = before->m_Parked.m_Key;
+    if (high - low >= 2)
+      it->m_Parked.m_Key = low + (high - low) / 2;
+    else
+      PlaceAnew();
+  }
+  m_Walk.emplace(it->m_Parked.m_Key, it);
+  script.SetListed(true);
+}
+
+// The parked scripts come back into the walk first: their schedules and frames go by place.
+// (A script parked after it in the same walk counts only later frames, which start afresh.)
+void cl_LuaScriptMgr::PlaceAnew() {
+  WakeEveryone();
+  std::vector<t_ScriptList::iterator> walk;
+  walk.reserve(m_Walk.size());
+  for (auto const& visited : m_Walk) walk.push_back(visited.second);
+  m_Walk.clear();
+  uint64_t last = 0;
+  for (st_ListedScript& entry : m_Scripts) entry.m_Parked.m_Key = last += ms_PlaceStep;
+  m_LastPlace = last;
+  for (t_ScriptList::iterator it : walk) m_Walk.emplace(it->m_Parked.m_Key, it);
 }
 
 void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
   if (script.GetScriptOrderID() == 0) {
     script.SetScriptOrderID(m_NextOrderID++);
-    m_Scripts.emplace_back(&script);
-    script.SetListed(true);
+    List(m_Scripts.end(), script);
     return;
   }
   uint32_t id = script.GetScriptOrderID();
@@ -693,8 +793,7 @@ void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
           "@network SCRIPT ERROR : Same order ID at attach. %i %i", static_cast<int>(listed),
           static_cast<int>(id));
   }
-  m_Scripts.emplace(it, &script);
-  script.SetListed(true);
+  List(it, script);
 }
 
 void cl_LuaScriptMgr::UpdateMaxScriptOrderID(uint32_t id) {
