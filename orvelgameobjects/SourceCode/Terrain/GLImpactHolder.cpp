@@ -1,5 +1,6 @@
 #include "orvelgameobjects/GLImpactHolder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -222,8 +223,18 @@ float i_GLImpactHolder::GetMaxTimeleft(uint32_t id) const {
 
 // ---- adding and removing ----
 
+namespace {
+bool IsTimed(cl_GImpact const& impact) { return impact.GetTimeType() == cl_GImpact::EN_TIME_TIMED; }
+}  // namespace
+
+void i_GLImpactHolder::CountTimedEntries() {
+  m_TimedEntries =
+      static_cast<uint32_t>(std::count_if(m_Impacts.begin(), m_Impacts.end(), IsTimed));
+}
+
 void i_GLImpactHolder::AddImpact(cl_GImpact const& impact) {
   m_Impacts.push_back(impact);
+  if (IsTimed(impact)) ++m_TimedEntries;
   uint32_t const id = impact.GetID();
   float const entry = impact.GetValue();
   st_ImpactValue* record = GetImpactData(id, true);
@@ -290,6 +301,7 @@ bool i_GLImpactHolder::RemoveEntryAt(std::size_t index) {
       UpdateImpactValue(id, record->m_fValue);
       break;
   }
+  if (IsTimed(m_Impacts[index])) --m_TimedEntries;
   m_Impacts[index] = m_Impacts.back();
   m_Impacts.pop_back();
   return recompute;
@@ -333,18 +345,18 @@ void i_GLImpactHolder::RemoveAllObjectDependendImpacts(int32_t objectID) {
 }
 
 void i_GLImpactHolder::ProcessTemporaryImpacts(float elapsed) {
+  if (m_TimedEntries == 0) return;
   for (cl_GImpact& impact : m_Impacts) {
-    if (impact.GetTimeType() == cl_GImpact::EN_TIME_TIMED)
-      impact.SetDuration(impact.GetDuration() - elapsed);
+    if (IsTimed(impact)) impact.SetDuration(impact.GetDuration() - elapsed);
   }
-  RemoveEach([](cl_GImpact const& impact) {
-    return impact.GetTimeType() == cl_GImpact::EN_TIME_TIMED && impact.GetDuration() < 0.0f;
-  });
+  RemoveEach(
+      [](cl_GImpact const& impact) { return IsTimed(impact) && impact.GetDuration() < 0.0f; });
 }
 
 void i_GLImpactHolder::DestroyAllImpacts() {
   m_Impacts.clear();
   m_Values.clear();
+  m_TimedEntries = 0;
 }
 
 void i_GLImpactHolder::CheckImpact(uint32_t id, bool recompute) {
@@ -439,12 +451,14 @@ bool i_GLImpactHolder::Load(kernel::cl_SerializeStream& stream) {
   }
   m_Values.insert(m_Values.end(), values.begin(), values.end());
   m_Impacts.insert(m_Impacts.end(), impacts.begin(), impacts.end());
+  CountTimedEntries();
   return true;
 }
 
 void i_GLImpactHolder::TakeRecord(i_GLImpactHolder& loaded) {
   m_Values = std::move(loaded.m_Values);
   m_Impacts = std::move(loaded.m_Impacts);
+  CountTimedEntries();
   loaded.DestroyAllImpacts();
 }
 

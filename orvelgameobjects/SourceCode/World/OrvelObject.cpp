@@ -105,6 +105,7 @@ bool cl_OrvelObject::CleanUp() {
   m_Projectiles.clear();
   ResetProcessProgress();
   m_Inventories.clear();
+  FindInventoriesAtHand();
   return playcore::cl_MeasureSimObject::CleanUp();
 }
 
@@ -572,19 +573,34 @@ bool cl_OrvelObject::StopAnimation(int /*layer*/) {
 
 // ---- inventories ----
 
-cl_Inventory const* cl_OrvelObject::GetInventory(en_InventoryType type) const {
+cl_Inventory* cl_OrvelObject::InventoryOf(en_InventoryType type) const {
+  if (auto const slot = static_cast<uint32_t>(type); slot < m_InventoriesAtHand.size())
+    return m_InventoriesAtHand[slot];
   auto const found = m_Inventories.find(type);
   return found == m_Inventories.end() ? nullptr : found->second.Get();
 }
 
-cl_Inventory* cl_OrvelObject::GetInventory(en_InventoryType type) {
-  auto const found = m_Inventories.find(type);
-  return found == m_Inventories.end() ? nullptr : found->second.Get();
+cl_Inventory const* cl_OrvelObject::GetInventory(en_InventoryType type) const {
+  return InventoryOf(type);
+}
+
+cl_Inventory* cl_OrvelObject::GetInventory(en_InventoryType type) { return InventoryOf(type); }
+
+void cl_OrvelObject::PutInventory(int32_t type, cl_Inventory* inventory) {
+  m_Inventories[type] = inventory;
+  FindInventoriesAtHand();
+}
+
+void cl_OrvelObject::FindInventoriesAtHand() {
+  for (size_t slot = 0; slot < m_InventoriesAtHand.size(); ++slot) {
+    auto const found = m_Inventories.find(static_cast<int32_t>(slot));
+    m_InventoriesAtHand[slot] = found == m_Inventories.end() ? nullptr : found->second.Get();
+  }
 }
 
 void cl_OrvelObject::AddInventory(cl_Inventory* inventory, en_InventoryType type) {
   if (!inventory) return;
-  m_Inventories[type] = inventory;
+  PutInventory(type, inventory);
   inventory->SetOwner(this);
   inventory->SetType(type);
 }

@@ -388,7 +388,10 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
   m_ObjectName = read.m_ObjectName;
   if (read.m_HasImpacts) m_ImpactHolder.TakeRecord(read.m_Impacts);
   if (read.m_HasScriptCallbacks) m_ScriptCallbacks = std::move(read.m_ScriptCallbacks);
-  if (read.m_HasInventories) m_Inventories = std::move(read.m_InlineInventories);
+  if (read.m_HasInventories) {
+    m_Inventories = std::move(read.m_InlineInventories);
+    FindInventoriesAtHand();
+  }
   m_fProcessProgress = read.m_fProcessProgress;
   m_fProcessMaxProgress = read.m_fProcessMaxProgress;
   m_MeasureIcon = read.m_MeasureIcon;
@@ -433,7 +436,7 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
         m_pServantDynasty = AsDynasty(object);
         break;
       case en_LoadedLink::INVENTORY:
-        m_Inventories[loaded.m_Type] = ::yarvo::DynamicCast<cl_Inventory>(object);
+        PutInventory(loaded.m_Type, ::yarvo::DynamicCast<cl_Inventory>(object));
         break;
       case en_LoadedLink::SQUAD:
         // Bound as it was saved: the squad's own record names its members.

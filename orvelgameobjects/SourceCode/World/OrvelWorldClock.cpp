@@ -248,16 +248,35 @@ void cl_OrvelWorld::PingMinuteBucket(int tick) {
   }
 }
 
-void cl_OrvelWorld::Ping5Minutes(int tick) {
-  SyncLog(EN_SYNCLOG_PING_5MINUTES, kPing5MinutesMark, __LINE__);
-  // No identifier falls into a bucket outside the minute's ticks.
-  if (tick < 0 || tick >= kTicksPerMinute) return;
-  // The framework's table, in ascending identifier order, so dead sims kept elsewhere and
-  // objects not yet registered are reached as on every other peer. Only every sixteenth
-  // identifier is in this tick's bucket: the walk leaps to the next one the bucket can hold
-  // instead of stepping through the entries between, which it would pass over.
+void cl_OrvelWorld::SortFiveMinuteBuckets() {
+  m_FiveMinuteBuckets.resize(kTicksPerMinute);
+  for (auto& bucket : m_FiveMinuteBuckets) bucket.clear();
+  for (auto const& [id, entry] : GetObjects()) {
+    if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(entry.Get()))
+      m_FiveMinuteBuckets[static_cast<size_t>(id & (kTicksPerMinute - 1))].push_back({id, object});
+  }
+  m_FiveMinuteBucketsAt = GetObjectTableChanges();
+}
+
+namespace {
+
+// Whether a ping at identifier `id` leaves the bucket's next identifier in range.
+bool HasNextInBucket(int id) {
+  return id <= std::numeric_limits<int>::max() - cl_OrvelWorld::kTicksPerMinute;
+}
+
+void PingFiveMinutes(cl_OrvelObject& object) {
+  PERFORMACELOGGER("OrvelWorld_Ping5Minute_O");
+  object.Ping5Minutes();
+}
+
+}  // namespace
+
+void cl_OrvelWorld::Ping5MinutesInTable(int tick, int first) {
+  // Only every sixteenth identifier is in this tick's bucket: the walk leaps to the next one the
+  // bucket can hold instead of stepping through the entries between, which it would pass over.
   auto const& objects = GetObjects();
-  auto it = objects.begin();
+  auto it = objects.lower_bound(first);
   while (it != objects.end()) {
     int const id = it->first;
     int const ahead = (tick - id) & (kTicksPerMinute - 1);
@@ -271,14 +290,29 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
       ++it;
       continue;
     }
-    {
-      PERFORMACELOGGER("OrvelWorld_Ping5Minute_O");
-      object->Ping5Minutes();
-    }
+    PingFiveMinutes(*object);
     // The ping may have changed the table: carry on from the bucket's next identifier.
-    it = id <= std::numeric_limits<int>::max() - kTicksPerMinute
-             ? objects.lower_bound(id + kTicksPerMinute)
-             : objects.end();
+    it = HasNextInBucket(id) ? objects.lower_bound(id + kTicksPerMinute) : objects.end();
+  }
+}
+
+void cl_OrvelWorld::Ping5Minutes(int tick) {
+  SyncLog(EN_SYNCLOG_PING_5MINUTES, kPing5MinutesMark, __LINE__);
+  // No identifier falls into a bucket outside the minute's ticks.
+  if (tick < 0 || tick >= kTicksPerMinute) return;
+  // The framework's table, in ascending identifier order, so dead sims kept elsewhere and
+  // objects not yet registered are reached as on every other peer. Until a ping changes the
+  // table the bucket gives the objects the table's walk would reach, in its order; from a change
+  // on, the table's walk itself carries on after the object pinged last.
+  if (m_FiveMinuteBucketsAt != GetObjectTableChanges()) SortFiveMinuteBuckets();
+  uint64_t const sortedAt = m_FiveMinuteBucketsAt;
+  for (st_FiveMinuteEntry const& entry : m_FiveMinuteBuckets[static_cast<size_t>(tick)]) {
+    if (IsDead(*entry.m_pObject)) continue;
+    PingFiveMinutes(*entry.m_pObject);
+    if (GetObjectTableChanges() != sortedAt) {
+      if (HasNextInBucket(entry.m_ID)) Ping5MinutesInTable(tick, entry.m_ID + kTicksPerMinute);
+      return;
+    }
   }
 }
 

@@ -46,7 +46,7 @@ class cl_StockCarrier : public cl_OrvelObject {
   bool LinkObjects(yarvo::kernel::cl_SerializeStream& stream) override {
     if (!cl_OrvelObject::LinkObjects(stream)) return false;
     if (auto* stock = yarvo::DynamicCast<cl_Inventory>(stream.LinkSerializeable())) {
-      m_Inventories[INVENTORY_STD] = stock;
+      PutInventory(INVENTORY_STD, stock);
     }
     return true;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <string>
@@ -43,6 +44,14 @@ cl_GImpact Entry(uint32_t id, float value, int32_t source = 0, float duration = 
 }
 
 float Bits(uint32_t bits) { return std::bit_cast<float>(bits); }
+
+// The entries that count down, counted over the entries themselves.
+uint32_t TimedEntries(i_GLImpactHolder const& holder) {
+  auto const& entries = holder.GetImpactVector();
+  return static_cast<uint32_t>(std::count_if(entries.begin(), entries.end(), [](auto const& e) {
+    return e.GetTimeType() == cl_GImpact::EN_TIME_TIMED;
+  }));
+}
 
 using t_Reports = std::vector<std::pair<int, float>>;
 
@@ -114,6 +123,27 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
        0,
        false,
        {{5, 4.0f}, {5, 0.0f}}},
+      {"timed entries that go before they run out: by their source, with their object, all",
+       [](i_GLImpactHolder& h) {
+         h.AddImpact(Entry(5, 4.0f, 7, 30.0f));
+         h.AddImpact(Entry(5, 2.0f, 8, 30.0f));
+         h.AddImpact(Entry(5, 1.0f, 9, 30.0f));
+         h.AddImpact(Entry(1, 5.0f, 8));
+         h.RemoveImpact(5, 7);
+         EXPECT_EQ(h.GetTimedEntryCount(), 2u);
+         h.RemoveAllObjectDependendImpacts(8);
+         EXPECT_EQ(h.GetTimedEntryCount(), 1u);
+         h.GetOwner()->PingMinute();
+         EXPECT_EQ(h.GetMaxTimeleft(5), 29.0f);
+         h.DestroyAllImpacts();
+         EXPECT_EQ(h.GetTimedEntryCount(), 0u);
+         h.AddImpact(Entry(5, 3.0f, 0, 1.0f));
+       },
+       5,
+       3.0f,
+       1,
+       true,
+       {{5, 4.0f}, {5, 6.0f}, {5, 7.0f}, {1, 6.0f}, {5, 3.0f}, {1, 1.0f}, {5, 1.0f}, {5, 3.0f}}},
       {"bits 3 and 35 are the same bit",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(3, 3.0f, 1));
@@ -178,6 +208,7 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
     EXPECT_EQ(holder.GetImpactCount(c.m_ID), c.m_Count);
     EXPECT_EQ(holder.GetImpactData(c.m_ID) != nullptr, c.m_HasRecord);
     EXPECT_EQ(watcher->m_Reports, c.m_Reports);
+    EXPECT_EQ(holder.GetTimedEntryCount(), TimedEntries(holder));
   }
 }
 
@@ -244,6 +275,7 @@ TEST_F(ImpactHolderTest, TheRecordRoundTripsThroughAWorld) {
   EXPECT_EQ(copy->GetImpactHolder().GetImpactVector().size(), holder.GetImpactVector().size());
   EXPECT_EQ(copy->GetImpactHolder().GetImpactValue(1), 6.0f);
   EXPECT_EQ(copy->GetImpactHolder().GetMaxTimeleft(5), 4.0f);
+  EXPECT_EQ(copy->GetImpactHolder().GetTimedEntryCount(), 1u);
   EXPECT_EQ(std::bit_cast<uint32_t>(copy->GetImpactHolder().GetImpactValue(3)), 1u << 3);
   again->Exit();
 }

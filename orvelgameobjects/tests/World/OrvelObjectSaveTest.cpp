@@ -48,6 +48,16 @@ class cl_RecordProbe : public cl_OrvelObject {
   std::map<int32_t, cl_SmartPointer<cl_Inventory>> const& Inventories() const {
     return m_Inventories;
   }
+  // Whether each type's inventory is the map's entry, as a search of the map finds it.
+  ::testing::AssertionResult InventoriesAsTheMapHolds() const {
+    for (int32_t type : {-1, 0, 1, 2, 3, 7}) {
+      auto const found = m_Inventories.find(type);
+      cl_Inventory const* entry = found == m_Inventories.end() ? nullptr : found->second.Get();
+      if (GetInventory(static_cast<en_InventoryType>(type)) != entry)
+        return ::testing::AssertionFailure() << "type " << type;
+    }
+    return ::testing::AssertionSuccess();
+  }
 };
 YARVO_IMPLEMENT_CLASS(cl_RecordProbe, cl_OrvelObject, 0)
 
@@ -333,6 +343,7 @@ TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
   EXPECT_EQ(copy->Callbacks()[0]->GetKind(), cl_ScriptCallEvent::EN_KIND_STATE_CHANGE);
   EXPECT_EQ(copy->Callbacks()[1], nullptr);
   ASSERT_EQ(copy->Inventories().size(), 2u);
+  EXPECT_TRUE(copy->InventoriesAsTheMapHolds());
   ASSERT_NE(copy->GetInventory(INVENTORY_EQUIPMENT), nullptr);
   EXPECT_EQ(copy->GetInventory(INVENTORY_EQUIPMENT)->GetMaxSlotCnt(), 5);
   EXPECT_EQ(copy->GetInventory(INVENTORY_EQUIPMENT)->GetOwner(), copy);
@@ -344,6 +355,29 @@ TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
   EXPECT_EQ(copy->GetStateIcon(), "Icon_Sick");
   EXPECT_TRUE(copy->GetEndlessMoney());
   again->Exit();
+}
+
+// The inventories at hand follow the map through whatever changes it: added, replaced, of a type
+// beyond the three, cleaned up with the object; after a load see the round trip and old versions.
+TEST_F(OrvelObjectSave, TheInventoriesAtHandAreTheMapsEntries) {
+  auto* object = Make<cl_RecordProbe>("cl_RecordProbe");
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->InventoriesAsTheMapHolds()) << "as made";
+  struct st_Step {
+    char const* what;
+    int32_t type;
+  } const steps[] = {
+      {"equipment added", INVENTORY_EQUIPMENT}, {"stock added", INVENTORY_STD},
+      {"stock replaced", INVENTORY_STD},        {"for sale added", INVENTORY_SELL},
+      {"a type beyond the three", 7},
+  };
+  for (st_Step const& step : steps) {
+    object->AddInventory(new cl_Inventory(), static_cast<en_InventoryType>(step.type));
+    EXPECT_TRUE(object->InventoriesAsTheMapHolds()) << step.what;
+  }
+  object->CleanUp();
+  EXPECT_TRUE(object->Inventories().empty());
+  EXPECT_TRUE(object->InventoriesAsTheMapHolds()) << "cleaned up";
 }
 
 // The layout of the object's own record, after its base's, field by field.
@@ -459,6 +493,7 @@ TEST_F(OrvelObjectSave, OldVersionsLoad) {
     }
     cl_Inventory const* inventory = object->GetInventory(INVENTORY_EQUIPMENT);
     EXPECT_EQ(inventory != nullptr, c.m_Inventory);
+    EXPECT_TRUE(object->InventoriesAsTheMapHolds());
     if (inventory) {
       EXPECT_EQ(inventory->GetMaxSlotCnt(), 5);
     }

@@ -11,8 +11,10 @@
 
 #include "ObjectWorldFixture.h"
 #include "SimDouble.h"
+#include "WorldSavegame.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "playcore/SimObject.h"
 #include "services/SyncLogger.h"
 
 namespace objtest {
@@ -207,6 +209,107 @@ TEST_F(WorldClock, TheFiveMinutePingReachesItsBucketAcrossGapsAndWhatAPingAdds) 
   Pings().clear();
   m_spWorld->Ping5Minutes(16);  // no identifier is in a bucket past the minute's ticks
   EXPECT_TRUE(Pings().empty());
+}
+
+// The five-minute pings keep buckets of the object table: whatever changes the table between two
+// walks (objects attached, removed, one removed and another attached under its identifier, the
+// world saved and loaded) and whatever dies, each tick pings what the table's own walk reaches,
+// and a ping that changes the table mid-walk hands the rest of the walk to the table.
+TEST_F(WorldClock, TheFiveMinuteBucketsPingWhatTheTableHoldsHoweverItChanged) {
+  // The table's walk: the game objects of the bucket not dead, in ascending identifier.
+  auto tableWalk = [](cl_OrvelWorld const& world, int tick) {
+    std::vector<std::string> pings;
+    for (auto const& [id, entry] : world.GetObjects()) {
+      auto* object = yarvo::DynamicCast<cl_OrvelObject>(entry.Get());
+      if ((id & 15) == tick && object && !object->GetState(STATE_DEAD))
+        pings.push_back(std::to_string(id) + " five");
+    }
+    return pings;
+  };
+  auto everyTick = [&](cl_OrvelWorld& world, char const* what) {
+    for (int tick = 0; tick < 16; ++tick) {
+      Pings().clear();
+      world.Ping5Minutes(tick);
+      EXPECT_EQ(Pings(), tableWalk(world, tick)) << what << ", tick " << tick;
+    }
+  };
+  auto remove = [this](int id) {
+    if (yarvo::playcore::cl_SimObject* object = m_spWorld->GetObjectByID(id)) {
+      m_spWorld->DetachObject(*object);
+      m_spWorld->RemoveObjects();
+    }
+  };
+  auto probe = [this](int id) {
+    return yarvo::DynamicCast<cl_PingProbe>(m_spWorld->GetObjectByID(id));
+  };
+  for (int id = 1; id <= 40; ++id) AddProbe(id);
+  // A framework object of no game class shares a bucket and is passed over.
+  cl_SmartPointer<yarvo::playcore::cl_SimObject> plain = new yarvo::playcore::cl_SimObject();
+  plain->SetID(51);
+  m_spWorld->AttachObject(*plain);
+  m_spWorld->SetClock(cl_OrvelTime(0, 5, 10));
+  struct st_Step {
+    char const* what;
+    std::function<void()> change;
+  } const steps[] = {
+      {"as made", [] {}},
+      {"attached in several buckets",
+       [&] {
+         for (int id : {100, 103, 119, 1000}) AddProbe(id);
+       }},
+      {"removed",
+       [&] {
+         remove(3);
+         remove(119);
+       }},
+      // The one removed dies, so that a bucket still holding it would not ping the newcomer.
+      {"another attached under a removed identifier",
+       [&] {
+         m_Probes[2]->SetState(STATE_DEAD, true);
+         AddProbe(3);
+       }},
+      {"one dies", [&] { probe(19)->SetState(STATE_DEAD, true); }},
+      {"and lives again", [&] { probe(19)->SetState(STATE_DEAD, false); }},
+      {"all of a bucket removed",
+       [&] {
+         for (int id : {7, 23, 39}) remove(id);
+       }},
+  };
+  for (auto const& step : steps) {
+    step.change();
+    everyTick(*m_spWorld, step.what);
+  }
+
+  // Pings that change the table or kill mid-walk: 4 removes 20 and kills 36, both ahead of it,
+  // and attaches 52 in its bucket and 53 in another.
+  cl_PingProbe::ms_OnFive = [&](int id) {
+    if (id != 4) return;
+    remove(20);
+    probe(36)->SetState(STATE_DEAD, true);
+    AddProbe(52);
+    AddProbe(53);
+  };
+  Pings().clear();
+  m_spWorld->Ping5Minutes(4);
+  EXPECT_EQ(Pings(), (std::vector<std::string>{"4 five", "52 five", "100 five"}));
+  cl_PingProbe::ms_OnFive = nullptr;
+  everyTick(*m_spWorld, "after the pings that changed the table");
+
+  // The same pings from the world saved and loaded as from the one that was never saved.
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> loaded = worldsave::SaveLoadSame(*m_spWorld);
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(loaded.Get());
+  ASSERT_TRUE(world);
+  for (int tick = 0; tick < 16; ++tick) {
+    Pings().clear();
+    m_spWorld->Ping5Minutes(tick);
+    std::vector<std::string> const kept = Pings();
+    Pings().clear();
+    world->Ping5Minutes(tick);
+    EXPECT_EQ(Pings(), kept) << "loaded, tick " << tick;
+    EXPECT_EQ(Pings(), tableWalk(*world, tick)) << "loaded, tick " << tick;
+  }
+  everyTick(*world, "loaded");
+  world->Exit();
 }
 
 TEST_F(WorldClock, AMinutePingFollowsWhatAnEarlierPingOfItsTickAttachedOrDetached) {

@@ -113,6 +113,8 @@ class i_GLImpactHolder : public kernel::cl_Serializeable {
   float GetMaxTimeleft(uint32_t id) const;
   std::vector<cl_GImpact> const& GetImpactVector() const { return m_Impacts; }
   std::vector<st_ImpactValue> const& GetImpactValues() const { return m_Values; }
+  // How many entries count down (time type EN_TIME_TIMED).
+  uint32_t GetTimedEntryCount() const { return m_TimedEntries; }
   st_ImpactValue const* GetImpactData(uint32_t id) const;
   // With `create`, a missing record is appended holding the default.
   st_ImpactValue* GetImpactData(uint32_t id, bool create);
@@ -156,6 +158,10 @@ class i_GLImpactHolder : public kernel::cl_Serializeable {
   std::vector<cl_GImpact> m_Impacts;
   std::vector<st_ImpactValue> m_Values;
   cl_OrvelObject* m_pOwner = nullptr;  // not counted: the owner holds the holder
+  // The entries of time type EN_TIME_TIMED: the clock's minute counts down only where there are
+  // any, without reading the entries of a holder that has none.
+  uint32_t m_TimedEntries = 0;
+  void CountTimedEntries();
 
   static std::vector<st_ImpactData> ms_DefaultValues;
   static bool ms_DefaultValuesInitialized;

@@ -438,6 +438,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SquadDestroy();
 
  protected:
+  // Sets the entry of `type` as it is (the inventory's owner and type stay as they are).
+  void PutInventory(int32_t type, cl_Inventory* inventory);
+  // Reads the inventories at hand from m_Inventories again.
+  void FindInventoriesAtHand();
   cl_OrvelObject(cl_OrvelObject const&) = delete;
   cl_OrvelObject& operator=(cl_OrvelObject const&) = delete;
 
@@ -476,7 +480,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   i_GLImpactHolder m_ImpactHolder;
   bool m_bEndlessMoney = false;
   std::vector<cl_SmartPointer<cl_ScriptCallEvent>> m_ScriptCallbacks;
-  std::map<int32_t, cl_SmartPointer<cl_Inventory>> m_Inventories;  // by en_InventoryType, ascending
+  // By en_InventoryType, ascending. Changed only through PutInventory (or followed by
+  // FindInventoriesAtHand), so that the inventories at hand stay its entries.
+  std::map<int32_t, cl_SmartPointer<cl_Inventory>> m_Inventories;
   float m_fProcessProgress = -1.0f;
   float m_fProcessMaxProgress = -1.0f;
   cl_Dynasty* m_pDynastyCache = nullptr;    // not counted: the world holds the dynasty
@@ -487,6 +493,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   drawcore::i_3DSample* m_p3DSound = nullptr;  // belongs to the sound engine
   bool m_bSoundPausedByArea = false;
   bool m_bSoundAttachPending = false;
+  // m_Inventories' entries of the three types, or null: the clock's minute asks every sim for its
+  // equipment, and a search of the map reads nodes of its own, far from the object.
+  std::array<cl_Inventory*, 3> m_InventoriesAtHand{};  // not counted: the map holds them
   kernel::cl_String m_MeasureIcon;
   kernel::cl_String m_StateIcon;
   // Made by the classes that show effects when they set up their models; in the record.
@@ -515,6 +524,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
     cl_SmartPointer<cl_Inventory> m_spInventory;  // INLINE_INVENTORY
   };
   std::vector<st_LoadedLink> m_LoadedLinks;
+  // The entry of `type`: at hand for the three types, else from the map.
+  cl_Inventory* InventoryOf(en_InventoryType type) const;
 };
 
 }  // namespace yarvo::orvelgameobjects

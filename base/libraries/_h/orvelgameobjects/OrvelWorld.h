@@ -365,6 +365,19 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   uint64_t m_MinuteBucketsAt = UINT64_MAX;  // m_RegistryChanges when they were sorted out
   void SortMinuteBuckets();
   void PingMinuteBucket(int tick);
+  // The five-minute pings go by the framework's object table (every peer holds the same one),
+  // not by the registry. Their buckets hold the game objects of the table by identifier modulo
+  // the ticks, in ascending identifier as the table holds them, and are sorted out again at the
+  // first walk after the table changed (its count of changes, not the registry's).
+  struct st_FiveMinuteEntry {
+    int m_ID;
+    cl_OrvelObject* m_pObject;
+  };
+  std::vector<std::vector<st_FiveMinuteEntry>> m_FiveMinuteBuckets;
+  uint64_t m_FiveMinuteBucketsAt = UINT64_MAX;  // the table's count of changes when sorted out
+  void SortFiveMinuteBuckets();
+  // The table's own walk over the bucket of `tick`, from the identifier `first` on.
+  void Ping5MinutesInTable(int tick, int first);
   cl_SmartPointer<kernel::cl_CoreNode> m_spDecoratorManager;
   cl_SmartPointer<kernel::cl_CoreNode> m_spPresetManager;
   bool m_bCameraIsIndoor = false;

@@ -5,6 +5,7 @@
 // ProcessCommand and ProcessUpdate is deterministic.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -90,6 +91,9 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SimObject* GetObjectByName(char const* name);
   int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
   std::map<int, cl_SmartPointer<cl_SimObject>> const& GetObjects() const { return m_Objects; }
+  // Grows whenever the object table changes (an object filed or removed, the table loaded or
+  // emptied): a walk that keeps its own view of the table knows when to make it anew.
+  uint64_t GetObjectTableChanges() const { return m_ObjectTableChanges; }
 
   int WorldRand(int max, char const* file, unsigned line);
   int WorldRand(int min, int max, char const* file, unsigned line);
@@ -168,6 +172,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   void ForgetEntry(t_Objects::iterator entry);
 
   t_Objects m_Objects;
+  uint64_t m_ObjectTableChanges = 0;
   // Each object's entry in m_Objects by the object's address, so that a removal finds it in
   // one step where the map walks its tree. Only looked up, never walked; an object filed
   // twice keeps its latest entry here, and a miss asks the map.

@@ -153,6 +153,7 @@ bool cl_SimWorld::Exit() {
   }
   CleanUpHierarchy();
   m_Objects.clear();
+  ++m_ObjectTableChanges;
   m_ObjectEntries.Clear();
   m_spAIBase = nullptr;
   if (index) AddChild(*index);
@@ -185,6 +186,7 @@ void cl_SimWorld::AttachObject(cl_SimObject& object) {
     return;
   }
   FileEntry(m_Objects.emplace(object.GetID(), &object).first);
+  ++m_ObjectTableChanges;
   object.SetWorld(this);
   object.RegisterForPhysicsEvent();
   if (m_bPhysicsDataInit) object.InitPhysicsData(m_TimeIndex);
@@ -284,6 +286,7 @@ void cl_SimWorld::RemoveObjects() {
       m_spEventManager->UnregisterPhysicsEventReceiver(object);
     }
     m_Objects.erase(found);
+    ++m_ObjectTableChanges;
     object->SetMoveArea(nullptr, true);
     object->SetAssignedArea(nullptr);
     object->CleanUp();
@@ -548,6 +551,7 @@ bool cl_SimWorld::Load(kernel::cl_SerializeStream& stream) {
   if (!data || !m_Random.Load(*data)) return false;
   m_Objects.clear();
   m_ObjectEntries.Clear();
+  ++m_ObjectTableChanges;
   for (;;) {
     int id = 0;
     stream >> id;
@@ -610,6 +614,7 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
     object->SetID(it->first);
     ++it;
   }
+  ++m_ObjectTableChanges;
   m_spEventManager = yarvo::DynamicCast<cl_SimEventManager>(stream.LinkSerializeable());
   if (m_LinkVersion > 1)
     m_spPathFinder = yarvo::DynamicCast<i_SimPathFinder>(stream.LinkSerializeable());
