@@ -36,6 +36,9 @@ class cl_PropertyID : public cl_Serializeable {
   // this process shows): maps save such a value as the empty value of its kind, so that what a
   // save holds does not depend on whether the saving process has a display.
   bool IsProcessLocal() const { return m_bProcessLocal; }
+  // The factory's one identifier of its name (not one that a stream or a copy made): another
+  // identifier of the name is never interned.
+  bool IsInterned() const { return m_bInterned; }
 
   // The sum over i of (i + 1) * c[i], each byte taken as signed, wrapping; 0 for empty text.
   static int32_t GenerateHashKey(char const* name);
@@ -47,6 +50,7 @@ class cl_PropertyID : public cl_Serializeable {
   int32_t m_HashKey = 0;
   // Set through the factory; not saved (a stream's identifiers only carry the name).
   mutable bool m_bProcessLocal = false;
+  bool m_bInterned = false;  // set by the factory only, never copied
 };
 
 // The order of identifiers in property maps and callback tables: by hash key, then by name.

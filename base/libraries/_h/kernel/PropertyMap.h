@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/PointerTable.h"
@@ -24,12 +23,12 @@ class cl_PropertyMap : public cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
-  // Maps and their entries are made and freed with every script and measure a character starts:
-  // both take their memory from the record free lists.
-  using t_Map = std::map<cl_PropertyID const*, cl_Property*, st_PropertyIDLess,
-                         tc_RecordAllocator<std::pair<cl_PropertyID const* const, cl_Property*>>>;
-  using iterator = t_Map::iterator;
-  using const_iterator = t_Map::const_iterator;
+  // One entry: the identifier and the property stored under it.
+  using value_type = std::pair<cl_PropertyID const*, cl_Property*>;
+  // Entries lie side by side in identifier order (st_PropertyIDLess). Adding or removing an
+  // entry moves the entries after it, so an iterator holds only until the map next changes.
+  using iterator = value_type*;
+  using const_iterator = value_type const*;
 
   cl_PropertyMap();
   cl_PropertyMap(cl_PropertyMap const&) = delete;
@@ -40,7 +39,14 @@ class cl_PropertyMap : public cl_Serializeable {
 
   cl_Property* GetProperty(cl_PropertyID const* id) const {
     if (!id) return nullptr;
-    if (cl_Property* const* hit = m_ByAddress.Find(id)) return *hit;
+    if (m_nSize <= kIndexFrom) {
+      for (int i = 0; i < m_nSize; ++i)
+        if (m_pEntries[i].first == id) return m_pEntries[i].second;
+    } else if (cl_Property* const* hit = m_ByAddress.Find(id)) {
+      return *hit;
+    }
+    // An interned identifier missed among interned keys: no key has its name.
+    if (id->IsInterned() && m_nForeignKeys == 0) return nullptr;
     return FindByName(id);
   }
   // Interns the name.
@@ -55,13 +61,13 @@ class cl_PropertyMap : public cl_Serializeable {
   bool RemoveProperty(char const* name);
   void ClearProperties();
 
-  int GetPropertyCount() const { return static_cast<int>(m_Entries.size()); }
-  iterator begin() { return m_Entries.begin(); }
-  iterator end() { return m_Entries.end(); }
-  const_iterator begin() const { return m_Entries.begin(); }
-  const_iterator end() const { return m_Entries.end(); }
-  const_iterator const_begin() const { return m_Entries.cbegin(); }
-  const_iterator const_end() const { return m_Entries.cend(); }
+  int GetPropertyCount() const { return m_nSize; }
+  iterator begin() { return m_pEntries; }
+  iterator end() { return m_pEntries + m_nSize; }
+  const_iterator begin() const { return m_pEntries; }
+  const_iterator end() const { return m_pEntries + m_nSize; }
+  const_iterator const_begin() const { return m_pEntries; }
+  const_iterator const_end() const { return m_pEntries + m_nSize; }
 
   // Each forwards to the stored property's operation of the same name; false or null when
   // nothing is stored under the key.
@@ -101,13 +107,32 @@ class cl_PropertyMap : public cl_Serializeable {
   static en_KindCode KindOf(cl_Property const& property);
 
  protected:
+  // Most maps hold one to three entries (a data holder's values, a script's marks): up to this
+  // many, a lookup compares the identifiers' addresses in turn; a larger map fills m_ByAddress.
+  static constexpr int kIndexFrom = 8;
+  // Entries kept in the map object itself: a map made and freed with every script and measure
+  // takes no block for them.
+  static constexpr int kInlineEntries = 4;
+
   // The entry of an identifier of the same name at another address (one a stream made).
   cl_Property* FindByName(cl_PropertyID const* id) const;
+  // The first entry whose identifier does not sort before `id`.
+  int LowerBound(cl_PropertyID const* id) const;
+  // The position of the entry stored under the identifier or one of its name; -1 when none.
+  int IndexOf(cl_PropertyID const* id) const;
+  // Room for one more entry; false when memory runs out.
+  bool Reserve(int count);
+  // Back to the inline entries, empty; the caller has taken the entries.
+  void ResetEntries();
 
-  t_Map m_Entries;
-  // The same entries by identifier address, once a map has more than a few: a lookup with the
-  // interned identifier costs one hash, not a walk comparing names. A miss asks m_Entries, which
-  // also finds an identifier of the same name at another address.
+  value_type* m_pEntries = m_Inline;  // m_Inline, or a block of m_nCapacity entries
+  int32_t m_nSize = 0;
+  int32_t m_nCapacity = kInlineEntries;
+  int32_t m_nForeignKeys = 0;  // entries whose identifier is not the interned one of its name
+  value_type m_Inline[kInlineEntries] = {};
+  // The same entries by identifier address, once a map has more than kIndexFrom: a lookup with
+  // the interned identifier costs one hash, not a search comparing names. A miss searches the
+  // entries, which also finds an identifier of the same name at another address.
   tc_PointerTable<cl_Property*, st_SpreadHome> m_ByAddress;
   int32_t m_nEntryCount = 0;  // entries as last saved or loaded
   cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;

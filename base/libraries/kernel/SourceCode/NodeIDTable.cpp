@@ -10,13 +10,21 @@ namespace {
 // used, so a world that shrinks gives its memory back without a burst of nodes made and let go
 // rehashing it back and forth.
 constexpr std::size_t kMinCells = 64;
+// IDs in a row that share a group of cells: 1 << kGroupBits cells of 16 bytes.
+constexpr unsigned kGroupBits = 2;
 
 }  // namespace
 
-// New IDs come one after the other: a multiplicative hash spreads a run of them over the table.
+// New IDs come one after the other, and the nodes of a measure's start (the measure, its
+// holders, its scripts' contexts) are made, and later freed, close together. Four IDs in a row
+// share a group of cells side by side (64 bytes of a large table), so that such nodes mostly
+// find their cells in the line the one before them fetched; a multiplicative hash spreads the
+// groups over the table, so that a long run of IDs does not become one long run of full cells.
 std::size_t cl_NodeIDTable::Home(int32_t id) const {
   uint64_t const key = static_cast<uint32_t>(id);
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift);
+  auto const group = static_cast<std::size_t>(((key >> kGroupBits) * 0x9E3779B97F4A7C15ull) >>
+                                              (m_Shift + kGroupBits));
+  return (group << kGroupBits) | static_cast<std::size_t>(key & ((1u << kGroupBits) - 1));
 }
 
 bool cl_NodeIDTable::Insert(int32_t id, cl_CoreNode& node) {

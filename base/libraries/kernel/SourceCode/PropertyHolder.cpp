@@ -21,14 +21,6 @@ void cl_PropertyHolder::InitAutoSerialize() {
   YARVO_AUTOSERIALIZE_MEMBER(m_spOwnMap);
 }
 
-namespace {
-// The range that a holder without a map hands out.
-cl_PropertyMap::t_Map& EmptyEntries() {
-  static cl_PropertyMap::t_Map empty;
-  return empty;
-}
-}  // namespace
-
 cl_PropertyHolder::cl_PropertyHolder() = default;
 
 cl_PropertyHolder::cl_PropertyHolder(cl_PropertyHolder const& other)
@@ -155,8 +147,10 @@ bool cl_PropertyHolder::ChangeProperty(cl_Property const& property) {
 }
 
 bool cl_PropertyHolder::ChangePropertyMap(cl_PropertyMap const& map) {
-  for (auto const& [id, property] : map) {
-    if (property) ChangeProperty(*property);
+  // By position: a callback may add to the map walked (this holder's own), which moves its
+  // entries.
+  for (int i = 0; i < map.GetPropertyCount(); ++i) {
+    if (cl_Property* property = map.begin()[i].second) ChangeProperty(*property);
   }
   return true;
 }
@@ -403,20 +397,21 @@ int cl_PropertyHolder::GetPropertyCount() const {
   return m_spOwnMap ? m_spOwnMap->GetPropertyCount() : 0;
 }
 
+// A holder without a map hands out one empty range.
 cl_PropertyHolder::iterator cl_PropertyHolder::PropertyMapBegin() {
-  return m_spOwnMap ? m_spOwnMap->begin() : EmptyEntries().begin();
+  return m_spOwnMap ? m_spOwnMap->begin() : nullptr;
 }
 
 cl_PropertyHolder::iterator cl_PropertyHolder::PropertyMapEnd() {
-  return m_spOwnMap ? m_spOwnMap->end() : EmptyEntries().end();
+  return m_spOwnMap ? m_spOwnMap->end() : nullptr;
 }
 
 cl_PropertyHolder::const_iterator cl_PropertyHolder::PropertyMapConstBegin() const {
-  return m_spOwnMap ? m_spOwnMap->const_begin() : EmptyEntries().cbegin();
+  return m_spOwnMap ? m_spOwnMap->const_begin() : nullptr;
 }
 
 cl_PropertyHolder::const_iterator cl_PropertyHolder::PropertyMapConstEnd() const {
-  return m_spOwnMap ? m_spOwnMap->const_end() : EmptyEntries().cend();
+  return m_spOwnMap ? m_spOwnMap->const_end() : nullptr;
 }
 
 // ---- loading ----

@@ -122,6 +122,7 @@ cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(char const* name) {
   auto last = m_IDs.upper_bound(key);  // equal keys keep the order of interning
   cl_PropertyID* id = new (std::nothrow) cl_PropertyID(name, key);
   if (!id) return nullptr;
+  id->m_bInterned = true;
   id->AddRef();
   m_IDs.emplace_hint(last, key, id);
   m_ByName.emplace(

@@ -1,5 +1,8 @@
 #include "kernel/PropertyMap.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
 #include "StreamCount.h"
@@ -8,13 +11,6 @@ namespace yarvo::kernel {
 
 YARVO_IMPLEMENT_CLASS(cl_PropertyMap, cl_Serializeable, 0)
 
-namespace {
-// Most maps hold one to three entries (a data holder's values, a script's marks), and the ordered
-// entries find any of them in a comparison or two; the table by address is a block of its own
-// per map, so it is filled only once a map holds more than this.
-constexpr std::size_t kIndexFrom = 8;
-}  // namespace
-
 cl_PropertyMap::cl_PropertyMap() = default;
 
 cl_PropertyMap::~cl_PropertyMap() {
@@ -22,37 +18,94 @@ cl_PropertyMap::~cl_PropertyMap() {
   m_spLoadedMap = nullptr;
 }
 
+int cl_PropertyMap::LowerBound(cl_PropertyID const* id) const {
+  st_PropertyIDLess const less;
+  int first = 0;
+  int count = m_nSize;
+  while (count > 0) {
+    int const half = count / 2;
+    if (less(m_pEntries[first + half].first, id)) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
+}
+
+int cl_PropertyMap::IndexOf(cl_PropertyID const* id) const {
+  if (m_nSize <= kIndexFrom) {
+    for (int i = 0; i < m_nSize; ++i)
+      if (m_pEntries[i].first == id) return i;
+    if (id->IsInterned() && m_nForeignKeys == 0) return -1;
+  }
+  int const at = LowerBound(id);
+  if (at == m_nSize || st_PropertyIDLess()(id, m_pEntries[at].first)) return -1;
+  return at;
+}
+
 cl_Property* cl_PropertyMap::FindByName(cl_PropertyID const* id) const {
-  auto it = m_Entries.find(id);
-  return it == m_Entries.end() ? nullptr : it->second;
+  int const at = LowerBound(id);
+  if (at == m_nSize || st_PropertyIDLess()(id, m_pEntries[at].first)) return nullptr;
+  return m_pEntries[at].second;
 }
 
 cl_Property* cl_PropertyMap::GetProperty(char const* name) const {
   return GetProperty(cl_PropertyIDFactory::Intern(name));
 }
 
+bool cl_PropertyMap::Reserve(int count) {
+  if (count <= m_nCapacity) return true;
+  int capacity = m_nCapacity * 2;
+  while (capacity < count) capacity *= 2;
+  auto* entries = static_cast<value_type*>(
+      TakeRecord(static_cast<std::size_t>(capacity) * sizeof(value_type), std::nothrow));
+  if (!entries) return false;
+  std::uninitialized_copy_n(m_pEntries, m_nSize, entries);
+  if (m_pEntries != m_Inline)
+    GiveRecord(m_pEntries, static_cast<std::size_t>(m_nCapacity) * sizeof(value_type));
+  m_pEntries = entries;
+  m_nCapacity = capacity;
+  return true;
+}
+
+void cl_PropertyMap::ResetEntries() {
+  m_pEntries = m_Inline;
+  m_nSize = 0;
+  m_nCapacity = kInlineEntries;
+  m_nForeignKeys = 0;
+}
+
 bool cl_PropertyMap::AddProperty(cl_Property& property) {
   cl_PropertyID const* id = property.GetPropertyID();
   if (!id) return false;
-  auto [it, added] = m_Entries.emplace(id, &property);
-  if (!added) return true;
+  int const at = LowerBound(id);
+  if (at < m_nSize && !st_PropertyIDLess()(id, m_pEntries[at].first)) return true;
+  if (!Reserve(m_nSize + 1)) return false;
+  std::move_backward(m_pEntries + at, m_pEntries + m_nSize, m_pEntries + m_nSize + 1);
+  m_pEntries[at] = {id, &property};
+  ++m_nSize;
+  if (!id->IsInterned()) ++m_nForeignKeys;
   property.AddRef();
-  // The table holds every entry or none: a lookup it misses asks the entries anyway.
+  // The table holds every entry or none: a lookup it misses searches the entries anyway.
   if (m_ByAddress.Size() != 0) {
     m_ByAddress.Insert(id, &property);
-  } else if (m_Entries.size() > kIndexFrom) {
-    for (auto const& [key, stored] : m_Entries) m_ByAddress.Insert(key, stored);
+  } else if (m_nSize > kIndexFrom) {
+    for (int i = 0; i < m_nSize; ++i) m_ByAddress.Insert(m_pEntries[i].first, m_pEntries[i].second);
   }
   return true;
 }
 
 bool cl_PropertyMap::RemoveProperty(cl_PropertyID const* id) {
   if (!id) return false;
-  auto it = m_Entries.find(id);
-  if (it == m_Entries.end()) return false;
-  cl_Property* property = it->second;
-  m_ByAddress.Erase(it->first);
-  m_Entries.erase(it);
+  int const at = IndexOf(id);
+  if (at < 0) return false;
+  auto const [key, property] = m_pEntries[at];
+  m_ByAddress.Erase(key);
+  std::move(m_pEntries + at + 1, m_pEntries + m_nSize, m_pEntries + at);
+  --m_nSize;
+  if (!key->IsInterned()) --m_nForeignKeys;
   property->Release();
   return true;
 }
@@ -66,11 +119,24 @@ bool cl_PropertyMap::RemoveProperty(char const* name) {
 }
 
 void cl_PropertyMap::ClearProperties() {
+  if (m_nSize == 0 && m_pEntries == m_Inline) {
+    m_ByAddress.Clear();
+    return;
+  }
   // Emptied first: a property's destructor must not find itself still listed.
-  t_Map entries;
-  entries.swap(m_Entries);
+  value_type inlineEntries[kInlineEntries];
+  value_type* entries = m_pEntries;
+  int const count = m_nSize;
+  int const capacity = m_nCapacity;
+  if (entries == m_Inline) {
+    std::copy_n(m_Inline, count, inlineEntries);
+    entries = inlineEntries;
+  }
+  ResetEntries();
   m_ByAddress.Clear();
-  for (auto& [id, property] : entries) property->Release();
+  for (int i = 0; i < count; ++i) entries[i].second->Release();
+  if (entries != inlineEntries)
+    GiveRecord(entries, static_cast<std::size_t>(capacity) * sizeof(value_type));
 }
 
 bool cl_PropertyMap::GetValueInt(cl_PropertyID const* id, int& value) const {
@@ -163,7 +229,7 @@ constexpr int kMinEntryBytes = 6;
 // Each identifier is stored once in the stream, with its name.
 bool cl_PropertyMap::CollectObjects(cl_SerializeStream& stream) {
   if (!cl_Serializeable::CollectObjects(stream)) return false;
-  for (auto& [id, property] : m_Entries) {
+  for (auto& [id, property] : *this) {
     if (KindOf(*property) == EN_KIND_OBJECT) property->CollectObjects(stream);
     const_cast<cl_PropertyID*>(id)->CollectObjects(stream);
   }
@@ -172,9 +238,9 @@ bool cl_PropertyMap::CollectObjects(cl_SerializeStream& stream) {
 
 bool cl_PropertyMap::Save(cl_SerializeStream& stream) {
   if (!cl_Serializeable::Save(stream)) return false;
-  m_nEntryCount = static_cast<int32_t>(m_Entries.size());
+  m_nEntryCount = m_nSize;
   stream << m_nEntryCount;
-  for (auto& [id, property] : m_Entries) {
+  for (auto& [id, property] : *this) {
     en_KindCode kind = KindOf(*property);
     stream << static_cast<signed char>(kind);
     if (kind == EN_KIND_OBJECT) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -443,6 +445,67 @@ TEST(PropertyMap, EntriesStayReachableAsAMapGrowsAndShrinks) {
   map.AddProperty(*new cl_IntProperty(ids[3], 3));
   map.ClearProperties();
   expectHeld(std::vector<bool>(ids.size(), false));
+}
+
+// The entries lie in one array (within the map while they are few): a long run of additions and
+// removals, by interned identifiers and by others of the same names, leaves the map holding what
+// an ordered map of the same operations holds, in its order, at every size across the inline
+// entries and the index by address. "ab" and "ca" share a hash key, as do "Mood" and "Mact".
+TEST(PropertyMap, AddsRemovesAndWalksAsAnOrderedMap) {
+  std::vector<cl_PropertyID const*> ids;
+  for (char const* name : {"ab", "ca", "Mood", "Mact", "Rank", "x", "Title", "Coin", "Debt", "Heir",
+                           "Age", "Zeal", "Home", "Faith"})
+    ids.push_back(cl_PropertyIDFactory::Intern(name));
+  ASSERT_EQ(ids[0]->GetHashKey(), ids[1]->GetHashKey());
+  ASSERT_EQ(ids[2]->GetHashKey(), ids[3]->GetHashKey());
+  std::vector<cl_SmartPointer<cl_PropertyID>> twins;
+  for (cl_PropertyID const* id : ids) twins.emplace_back(new cl_PropertyID(*id));
+
+  cl_PropertyMap map;
+  std::map<cl_PropertyID const*, cl_SmartPointer<cl_Property>, st_PropertyIDLess> reference;
+  auto expectSame = [&](int step) {
+    ASSERT_EQ(map.GetPropertyCount(), static_cast<int>(reference.size())) << step;
+    auto walked = map.begin();
+    for (auto const& [id, property] : reference) {
+      EXPECT_EQ(walked->first, id) << step;
+      EXPECT_EQ(walked->second, property.Get()) << step;
+      ++walked;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+      auto it = reference.find(ids[i]);
+      cl_Property* const expected = it == reference.end() ? nullptr : it->second.Get();
+      EXPECT_EQ(map.GetProperty(ids[i]), expected) << step << " " << ids[i]->GetName();
+      EXPECT_EQ(map.GetProperty(twins[i].Get()), expected) << step << " " << ids[i]->GetName();
+    }
+  };
+
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t range) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % range;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    size_t const which = next(static_cast<uint32_t>(ids.size()));
+    // A stream's identifier now and then, for additions and removals alike.
+    cl_PropertyID const* id = next(4) == 0 ? twins[which].Get() : ids[which];
+    // Fill towards all names for a while, then empty towards none.
+    bool const adding = next(100) < ((step / 400) % 2 == 0 ? 70u : 30u);
+    if (adding) {
+      cl_SmartPointer<cl_Property> property(new cl_IntProperty(id, step));
+      EXPECT_TRUE(map.AddProperty(*property));
+      reference.emplace(id, property);  // an entry of the name already there stays
+    } else {
+      EXPECT_EQ(map.RemoveProperty(id), reference.erase(id) == 1) << step;
+    }
+    if (step % 500 == 499) {
+      map.ClearProperties();
+      reference.clear();
+    }
+    expectSame(step);
+  }
+  for (auto const& [id, property] : reference) EXPECT_EQ(property->GetRefCnt(), 2);
+  map.ClearProperties();
+  for (auto const& [id, property] : reference) EXPECT_EQ(property->GetRefCnt(), 1);
 }
 
 // Maps, their entries and their values take memory that one thread freed and another reuses:
