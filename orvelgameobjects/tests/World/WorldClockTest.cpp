@@ -268,6 +268,8 @@ TEST_F(WorldClock, TheFiveMinuteBucketsPingWhatTheTableHoldsHoweverItChanged) {
          m_Probes[2]->SetState(STATE_DEAD, true);
          AddProbe(3);
        }},
+      // Still in the table, so still pinged.
+      {"one leaves the registry", [&] { m_spWorld->Detach(probe(5)); }},
       {"one dies", [&] { probe(19)->SetState(STATE_DEAD, true); }},
       {"and lives again", [&] { probe(19)->SetState(STATE_DEAD, false); }},
       {"all of a bucket removed",
