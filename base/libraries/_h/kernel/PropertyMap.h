@@ -120,7 +120,7 @@ class cl_PropertyMap : public cl_Serializeable {
   int LowerBound(cl_PropertyID const* id) const;
   // The position of the entry stored under the identifier or one of its name; -1 when none.
   int IndexOf(cl_PropertyID const* id) const;
-  // Room for one more entry; false when memory runs out.
+  // Room for `count` entries; false when memory runs out.
   bool Reserve(int count);
   // Back to the inline entries, empty; the caller has taken the entries.
   void ResetEntries();
