@@ -749,6 +749,8 @@ void cl_LuaScriptMgr::List(t_ScriptList::iterator before, cl_LuaScript& script) 
     if (m_LastPlace > UINT64_MAX - 2 * ms_PlaceStep) PlaceAnew();
     m_LastPlace += ms_PlaceStep;
     it->m_Parked.m_Key = m_LastPlace;
+    // The last place of all: no search for it.
+    m_Walk.emplace_hint(m_Walk.end(), m_LastPlace, it);
   } else {
     uint64_t const low = it == m_Scripts.begin() ? 0 : std::prev(it)->m_Parked.m_Key;
     uint64_t const high = before->m_Parked.m_Key;
@@ -756,8 +758,8 @@ void cl_LuaScriptMgr::List(t_ScriptList::iterator before, cl_LuaScript& script) 
       it->m_Parked.m_Key = low + (high - low) / 2;
     else
       PlaceAnew();
+    m_Walk.emplace(it->m_Parked.m_Key, it);
   }
-  m_Walk.emplace(it->m_Parked.m_Key, it);
   script.SetListed(true);
 }
 
