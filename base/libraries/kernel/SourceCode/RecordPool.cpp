@@ -75,6 +75,9 @@ void* TakeFree(std::size_t bin) {
   if (!block) return nullptr;
   lists.m_pHead[bin] = block->m_pNext;
   ++lists.m_Room[bin];
+  // The next take of this size reads the new head's link: a block given back long ago is
+  // fetched now, while the caller fills this one, instead of when it is taken.
+  __builtin_prefetch(block->m_pNext, 1);
 #if defined(ORVELII_POOL_ASAN)
   ASAN_UNPOISON_MEMORY_REGION(block, (bin + 1) * kStep);
 #endif
