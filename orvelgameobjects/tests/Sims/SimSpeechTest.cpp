@@ -387,7 +387,8 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   EXPECT_TRUE(noted(first->GetStateAddress()));
   cl_SmartPointer<shellkit::cl_LuaScript> second = sleeping();
   sim->SetCurrentScript(second);
-  step();
+  // Each slot is noted anew once in so many steps.
+  for (size_t s = 0; s < playcore::cl_SimEventManager::ms_NoteEverySteps; ++s) step();
   EXPECT_TRUE(noted(second->GetStateAddress()));
   EXPECT_FALSE(noted(first->GetStateAddress())) << "the script let go of is no longer noted";
   sim->SetCurrentScript(nullptr);

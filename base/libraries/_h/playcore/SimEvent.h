@@ -103,8 +103,10 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   float GetLength() const { return m_Length; }
   int GetPhysicsSlotCount() const { return static_cast<int>(m_PhysicsReceivers.size()); }
   cl_SimObject* GetPhysicsReceiver(int slot) const { return m_PhysicsReceivers[slot]; }
-  // Where the slot's receiver read at its last visit (see st_FrameReads).
+  // Where the slot's receiver read when it was last noted (see st_FrameReads).
   st_FrameReads const& GetPhysicsReads(int slot) const { return m_PhysicsReads[slot]; }
+  // Every slot's notes are taken anew at least once in this many steps.
+  static constexpr size_t ms_NoteEverySteps = 8;
   // The registered timers in the order they fire (and are saved).
   std::vector<st_TimerEntry const*> GetTimers() const;
   std::map<int, std::unique_ptr<t_ReceiverList>> const& GetReceivers() const {
@@ -163,8 +165,9 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
 
   std::vector<cl_SimObject*> m_PhysicsReceivers;  // not counted; null slots are free
   std::vector<uint8_t> m_PhysicsAsleep;           // beside each slot: skipped by the walk
-  // Beside each slot: where its receiver's frame read at the last visit (only a cache hint).
+  // Beside each slot: where its receiver's frame read when last noted (only a cache hint).
   std::vector<st_FrameReads> m_PhysicsReads;
+  size_t m_NoteRound = 0;  // counts the steps: a slot is noted when its turn comes round
   static constexpr size_t kNoSlot = ~size_t{0};
   size_t m_VisitedSlot = kNoSlot;   // the slot the walk visits now, kNoSlot outside the walk
   float m_StepTime = 0.0f;          // of the step running or the last one

@@ -56,13 +56,17 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   PERFORMACELOGGER("SimEvent_PhysicsEvent");
   // The bound is read on every step: receivers added during the step are reached in it. The
   // receivers are thousands of objects spread over the heap, and so are the objects their frames
-  // call: the one a few slots on, and the lines its frame read at its last visit, are asked into
-  // the cache while this one runs (hints only; they change nothing that runs). Each visit notes
-  // first where its frame reads, while those lines are at hand for the frame anyway.
+  // call: the one a few slots on, and the lines its frame read when last noted, are asked into
+  // the cache while this one runs (hints only; they change nothing that runs). A visit notes
+  // first where its frame reads, while those lines are at hand for the frame anyway: what a frame
+  // reads changes seldom (a new script, model or animation), so each slot is noted in its turn,
+  // once in ms_NoteEverySteps steps, and at once when it has no notes; noting at every visit
+  // cost more instructions than the frames themselves.
   // Sleeping receivers are neither visited nor asked for.
   constexpr size_t kAhead = 4;
   m_PreviousStepTime = m_StepTime;
   m_StepTime = time;
+  size_t const round = m_NoteRound++;
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
     if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
       if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) {
@@ -75,8 +79,10 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
       m_VisitedSlot = i;
       st_FrameReads& reads = m_PhysicsReads[i];
-      reads.m_Count = 0;
-      receiver->NoteFrameReads(reads);
+      if (reads.m_Count == 0 || (round + i) % ms_NoteEverySteps == 0) {
+        reads.m_Count = 0;
+        receiver->NoteFrameReads(reads);
+      }
       receiver->ProcessPhysicsEvent(time, length);
     }
   }
