@@ -2,6 +2,7 @@
 // SQLite's text byte for byte (or SQLite's NULL), and where ours refuses a value as too big,
 // SQLite's gives NULL for it too. Input: the format, then up to eight arguments, each after a
 // zero byte and led by its kind ('i' whole number, 'f' real, 'n' NULL, 'b' blob, else text).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,18 @@ namespace {
 // Small enough that SQLite's own printf, run beside ours, finishes every input quickly.
 constexpr int kLimit = 1 << 16;
 
+constexpr long long kQuickNumber = 1000000;
+
+// Whether an argument may stand for a large width or precision. SQLite's printf reads a number
+// from an argument of any kind, a blob or a text by its characters, so each is read both as a
+// whole number and as a real ("1e9" is 1 to the one and large to the other).
+bool MayBeLarge(std::string const& text) {
+  long long const whole = std::atoll(text.c_str());
+  double const real = std::strtod(text.c_str(), nullptr);
+  return whole > kQuickNumber || whole < -kQuickNumber ||
+         !(std::fabs(real) <= static_cast<double>(kQuickNumber));
+}
+
 // Whether SQLite's own printf may be run on a call ours refused: it spends time on every
 // repeated character it cannot store, so only where every number is small.
 bool TheirsIsQuick(std::string const& format, std::vector<std::string> const& args) {
@@ -26,10 +39,7 @@ bool TheirsIsQuick(std::string const& format, std::vector<std::string> const& ar
     if (digits > 6) return false;
   }
   for (std::string const& arg : args) {
-    if (!arg.empty() && arg[0] != 'n' && arg[0] != 'b' &&
-        std::llabs(std::atoll(arg.c_str() + 1)) > 1000000) {
-      return false;
-    }
+    if (!arg.empty() && arg[0] != 'n' && MayBeLarge(arg.substr(1))) return false;
   }
   return true;
 }
