@@ -250,19 +250,28 @@ void PlayGarbage(fs::path const& dir, std::string const& guid) {
   WriteInternalMessage(other, passedOn);
   send(DPlayLobbyProcessBytes(passedOn));
   sent += 2;
-  // Blocks over the layer's limit.
-  for (int i = 0; i < 2; ++i, ++sent)
+  // Blocks over the layer's limit. They travel unreliably, tens of thousands of datagrams each,
+  // so on a loaded machine a block's first piece (the one the host counts) can be lost to a full
+  // socket buffer or the sender's throttle: another block goes out each second until the test
+  // stops this player, and the test asks only that some of them were counted.
+  auto sendOversize = [&] {
     peernet::testing::SendOversize(*end, host, peernet::kMaxMessageSize + 1024);
+    ++sent;
+  };
+  for (int i = 0; i < 2; ++i) sendOversize();
+  auto lastOversize = Clock::now();
+  auto waitAndResend = [&](std::chrono::milliseconds step) {
+    end->Update();
+    if (Clock::now() - lastOversize > 1s) {
+      sendOversize();
+      lastOversize = Clock::now();
+    }
+    std::this_thread::sleep_for(step);
+  };
   auto const until = Clock::now() + 3s;
-  while (Clock::now() < until) {
-    end->Update();
-    std::this_thread::sleep_for(2ms);
-  }
+  while (Clock::now() < until) waitAndResend(2ms);
   WriteFile(statePath, "word done\nsent " + std::to_string(sent) + "\n");
-  while (!fs::exists(dir / "stop") && Clock::now() < until + kPlayerLimit) {
-    end->Update();
-    std::this_thread::sleep_for(5ms);
-  }
+  while (!fs::exists(dir / "stop") && Clock::now() < until + kPlayerLimit) waitAndResend(5ms);
 }
 
 TEST(DPlayLobbyProcess, Role) {
@@ -441,9 +450,9 @@ TEST(DPlayLobbyProcess, GarbageAtTheHostIsCountedAndDroppedAndChangesNoPeerTable
   ASSERT_TRUE(players.WaitFor({"garbage", "host", "one"}, [](auto const& s) {
     return Has(s.at("garbage"), "word", "done");
   })) << players.Logs();
-  // Everything is counted once the oversize blocks have arrived (they are large): at least the
-  // seven cut messages and the two forged ones among the session's messages, which the random
-  // ones may add to.
+  // Everything is counted once oversize blocks have arrived (they are large, and the garbage
+  // player keeps sending them): at least two of them, and at least the seven cut messages and the
+  // two forged ones among the session's messages, which the random ones may add to.
   EXPECT_TRUE(players.WaitFor({"host", "one"}, [](auto const& s) {
     t_State const& host = s.at("host");
     return host.count("refused") && std::stoll(host.at("refused")) >= 2 &&
