@@ -25,6 +25,7 @@ TEST_F(WindowTest, NoOpenGLContextWithoutAWindowMadeForIt) {
 }
 
 TEST_F(WindowTest, ACoreContextOnAWindowAskedForOpenGL) {
+  window::testing::cl_OutsideLibraryLeaks const outsideLeaks;
   std::string why;
   if (!window::testing::StartVirtualDisplay(why)) {
     // Under CI the drawing must really be checked: no X server there is a fault.
