@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +89,29 @@ inline yarvo::orvelgameobjects::cl_OrvelWorld* World() {
   return yarvo::DynamicCast<yarvo::orvelgameobjects::cl_OrvelWorld>(
       yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World", false));
 }
+
+// Turns are no measure of time: without a display they come as fast as the machine goes, while
+// the frames (at most "MaxFrames" a second) and the input module's reading of the devices (every
+// 0.05 s) go by the clock. A test that waits for one of these runs without a turn limit and
+// checks this guard at each turn: it ends the game once a minute has passed, so that a fault
+// fails the test instead of hanging it.
+class cl_WaitLimit {
+ public:
+  // True, and the game told to quit, once the time is up.
+  bool Over(cl_OrvelIIGame& game) {
+    if (!m_Over && std::chrono::steady_clock::now() > m_End) {
+      m_Over = true;
+      game.SendCustomMessage("Game", "quit");
+    }
+    return m_Over;
+  }
+  bool IsOver() const { return m_Over; }
+
+ private:
+  std::chrono::steady_clock::time_point const m_End =
+      std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  bool m_Over = false;
+};
 
 class ProgramTest : public ::testing::Test {
  protected:

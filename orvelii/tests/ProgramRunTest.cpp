@@ -285,33 +285,57 @@ TEST_F(ProgramTest, AutomaticInputReachesTheRunningGameAsTheMouse) {
   EXPECT_GT(probe->m_Mouse, 20);
 }
 
+// Counts the frames the game draws.
+class cl_FrameProbe : public yarvo::playcore::cl_GameModule {
+ public:
+  cl_FrameProbe() { SetStdEvent(static_cast<int>(yarvo::playcore::cl_RenderFrameEvent::m_cs), 0); }
+  yarvo::playcore::EventReturnType RenderFrame(float, float) override {
+    ++m_Frames;
+    return yarvo::playcore::EVENT_NOT_HANDLED;
+  }
+  int m_Frames = 0;
+};
+
 // "TestSuite=1": the state "TestSuite" shows the renderer test scene instead of a game, with its
 // own world; Escape leads to "Menu", which takes the scene and its world away. The run counts as
 // going, so that closing its window ends it as it ends a game.
+// The scene reads Escape as the key's state in its frame, and frames come by the clock, not by
+// turns (without a display many turns may pass before the first): the key stays down until a
+// frame has been drawn with it or the state has changed. A turn's frame comes after the hook,
+// and the change of state it asks for takes effect at the next turn's start: so a turn that
+// counts a frame since the press sees the state that frame led to.
 TEST_F(ProgramTest, TheTestSceneRunsInItsOwnStateAndEscapeLeadsToTheMenu) {
+  yarvo::cl_SmartPointer<cl_FrameProbe> frames = new cl_FrameProbe();
+  cl_WaitLimit limit;
   bool shown = false;
   bool ownWorld = false;
   std::string state;
   bool gone = false;
-  int escapeAt = -1;
+  int framesAtEscape = -1;
   Run(
       "TestSuite=1",
-      [&](cl_OrvelIIGame& game, int turn) {
+      [&](cl_OrvelIIGame& game, int) {
+        if (limit.Over(game) || !state.empty()) return;
         auto* scene = yarvo::DynamicCast<yarvo::orvelii::cl_TestSuite>(
             game.GetModuleByName(yarvo::orvelii::cl_TestSuite::kModuleName));
-        if (escapeAt < 0 && scene && scene->GetBackground()) {
+        std::string const now = game.GetGameState() ? game.GetGameState() : "";
+        if (framesAtEscape < 0) {
+          if (!scene || !scene->GetBackground()) return;
           shown = scene->IsEnabled();
           ownWorld = World() != nullptr && !game.GetModuleByName("WorldSessionCtrl");
+          game.AttachModule("FrameProbe", *frames);
+          game.EnableModule("FrameProbe", 0);
+          framesAtEscape = frames->m_Frames;
           yarvo::platform::input::testing::Key(1, true);
-          escapeAt = turn;
-        } else if (escapeAt >= 0 && turn == escapeAt + 5) {
+        } else if (now != "TestSuite" || frames->m_Frames > framesAtEscape) {
           yarvo::platform::input::testing::Key(1, false);
-          state = game.GetGameState() ? game.GetGameState() : "";
+          state = now;
           gone = !scene && !World();
           game.SendCustomMessage("Game", "quit");
         }
       },
-      200);
+      INT_MAX);
+  EXPECT_FALSE(limit.IsOver()) << "no frame was drawn";
   EXPECT_TRUE(shown);
   EXPECT_TRUE(ownWorld);
   EXPECT_EQ(state, "Menu");
@@ -334,11 +358,11 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   bool startScreen = false;
   float shownFor = -1.0f;
   bool closeSent = false;
-  int lastTurn = 0;
+  cl_WaitLimit limit;
   int const code = Run(
       "",
       [&](cl_OrvelIIGame& game, int turn) {
-        lastTurn = turn;
+        if (limit.Over(game)) return;
         if (turn == 3) {
           windowed = yarvo::platform::window::GetRunMode() ==
                      yarvo::platform::window::en_RunMode::Windowed;
@@ -347,7 +371,8 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
           startScreen = hello && hello->IsEnabled();
           yarvo::platform::input::testing::Key(57, true);
         } else if (turn > 3 && !closeSent && World()) {
-          // Held until the world runs: the input layer reads the keys at its own pace.
+          // Held until the world runs: the input layer reads the keys at its own pace, by the
+          // clock.
           yarvo::platform::input::testing::Key(57, false);
           auto* hello = yarvo::DynamicCast<yarvo::orvelii::cl_HelloController>(
               game.GetModuleByName("HelloCtrl"));
@@ -355,7 +380,7 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
           closeSent = yarvo::shellkit::testing::SendDesktopClose();
         }
       },
-      3000);
+      INT_MAX);
   yarvo::shellkit::testing::StopVirtualDisplay();
   EXPECT_TRUE(windowed);
   EXPECT_TRUE(window);
@@ -363,7 +388,7 @@ TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
   EXPECT_GE(shownFor, 0.0f);
   EXPECT_LT(shownFor, yarvo::orvelii::cl_HelloController::kShowSeconds) << "ended by the key";
   EXPECT_TRUE(closeSent) << "the key ended the start screen and the world started";
-  EXPECT_LT(lastTurn, 3000);  // the close ended it, not the test's limit
+  EXPECT_FALSE(limit.IsOver());  // the close ended it, not the test's limit
   EXPECT_EQ(code, 0);
 }
 
