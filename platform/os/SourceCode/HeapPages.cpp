@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// The address and thread sanitizers bring allocators of their own.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVELII_HEAP_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVELII_HEAP_SANITIZER 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVELII_HEAP_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVELII_HEAP_SANITIZER 1
 #endif
 
 namespace yarvo::platform::os {
@@ -74,7 +75,7 @@ bool Advise(uintptr_t from, uintptr_t to) {
 
 bool StartHeapHugePages() {
   if (g_Started.exchange(true)) return g_On.load();
-#if defined(ORVELII_HEAP_ASAN)
+#if defined(ORVELII_HEAP_SANITIZER)
   // The sanitizer's allocator keeps its own mappings; the program break is not its heap.
   return false;
 #else
