@@ -39,7 +39,11 @@ uintptr_t PageSize() {
   return size > 0 ? static_cast<uintptr_t>(size) : 4096u;
 }
 
-uintptr_t Break() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+// The program break; 0 where it cannot be read.
+uintptr_t Break() {
+  void* const brk = sbrk(0);
+  return brk == reinterpret_cast<void*>(-1) ? 0 : reinterpret_cast<uintptr_t>(brk);
+}
 
 // False where the system gives no transparent huge pages at all, or only never.
 bool HugePagesOffered() {
@@ -101,7 +105,7 @@ void AdviseHeapGrowth() {
   if (!g_On.load(std::memory_order_relaxed)) return;
   uintptr_t const brk = Break();
   uintptr_t const seen = g_To.load(std::memory_order_relaxed);
-  if (brk == seen) return;
+  if (brk == seen || brk == 0) return;
   // Advised from the start each time: a heap that shrank and grew again between two calls
   // has new memory below the last end too. Growths are rare (steps of kHeapStep at least).
   if (brk > seen) Advise(g_From.load(std::memory_order_relaxed), brk);
