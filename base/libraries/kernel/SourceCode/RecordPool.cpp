@@ -1,5 +1,7 @@
 #include "kernel/RecordPool.h"
 
+#include "os/HeapPages.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ORVELII_POOL_ASAN 1
@@ -62,6 +64,24 @@ struct st_FreeListsGuard {
 };
 thread_local st_FreeListsGuard t_Guard;
 
+// The heap takes huge pages from the moment the kernel loads, before the libraries and the
+// program that use it make their objects.
+[[maybe_unused]] bool const g_HeapHugePages = platform::os::StartHeapHugePages();
+
+// Fresh memory for a record: the heap may have grown for it, and its growth is advised before
+// the memory is used much.
+void* FromHeap(std::size_t size) {
+  void* block = ::operator new(size);
+  platform::os::AdviseHeapGrowth();
+  return block;
+}
+
+void* FromHeap(std::size_t size, std::nothrow_t const&) noexcept {
+  void* block = ::operator new(size, std::nothrow);
+  platform::os::AdviseHeapGrowth();
+  return block;
+}
+
 // The bin of a size, or kBins when it is not kept.
 std::size_t BinOf(std::size_t size) {
   if (size == 0 || size > kBins * kStep) return kBins;
@@ -116,17 +136,17 @@ void PushFree(st_FreeLists& lists, void* block, std::size_t bin) {
 
 void* TakeRecord(std::size_t size) {
   std::size_t const bin = BinOf(size);
-  if (bin == kBins) return ::operator new(size);
+  if (bin == kBins) return FromHeap(size);
   if (void* block = TakeFree(bin)) return block;
   // Every block of a bin has the bin's full size, so that any of them serves any record of it.
-  return ::operator new((bin + 1) * kStep);
+  return FromHeap((bin + 1) * kStep);
 }
 
 void* TakeRecord(std::size_t size, std::nothrow_t const&) noexcept {
   std::size_t const bin = BinOf(size);
-  if (bin == kBins) return ::operator new(size, std::nothrow);
+  if (bin == kBins) return FromHeap(size, std::nothrow);
   if (void* block = TakeFree(bin)) return block;
-  return ::operator new((bin + 1) * kStep, std::nothrow);
+  return FromHeap((bin + 1) * kStep, std::nothrow);
 }
 
 void GiveRecord(void* block, std::size_t size) noexcept {
