@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -69,36 +70,109 @@ TEST(RootRef, CopiesOwnNeitherCountNorWeakPointers) {
   source.ReleaseNoDelete();
 }
 
-TEST(WeakPointer, SlotsCompactAndClearOnDeath) {
+TEST(WeakPointer, ListedUntilLeftAndClearedOnDeath) {
   int deaths = 0;
   auto* object = new cl_Tracked(&deaths);
   object->AddRef();
   auto first = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
   auto middle = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
   auto last = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
-  EXPECT_EQ(middle->GetSlotIndex(), 1);
-  middle.reset();  // the last record moves into slot 1
-  EXPECT_EQ(first->GetSlotIndex(), 0);
-  EXPECT_EQ(last->GetSlotIndex(), 1);
+  EXPECT_TRUE(middle->IsListed());
+  middle.reset();
+  EXPECT_TRUE(first->IsListed());
+  EXPECT_TRUE(last->IsListed());
   EXPECT_EQ(object->GetWeakRefCount(), 2);
 
-  *last = object;  // the same object again keeps its slot
-  EXPECT_EQ(last->GetSlotIndex(), 1);
+  *last = object;  // the same object again stays listed once
+  EXPECT_TRUE(last->IsListed());
+  EXPECT_EQ(object->GetWeakRefCount(), 2);
 
   cl_WeakPointer<cl_Tracked> copy(*first);
-  EXPECT_EQ(copy.GetSlotIndex(), 2);
+  EXPECT_TRUE(copy.IsListed());
+  EXPECT_EQ(object->GetWeakRefCount(), 3);
 
   object->Release();
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(first->Get(), nullptr);
   EXPECT_EQ(last->Get(), nullptr);
-  EXPECT_EQ(copy.GetSlotIndex(), -1);
+  EXPECT_FALSE(copy.IsListed());
   EXPECT_TRUE(!copy);
 }
 
-// The weak list of an object that went serves a later object: it starts empty there, and the
-// old object's pointers stay cleared. A list grown large is not kept; either way the next object
-// is observed alike.
+// Weak pointers set, moved between objects and left in every order, against a plain record of
+// which pointer observes which object: after each step each object lists exactly its own, and
+// when the objects go, every pointer that still observed one reads null and no other changes.
+TEST(WeakPointer, ListsFollowEveryOrderOfSettingAndLeaving) {
+  constexpr int kObjects = 3;
+  constexpr int kPointers = 9;
+  struct st_Case {
+    int m_Seed;
+    int m_Steps;
+  };
+  for (st_Case const& c : {st_Case{1, 40}, st_Case{7, 200}, st_Case{12345, 600}}) {
+    SCOPED_TRACE(c.m_Seed);
+    int deaths = 0;
+    std::vector<cl_Tracked*> objects;
+    for (int i = 0; i < kObjects; ++i) {
+      objects.push_back(new cl_Tracked(&deaths));
+      objects.back()->AddRef();
+    }
+    std::vector<std::unique_ptr<cl_WeakPointer<cl_Tracked>>> pointers(kPointers);
+    std::vector<int> observed(kPointers, -1);  // the object each pointer observes, -1 for none
+    unsigned state = static_cast<unsigned>(c.m_Seed);
+    auto next = [&state](int below) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<int>((state >> 16) % static_cast<unsigned>(below));
+    };
+    for (int step = 0; step < c.m_Steps; ++step) {
+      int const p = next(kPointers);
+      int const o = next(kObjects + 2) - 2;  // -2: the pointer goes; -1: set to null
+      if (o == -2) {
+        pointers[static_cast<std::size_t>(p)].reset();
+        observed[static_cast<std::size_t>(p)] = -1;
+      } else {
+        auto& pointer = pointers[static_cast<std::size_t>(p)];
+        cl_Tracked* target = o < 0 ? nullptr : objects[static_cast<std::size_t>(o)];
+        if (!pointer)
+          pointer = std::make_unique<cl_WeakPointer<cl_Tracked>>(target);
+        else if (next(2) == 0)
+          *pointer = target;
+        else
+          *pointer = cl_WeakPointer<cl_Tracked>(target);  // by a copy that goes again
+        observed[static_cast<std::size_t>(p)] = o;
+      }
+      for (int i = 0; i < kObjects; ++i) {
+        int const expected =
+            static_cast<int>(std::count(observed.begin(), observed.end(), i));
+        ASSERT_EQ(objects[static_cast<std::size_t>(i)]->GetWeakRefCount(), expected)
+            << "step " << step;
+      }
+      for (int i = 0; i < kPointers; ++i) {
+        auto const& pointer = pointers[static_cast<std::size_t>(i)];
+        if (!pointer) continue;
+        int const o2 = observed[static_cast<std::size_t>(i)];
+        ASSERT_EQ(pointer->Get(), o2 < 0 ? nullptr : objects[static_cast<std::size_t>(o2)]);
+        ASSERT_EQ(pointer->IsListed(), o2 >= 0);
+      }
+    }
+    // The middle object goes first, then the others: each clears only its own pointers.
+    for (int const gone : {1, 0, 2}) {
+      objects[static_cast<std::size_t>(gone)]->Release();
+      for (int i = 0; i < kPointers; ++i) {
+        auto const& pointer = pointers[static_cast<std::size_t>(i)];
+        if (!pointer) continue;
+        if (observed[static_cast<std::size_t>(i)] == gone) observed[static_cast<std::size_t>(i)] = -1;
+        int const o2 = observed[static_cast<std::size_t>(i)];
+        EXPECT_EQ(pointer->Get(), o2 < 0 ? nullptr : objects[static_cast<std::size_t>(o2)]);
+        EXPECT_EQ(pointer->IsListed(), o2 >= 0);
+      }
+    }
+    EXPECT_EQ(deaths, kObjects);
+  }
+}
+
+// An object that went leaves its pointers cleared and out of any list, however many observed it:
+// the next object is observed alike, and leaving the cleared pointers touches no list.
 TEST(WeakPointer, AListLeftByAnObjectThatWentStartsEmptyForTheNext) {
   for (int const observers : {3, 40}) {
     SCOPED_TRACE(observers);
@@ -112,11 +186,11 @@ TEST(WeakPointer, AListLeftByAnObjectThatWentStartsEmptyForTheNext) {
     auto* next = new cl_Tracked();
     next->AddRef();
     cl_WeakPointer<cl_Tracked> weak(next);
-    EXPECT_EQ(weak.GetSlotIndex(), 0);
+    EXPECT_TRUE(weak.IsListed());
     EXPECT_EQ(next->GetWeakRefCount(), 1);
     for (auto const& pointer : old) {
       EXPECT_EQ(pointer->Get(), nullptr);
-      EXPECT_EQ(pointer->GetSlotIndex(), -1);
+      EXPECT_FALSE(pointer->IsListed());
     }
     old.clear();  // leaving cleared pointers touches no list
     EXPECT_EQ(next->GetWeakRefCount(), 1);
@@ -134,7 +208,7 @@ TEST(WeakPointer, ReassignMovesBetweenObjects) {
   EXPECT_EQ(b.GetWeakRefCount(), 1);
   weak = nullptr;
   EXPECT_EQ(b.GetWeakRefCount(), 0);
-  EXPECT_EQ(weak.GetSlotIndex(), -1);
+  EXPECT_FALSE(weak.IsListed());
 }
 
 TEST(SmartPointer, CountsReferences) {
