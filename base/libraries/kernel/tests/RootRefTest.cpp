@@ -294,6 +294,26 @@ TEST(RootRef, CountsAndWeakPointersSurviveThreads) {
   EXPECT_EQ(deaths, 1);
 }
 
+// An object that goes on one thread while its weak pointers leave on another: each pointer
+// either leaves the list first or is cleared by the object's end, and neither side touches
+// what the other has let go (the thread sanitizer's build watches the orderings).
+TEST(RootRef, AnObjectGoingWhileItsWeakPointersLeaveOnAnotherThread) {
+  for (int round = 0; round < 200; ++round) {
+    int deaths = 0;
+    auto* object = new cl_Tracked(&deaths);
+    object->AddRef();
+    std::vector<std::unique_ptr<cl_WeakPointer<cl_Tracked>>> pointers;
+    for (int i = 0; i < 8; ++i)
+      pointers.push_back(std::make_unique<cl_WeakPointer<cl_Tracked>>(object));
+    std::thread leaving([&pointers] {
+      for (auto& pointer : pointers) pointer.reset();
+    });
+    object->Release();
+    leaving.join();
+    ASSERT_EQ(deaths, 1);
+  }
+}
+
 TEST(Array, GrowsByTheDefinedSteps) {
   cl_Array<int> array;
   std::vector<std::size_t> capacities;
