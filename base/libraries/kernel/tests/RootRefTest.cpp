@@ -103,71 +103,66 @@ TEST(WeakPointer, ListedUntilLeftAndClearedOnDeath) {
 // which pointer observes which object: after each step each object lists exactly its own, and
 // when the objects go, every pointer that still observed one reads null and no other changes.
 TEST(WeakPointer, ListsFollowEveryOrderOfSettingAndLeaving) {
-  constexpr int kObjects = 3;
-  constexpr int kPointers = 9;
-  struct st_Case {
-    int m_Seed;
-    int m_Steps;
-  };
-  for (st_Case const& c : {st_Case{1, 40}, st_Case{7, 200}, st_Case{12345, 600}}) {
-    SCOPED_TRACE(c.m_Seed);
+  constexpr std::size_t kObjects = 3;
+  constexpr std::size_t kPointers = 9;
+  constexpr std::size_t kNone = kObjects;
+  for (auto const& [seed, steps] :
+       {std::pair{1u, 40}, std::pair{7u, 200}, std::pair{12345u, 600}}) {
+    SCOPED_TRACE(seed);
     int deaths = 0;
     std::vector<cl_Tracked*> objects;
-    for (int i = 0; i < kObjects; ++i) {
+    for (std::size_t i = 0; i < kObjects; ++i) {
       objects.push_back(new cl_Tracked(&deaths));
       objects.back()->AddRef();
     }
     std::vector<std::unique_ptr<cl_WeakPointer<cl_Tracked>>> pointers(kPointers);
-    std::vector<int> observed(kPointers, -1);  // the object each pointer observes, -1 for none
-    unsigned state = static_cast<unsigned>(c.m_Seed);
-    auto next = [&state](int below) {
+    std::vector<std::size_t> observed(kPointers, kNone);  // the object each pointer observes
+    unsigned state = seed;
+    auto next = [&state](std::size_t below) {
       state = state * 1103515245u + 12345u;
-      return static_cast<int>((state >> 16) % static_cast<unsigned>(below));
+      return (state >> 16) % below;
     };
-    for (int step = 0; step < c.m_Steps; ++step) {
-      int const p = next(kPointers);
-      int const o = next(kObjects + 2) - 2;  // -2: the pointer goes; -1: set to null
-      if (o == -2) {
-        pointers[static_cast<std::size_t>(p)].reset();
-        observed[static_cast<std::size_t>(p)] = -1;
+    auto check = [&](int step) {
+      for (std::size_t i = 0; i < kObjects; ++i) {
+        if (!objects[i]) continue;
+        auto const expected = std::count(observed.begin(), observed.end(), i);
+        ASSERT_EQ(objects[i]->GetWeakRefCount(), expected) << "step " << step;
+      }
+      for (std::size_t i = 0; i < kPointers; ++i) {
+        if (!pointers[i]) continue;
+        ASSERT_EQ(pointers[i]->Get(), observed[i] == kNone ? nullptr : objects[observed[i]]);
+        ASSERT_EQ(pointers[i]->IsListed(), observed[i] != kNone) << "step " << step;
+      }
+    };
+    for (int step = 0; step < steps; ++step) {
+      std::size_t const p = next(kPointers);
+      std::size_t const o = next(kObjects + 2);  // kObjects: set to null; above: the pointer goes
+      auto& pointer = pointers[p];
+      if (o > kObjects) {
+        pointer.reset();
+        observed[p] = kNone;
       } else {
-        auto& pointer = pointers[static_cast<std::size_t>(p)];
-        cl_Tracked* target = o < 0 ? nullptr : objects[static_cast<std::size_t>(o)];
+        cl_Tracked* target = o == kNone ? nullptr : objects[o];
         if (!pointer)
           pointer = std::make_unique<cl_WeakPointer<cl_Tracked>>(target);
         else if (next(2) == 0)
           *pointer = target;
         else
           *pointer = cl_WeakPointer<cl_Tracked>(target);  // by a copy that goes again
-        observed[static_cast<std::size_t>(p)] = o;
+        observed[p] = o;
       }
-      for (int i = 0; i < kObjects; ++i) {
-        int const expected =
-            static_cast<int>(std::count(observed.begin(), observed.end(), i));
-        ASSERT_EQ(objects[static_cast<std::size_t>(i)]->GetWeakRefCount(), expected)
-            << "step " << step;
-      }
-      for (int i = 0; i < kPointers; ++i) {
-        auto const& pointer = pointers[static_cast<std::size_t>(i)];
-        if (!pointer) continue;
-        int const o2 = observed[static_cast<std::size_t>(i)];
-        ASSERT_EQ(pointer->Get(), o2 < 0 ? nullptr : objects[static_cast<std::size_t>(o2)]);
-        ASSERT_EQ(pointer->IsListed(), o2 >= 0);
-      }
+      check(step);
+      if (HasFatalFailure()) break;
     }
     // The middle object goes first, then the others: each clears only its own pointers.
-    for (int const gone : {1, 0, 2}) {
-      objects[static_cast<std::size_t>(gone)]->Release();
-      for (int i = 0; i < kPointers; ++i) {
-        auto const& pointer = pointers[static_cast<std::size_t>(i)];
-        if (!pointer) continue;
-        if (observed[static_cast<std::size_t>(i)] == gone) observed[static_cast<std::size_t>(i)] = -1;
-        int const o2 = observed[static_cast<std::size_t>(i)];
-        EXPECT_EQ(pointer->Get(), o2 < 0 ? nullptr : objects[static_cast<std::size_t>(o2)]);
-        EXPECT_EQ(pointer->IsListed(), o2 >= 0);
-      }
+    for (std::size_t const gone : {1u, 0u, 2u}) {
+      objects[gone]->Release();
+      std::replace(observed.begin(), observed.end(), gone, kNone);
+      objects[gone] = nullptr;
+      check(steps);
+      if (HasFatalFailure()) break;
     }
-    EXPECT_EQ(deaths, kObjects);
+    EXPECT_EQ(deaths, static_cast<int>(kObjects));
   }
 }
 
