@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "kernel/Root.h"
 
@@ -14,10 +13,15 @@ namespace yarvo {
 class cl_RootRef;
 
 // The part of a weak pointer that its object's weak list knows: the object pointer and the
-// record's slot in that list (-1 when not registered).
+// record's place in that list. The list is made of the records themselves, each linked to the
+// next, and each knowing the link that points at it (the object's first link or the previous
+// record's), so that a record joins and leaves in constant time without a list block of its own.
+// The links are changed only under the weak lock; `m_ppPrev` is null while the record is in no
+// list.
 struct st_WeakRef {
   std::atomic<cl_RootRef*> m_pObject{nullptr};
-  int32_t m_SlotIndex = -1;
+  std::atomic<st_WeakRef*> m_pNext{nullptr};
+  std::atomic<st_WeakRef*>* m_ppPrev = nullptr;
 };
 
 class cl_RootRef : public cl_Root {
@@ -46,12 +50,15 @@ class cl_RootRef : public cl_Root {
   static void DetachWeakRef(st_WeakRef* ref);
   // Length of the weak list (for diagnostics and tests).
   int GetWeakRefCount() const;
+  // Whether the record is in a weak list now (for diagnostics and tests).
+  static bool IsListed(st_WeakRef const& ref);
 
  private:
   std::atomic<int32_t> m_RefCnt{0};
-  // Made with the first weak pointer and dropped with the last, so that an object that has
-  // none (nearly every one) goes without taking the weak lock. Changed only under that lock.
-  std::atomic<std::vector<st_WeakRef*>*> m_pWeakRefs{nullptr};
+  // The first record of the weak list, null while there is none, so that an object that has no
+  // weak pointer (nearly every one) goes without taking the weak lock. Changed only under that
+  // lock.
+  std::atomic<st_WeakRef*> m_pWeakRefs{nullptr};
 };
 
 }  // namespace yarvo

@@ -33,7 +33,8 @@ class cl_WeakPointer : private st_WeakRef {
   bool operator!() const { return Get() == nullptr; }
   bool operator==(T* object) const { return Get() == object; }
 
-  int32_t GetSlotIndex() const { return m_SlotIndex; }
+  // In its object's weak list (for tests): set and not yet left, nor cleared by the object's end.
+  bool IsListed() const { return cl_RootRef::IsListed(*this); }
 
  private:
   void Attach(T* object) {

@@ -134,6 +134,10 @@ void cl_PropertyMap::ClearProperties() {
   }
   ResetEntries();
   m_ByAddress.Clear();
+  // The values of a map that goes were mostly made long ago and left the cache since; each
+  // Release is a locked count change that waits for the one before it, so they are all asked
+  // for first and arrive together (a hint only: what is released and in what order stay).
+  for (int i = 0; i < count; ++i) __builtin_prefetch(entries[i].second, 1);
   for (int i = 0; i < count; ++i) entries[i].second->Release();
   if (entries != inlineEntries)
     GiveRecord(entries, static_cast<std::size_t>(capacity) * sizeof(value_type));

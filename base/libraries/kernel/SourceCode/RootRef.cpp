@@ -9,7 +9,7 @@ namespace yarvo {
 
 namespace {
 // One lock for every weak list: a single lock lets a weak pointer leave an object that another
-// thread is destroying. It is held for a few dozen instructions and taken some three million
+// thread is destroying. It is held for a few instructions and taken some three million
 // times in a game day of the 5-times world (every measure, holder and script context sets and
 // drops weak pointers), nearly always by the simulation's thread alone: a flag taken with one
 // exchange costs a fraction of the system mutex's lock and unlock calls. A thread that finds it
@@ -32,60 +32,17 @@ cl_WeakLock& WeakLock() {
   return lock;
 }
 
-// Weak lists of objects that went, emptied and kept for the next objects that get a weak pointer.
-// Objects made and let go in bursts (a measure, its data holder and its script contexts, every
-// idle character each game minute) each had a list made and freed; now most take one back.
-// Only lists small enough to be the usual ones are kept, and no more than kKeptLists of them.
-// Touched under the weak lock only; made once and never destroyed, as objects may go at exit.
-constexpr std::size_t kKeptLists = 2048;
-constexpr std::size_t kKeptListCapacity = 16;
-constexpr std::size_t kNewListCapacity = 4;
-
-std::vector<std::vector<st_WeakRef*>*>& KeptLists() {
-  static auto* lists = new std::vector<std::vector<st_WeakRef*>*>();
-  return *lists;
-}
-
-std::vector<st_WeakRef*>* TakeList() {
-  std::vector<std::vector<st_WeakRef*>*>& kept = KeptLists();
-  if (!kept.empty()) {
-    std::vector<st_WeakRef*>* list = kept.back();
-    kept.pop_back();
-    return list;
-  }
-  auto* list = new std::vector<st_WeakRef*>();
-  list->reserve(kNewListCapacity);
-  return list;
-}
-
-void GiveList(std::vector<st_WeakRef*>* list) {
-  std::vector<std::vector<st_WeakRef*>*>& kept = KeptLists();
-  if (list->capacity() > kKeptListCapacity || kept.size() >= kKeptLists) {
-    delete list;
-    return;
-  }
-  list->clear();
-  if (kept.capacity() == 0) kept.reserve(kKeptLists);
-  kept.push_back(list);
-}
-
-// Constant time: the last record moves into the freed slot; the list goes with its last
-// record. Call with the lock held.
-void RemoveFromList(std::atomic<std::vector<st_WeakRef*>*>& list, st_WeakRef* ref) {
-  std::vector<st_WeakRef*>* refs = list.load(std::memory_order_relaxed);
-  int32_t slot = ref->m_SlotIndex;
-  ref->m_SlotIndex = -1;
-  if (!refs || slot < 0 || static_cast<std::size_t>(slot) >= refs->size() ||
-      (*refs)[static_cast<std::size_t>(slot)] != ref) {
-    return;
-  }
-  st_WeakRef* last = refs->back();
-  (*refs)[static_cast<std::size_t>(slot)] = last;
-  last->m_SlotIndex = slot;
-  refs->pop_back();
-  if (last == ref) ref->m_SlotIndex = -1;
-  // An emptied list stays until its object goes: an object observed again and again (a dynasty
-  // in the aliases of every decision of a computer player) does not make its list anew each time.
+// Takes the record out of the list it is in, in constant time; nothing when it is in none. The
+// list's first link, when it is the one changed, is stored last of what touches the object: a
+// destructor that then reads the list empty goes on without the lock. Call with the lock held.
+void Unlink(st_WeakRef* ref) {
+  std::atomic<st_WeakRef*>* prev = ref->m_ppPrev;
+  if (!prev) return;
+  st_WeakRef* next = ref->m_pNext.load(std::memory_order_relaxed);
+  if (next) next->m_ppPrev = prev;
+  ref->m_ppPrev = nullptr;
+  ref->m_pNext.store(nullptr, std::memory_order_relaxed);
+  prev->store(next, std::memory_order_release);
 }
 
 // Deleting an object releases what it holds, which may delete the next object of a chain (a
@@ -175,40 +132,43 @@ int cl_RootRef::Release() {
   return count;
 }
 
-// Without a list there is no weak pointer to this object, and none can come while it goes
+// Without a record there is no weak pointer to this object, and none can come while it goes
 // (a weak pointer is set from a reference that the last Release has already given back). A
-// weak pointer that leaves at the same moment drops the list last, under the lock, and then
+// weak pointer that leaves at the same moment empties the list last, under the lock, and then
 // touches this object no more.
 void cl_RootRef::ClearAllWeakRefs() {
   if (!m_pWeakRefs.load(std::memory_order_acquire)) return;
   std::lock_guard<cl_WeakLock> guard(WeakLock());
-  std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
-  if (!refs) return;
-  // Null last: a weak pointer that reads it null leaves without the lock and may be gone at once.
-  for (st_WeakRef* ref : *refs) {
-    ref->m_SlotIndex = -1;
+  st_WeakRef* ref = m_pWeakRefs.load(std::memory_order_relaxed);
+  // Each record's object is nulled last: a weak pointer that reads it null leaves without the
+  // lock and may be gone at once.
+  while (ref) {
+    st_WeakRef* next = ref->m_pNext.load(std::memory_order_relaxed);
+    ref->m_ppPrev = nullptr;
+    ref->m_pNext.store(nullptr, std::memory_order_relaxed);
     ref->m_pObject.store(nullptr, std::memory_order_release);
+    ref = next;
   }
   m_pWeakRefs.store(nullptr, std::memory_order_release);
-  GiveList(refs);
 }
 
+// A new record goes first: the one it displaces is most often the last one set on this object,
+// in a burst of them (a measure's start sets its owner's several times).
 void cl_RootRef::AddWeakRef(st_WeakRef* ref) {
   if (!ref) return;
   std::lock_guard<cl_WeakLock> guard(WeakLock());
-  std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
-  if (!refs) {
-    refs = TakeList();
-    m_pWeakRefs.store(refs, std::memory_order_release);
-  }
-  ref->m_SlotIndex = static_cast<int32_t>(refs->size());
-  refs->push_back(ref);
+  st_WeakRef* first = m_pWeakRefs.load(std::memory_order_relaxed);
+  ref->m_pNext.store(first, std::memory_order_relaxed);
+  ref->m_ppPrev = &m_pWeakRefs;
+  if (first) first->m_ppPrev = &ref->m_pNext;
+  m_pWeakRefs.store(ref, std::memory_order_release);
 }
 
 void cl_RootRef::RemoveWeakRef(st_WeakRef* ref) {
   if (!ref) return;
   std::lock_guard<cl_WeakLock> guard(WeakLock());
-  RemoveFromList(m_pWeakRefs, ref);
+  // Only a record of this object's list: another's would be left set without its list.
+  if (ref->m_pObject.load(std::memory_order_relaxed) == this) Unlink(ref);
 }
 
 void cl_RootRef::DetachWeakRef(st_WeakRef* ref) {
@@ -216,16 +176,24 @@ void cl_RootRef::DetachWeakRef(st_WeakRef* ref) {
   std::lock_guard<cl_WeakLock> guard(WeakLock());
   // While the record is still set, the object's destructor has not cleared its list yet and
   // waits for this lock.
-  if (cl_RootRef* object = ref->m_pObject.load(std::memory_order_acquire)) {
-    RemoveFromList(object->m_pWeakRefs, ref);
+  if (ref->m_pObject.load(std::memory_order_acquire)) {
+    Unlink(ref);
     ref->m_pObject.store(nullptr, std::memory_order_release);
   }
 }
 
 int cl_RootRef::GetWeakRefCount() const {
   std::lock_guard<cl_WeakLock> guard(WeakLock());
-  std::vector<st_WeakRef*> const* refs = m_pWeakRefs.load(std::memory_order_relaxed);
-  return refs ? static_cast<int>(refs->size()) : 0;
+  int count = 0;
+  for (st_WeakRef const* ref = m_pWeakRefs.load(std::memory_order_relaxed); ref;
+       ref = ref->m_pNext.load(std::memory_order_relaxed))
+    ++count;
+  return count;
+}
+
+bool cl_RootRef::IsListed(st_WeakRef const& ref) {
+  std::lock_guard<cl_WeakLock> guard(WeakLock());
+  return ref.m_ppPrev != nullptr;
 }
 
 }  // namespace yarvo

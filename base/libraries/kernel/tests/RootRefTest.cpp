@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -69,36 +70,104 @@ TEST(RootRef, CopiesOwnNeitherCountNorWeakPointers) {
   source.ReleaseNoDelete();
 }
 
-TEST(WeakPointer, SlotsCompactAndClearOnDeath) {
+TEST(WeakPointer, ListedUntilLeftAndClearedOnDeath) {
   int deaths = 0;
   auto* object = new cl_Tracked(&deaths);
   object->AddRef();
   auto first = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
   auto middle = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
   auto last = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
-  EXPECT_EQ(middle->GetSlotIndex(), 1);
-  middle.reset();  // the last record moves into slot 1
-  EXPECT_EQ(first->GetSlotIndex(), 0);
-  EXPECT_EQ(last->GetSlotIndex(), 1);
+  EXPECT_TRUE(middle->IsListed());
+  middle.reset();
+  EXPECT_TRUE(first->IsListed());
+  EXPECT_TRUE(last->IsListed());
   EXPECT_EQ(object->GetWeakRefCount(), 2);
 
-  *last = object;  // the same object again keeps its slot
-  EXPECT_EQ(last->GetSlotIndex(), 1);
+  *last = object;  // the same object again stays listed once
+  EXPECT_TRUE(last->IsListed());
+  EXPECT_EQ(object->GetWeakRefCount(), 2);
 
   cl_WeakPointer<cl_Tracked> copy(*first);
-  EXPECT_EQ(copy.GetSlotIndex(), 2);
+  EXPECT_TRUE(copy.IsListed());
+  EXPECT_EQ(object->GetWeakRefCount(), 3);
 
   object->Release();
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(first->Get(), nullptr);
   EXPECT_EQ(last->Get(), nullptr);
-  EXPECT_EQ(copy.GetSlotIndex(), -1);
+  EXPECT_FALSE(copy.IsListed());
   EXPECT_TRUE(!copy);
 }
 
-// The weak list of an object that went serves a later object: it starts empty there, and the
-// old object's pointers stay cleared. A list grown large is not kept; either way the next object
-// is observed alike.
+// Weak pointers set, moved between objects and left in every order, against a plain record of
+// which pointer observes which object: after each step each object lists exactly its own, and
+// when the objects go, every pointer that still observed one reads null and no other changes.
+TEST(WeakPointer, ListsFollowEveryOrderOfSettingAndLeaving) {
+  constexpr std::size_t kObjects = 3;
+  constexpr std::size_t kPointers = 9;
+  constexpr std::size_t kNone = kObjects;
+  for (auto const& [seed, steps] :
+       {std::pair{1u, 40}, std::pair{7u, 200}, std::pair{12345u, 600}}) {
+    SCOPED_TRACE(seed);
+    int deaths = 0;
+    std::vector<cl_Tracked*> objects;
+    for (std::size_t i = 0; i < kObjects; ++i) {
+      objects.push_back(new cl_Tracked(&deaths));
+      objects.back()->AddRef();
+    }
+    std::vector<std::unique_ptr<cl_WeakPointer<cl_Tracked>>> pointers(kPointers);
+    std::vector<std::size_t> observed(kPointers, kNone);  // the object each pointer observes
+    unsigned state = seed;
+    auto next = [&state](std::size_t below) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % below;
+    };
+    auto check = [&](int step) {
+      for (std::size_t i = 0; i < kObjects; ++i) {
+        if (!objects[i]) continue;
+        auto const expected = std::count(observed.begin(), observed.end(), i);
+        ASSERT_EQ(objects[i]->GetWeakRefCount(), expected) << "step " << step;
+      }
+      for (std::size_t i = 0; i < kPointers; ++i) {
+        if (!pointers[i]) continue;
+        ASSERT_EQ(pointers[i]->Get(), observed[i] == kNone ? nullptr : objects[observed[i]]);
+        ASSERT_EQ(pointers[i]->IsListed(), observed[i] != kNone) << "step " << step;
+      }
+    };
+    for (int step = 0; step < steps; ++step) {
+      std::size_t const p = next(kPointers);
+      std::size_t const o = next(kObjects + 2);  // kObjects: set to null; above: the pointer goes
+      auto& pointer = pointers[p];
+      if (o > kObjects) {
+        pointer.reset();
+        observed[p] = kNone;
+      } else {
+        cl_Tracked* target = o == kNone ? nullptr : objects[o];
+        if (!pointer)
+          pointer = std::make_unique<cl_WeakPointer<cl_Tracked>>(target);
+        else if (next(2) == 0)
+          *pointer = target;
+        else
+          *pointer = cl_WeakPointer<cl_Tracked>(target);  // by a copy that goes again
+        observed[p] = o;
+      }
+      check(step);
+      if (HasFatalFailure()) break;
+    }
+    // The middle object goes first, then the others: each clears only its own pointers.
+    for (std::size_t const gone : {1u, 0u, 2u}) {
+      objects[gone]->Release();
+      std::replace(observed.begin(), observed.end(), gone, kNone);
+      objects[gone] = nullptr;
+      check(steps);
+      if (HasFatalFailure()) break;
+    }
+    EXPECT_EQ(deaths, static_cast<int>(kObjects));
+  }
+}
+
+// An object that went leaves its pointers cleared and out of any list, however many observed it:
+// the next object is observed alike, and leaving the cleared pointers touches no list.
 TEST(WeakPointer, AListLeftByAnObjectThatWentStartsEmptyForTheNext) {
   for (int const observers : {3, 40}) {
     SCOPED_TRACE(observers);
@@ -112,11 +181,11 @@ TEST(WeakPointer, AListLeftByAnObjectThatWentStartsEmptyForTheNext) {
     auto* next = new cl_Tracked();
     next->AddRef();
     cl_WeakPointer<cl_Tracked> weak(next);
-    EXPECT_EQ(weak.GetSlotIndex(), 0);
+    EXPECT_TRUE(weak.IsListed());
     EXPECT_EQ(next->GetWeakRefCount(), 1);
     for (auto const& pointer : old) {
       EXPECT_EQ(pointer->Get(), nullptr);
-      EXPECT_EQ(pointer->GetSlotIndex(), -1);
+      EXPECT_FALSE(pointer->IsListed());
     }
     old.clear();  // leaving cleared pointers touches no list
     EXPECT_EQ(next->GetWeakRefCount(), 1);
@@ -134,7 +203,7 @@ TEST(WeakPointer, ReassignMovesBetweenObjects) {
   EXPECT_EQ(b.GetWeakRefCount(), 1);
   weak = nullptr;
   EXPECT_EQ(b.GetWeakRefCount(), 0);
-  EXPECT_EQ(weak.GetSlotIndex(), -1);
+  EXPECT_FALSE(weak.IsListed());
 }
 
 TEST(SmartPointer, CountsReferences) {
@@ -218,6 +287,26 @@ TEST(RootRef, CountsAndWeakPointersSurviveThreads) {
   EXPECT_EQ(object->GetWeakRefCount(), 0);
   keep = nullptr;
   EXPECT_EQ(deaths, 1);
+}
+
+// An object that goes on one thread while its weak pointers leave on another: each pointer
+// either leaves the list first or is cleared by the object's end, and neither side touches
+// what the other has let go (the thread sanitizer's build watches the orderings).
+TEST(RootRef, AnObjectGoingWhileItsWeakPointersLeaveOnAnotherThread) {
+  for (int round = 0; round < 200; ++round) {
+    int deaths = 0;
+    auto* object = new cl_Tracked(&deaths);
+    object->AddRef();
+    std::vector<std::unique_ptr<cl_WeakPointer<cl_Tracked>>> pointers;
+    for (int i = 0; i < 8; ++i)
+      pointers.push_back(std::make_unique<cl_WeakPointer<cl_Tracked>>(object));
+    std::thread leaving([&pointers] {
+      for (auto& pointer : pointers) pointer.reset();
+    });
+    object->Release();
+    leaving.join();
+    ASSERT_EQ(deaths, 1);
+  }
 }
 
 TEST(Array, GrowsByTheDefinedSteps) {

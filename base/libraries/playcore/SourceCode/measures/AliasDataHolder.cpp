@@ -56,6 +56,9 @@ int cl_AliasDataHolder::AliasStringCompare(char const* a, char const* b) {
 cl_AliasDataHolder::cl_AliasDataHolder() = default;
 
 cl_AliasDataHolder::~cl_AliasDataHolder() {
+  // The property map is let go last, after the aliases and the core node's part, and is most
+  // often no longer in the cache: asked for now, it arrives meanwhile (a hint only).
+  if (kernel::cl_PropertyMap const* map = GetPropertyMap()) __builtin_prefetch(map, 1);
   m_Aliases.clear();
   m_KeptObjects.clear();
 }
