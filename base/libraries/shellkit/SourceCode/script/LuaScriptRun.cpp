@@ -806,7 +806,8 @@ void cl_LuaScriptMgr::AddStep(uint64_t place, t_ScriptList::iterator it) {
   ++m_WalkMoves;
 }
 
-// An entry stands in the walk once at most: any other step of its place is a gap.
+// An entry stands in the walk once at most, before the gaps it left at its place (a step is
+// added before those).
 void cl_LuaScriptMgr::RemoveStep(uint64_t place, t_ScriptList::iterator it) {
   std::size_t at = m_WalkHint;
   if (at >= m_Walk.size() || m_Walk[at].m_Entry != it) {
@@ -814,8 +815,7 @@ void cl_LuaScriptMgr::RemoveStep(uint64_t place, t_ScriptList::iterator it) {
         std::lower_bound(m_Walk.begin(), m_Walk.end(), place,
                          [](st_Step const& step, uint64_t p) { return step.m_Place < p; }) -
         m_Walk.begin());
-    while (at < m_Walk.size() && m_Walk[at].m_Place == place && m_Walk[at].m_Entry != it) ++at;
-    if (at >= m_Walk.size() || m_Walk[at].m_Place != place) return;
+    if (at >= m_Walk.size() || m_Walk[at].m_Entry != it) return;
   }
   m_Walk[at].m_Entry = m_Scripts.end();
   ++m_WalkGaps;
