@@ -223,6 +223,7 @@ struct st_ParkedSleep {
   uint64_t m_Wake = 0;      // the first frame that visits it again; 0: in no schedule
   st_FrameClock const* m_pClock = nullptr;
   cl_LuaScriptMgr* m_pOwner = nullptr;  // the manager whose schedule holds it
+  uint32_t m_Record = 0;                // its record in the manager's schedule
   uint32_t m_Frames = 0;                // frames the script was parked for
   float m_Seconds = 0;                  // the length of each of those frames
   float m_SleepAtEnd = 0;               // the sleep after all of them

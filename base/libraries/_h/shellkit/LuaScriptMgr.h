@@ -280,15 +280,27 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
 
  private:
   friend class cl_LuaScript;
-  // Entries by place, and parked ones by the frame that visits them again and place.
-  using t_Places =
-      std::map<uint64_t, t_ScriptList::iterator, std::less<uint64_t>,
-               kernel::tc_RecordAllocator<std::pair<uint64_t const, t_ScriptList::iterator>>>;
-  using t_Sleepers =
-      std::map<std::pair<uint64_t, uint64_t>, t_ScriptList::iterator,
-               std::less<std::pair<uint64_t, uint64_t>>,
-               kernel::tc_RecordAllocator<
-                   std::pair<std::pair<uint64_t, uint64_t> const, t_ScriptList::iterator>>>;
+  // One step of the frames' walk: an entry and its place. A step whose entry left the walk
+  // (parked or detached) stays a gap, its entry the list's end, until the walk is tidied.
+  struct st_Step {
+    uint64_t m_Place;
+    t_ScriptList::iterator m_Entry;
+  };
+  // A parked sleeper's record in its type's schedule. A sleeper unparked early keeps its record
+  // (wake 0) until the frames come to its bucket: its entry may be gone by then.
+  struct st_Sleeper {
+    uint64_t m_Wake;
+    t_ScriptList::iterator m_Entry;
+    uint32_t m_Next;  // the next record of the bucket
+  };
+  // The parked sleepers of one type by the frame that visits them again: bucket `wake % count`
+  // holds them in a chain of records; those whose frame lies laps ahead wait there for it.
+  struct st_Schedule {
+    std::vector<uint32_t> m_Buckets;
+    std::size_t m_Records = 0;  // in the buckets, those unparked early included
+  };
+  static constexpr uint32_t ms_ScheduleBuckets = 4096;
+  static constexpr uint32_t ms_NoRecord = UINT32_MAX;
 
   void CreateLuaState();
   void ReleaseLuaState();
@@ -336,9 +348,18 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Puts parked scripts back into the walk: those of the clock `type` whose frames have all
   // passed, those of `type`, or all.
   void WakeDue(uint32_t type);
-  void Wake(t_Sleepers& sleepers, t_Sleepers::iterator sleeper);
+  void Wake(st_Sleeper& sleeper);
   void WakeAll(uint32_t type);
   void WakeEveryone();
+  // Files a parked sleeper in its type's schedule.
+  void Schedule(uint32_t type, st_ParkedSleep& slot, t_ScriptList::iterator it);
+  // The woken entries into the walk, in place order.
+  void MergeWoken();
+  // The walk's steps: an entry in its place, an entry out (a gap), the gaps dropped.
+  void AddStep(uint64_t place, t_ScriptList::iterator it);
+  void RemoveStep(uint64_t place, t_ScriptList::iterator it);
+  void DropGaps();
+  bool IsGap(st_Step const& step) const { return step.m_Entry == m_Scripts.end(); }
   // Called by a script that leaves its parking (cl_LuaScript::UnparkNow).
   void Unparked(st_ParkedSleep& slot);
   static uint32_t ClockOf(i_Script::en_ScheduleType type) {
@@ -384,10 +405,20 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Entries that scripts detached while frames walked the list: emptied, erased after the walk.
   std::vector<t_ScriptList::iterator> m_Emptied;
   // What a frame's walk visits, by place: every listed entry whose script is not parked. The
-  // parked ones wait in their type's schedule, by the frame that visits them again (and place);
-  // a frame visits only what runs, finishes, wakes or waits.
-  t_Places m_Walk;
-  std::array<t_Sleepers, 4> m_Sleepers;
+  // parked ones wait in their type's schedule, by the frame that visits them again; a frame
+  // visits only what runs, finishes, wakes or waits.
+  std::vector<st_Step> m_Walk;
+  std::size_t m_WalkGaps = 0;
+  // Changes whenever steps move (an appended step moves none): a walk then finds its next step
+  // by place again.
+  uint64_t m_WalkMoves = 0;
+  // The step the innermost walk visits now, where its entry is looked for first.
+  std::size_t m_WalkHint = 0;
+  std::vector<st_Step> m_Woken;  // woken while their schedule was read, before the merge
+  std::vector<st_Step> m_MergeSpace;
+  std::array<st_Schedule, 4> m_Schedules;
+  std::vector<st_Sleeper> m_SleeperRecords;
+  uint32_t m_FreeRecord = ms_NoRecord;  // a chain through m_Next
   std::array<st_FrameClock, 4> m_Clocks;
   uint64_t m_LastPlace = 0;
   // A frame began inside a frame: nothing is parked until the outermost walk ends (two walks at

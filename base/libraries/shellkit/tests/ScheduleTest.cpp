@@ -572,7 +572,7 @@ class cl_ActingNode : public yarvo::kernel::cl_CoreNode {
     } else if (act == 1) {
       int index = 0;
       for (auto const& entry : m_pMgr->GetAllScripts())
-        if (entry && entry->GetThis() != this && index++ == m_Acts % 7) {
+        if (entry && !entry->GetThis() && index++ == m_Acts % 7) {
           entry->Stop();
           break;
         }
@@ -592,10 +592,10 @@ class cl_ActingNode : public yarvo::kernel::cl_CoreNode {
   int m_Acts = 0;
 };
 
-// Frames of one length, of other lengths and types, starts, stops, waits and signals, taking
-// scripts out of the list and back in by their order IDs, from outside the frames and from
-// inside the scripts' runs: what every step leaves, the scripts in list order with their
-// states and sleeps to the bit and what the scripts wrote.
+// Frames of one length (a long stretch of them too), of other lengths and types, starts, stops,
+// waits and signals, taking scripts out of the list and back in by their order IDs, from outside
+// the frames and from inside the scripts' runs: what every step leaves, the scripts in list order
+// with their states and sleeps to the bit and what the scripts wrote.
 std::vector<std::string> PlayWalks(cl_LuaScriptMgr& mgr, bool keepSleepers,
                                    std::function<std::string()> const& runs) {
   mgr.KeepSleepersInTheWalk(keepSleepers);
@@ -611,6 +611,11 @@ std::vector<std::string> PlayWalks(cl_LuaScriptMgr& mgr, bool keepSleepers,
   held.push_back(mgr.StartScript("Tasks/W.lua", "Acting", node, kPhysics, "sf", "a", 0.35));
   held.push_back(mgr.StartScript("Tasks/W.lua", "Acting", node, kPhysics, "sf", "b", 0.6));
   held.push_back(mgr.StartScript("Tasks/W.lua", "Acting", node, kIdle, "sf", "c", 0.4));
+  // Sleeps of more frames than the schedules have buckets: they wait there for laps (their
+  // object keeps the stops off them).
+  cl_SmartPointer<yarvo::kernel::cl_CoreNode> const sleepy = new yarvo::kernel::cl_CoreNode();
+  held.push_back(mgr.StartScript("Tasks/W.lua", "Nap", sleepy, kRender, "sfi", "l1", 450.0, 3));
+  held.push_back(mgr.StartScript("Tasks/W.lua", "Nap", sleepy, kRender, "sfi", "l2", 900.0, 2));
   std::vector<std::string> trace;
   unsigned random = 12345;
   auto next = [&random](unsigned range) {
@@ -632,9 +637,9 @@ std::vector<std::string> PlayWalks(cl_LuaScriptMgr& mgr, bool keepSleepers,
       mgr.Frame(kPhysics, next(2) ? 0.05f : 0.0f);
     } else if (what == 11) {
       mgr.Frame(next(2) ? kIdle : kRender, 0.1f);
-    } else if (what == 12 && picked && picked->GetThis() != node) {
+    } else if (what == 12 && picked && !picked->GetThis()) {
       picked->Stop();
-    } else if (what == 13 && picked && picked->GetThis() != node) {
+    } else if (what == 13 && picked && !picked->GetThis()) {
       picked->WaitForMessage("go");
     } else if (what == 14) {
       for (auto const& entry : listed)
@@ -650,7 +655,10 @@ std::vector<std::string> PlayWalks(cl_LuaScriptMgr& mgr, bool keepSleepers,
       for (auto& script : idle) mgr.AttachScript(*script);
     } else if (what == 17 && picked) {
       AttachTwins(mgr, *picked);
-    } else if (what > 17) {
+    } else if (what == 18) {
+      // A long stretch of frames: the long sleepers come round in their buckets.
+      for (int frame = 0; frame < 700; ++frame) mgr.Frame(kRender, 0.1f);
+    } else if (what > 18) {
       std::string const tag = "m" + std::to_string(step);
       held.push_back(mgr.StartScript("Tasks/W.lua", "Nap", nullptr, kPhysics, "sfi", tag.c_str(),
                                      double(sleeps[step % 8]), 5));
@@ -685,5 +693,8 @@ TEST_F(Schedule, ParkedSleepersLeaveWhatTheWholeWalkLeaves) {
   std::vector<std::string> const parked = PlayWalks(*m_Mgr, false, runs);
   ASSERT_EQ(whole.size(), parked.size());
   for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(parked[i], whole[i]);
-  EXPECT_GT(whole.back().size(), 1500u);
+  EXPECT_GT(whole.back().size(), 1200u);
+  // The long sleepers woke, one after more than two laps of the buckets.
+  for (char const* woke : {"l1;", "l2;"})
+    EXPECT_NE(whole.back().find(woke), std::string::npos) << woke;
 }

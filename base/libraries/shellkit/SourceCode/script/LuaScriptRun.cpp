@@ -592,21 +592,37 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   clock.m_WalkKey = 0;
   ++m_WalkDepth;
   // The entries in place order, as the list holds them; an entry that comes into the walk while
-  // it goes on (a script attached or woken) is visited when its place lies ahead.
+  // it goes on (a script attached or woken) is visited when its place lies ahead. While no step
+  // moves, the next one stands right after the one visited; else it is looked for by place.
   uint64_t place = 0;
-  for (auto next = m_Walk.begin(); next != m_Walk.end(); next = m_Walk.upper_bound(place)) {
-    t_ScriptList::iterator const it = next->second;
-    clock.m_WalkKey = next->first;
+  uint64_t moves = m_WalkMoves;
+  for (std::size_t at = 0;; ++at) {
+    if (moves != m_WalkMoves) {
+      moves = m_WalkMoves;
+      at = static_cast<std::size_t>(
+          std::upper_bound(m_Walk.begin(), m_Walk.end(), place,
+                           [](uint64_t p, st_Step const& step) { return p < step.m_Place; }) -
+          m_Walk.begin());
+    }
+    while (at < m_Walk.size() && IsGap(m_Walk[at])) ++at;
+    if (at >= m_Walk.size()) break;
+    t_ScriptList::iterator const it = m_Walk[at].m_Entry;
+    clock.m_WalkKey = m_Walk[at].m_Place;
+    m_WalkHint = at;
     bool const finished = Visit(it, type, seconds);
     // Read again: the scripts that ran may have placed all entries anew.
     place = it->m_Parked.m_Key;
     // An entry that a script emptied meanwhile is erased with the others after the walk.
-    if (finished && *it) Detach(it, true);
+    if (finished && *it) {
+      m_WalkHint = at;
+      Detach(it, true);
+    }
   }
   clock.m_Walking = outerWalking;
   clock.m_WalkKey = outerKey;
   if (--m_WalkDepth == 0) {
     if (!m_Emptied.empty()) Compact();
+    if (m_WalkGaps > 0) DropGaps();
     m_NoParking = false;
   }
   if (simulation) LeaveSimulation();
@@ -672,44 +688,147 @@ void cl_LuaScriptMgr::ParkSleeping(t_ScriptList::iterator it, float seconds) {
   slot.m_ParkedAt = m_Clocks[kind].m_Frames;
   slot.m_Wake = slot.m_ParkedAt + slot.m_Frames + 1;
   slot.m_pOwner = this;
-  m_Walk.erase(slot.m_Key);
-  m_Sleepers[kind].emplace(std::make_pair(slot.m_Wake, slot.m_Key), it);
+  RemoveStep(slot.m_Key, it);
+  Schedule(kind, slot, it);
 }
 
+void cl_LuaScriptMgr::Schedule(uint32_t type, st_ParkedSleep& slot, t_ScriptList::iterator it) {
+  st_Schedule& schedule = m_Schedules[type];
+  if (schedule.m_Buckets.empty()) schedule.m_Buckets.assign(ms_ScheduleBuckets, ms_NoRecord);
+  uint32_t record = m_FreeRecord;
+  if (record != ms_NoRecord) {
+    m_FreeRecord = m_SleeperRecords[record].m_Next;
+  } else {
+    record = static_cast<uint32_t>(m_SleeperRecords.size());
+    m_SleeperRecords.emplace_back();
+  }
+  uint32_t& head = schedule.m_Buckets[slot.m_Wake % ms_ScheduleBuckets];
+  m_SleeperRecords[record] = st_Sleeper{slot.m_Wake, it, head};
+  head = record;
+  ++schedule.m_Records;
+  slot.m_Record = record;
+}
+
+// The record stays in its bucket, marked, until the frames come to it.
 void cl_LuaScriptMgr::Unparked(st_ParkedSleep& slot) {
   if (slot.m_Wake == 0) return;
-  t_Sleepers& sleepers = m_Sleepers[ClockOf(slot.m_Type)];
-  auto const found = sleepers.find(std::make_pair(slot.m_Wake, slot.m_Key));
+  st_Sleeper& sleeper = m_SleeperRecords[slot.m_Record];
   slot.m_Wake = 0;
-  if (found == sleepers.end()) return;
-  t_ScriptList::iterator const it = found->second;
-  sleepers.erase(found);
-  m_Walk.emplace(slot.m_Key, it);
+  sleeper.m_Wake = 0;
+  AddStep(slot.m_Key, sleeper.m_Entry);
 }
 
-void cl_LuaScriptMgr::Wake(t_Sleepers& sleepers, t_Sleepers::iterator sleeper) {
-  t_ScriptList::iterator const it = sleeper->second;
-  sleepers.erase(sleeper);
+void cl_LuaScriptMgr::Wake(st_Sleeper& sleeper) {
+  t_ScriptList::iterator const it = sleeper.m_Entry;
+  sleeper.m_Wake = 0;
   it->m_Parked.m_Wake = 0;
   // The script writes its sleep back; its entry is out of the schedule already.
   if (cl_LuaScript* script = it->Get()) script->Unpark();
-  if (*it) m_Walk.emplace(it->m_Parked.m_Key, it);
+  if (*it) m_Woken.push_back(st_Step{it->m_Parked.m_Key, it});
 }
 
 void cl_LuaScriptMgr::WakeDue(uint32_t type) {
-  t_Sleepers& sleepers = m_Sleepers[type];
+  st_Schedule& schedule = m_Schedules[type];
+  if (schedule.m_Records == 0) return;
   uint64_t const now = m_Clocks[type].m_Frames;
-  while (!sleepers.empty() && sleepers.begin()->first.first <= now)
-    Wake(sleepers, sleepers.begin());
+  uint32_t* link = &schedule.m_Buckets[now % ms_ScheduleBuckets];
+  while (*link != ms_NoRecord) {
+    uint32_t const record = *link;
+    st_Sleeper& sleeper = m_SleeperRecords[record];
+    if (sleeper.m_Wake > now) {
+      link = &sleeper.m_Next;
+      continue;
+    }
+    if (sleeper.m_Wake != 0) Wake(sleeper);
+    *link = sleeper.m_Next;
+    sleeper.m_Next = m_FreeRecord;
+    m_FreeRecord = record;
+    --schedule.m_Records;
+  }
+  MergeWoken();
 }
 
 void cl_LuaScriptMgr::WakeAll(uint32_t type) {
-  t_Sleepers& sleepers = m_Sleepers[type];
-  while (!sleepers.empty()) Wake(sleepers, sleepers.begin());
+  st_Schedule& schedule = m_Schedules[type];
+  if (schedule.m_Records == 0) return;
+  for (uint32_t& head : schedule.m_Buckets) {
+    while (head != ms_NoRecord) {
+      uint32_t const record = head;
+      st_Sleeper& sleeper = m_SleeperRecords[record];
+      if (sleeper.m_Wake != 0) Wake(sleeper);
+      head = sleeper.m_Next;
+      sleeper.m_Next = m_FreeRecord;
+      m_FreeRecord = record;
+    }
+  }
+  schedule.m_Records = 0;
+  MergeWoken();
 }
 
 void cl_LuaScriptMgr::WakeEveryone() {
-  for (uint32_t type = 0; type < m_Sleepers.size(); ++type) WakeAll(type);
+  for (uint32_t type = 0; type < m_Schedules.size(); ++type) WakeAll(type);
+}
+
+// Woken in the order of their schedule, they enter the walk in the order of their places.
+void cl_LuaScriptMgr::MergeWoken() {
+  if (m_Woken.empty()) return;
+  auto const byPlace = [](st_Step const& a, st_Step const& b) { return a.m_Place < b.m_Place; };
+  std::sort(m_Woken.begin(), m_Woken.end(), byPlace);
+  if (m_Walk.empty() || m_Walk.back().m_Place < m_Woken.front().m_Place) {
+    m_Walk.insert(m_Walk.end(), m_Woken.begin(), m_Woken.end());
+  } else {
+    m_MergeSpace.clear();
+    m_MergeSpace.reserve(m_Walk.size() + m_Woken.size());
+    auto woken = m_Woken.begin();
+    for (st_Step const& step : m_Walk) {
+      if (IsGap(step)) continue;
+      for (; woken != m_Woken.end() && woken->m_Place < step.m_Place; ++woken)
+        m_MergeSpace.push_back(*woken);
+      m_MergeSpace.push_back(step);
+    }
+    m_MergeSpace.insert(m_MergeSpace.end(), woken, m_Woken.end());
+    m_Walk.swap(m_MergeSpace);
+    m_WalkGaps = 0;
+    ++m_WalkMoves;
+  }
+  m_Woken.clear();
+}
+
+void cl_LuaScriptMgr::AddStep(uint64_t place, t_ScriptList::iterator it) {
+  if (m_Walk.empty() || m_Walk.back().m_Place < place) {
+    m_Walk.push_back(st_Step{place, it});
+    return;
+  }
+  auto const at =
+      std::lower_bound(m_Walk.begin(), m_Walk.end(), place,
+                       [](st_Step const& step, uint64_t p) { return step.m_Place < p; });
+  m_Walk.insert(at, st_Step{place, it});
+  ++m_WalkMoves;
+}
+
+// An entry stands in the walk once at most, before the gaps it left at its place (a step is
+// added before those).
+void cl_LuaScriptMgr::RemoveStep(uint64_t place, t_ScriptList::iterator it) {
+  std::size_t at = m_WalkHint;
+  if (at >= m_Walk.size() || m_Walk[at].m_Entry != it) {
+    at = static_cast<std::size_t>(
+        std::lower_bound(m_Walk.begin(), m_Walk.end(), place,
+                         [](st_Step const& step, uint64_t p) { return step.m_Place < p; }) -
+        m_Walk.begin());
+    if (at >= m_Walk.size() || m_Walk[at].m_Entry != it) return;
+  }
+  m_Walk[at].m_Entry = m_Scripts.end();
+  ++m_WalkGaps;
+  // Outside the walks the gaps go once they are as many as the steps.
+  if (m_WalkDepth == 0 && 2 * m_WalkGaps > m_Walk.size()) DropGaps();
+}
+
+void cl_LuaScriptMgr::DropGaps() {
+  m_Walk.erase(std::remove_if(m_Walk.begin(), m_Walk.end(),
+                              [this](st_Step const& step) { return IsGap(step); }),
+               m_Walk.end());
+  m_WalkGaps = 0;
+  ++m_WalkMoves;
 }
 
 cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it,
@@ -734,7 +853,7 @@ void cl_LuaScriptMgr::LetGo(t_ScriptList::iterator it) {
   }
   // Unlisted, the script leaves its parking, and the entry leaves the walk.
   if (entry) entry->SetListed(false);
-  m_Walk.erase(it->m_Parked.m_Key);
+  RemoveStep(it->m_Parked.m_Key, it);
   entry = nullptr;
 }
 
@@ -749,8 +868,6 @@ void cl_LuaScriptMgr::List(t_ScriptList::iterator before, cl_LuaScript& script) 
     if (m_LastPlace > UINT64_MAX - 2 * ms_PlaceStep) PlaceAnew();
     m_LastPlace += ms_PlaceStep;
     it->m_Parked.m_Key = m_LastPlace;
-    // The last place of all: no search for it.
-    m_Walk.emplace_hint(m_Walk.end(), m_LastPlace, it);
   } else {
     uint64_t const low = it == m_Scripts.begin() ? 0 : std::prev(it)->m_Parked.m_Key;
     uint64_t const high = before->m_Parked.m_Key;
@@ -758,23 +875,21 @@ void cl_LuaScriptMgr::List(t_ScriptList::iterator before, cl_LuaScript& script) 
       it->m_Parked.m_Key = low + (high - low) / 2;
     else
       PlaceAnew();
-    m_Walk.emplace(it->m_Parked.m_Key, it);
   }
+  AddStep(it->m_Parked.m_Key, it);
   script.SetListed(true);
 }
 
 // The parked scripts come back into the walk first: their schedules and frames go by place.
 // (A script parked after it in the same walk counts only later frames, which start afresh.)
+// The walk keeps its order, which is the list's.
 void cl_LuaScriptMgr::PlaceAnew() {
   WakeEveryone();
-  std::vector<t_ScriptList::iterator> walk;
-  walk.reserve(m_Walk.size());
-  for (auto const& visited : m_Walk) walk.push_back(visited.second);
-  m_Walk.clear();
   uint64_t last = 0;
   for (st_ListedScript& entry : m_Scripts) entry.m_Parked.m_Key = last += ms_PlaceStep;
   m_LastPlace = last;
-  for (t_ScriptList::iterator it : walk) m_Walk.emplace(it->m_Parked.m_Key, it);
+  DropGaps();
+  for (st_Step& step : m_Walk) step.m_Place = step.m_Entry->m_Parked.m_Key;
 }
 
 void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
