@@ -229,17 +229,12 @@ float cl_SpacialObjectIndex::CheckEntry(st_CellEntry const& entry,
   return squared;
 }
 
-cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
-                                          services::cl_Vector3 const& centre, int range,
-                                          int maxCount, int typeMask,
-                                          st_ObjectCreateStruct const* cls) {
-  if (maxCount == 0) return nullptr;
+template <typename t_Visit>
+void cl_SpacialObjectIndex::ScanInRange(services::cl_Vector3 const& centre, int range,
+                                        t_Visit&& visit) {
   // The cells of GetCellsInRange, in its order, read in place.
   auto const [x0, x1, z0, z1] = CellsInRange(centre, range);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
-  int64_t best = maxSquared;
-  cl_SimObject* nearest = nullptr;
-  int count = 0;
   float const limit = FloatAtMost(maxSquared);
   std::vector<uint32_t>& inRange = m_InRange;
   for (int x = x0; x <= x1; ++x) {
@@ -254,20 +249,56 @@ cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
         found += (entries[i].m_Position - centre).ScalarSquared() <= limit ? 1 : 0;
       }
       for (size_t k = 0; k < found; ++k) {
-        st_CellEntry const& entry = entries[inRange[k]];
-        float const distance = CheckEntry(entry, centre, maxSquared, typeMask, cls);
-        if (distance < 0.0f) continue;
-        out.push_back(entry.m_pObject);
-        ++count;
-        if (static_cast<double>(distance) < static_cast<double>(best)) {
-          nearest = entry.m_pObject;
-          best = static_cast<int64_t>(distance);
-        }
-        if (count == maxCount) return nearest;
+        if (!visit(entries[inRange[k]], maxSquared)) return;
       }
     }
   }
+}
+
+cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
+                                          services::cl_Vector3 const& centre, int range,
+                                          int maxCount, int typeMask,
+                                          st_ObjectCreateStruct const* cls) {
+  if (maxCount == 0) return nullptr;
+  int64_t best = static_cast<int64_t>(range) * range;
+  cl_SimObject* nearest = nullptr;
+  int count = 0;
+  ScanInRange(centre, range, [&](st_CellEntry const& entry, int64_t maxSquared) {
+    float const distance = CheckEntry(entry, centre, maxSquared, typeMask, cls);
+    if (distance < 0.0f) return true;
+    out.push_back(entry.m_pObject);
+    ++count;
+    if (static_cast<double>(distance) < static_cast<double>(best)) {
+      nearest = entry.m_pObject;
+      best = static_cast<int64_t>(distance);
+    }
+    return count != maxCount;
+  });
   return nearest;
+}
+
+void cl_SpacialObjectIndex::FindTwoKinds(std::vector<cl_SimObject*>& out,
+                                         services::cl_Vector3 const& centre, int range,
+                                         int maxCount, int firstMask, int secondMask) {
+  if (maxCount == 0) return;
+  // Each kind's list ends where its own search would have stopped; the scan ends when both have.
+  std::vector<cl_SimObject*>& second = m_SecondKind;
+  second.clear();
+  int firstCount = 0, secondCount = 0;
+  ScanInRange(centre, range, [&](st_CellEntry const& entry, int64_t maxSquared) {
+    if (CheckEntry(entry, centre, maxSquared, 0, nullptr) < 0.0f) return true;
+    int const flags = entry.m_pObject->GetTypeFlags();
+    if (firstCount != maxCount && (flags & firstMask) == firstMask) {
+      out.push_back(entry.m_pObject);
+      ++firstCount;
+    }
+    if (secondCount != maxCount && (flags & secondMask) == secondMask) {
+      second.push_back(entry.m_pObject);
+      ++secondCount;
+    }
+    return firstCount != maxCount || secondCount != maxCount;
+  });
+  out.insert(out.end(), second.begin(), second.end());
 }
 
 cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out,
