@@ -108,7 +108,8 @@ void cl_SpacialObjectIndex::GetDimensions(int& minX, int& minZ, int& maxX, int& 
   maxZ = m_MaxZ;
 }
 
-int cl_SpacialObjectIndex::CellCoord(double offset) {
+// In line (with the two below) where every search forms its square of cells.
+inline int cl_SpacialObjectIndex::CellCoord(double offset) {
   double const scaled = offset * kCellScale;
   // NaN and far-off positions are outside every grid.
   if (!(scaled > -kCoordLimit && scaled < kCoordLimit))
@@ -171,7 +172,7 @@ void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
     m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
 }
 
-cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
+inline cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
     services::cl_Vector3 const& centre, int range) const {
   double const dx = static_cast<double>(centre.x) - m_MinX;
   double const dz = static_cast<double>(centre.z) - m_MinZ;
@@ -207,7 +208,7 @@ float cl_SpacialObjectIndex::CheckObject(cl_SimObject* object, services::cl_Vect
   return squared;
 }
 
-float cl_SpacialObjectIndex::FloatAtMost(int64_t value) {
+inline float cl_SpacialObjectIndex::FloatAtMost(int64_t value) {
   // A float compares with the integer through double, where both are exact; the greatest float
   // not above it gives the same answers in single precision.
   float limit = static_cast<float>(value);
@@ -240,9 +241,10 @@ void cl_SpacialObjectIndex::ScanInRange(services::cl_Vector3 const& centre, int 
   for (int x = x0; x <= x1; ++x) {
     for (int z = z0; z <= z1; ++z) {
       std::vector<st_CellEntry> const& entries = m_pCells[x + z * m_CellsX].GetEntryVector();
+      if (entries.empty()) continue;
       // First the entries in range by their positions alone, without a branch per entry (most
       // of a cell is either side of the circle, at random); then those in full order.
-      inRange.resize(entries.size());
+      if (inRange.size() < entries.size()) inRange.resize(entries.size());
       size_t found = 0;
       for (size_t i = 0; i < entries.size(); ++i) {
         inRange[found] = static_cast<uint32_t>(i);
