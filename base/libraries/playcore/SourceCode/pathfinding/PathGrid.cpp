@@ -285,9 +285,7 @@ bool cl_PathGrid::CleanUp() {
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
 
 unsigned char const* cl_PathGrid::TypeRows() const {
-  unsigned char const* rows = m_pMap->GetTypeRows();
-  if (!rows || m_pMap->GetWidth() != m_Width || m_pMap->GetHeight() != m_Height) return nullptr;
-  return rows;
+  return m_pMap->GetTypeRowsSized(m_Width, m_Height);
 }
 
 bool cl_PathGrid::IsPassable(t_GridCell const& cell, bool strict) const {

@@ -159,14 +159,6 @@ unsigned char cl_PathTerrainTypeMap::GetTerrainType(int x, int y) const {
                               static_cast<size_t>(x)];
 }
 
-unsigned char const* cl_PathTerrainTypeMap::GetTypeRows() const {
-  if (!m_bInitialized || m_bByTerrain || m_MaterialMap.m_Width < 0 || m_MaterialMap.m_Height < 0)
-    return nullptr;
-  size_t const cells =
-      static_cast<size_t>(m_MaterialMap.m_Width) * static_cast<size_t>(m_MaterialMap.m_Height);
-  return m_MaterialMap.m_Data.size() < cells ? nullptr : m_MaterialMap.m_Data.data();
-}
-
 bool cl_PathTerrainTypeMap::SetTerrainType(int x, int y, unsigned char type) {
   if (!m_bInitialized || !m_pPathFinder || !Inside(x, y)) return false;
   // A change of passability for patterns 0 and 7 marks the cell's navigation-mesh segment.
