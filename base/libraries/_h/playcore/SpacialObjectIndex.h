@@ -90,8 +90,8 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
                      int maxCount, int typeMask, st_ObjectCreateStruct const* cls);
   // What Find with `firstMask` and then Find with `secondMask` append (no class asked, the
   // same `maxCount` each), from one scan of the cells; an object of both kinds is in both.
-  void FindTwoKinds(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre,
-                    int range, int maxCount, int firstMask, int secondMask);
+  void FindTwoKinds(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre, int range,
+                    int maxCount, int firstMask, int secondMask);
   // Searches rings of cells outwards; appends up to `maxCount` objects by distance (all for 0 or
   // less) and returns the first of the output.
   cl_SimObject* FindNearest(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre,

@@ -60,16 +60,18 @@ TEST_F(Infos, LookupsFollowEveryChangeOfTheInfos) {
     char const* step;
     int id;
     char const* file;  // made from this file, removed for null
-  } const steps[] = {{"made 1", 1, "BITMAPa.bmp"},        {"made 2", 2, "BITMAPa.bmp"},
-                     {"made 1 again", 1, "BITMAPa.bmp"},  {"removed 2", 2, nullptr},
-                     {"made 3", 3, "BITMAPa.bmp"},        {"failed in 3's place", 3, "BITMAPx.bmp"},
-                     {"removed 1", 1, nullptr},           {"made 2 again", 2, "BITMAPa.bmp"}};
+  } const steps[] = {{"made 1", 1, "BITMAPa.bmp"},       {"made 2", 2, "BITMAPa.bmp"},
+                     {"made 1 again", 1, "BITMAPa.bmp"}, {"removed 2", 2, nullptr},
+                     {"made 3", 3, "BITMAPa.bmp"},       {"failed in 3's place", 3, "BITMAPx.bmp"},
+                     {"removed 1", 1, nullptr},          {"made 2 again", 2, "BITMAPa.bmp"}};
   for (auto const& step : steps) {
     m_pFinder->GetTerrainTypeInfo(step.id);  // kept before the change
     if (step.file) {
       cl_PathTerrainTypeInfo* made = m_pFinder->CreateTerrainTypeInfo(step.file, step.id);
-      if (made) infos[step.id] = made;
-      else infos.erase(step.id);
+      if (made)
+        infos[step.id] = made;
+      else
+        infos.erase(step.id);
     } else {
       ASSERT_TRUE(yarvo::playcore::st_PathGridTesting::RemoveTerrainTypeInfo(*m_pFinder, step.id));
       infos.erase(step.id);

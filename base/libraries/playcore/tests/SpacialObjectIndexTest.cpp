@@ -280,8 +280,8 @@ TEST_F(IndexFixture, FindTwoKindsAnswersAsTwoFindsDo) {
         index.Find(expected, centre, range, maxCount, kind.first, nullptr);
         index.Find(expected, centre, range, maxCount, kind.second, nullptr);
         index.FindTwoKinds(found, centre, range, maxCount, kind.first, kind.second);
-        ASSERT_EQ(found, expected) << q << " " << kind.first << " " << kind.second << " "
-                                   << maxCount;
+        ASSERT_EQ(found, expected)
+            << q << " " << kind.first << " " << kind.second << " " << maxCount;
       }
     }
   }
