@@ -109,6 +109,9 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
                                                      std::vector<unsigned char> const& types);
 
  private:
+  // GetTerrainHeight of a cell and CellOf, for this file's callers in line.
+  float HeightAtCell(int x, int y) const;
+  services::tc_Vector2<int> CellAt(services::cl_Vector3 const& position, float rounding) const;
   bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file,
                      unsigned char const* bytes, size_t size);
   // The cell of a position, `rounding` added before truncation; a negative cell is logged.
