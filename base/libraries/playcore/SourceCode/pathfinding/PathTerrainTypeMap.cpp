@@ -42,6 +42,14 @@ int TruncateCell(float value) {
   return static_cast<int>(value);
 }
 
+// Out of line, so that the conversions around it stay small enough to go in line.
+[[gnu::cold]] [[gnu::noinline]] void LogNegativeCell(kernel::cl_String const& file) {
+  Log().LogError(
+      "@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is "
+      "negative",
+      Str(file).c_str());
+}
+
 }  // namespace
 
 cl_PathTerrainTypeMap::~cl_PathTerrainTypeMap() {
@@ -221,12 +229,7 @@ inline Cell cl_PathTerrainTypeMap::CellAt(cl_Vector3 const& position, float roun
   }
   cl_Vector3 const origin = m_MaterialMap.m_Origin;
   float const px = (position.x - origin.x) / m_fScale, pz = (position.z - origin.z) / m_fScale;
-  if (px < 0.0f || pz < 0.0f) {
-    Log().LogError(
-        "@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is "
-        "negative",
-        Str(m_FileName).c_str());
-  }
+  if (px < 0.0f || pz < 0.0f) LogNegativeCell(m_FileName);
   return {TruncateCell(px + rounding), TruncateCell(pz + rounding)};
 }
 
