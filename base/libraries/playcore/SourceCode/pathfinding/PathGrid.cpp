@@ -288,6 +288,17 @@ unsigned char const* cl_PathGrid::TypeRows() const {
   return m_pMap->GetTypeRowsSized(m_Width, m_Height);
 }
 
+// In line: a leg's completion test asks for two segments at every search step.
+inline cl_PathSegmentCaretaker* cl_PathGrid::Caretaker() {
+  if (!m_pCaretaker && m_pMap) m_pCaretaker = m_pMap->GetSegmentCaretaker(m_PatternID);
+  return m_pCaretaker;
+}
+
+inline cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(t_GridCell const& cell) {
+  cl_PathSegmentCaretaker* caretaker = Caretaker();
+  return caretaker ? caretaker->GetSegment(cell.x, cell.y) : nullptr;
+}
+
 bool cl_PathGrid::IsPassable(t_GridCell const& cell, bool strict) const {
   if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height)
     return false;
@@ -456,16 +467,6 @@ int cl_PathGrid::FindPath(t_GridCell const& start, t_GridCell const& end) {
   data.Reset();
   m_bRestart = true;
   return EN_PATHSTATE_FINISHED;
-}
-
-cl_PathSegmentCaretaker* cl_PathGrid::Caretaker() {
-  if (!m_pCaretaker && m_pMap) m_pCaretaker = m_pMap->GetSegmentCaretaker(m_PatternID);
-  return m_pCaretaker;
-}
-
-cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(t_GridCell const& cell) {
-  cl_PathSegmentCaretaker* caretaker = Caretaker();
-  return caretaker ? caretaker->GetSegment(cell.x, cell.y) : nullptr;
 }
 
 int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start) {
