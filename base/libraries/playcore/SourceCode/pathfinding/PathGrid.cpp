@@ -141,7 +141,8 @@ inline float StepCost(t_GridCell const& a, t_GridCell const& b, float factor, bo
 struct st_StepsFrom {
   float straight, diagonal, steps;
 };
-st_StepsFrom StepsFrom(cl_PathGridData::st_Node const& node, bool mesh) {
+[[gnu::always_inline]] inline st_StepsFrom StepsFrom(cl_PathGridData::st_Node const& node,
+                                                     bool mesh) {
   t_GridCell const here{0, 0};
   return {StepCost(here, {1, 0}, node.m_fFactor, mesh) + node.m_fG,
           StepCost(here, {1, 1}, node.m_fFactor, mesh) + node.m_fG, 1.0f + node.m_fSteps};
@@ -284,7 +285,7 @@ bool cl_PathGrid::CleanUp() {
 
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
 
-unsigned char const* cl_PathGrid::TypeRows() const {
+inline unsigned char const* cl_PathGrid::TypeRows() const {
   return m_pMap->GetTypeRowsSized(m_Width, m_Height);
 }
 
