@@ -135,8 +135,8 @@ void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner,
   // its cells' order and each cell's filing order, the same on every peer.
   static std::vector<playcore::cl_SimObject*> found;
   found.clear();
-  index->Find(found, position, range, kMaxGathered, 1, nullptr);
-  index->Find(found, position, range, kMaxGathered, 4, nullptr);
+  // The movers of type 1, then those of type 4, each as its own search would find them.
+  index->FindTwoKinds(found, position, range, kMaxGathered, 1, 4);
   for (playcore::cl_SimObject* object : found)
     if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(object)))
       AppendNeighbour(mover);

@@ -99,11 +99,18 @@ void cl_AvoidanceCtrl::CalcAvoidance(t_Vec& proposed, t_Vec current) {
     m_fSizeScale += kScaleStep;
     if (m_fSizeScale >= kScaleMax) m_fSizeScale = kScaleMax;
   }
-  if (hits == 0 && !IsFighting())
-    reach = ProcessTangentMovement(proposed, current,
-                                   IsIndoor() ? kTangentRangeIndoor : kTangentRangeOutdoor);
-  else
+  if (hits == 0 && !IsFighting()) {
+    // The tangents go round other movers only: with none in the table (or the owner alone) the
+    // step stays as proposed, and neither the side tested from nor the reach is worked out.
+    bool others = false;
+    for (int i = 0; i < ms_NeighbourCnt && !others; ++i)
+      others = ms_Neighbours[i].m_pObject && ms_Neighbours[i].m_pObject != m_pOwner;
+    if (others)
+      reach = ProcessTangentMovement(proposed, current,
+                                     IsIndoor() ? kTangentRangeIndoor : kTangentRangeOutdoor);
+  } else {
     proposed = p;
+  }
   if (reach > 0.0f && m_pOwner)
     if (cl_MovementCtrl* controller = m_pOwner->GetMoveCtrl())
       (void)controller->DiscardWaypoints(p, reach);

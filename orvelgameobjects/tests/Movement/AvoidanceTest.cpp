@@ -521,6 +521,13 @@ TEST_F(AvoidanceTest, TangentLayouts) {
       EXPECT_GT(side * static_cast<float>(c.m_Turn), 0.1f);
     EXPECT_NEAR(Distance(proposed, {1000.0f, z}), 5.0f, 1e-4f);
   }
+  // Nobody in the table: the step goes on exactly as proposed.
+  z += 2000.0f;
+  cl_AvoidProbe* alone = Owner(1000.0f, z);
+  t_Vec proposed(1005.0f, z);
+  alone->GetAvoidCtrl()->ProcessAvoidance(proposed, {1000.0f, z}, 0.1f);
+  EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 0);
+  EXPECT_EQ(proposed, t_Vec(1005.0f, z));
 }
 
 // Steering round an overlap drops the path's next waypoints within twice the radius sum of the

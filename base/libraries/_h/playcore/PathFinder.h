@@ -7,6 +7,7 @@
 // search steps, never by clock time. Routes across maps are sliced into one leg per map.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -125,6 +126,14 @@ class cl_PathFinder : public i_SimPathFinder {
   std::map<int, std::unique_ptr<cl_PathTerrainTypeInfo>> m_Infos;
   std::map<std::string, std::unique_ptr<cl_PathTerrainTypeMap>> m_Maps;
   std::map<int, std::unique_ptr<cl_PathTerrainTypePreferencePattern>> m_Patterns;
+  // Every mover's step asks for its area's info and pattern several times: the last answer of
+  // each is kept (a missing info too) until the infos change or the patterns are cleared.
+  void ForgetKeptInfo() { m_KeptInfoID = kNoKeptID; }
+  static constexpr int64_t kNoKeptID = INT64_MIN;
+  int64_t m_KeptInfoID = kNoKeptID;
+  cl_PathTerrainTypeInfo* m_pKeptInfo = nullptr;
+  int64_t m_KeptPatternID = kNoKeptID;
+  cl_PathTerrainTypePreferencePattern* m_pKeptPattern = nullptr;
   std::map<std::string, cl_SmartPointer<cl_PathSegmentCaretaker>> m_Caretakers;
   std::map<int32_t, cl_SmartPointer<cl_PathSession>> m_Sessions;
   // Looked up by session, never walked: walks go through m_Sessions in creation order.

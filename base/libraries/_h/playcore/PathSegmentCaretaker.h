@@ -42,7 +42,15 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   // has more cells than the session allows a mesh.
   bool Init(cl_PathFinder* finder, kernel::cl_String const& mapName, int patternID);
   void Clear();
-  cl_PathNavMeshSegment* GetSegment(int x, int y) const;
+  // In line: a path search asks for the segment of every cell it closes.
+  cl_PathNavMeshSegment* GetSegment(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_iCompleteWidth || y >= m_iCompleteHeight) return nullptr;
+    if (m_BlockColumns <= 0) return SegmentByKey(x, y);
+    size_t const block =
+        static_cast<size_t>(y / s_iSegmentSize) * static_cast<size_t>(m_BlockColumns) +
+        static_cast<size_t>(x / s_iSegmentSize);
+    return block < m_Blocks.size() ? m_Blocks[block] : nullptr;
+  }
   void MarkSegmentDirty(cl_PathNavMeshSegment* segment);
   // Rebuilds, relinks and reweighs the segments whose cells changed; false when none did.
   bool UpdateAllDirtySegments(int mapID);
@@ -101,6 +109,8 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   // The segment GetSegment answers for each 16 x 16 block, row by row (null for none): a path
   // search asks it for every cell it closes, faster than the ordered map can answer.
   std::vector<cl_PathNavMeshSegment*> m_Blocks;
+  // GetSegment without the table: the segments stored under the cell's key are asked.
+  cl_PathNavMeshSegment* SegmentByKey(int x, int y) const;
   int32_t m_BlockColumns = 0;
   int32_t m_iCompleteWidth = -1;
   int32_t m_iCompleteHeight = -1;

@@ -68,7 +68,18 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   // The types of the map's own cells, row by row (GetWidth() x GetHeight() bytes), for readers
   // that visit many cells; null for a terrain map (its terrain keeps them) or before
   // initialisation.
-  unsigned char const* GetTypeRows() const;
+  unsigned char const* GetTypeRows() const {
+    return GetTypeRowsSized(m_MaterialMap.m_Width, m_MaterialMap.m_Height);
+  }
+  // The type rows where the map keeps them and is `width` x `height` cells, else null; in line,
+  // since a path search asks at every cell it expands.
+  unsigned char const* GetTypeRowsSized(int width, int height) const {
+    if (!m_bInitialized || m_bByTerrain || width < 0 || height < 0 ||
+        m_MaterialMap.m_Width != width || m_MaterialMap.m_Height != height)
+      return nullptr;
+    size_t const cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    return m_MaterialMap.m_Data.size() < cells ? nullptr : m_MaterialMap.m_Data.data();
+  }
   // False outside the map or before initialisation.
   bool SetTerrainType(int x, int y, unsigned char type);
   bool SetTerrainTexture(int x, int y, unsigned char texture);
@@ -98,6 +109,9 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
                                                      std::vector<unsigned char> const& types);
 
  private:
+  // GetTerrainHeight of a cell and CellOf, for this file's callers in line.
+  float HeightAtCell(int x, int y) const;
+  services::tc_Vector2<int> CellAt(services::cl_Vector3 const& position, float rounding) const;
   bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file,
                      unsigned char const* bytes, size_t size);
   // The cell of a position, `rounding` added before truncation; a negative cell is logged.

@@ -88,6 +88,10 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   // Appends the qualifying objects in scan order (at most `maxCount`); returns the nearest.
   cl_SimObject* Find(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre, int range,
                      int maxCount, int typeMask, st_ObjectCreateStruct const* cls);
+  // What Find with `firstMask` and then Find with `secondMask` append (no class asked, the
+  // same `maxCount` each), from one scan of the cells; an object of both kinds is in both.
+  void FindTwoKinds(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre, int range,
+                    int maxCount, int firstMask, int secondMask);
   // Searches rings of cells outwards; appends up to `maxCount` objects by distance (all for 0 or
   // less) and returns the first of the output.
   cl_SimObject* FindNearest(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre,
@@ -138,8 +142,14 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
     cl_SimObject* m_pObject;
   };
   std::vector<st_Candidate> m_Nearest;
+  // Calls `visit(entry, maxSquared)` with each entry whose kept position is in range, in Find's
+  // order, until it returns false.
+  template <typename t_Visit>
+  void ScanInRange(services::cl_Vector3 const& centre, int range, t_Visit&& visit);
   // Find's entries of one cell in range, reused between calls.
   std::vector<uint32_t> m_InRange;
+  // FindTwoKinds' second list, reused between calls.
+  std::vector<cl_SimObject*> m_SecondKind;
   // The greatest float whose value is at most `value`.
   static float FloatAtMost(int64_t value);
   int m_MinX = 0, m_MaxX = 0, m_MinZ = 0, m_MaxZ = 0;

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "PathFixture.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
@@ -46,6 +48,50 @@ TEST_F(Infos, TransitionsLinkBothMapsAndComeOffTogether) {
   EXPECT_TRUE(yarvo::playcore::st_PathGridTesting::RemoveTerrainTypeInfo(*m_pFinder, 2));
   one->RemoveAllTransitions();
   EXPECT_EQ(one->GetTransitions().size(), 1u);
+}
+
+// The finder keeps its last answer for an info and for a pattern: each change of the infos (one
+// made, made in the place of another, failed in its place, removed, all cleaned up) is seen by
+// the very next lookup of that identifier, a miss kept before as well.
+TEST_F(Infos, LookupsFollowEveryChangeOfTheInfos) {
+  WriteBitmap("a.bmp", 4, 4, std::vector<unsigned char>(16, 1));
+  std::map<int, cl_PathTerrainTypeInfo*> infos;  // what a lookup in the finder's table answers
+  struct {
+    char const* step;
+    int id;
+    char const* file;  // made from this file, removed for null
+  } const steps[] = {{"made 1", 1, "BITMAPa.bmp"},       {"made 2", 2, "BITMAPa.bmp"},
+                     {"made 1 again", 1, "BITMAPa.bmp"}, {"removed 2", 2, nullptr},
+                     {"made 3", 3, "BITMAPa.bmp"},       {"failed in 3's place", 3, "BITMAPx.bmp"},
+                     {"removed 1", 1, nullptr},          {"made 2 again", 2, "BITMAPa.bmp"}};
+  for (auto const& step : steps) {
+    m_pFinder->GetTerrainTypeInfo(step.id);  // kept before the change
+    if (step.file) {
+      cl_PathTerrainTypeInfo* made = m_pFinder->CreateTerrainTypeInfo(step.file, step.id);
+      if (made)
+        infos[step.id] = made;
+      else
+        infos.erase(step.id);
+    } else {
+      ASSERT_TRUE(yarvo::playcore::st_PathGridTesting::RemoveTerrainTypeInfo(*m_pFinder, step.id));
+      infos.erase(step.id);
+    }
+    for (int id : {step.id, 1, 2, 3, step.id}) {
+      auto const found = infos.find(id);
+      cl_PathTerrainTypeInfo* const info = found == infos.end() ? nullptr : found->second;
+      ASSERT_EQ(m_pFinder->GetTerrainTypeInfo(id), info) << step.step << ", info " << id;
+      ASSERT_EQ(m_pFinder->GetMap(id), info ? info->GetMap() : nullptr) << step.step;
+    }
+  }
+  cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(4);
+  pattern->SetFactor(1, 2.0f);
+  EXPECT_EQ(m_pFinder->GetPrefPattern(5)->GetID(), 5);
+  EXPECT_EQ(m_pFinder->GetPrefPattern(4), pattern);
+  ASSERT_EQ(m_pFinder->GetTerrainTypeInfo(2), infos[2]);
+  m_pFinder->CleanUp();
+  for (int id : {2, 1, 3}) EXPECT_EQ(m_pFinder->GetTerrainTypeInfo(id), nullptr) << id;
+  // The patterns went with the clean-up: the one asked again is made anew, without factors.
+  EXPECT_EQ(m_pFinder->GetPrefPattern(4)->GetNumberOfValues(), 0);
 }
 
 TEST_F(Infos, PositionTypesFactorsAndValidity) {

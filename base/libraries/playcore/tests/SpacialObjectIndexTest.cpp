@@ -252,6 +252,41 @@ TEST_F(IndexFixture, SearchesAnswerAsReadingEveryObjectDoes) {
   }
 }
 
+// One scan for two kinds answers as two searches do: each kind in scan order up to the count, the
+// first kind's before the second's, an object of both kinds in both lists, though one kind's list
+// fills long before the other's or never does.
+TEST_F(IndexFixture, FindTwoKindsAnswersAsTwoFindsDo) {
+  uint32_t seed = 5;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  int const flags[] = {0, 1, 1, 1, 4, 5, 2, 1};
+  for (int i = 0; i < 600; ++i) {
+    Add("s", {static_cast<float>(50 * (next(201) - 100)), 0.0f,
+              static_cast<float>(50 * (next(201) - 100))});
+    sims.back()->SetTypeFlags(flags[next(8)]);
+  }
+  struct {
+    int first, second;
+  } const kinds[] = {{1, 4}, {4, 1}, {1, 1}, {0, 4}, {5, 2}};
+  for (int q = 0; q < 60; ++q) {
+    cl_Vector3 const centre(static_cast<float>(next(8000) - 4000), 0.0f,
+                            static_cast<float>(next(8000) - 4000));
+    int const range = 100 + next(3000);
+    for (auto const& kind : kinds) {
+      for (int maxCount : {1, 3, 8, 40, -1, 0}) {
+        std::vector<cl_SimObject*> expected{sims.front()}, found{sims.front()};
+        index.Find(expected, centre, range, maxCount, kind.first, nullptr);
+        index.Find(expected, centre, range, maxCount, kind.second, nullptr);
+        index.FindTwoKinds(found, centre, range, maxCount, kind.first, kind.second);
+        ASSERT_EQ(found, expected)
+            << q << " " << kind.first << " " << kind.second << " " << maxCount;
+      }
+    }
+  }
+}
+
 // A filed object that moves within the world keeps its cell until the world refiles it, but the
 // searches of its cell see it where it is at once.
 TEST(IndexMoves, AMovedObjectIsFoundWhereItIs) {

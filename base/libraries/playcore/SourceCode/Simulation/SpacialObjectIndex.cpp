@@ -108,7 +108,8 @@ void cl_SpacialObjectIndex::GetDimensions(int& minX, int& minZ, int& maxX, int& 
   maxZ = m_MaxZ;
 }
 
-int cl_SpacialObjectIndex::CellCoord(double offset) {
+// In line (with the two below) where every search forms its square of cells.
+inline int cl_SpacialObjectIndex::CellCoord(double offset) {
   double const scaled = offset * kCellScale;
   // NaN and far-off positions are outside every grid.
   if (!(scaled > -kCoordLimit && scaled < kCoordLimit))
@@ -171,7 +172,7 @@ void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
     m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
 }
 
-cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
+inline cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
     services::cl_Vector3 const& centre, int range) const {
   double const dx = static_cast<double>(centre.x) - m_MinX;
   double const dz = static_cast<double>(centre.z) - m_MinZ;
@@ -207,7 +208,7 @@ float cl_SpacialObjectIndex::CheckObject(cl_SimObject* object, services::cl_Vect
   return squared;
 }
 
-float cl_SpacialObjectIndex::FloatAtMost(int64_t value) {
+inline float cl_SpacialObjectIndex::FloatAtMost(int64_t value) {
   // A float compares with the integer through double, where both are exact; the greatest float
   // not above it gives the same answers in single precision.
   float limit = static_cast<float>(value);
@@ -229,45 +230,77 @@ float cl_SpacialObjectIndex::CheckEntry(st_CellEntry const& entry,
   return squared;
 }
 
-cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
-                                          services::cl_Vector3 const& centre, int range,
-                                          int maxCount, int typeMask,
-                                          st_ObjectCreateStruct const* cls) {
-  if (maxCount == 0) return nullptr;
+template <typename t_Visit>
+void cl_SpacialObjectIndex::ScanInRange(services::cl_Vector3 const& centre, int range,
+                                        t_Visit&& visit) {
   // The cells of GetCellsInRange, in its order, read in place.
   auto const [x0, x1, z0, z1] = CellsInRange(centre, range);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
-  int64_t best = maxSquared;
-  cl_SimObject* nearest = nullptr;
-  int count = 0;
   float const limit = FloatAtMost(maxSquared);
   std::vector<uint32_t>& inRange = m_InRange;
   for (int x = x0; x <= x1; ++x) {
     for (int z = z0; z <= z1; ++z) {
       std::vector<st_CellEntry> const& entries = m_pCells[x + z * m_CellsX].GetEntryVector();
+      if (entries.empty()) continue;
       // First the entries in range by their positions alone, without a branch per entry (most
       // of a cell is either side of the circle, at random); then those in full order.
-      inRange.resize(entries.size());
+      if (inRange.size() < entries.size()) inRange.resize(entries.size());
       size_t found = 0;
       for (size_t i = 0; i < entries.size(); ++i) {
         inRange[found] = static_cast<uint32_t>(i);
         found += (entries[i].m_Position - centre).ScalarSquared() <= limit ? 1 : 0;
       }
       for (size_t k = 0; k < found; ++k) {
-        st_CellEntry const& entry = entries[inRange[k]];
-        float const distance = CheckEntry(entry, centre, maxSquared, typeMask, cls);
-        if (distance < 0.0f) continue;
-        out.push_back(entry.m_pObject);
-        ++count;
-        if (static_cast<double>(distance) < static_cast<double>(best)) {
-          nearest = entry.m_pObject;
-          best = static_cast<int64_t>(distance);
-        }
-        if (count == maxCount) return nearest;
+        if (!visit(entries[inRange[k]], maxSquared)) return;
       }
     }
   }
+}
+
+cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
+                                          services::cl_Vector3 const& centre, int range,
+                                          int maxCount, int typeMask,
+                                          st_ObjectCreateStruct const* cls) {
+  if (maxCount == 0) return nullptr;
+  int64_t best = static_cast<int64_t>(range) * range;
+  cl_SimObject* nearest = nullptr;
+  int count = 0;
+  ScanInRange(centre, range, [&](st_CellEntry const& entry, int64_t maxSquared) {
+    float const distance = CheckEntry(entry, centre, maxSquared, typeMask, cls);
+    if (distance < 0.0f) return true;
+    out.push_back(entry.m_pObject);
+    ++count;
+    if (static_cast<double>(distance) < static_cast<double>(best)) {
+      nearest = entry.m_pObject;
+      best = static_cast<int64_t>(distance);
+    }
+    return count != maxCount;
+  });
   return nearest;
+}
+
+void cl_SpacialObjectIndex::FindTwoKinds(std::vector<cl_SimObject*>& out,
+                                         services::cl_Vector3 const& centre, int range,
+                                         int maxCount, int firstMask, int secondMask) {
+  if (maxCount == 0) return;
+  // Each kind's list ends where its own search would have stopped; the scan ends when both have.
+  std::vector<cl_SimObject*>& second = m_SecondKind;
+  second.clear();
+  int firstCount = 0, secondCount = 0;
+  ScanInRange(centre, range, [&](st_CellEntry const& entry, int64_t maxSquared) {
+    if (CheckEntry(entry, centre, maxSquared, 0, nullptr) < 0.0f) return true;
+    int const flags = entry.m_pObject->GetTypeFlags();
+    if (firstCount != maxCount && (flags & firstMask) == firstMask) {
+      out.push_back(entry.m_pObject);
+      ++firstCount;
+    }
+    if (secondCount != maxCount && (flags & secondMask) == secondMask) {
+      second.push_back(entry.m_pObject);
+      ++secondCount;
+    }
+    return firstCount != maxCount || secondCount != maxCount;
+  });
+  out.insert(out.end(), second.begin(), second.end());
 }
 
 cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out,

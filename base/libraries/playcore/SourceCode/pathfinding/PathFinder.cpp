@@ -60,10 +60,13 @@ bool cl_PathFinder::CleanUp() {
     auto last = std::prev(m_Infos.end());
     std::unique_ptr<cl_PathTerrainTypeInfo> info = std::move(last->second);
     m_Infos.erase(last);
+    ForgetKeptInfo();
     info.reset();
+    ForgetKeptInfo();
   }
   m_Maps.clear();
   m_Patterns.clear();
+  m_KeptPatternID = kNoKeptID;
   CleanUpCaretakers();
   m_Research.clear();
   // Sessions held elsewhere live on without their grids.
@@ -110,6 +113,7 @@ cl_PathTerrainTypeInfo* cl_PathFinder::CreateTerrainTypeInfo(kernel::cl_String c
   info->SetID(mapID);
   cl_PathTerrainTypeInfo* made = info.get();
   m_Infos[mapID] = std::move(info);
+  ForgetKeptInfo();
   return made;
 }
 
@@ -126,12 +130,16 @@ bool cl_PathFinder::RemoveTerrainTypeInfo(int mapID) {
   if (m_pEstimateGrid && m_pEstimateGrid->GetMapID() == mapID) m_pEstimateGrid.reset();
   std::unique_ptr<cl_PathTerrainTypeInfo> info = std::move(found->second);
   m_Infos.erase(found);
+  ForgetKeptInfo();
   return true;
 }
 
 cl_PathTerrainTypeInfo* cl_PathFinder::GetTerrainTypeInfo(int mapID) {
+  if (mapID == m_KeptInfoID) return m_pKeptInfo;
   auto found = m_Infos.find(mapID);
-  return found == m_Infos.end() ? nullptr : found->second.get();
+  m_pKeptInfo = found == m_Infos.end() ? nullptr : found->second.get();
+  m_KeptInfoID = mapID;
+  return m_pKeptInfo;
 }
 
 cl_PathTerrainTypeMap* cl_PathFinder::GetMap(int mapID) {
@@ -174,15 +182,23 @@ cl_PathTerrainTypeMap* cl_PathFinder::GetMap(kernel::cl_String const& name) {
 }
 
 cl_PathTerrainTypePreferencePattern* cl_PathFinder::GetPrefPattern(int patternID) {
+  if (patternID == m_KeptPatternID) return m_pKeptPattern;
+  // A pattern, once made, stays until the finder cleans up.
   auto found = m_Patterns.find(patternID);
-  if (found != m_Patterns.end()) return found->second.get();
-  auto pattern = std::make_unique<cl_PathTerrainTypePreferencePattern>();
-  pattern->SetID(patternID);
-  cl_PathTerrainTypePreferencePattern* made = pattern.get();
-  m_Patterns[patternID] = std::move(pattern);
-  Log().LogInfo("@Movement  cl_PathFinder::GetPrefPattern - Created PrefPattern with ID %i",
-                patternID);
-  return made;
+  cl_PathTerrainTypePreferencePattern* pattern = nullptr;
+  if (found != m_Patterns.end()) {
+    pattern = found->second.get();
+  } else {
+    auto made = std::make_unique<cl_PathTerrainTypePreferencePattern>();
+    made->SetID(patternID);
+    pattern = made.get();
+    m_Patterns[patternID] = std::move(made);
+    Log().LogInfo("@Movement  cl_PathFinder::GetPrefPattern - Created PrefPattern with ID %i",
+                  patternID);
+  }
+  m_KeptPatternID = patternID;
+  m_pKeptPattern = pattern;
+  return pattern;
 }
 
 cl_PathSegmentCaretaker* cl_PathFinder::GetCaretaker(kernel::cl_String const& mapName,

@@ -141,7 +141,8 @@ inline float StepCost(t_GridCell const& a, t_GridCell const& b, float factor, bo
 struct st_StepsFrom {
   float straight, diagonal, steps;
 };
-st_StepsFrom StepsFrom(cl_PathGridData::st_Node const& node, bool mesh) {
+[[gnu::always_inline]] inline st_StepsFrom StepsFrom(cl_PathGridData::st_Node const& node,
+                                                     bool mesh) {
   t_GridCell const here{0, 0};
   return {StepCost(here, {1, 0}, node.m_fFactor, mesh) + node.m_fG,
           StepCost(here, {1, 1}, node.m_fFactor, mesh) + node.m_fG, 1.0f + node.m_fSteps};
@@ -284,10 +285,19 @@ bool cl_PathGrid::CleanUp() {
 
 unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
 
-unsigned char const* cl_PathGrid::TypeRows() const {
-  unsigned char const* rows = m_pMap->GetTypeRows();
-  if (!rows || m_pMap->GetWidth() != m_Width || m_pMap->GetHeight() != m_Height) return nullptr;
-  return rows;
+inline unsigned char const* cl_PathGrid::TypeRows() const {
+  return m_pMap->GetTypeRowsSized(m_Width, m_Height);
+}
+
+// In line: a leg's completion test asks for two segments at every search step.
+inline cl_PathSegmentCaretaker* cl_PathGrid::Caretaker() {
+  if (!m_pCaretaker && m_pMap) m_pCaretaker = m_pMap->GetSegmentCaretaker(m_PatternID);
+  return m_pCaretaker;
+}
+
+inline cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(t_GridCell const& cell) {
+  cl_PathSegmentCaretaker* caretaker = Caretaker();
+  return caretaker ? caretaker->GetSegment(cell.x, cell.y) : nullptr;
 }
 
 bool cl_PathGrid::IsPassable(t_GridCell const& cell, bool strict) const {
@@ -458,16 +468,6 @@ int cl_PathGrid::FindPath(t_GridCell const& start, t_GridCell const& end) {
   data.Reset();
   m_bRestart = true;
   return EN_PATHSTATE_FINISHED;
-}
-
-cl_PathSegmentCaretaker* cl_PathGrid::Caretaker() {
-  if (!m_pCaretaker && m_pMap) m_pCaretaker = m_pMap->GetSegmentCaretaker(m_PatternID);
-  return m_pCaretaker;
-}
-
-cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(t_GridCell const& cell) {
-  cl_PathSegmentCaretaker* caretaker = Caretaker();
-  return caretaker ? caretaker->GetSegment(cell.x, cell.y) : nullptr;
 }
 
 int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start) {

@@ -124,15 +124,8 @@ bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String cons
   return true;
 }
 
-cl_PathNavMeshSegment* cl_PathSegmentCaretaker::GetSegment(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_iCompleteWidth || y >= m_iCompleteHeight) return nullptr;
-  if (m_BlockColumns > 0) {
-    size_t const block =
-        static_cast<size_t>(y / s_iSegmentSize) * static_cast<size_t>(m_BlockColumns) +
-        static_cast<size_t>(x / s_iSegmentSize);
-    return block < m_Blocks.size() ? m_Blocks[block] : nullptr;
-  }
-  // No table (see IndexBlocks): the segments stored under the cell's key are asked.
+cl_PathNavMeshSegment* cl_PathSegmentCaretaker::SegmentByKey(int x, int y) const {
+  // No table (see IndexBlocks).
   Cell const position{s_iSegmentSize * (x / s_iSegmentSize), s_iSegmentSize * (y / s_iSegmentSize)};
   auto [first, last] = m_Segments.equal_range(KeyOf(x, y));
   for (auto it = first; it != last; ++it) {

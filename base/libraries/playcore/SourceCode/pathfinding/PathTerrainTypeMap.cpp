@@ -42,6 +42,14 @@ int TruncateCell(float value) {
   return static_cast<int>(value);
 }
 
+// Out of line, so that the conversions around it stay small enough to go in line.
+[[gnu::cold]] [[gnu::noinline]] void LogNegativeCell(kernel::cl_String const& file) {
+  Log().LogError(
+      "@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is "
+      "negative",
+      Str(file).c_str());
+}
+
 }  // namespace
 
 cl_PathTerrainTypeMap::~cl_PathTerrainTypeMap() {
@@ -159,14 +167,6 @@ unsigned char cl_PathTerrainTypeMap::GetTerrainType(int x, int y) const {
                               static_cast<size_t>(x)];
 }
 
-unsigned char const* cl_PathTerrainTypeMap::GetTypeRows() const {
-  if (!m_bInitialized || m_bByTerrain || m_MaterialMap.m_Width < 0 || m_MaterialMap.m_Height < 0)
-    return nullptr;
-  size_t const cells =
-      static_cast<size_t>(m_MaterialMap.m_Width) * static_cast<size_t>(m_MaterialMap.m_Height);
-  return m_MaterialMap.m_Data.size() < cells ? nullptr : m_MaterialMap.m_Data.data();
-}
-
 bool cl_PathTerrainTypeMap::SetTerrainType(int x, int y, unsigned char type) {
   if (!m_bInitialized || !m_pPathFinder || !Inside(x, y)) return false;
   // A change of passability for patterns 0 and 7 marks the cell's navigation-mesh segment.
@@ -212,7 +212,8 @@ cl_PathSegmentCaretaker* cl_PathTerrainTypeMap::GetSegmentCaretaker(int patternI
 
 // ---- heights and coordinates ----
 
-float cl_PathTerrainTypeMap::GetTerrainHeight(int x, int y) const {
+// In line (with CellAt) where a mover's every step asks for the height of its cell.
+inline float cl_PathTerrainTypeMap::HeightAtCell(int x, int y) const {
   if (!m_bInitialized || m_bByTerrain || !(m_fHeightStep > 0.0f)) return 0.0f;
   if (x < 0 || y < 0 || x >= m_HeightMap.m_Width || y >= m_HeightMap.m_Height) return 0.0f;
   size_t const at =
@@ -220,6 +221,19 @@ float cl_PathTerrainTypeMap::GetTerrainHeight(int x, int y) const {
   if (at >= m_HeightMap.m_Data.size()) return 0.0f;
   return static_cast<float>(m_HeightMap.m_Data[at]) * m_fHeightStep + m_HeightMap.m_fMinHeight;
 }
+
+inline Cell cl_PathTerrainTypeMap::CellAt(cl_Vector3 const& position, float rounding) const {
+  if (m_bByTerrain && m_pTerrain) {
+    return {m_pTerrain->WorldToMaterialMapX(position.x),
+            m_pTerrain->WorldToMaterialMapY(position.z)};
+  }
+  cl_Vector3 const origin = m_MaterialMap.m_Origin;
+  float const px = (position.x - origin.x) / m_fScale, pz = (position.z - origin.z) / m_fScale;
+  if (px < 0.0f || pz < 0.0f) LogNegativeCell(m_FileName);
+  return {TruncateCell(px + rounding), TruncateCell(pz + rounding)};
+}
+
+float cl_PathTerrainTypeMap::GetTerrainHeight(int x, int y) const { return HeightAtCell(x, y); }
 
 float cl_PathTerrainTypeMap::GetTerrainHeight(cl_Vector3 const& position, bool special,
                                               bool alternative) const {
@@ -230,8 +244,8 @@ float cl_PathTerrainTypeMap::GetTerrainHeight(cl_Vector3 const& position, bool s
                                       : m_pTerrain->GetWaterHeight(position.x, position.z);
     return further < -999999.0f ? plain : further;
   }
-  Cell const cell = Convert3DTo2D(position);
-  return GetTerrainHeight(cell.x, cell.y);
+  Cell const cell = CellAt(position, 0.5f);
+  return HeightAtCell(cell.x, cell.y);
 }
 
 bool cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position, Cell& cell) const {
@@ -248,23 +262,11 @@ bool cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position, Cell& cell
 }
 
 Cell cl_PathTerrainTypeMap::CellOf(cl_Vector3 const& position, float rounding) const {
-  if (m_bByTerrain && m_pTerrain) {
-    return {m_pTerrain->WorldToMaterialMapX(position.x),
-            m_pTerrain->WorldToMaterialMapY(position.z)};
-  }
-  cl_Vector3 const origin = m_MaterialMap.m_Origin;
-  float const px = (position.x - origin.x) / m_fScale, pz = (position.z - origin.z) / m_fScale;
-  if (px < 0.0f || pz < 0.0f) {
-    Log().LogError(
-        "@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is "
-        "negative",
-        Str(m_FileName).c_str());
-  }
-  return {TruncateCell(px + rounding), TruncateCell(pz + rounding)};
+  return CellAt(position, rounding);
 }
 
 Cell cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position) const {
-  return CellOf(position, 0.5f);
+  return CellAt(position, 0.5f);
 }
 
 Cell cl_PathTerrainTypeMap::Convert3DTo2DDirected(cl_Vector3 const& position,
@@ -283,7 +285,7 @@ cl_Vector3 cl_PathTerrainTypeMap::Convert2DTo3D(Cell const& cell) const {
     return {x, m_pTerrain->GetHeightAt(x, z), z};
   }
   cl_Vector3 const origin = m_MaterialMap.m_Origin;
-  return {static_cast<float>(cell.x) * m_fScale + origin.x, GetTerrainHeight(cell.x, cell.y),
+  return {static_cast<float>(cell.x) * m_fScale + origin.x, HeightAtCell(cell.x, cell.y),
           static_cast<float>(cell.y) * m_fScale + origin.z};
 }
 
