@@ -288,16 +288,22 @@ float cl_Market::GetNeedCapacity(int item) const {
 
 // ---- prices ----
 
+int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
+  // A fixed price reads no nominal stock.
+  bool const fixed = record.labourBase == 0.0f && record.material == 0.0f;
+  return GetPriceIn(item, record, count, fixed ? 0.0f : CalcNominalStock(item, record));
+}
+
 // Each unit is priced at the stock it meets, but a run of units falls into long stretches of
 // one price: the price only moves with the stock met, and in one direction while that stock keeps
 // its sign. So the run is summed a stretch at a time, each stretch's end found by doubling the
 // step and then halving it, with every unit priced by the very expression a single unit uses.
-int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
+int cl_Market::GetPriceIn(int item, t_Item const& record, int count, float nominalStock) const {
   if (record.labourBase == 0.0f && record.material == 0.0f) {
     return HoldToInt(static_cast<long long>(CutToInt(record.basePrice)) * count);
   }
   float const stock = static_cast<float>(GetItemCount(item));
-  float const nominal = static_cast<float>(CutToInt(CalcNominalStock(item, record)));
+  float const nominal = static_cast<float>(CutToInt(nominalStock));
   float const grounding = GetGroundingValue(record);
   bool const out = count < 0;
   long long const units = out ? -static_cast<long long>(count) : count;
@@ -440,7 +446,9 @@ void cl_Market::CalcPrices(int minutes) {
       }
     }
     record.lastBuyInPrice = record.buyInPrice;
-    record.buyInPrice = static_cast<float>(GetPriceIn(item, record, 1));
+    // The nominal stock of this update: spoilage changed only the stock and `out`, which the
+    // nominal stock does not read, and the history takes the update's entry below.
+    record.buyInPrice = static_cast<float>(GetPriceIn(item, record, 1, record.nominalStock));
     record.lastPrice = record.price;
     if (record.nominalStock != 0.0f) {
       record.history.emplace_back(record.out, record.in);

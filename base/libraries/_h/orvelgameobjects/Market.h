@@ -214,6 +214,8 @@ class cl_Market : public cl_OrvelObject {
   // The summed price of `count` units coming in (negative: going out), each at the stock it
   // meets.
   int GetPriceIn(int item, t_Item const& record, int count) const;
+  // The same with the record's nominal stock as CalcNominalStock gives it now.
+  int GetPriceIn(int item, t_Item const& record, int count, float nominalStock) const;
   // The price step of a record the update marked.
   void CalcPrice(int item, t_Item& record);
   // A frozen category, else the town's fixed price, else the market's own.
