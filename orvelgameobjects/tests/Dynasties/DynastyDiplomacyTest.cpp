@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
@@ -430,6 +431,70 @@ TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
       recordtest::ReadFrom(cut, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
   EXPECT_EQ(untouched.favor, 50);
   EXPECT_EQ(untouched.state, DIP_NEUTRAL);
+}
+
+// The records' table answers as the ordered map it replaces: 3,000 additions (most at the end, as
+// dynasties are made), removals by ID and by place, additions at a found place and clearings,
+// compared after each with a map of the same operations: the IDs in order, each record where it
+// was, and the look-ups of IDs held and not held.
+TEST(DiplomacyTable, AnswersAsAnOrderedMapOfTheSameOperations) {
+  cl_DiplomacyTable table;
+  std::map<int32_t, t_DiplomaticInfo*> model;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  int32_t highest = 0;
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t const kind = next(100);
+    int32_t const id = static_cast<int32_t>(next(60)) - 5;  // negative IDs too
+    if (kind < 40) {
+      int32_t const added = kind < 25 ? ++highest : id;  // most at the end
+      std::unique_ptr<t_DiplomaticInfo>& slot = table[added];
+      if (!slot) slot = std::make_unique<t_DiplomaticInfo>();
+      slot->favor = step;
+      model[added] = slot.get();
+    } else if (kind < 55) {
+      EXPECT_EQ(table.erase(id), model.erase(id)) << step;
+    } else if (kind < 65) {
+      auto const found = table.find(id);
+      if (found != table.end()) table.erase(found);
+      model.erase(id);
+    } else if (kind < 80) {
+      auto const at = table.lower_bound(id);
+      if (at == table.end() || at->first != id) {
+        auto const made = table.emplace_hint(at, id, nullptr);
+        EXPECT_EQ(made->first, id);
+        EXPECT_EQ(made->second, nullptr);
+        model[id] = nullptr;
+      }
+    } else if (kind == 99) {
+      table.clear();
+      model.clear();
+    }
+    ASSERT_EQ(table.size(), model.size()) << step;
+    auto walked = model.begin();
+    for (auto const& [key, record] : table) {
+      ASSERT_EQ(key, walked->first) << step;
+      ASSERT_EQ(record.get(), walked->second) << step;
+      ++walked;
+    }
+    for (int32_t probe = -6; probe <= highest + 1; ++probe) {
+      auto const found = std::as_const(table).find(probe);
+      auto const expected = model.find(probe);
+      ASSERT_EQ(found == table.end(), expected == model.end()) << step << " " << probe;
+      if (found != table.end()) {
+        EXPECT_EQ(found->second.get(), expected->second);
+      }
+      auto const lower = table.lower_bound(probe);
+      auto const expectedLower = model.lower_bound(probe);
+      ASSERT_EQ(lower == table.end(), expectedLower == model.end()) << step << " " << probe;
+      if (lower != table.end()) {
+        EXPECT_EQ(lower->first, expectedLower->first);
+      }
+    }
+  }
 }
 
 TEST(DiplomaticStates, BandMiddlesAndLabels) {

@@ -242,7 +242,7 @@ class cl_Dynasty : public cl_OrvelObject {
   void PostCreateScript();
 
   // ---- diplomacy and favour ----
-  using t_Diplomacy = std::map<int32_t, std::unique_ptr<t_DiplomaticInfo>>;  // dynasty ID -> record
+  using t_Diplomacy = cl_DiplomacyTable;  // dynasty ID -> record, in ascending IDs
 
   // Null when there is no record about that dynasty. The caller may write the record: the next
   // reckoning (CalcDiplomacy) looks at every record again, so a state written later than that
