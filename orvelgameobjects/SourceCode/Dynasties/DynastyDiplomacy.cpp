@@ -88,16 +88,27 @@ struct st_HeldOffice {
   int m_Level = 0;
 };
 
+// The offices of a dynasty's members, in member order: at most one a member, kept in place (the
+// favour decay asks for every pair of dynasties, and a heap block each time cost more than the
+// question).
+struct st_HeldOffices {
+  std::array<st_HeldOffice, cl_Dynasty::kMaxMembers> m_Held{};
+  size_t m_Count = 0;
+  bool empty() const { return m_Count == 0; }
+  st_HeldOffice const* begin() const { return m_Held.data(); }
+  st_HeldOffice const* end() const { return m_Held.data() + m_Count; }
+};
+
 namespace {
 
 // The offices a dynasty's members hold, in member order.
-std::vector<st_HeldOffice> HeldOffices(cl_Dynasty const& dynasty) {
-  std::vector<st_HeldOffice> offices;
+st_HeldOffices HeldOffices(cl_Dynasty const& dynasty) {
+  st_HeldOffices offices;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim* member = dynasty.GetMember(slot);
     if (cl_Office* office = SimOffice(member))
-      offices.push_back(
-          {SimObject(member)->GetSettlementId(), static_cast<int>(office->GetLevel())});
+      offices.m_Held[offices.m_Count++] = {SimObject(member)->GetSettlementId(),
+                                           static_cast<int>(office->GetLevel())};
   }
   return offices;
 }
@@ -447,8 +458,8 @@ struct cl_Dynasty::st_FavorDecay {
   bool m_HasTowns = false;   // without the world's list of towns strangers keep their favour
   std::vector<int> m_Towns;  // the IDs of the towns that are no trading posts, ascending
   t_WorkshopsByTown m_Mine;  // this dynasty's workshops
-  std::vector<st_HeldOffice> m_Offices;  // the offices this dynasty's members hold
-  int m_Faith = 0;                       // this dynasty's faith score
+  st_HeldOffices m_Offices;  // the offices this dynasty's members hold
+  int m_Faith = 0;           // this dynasty's faith score
 };
 
 void cl_Dynasty::DecayFavors(int hour) {
@@ -498,7 +509,7 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& de
 
   // Offices: members of both holding offices in one town, alike when of one level.
   if (!decay.m_Offices.empty()) {
-    std::vector<st_HeldOffice> const theirs = HeldOffices(*other);
+    st_HeldOffices const theirs = HeldOffices(*other);
     for (st_HeldOffice const& office : decay.m_Offices) {
       for (st_HeldOffice const& rival : theirs) {
         if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
