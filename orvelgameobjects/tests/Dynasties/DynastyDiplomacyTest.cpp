@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -440,11 +441,8 @@ TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
 TEST(DiplomacyTable, AnswersAsAnOrderedMapOfTheSameOperations) {
   cl_DiplomacyTable table;
   std::map<int32_t, t_DiplomaticInfo*> model;
-  uint32_t seed = 12345;
-  auto next = [&seed](uint32_t below) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % below;
-  };
+  std::minstd_rand random(12345);
+  auto next = [&random](uint32_t below) { return static_cast<uint32_t>(random() % below); };
   int32_t highest = 0;
   for (int step = 0; step < 3000; ++step) {
     uint32_t const kind = next(100);
