@@ -207,7 +207,7 @@ struct st_MarketScene {
                                       static_cast<float>((i * m) % 3));
         st_PlainRecord& r = plain.records[static_cast<std::size_t>(id)];
         t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(id);
-        r.history = record.history;
+        r.history = record.history.Entries();
         r.defaultDemand = record.defaultDemand;
         r.labourBase = record.labourBase;
         r.labour = record.labour;

@@ -198,6 +198,7 @@ bool cl_Dynasty::CleanUp() {
   if (!m_bInitialised) return false;
   m_Diplomacy.clear();
   m_TimedDiplomacy.clear();
+  m_bRecordsTouched = true;
   cl_OrvelObject::CleanUp();
   m_bInitialised = false;
   m_AIDynasty.SetDynasty(nullptr);
@@ -776,6 +777,8 @@ void cl_Dynasty::SetDead() {
                                       "@L_DYNASTY_WIPED_OUT_BODY_+0", id);
   }
   m_bDead = true;
+  // The others drop their records about it at their next reckoning.
+  if (m_pWorld) m_pWorld->NoteDynastyChange();
   for (cl_Building* building : Buildings()) {
     cl_SmartPointer<cl_Building> held = building;
     if (building->GetType() == EN_BUILDINGTYPE_TOWER) {

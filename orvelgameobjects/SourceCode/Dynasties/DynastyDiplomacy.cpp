@@ -88,16 +88,27 @@ struct st_HeldOffice {
   int m_Level = 0;
 };
 
+// The offices of a dynasty's members, in member order: at most one a member, kept in place (the
+// favour decay asks for every pair of dynasties, and a heap block each time cost more than the
+// question).
+struct st_HeldOffices {
+  std::array<st_HeldOffice, cl_Dynasty::kMaxMembers> m_Held{};
+  size_t m_Count = 0;
+  bool empty() const { return m_Count == 0; }
+  st_HeldOffice const* begin() const { return m_Held.data(); }
+  st_HeldOffice const* end() const { return m_Held.data() + m_Count; }
+};
+
 namespace {
 
 // The offices a dynasty's members hold, in member order.
-std::vector<st_HeldOffice> HeldOffices(cl_Dynasty const& dynasty) {
-  std::vector<st_HeldOffice> offices;
+st_HeldOffices HeldOffices(cl_Dynasty const& dynasty) {
+  st_HeldOffices offices;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim* member = dynasty.GetMember(slot);
     if (cl_Office* office = SimOffice(member))
-      offices.push_back(
-          {SimObject(member)->GetSettlementId(), static_cast<int>(office->GetLevel())});
+      offices.m_Held[offices.m_Count++] = {SimObject(member)->GetSettlementId(),
+                                           static_cast<int>(office->GetLevel())};
   }
   return offices;
 }
@@ -181,15 +192,27 @@ bool t_DiplomaticInfo::Load(kernel::cl_SerializeStream& stream) {
 
 // ---- records ----
 
-t_DiplomaticInfo* cl_Dynasty::FindDiplomacy(int id) {
+t_DiplomaticInfo* cl_Dynasty::Record(int id) const {
   auto found = m_Diplomacy.find(id);
   return found == m_Diplomacy.end() ? nullptr : found->second.get();
 }
 
+t_DiplomaticInfo* cl_Dynasty::FindDiplomacy(int id) {
+  m_bRecordsTouched = true;
+  return Record(id);
+}
+
 t_DiplomaticInfo& cl_Dynasty::GetDiplomacy(int id, bool create) {
+  m_bRecordsTouched = true;
+  return RecordFor(id, create);
+}
+
+t_DiplomaticInfo& cl_Dynasty::RecordFor(int id, bool create) {
   if (!IsDead()) {
-    if (t_DiplomaticInfo* record = FindDiplomacy(id)) return *record;
+    if (t_DiplomaticInfo* record = Record(id)) return *record;
     if (create) {
+      // It may be about a dead dynasty, which the reckoning drops.
+      m_bRecordsTouched = true;
       auto record = std::make_unique<t_DiplomaticInfo>();
       if (id == GetID()) {
         record->favor = kOwnFavor;
@@ -206,7 +229,7 @@ t_DiplomaticInfo& cl_Dynasty::GetDiplomacy(int id, bool create) {
 }
 
 void cl_Dynasty::AddDiplomacyImpact(int id, cl_GImpact const& impact) {
-  t_DiplomaticInfo& record = GetDiplomacy(id, true);
+  t_DiplomaticInfo& record = RecordFor(id, true);
   record.impacts.AddImpact(impact);
   // The default record of a dead dynasty keeps nothing, so there is nothing to count down.
   if (impact.GetTimeType() != cl_GImpact::EN_TIME_TIMED || &record == &m_DefaultDiplomacy) return;
@@ -219,7 +242,7 @@ void cl_Dynasty::CountDownDiplomacyImpacts() {
   // ran out, or its record went with a dead dynasty.
   size_t kept = 0;
   for (int32_t const id : m_TimedDiplomacy) {
-    t_DiplomaticInfo* record = FindDiplomacy(id);
+    t_DiplomaticInfo* record = Record(id);
     if (!record) continue;
     record->impacts.ProcessTemporaryImpacts(1.0f);
     if (record->HasTimedImpacts()) m_TimedDiplomacy[kept++] = id;
@@ -236,13 +259,13 @@ void cl_Dynasty::FindTimedDiplomacy() {
 
 en_DiplomaticState cl_Dynasty::GetDiplomaticState(int id) {
   if (id == GetID()) return DIP_ALLIANCE;
-  t_DiplomaticInfo const* record = FindDiplomacy(id);
+  t_DiplomaticInfo const* record = Record(id);
   return record ? StateOf(record->state) : DIP_NEUTRAL;
 }
 
 en_DiplomaticState cl_Dynasty::GetDiplomaticOffer(int id) {
   if (id == GetID()) return DIP_ALLIANCE;
-  t_DiplomaticInfo const* record = FindDiplomacy(id);
+  t_DiplomaticInfo const* record = Record(id);
   return record ? StateOf(record->offer) : DIP_NEUTRAL;
 }
 
@@ -250,7 +273,7 @@ en_DiplomaticState cl_Dynasty::GetDiplomaticOffer(int id) {
 
 void cl_Dynasty::SetDiplomaticState(cl_Dynasty* other, en_DiplomaticState state) {
   if (!other) return;
-  t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), false);
+  t_DiplomaticInfo& record = RecordFor(other->GetID(), false);
   if (record.state == state) return;
   if (IsPlayer() && !other->IsShadowDynasty()) {
     cl_OrvelWorld::t_Arguments arguments{other->GetID(), en_DiplomaticState2String(state),
@@ -260,11 +283,12 @@ void cl_Dynasty::SetDiplomaticState(cl_Dynasty* other, en_DiplomaticState state)
                                       "@LDIPLOMATIC_STATE_CHANGED", arguments);
   }
   record.state = state;
+  m_bRecordsTouched = true;
 }
 
 void cl_Dynasty::OfferDiplomaticState(cl_Dynasty* other, en_DiplomaticState state) {
   if (!other) return;
-  t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), false);
+  t_DiplomaticInfo& record = RecordFor(other->GetID(), false);
   if (record.offer == state) return;
   record.offer = state;
   en_DiplomaticState const effective = std::min(state, other->GetDiplomaticOffer(GetID()));
@@ -282,27 +306,28 @@ bool cl_Dynasty::ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState stat
 
 void cl_Dynasty::_ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState state, int favor) {
   if (InOneTeam(*this, *other)) return;
-  t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), false);
+  t_DiplomaticInfo& record = RecordFor(other->GetID(), false);
   record.state = state;
   record.offer = state;
   record.favor = favor;
+  m_bRecordsTouched = true;
 }
 
 en_DiplomaticState cl_Dynasty::GetMinDiplomacyState(cl_Dynasty* other) {
   if (!other) return DIP_FOE;
-  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true)
-                                .impacts.GetImpactValue(t_DiplomaticInfo::kImpactMinState)));
+  return StateOf(MoneyToInt(
+      RecordFor(other->GetID(), true).impacts.GetImpactValue(t_DiplomaticInfo::kImpactMinState)));
 }
 
 en_DiplomaticState cl_Dynasty::GetMaxDiplomacyState(cl_Dynasty* other) {
   if (!other) return DIP_ALLIANCE;
-  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true)
-                                .impacts.GetImpactValue(t_DiplomaticInfo::kImpactMaxState)));
+  return StateOf(MoneyToInt(
+      RecordFor(other->GetID(), true).impacts.GetImpactValue(t_DiplomaticInfo::kImpactMaxState)));
 }
 
 void cl_Dynasty::CheckDynastyState(cl_Dynasty* other) {
   if (!other) return;
-  int32_t const state = GetDiplomacy(other->GetID(), true).state;
+  int32_t const state = RecordFor(other->GetID(), true).state;
   int32_t const clamped = std::min<int32_t>(std::max<int32_t>(state, GetMinDiplomacyState(other)),
                                             GetMaxDiplomacyState(other));
   if (clamped == state) return;
@@ -324,11 +349,16 @@ void cl_Dynasty::CalcDiplomacy() {
         m_Diplomacy.erase(other->GetID());
         continue;
       }
-      t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), true);
+      t_DiplomaticInfo& record = RecordFor(other->GetID(), true);
       if (record.state < DIP_FOE || record.state > DIP_ALLIANCE) record.state = DIP_NEUTRAL;
     }
     return;
   }
+  // Nothing to do unless a dynasty came, went, died or was loaded, or this one's records were
+  // made, handed out or had a state written since the last reckoning: each of those is what could
+  // leave a record to drop, to make or with a state out of range.
+  uint64_t const changes = m_pWorld->GetDynastyChanges();
+  if (!m_bRecordsTouched && m_pReckonedIn == m_pWorld && m_uReckonedAt == changes) return;
   // Every dynasty does this every hour for every other: the others in ascending IDs walk beside
   // the records (kept in ascending IDs too) in one pass, where a search per other grew with the
   // square of the dynasties and the depth of the table. Each other's record is touched alone, so
@@ -353,6 +383,9 @@ void cl_Dynasty::CalcDiplomacy() {
     t_DiplomaticInfo& info = *record->second;
     if (info.state < DIP_FOE || info.state > DIP_ALLIANCE) info.state = DIP_NEUTRAL;
   }
+  m_pReckonedIn = m_pWorld;
+  m_uReckonedAt = changes;
+  m_bRecordsTouched = false;
 }
 
 // ---- teams and favour ----
@@ -371,7 +404,7 @@ void cl_Dynasty::_CheckTeams() {
     auto* other = static_cast<cl_Dynasty*>(object);
     if (other == this || other->m_iTeam != m_iTeam) continue;
     for (auto [from, to] : {std::pair{this, other}, std::pair{other, this}}) {
-      t_DiplomaticInfo& record = from->GetDiplomacy(to->GetID(), true);
+      t_DiplomaticInfo& record = from->RecordFor(to->GetID(), true);
       record.state = DIP_ALLIANCE;
       record.offer = DIP_ALLIANCE;
       record.favor = kTeamFavor;
@@ -388,7 +421,7 @@ cl_Dynasty* cl_Dynasty::FavorDynasty(cl_OrvelObject* object) {
 int cl_Dynasty::GetFavor(cl_OrvelObject* object) {
   cl_Dynasty* dynasty = FavorDynasty(object);
   if (!dynasty) return kFavorOfStrangers;
-  return GetDiplomacy(dynasty->GetID(), false).favor;
+  return RecordFor(dynasty->GetID(), false).favor;
 }
 
 int cl_Dynasty::SetFavor(cl_OrvelObject* object, int favor) {
@@ -396,8 +429,8 @@ int cl_Dynasty::SetFavor(cl_OrvelObject* object, int favor) {
   if (!dynasty) return kFavorOfStrangers;
   if (dynasty == this) return kOwnFavor;
   if (InOneTeam(*this, *dynasty)) {
-    GetDiplomacy(dynasty->GetID(), false).favor = kTeamFavor;
-    dynasty->GetDiplomacy(GetID(), false).favor = kTeamFavor;
+    RecordFor(dynasty->GetID(), false).favor = kTeamFavor;
+    dynasty->RecordFor(GetID(), false).favor = kTeamFavor;
     return kTeamFavor;
   }
   int value = favor;
@@ -405,9 +438,9 @@ int cl_Dynasty::SetFavor(cl_OrvelObject* object, int favor) {
   if (IsPlayer() && dynasty->IsPlayer())
     value = m_iTeam == dynasty->m_iTeam ? kFavorOfStrangers : 0;
   value = std::clamp(value, 0, 100);
-  GetDiplomacy(dynasty->GetID(), false).favor = value;
-  dynasty->GetDiplomacy(GetID(), false).favor = value;
-  return GetDiplomacy(dynasty->GetID(), false).favor;
+  RecordFor(dynasty->GetID(), false).favor = value;
+  dynasty->RecordFor(GetID(), false).favor = value;
+  return RecordFor(dynasty->GetID(), false).favor;
 }
 
 int cl_Dynasty::ModifyFavor(cl_OrvelObject* object, int delta) {
@@ -425,8 +458,8 @@ struct cl_Dynasty::st_FavorDecay {
   bool m_HasTowns = false;   // without the world's list of towns strangers keep their favour
   std::vector<int> m_Towns;  // the IDs of the towns that are no trading posts, ascending
   t_WorkshopsByTown m_Mine;  // this dynasty's workshops
-  std::vector<st_HeldOffice> m_Offices;  // the offices this dynasty's members hold
-  int m_Faith = 0;                       // this dynasty's faith score
+  st_HeldOffices m_Offices;  // the offices this dynasty's members hold
+  int m_Faith = 0;           // this dynasty's faith score
 };
 
 void cl_Dynasty::DecayFavors(int hour) {
@@ -476,7 +509,7 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& de
 
   // Offices: members of both holding offices in one town, alike when of one level.
   if (!decay.m_Offices.empty()) {
-    std::vector<st_HeldOffice> const theirs = HeldOffices(*other);
+    st_HeldOffices const theirs = HeldOffices(*other);
     for (st_HeldOffice const& office : decay.m_Offices) {
       for (st_HeldOffice const& rival : theirs) {
         if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;

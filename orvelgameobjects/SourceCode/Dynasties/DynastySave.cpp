@@ -293,6 +293,9 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   m_AIDynasty.SetDynasty(this);
   m_Diplomacy = std::move(diplomacy);
   FindTimedDiplomacy();
+  // New records, and perhaps another death flag for the others' reckoning.
+  m_bRecordsTouched = true;
+  if (m_pWorld) m_pWorld->NoteDynastyChange();
   m_ThisRoundStats = thisRound;
   m_LastRoundStats = lastRound;
   m_TotalStats = total;

@@ -41,15 +41,6 @@ constexpr float kStandReachSquared = 640000.0f;
 constexpr int kWorldVersionWithRecords = 23;
 constexpr int kSpecialDemandItem = 61;
 
-float Sum(std::vector<cl_Market::t_HistoryEntry> const& history, bool in) {
-  std::size_t const first =
-      history.size() > cl_Market::kDayOfUpdates ? history.size() - cl_Market::kDayOfUpdates : 0;
-  float sum = 0.0f;
-  for (std::size_t i = first; i < history.size(); ++i)
-    sum += in ? history[i].second : history[i].first;
-  return sum;
-}
-
 // What the missing updates of a short history add to a day's estimate.
 float MissingDay(cl_Market::t_Item const& record) {
   int const count = static_cast<int>(record.history.size());
@@ -247,15 +238,73 @@ int cl_Market::GetItemCount(int item) const {
 // ---- demand and nominal stock ----
 
 float cl_Market::GetInOut(t_Item const& record, float& in, float& out) {
-  in = Sum(record.history, true);
-  out = Sum(record.history, false);
+  in = record.history.DaySum(true);
+  out = record.history.DaySum(false);
   return 0.0f;
+}
+
+// ---- the history ----
+
+void cl_Market::t_History::Count(t_HistoryEntry const& entry, int sign) {
+  for (int side = 0; side < 2; ++side) {
+    float const value = side == 0 ? entry.first : entry.second;
+    st_DaySum& day = m_Day[static_cast<std::size_t>(side)];
+    // Within 2^24 the conversion is defined, and gives the value back only when it is whole.
+    if (std::fabs(value) <= 16777216.0f &&
+        static_cast<float>(static_cast<int32_t>(value)) == value) {
+      int64_t const whole = static_cast<int32_t>(value);
+      day.m_Whole += sign * whole;
+      day.m_Magnitude += sign * (whole < 0 ? -whole : whole);
+    } else {
+      day.m_NotWhole += sign;
+    }
+  }
+}
+
+void cl_Market::t_History::Recount() {
+  m_Day = {};
+  std::size_t const first = m_Entries.size() > kDayOfUpdates ? m_Entries.size() - kDayOfUpdates : 0;
+  for (std::size_t i = first; i < m_Entries.size(); ++i) Count(m_Entries[i], 1);
+}
+
+void cl_Market::t_History::emplace_back(float out, float in) {
+  m_Entries.emplace_back(out, in);
+  Count(m_Entries.back(), 1);
+  // The entry a day older leaves the day.
+  if (m_Entries.size() > kDayOfUpdates) Count(m_Entries[m_Entries.size() - 1 - kDayOfUpdates], -1);
+}
+
+void cl_Market::t_History::assign(std::size_t count, t_HistoryEntry entry) {
+  m_Entries.assign(count, entry);
+  Recount();
+}
+
+void cl_Market::t_History::assign(std::vector<t_HistoryEntry> entries) {
+  m_Entries = std::move(entries);
+  Recount();
+}
+
+void cl_Market::t_History::KeepNewest(std::size_t count) {
+  if (count >= m_Entries.size()) return;
+  m_Entries.erase(m_Entries.begin(), m_Entries.end() - static_cast<std::ptrdiff_t>(count));
+  // Keeping a day or more leaves the day as it was.
+  if (count < kDayOfUpdates) Recount();
+}
+
+float cl_Market::t_History::DaySum(bool in) const {
+  st_DaySum const& day = m_Day[in ? 1 : 0];
+  if (day.m_NotWhole == 0 && day.m_Magnitude <= 16777216) return static_cast<float>(day.m_Whole);
+  std::size_t const first = m_Entries.size() > kDayOfUpdates ? m_Entries.size() - kDayOfUpdates : 0;
+  float sum = 0.0f;
+  for (std::size_t i = first; i < m_Entries.size(); ++i)
+    sum += in ? m_Entries[i].second : m_Entries[i].first;
+  return sum;
 }
 
 int cl_Market::GetEstimatedDelivery(int item) const {
   t_Item const* record = GetItemInfo(item);
   if (!record) return 0;
-  return CutToInt(Sum(record->history, true) + MissingDay(*record));
+  return CutToInt(record->history.DaySum(true) + MissingDay(*record));
 }
 
 int cl_Market::CityLevel() const {
@@ -264,7 +313,7 @@ int cl_Market::CityLevel() const {
 }
 
 float cl_Market::CalcNominalStock(int item, t_Item const& record) const {
-  float const consumption = Sum(record.history, false) + MissingDay(record);
+  float const consumption = record.history.DaySum(false) + MissingDay(record);
   float const base = std::max({consumption, 3.0f, record.defaultDemand * 0.5f});
   int lower = record.minStock;
   int upper = record.maxStock;
@@ -288,16 +337,22 @@ float cl_Market::GetNeedCapacity(int item) const {
 
 // ---- prices ----
 
+int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
+  // A fixed price reads no nominal stock.
+  bool const fixed = record.labourBase == 0.0f && record.material == 0.0f;
+  return GetPriceIn(item, record, count, fixed ? 0.0f : CalcNominalStock(item, record));
+}
+
 // Each unit is priced at the stock it meets, but a run of units falls into long stretches of
 // one price: the price only moves with the stock met, and in one direction while that stock keeps
 // its sign. So the run is summed a stretch at a time, each stretch's end found by doubling the
 // step and then halving it, with every unit priced by the very expression a single unit uses.
-int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
+int cl_Market::GetPriceIn(int item, t_Item const& record, int count, float nominalStock) const {
   if (record.labourBase == 0.0f && record.material == 0.0f) {
     return HoldToInt(static_cast<long long>(CutToInt(record.basePrice)) * count);
   }
   float const stock = static_cast<float>(GetItemCount(item));
-  float const nominal = static_cast<float>(CutToInt(CalcNominalStock(item, record)));
+  float const nominal = static_cast<float>(CutToInt(nominalStock));
   float const grounding = GetGroundingValue(record);
   bool const out = count < 0;
   long long const units = out ? -static_cast<long long>(count) : count;
@@ -440,13 +495,15 @@ void cl_Market::CalcPrices(int minutes) {
       }
     }
     record.lastBuyInPrice = record.buyInPrice;
-    record.buyInPrice = static_cast<float>(GetPriceIn(item, record, 1));
+    // The nominal stock of this update: spoilage changed only the stock and `out`, which the
+    // nominal stock does not read, and the history takes the update's entry below.
+    record.buyInPrice = static_cast<float>(GetPriceIn(item, record, 1, record.nominalStock));
     record.lastPrice = record.price;
     if (record.nominalStock != 0.0f) {
       record.history.emplace_back(record.out, record.in);
       record.price = kPriceRecompute;
       if (record.history.size() > static_cast<std::size_t>(kMaxHistory)) {
-        record.history.erase(record.history.begin(), record.history.end() - (kDayOfUpdates + 1));
+        record.history.KeepNewest(kDayOfUpdates + 1);
       }
     }
   }

@@ -47,9 +47,20 @@ st_ObjectCreateStruct const* ClassOf(int handle) {
 
 // ---- registry
 
+namespace {
+
+bool IsExactlyADynasty(cl_OrvelObject const& object) {
+  return static_cast<int>(*object.GetCreateStruct()) == static_cast<int>(cl_Dynasty::m_cs);
+}
+
+}  // namespace
+
 void cl_OrvelWorld::Attach(cl_OrvelObject* object) {
   if (!object) return;
   ++m_RegistryChanges;
+  // A dynasty's hourly reckoning makes its records about the dynasties that come (one that goes
+  // leaves it nothing to do).
+  if (IsExactlyADynasty(*object)) ++m_DynastyChanges;
   m_OrvelObjects[static_cast<int>(*object->GetCreateStruct())].push_back(object);
 }
 

@@ -2,11 +2,18 @@
 // records, and the weighted picks of target dynasties.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
+#include "WorldSavegame.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
@@ -120,6 +127,119 @@ TEST_F(DynastyDiplomacyTest, TheReckoningGivesEveryLivingOtherARecordAndDropsThe
   a->CalcDiplomacy();
   EXPECT_EQ(a->FindDiplomacy(c->GetID()), nullptr);
   EXPECT_EQ(a->GetDiplomaticState(d->GetID()), DIP_FOE);
+}
+
+// The reckoning walks only after a change that can give it work. Each step below makes one such
+// change (or none); after it every living dynasty's reckoning must leave its records as the plain
+// walk over the world's dynasties would, in the world as made and in one saved and loaded.
+TEST_F(DynastyDiplomacyTest, TheReckoningLeavesWhatThePlainWalkLeavesAfterEveryKindOfChange) {
+  using t_Records = std::map<int, std::array<int, 3>>;  // other -> favour, state, offer
+  auto records = [](cl_Dynasty const& of) {
+    t_Records seen;
+    for (auto const& [id, record] : of.GetDiplomacyTable()) {
+      if (record) seen[id] = {record->favor, record->state, record->offer};
+    }
+    return seen;
+  };
+  auto dynastiesOf = [](cl_OrvelWorld& world) {
+    std::vector<cl_Dynasty*> all;
+    if (auto const* list = world.GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+      for (cl_OrvelObject* object : *list) all.push_back(static_cast<cl_Dynasty*>(object));
+    }
+    return all;
+  };
+  // What the walk over every other leaves: none about the dead, a record about each living one,
+  // a state out of range made neutral, records about anything else kept.
+  auto plainWalk = [&](cl_OrvelWorld& world, cl_Dynasty const& of) {
+    t_Records expected = records(of);
+    for (cl_Dynasty* other : dynastiesOf(world)) {
+      if (other == &of) continue;
+      if (other->IsDead()) {
+        expected.erase(other->GetID());
+        continue;
+      }
+      int& state = expected.try_emplace(other->GetID(), std::array{50, 1, 1}).first->second[1];
+      if (state < DIP_FOE || state > DIP_ALLIANCE) state = DIP_NEUTRAL;
+    }
+    return expected;
+  };
+  auto reckonAll = [&](cl_OrvelWorld& world, std::string const& step) {
+    for (cl_Dynasty* dynasty : dynastiesOf(world)) {
+      if (dynasty->IsDead()) continue;
+      t_Records const expected = plainWalk(world, *dynasty);
+      dynasty->CalcDiplomacy();
+      EXPECT_EQ(records(*dynasty), expected) << step << ", dynasty " << dynasty->GetID();
+    }
+  };
+  auto bare = [&](cl_OrvelWorld& world) {
+    return yarvo::DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(world.CreateNewObject("cl_Dynasty", nullptr)));
+  };
+  auto about = [](cl_Dynasty* dynasty) { return dynasty->GetID(); };
+  cl_GImpact const lasting(t_DiplomaticInfo::kImpactMinState, 1.0f, cl_GImpact::EN_TIME_LASTING,
+                           0.0f);
+
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  cl_Dynasty* c = NewDynasty();
+  cl_Dynasty* d = NewDynasty();
+  cl_Dynasty* e = NewDynasty();
+  reckonAll(*m_spWorld, "the first reckoning");
+  struct st_Step {
+    char const* what;
+    std::function<void()> change;
+  } const steps[] = {
+      {"nothing changed", [] {}},
+      {"a state written through a record handed out",
+       [&] { a->GetDiplomacy(about(c), false).state = 9; }},
+      {"a state written through a record found", [&] { d->FindDiplomacy(about(a))->state = -1; }},
+      {"a state set out of range", [&] { c->SetDiplomaticState(b, en_DiplomaticState(7)); }},
+      {"a state forced out of range", [&] { a->ForceDiplomaticState(d, en_DiplomaticState(5)); }},
+      {"a dynasty died", [&] { b->SetDead(); }},
+      {"a record made about the dead one by an impact",
+       [&] { a->AddDiplomacyImpact(about(b), lasting); }},
+      {"a record made about the dead one by a limit's question",
+       [&] { (void)c->GetMinDiplomacyState(b); }},
+      {"a dynasty came without records", [&] { ASSERT_NE(bare(*m_spWorld), nullptr); }},
+      {"two died at once, one came",
+       [&] {
+         c->SetDead();
+         e->SetDead();
+         ASSERT_NE(bare(*m_spWorld), nullptr);
+       }},
+      {"a dynasty's records cleaned up (out of the registry, it reckons all the same)",
+       [&] {
+         d->CleanUp();
+         ASSERT_TRUE(d->Init(m_spWorld, nullptr));
+         t_Records const expected = plainWalk(*m_spWorld, *d);
+         d->CalcDiplomacy();
+         EXPECT_EQ(records(*d), expected);
+       }},
+      {"and it came again", [&] { m_spWorld->Attach(d); }},
+  };
+  for (st_Step const& step : steps) {
+    step.change();
+    reckonAll(*m_spWorld, step.what);
+  }
+
+  // A loaded world: its dynasties reckon afresh, then after changes of its own.
+  cl_SmartPointer<playcore::cl_SimWorld> loaded =
+      worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld));
+  ASSERT_NE(loaded, nullptr);
+  auto* again = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(loaded.Get()));
+  ASSERT_NE(again, nullptr);
+  reckonAll(*again, "after the load");
+  reckonAll(*again, "after the load, nothing changed");
+  auto* aAgain =
+      yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(again->GetObjectByID(about(a))));
+  ASSERT_NE(aAgain, nullptr);
+  aAgain->GetDiplomacy(about(d), false).state = 4;
+  reckonAll(*again, "after the load, a state written");
+  aAgain->SetDead();
+  reckonAll(*again, "after the load, a dynasty died");
+  ASSERT_NE(bare(*again), nullptr);
+  reckonAll(*again, "after the load, a dynasty came");
+  loaded->Exit();
 }
 
 TEST_F(DynastyDiplomacyTest, StatesFollowOffersForceAndTeams) {
@@ -312,6 +432,67 @@ TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
       recordtest::ReadFrom(cut, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
   EXPECT_EQ(untouched.favor, 50);
   EXPECT_EQ(untouched.state, DIP_NEUTRAL);
+}
+
+// The records' table answers as the ordered map it replaces: 3,000 additions (most at the end, as
+// dynasties are made), removals by ID and by place, additions at a found place and clearings,
+// compared after each with a map of the same operations: the IDs in order, each record where it
+// was, and the look-ups of IDs held and not held.
+TEST(DiplomacyTable, AnswersAsAnOrderedMapOfTheSameOperations) {
+  cl_DiplomacyTable table;
+  std::map<int32_t, t_DiplomaticInfo*> model;
+  std::minstd_rand random(12345);
+  auto next = [&random](uint32_t below) { return static_cast<uint32_t>(random() % below); };
+  int32_t highest = 0;
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t const kind = next(100);
+    int32_t const id = static_cast<int32_t>(next(60)) - 5;  // negative IDs too
+    if (kind < 40) {
+      int32_t const added = kind < 25 ? ++highest : id;  // most at the end
+      std::unique_ptr<t_DiplomaticInfo>& slot = table[added];
+      if (!slot) slot = std::make_unique<t_DiplomaticInfo>();
+      slot->favor = step;
+      model[added] = slot.get();
+    } else if (kind < 55) {
+      EXPECT_EQ(table.erase(id), model.erase(id)) << step;
+    } else if (kind < 65) {
+      auto const found = table.find(id);
+      if (found != table.end()) table.erase(found);
+      model.erase(id);
+    } else if (kind < 80) {
+      auto const at = table.lower_bound(id);
+      if (at == table.end() || at->first != id) {
+        auto const made = table.emplace_hint(at, id, nullptr);
+        EXPECT_EQ(made->first, id);
+        EXPECT_EQ(made->second, nullptr);
+        model[id] = nullptr;
+      }
+    } else if (kind == 99) {
+      table.clear();
+      model.clear();
+    }
+    ASSERT_EQ(table.size(), model.size()) << step;
+    auto walked = model.begin();
+    for (auto const& [key, record] : table) {
+      ASSERT_EQ(key, walked->first) << step;
+      ASSERT_EQ(record.get(), walked->second) << step;
+      ++walked;
+    }
+    for (int32_t probe = -6; probe <= highest + 1; ++probe) {
+      auto const found = std::as_const(table).find(probe);
+      auto const expected = model.find(probe);
+      ASSERT_EQ(found == table.end(), expected == model.end()) << step << " " << probe;
+      if (found != table.end()) {
+        EXPECT_EQ(found->second.get(), expected->second);
+      }
+      auto const lower = table.lower_bound(probe);
+      auto const expectedLower = model.lower_bound(probe);
+      ASSERT_EQ(lower == table.end(), expectedLower == model.end()) << step << " " << probe;
+      if (lower != table.end()) {
+        EXPECT_EQ(lower->first, expectedLower->first);
+      }
+    }
+  }
 }
 
 TEST(DiplomaticStates, BandMiddlesAndLabels) {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -447,10 +451,12 @@ TEST_F(MarketTest, NominalStock) {
   EXPECT_EQ(market->CalcNominalStock(99, record), 40.0f) << "no history: a day of demand";
   record.history.assign(144, {0.5f, 2.0f});
   EXPECT_EQ(market->CalcNominalStock(99, record), 72.0f + 20.0f);
-  record.history.assign(300, {0.0f, 2.0f});
-  record.history.back().first = 1.0f;
+  std::vector<cl_Market::t_HistoryEntry> entries(300, {0.0f, 2.0f});
+  entries.back().first = 1.0f;
+  record.history.assign(entries);
   EXPECT_EQ(market->CalcNominalStock(99, record), 20.0f) << "half the demand";
-  record.history.front().first = 50.0f;
+  entries.front().first = 50.0f;
+  record.history.assign(entries);
   EXPECT_EQ(market->CalcNominalStock(99, record), 20.0f) << "only the last day counts";
 
   float in = 0.0f, out = 0.0f;
@@ -479,6 +485,67 @@ TEST_F(MarketTest, NominalStock) {
     EXPECT_EQ(market->GetNeedCapacity(kGrain), stock) << level;
   }
   EXPECT_EQ(market->GetNeedCapacity(99), 0.0f);
+}
+
+// A history's day sums are the float sums of its newest day in order, bit for bit, whatever
+// comes and goes: whole numbers, fractions and values too large to add exactly (which leave the
+// kept sums aside until they leave the day), negative ones and zeros of either sign, infinities
+// and NaN, through additions, a day's trimming, a shorter trimming, assignments and clearing.
+TEST(MarketHistory, TheDaySumsAreTheFloatSumsOfTheNewestDayInOrder) {
+  auto plain = [](cl_Market::t_History const& history, bool in) {
+    std::size_t const size = history.size();
+    std::size_t const first = size > cl_Market::kDayOfUpdates ? size - cl_Market::kDayOfUpdates : 0;
+    float sum = 0.0f;
+    for (std::size_t i = first; i < size; ++i) sum += in ? history[i].second : history[i].first;
+    return sum;
+  };
+  float const values[] = {0.0f,
+                          1.0f,
+                          3.0f,
+                          -2.0f,
+                          -0.0f,
+                          0.5f,
+                          0.1f,
+                          16777216.0f,
+                          16777218.0f,
+                          1e30f,
+                          -16777216.0f,
+                          4096.0f,
+                          std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  std::minstd_rand random(2026);
+  cl_Market::t_History history;
+  for (int step = 0; step < 6000; ++step) {
+    uint32_t const kind = static_cast<uint32_t>(random() % 1000);
+    // Small whole units, as trade gives them, and in stretches of the run now and then (or
+    // often) one from the table.
+    uint32_t const odds = std::array<uint32_t, 3>{0, 300, 20}[(step / 700) % 3];
+    auto pick = [&] {
+      return odds == 0 || random() % odds != 0 ? static_cast<float>(random() % 5)
+                                               : values[random() % std::size(values)];
+    };
+    if (kind < 960) {
+      history.emplace_back(pick(), pick());
+      if (history.size() > static_cast<std::size_t>(cl_Market::kMaxHistory))
+        history.KeepNewest(cl_Market::kDayOfUpdates + 1);
+    } else if (kind < 975) {
+      history.KeepNewest(static_cast<std::size_t>(random() % 400));
+    } else if (kind < 995) {
+      std::vector<cl_Market::t_HistoryEntry> entries(random() % 600);
+      for (auto& entry : entries) entry = {pick(), pick()};
+      history.assign(entries);
+    } else {
+      history.clear();
+    }
+    for (bool in : {false, true}) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(history.DaySum(in)),
+                std::bit_cast<uint32_t>(plain(history, in)))
+          << "step " << step << (in ? " in" : " out") << ", " << history.size() << " entries";
+    }
+  }
+  // Whole numbers whose float sum rounds: 2^24 + 1 + 1 stays 2^24 in floats.
+  history.assign({{16777216.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}});
+  EXPECT_EQ(history.DaySum(false), 16777216.0f);
 }
 
 TEST_F(MarketTest, DemandAndDynamicPricing) {

@@ -242,13 +242,17 @@ class cl_Dynasty : public cl_OrvelObject {
   void PostCreateScript();
 
   // ---- diplomacy and favour ----
-  using t_Diplomacy = std::map<int32_t, std::unique_ptr<t_DiplomaticInfo>>;  // dynasty ID -> record
+  using t_Diplomacy = cl_DiplomacyTable;  // dynasty ID -> record, in ascending IDs
 
-  // Null when there is no record about that dynasty.
+  // Null when there is no record about that dynasty. The caller may write the record: the next
+  // reckoning (CalcDiplomacy) looks at every record again, so a state written later than that
+  // waits for the reckoning after the next change.
   t_DiplomaticInfo* FindDiplomacy(int id);
   // The stored record; else, with `create`, a new one (about itself: favour 100 and alliance);
-  // else, and always for a dead dynasty, a default record whose changes are not kept.
+  // else, and always for a dead dynasty, a default record whose changes are not kept. The caller
+  // may write it, as FindDiplomacy says.
   t_DiplomaticInfo& GetDiplomacy(int id, bool create);
+  // For reading: a record written through it is not told to the reckoning.
   t_Diplomacy const& GetDiplomacyTable() const { return m_Diplomacy; }
   // Adds the entry to the record about that dynasty (made when missing); a timed entry puts the
   // relation on the list the minute counts down.
@@ -271,7 +275,9 @@ class cl_Dynasty : public cl_OrvelObject {
   en_DiplomaticState GetMaxDiplomacyState(cl_Dynasty* other);
   // Offers the state held within the record's limits in both directions when it left them.
   void CheckDynastyState(cl_Dynasty* other);
-  // Drops the records about dead dynasties and makes the missing ones of the living.
+  // Drops the records about dead dynasties and makes the missing ones of the living. A living
+  // dynasty whose records were not handed out or written since its last reckoning, in a world
+  // whose dynasties did not change since (GetDynastyChanges), has nothing to do.
   void CalcDiplomacy();
   // Dynasties of one team of 1 or more are allied for good, with favour 100.
   void SetTeam(int team);
@@ -381,6 +387,11 @@ class cl_Dynasty : public cl_OrvelObject {
   void FindTimedDiplomacy();
   // The dynasty a favour request is about; null for other objects.
   cl_Dynasty* FavorDynasty(cl_OrvelObject* object);
+  // The record about that dynasty; null when there is none. For this dynasty's own reads and
+  // writes, which tell the reckoning themselves when they write a state.
+  t_DiplomaticInfo* Record(int id) const;
+  // GetDiplomacy for this dynasty's own use: a record it makes is told to the reckoning.
+  t_DiplomaticInfo& RecordFor(int id, bool create);
 
   t_Diplomacy m_Diplomacy;
   // The IDs of the relations holding timed entries, ascending: the minute visits only these.
@@ -388,6 +399,11 @@ class cl_Dynasty : public cl_OrvelObject {
   std::vector<int32_t> m_TimedDiplomacy;
   int32_t m_iTeam = 0;
   t_DiplomaticInfo m_DefaultDiplomacy;  // handed out where no record applies; reset each time
+  // The last full reckoning: in which world, at which count of its dynasty changes; and whether
+  // a record was made, handed out or had its state written since (so the next one looks again).
+  cl_OrvelWorld const* m_pReckonedIn = nullptr;
+  uint64_t m_uReckonedAt = 0;
+  bool m_bRecordsTouched = true;
 
   // ---- savegame ----
   // What Load read for LinkObjects to resolve, after the members and the memory.

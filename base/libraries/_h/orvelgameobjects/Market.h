@@ -5,6 +5,8 @@
 // it as its child "Market".
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -44,14 +46,60 @@ class cl_Market : public cl_OrvelObject {
   // One (out, in) pair of units per five-minute update.
   using t_HistoryEntry = std::pair<float, float>;
 
+  // A record's history, one entry per update, the oldest first. Beside the entries it keeps, for
+  // `out` and for `in`, the whole sum of the newest day of them (kDayOfUpdates), the sum of their
+  // magnitudes and how many of that day are no whole number of at most 2^24 units. While none is
+  // and the magnitudes add up to at most 2^24, every partial sum of the day's float additions is
+  // exact, whatever their order, so the float sum in order is the whole sum kept.
+  class t_History {
+   public:
+    using const_iterator = std::vector<t_HistoryEntry>::const_iterator;
+
+    std::size_t size() const { return m_Entries.size(); }
+    bool empty() const { return m_Entries.empty(); }
+    const_iterator begin() const { return m_Entries.begin(); }
+    const_iterator end() const { return m_Entries.end(); }
+    t_HistoryEntry const& operator[](std::size_t i) const { return m_Entries[i]; }
+    t_HistoryEntry const& front() const { return m_Entries.front(); }
+    t_HistoryEntry const& back() const { return m_Entries.back(); }
+    std::vector<t_HistoryEntry> const& Entries() const { return m_Entries; }
+    bool operator==(t_History const& other) const { return m_Entries == other.m_Entries; }
+    bool operator==(std::vector<t_HistoryEntry> const& entries) const {
+      return m_Entries == entries;
+    }
+
+    void reserve(std::size_t count) { m_Entries.reserve(count); }
+    void emplace_back(float out, float in);
+    void assign(std::size_t count, t_HistoryEntry entry);
+    void assign(std::vector<t_HistoryEntry> entries);
+    // Keeps the newest `count` entries.
+    void KeepNewest(std::size_t count);
+    void clear() { assign({}); }
+    // The sum of `in` (else `out`) over the newest day of entries, added oldest first.
+    float DaySum(bool in) const;
+
+   private:
+    struct st_DaySum {
+      int64_t m_Whole = 0;
+      int64_t m_Magnitude = 0;
+      int32_t m_NotWhole = 0;
+    };
+    // Counts the entry into (`sign` 1) or out of (-1) the day's sums.
+    void Count(t_HistoryEntry const& entry, int sign);
+    void Recount();
+
+    std::vector<t_HistoryEntry> m_Entries;
+    std::array<st_DaySum, 2> m_Day{};  // out, in
+  };
+
   // The market's memory of one item's trade and its pricing state.
   struct t_Item {
-    float out = 0.0f;  // units markets or buildings sold of it since the last update
-    float in = 0.0f;   // units they bought
-    std::vector<t_HistoryEntry> history;      // one pair per update, the oldest first
-    float basePrice = 0.0f;                   // the item table's price, fixed or computed
-    float defaultDemand = 0.0f;               // expected consumption a game day, a whole number
-    int32_t notTraded = 0;                    // 1: the market does not trade it
+    float out = 0.0f;            // units markets or buildings sold of it since the last update
+    float in = 0.0f;             // units they bought
+    t_History history;           // one pair per update, the oldest first
+    float basePrice = 0.0f;      // the item table's price, fixed or computed
+    float defaultDemand = 0.0f;  // expected consumption a game day, a whole number
+    int32_t notTraded = 0;       // 1: the market does not trade it
     en_ItemType type = ITEM_TYPE_NOT_TRADED;  // from the item table, never saved
     float labourBase = 0.0f;                  // the item's labour share; 0.0 for fixed-price items
     float reserved = 0.0f;                    // saved and loaded only
@@ -214,6 +262,8 @@ class cl_Market : public cl_OrvelObject {
   // The summed price of `count` units coming in (negative: going out), each at the stock it
   // meets.
   int GetPriceIn(int item, t_Item const& record, int count) const;
+  // The same with the record's nominal stock as CalcNominalStock gives it now.
+  int GetPriceIn(int item, t_Item const& record, int count, float nominalStock) const;
   // The price step of a record the update marked.
   void CalcPrice(int item, t_Item& record);
   // A frozen category, else the town's fixed price, else the market's own.

@@ -126,6 +126,10 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   int CountOrvelObjectsExact(st_ObjectCreateStruct const* cls) const;
   t_OrvelObjectList* GetOrvelObjectsExact(int cls);
   t_OrvelObjectMap const& GetOrvelObjects() const { return m_OrvelObjects; }
+  // Counts what can give the dynasties' hourly reckoning of their records work: dynasties
+  // attached, and a dynasty that died or was loaded (NoteDynastyChange).
+  uint64_t GetDynastyChanges() const { return m_DynastyChanges; }
+  void NoteDynastyChange() { ++m_DynastyChanges; }
 
   // ---- look-ups ----
   // Identifiers below 1 are nobody; a kept dead sim is still found.
@@ -362,6 +366,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   };
   std::vector<std::vector<st_MinuteBucketEntry>> m_MinuteBuckets;
   uint64_t m_RegistryChanges = 0;           // objects attached and detached
+  uint64_t m_DynastyChanges = 0;            // see GetDynastyChanges
   uint64_t m_MinuteBucketsAt = UINT64_MAX;  // m_RegistryChanges when they were sorted out
   void SortMinuteBuckets();
   void PingMinuteBucket(int tick);
