@@ -35,6 +35,12 @@ void DataPackDayTest::SetUp() {
   yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
   ASSERT_TRUE(database->Import("db/tables.dbt"));
   yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+  // The game reads these tables once a process and keeps them: an earlier test's database
+  // (without "Needs", say) would leave this day's sims needing nothing and its characters
+  // levelling by that test's experience table.
+  yarvo::orvelgameobjects::cl_Sim::FreeStatics();
+  yarvo::orvelgameobjects::cl_CharacterSystem::ClearLookupTables();
+  yarvo::orvelgameobjects::cl_SimMemory::CleanUpLookUps();
   yarvo::orvelgameobjects::i_GLImpactHolder::ResetDefaultLookup();
   yarvo::playcore::lookup::measure::Clear();
   yarvo::orvelgameobjects::cl_OrvelObject::InitState();
