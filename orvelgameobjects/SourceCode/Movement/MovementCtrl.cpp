@@ -221,6 +221,23 @@ bool cl_MovementCtrl::InitPhysicsData(float /*unused*/) {
 
 // ---- helpers ----
 
+void cl_MovementCtrl::AskUpdateReadsAhead() const {
+  // Thousands of movers a frame, each over six heap blocks: between two frames their lines leave
+  // the core's caches, and the update would meet their misses one by one. Asked all at once here,
+  // they arrive together.
+  constexpr size_t kLine = 64;
+  auto const ask = [](void const* block, size_t size) {
+    if (!block) return;
+    char const* const at = static_cast<char const*>(block);
+    for (size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(at + offset);
+  };
+  ask(reinterpret_cast<char const*>(this) + kLine, sizeof(*this) - kLine);
+  m_pMovingObject->AskMoveReadsAhead();
+  ask(m_spBehavior.Get(), sizeof(i_MovementBehavior));
+  ask(m_spAvoidance.Get(), sizeof(cl_AvoidanceCtrl));
+  ask(m_spPathSession.Get(), sizeof(playcore::cl_PathSession));
+}
+
 bool cl_MovementCtrl::IsOwnerDown() const {
   return m_pMovingObject &&
          (m_pMovingObject->GetState(STATE_DEAD) || m_pMovingObject->GetState(STATE_UNCONSCIOUS));
@@ -512,6 +529,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
     return m_eState;
   }
+  AskUpdateReadsAhead();
   if (IsOwnerDown()) {
     if (m_spBehavior) m_spBehavior->RunAnims(position, position, 0.0f, dt);
     return EN_MOVESTATUS_NONE;

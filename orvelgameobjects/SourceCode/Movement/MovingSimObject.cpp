@@ -191,6 +191,14 @@ bool cl_MovingSimObject::ProcessTasks(float step) {
   return cl_OrvelObject::ProcessTasks(step);
 }
 
+void cl_MovingSimObject::AskMoveReadsAhead() const {
+  // The update's reads, in the order of the object's layout; a second ask of one line is free.
+  void const* const reads[] = {
+      this,   &m_Position,  &m_wpMoveArea, &m_StateFlags, &m_pWorld,
+      &m_fHP, &m_iBattleID, &m_spMoveCtrl, &m_pVehicle,   &m_spAvoidanceGroup};
+  for (void const* at : reads) __builtin_prefetch(at);
+}
+
 // ---- placement of the render model ----
 
 bool cl_MovingSimObject::SetPosition(services::cl_Vector3 const& position) {
