@@ -39,6 +39,16 @@ bool cl_MovementCtrl::s_bPathDrawingEnabled = false;
 
 namespace {
 
+constexpr size_t kCacheLine = 64;
+
+// Asks the lines of a block of `size` bytes into the cache (a hint; a null block asks nothing).
+template <size_t size>
+void AskLines(void const* block) {
+  if (!block) return;
+  char const* const at = static_cast<char const*>(block);
+  for (size_t offset = 0; offset < size; offset += kCacheLine) __builtin_prefetch(at + offset);
+}
+
 using playcore::en_PathProcessingState;
 using services::cl_Vector3;
 using PrefPattern = playcore::cl_PathTerrainTypePreferencePattern;
@@ -225,17 +235,11 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
   // Thousands of movers a frame, each over six heap blocks: between two frames their lines leave
   // the core's caches, and the update would meet their misses one by one. Asked all at once here,
   // they arrive together.
-  constexpr size_t kLine = 64;
-  auto const ask = [](void const* block, size_t size) {
-    if (!block) return;
-    char const* const at = static_cast<char const*>(block);
-    for (size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(at + offset);
-  };
-  ask(reinterpret_cast<char const*>(this) + kLine, sizeof(*this) - kLine);
+  AskLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
   m_pMovingObject->AskMoveReadsAhead();
-  ask(m_spBehavior.Get(), sizeof(i_MovementBehavior));
-  ask(m_spAvoidance.Get(), sizeof(cl_AvoidanceCtrl));
-  ask(m_spPathSession.Get(), sizeof(playcore::cl_PathSession));
+  AskLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
+  AskLines<sizeof(cl_AvoidanceCtrl)>(m_spAvoidance.Get());
+  AskLines<sizeof(playcore::cl_PathSession)>(m_spPathSession.Get());
 }
 
 bool cl_MovementCtrl::IsOwnerDown() const {
