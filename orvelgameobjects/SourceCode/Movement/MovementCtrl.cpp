@@ -39,6 +39,16 @@ bool cl_MovementCtrl::s_bPathDrawingEnabled = false;
 
 namespace {
 
+constexpr size_t kCacheLine = 64;
+
+// Asks the lines of a block of `size` bytes into the cache (a hint; a null block asks nothing).
+template <size_t size>
+void AskLines(void const* block) {
+  if (!block) return;
+  char const* const at = static_cast<char const*>(block);
+  for (size_t offset = 0; offset < size; offset += kCacheLine) __builtin_prefetch(at + offset);
+}
+
 using playcore::en_PathProcessingState;
 using services::cl_Vector3;
 using PrefPattern = playcore::cl_PathTerrainTypePreferencePattern;
@@ -220,6 +230,17 @@ bool cl_MovementCtrl::InitPhysicsData(float /*unused*/) {
 }
 
 // ---- helpers ----
+
+void cl_MovementCtrl::AskUpdateReadsAhead() const {
+  // Thousands of movers a frame, each over six heap blocks: between two frames their lines leave
+  // the core's caches, and the update would meet their misses one by one. Asked all at once here,
+  // they arrive together.
+  AskLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
+  m_pMovingObject->AskMoveReadsAhead();
+  AskLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
+  AskLines<sizeof(cl_AvoidanceCtrl)>(m_spAvoidance.Get());
+  AskLines<sizeof(playcore::cl_PathSession)>(m_spPathSession.Get());
+}
 
 bool cl_MovementCtrl::IsOwnerDown() const {
   return m_pMovingObject &&
@@ -512,6 +533,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
     return m_eState;
   }
+  AskUpdateReadsAhead();
   if (IsOwnerDown()) {
     if (m_spBehavior) m_spBehavior->RunAnims(position, position, 0.0f, dt);
     return EN_MOVESTATUS_NONE;

@@ -191,6 +191,21 @@ bool cl_MovingSimObject::ProcessTasks(float step) {
   return cl_OrvelObject::ProcessTasks(step);
 }
 
+void cl_MovingSimObject::AskMoveReadsAhead() const {
+  // The update's reads, in the order of the object's layout; a second ask of one line is free.
+  // Written out one by one: a loop over a list of them cost more than the asks.
+  __builtin_prefetch(this);
+  __builtin_prefetch(&m_Position);
+  __builtin_prefetch(&m_wpMoveArea);
+  __builtin_prefetch(&m_StateFlags);
+  __builtin_prefetch(&m_pWorld);
+  __builtin_prefetch(&m_fHP);
+  __builtin_prefetch(&m_iBattleID);
+  __builtin_prefetch(&m_spMoveCtrl);
+  __builtin_prefetch(&m_pVehicle);
+  __builtin_prefetch(&m_spAvoidanceGroup);
+}
+
 // ---- placement of the render model ----
 
 bool cl_MovingSimObject::SetPosition(services::cl_Vector3 const& position) {

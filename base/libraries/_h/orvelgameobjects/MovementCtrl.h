@@ -194,6 +194,9 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   void UpdateFollow(float dt, services::cl_Vector3 const& position, float threshold);
   void PassTransition(services::cl_Vector3& position);
   void RunDiseasedBuildingScript(int leftArea);
+  // Asks into the cache, at the start of an update, the lines the update goes on to read: this
+  // controller's, its owner's, the behaviour's, the avoidance's and the session's (a hint only).
+  void AskUpdateReadsAhead() const;
   bool IsOwnerDown() const;
   bool IsIndoorBehavior() const;
   int PatternID(int area, bool flag) const;

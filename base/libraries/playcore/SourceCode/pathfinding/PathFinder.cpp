@@ -361,6 +361,17 @@ bool cl_PathFinder::Update() {
   }
   for (auto it = m_Sessions.begin(); it != m_Sessions.end();) {
     cl_PathSession* session = it->second;
+    // Every session is visited and most have nothing to search: the walk waits on each one's
+    // lines in turn (its count and state, its flag, its steps). The next one's are asked into the
+    // cache while this one is looked at (a hint only: the next is taken again from the map after
+    // this one's step).
+    if (auto const next = std::next(it); next != m_Sessions.end()) {
+      if (cl_PathSession const* later = next->second.Get()) {
+        __builtin_prefetch(later);
+        __builtin_prefetch(&later->m_bFinalized);
+        __builtin_prefetch(&later->m_StepsLastUpdate, 1);
+      }
+    }
     if (!session || session->m_bFinalized || session->GetRefCnt() <= 1) {
       it = m_Sessions.erase(it);
       continue;
