@@ -2,6 +2,7 @@
 // scripts; each ended script moves the measure on (destination, Init, Run, CleanUp). Everything
 // here runs inside the lockstep simulation.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -214,11 +215,12 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
   cl_SmartPointer<cl_Measure> const keep = this;
   cl_SmartPointer<cl_LuaScript> const ended = script;
   cl_SmartPointer<cl_MeasureSimObject> const heldObject = &object;
+  // The value a stopped script returned is read where it lies: a copy for one flag is a
+  // variant made and dropped at every end.
   bool ok = true;
-  services::cl_Variant value;
-  if (script->GetReturnValue(value)) {
+  if (script->GetState() == i_Script::EN_SCRIPT_STOPPED) {
     bool result = true;
-    if (value.GetBool(result)) ok = result;
+    if (script->GetResult().GetBool(result)) ok = result;
   }
   if (m_RunningScriptCount > std::numeric_limits<int32_t>::min()) --m_RunningScriptCount;
   RemoveScript(m_RunningScripts, script);
@@ -259,15 +261,7 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
       default: {
         // CleanUp or a handler has ended.
         CleanUp();
-        std::vector<cl_SmartPointer<cl_MeasureSimObject>> aliased;
-        if (m_spDataHolder) {
-          for (auto const& [alias, object] : m_spDataHolder->GetAliasMap()) {
-            auto* sim = yarvo::DynamicCast<cl_MeasureSimObject>(object.Get());
-            if (sim && std::find(aliased.begin(), aliased.end(), sim) == aliased.end())
-              aliased.emplace_back(sim);
-          }
-        }
-        for (auto const& sim : aliased) sim->NotifyMeasureEnd(*this, true);
+        NotifyAliasedOfEnd();
         break;
       }
     }
@@ -275,7 +269,9 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
     object.NotifyMeasureEnd(*this, true);
   }
 
-  // A script that sent this one to another object waits for it to end.
+  // A script that sent this one to another object waits for it to end; with none waiting
+  // there is no caller to find.
+  if (m_WaitingScripts.empty()) return;
   int caller = -1;
   if (!ended->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) return;
   for (auto it = m_WaitingScripts.begin(); it != m_WaitingScripts.end(); ++it) {
@@ -285,6 +281,37 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
     if (waiting->SignalMessage(kWaitForCommand)) object.SetCurrentScript(waiting);
     return;
   }
+}
+
+// Every object the holder names hears of the end once, in the order of the aliases. Most
+// measures name one or two, so they are gathered without a heap block.
+void cl_Measure::NotifyAliasedOfEnd() {
+  constexpr size_t kInline = 8;
+  std::array<cl_SmartPointer<cl_MeasureSimObject>, kInline> first;
+  size_t count = 0;
+  std::vector<cl_SmartPointer<cl_MeasureSimObject>> more;
+  auto const known = [&](cl_MeasureSimObject* sim) {
+    for (size_t i = 0; i < count; ++i) {
+      if (first[i] == sim) return true;
+    }
+    return std::find(more.begin(), more.end(), sim) != more.end();
+  };
+  if (m_spDataHolder) {
+    for (auto const& [alias, object] : m_spDataHolder->GetAliasMap()) {
+      auto* sim = yarvo::DynamicCast<cl_MeasureSimObject>(object.Get());
+      if (!sim || known(sim)) continue;
+      if (count < kInline) {
+        first[count++] = sim;
+      } else {
+        more.emplace_back(sim);
+      }
+    }
+  }
+  for (size_t i = 0; i < count; ++i) first[i]->NotifyMeasureEnd(*this, true);
+  for (auto const& sim : more) sim->NotifyMeasureEnd(*this, true);
+  // Let go first to last, as a list of them would be.
+  for (size_t i = 0; i < count; ++i) first[i] = nullptr;
+  more.clear();
 }
 
 // ---- stopping
