@@ -67,6 +67,39 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count
   return true;
 }
 
+// A measure whose run has ended mostly goes once its cleanup has run, a game minute or more
+// after it was made, and what it lets go is a chain: the measure, its holders, their maps of
+// values, the values. Each link is asked for one step ahead, so that the misses of one link
+// come together and arrive while the cleanup runs (hints only: nothing is read or released
+// sooner, nor in another order). At the end of the run: the measure, the holders, and the maps.
+void AskAheadForEnd(cl_Measure const& measure) {
+  auto const* self = reinterpret_cast<char const*>(&measure);
+  for (size_t at = 0; at < sizeof(cl_Measure); at += 64) __builtin_prefetch(self + at, 1);
+  kernel::cl_PropertyHolder const* const holders[] = {&measure, measure.GetDataHolder(),
+                                                      measure.GetInitDataHolder()};
+  for (kernel::cl_PropertyHolder const* holder : holders) {
+    if (holder) __builtin_prefetch(holder, 1);
+  }
+  for (kernel::cl_PropertyHolder const* holder : holders) {
+    if (kernel::cl_PropertyMap const* map = holder ? holder->GetPropertyMap() : nullptr) {
+      __builtin_prefetch(map, 1);
+      __builtin_prefetch(reinterpret_cast<char const*>(map) + 64, 1);
+    }
+  }
+}
+
+// As the cleanup ends: the values of those maps.
+void AskAheadForValues(cl_Measure const& measure) {
+  for (kernel::cl_PropertyHolder const* holder :
+       {static_cast<kernel::cl_PropertyHolder const*>(&measure),
+        static_cast<kernel::cl_PropertyHolder const*>(measure.GetDataHolder()),
+        static_cast<kernel::cl_PropertyHolder const*>(measure.GetInitDataHolder())}) {
+    if (!holder || !holder->GetPropertyMap()) continue;
+    for (auto it = holder->PropertyMapConstBegin(); it != holder->PropertyMapConstEnd(); ++it)
+      __builtin_prefetch(it->second, 1);
+  }
+}
+
 }  // namespace
 
 cl_MeasureSimObject* cl_Measure::GetOwner() const { return m_wpOwner.Get(); }
@@ -256,10 +289,12 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
         return;
       case EN_MEASURE_STATE_RUN:
         m_State = EN_MEASURE_STATE_RUNFINISHED;
+        AskAheadForEnd(*this);
         Stop();
         break;
       default: {
         // CleanUp or a handler has ended.
+        AskAheadForValues(*this);
         CleanUp();
         NotifyAliasedOfEnd();
         break;
