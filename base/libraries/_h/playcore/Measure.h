@@ -267,6 +267,8 @@ class cl_Measure : public cl_SimObject {
   void TakeReturnValue(shellkit::cl_LuaScript& script);
   void StopScripts();
   static bool RemoveScript(t_ScriptList& list, shellkit::cl_LuaScript* script);
+  // A measure's last script has ended: the objects its aliases name hear of the end.
+  void NotifyAliasedOfEnd();
 
   int32_t m_UniqueID = 0;
   cl_WeakPointer<cl_MeasureSimObject> m_wpOwner;

@@ -68,6 +68,8 @@ class cl_Walker : public cl_MeasureSimObject {
 
  public:
   cl_Walker() { m_iMeasureObjectDBID = 1; }
+  // Takes part in a measure another object runs.
+  using cl_MeasureSimObject::ReplaceCurrentMeasure;
   char const* NameOfClass() const override { return "cl_Walker"; }
   char const* NameOfBaseClass() const override { return "cl_MeasureSimObject"; }
   void NewMeasureStarted(cl_Measure* measure) override {

@@ -311,6 +311,35 @@ TEST_F(RoadFixture, StopAndKill) {
   EXPECT_EQ(Trace(), "Sleep.Run;Sleep.nap;");
 }
 
+// The end of a measure reaches every object its aliases name once, however many there are,
+// and only those.
+TEST_F(RoadFixture, TheEndReachesEveryAliasedObjectOnce) {
+  cl_SmartPointer<cl_Measure> measure = Make(2);
+  ASSERT_TRUE(
+      m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  std::vector<cl_SmartPointer<cl_Walker>> named;
+  for (int i = 0; i < 11; ++i) {
+    named.emplace_back(new cl_Walker());
+    named.back()->ReplaceCurrentMeasure(*measure);
+    measure->AddAlias(("Named" + std::to_string(i)).c_str(), named.back());
+  }
+  measure->AddAlias("Again", named[9]);
+  measure->AddAlias("World", m_spWorld);
+  cl_SmartPointer<cl_Walker> unnamed = new cl_Walker();
+  unnamed->ReplaceCurrentMeasure(*measure);
+
+  EXPECT_TRUE(measure->Stop());
+  EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE);
+  for (size_t i = 0; i < named.size(); ++i) {
+    EXPECT_EQ(named[i]->GetCurrentMeasure(), nullptr) << i;
+  }
+  EXPECT_EQ(unnamed->GetCurrentMeasure(), measure.Get());
+  // Nothing the end gathered is held beyond it.
+  for (size_t i = 0; i < named.size(); ++i) {
+    EXPECT_EQ(named[i]->GetRefCnt(), 1) << i;
+  }
+}
+
 TEST_F(RoadFixture, ExceptionsAndDeathsFindTheirHandlers) {
   cl_LogCapture capture;
   cl_SmartPointer<cl_Measure> measure = Make(2);

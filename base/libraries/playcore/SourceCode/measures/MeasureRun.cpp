@@ -2,6 +2,7 @@
 // scripts; each ended script moves the measure on (destination, Init, Run, CleanUp). Everything
 // here runs inside the lockstep simulation.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -64,6 +65,39 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count
   }
   count = value;
   return true;
+}
+
+// A measure whose run has ended mostly goes once its cleanup has run, a game minute or more
+// after it was made, and what it lets go is a chain: the measure, its holders, their maps of
+// values, the values. Each link is asked for one step ahead, so that the misses of one link
+// come together and arrive while the cleanup runs (hints only: nothing is read or released
+// sooner, nor in another order). At the end of the run: the measure, the holders, and the maps.
+void AskAheadForEnd(cl_Measure const& measure) {
+  auto const* self = reinterpret_cast<char const*>(&measure);
+  for (size_t at = 0; at < sizeof(cl_Measure); at += 64) __builtin_prefetch(self + at, 1);
+  kernel::cl_PropertyHolder const* const holders[] = {&measure, measure.GetDataHolder(),
+                                                      measure.GetInitDataHolder()};
+  for (kernel::cl_PropertyHolder const* holder : holders) {
+    if (holder) __builtin_prefetch(holder, 1);
+  }
+  for (kernel::cl_PropertyHolder const* holder : holders) {
+    if (kernel::cl_PropertyMap const* map = holder ? holder->GetPropertyMap() : nullptr) {
+      __builtin_prefetch(map, 1);
+      __builtin_prefetch(reinterpret_cast<char const*>(map) + 64, 1);
+    }
+  }
+}
+
+// As the cleanup ends: the values of those maps.
+void AskAheadForValues(cl_Measure const& measure) {
+  for (kernel::cl_PropertyHolder const* holder :
+       {static_cast<kernel::cl_PropertyHolder const*>(&measure),
+        static_cast<kernel::cl_PropertyHolder const*>(measure.GetDataHolder()),
+        static_cast<kernel::cl_PropertyHolder const*>(measure.GetInitDataHolder())}) {
+    if (!holder || !holder->GetPropertyMap()) continue;
+    for (auto it = holder->PropertyMapConstBegin(); it != holder->PropertyMapConstEnd(); ++it)
+      __builtin_prefetch(it->second, 1);
+  }
 }
 
 }  // namespace
@@ -214,11 +248,12 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
   cl_SmartPointer<cl_Measure> const keep = this;
   cl_SmartPointer<cl_LuaScript> const ended = script;
   cl_SmartPointer<cl_MeasureSimObject> const heldObject = &object;
+  // The value a stopped script returned is read where it lies: a copy for one flag is a
+  // variant made and dropped at every end.
   bool ok = true;
-  services::cl_Variant value;
-  if (script->GetReturnValue(value)) {
+  if (script->GetState() == i_Script::EN_SCRIPT_STOPPED) {
     bool result = true;
-    if (value.GetBool(result)) ok = result;
+    if (script->GetResult().GetBool(result)) ok = result;
   }
   if (m_RunningScriptCount > std::numeric_limits<int32_t>::min()) --m_RunningScriptCount;
   RemoveScript(m_RunningScripts, script);
@@ -254,20 +289,14 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
         return;
       case EN_MEASURE_STATE_RUN:
         m_State = EN_MEASURE_STATE_RUNFINISHED;
+        AskAheadForEnd(*this);
         Stop();
         break;
       default: {
         // CleanUp or a handler has ended.
+        AskAheadForValues(*this);
         CleanUp();
-        std::vector<cl_SmartPointer<cl_MeasureSimObject>> aliased;
-        if (m_spDataHolder) {
-          for (auto const& [alias, object] : m_spDataHolder->GetAliasMap()) {
-            auto* sim = yarvo::DynamicCast<cl_MeasureSimObject>(object.Get());
-            if (sim && std::find(aliased.begin(), aliased.end(), sim) == aliased.end())
-              aliased.emplace_back(sim);
-          }
-        }
-        for (auto const& sim : aliased) sim->NotifyMeasureEnd(*this, true);
+        NotifyAliasedOfEnd();
         break;
       }
     }
@@ -275,7 +304,9 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
     object.NotifyMeasureEnd(*this, true);
   }
 
-  // A script that sent this one to another object waits for it to end.
+  // A script that sent this one to another object waits for it to end; with none waiting
+  // there is no caller to find.
+  if (m_WaitingScripts.empty()) return;
   int caller = -1;
   if (!ended->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) return;
   for (auto it = m_WaitingScripts.begin(); it != m_WaitingScripts.end(); ++it) {
@@ -285,6 +316,37 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
     if (waiting->SignalMessage(kWaitForCommand)) object.SetCurrentScript(waiting);
     return;
   }
+}
+
+// Every object the holder names hears of the end once, in the order of the aliases. Most
+// measures name one or two, so they are gathered without a heap block.
+void cl_Measure::NotifyAliasedOfEnd() {
+  constexpr size_t kInline = 8;
+  std::array<cl_SmartPointer<cl_MeasureSimObject>, kInline> first;
+  size_t count = 0;
+  std::vector<cl_SmartPointer<cl_MeasureSimObject>> more;
+  auto const known = [&](cl_MeasureSimObject* sim) {
+    for (size_t i = 0; i < count; ++i) {
+      if (first[i] == sim) return true;
+    }
+    return std::find(more.begin(), more.end(), sim) != more.end();
+  };
+  if (m_spDataHolder) {
+    for (auto const& [alias, object] : m_spDataHolder->GetAliasMap()) {
+      auto* sim = yarvo::DynamicCast<cl_MeasureSimObject>(object.Get());
+      if (!sim || known(sim)) continue;
+      if (count < kInline) {
+        first[count++] = sim;
+      } else {
+        more.emplace_back(sim);
+      }
+    }
+  }
+  for (size_t i = 0; i < count; ++i) first[i]->NotifyMeasureEnd(*this, true);
+  for (auto const& sim : more) sim->NotifyMeasureEnd(*this, true);
+  // Let go first to last, as a list of them would be.
+  for (size_t i = 0; i < count; ++i) first[i] = nullptr;
+  more.clear();
 }
 
 // ---- stopping
