@@ -295,9 +295,20 @@ bool cl_Building::EvacuateBuilding(bool skipFriends) {
 // ---- function NPCs
 
 void cl_Building::RespawnFunctionNPCs() {
-  services::cl_Database* database = services::cl_Database::GetInstance();
-  services::cl_Table* table = database ? database->GetTable(kNpcTable) : nullptr;
+  // The table is found by name only once a part is to be listed or filled: most buildings have no
+  // parts, or every part played, at most of their five-minute pings.
+  services::cl_Table* found = nullptr;
+  bool looked = false;
+  auto const npcTable = [&found, &looked] {
+    if (!looked) {
+      services::cl_Database* database = services::cl_Database::GetInstance();
+      found = database ? database->GetTable(kNpcTable) : nullptr;
+      looked = true;
+    }
+    return found;
+  };
   if (m_FunctionNPCCount == -1) {
+    services::cl_Table* table = npcTable();
     m_FunctionNPCs.clear();
     int const type = GetInfo() ? GetType() : 0;
     for (services::cl_Record* record = table ? table->GetNextRecord(0) : nullptr; record;
@@ -311,6 +322,7 @@ void cl_Building::RespawnFunctionNPCs() {
     cl_Sim* current = npc.m_wpSim.Get();
     if (current && !IsGone(*current)) continue;
     npc.m_wpSim = nullptr;
+    services::cl_Table* table = npcTable();
     services::cl_Record* record = table ? table->GetRecord(npc.m_Record) : nullptr;
     if (!record) continue;
     // A person of the building that already plays the part takes it again.

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "Database/SqliteFile.h"
 #include "kernel/Ascii.h"
@@ -136,11 +137,13 @@ bool cl_Database::Import(char const* path) {
 
 cl_Table* cl_Database::GetTable(char const* name) const {
   if (!name) return nullptr;
-  auto it = std::lower_bound(m_Tables.begin(), m_Tables.end(), name,
-                             [](cl_SmartPointer<cl_Table> const& table, char const* wanted) {
-                               return kernel::CompareNoCase(table->GetName(), wanted) < 0;
+  // The wanted name is measured once for the whole search, not at every comparison.
+  std::string_view const wanted(name);
+  auto it = std::lower_bound(m_Tables.begin(), m_Tables.end(), wanted,
+                             [](cl_SmartPointer<cl_Table> const& table, std::string_view key) {
+                               return kernel::CompareNoCase(table->GetName(), key) < 0;
                              });
-  if (it == m_Tables.end() || kernel::CompareNoCase((*it)->GetName(), name) != 0) return nullptr;
+  if (it == m_Tables.end() || kernel::CompareNoCase((*it)->GetName(), wanted) != 0) return nullptr;
   return it->Get();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "Utf8Text.h"
 #include "kernel/Ascii.h"
@@ -25,11 +26,13 @@ void cl_RecordDesc::IndexNames() {
 
 int cl_RecordDesc::GetEntryID(char const* column) const {
   if (!column) return -1;
-  auto it = std::lower_bound(m_ByName.begin(), m_ByName.end(), column,
-                             [this](int index, char const* name) {
+  // The wanted name is measured once for the whole search, not at every comparison.
+  std::string_view const wanted(column);
+  auto it = std::lower_bound(m_ByName.begin(), m_ByName.end(), wanted,
+                             [this](int index, std::string_view name) {
                                return kernel::CompareNoCase(m_Columns[index].m_Name, name) < 0;
                              });
-  if (it == m_ByName.end() || kernel::CompareNoCase(m_Columns[*it].m_Name, column) != 0) return -1;
+  if (it == m_ByName.end() || kernel::CompareNoCase(m_Columns[*it].m_Name, wanted) != 0) return -1;
   return *it;
 }
 
