@@ -46,6 +46,14 @@ class cl_Lookup {
   std::map<std::string, int, st_NoCaseLess> m_mapName2ID;
   std::map<int, std::string> m_mapID2Name;
   std::vector<int> m_vecIDs;
+
+ private:
+  // The name Name2ID found last, byte for byte, and its ID: most questions repeat the one before
+  // (every idle character asks for its behaviour each game minute). Dropped whenever a container
+  // is filled, since a fill may write the map.
+  std::string m_LastName;
+  int m_LastID = -1;  // -1: nothing kept
+  void ForgetLastName() { m_LastID = -1; }
 };
 
 class cl_DatabaseLookup : public cl_Lookup {
