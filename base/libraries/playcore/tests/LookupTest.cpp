@@ -57,8 +57,8 @@ TEST_F(Lookup, TranslatesBothWaysOverGapsAndCase) {
 TEST_F(Lookup, RepeatedQuestionsAreAnsweredAsAFreshLookupAnswers) {
   MakeDatabase(kTables);
   cl_DatabaseLookup items("Items", "label");
-  char const* const asked[] = {"Pear", "Pear", "pear", "Plum", "Pear", "Peat", "Apple", "apple",
-                               "Apple", "",     "far",  "far",  nullptr, "Plum", "Plum", "Pear"};
+  char const* const asked[] = {"Pear",  "Pear", "pear", "Plum", "Pear",  "Peat", "Apple", "apple",
+                               "Apple", "",     "far",  "far",  nullptr, "Plum", "Plum",  "Pear"};
   for (char const* name : asked) {
     cl_DatabaseLookup fresh("Items", "label");
     EXPECT_EQ(items.Name2ID(name), fresh.Name2ID(name)) << (name ? name : "null");
