@@ -99,6 +99,11 @@ kernel::cl_PropertyID const* UniqueIDProperty() {
   return id;
 }
 
+kernel::cl_PropertyID const* BaseXPProperty() {
+  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern("BaseXP");
+  return id;
+}
+
 kernel::cl_PropertyID const* HostIDProperty() {
   static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern("HostID");
   return id;
@@ -273,7 +278,8 @@ bool cl_Measure::Init(services::cl_Record* record) {
   if (row.m_pIcon) m_IconPath = row.m_pIcon;
   m_Runtype = row.m_Runtype;
   m_Type = row.m_Type;
-  if (m_spDataHolder) m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(row.m_BaseXP));
+  if (m_spDataHolder)
+    m_spDataHolder->SetValueFloat(BaseXPProperty(), static_cast<float>(row.m_BaseXP));
   m_State = EN_MEASURE_STATE_READY;
   m_bNoTargetAttach = row.m_bNoTargetAttach;
   // A row without a name keeps the name the measure had, and the caption follows that name.
