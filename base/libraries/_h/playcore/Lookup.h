@@ -5,6 +5,8 @@
 // of its own, over the measures (lookup::measure).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,6 +48,20 @@ class cl_Lookup {
   std::map<std::string, int, st_NoCaseLess> m_mapName2ID;
   std::map<int, std::string> m_mapID2Name;
   std::vector<int> m_vecIDs;
+
+ private:
+  // The names Name2ID found last, byte for byte, and their IDs: most questions repeat one of a
+  // few (every idle character asks for its behaviour each game minute). Dropped whenever a
+  // container is filled, since a fill may write the map.
+  struct st_FoundName {
+    std::string m_Name;
+    int m_ID = -1;  // -1: a free entry
+  };
+  std::array<st_FoundName, 4> m_FoundNames;
+  std::size_t m_NextFoundName = 0;  // the entry the next name found takes
+  void ForgetFoundNames() {
+    for (st_FoundName& found : m_FoundNames) found.m_ID = -1;
+  }
 };
 
 class cl_DatabaseLookup : public cl_Lookup {

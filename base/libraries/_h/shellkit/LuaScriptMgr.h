@@ -190,6 +190,11 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   cl_ScriptVersion* GetScriptVersion(char const* file, bool create);
   cl_ScriptVersion* GetScriptVersion(char const* file) const;
   virtual bool FunctionExists(char const* file, char const* function);
+  // Whether a chunk found by this very name before has each of `count` functions, in turn, as
+  // FunctionExists would answer for each; false (nothing asked) when the name finds no chunk
+  // without loading one, or there is no state: then ask one by one.
+  bool FunctionsExistInKnownChunk(char const* file, char const* const* functions, int count,
+                                  bool* exists);
   t_ChunkTable const& GetChunkTable() const { return m_Chunks; }
   t_ChunkTable const& GetIncludeTable() const { return m_Includes; }
 
@@ -368,10 +373,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }
-  void ForgetChunkNames() {
-    m_ChunksByName.clear();
-    m_pLastChunk = nullptr;
-  }
+  void ForgetChunkNames();
+  cl_ScriptVersion* FindKnownChunk(char const* file);
+  bool ChunkFunctionExists(cl_ScriptVersion& record, char const* function);
   void PushGlobalKey(int keyRef, char const* key);
   // Globals that the state's libraries, bindings and constants set: never in the record.
   void MarkEngineGlobals();
@@ -465,11 +469,18 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
     int m_Ref = 0;
   };
   std::array<st_FunctionKey, 8> m_FunctionKeys;
+  st_FunctionKey const* KeptFunctionKey(cl_ScriptVersion const* version,
+                                        char const* function) const;
   std::size_t m_NextFunctionKey = 0;             // the entry the next new name takes
   st_FunctionKey* m_pLastFunctionKey = nullptr;  // the entry used last, tried first
-  // The chunk that LoadChunk gave last, by the name it was asked for (null: none).
-  std::string m_LastChunkName;
-  cl_ScriptVersion* m_pLastChunk = nullptr;
+  // The chunks m_ChunksByName gave last, by the names they were asked for (null: a free entry):
+  // a measure's start asks for its own script and the default one in turn.
+  struct st_KnownChunk {
+    std::string m_Name;
+    cl_ScriptVersion* m_pChunk = nullptr;
+  };
+  std::array<st_KnownChunk, 4> m_KnownChunks;
+  std::size_t m_NextKnownChunk = 0;  // the entry the next name found takes
   // GetLuaUserType's answer for each class asked (null: no bound class along its chain). Only
   // bindings declare classes to the state, so the answers stand until a binding runs or the
   // state is made or closed.

@@ -1,5 +1,6 @@
 // Name and ID translation over one database table, and the measure lookup.
 #include <climits>
+#include <cstring>
 
 #include "DatabaseFixture.h"
 #include "playcore/Lookup.h"
@@ -49,6 +50,36 @@ TEST_F(Lookup, TranslatesBothWaysOverGapsAndCase) {
   table = "Xxxxx";
   column = "xxxxx";
   EXPECT_EQ(copied.Name2ID("Pear"), 2);
+}
+
+// Names asked again and again, in runs and in turn, are answered as a lookup asked for the first
+// time answers them; so is a text rewritten at the same address, and a database made anew.
+TEST_F(Lookup, RepeatedQuestionsAreAnsweredAsAFreshLookupAnswers) {
+  MakeDatabase(kTables);
+  cl_DatabaseLookup items("Items", "label");
+  char const* const asked[] = {"Pear",  "Pear", "pear", "Plum", "Pear",  "Peat", "Apple", "apple",
+                               "Apple", "",     "far",  "far",  nullptr, "Plum", "Plum",  "Pear"};
+  for (char const* name : asked) {
+    cl_DatabaseLookup fresh("Items", "label");
+    EXPECT_EQ(items.Name2ID(name), fresh.Name2ID(name)) << (name ? name : "null");
+  }
+  char name[8] = "Pear";
+  EXPECT_EQ(items.Name2ID(name), 2);
+  std::strcpy(name, "Peat");
+  EXPECT_EQ(items.Name2ID(name), -1);
+  std::strcpy(name, "Far");
+  EXPECT_EQ(items.Name2ID(name), INT_MAX);
+
+  measure::Clear();
+  EXPECT_EQ(measure::Name2ID("MoveTo"), 3);
+  EXPECT_EQ(measure::Name2ID("MoveTo"), 3);
+  DropDatabase();
+  MakeDatabase(
+      "CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Measures VALUES (9, "
+      "'MoveTo');");
+  measure::Clear();
+  EXPECT_EQ(measure::Name2ID("MoveTo"), 9);
+  measure::Clear();
 }
 
 TEST_F(Lookup, MissingTableFailsAndIsAskedAgain) {

@@ -1,5 +1,6 @@
 // Chunks load under "scripts/" with their functions renamed after the file; includes, errors,
 // confinement, bindings and the core script functions.
+#include <cctype>
 #include <cstring>
 
 #include "ScriptFixture.h"
@@ -44,9 +45,18 @@ TEST_F(ScriptWorld, FunctionExistsAsksTheGlobalAsItIsNow) {
       {"walk_Run = LuaType", false},  // a C function is not the script's
       {"function walk_Run() end", true},
   };
+  // Asked in one step, a chunk's functions are answered only once its name found it.
+  char const* const functions[] = {"Init", "Run", "CleanUp"};
+  bool several[3] = {};
+  EXPECT_FALSE(m_Mgr->FunctionsExistInKnownChunk("Measures/Walk.lua", functions, 3, several));
+  ASSERT_NE(m_Mgr->LoadChunk("Measures/Walk.lua"), nullptr);
   for (auto const& step : steps) {
     m_Mgr->StartStringScript(step.change, nullptr, nullptr, nullptr);
     EXPECT_EQ(m_Mgr->FunctionExists("Measures/Walk.lua", "Run"), step.exists) << step.change;
+    ASSERT_TRUE(m_Mgr->FunctionsExistInKnownChunk("Measures/Walk.lua", functions, 3, several));
+    EXPECT_FALSE(several[0]) << step.change;
+    EXPECT_EQ(several[1], step.exists) << step.change;
+    EXPECT_FALSE(several[2]) << step.change;
   }
   // The function's text at the same place again, changed meanwhile.
   char asked[8] = "Run";
@@ -76,9 +86,13 @@ TEST_F(ScriptWorld, ChunkNamesFollowTheTableAndTheMountPoint) {
     m_Mgr->SetMountPoint("scripts/");
     m_Mgr->FlushScripts();
     Write("Scripts/Jobs/Dig.lua", "function Run() return 1 end\n");
+    Write("Scripts/Jobs/Haul.lua", "function Run() return 3 end\n");
     auto* first = m_Mgr->LoadChunk("Jobs/Dig.lua");
     ASSERT_NE(first, nullptr) << c.name;
     EXPECT_EQ(m_Mgr->LoadChunk("Jobs/Dig.lua"), first) << c.name;
+    // Another name found after it, so that the name asked for is not the one found last.
+    ASSERT_NE(m_Mgr->LoadChunk("Jobs/Haul.lua"), nullptr) << c.name;
+    EXPECT_NE(m_Mgr->LoadChunk("Jobs/Haul.lua"), first) << c.name;
     // A function only the second version has (named per case: globals outlive a flush).
     std::string const added = std::string("Added") + std::to_string(&c - cases);
     EXPECT_FALSE(m_Mgr->FunctionExists("Jobs/Dig.lua", added.c_str())) << c.name;
@@ -94,6 +108,46 @@ TEST_F(ScriptWorld, ChunkNamesFollowTheTableAndTheMountPoint) {
         << c.name;
   }
   m_Mgr->SetMountPoint("scripts/");
+}
+
+// Scripts of two chunks started in turn, with functions of the same names: each runs its own
+// chunk's function, whichever names were called before it.
+TEST_F(ScriptWorld, ScriptsStartedInTurnRunTheirOwnChunksFunctions) {
+  Write("Scripts/Measures/Dig.lua",
+        "function Init() return 'dig init' end\n"
+        "function Run() return 'dig run' end\n");
+  Write("Scripts/Measures/Digger.lua",
+        "function Init() return 'digger init' end\n"
+        "function Run() return 'digger run' end\n");
+  struct {
+    char const* file;
+    char const* function;
+  } const starts[] = {
+      {"Measures/Dig.lua", "Init"},    {"Measures/Digger.lua", "Run"}, {"Measures/Dig.lua", "Run"},
+      {"Measures/Digger.lua", "Init"}, {"Measures/Digger.lua", "Run"}, {"Measures/Dig.lua", "Init"},
+      {"Measures/Digger.lua", "Init"}, {"Measures/Dig.lua", "Run"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (auto const& start : starts) {
+      auto* script = m_Mgr->StartScript(start.file, start.function, nullptr,
+                                        i_Script::EN_SCHEDULE_UNSCHEDULED, nullptr);
+      ASSERT_NE(script, nullptr);
+      std::string const chunk = std::strstr(start.file, "Digger") ? "digger" : "dig";
+      EXPECT_STREQ(script->GetFunction().GetBuffer(), (chunk + "_" + start.function).c_str());
+      cl_ScriptValue result;
+      ASSERT_TRUE(script->GetReturnValue(result)) << start.file << start.function;
+      std::string expected = chunk + " " + start.function;
+      for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (round == 1 && std::strcmp(start.function, "Run") == 0) expected += " again";
+      EXPECT_EQ(Text(result), expected) << round;
+    }
+    // The functions redefined: a started script calls them as they are now.
+    m_Mgr->StartStringScript(
+        "function dig_Run() return 'dig run again' end "
+        "function digger_Run() return 'digger run again' end",
+        nullptr, nullptr, nullptr);
+  }
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
 }
 
 struct RewriteCase {

@@ -11,23 +11,37 @@ bool cl_Lookup::st_NoCaseLess::operator()(std::string_view a, std::string_view b
 }
 
 int cl_Lookup::Name2ID(char const* name) {
-  if (m_mapName2ID.empty() && !InitName2IDMap()) return -1;
-  auto const found = m_mapName2ID.find(std::string_view(name ? name : ""));
-  return found == m_mapName2ID.end() ? -1 : found->second;
+  std::string_view const wanted(name ? name : "");
+  if (m_mapName2ID.empty()) {
+    ForgetFoundNames();
+    if (!InitName2IDMap()) return -1;
+  }
+  for (st_FoundName const& known : m_FoundNames)
+    if (known.m_ID != -1 && known.m_Name == wanted) return known.m_ID;
+  auto const found = m_mapName2ID.find(wanted);
+  if (found == m_mapName2ID.end()) return -1;
+  st_FoundName& entry = m_FoundNames[m_NextFoundName];
+  m_NextFoundName = (m_NextFoundName + 1) % m_FoundNames.size();
+  entry.m_Name = wanted;
+  entry.m_ID = found->second;
+  return found->second;
 }
 
 char const* cl_Lookup::ID2Name(int id) {
+  if (m_mapID2Name.empty()) ForgetFoundNames();
   if (m_mapID2Name.empty() && !InitID2NameMap()) return nullptr;
   auto const found = m_mapID2Name.find(id);
   return found == m_mapID2Name.end() ? "" : found->second.c_str();
 }
 
 int cl_Lookup::NumRecords() {
+  if (m_vecIDs.empty()) ForgetFoundNames();
   if (m_vecIDs.empty() && !InitIDVector()) return 0;
   return static_cast<int>(m_vecIDs.size());
 }
 
 int cl_Lookup::RecordIndex2ID(int index) {
+  if (m_vecIDs.empty()) ForgetFoundNames();
   if (m_vecIDs.empty() && !InitIDVector()) return 0;
   if (index < 0 || index >= static_cast<int>(m_vecIDs.size())) return 0;
   return m_vecIDs[static_cast<std::size_t>(index)];

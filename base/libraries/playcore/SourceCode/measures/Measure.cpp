@@ -99,6 +99,11 @@ kernel::cl_PropertyID const* UniqueIDProperty() {
   return id;
 }
 
+kernel::cl_PropertyID const* BaseXPProperty() {
+  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern("BaseXP");
+  return id;
+}
+
 kernel::cl_PropertyID const* HostIDProperty() {
   static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern("HostID");
   return id;
@@ -246,9 +251,17 @@ cl_RowDefinitions& Rows() {
 
 }  // namespace
 
+namespace {
+
+// "Measures/" alone is the class script name of a row without one: a folder, no file.
+bool IsScriptFile(kernel::cl_String const& file) {
+  return !file.IsEmpty() && file.GetBuffer()[file.GetLength() - 1] != '/';
+}
+
+}  // namespace
+
 bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* function) const {
-  // "Measures/" alone is the class script name of a row without one: a folder, no file.
-  if (file.IsEmpty() || file.GetBuffer()[file.GetLength() - 1] == '/') return false;
+  if (!IsScriptFile(file)) return false;
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
   return scripts && scripts->FunctionExists(file.GetBuffer(), function);
 }
@@ -265,7 +278,8 @@ bool cl_Measure::Init(services::cl_Record* record) {
   if (row.m_pIcon) m_IconPath = row.m_pIcon;
   m_Runtype = row.m_Runtype;
   m_Type = row.m_Type;
-  if (m_spDataHolder) m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(row.m_BaseXP));
+  if (m_spDataHolder)
+    m_spDataHolder->SetValueFloat(BaseXPProperty(), static_cast<float>(row.m_BaseXP));
   m_State = EN_MEASURE_STATE_READY;
   m_bNoTargetAttach = row.m_bNoTargetAttach;
   // A row without a name keeps the name the measure had, and the caption follows that name.
@@ -275,11 +289,22 @@ bool cl_Measure::Init(services::cl_Record* record) {
     MakeCaption(m_MeasureName, m_Type, m_Caption);
   }
 
-  // Whether the scripts have a function is asked every time: any script may define one.
-  m_bHasInit = FunctionExists(m_ScriptName, "Init") || FunctionExists(m_ClassScriptName, "Init");
-  m_bHasRun = FunctionExists(m_ScriptName, "Run") || FunctionExists(m_ClassScriptName, "Run");
-  m_bHasCleanUp =
-      FunctionExists(m_ScriptName, "CleanUp") || FunctionExists(m_ClassScriptName, "CleanUp");
+  // Whether the scripts have a function is asked every time: any script may define one. Without
+  // a class script the three questions go to one chunk, asked in one step once it is loaded.
+  static char const* const kStandardFunctions[] = {"Init", "Run", "CleanUp"};
+  bool own[3] = {};
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+  if (!IsScriptFile(m_ClassScriptName) && IsScriptFile(m_ScriptName) && scripts &&
+      scripts->FunctionsExistInKnownChunk(m_ScriptName.GetBuffer(), kStandardFunctions, 3, own)) {
+    m_bHasInit = own[0];
+    m_bHasRun = own[1];
+    m_bHasCleanUp = own[2];
+  } else {
+    m_bHasInit = FunctionExists(m_ScriptName, "Init") || FunctionExists(m_ClassScriptName, "Init");
+    m_bHasRun = FunctionExists(m_ScriptName, "Run") || FunctionExists(m_ClassScriptName, "Run");
+    m_bHasCleanUp =
+        FunctionExists(m_ScriptName, "CleanUp") || FunctionExists(m_ClassScriptName, "CleanUp");
+  }
   SetName(m_MeasureName.GetBuffer() ? m_MeasureName.GetBuffer() : "");
   return true;
 }

@@ -344,6 +344,27 @@ bool cl_LuaScriptMgr::IsConfinedName(char const* file) {
   return file && kernel::IsConfinedPath(file);
 }
 
+void cl_LuaScriptMgr::ForgetChunkNames() {
+  m_ChunksByName.clear();
+  for (st_KnownChunk& known : m_KnownChunks) known.m_pChunk = nullptr;
+}
+
+// The chunk a name gave before, from the names found last or the table of names. Each entry
+// is a copy of the table's and goes with it (ForgetChunkNames).
+cl_ScriptVersion* cl_LuaScriptMgr::FindKnownChunk(char const* file) {
+  std::string_view const name(file);
+  for (st_KnownChunk const& known : m_KnownChunks)
+    if (known.m_pChunk && known.m_Name == name) return known.m_pChunk;
+  m_NameScratch.assign(name);
+  auto const found = m_ChunksByName.find(m_NameScratch);
+  if (found == m_ChunksByName.end()) return nullptr;
+  st_KnownChunk& entry = m_KnownChunks[m_NextKnownChunk];
+  m_NextKnownChunk = (m_NextKnownChunk + 1) % m_KnownChunks.size();
+  entry.m_Name = found->first;
+  entry.m_pChunk = found->second;
+  return found->second;
+}
+
 cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   if (ms_ChunkLoading) {
     cl_String name(file ? file : "");
@@ -355,14 +376,7 @@ cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   // A name that gave a loaded chunk before gives it again: the record is still in the table
   // (the cache is emptied when that changes), and with no parent to set nothing else happens.
   if (file) {
-    if (m_pLastChunk && m_LastChunkName == file) return m_pLastChunk;
-    m_NameScratch.assign(file);
-    auto known = m_ChunksByName.find(m_NameScratch);
-    if (known != m_ChunksByName.end()) {
-      m_LastChunkName = known->first;
-      m_pLastChunk = known->second;
-      return known->second;
-    }
+    if (cl_ScriptVersion* known = FindKnownChunk(file)) return known;
   }
   ms_ChunkLoading = true;
   cl_ScriptVersion* result = _LoadChunk(file, nullptr, false);
@@ -491,22 +505,29 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
   // A name a script was made from gives the same record as a load would (the names are
   // forgotten whenever the table changes), without making its table key again: a measure asks
   // this six times each time it is made.
-  cl_ScriptVersion* record = nullptr;
-  if (m_pLastChunk && m_LastChunkName == file) {
-    record = m_pLastChunk;
-  } else {
-    m_NameScratch.assign(file);
-    if (auto known = m_ChunksByName.find(m_NameScratch); known != m_ChunksByName.end())
-      record = known->second;
-  }
+  cl_ScriptVersion* record = FindKnownChunk(file);
   if (!record) record = _LoadChunk(file, nullptr, true);
   if (!record || !m_pLuaState) return false;
+  return ChunkFunctionExists(*record, function);
+}
+
+bool cl_LuaScriptMgr::FunctionsExistInKnownChunk(char const* file, char const* const* functions,
+                                                 int count, bool* exists) {
+  if (!file || std::strlen(file) < 2 || !m_pLuaState) return false;
+  cl_ScriptVersion* record = FindKnownChunk(file);
+  if (!record) return false;
+  for (int i = 0; i < count; ++i)
+    exists[i] = functions[i] && ChunkFunctionExists(*record, functions[i]);
+  return true;
+}
+
+bool cl_LuaScriptMgr::ChunkFunctionExists(cl_ScriptVersion& record, char const* function) {
   // The global's name as cl_LuaScript::GetFunctionName makes it: kept for the chunk and the
   // function, or put together in the scratch (free again once the chunk is found).
-  cl_String const& prefix = record->m_ShortName;
+  cl_String const& prefix = record.m_ShortName;
   cl_KeptNames* names = cl_KeptNames::Of(m_pLuaState);
   if (int const ref =
-          names ? names->FunctionNameRef(m_pLuaState, record, TextOf(prefix), function) : 0;
+          names ? names->FunctionNameRef(m_pLuaState, &record, TextOf(prefix), function) : 0;
       ref > 0) {
     lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref);
     lua_gettable(m_pLuaState, LUA_GLOBALSINDEX);

@@ -92,6 +92,22 @@ bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object
 
 // ---------------------------------------------------------------- making and starting
 
+// The kept name of the chunk's function, the one called last first (null: none kept).
+cl_LuaScriptMgr::st_FunctionKey const* cl_LuaScriptMgr::KeptFunctionKey(
+    cl_ScriptVersion const* version, char const* function) const {
+  std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
+  std::string_view const name(function);
+  std::size_t const length = prefix.size() + 1 + name.size();
+  auto const matches = [&](st_FunctionKey const& key) {
+    return key.m_Ref > 0 && static_cast<std::size_t>(key.m_Name.GetLength()) == length &&
+           cl_LuaScript::IsFunctionName(TextOf(key.m_Name), prefix, name);
+  };
+  if (m_pLastFunctionKey && matches(*m_pLastFunctionKey)) return m_pLastFunctionKey;
+  for (st_FunctionKey const& key : m_FunctionKeys)
+    if (matches(key)) return &key;
+  return nullptr;
+}
+
 cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* function,
                                             i_Script::en_ScheduleType type, cl_RootRef* object) {
   cl_ScriptVersion* version = LoadChunk(file);
@@ -103,14 +119,14 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   cl_LuaScript* script = new cl_LuaScript();
   script->SetVersion(version);
   script->SetThis(object);
-  // Started again and again with the same function: its full name is kept already.
-  std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
-  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 &&
-      cl_LuaScript::IsFunctionName(TextOf(m_pLastFunctionKey->m_Name), prefix,
-                                   function ? function : ""))
-    script->SetFunctionName(m_pLastFunctionKey->m_Name);
-  else
+  // Started again and again with the same few functions: their full names are kept already,
+  // with the references PushGlobal would find for them.
+  if (st_FunctionKey const* key = KeptFunctionKey(version, function ? function : "")) {
+    script->SetFunctionName(key->m_Name);
+    script->SetFunctionRef(key->m_Ref, m_StateSerial);
+  } else {
     script->SetFunction(function ? function : "");
+  }
   script->SetScheduleType(type);
   // Steps of two keep the IDs unique and rising.
   script->SetScriptOrderID(m_NextOrderID);
