@@ -10,6 +10,7 @@
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Object3D.h"
 #include "kernel/Serializeable.h"
+#include "kernel/LineMemory.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
@@ -60,6 +61,9 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
+  // Every frame of every character reads the model's first bytes: its objects start on a cache
+  // line (kernel/LineMemory.h), where those bytes lie on one.
+  YARVO_LINE_MEMORY()
   cl_CharacterModel();
   cl_CharacterModel(cl_OrvelWorld* world, cl_CharacterDesc const& desc);
   ~cl_CharacterModel() override;
