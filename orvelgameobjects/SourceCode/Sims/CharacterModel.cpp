@@ -1,5 +1,8 @@
 #include "orvelgameobjects/CharacterModel.h"
 
+#include <bit>
+#include <limits>
+
 #include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/World3D.h"
@@ -72,6 +75,7 @@ cl_CharacterModel::~cl_CharacterModel() {
   }
   m_ExpressionPoses.clear();
   m_spParentObject3D = nullptr;
+  MakeHeldAdvances();
   m_spAnimatedObject3D = nullptr;
   m_spRenderModel = nullptr;
 }
@@ -136,6 +140,7 @@ void cl_CharacterModel::SetVisible(bool visible) {
         SetScene(m_pScene);
         if (m_spParentObject3D) m_spRenderModel->SetParentObject3D(m_spParentObject3D);
         drawcore::i_AnimatedObject3D* lent = m_spRenderModel->GetAnimatedObject3D();
+        MakeHeldAdvances();
         if (m_spAnimatedObject3D && lent) lent->CopyAnimationState(m_spAnimatedObject3D);
         PlaceObject(m_spRenderModel->GetObject3D());
       }
@@ -145,6 +150,7 @@ void cl_CharacterModel::SetVisible(bool visible) {
   }
   if (m_spRenderModel) {
     drawcore::i_AnimatedObject3D* lent = m_spRenderModel->GetAnimatedObject3D();
+    MakeHeldAdvances();
     if (m_spAnimatedObject3D && lent) m_spAnimatedObject3D->CopyAnimationState(lent);
     cl_SmartPointer<cl_CharRenderModel> returned = m_spRenderModel;
     m_spRenderModel = nullptr;
@@ -204,7 +210,15 @@ void cl_CharacterModel::SetupRenderData(float time, float length) {
       }
     }
     if (!m_spRenderModel) {
-      if (m_spAnimatedObject3D) m_spAnimatedObject3D->Advance(length);
+      if (!m_spAnimatedObject3D) return;
+      // Held back while the steps keep their length (nearly always), so that the frame does not
+      // read the animation; made as they were held.
+      if (m_HeldSteps != 0 &&
+          (std::bit_cast<uint32_t>(length) != std::bit_cast<uint32_t>(m_HeldStep) ||
+           m_HeldSteps == std::numeric_limits<uint32_t>::max()))
+        MakeHeldAdvancesNow();
+      m_HeldStep = length;
+      ++m_HeldSteps;
       return;
     }
     if (!m_spRenderModel->GetObject3D()) return;
@@ -226,8 +240,14 @@ void cl_CharacterModel::SetupRenderData(float time, float length) {
 
 void cl_CharacterModel::NoteFrameReads(playcore::st_FrameReads& reads) const {
   reads.Add(this);
-  reads.Add(&m_InTerrain);
-  reads.Add(m_spAnimatedObject3D.Get());
+  reads.Add(&m_HeldStep);
+}
+
+void cl_CharacterModel::MakeHeldAdvancesNow() {
+  uint32_t const steps = m_HeldSteps;
+  m_HeldSteps = 0;
+  if (!m_spAnimatedObject3D) return;
+  for (uint32_t i = 0; i < steps; ++i) m_spAnimatedObject3D->Advance(m_HeldStep);
 }
 
 void cl_CharacterModel::InitPhysicsData(float /*unused*/) {
@@ -245,6 +265,7 @@ drawcore::i_AnimatedObject3D* cl_CharacterModel::GetAnimatedObject3D() {
   }
   // Made on first request too: every peer asks for animation lengths, shown or not.
   if (!m_spAnimatedObject3D) InitPhysicsData(0.0f);
+  MakeHeldAdvances();
   return m_spAnimatedObject3D;
 }
 

@@ -145,6 +145,68 @@ TEST_F(CharacterModelTest, HidingAndShowingReturnAndTakePooledRenderModelsWithTh
   EXPECT_EQ(lent->GetObject3D()->GetScene(), m_spScene.Get());
 }
 
+// A hidden model's frames hold its animation's advances back and make them before anything
+// reaches the animation: the animation plays exactly as with an advance in every frame. Each case
+// runs on a model read only where it says and on one read after every frame (an advance in every
+// frame, as if nothing were held); the playback times agree to the bit wherever they are read.
+TEST_F(CharacterModelTest, AHiddenModelsHeldAdvancesPlayTheAnimationAsEveryFramesAdvance) {
+  // 'f' a frame of 0.1 s, 'h' one of 0.05 s, 'r' a read, 's' shown and hidden again (a frame of
+  // 0.1 s between), 'p' the run animation started anew.
+  struct st_Case {
+    char const* name;
+    char const* steps;
+  } const cases[] = {
+      {"many frames of one length, then a read", "ffffffffffffffffffffffffffffffffffffr"},
+      {"a change of length between reads", "fffhhfffhfr"},
+      {"shown and hidden between reads", "ffffsffffr"},
+      {"an animation started between reads", "fffffpfffffr"},
+      {"reads between frames", "frffrhrr"},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    cl_SmartPointer<cl_CharacterModel> held = NewModel(7);
+    cl_SmartPointer<cl_CharacterModel> each = NewModel(8);
+    for (cl_CharacterModel* model : {held.Get(), each.Get()}) {
+      drawcore::i_AnimatedObject3D* animated = model->GetAnimatedObject3D();
+      ASSERT_TRUE(animated->PlayAnimation(animated->GetAnimationID("walk"), 0, 1, 0.0f));
+    }
+    float time = 0.0f;
+    auto frame = [&](float length) {
+      held->SetupRenderData(time, length);
+      each->SetupRenderData(time, length);
+      each->GetAnimatedObject3D();
+      time += length;
+    };
+    for (char const* step = c.steps; *step; ++step) {
+      switch (*step) {
+        case 'f':
+          frame(0.1f);
+          break;
+        case 'h':
+          frame(0.05f);
+          break;
+        case 's':
+          for (cl_CharacterModel* model : {held.Get(), each.Get()}) model->SetVisible(true);
+          frame(0.1f);
+          for (cl_CharacterModel* model : {held.Get(), each.Get()}) model->SetVisible(false);
+          break;
+        case 'p':
+          for (cl_CharacterModel* model : {held.Get(), each.Get()}) {
+            drawcore::i_AnimatedObject3D* animated = model->GetAnimatedObject3D();
+            animated->PlayAnimation(animated->GetAnimationID("run"), 0, 1, 0.0f);
+          }
+          break;
+        case 'r':
+          EXPECT_EQ(held->GetAnimatedObject3D()->GetPlaybackTime(),
+                    each->GetAnimatedObject3D()->GetPlaybackTime())
+              << "at step " << (step - c.steps);
+          break;
+      }
+    }
+    EXPECT_GT(held->GetAnimatedObject3D()->GetPlaybackTime(), 0.0f) << "the animation played";
+  }
+}
+
 // Which sims a peer shows is its camera's business: the model key chosen for showing, at first
 // and after the look changed, goes to the render model, never into the saved description, so a
 // peer that shows a sim and one that does not save it alike.

@@ -351,14 +351,12 @@ TEST_F(SimSpeechTest, TheFrameStepsTheEmotesInTheFramesTheirStepDoes) {
 }
 
 // The physics step notes at each visit where a character's next frame reads beyond its first
-// line, to ask those lines into the cache ahead of that frame: its model, the model's animation
-// and the state of the script it holds. A script held since the last visit is noted at the next.
+// line, to ask those lines into the cache ahead of that frame: its model and the state of the
+// script it holds. A script held since the last visit is noted at the next.
 TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   cl_Sim* sim = Worker(30, 1, 2, 2);
   cl_CharacterModel* model = sim->GetCharModel();
   ASSERT_NE(model, nullptr);
-  drawcore::i_AnimatedObject3D const* animation = model->GetAnimatedObject3D();
-  ASSERT_NE(animation, nullptr);
   playcore::cl_SimEventManager* steps = m_spWorld->GetEventManager();
   int slot = 0;
   while (slot < steps->GetPhysicsSlotCount() && steps->GetPhysicsReceiver(slot) != sim) ++slot;
@@ -383,7 +381,6 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   sim->SetCurrentScript(first);
   step();
   EXPECT_TRUE(noted(model));
-  EXPECT_TRUE(noted(animation));
   EXPECT_TRUE(noted(first->GetStateAddress()));
   cl_SmartPointer<shellkit::cl_LuaScript> second = sleeping();
   sim->SetCurrentScript(second);

@@ -10,6 +10,7 @@
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Object3D.h"
 #include "kernel/Serializeable.h"
+#include "kernel/LineMemory.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
@@ -60,6 +61,9 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
+  // Every frame of every character reads the model's first bytes: its objects start on a cache
+  // line (kernel/LineMemory.h), where those bytes lie on one.
+  YARVO_LINE_MEMORY()
   cl_CharacterModel();
   cl_CharacterModel(cl_OrvelWorld* world, cl_CharacterDesc const& desc);
   ~cl_CharacterModel() override;
@@ -151,11 +155,15 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   // Puts the shown object at the model's place and writes the sim's ID on it.
   void PlaceObject(drawcore::i_Object3D* object);
 
-  // Not counted (the world holds the sims that hold their models), but observed: a model loaded
-  // from a damaged savegame can outlive the world its record names.
-  cl_WeakPointer<cl_OrvelWorld> m_pWorld;
-  // What every physics frame of a hidden character reads, on one line: the render model, the
-  // animation it advances and the four flags that decide whether anything else is to be done.
+  // Makes the animation's advances held back so far, in their order (see m_HeldSteps).
+  void MakeHeldAdvances() {
+    if (m_HeldSteps != 0) MakeHeldAdvancesNow();
+  }
+  [[gnu::noinline]] void MakeHeldAdvancesNow();
+
+  // What every physics frame of a hidden character reads, next to the table: the render model,
+  // the animation, the advances held back for it and the four flags that decide whether
+  // anything else is to be done (bytes 24 to 51).
   cl_SmartPointer<cl_CharRenderModel> m_spRenderModel;
   cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimatedObject3D;
   bool m_Visible = false;
@@ -163,6 +171,15 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   bool m_OverrideVisibility = true;
   // Counts shown expressions; the set-up runs only while it is above 0, and never drops below.
   uint8_t m_ExpressionCnt = 0;
+  // A hidden model's frames hold back their animation's advances, m_HeldSteps steps of
+  // m_HeldStep seconds (to the bit), and make them, in their order, before anything reaches the
+  // animation: the animation sees the same calls, later, and its object (another block on the
+  // heap) is not read in every frame of every hidden character.
+  uint32_t m_HeldSteps = 0;
+  float m_HeldStep = 0.0f;
+  // Not counted (the world holds the sims that hold their models), but observed: a model loaded
+  // from a damaged savegame can outlive the world its record names.
+  cl_WeakPointer<cl_OrvelWorld> m_pWorld;
   services::cl_Vector3 m_Position;
   services::cl_Vector3 m_Rotation;
   int32_t m_Reserved = 0;

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "kernel/LineMemory.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/UnicodeString.h"
 #include "kernel/WeakPointer.h"
@@ -63,6 +64,10 @@ class cl_Sim : public cl_MovingSimObject {
   YARVO_DECLARE_CLASS()
 
  public:
+  // Every frame of every character reads a few fields of its sim part, of the game object's and of
+  // the framework's: its objects start on a cache line (kernel/LineMemory.h), where those fields
+  // lie on the fewest lines.
+  YARVO_LINE_MEMORY()
   // The newest layout of the sim's savegame record: the class version.
   static constexpr unsigned kRecordVersion = 19;
   static constexpr int kNeedCount = 8;

@@ -271,11 +271,12 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
 
  protected:
   // Last, next to the derived game object's own frame state: every physics frame reads the task
-  // manager and both scripts, and a walk over thousands of objects waits on each line it reads.
-  cl_SmartPointer<i_Task> m_spTaskManager;
+  // manager and both scripts (not the measures), and a walk over thousands of objects waits on
+  // each line it reads. The destructor lets them go in an order of its own.
   cl_SmartPointer<cl_Measure> m_spCurrentMeasure;
-  cl_SmartPointer<shellkit::cl_LuaScript> m_spCurrentScript;
   cl_SmartPointer<cl_Measure> m_spInitMeasure;
+  cl_SmartPointer<i_Task> m_spTaskManager;
+  cl_SmartPointer<shellkit::cl_LuaScript> m_spCurrentScript;
   cl_SmartPointer<shellkit::cl_LuaScript> m_spInitScript;
 
  private:

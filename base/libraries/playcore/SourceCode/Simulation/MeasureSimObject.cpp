@@ -42,7 +42,15 @@ services::cl_LogSystem& MeasureSimObjectLog() { return *services::cl_LogSystem::
 }  // namespace
 
 cl_MeasureSimObject::cl_MeasureSimObject() = default;
-cl_MeasureSimObject::~cl_MeasureSimObject() = default;
+cl_MeasureSimObject::~cl_MeasureSimObject() {
+  // Let go in a fixed order, the init script first and the task manager last (the end of one can
+  // end objects that the others' ends look at): the declaration order serves the frame's reads.
+  m_spInitScript = nullptr;
+  m_spInitMeasure = nullptr;
+  m_spCurrentScript = nullptr;
+  m_spCurrentMeasure = nullptr;
+  m_spTaskManager = nullptr;
+}
 
 // ---- the lookup ----
 
