@@ -34,15 +34,17 @@ std::atomic<uintptr_t> g_From{0};
 std::atomic<uintptr_t> g_To{0};
 std::atomic<unsigned> g_Advisories{0};
 
-uintptr_t PageSize() {
-  long const size = sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<uintptr_t>(size) : 4096u;
-}
-
 // The program break; 0 where it cannot be read.
 uintptr_t Break() {
   void* const brk = sbrk(0);
   return brk == reinterpret_cast<void*>(-1) ? 0 : reinterpret_cast<uintptr_t>(brk);
+}
+
+#if !defined(ORVELII_HEAP_SANITIZER)
+// Only the start reads these: under a sanitizer it stops before them.
+uintptr_t PageSize() {
+  long const size = sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<uintptr_t>(size) : 4096u;
 }
 
 // False where the system gives no transparent huge pages at all, or only never.
@@ -69,6 +71,7 @@ uintptr_t HeapStart() {
   std::fclose(file);
   return start;
 }
+#endif
 
 bool Advise(uintptr_t from, uintptr_t to) {
   g_Advisories.fetch_add(1, std::memory_order_relaxed);
