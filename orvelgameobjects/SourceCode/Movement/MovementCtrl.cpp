@@ -9,6 +9,7 @@
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "kernel/Core.h"
+#include "kernel/LineMemory.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/String.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
@@ -38,16 +39,6 @@ YARVO_IMPLEMENT_CLASS(cl_MovementCtrl, kernel::cl_Serializeable, 1)
 bool cl_MovementCtrl::s_bPathDrawingEnabled = false;
 
 namespace {
-
-constexpr size_t kCacheLine = 64;
-
-// Asks the lines of a block of `size` bytes into the cache (a hint; a null block asks nothing).
-template <size_t size>
-void AskLines(void const* block) {
-  if (!block) return;
-  char const* const at = static_cast<char const*>(block);
-  for (size_t offset = 0; offset < size; offset += kCacheLine) __builtin_prefetch(at + offset);
-}
 
 using playcore::en_PathProcessingState;
 using services::cl_Vector3;
@@ -235,6 +226,8 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
   // Thousands of movers a frame, each over six heap blocks: between two frames their lines leave
   // the core's caches, and the update would meet their misses one by one. Asked all at once here,
   // they arrive together.
+  using kernel::AskLines;
+  using kernel::kCacheLine;
   AskLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
   m_pMovingObject->AskMoveReadsAhead();
   AskLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());

@@ -29,6 +29,17 @@ inline void GiveLineMemory(void* object) noexcept {
   if (object) ::operator delete(static_cast<void**>(object)[-1]);
 }
 
+// Asks the lines of a block of `size` bytes into the cache, to be read or (`write`) written: a
+// hint only, so that the misses of a frame's reads spread over several blocks come together;
+// a null block asks nothing.
+template <std::size_t size, bool write = false>
+inline void AskLines(void const* block) noexcept {
+  if (!block) return;
+  char const* const at = static_cast<char const*>(block);
+  for (std::size_t offset = 0; offset < size; offset += kCacheLine)
+    __builtin_prefetch(at + offset, write ? 1 : 0);
+}
+
 }  // namespace yarvo::kernel
 
 // Inside a class: its objects, and those of every class derived from it, start on a cache line.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/Ascii.h"
+#include "kernel/LineMemory.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Animation.h"
@@ -73,8 +74,7 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count
 // come together and arrive while the cleanup runs (hints only: nothing is read or released
 // sooner, nor in another order). At the end of the run: the measure, the holders, and the maps.
 void AskAheadForEnd(cl_Measure const& measure) {
-  auto const* self = reinterpret_cast<char const*>(&measure);
-  for (size_t at = 0; at < sizeof(cl_Measure); at += 64) __builtin_prefetch(self + at, 1);
+  kernel::AskLines<sizeof(cl_Measure), true>(&measure);
   kernel::cl_PropertyHolder const* const holders[] = {&measure, measure.GetDataHolder(),
                                                       measure.GetInitDataHolder()};
   for (kernel::cl_PropertyHolder const* holder : holders) {
@@ -82,8 +82,7 @@ void AskAheadForEnd(cl_Measure const& measure) {
   }
   for (kernel::cl_PropertyHolder const* holder : holders) {
     if (kernel::cl_PropertyMap const* map = holder ? holder->GetPropertyMap() : nullptr) {
-      __builtin_prefetch(map, 1);
-      __builtin_prefetch(reinterpret_cast<char const*>(map) + 64, 1);
+      kernel::AskLines<2 * kernel::kCacheLine, true>(map);
     }
   }
 }
