@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "kernel/String.h"
 #include "services/FileDataStream.h"
@@ -146,11 +148,132 @@ TEST_F(FileSystem, NonRegularFilesAreRefusedWithoutBlocking) {
         cl_FileDataStream stream;
         bool refused =
             m_Files->GetFileSize("pipe.ini") == -1 && !m_Files->ReadFile("PIPE.INI", bytes) &&
+            m_Files->ReadFileUpTo("Pipe.INI", bytes, 100) == cl_FileSystem::EN_READ_MISSING &&
             !stream.Open("hud/items/pipe.tga", 1) && !m_Files->Copy("Pipe.ini", "Copied.ini");
         std::exit(refused ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(m_Files->GetFileSize("HUD/Items/Item_Missing.tga", 1), 4) << "regular files still open";
+}
+
+TEST_F(FileSystem, ReadUpToALimitAnswersAsSizeThenRead) {
+  struct st_Case {
+    char const* path;
+    int location;
+    std::size_t limit;
+    cl_FileSystem::en_ReadResult expected;
+    char const* bytes;
+  };
+  st_Case const cases[] = {
+      {"HUD/Items/Item_Missing.tga", 1, 4, cl_FileSystem::EN_READ_DONE, "data"},
+      {"HUD/Items/Item_Missing.tga", -1, 4, cl_FileSystem::EN_READ_DONE, "user"},
+      {"HUD/Items/Item_Missing.tga", 1, 3, cl_FileSystem::EN_READ_TOO_LARGE, ""},
+      {"Hud/None.tga", -1, 100, cl_FileSystem::EN_READ_MISSING, ""},
+      {"Hud", -1, 100, cl_FileSystem::EN_READ_MISSING, ""},
+      {"Escape/secret.txt", -1, 100, cl_FileSystem::EN_READ_MISSING, ""},
+      {"leak.TXT", -1, 100, cl_FileSystem::EN_READ_MISSING, ""},
+  };
+  for (st_Case const& c : cases) {
+    std::vector<unsigned char> bytes{'x'};
+    EXPECT_EQ(m_Files->ReadFileUpTo(c.path, bytes, c.limit, c.location), c.expected) << c.path;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.path;
+    int const size = m_Files->GetFileSize(c.path, c.location);
+    EXPECT_EQ(size < 0, c.expected == cl_FileSystem::EN_READ_MISSING) << c.path;
+    EXPECT_EQ(size > static_cast<int>(c.limit), c.expected == cl_FileSystem::EN_READ_TOO_LARGE);
+  }
+}
+
+// Names found once are kept while the folders they were read from stay as they were; every
+// change, through the file system or past it, is answered as a fresh walk would answer it.
+class KeptNames : public FileSystem {
+ protected:
+  // Every folder's entries an hour old, so that walks through them are kept.
+  void Settle() {
+    auto const old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(m_Data, old);
+    fs::last_write_time(m_User, old);
+    for (fs::path const& root : {m_Data, m_User}) {
+      for (auto const& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_directory() && !entry.is_symlink()) fs::last_write_time(entry.path(), old);
+      }
+    }
+    m_Settled = old;
+  }
+  // The root's time put back, as if the change had left it alone.
+  void PutBack(fs::path const& folder) { fs::last_write_time(folder, m_Settled); }
+  std::string Read(char const* path, int location) {
+    std::vector<unsigned char> bytes;
+    if (!m_Files->ReadFile(path, bytes, location)) return "(none)";
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  fs::file_time_type m_Settled;
+};
+
+TEST_F(KeptNames, ChangesPastTheFileSystemAreSeen) {
+  WriteFile(m_Data / "Dir/Item.txt", "one");
+  struct st_Step {
+    std::function<void()> change;
+    char const* path;
+    char const* expected;
+  };
+  st_Step const steps[] = {
+      {[] {}, "dir/ITEM.txt", "one"},
+      {[&] { WriteFile(m_Data / "dir/item.txt", "two"); }, "dir/ITEM.txt", "two"},
+      {[&] { fs::remove_all(m_Data / "dir"); }, "dir/ITEM.txt", "one"},
+      {[] {}, "DIR/other.txt", "(none)"},
+      {[&] { fs::rename(m_Data / "Dir/Item.txt", m_Data / "Dir/Other.txt"); }, "DIR/other.txt",
+       "one"},
+      {[] {}, "dir/ITEM.txt", "(none)"},
+      // A folder replaced by another spelled otherwise: the new folder is read.
+      {[&] {
+         fs::rename(m_Data / "Dir", m_Data / "Old");
+         WriteFile(m_Data / "DIR/other.txt", "three");
+       },
+       "dir/other.TXT", "three"},
+      // Moved out of the root and linked back, the root's time put back: the link leads out, so
+      // nothing is read.
+      {[&] {
+         fs::rename(m_Data / "DIR", m_Top / "outside/DIR");
+         fs::create_directory_symlink(m_Top / "outside/DIR", m_Data / "DIR");
+         PutBack(m_Data);
+       },
+       "dir/other.TXT", "(none)"},
+  };
+  for (st_Step const& step : steps) {
+    Settle();
+    std::string const before = Read(step.path, 1);  // the walk is kept
+    step.change();
+    EXPECT_EQ(Read(step.path, 1), step.expected) << step.path << " (before: " << before << ")";
+  }
+}
+
+TEST_F(KeptNames, ChangesThroughTheFileSystemAreSeen) {
+  struct st_Step {
+    std::function<bool()> change;
+    char const* path;
+    char const* expected;
+  };
+  st_Step const steps[] = {
+      {[] { return true; }, "savegames/GAME1.wld", "game"},
+      {[&] { return m_Files->Delete("Savegames/Game1.wld"); }, "savegames/GAME1.wld", "(none)"},
+      {[&] { return m_Files->WriteFile("SaveGames/game1.WLD", "new", 3); }, "savegames/GAME1.wld",
+       "new"},
+      {[&] { return m_Files->Rename("savegames/game1.wld", "Savegames/Moved.wld"); },
+       "savegames/moved.WLD", "new"},
+      {[] { return true; }, "savegames/GAME1.wld", "(none)"},
+      {[&] { return m_Files->Copy("Savegames/Moved.wld", "savegames/Game1.wld"); },
+       "savegames/GAME1.wld", "new"},
+      {[&] { return m_Files->CreateDirectory("Savegames/Sub"); }, "savegames/sub", "(none)"},
+  };
+  for (st_Step const& step : steps) {
+    Settle();
+    std::string const before = Read(step.path, 0);
+    ASSERT_TRUE(step.change()) << step.path;
+    PutBack(m_User / "Savegames");
+    EXPECT_EQ(Read(step.path, 0), step.expected) << step.path << " (before: " << before << ")";
+  }
+  EXPECT_TRUE(m_Files->Exists("savegames/SUB", 0));
 }
 
 TEST_F(FileSystem, FileStreamWritesThroughATemporaryFile) {

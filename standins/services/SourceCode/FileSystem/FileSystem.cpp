@@ -89,6 +89,24 @@ struct st_Folder {
   std::map<std::string, std::string> m_Names;  // lower-case name -> spelling on disk
 };
 
+// A folder a walk read names in, as it was then: which folder its name led to, and when that
+// folder's entries (m_Time) and the folder itself (m_Change) last changed.
+struct st_FolderMark {
+  std::string m_Rel;  // spelled on disk, "" for the root
+  dev_t m_Device = 0;
+  ino_t m_Inode = 0;
+  struct timespec m_Time = {}, m_Change = {};
+};
+
+// What a walk of one asked name found (the spelling on disk, or that a component is not
+// there), and the folders its answer came from: it holds while each of those names still leads
+// to the same folder, unchanged.
+struct st_Walked {
+  std::string m_Rel;
+  bool m_Found = false;
+  std::vector<st_FolderMark> m_Folders;
+};
+
 struct cl_FileSystem::st_Impl {
   // 0 the write root, 1 the data root, 2.. mount points (folders inside those roots). Mounts
   // are only appended, and the count is published after the slot is filled, so readers on
@@ -116,6 +134,12 @@ struct cl_FileSystem::st_Impl {
   std::shared_mutex m_CacheLock;
   std::unordered_map<std::string, st_Folder> m_Cache;
   std::set<std::string> m_WarnedFolders;
+  // Walks for reading, by root and asked name (looked up only, never walked in order).
+  std::unordered_map<std::string, st_Walked> m_Walked;
+  static constexpr std::size_t kMaxWalked = 8192;
+  // A folder changed less than this long ago may change again within the same tick of the
+  // file time: a walk through it is not kept.
+  static constexpr time_t kSettledSeconds = 2;
 
   ~st_Impl() { CloseRoots(); }
 
@@ -226,14 +250,21 @@ struct cl_FileSystem::st_Impl {
 
   // The entry of the folder `dirFd` that matches `name`: exactly, else the one entry whose
   // ASCII lower case equals the name's (the byte-wise smaller of two, with one warning).
+  // `absent` tells "no such name" from a folder that could not be read; `folderInfo`, when
+  // given, is the folder's own fstat.
   bool FindEntry(int dirFd, std::string const& folderKey, std::string const& name,
-                 std::string& spelled) {
+                 std::string& spelled, bool* absent = nullptr,
+                 struct stat const* folderInfo = nullptr) {
+    if (absent) *absent = false;
     struct stat info;
     if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
       spelled = name;
       return true;
     }
-    if (fstat(dirFd, &info) != 0) return false;
+    if (folderInfo)
+      info = *folderInfo;
+    else if (fstat(dirFd, &info) != 0)
+      return false;
     std::string lower = LowerAscii(name);
     {
       std::shared_lock<std::shared_mutex> guard(m_CacheLock);
@@ -241,7 +272,10 @@ struct cl_FileSystem::st_Impl {
       if (it != m_Cache.end() && it->second.m_Time.tv_sec == info.st_mtim.tv_sec &&
           it->second.m_Time.tv_nsec == info.st_mtim.tv_nsec) {
         auto found = it->second.m_Names.find(lower);
-        if (found == it->second.m_Names.end()) return false;
+        if (found == it->second.m_Names.end()) {
+          if (absent) *absent = true;
+          return false;
+        }
         spelled = found->second;
         return true;
       }
@@ -274,15 +308,78 @@ struct cl_FileSystem::st_Impl {
     }
     st_Folder& cached = m_Cache[folderKey] = std::move(folder);
     auto found = cached.m_Names.find(lower);
-    if (found == cached.m_Names.end()) return false;
+    if (found == cached.m_Names.end()) {
+      if (absent) *absent = true;
+      return false;
+    }
     spelled = found->second;
     return true;
   }
 
   // Walks the components under one root. For writing, the last component may be new (it keeps
   // the caller's spelling) and the open folder that holds it is handed out.
+  // A walk for reading is kept (see st_Walked) and answered again without opening a folder.
   bool Walk(int root, std::vector<std::string> const& parts, bool forWrite, std::string& rel,
             int* parentFd = nullptr, std::string* parentKey = nullptr) {
+    if (forWrite || parentFd) return WalkFolders(root, parts, forWrite, rel, parentFd, parentKey);
+    std::string key = std::to_string(root) + ":";
+    for (std::string const& part : parts) key.append(part).push_back('/');
+    {
+      std::shared_lock<std::shared_mutex> guard(m_CacheLock);
+      auto it = m_Walked.find(key);
+      if (it != m_Walked.end() && StillSo(root, it->second)) {
+        rel = it->second.m_Rel;
+        return it->second.m_Found;
+      }
+    }
+    st_Walked walked;
+    bool absent = false;
+    bool const found =
+        WalkFolders(root, parts, false, rel, nullptr, nullptr, &walked.m_Folders, &absent);
+    if (found || absent) {
+      walked.m_Rel = found ? rel : std::string();
+      walked.m_Found = found;
+      Keep(std::move(key), std::move(walked));
+    }
+    return found;
+  }
+
+  // Whether every folder a kept walk read still is the folder it was, unchanged since.
+  bool StillSo(int root, st_Walked const& walked) const {
+    for (st_FolderMark const& mark : walked.m_Folders) {
+      struct stat info;
+      int const got = mark.m_Rel.empty()
+                          ? fstat(m_Roots[root].m_Fd, &info)
+                          : fstatat(m_Roots[root].m_Fd, mark.m_Rel.c_str(), &info, 0);
+      if (got != 0 || !S_ISDIR(info.st_mode) || info.st_dev != mark.m_Device ||
+          info.st_ino != mark.m_Inode || info.st_mtim.tv_sec != mark.m_Time.tv_sec ||
+          info.st_mtim.tv_nsec != mark.m_Time.tv_nsec ||
+          info.st_ctim.tv_sec != mark.m_Change.tv_sec ||
+          info.st_ctim.tv_nsec != mark.m_Change.tv_nsec) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Keeps a walk whose folders' entries have all settled: any later change of the entries then
+  // gives a folder a later time than the one noted.
+  void Keep(std::string key, st_Walked walked) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    for (st_FolderMark const& mark : walked.m_Folders) {
+      if (mark.m_Time.tv_sec > now.tv_sec - kSettledSeconds) return;
+    }
+    std::unique_lock<std::shared_mutex> guard(m_CacheLock);
+    if (m_Walked.size() >= kMaxWalked) m_Walked.clear();
+    m_Walked[std::move(key)] = std::move(walked);
+  }
+
+  // The walk itself, component by component. With `marks` every folder read is noted; `absent`
+  // is set when the walk ended at a name its folder does not hold.
+  bool WalkFolders(int root, std::vector<std::string> const& parts, bool forWrite, std::string& rel,
+                   int* parentFd, std::string* parentKey,
+                   std::vector<st_FolderMark>* marks = nullptr, bool* absent = nullptr) {
     rel.clear();
     int dirFd = OpenBeneath(root, "", O_RDONLY | O_DIRECTORY);
     if (dirFd < 0) return false;
@@ -290,7 +387,17 @@ struct cl_FileSystem::st_Impl {
       bool last = i + 1 == parts.size();
       std::string folderKey = std::to_string(root) + ":" + rel;
       std::string spelled;
-      if (!FindEntry(dirFd, folderKey, parts[i], spelled)) {
+      struct stat folderInfo;
+      bool const noted = marks && fstat(dirFd, &folderInfo) == 0;
+      if (marks && !noted) {
+        close(dirFd);
+        return false;
+      }
+      if (noted) {
+        marks->push_back(
+            {rel, folderInfo.st_dev, folderInfo.st_ino, folderInfo.st_mtim, folderInfo.st_ctim});
+      }
+      if (!FindEntry(dirFd, folderKey, parts[i], spelled, absent, noted ? &folderInfo : nullptr)) {
         if (!(forWrite && last)) {
           close(dirFd);
           return false;
@@ -344,12 +451,20 @@ struct cl_FileSystem::st_Impl {
   // Opens a file for reading only when it is a regular file. A FIFO would block the open until
   // a writer came, and a device could do anything on open: both are refused (-1, ENXIO) without
   // blocking, by looking at the entry first and opening without waiting.
-  int OpenRegularForRead(int root, std::string const& rel, int flags) {
-    int probe = OpenBeneath(root, rel, O_PATH);
-    if (probe < 0) return -1;
+  // An entry that is itself a regular file (no link) is looked at in place; anything else
+  // through a probe opened beneath the root. `opened` receives the open file's fstat.
+  int OpenRegularForRead(int root, std::string const& rel, int flags,
+                         struct stat* opened = nullptr) {
     struct stat info;
-    bool regular = fstat(probe, &info) == 0 && S_ISREG(info.st_mode);
-    close(probe);
+    bool regular = !rel.empty() &&
+                   fstatat(m_Roots[root].m_Fd, rel.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(info.st_mode);
+    if (!regular) {
+      int probe = OpenBeneath(root, rel, O_PATH);
+      if (probe < 0) return -1;
+      regular = fstat(probe, &info) == 0 && S_ISREG(info.st_mode);
+      close(probe);
+    }
     int fd = regular ? OpenBeneath(root, rel, flags | O_NONBLOCK) : -1;
     // The entry may have been replaced between the look and the open.
     if (fd >= 0 && !(fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) {
@@ -364,20 +479,24 @@ struct cl_FileSystem::st_Impl {
       errno = ENXIO;
       return -1;
     }
+    if (opened) *opened = info;
     int status = fcntl(fd, F_GETFL);
     if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return fd;
   }
 
-  // Opens the first match of `path` in the roots of `location`. Reads open regular files only.
-  int OpenRead(char const* path, int location, int flags, std::string* absolute) {
+  // Opens the first match of `path` in the roots of `location`. Reads open regular files only
+  // (`opened` then receives the file's fstat).
+  int OpenRead(char const* path, int location, int flags, std::string* absolute,
+               struct stat* opened = nullptr) {
     std::vector<std::string> parts;
     if (!Clean(path, location, parts)) return -1;
     bool const readsBytes = (flags & (O_PATH | O_DIRECTORY)) == 0;
     for (int root : Roots(location, false)) {
       std::string rel;
       if (!Walk(root, parts, false, rel)) continue;
-      int fd = readsBytes ? OpenRegularForRead(root, rel, flags) : OpenBeneath(root, rel, flags);
+      int fd =
+          readsBytes ? OpenRegularForRead(root, rel, flags, opened) : OpenBeneath(root, rel, flags);
       if (fd < 0) continue;
       if (absolute) *absolute = m_Roots[root].m_Path + (rel.empty() ? "" : "/" + rel);
       return fd;
@@ -438,9 +557,11 @@ struct cl_FileSystem::st_Impl {
     return ok;
   }
 
+  // A folder this process changed: its names are read again, and so is every kept walk.
   void Changed(std::string const& folderKey) {
     std::unique_lock<std::shared_mutex> guard(m_CacheLock);
     m_Cache.erase(folderKey);
+    m_Walked.clear();
   }
 
   // The entries of `folder` over the roots of `location`: names unique by ASCII lower case (the
@@ -524,6 +645,7 @@ bool cl_FileSystem::Init(char const* applicationPath, char const* userDir, char 
   {
     std::unique_lock<std::shared_mutex> guard(m_pImpl->m_CacheLock);
     m_pImpl->m_Cache.clear();
+    m_pImpl->m_Walked.clear();
   }
 
   char const* data = dataDir && *dataDir ? dataDir : std::getenv("ORVELII_DATA_DIR");
@@ -615,23 +737,20 @@ bool cl_FileSystem::Exists(char const* path, int location) {
 }
 
 int cl_FileSystem::GetFileSize(char const* path, int location) {
-  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr);
-  if (fd < 0) return -1;
   struct stat info;
-  int size = -1;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= INT_MAX) {
-    size = static_cast<int>(info.st_size);
-  }
+  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr, &info);
+  if (fd < 0) return -1;
   close(fd);
-  return size;
+  return info.st_size <= INT_MAX ? static_cast<int>(info.st_size) : -1;
 }
 
-bool cl_FileSystem::ReadFile(char const* path, std::vector<unsigned char>& out, int location) {
-  out.clear();
-  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= ms_MaxReadSize;
+namespace {
+
+// The rest of a read: the whole of the open regular file `fd` (of fstat `info`) into `out`, which
+// stays empty when the file is too large to read. Closes `fd`.
+bool ReadOpenFile(int fd, struct stat const& info, char const* path,
+                  std::vector<unsigned char>& out) {
+  bool ok = info.st_size <= cl_FileSystem::ms_MaxReadSize;
   if (!ok) {
     cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: \"%s\" is not a readable file",
                                             path);
@@ -650,6 +769,30 @@ bool cl_FileSystem::ReadFile(char const* path, std::vector<unsigned char>& out, 
   close(fd);
   if (!ok) out.clear();
   return ok;
+}
+
+}  // namespace
+
+bool cl_FileSystem::ReadFile(char const* path, std::vector<unsigned char>& out, int location) {
+  out.clear();
+  struct stat info;
+  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr, &info);
+  return fd >= 0 && ReadOpenFile(fd, info, path, out);
+}
+
+cl_FileSystem::en_ReadResult cl_FileSystem::ReadFileUpTo(char const* path,
+                                                         std::vector<unsigned char>& out,
+                                                         std::size_t limit, int location) {
+  out.clear();
+  struct stat info;
+  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr, &info);
+  if (fd < 0) return EN_READ_MISSING;
+  bool const missing = info.st_size > INT_MAX;  // as GetFileSize tells it
+  if (missing || static_cast<std::size_t>(info.st_size) > limit) {
+    close(fd);
+    return missing ? EN_READ_MISSING : EN_READ_TOO_LARGE;
+  }
+  return ReadOpenFile(fd, info, path, out) ? EN_READ_DONE : EN_READ_FAILED;
 }
 
 bool cl_FileSystem::ResolvePath(char const* path, kernel::cl_String& absolute, int location,

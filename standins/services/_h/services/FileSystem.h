@@ -57,6 +57,11 @@ class cl_FileSystem : public cl_RootRef {
   int GetFileSize(char const* path, int location = EN_LOCATION_ANY);
   // The whole file, at most ms_MaxReadSize bytes.
   bool ReadFile(char const* path, std::vector<unsigned char>& out, int location = EN_LOCATION_ANY);
+  // GetFileSize and ReadFile in one open: a file GetFileSize would not find is missing, one
+  // larger than `limit` is not read; otherwise as ReadFile (out empty unless done).
+  enum en_ReadResult { EN_READ_DONE, EN_READ_MISSING, EN_READ_TOO_LARGE, EN_READ_FAILED };
+  en_ReadResult ReadFileUpTo(char const* path, std::vector<unsigned char>& out, std::size_t limit,
+                             int location = EN_LOCATION_ANY);
   // Writes the whole file in the write root. The bytes go to a temporary file beside it, made
   // afresh, which then replaces the file: a failed write leaves the old file whole, and a
   // symbolic link planted at the name is replaced, never followed. EN_WRITE_OWNER_ONLY makes a
