@@ -34,21 +34,24 @@ void MakeRoom(std::vector<T>& record) {
 }  // namespace
 
 bool ReadDataFile(char const* name, std::vector<unsigned char>& bytes, std::size_t limit) {
-  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
-  int size = name ? files->GetFileSize(name) : -1;
-  if (size < 0) {
-    RenderLog(EN_RENDER_INFO, "no data file \"%s\"", name ? name : "(null)");
-    return false;
+  using services::cl_FileSystem;
+  cl_FileSystem* files = cl_FileSystem::GetInstance();
+  cl_FileSystem::en_ReadResult const result =
+      name ? files->ReadFileUpTo(name, bytes, limit) : cl_FileSystem::EN_READ_MISSING;
+  switch (result) {
+    case cl_FileSystem::EN_READ_DONE:
+      return true;
+    case cl_FileSystem::EN_READ_MISSING:
+      RenderLog(EN_RENDER_INFO, "no data file \"%s\"", name ? name : "(null)");
+      return false;
+    case cl_FileSystem::EN_READ_TOO_LARGE:
+      RenderLog(EN_RENDER_WARNING, "data file \"%s\" is larger than %zu bytes", name, limit);
+      return false;
+    case cl_FileSystem::EN_READ_FAILED:
+      break;
   }
-  if (static_cast<std::size_t>(size) > limit) {
-    RenderLog(EN_RENDER_WARNING, "data file \"%s\" is larger than %zu bytes", name, limit);
-    return false;
-  }
-  if (!files->ReadFile(name, bytes) || bytes.size() > limit) {
-    RenderLog(EN_RENDER_WARNING, "data file \"%s\" could not be read", name);
-    return false;
-  }
-  return true;
+  RenderLog(EN_RENDER_WARNING, "data file \"%s\" could not be read", name);
+  return false;
 }
 
 bool WriteDataFile(char const* name, std::vector<unsigned char> const& bytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "PathIO.h"
@@ -265,25 +266,32 @@ bool cl_LocatorCarrier::InitByCMF(kernel::cl_String const& file, float cellSize)
   if (name.empty()) return false;
   m_fMaxHeight = 0.0f;
   // Loading never builds a missing file from its scene export: the offline tool does that.
-  services::cl_FileSystem& files = Files();
-  if (files.GetFileSize(name.c_str(), services::cl_FileSystem::EN_LOCATION_DATA) < 0) {
+  using services::cl_FileSystem;
+  cl_FileSystem& files = Files();
+  // A file that is there is opened once, for its size and its bytes together.
+  bool const isCmf = pathio::Extension(name) == "cmf";
+  std::vector<unsigned char> bytes;
+  cl_FileSystem::en_ReadResult const read =
+      isCmf ? files.ReadFileUpTo(name.c_str(), bytes, SIZE_MAX, cl_FileSystem::EN_LOCATION_DATA)
+      : files.GetFileSize(name.c_str(), cl_FileSystem::EN_LOCATION_DATA) < 0
+          ? cl_FileSystem::EN_READ_MISSING
+          : cl_FileSystem::EN_READ_TOO_LARGE;
+  if (read == cl_FileSystem::EN_READ_MISSING) {
     Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - File not found : %s", name.c_str());
     return false;
   }
-  if (pathio::Extension(name) != "cmf") return false;
-  std::vector<unsigned char> bytes;
-  if (!files.ReadFile(name.c_str(), bytes, services::cl_FileSystem::EN_LOCATION_DATA)) {
+  if (!isCmf) return false;
+  if (read != cl_FileSystem::EN_READ_DONE) {
     Log().LogError("@CMF #E cl_LocatorCarrier::InitByCMF - Could not stream from: %s",
                    name.c_str());
     return false;
   }
   if (!ParseCMF(bytes.data(), bytes.size(), name.c_str(), cellSize, *this)) return false;
   std::string const companion = pathio::WithoutExtension(name) + ".cm2";
-  if (files.GetFileSize(companion.c_str(), services::cl_FileSystem::EN_LOCATION_DATA) >= 0) {
-    std::vector<unsigned char> cm2;
-    if (files.ReadFile(companion.c_str(), cm2, services::cl_FileSystem::EN_LOCATION_DATA))
-      AddLocatorsFromCM2(cm2.data(), cm2.size(), companion.c_str());
-  }
+  std::vector<unsigned char> cm2;
+  if (files.ReadFileUpTo(companion.c_str(), cm2, SIZE_MAX, cl_FileSystem::EN_LOCATION_DATA) ==
+      cl_FileSystem::EN_READ_DONE)
+    AddLocatorsFromCM2(cm2.data(), cm2.size(), companion.c_str());
   return true;
 }
 
