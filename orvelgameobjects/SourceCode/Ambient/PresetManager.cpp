@@ -29,6 +29,7 @@
 #include "services/FileSerializeStream.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
+#include "services/MemStream.h"
 #include "services/Table.h"
 
 namespace yarvo::orvelgameobjects {
@@ -214,17 +215,52 @@ std::vector<kernel::cl_String> cl_PresetManager::FilesOf(int key) const {
   return out;
 }
 
-cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
-    kernel::cl_String const& file) const {
+namespace {
+
+// "Objects/Presets/<file>"; false for a name that is not a plain file name of the folder,
+// whatever list it came from.
+bool PresetPath(kernel::cl_String const& file, std::string& path) {
   std::string const name = file.GetBuffer() ? file.GetBuffer() : "";
-  // Preset names are plain file names of the folder, whatever list they came from.
   if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
       !kernel::IsConfinedPath(name))
-    return nullptr;
-  std::string const path = std::string(kFolder) + name;
+    return false;
+  path = std::string(cl_PresetManager::kFolder) + name;
+  return true;
+}
+
+// The bytes of a preset file, as the stream would read them; false (nothing said) when they
+// cannot be read.
+bool ReadPresetBytes(std::string const& path, std::vector<unsigned char>& bytes) {
+  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance(false);
+  return files && files->ReadFile(path.c_str(), bytes) &&
+         bytes.size() <= static_cast<size_t>(services::cl_MemStream::ms_MaxSize);
+}
+
+// The root node of a preset's bytes. A preset is data that may come with a mod: it makes
+// nothing but plain nodes and their properties.
+cl_SmartPointer<kernel::cl_CoreNode> ParsePreset(std::string const& path,
+                                                 std::vector<unsigned char> const& bytes) {
   services::cl_FileSerializeStream stream;
-  // A preset is data that may come with a mod: it makes nothing but plain nodes and their
-  // properties.
+  kernel::LimitToPlainNodes(stream);
+  services::cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
+  if (!stream.kernel::cl_SerializeStream::Load(memory)) {
+    PresetManagerLog().LogError("@PRESETS Could not read the preset %s", path.c_str());
+    return nullptr;
+  }
+  return yarvo::DynamicCast<kernel::cl_CoreNode>(
+      stream.GetSerializeable(0, &kernel::cl_CoreNode::m_cs));
+}
+
+}  // namespace
+
+cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
+    kernel::cl_String const& file) const {
+  std::string path;
+  if (!PresetPath(file, path)) return nullptr;
+  std::vector<unsigned char> bytes;
+  if (ReadPresetBytes(path, bytes)) return ParsePreset(path, bytes);
+  // Unreadable: the stream's own load fails as the read did, and says so.
+  services::cl_FileSerializeStream stream;
   kernel::LimitToPlainNodes(stream);
   if (!stream.Load(path.c_str())) {
     PresetManagerLog().LogError("@PRESETS Could not read the preset %s", path.c_str());
@@ -232,6 +268,40 @@ cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
   }
   return yarvo::DynamicCast<kernel::cl_CoreNode>(
       stream.GetSerializeable(0, &kernel::cl_CoreNode::m_cs));
+}
+
+bool cl_PresetManager::PresetBounds(kernel::cl_String const& file, services::cl_Vector3& min,
+                                    services::cl_Vector3& max) const {
+  auto boundsOf = [&min, &max](kernel::cl_CoreNode const& preset) {
+    min = max = services::cl_Vector3();
+    drawcore::cl_VectorProperty::GetValueVector(preset, "Min", min);
+    drawcore::cl_VectorProperty::GetValueVector(preset, "Max", max);
+  };
+  std::string path;
+  if (!PresetPath(file, path)) return false;
+  std::vector<unsigned char> bytes;
+  if (!ReadPresetBytes(path, bytes)) {
+    cl_SmartPointer<kernel::cl_CoreNode> preset = LoadPreset(file);
+    if (preset) boundsOf(*preset);
+    return preset != nullptr;
+  }
+  // The file is read every time; its bounds are parsed again only when its bytes changed.
+  st_KeptBounds& kept = m_KeptBounds[path];
+  if (!kept.m_bParsed || kept.m_Bytes != bytes) {
+    cl_SmartPointer<kernel::cl_CoreNode> preset = ParsePreset(path, bytes);
+    if (!preset) {
+      m_KeptBounds.erase(path);
+      return false;
+    }
+    boundsOf(*preset);
+    kept.m_Min = min;
+    kept.m_Max = max;
+    kept.m_Bytes = std::move(bytes);
+    kept.m_bParsed = true;
+  }
+  min = kept.m_Min;
+  max = kept.m_Max;
+  return true;
 }
 
 int cl_PresetManager::GetHashKeyFromBuildingID(int buildingID) {
@@ -268,11 +338,8 @@ bool cl_PresetManager::AddBestFittingPreset(int buildingID, playcore::cl_SimWorl
 
   std::vector<int> candidates;
   for (size_t i = 0; i < files.size(); ++i) {
-    cl_SmartPointer<kernel::cl_CoreNode> preset = LoadPreset(files[i]);
-    if (!preset) continue;
     services::cl_Vector3 min, max;
-    drawcore::cl_VectorProperty::GetValueVector(*preset, "Min", min);
-    drawcore::cl_VectorProperty::GetValueVector(*preset, "Max", max);
+    if (!PresetBounds(files[i], min, max)) continue;
     st_Box const own = SquareAt(min, max, position, rotation);
     bool fits = true;
     for (playcore::cl_SimObject* object : m_NearBuildings) {

@@ -165,6 +165,31 @@ TEST_F(PresetTest, OnlyThePresetThatFitsBetweenTheNeighboursIsChosenOnEveryPeer)
   }
 }
 
+// The choice reads the files each time: a preset rewritten, or one that no longer reads, counts
+// as it is now.
+TEST_F(PresetTest, APresetFileChangedIsReadAnew) {
+  Preset("Box_preset1", {-300, 0, -300}, {300, 0, 300}, {});
+  Preset("Box_preset2", {-100, 0, -100}, {100, 0, 100}, {});
+  cl_Building* neighbour = Box({600, 0, 0});
+  cl_Building* building = Box({0, 0, 0});
+  ASSERT_TRUE(neighbour && building);
+  int const id = building->GetID();
+  EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(id), 2);
+
+  WritePreset(m_Root / "data", "Box_preset1", {-100, 0, -100}, {100, 0, 100}, {});
+  WritePreset(m_Root / "data", "Box_preset2", {-300, 0, -300}, {300, 0, 300}, {});
+  m_pPresets->CreatePreset(id, 0, false);
+  ASSERT_TRUE(m_pPresets->AddBestFittingPreset(id, m_spWorld));
+  EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(id), 1) << "the boxes swapped";
+
+  std::ofstream(Presets() / "Box_preset1", std::ios::binary | std::ios::trunc) << "no preset";
+  m_pPresets->CreatePreset(id, 0, false);
+  EXPECT_FALSE(m_pPresets->AddBestFittingPreset(id, m_spWorld)) << "one unreadable, one too big";
+  WritePreset(m_Root / "data", "Box_preset1", {-100, 0, -100}, {100, 0, 100}, {});
+  EXPECT_TRUE(m_pPresets->AddBestFittingPreset(id, m_spWorld));
+  EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(id), 1);
+}
+
 // Pieces at seven places, each on ground of another path material: only meadow (3) and trodden
 // ground (4) take them. A decorator piece becomes a terrain decorator instance, a tree a circle.
 TEST_F(PresetTest, GuardedPlacementCutsAndPlacesOnlyOnAllowedGround) {

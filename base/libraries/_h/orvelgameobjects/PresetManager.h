@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "kernel/CoreNode.h"
@@ -108,6 +109,9 @@ class cl_PresetManager : public kernel::cl_CoreNode {
   std::vector<kernel::cl_String> FilesOf(int key) const;
   // The root node of "Objects/Presets/<file>"; null when it cannot be read.
   cl_SmartPointer<kernel::cl_CoreNode> LoadPreset(kernel::cl_String const& file) const;
+  // The "Min" and "Max" of that node (zero where missing); false when LoadPreset gives null.
+  bool PresetBounds(kernel::cl_String const& file, services::cl_Vector3& min,
+                    services::cl_Vector3& max) const;
   // Forgets the building's records, taking their models out of the scene; the ground is left.
   void DropRecords(int buildingID);
 
@@ -119,6 +123,14 @@ class cl_PresetManager : public kernel::cl_CoreNode {
   std::multimap<int, kernel::cl_String> m_PresetPairs;
   std::map<int, int> m_CurrentPresets;
   std::vector<playcore::cl_SimObject*> m_NearBuildings;
+  // The bounds of each preset file read, with the bytes they were parsed from (by path, looked
+  // up only).
+  struct st_KeptBounds {
+    std::vector<unsigned char> m_Bytes;
+    services::cl_Vector3 m_Min, m_Max;
+    bool m_bParsed = false;
+  };
+  mutable std::map<std::string, st_KeptBounds> m_KeptBounds;
 };
 
 }  // namespace yarvo::orvelgameobjects
