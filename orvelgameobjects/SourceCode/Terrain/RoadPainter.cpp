@@ -6,6 +6,7 @@
 
 #include "drawcore/Terrain3D.h"
 #include "orvelgameobjects/Area.h"
+#include "orvelgameobjects/AreaBuildings.h"
 #include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/HUDEvents.h"
@@ -165,11 +166,13 @@ t_PathPatternNode* cl_PathPatternPainter::GetNode(Cell cell) {
   }
   float const worldX = m_Terrain->MaterialMapToWorldX(cell.x);
   float const worldZ = m_Terrain->MaterialMapToWorldY(cell.z);
-  if (m_Settlement) {
+  // The settlement's building areas in their order, as GetAreaBuildings gives them, the node
+  // that holds them fetched once (a cell is looked at a hundred thousand times a road).
+  kernel::cl_CoreNode* areas = m_Settlement ? m_Settlement->GetAreaBuildingsNode() : nullptr;
+  if (areas) {
     services::cl_Vector3 const point(worldX, 0.0f, worldZ);
-    int const areas = m_Settlement->GetAreaBuildingsCount();
-    for (int i = 0; i < areas; ++i) {
-      auto* area = yarvo::DynamicCast<cl_Area>(m_Settlement->GetAreaBuildings(i));
+    for (int i = 0, count = areas->GetChildCnt(); i < count; ++i) {
+      auto const* area = yarvo::DynamicCast<cl_AreaBuildings>(areas->GetChildAt(i));
       if (area && area->PointInArea(point)) {
         slot = kNoNode;
         return nullptr;

@@ -17,6 +17,8 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
 #include "drawcore/World3D.h"
+#include "orvelgameobjects/Area.h"
+#include "orvelgameobjects/AreaBuildings.h"
 #include "orvelgameobjects/RoadPainter.h"
 #include "orvelgameobjects/Scenario.h"
 #include "playcore/PathFinder.h"
@@ -235,6 +237,44 @@ TEST_F(RoadPainterTest, ARoadRunsToTheSettlementAndOnlyLowersCells) {
   EXPECT_EQ(Refreshes(),
             (std::vector<record::en_Call>{EN_CALL_UPDATE_MATERIALS, EN_CALL_UPDATE_TERRAIN_TYPES,
                                           EN_CALL_UPDATE_MATERIALS, EN_CALL_UPDATE_TERRAIN_TYPES}));
+}
+
+// An area of the given kind covering the cells from `a` to `b` (world points).
+template <class T>
+class cl_SquareArea : public T {
+ public:
+  void Cover(cl_Vector3 const& a, cl_Vector3 const& b) {
+    this->m_Points = {{a.x, 0, a.z}, {b.x, 0, a.z}, {b.x, 0, b.z}, {a.x, 0, b.z}};
+  }
+};
+
+// Cells inside one of the settlement's building areas get no node; other areas under its
+// building areas' node are no building areas and leave their cells alone.
+TEST_F(RoadPainterTest, CellsInsideTheSettlementsBuildingAreasHaveNoNode) {
+  auto [building, town] = Pair(kLevel1, {8, 40}, {60, 44});
+  cl_SmartPointer<kernel::cl_CoreNode> folder;
+  if (!town->GetAreaBuildingsNode()) {
+    folder = new kernel::cl_CoreNode("BuildAreas");
+    town->AddChild(*folder);
+  }
+  kernel::cl_CoreNode* areas = town->GetAreaBuildingsNode();
+  ASSERT_NE(areas, nullptr);
+  cl_Vector3 const margin(40, 0, 40);
+  cl_SmartPointer<cl_SquareArea<cl_Area>> plain = new cl_SquareArea<cl_Area>();
+  plain->Cover(At({30, 70}) - margin, At({32, 72}) + margin);
+  cl_SmartPointer<cl_SquareArea<cl_AreaBuildings>> plot = new cl_SquareArea<cl_AreaBuildings>();
+  plot->Cover(At({30, 10}) - margin, At({32, 12}) + margin);
+  areas->AddChild(*plain);
+  areas->AddChild(*plot);
+
+  cl_PathPatternPainter painter;
+  ASSERT_TRUE(painter.ConnectObjects(building, town));
+  for (Cell const cell : {Cell{30, 10}, Cell{31, 11}, Cell{32, 12}})
+    EXPECT_EQ(painter.GetNode(cell), nullptr) << cell.x << "," << cell.z;
+  for (Cell const cell : {Cell{29, 11}, Cell{33, 11}, Cell{31, 71}, Cell{30, 70}})
+    EXPECT_NE(painter.GetNode(cell), nullptr) << cell.x << "," << cell.z;
+  areas->RemoveChild(*plot);
+  areas->RemoveChild(*plain);
 }
 
 TEST_F(RoadPainterTest, LevelsOneToThreeGetTheSameRoadAndLevelFourNone) {
