@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "kernel/LineMemory.h"
 #include "kernel/Serializeable.h"
 #include "kernel/WeakPointer.h"
 #include "playcore/PathTerrainTypeInfo.h"
@@ -22,6 +23,9 @@ struct st_PathFinderTesting;
 
 class cl_PathSession : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
+  // The finder's walk visits every session every frame and reads its count, state, flag and
+  // steps: from a line's start they lie on the object's first line.
+  YARVO_LINE_MEMORY()
 
  public:
   using Cell = services::tc_Vector2<int>;
@@ -105,7 +109,9 @@ class cl_PathSession : public kernel::cl_Serializeable {
 
   cl_WeakPointer<cl_PathFinder> m_pFinder;
   bool m_bInitialized = false;
+  bool m_bFinalized = false;
   en_PathProcessingState m_State = EN_PATHSTATE_ERROR_NOT_READY;
+  int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
   int32_t m_Priority = 0;
   int32_t m_SavedPriority = -1;
   int32_t m_OwnerID = 0;
@@ -121,7 +127,6 @@ class cl_PathSession : public kernel::cl_Serializeable {
   std::vector<Cell> m_Points;
   int32_t m_ElementIndex = -1;
   int32_t m_PatternID = -1;
-  bool m_bFinalized = false;
   // The search a savegame held, written back unchanged until the search is set up again.
   bool m_bLoadedGrid = false;
   bool m_bResearch = false;
@@ -131,8 +136,7 @@ class cl_PathSession : public kernel::cl_Serializeable {
   // savegame needs to set the same search up again and bring it where it stood.
   int32_t m_GridPatternID = -1;
   int32_t m_GridSteps = 0;
-  bool m_bReplay = false;     // loaded with both: the finder's next Update replays the search
-  int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
+  bool m_bReplay = false;  // loaded with both: the finder's next Update replays the search
 };
 
 }  // namespace yarvo::playcore

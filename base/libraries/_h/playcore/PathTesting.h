@@ -46,7 +46,7 @@ struct st_PathFinderTesting {
     finder.m_pStepContext = context;
   }
   // The finder's sessions by creation number.
-  static std::map<int32_t, cl_SmartPointer<cl_PathSession>> const& Sessions(cl_PathFinder& finder) {
+  static cl_PathFinder::SessionList const& Sessions(cl_PathFinder& finder) {
     return finder.m_Sessions;
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
