@@ -140,6 +140,8 @@ class cl_PathFinder : public i_SimPathFinder {
   std::map<std::string, cl_SmartPointer<cl_PathSegmentCaretaker>> m_Caretakers;
   // Files a session under its number, or puts it in the place of the one filed there.
   void SetSession(int32_t number, cl_PathSession* session);
+  // The first entry whose number is not below `number`.
+  SessionList::iterator SessionPlace(int32_t number);
   SessionList m_Sessions;
   // Looked up by session, never walked: walks go through m_Sessions in creation order.
   std::map<cl_PathSession*, std::unique_ptr<cl_PathGrid>> m_Grids;

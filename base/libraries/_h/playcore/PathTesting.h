@@ -49,6 +49,10 @@ struct st_PathFinderTesting {
   static cl_PathFinder::SessionList const& Sessions(cl_PathFinder& finder) {
     return finder.m_Sessions;
   }
+  // Files a session under a number as a savegame's link does.
+  static void SetSession(cl_PathFinder& finder, int32_t number, cl_PathSession* session) {
+    finder.SetSession(number, session);
+  }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
   static void TransferResults(cl_PathSession& session, en_PathProcessingState state,
                               std::vector<Cell> cells) {

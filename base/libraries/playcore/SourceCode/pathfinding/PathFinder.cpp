@@ -335,13 +335,16 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
   return session;
 }
 
+cl_PathFinder::SessionList::iterator cl_PathFinder::SessionPlace(int32_t number) {
+  return std::lower_bound(m_Sessions.begin(), m_Sessions.end(), number,
+                          [](auto const& entry, int32_t wanted) { return entry.first < wanted; });
+}
+
 void cl_PathFinder::SetSession(int32_t number, cl_PathSession* session) {
   // Numbers are handed out rising, so a new session goes at the end; a savegame's numbers and a
   // counter it set back are filed in order all the same.
-  auto at = m_Sessions.end();
-  if (!m_Sessions.empty() && m_Sessions.back().first >= number)
-    at = std::lower_bound(m_Sessions.begin(), m_Sessions.end(), number,
-                          [](auto const& entry, int32_t wanted) { return entry.first < wanted; });
+  auto const at = m_Sessions.empty() || m_Sessions.back().first < number ? m_Sessions.end()
+                                                                         : SessionPlace(number);
   if (at != m_Sessions.end() && at->first == number)
     at->second = session;
   else
@@ -374,24 +377,30 @@ bool cl_PathFinder::Update() {
   }
   // Every session is visited and most have nothing to search: the walk reads the first line of
   // each (its count, state, flag and steps, which the session keeps there), asked into the cache
-  // a few sessions ahead. A released session is let go where the walk meets it, and the ones kept
-  // close up behind; a session added during a step is walked in this same pass, at the end.
+  // a few sessions ahead. A released session is let go where the walk meets it, and its entry
+  // leaves the list after the walk.
   constexpr size_t kAskAhead = 4;
-  size_t kept = 0;
+  bool released = false;
   for (size_t at = 0; at < m_Sessions.size(); ++at) {
     if (at + kAskAhead < m_Sessions.size())
       __builtin_prefetch(m_Sessions[at + kAskAhead].second.Get(), 1);
     cl_PathSession* session = m_Sessions[at].second.Get();
     if (!session || session->m_bFinalized || session->GetRefCnt() <= 1) {
       m_Sessions[at].second = nullptr;
+      released = true;
       continue;
     }
     session->m_StepsLastUpdate = 0;
-    if (session->m_State == EN_PATHSTATE_PROCESSING) StepSession(*session);
-    if (kept != at) m_Sessions[kept] = std::move(m_Sessions[at]);
-    ++kept;
+    if (session->m_State != EN_PATHSTATE_PROCESSING) continue;
+    size_t const count = m_Sessions.size();
+    int32_t const number = m_Sessions[at].first;
+    StepSession(*session);
+    // A session filed during the step (a test's observer files them) is walked in this pass
+    // when its number comes after this one's: the walk goes on from this one's place.
+    if (m_Sessions.size() != count)
+      at = static_cast<size_t>(SessionPlace(number) - m_Sessions.begin());
   }
-  m_Sessions.erase(m_Sessions.begin() + static_cast<std::ptrdiff_t>(kept), m_Sessions.end());
+  if (released) std::erase_if(m_Sessions, [](auto const& entry) { return !entry.second; });
   return false;
 }
 
