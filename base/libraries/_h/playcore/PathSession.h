@@ -23,8 +23,7 @@ struct st_PathFinderTesting;
 
 class cl_PathSession : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
-  // The finder's walk visits every session every frame and reads its count, state, flag and
-  // steps: from a line's start they lie on the object's first line.
+  // The finder's walk visits every session every frame: its objects start on a cache line.
   YARVO_LINE_MEMORY()
 
  public:
@@ -107,15 +106,19 @@ class cl_PathSession : public kernel::cl_Serializeable {
  private:
   void SetFinder(cl_PathFinder* finder) { m_pFinder = finder; }
 
-  cl_WeakPointer<cl_PathFinder> m_pFinder;
+  // First the fields of the finder's walk and of a mover's reading of its next point: from the
+  // object's start on a line they share its first line, which the walk has just brought in.
   bool m_bInitialized = false;
   bool m_bFinalized = false;
+  bool m_bLowDetail = false;
   en_PathProcessingState m_State = EN_PATHSTATE_ERROR_NOT_READY;
   int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
+  int32_t m_ElementIndex = -1;
+  std::vector<Cell> m_Points;
+  cl_WeakPointer<cl_PathFinder> m_pFinder;
   int32_t m_Priority = 0;
   int32_t m_SavedPriority = -1;
   int32_t m_OwnerID = 0;
-  bool m_bLowDetail = false;
   Cell m_Start;
   int32_t m_StartMapID = -1;
   services::cl_Vector3 m_End;
@@ -124,8 +127,6 @@ class cl_PathSession : public kernel::cl_Serializeable {
   Cell m_CurrentStart, m_CurrentTarget;
   std::deque<Transition> m_Transitions;
   int32_t m_SliceCounter = 0;
-  std::vector<Cell> m_Points;
-  int32_t m_ElementIndex = -1;
   int32_t m_PatternID = -1;
   // The search a savegame held, written back unchanged until the search is set up again.
   bool m_bLoadedGrid = false;
