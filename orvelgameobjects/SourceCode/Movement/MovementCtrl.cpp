@@ -234,7 +234,8 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
   TouchLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
   TouchLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
   TouchLines<sizeof(cl_AvoidanceCtrl)>(m_spAvoidance.Get());
-  TouchLines<sizeof(playcore::cl_PathSession)>(m_spPathSession.Get());
+  // Of the session, the first two lines: its state, points, point index and finder.
+  TouchLines<2 * kCacheLine>(m_spPathSession.Get());
 }
 
 bool cl_MovementCtrl::IsOwnerDown() const {
