@@ -225,14 +225,17 @@ bool cl_MovementCtrl::InitPhysicsData(float /*unused*/) {
 void cl_MovementCtrl::AskUpdateReadsAhead() const {
   // Thousands of movers a frame, each over six heap blocks: between two frames their lines leave
   // the core's caches, and the update would meet their misses one by one. Asked all at once here,
-  // they arrive together.
-  using kernel::AskLines;
+  // they arrive together. The controller's own lines and its blocks are read, not hinted: the
+  // hints alone left the update waiting on them one after another (the core had too many misses
+  // open to take them all).
   using kernel::kCacheLine;
-  AskLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
+  using kernel::TouchLines;
   m_pMovingObject->AskMoveReadsAhead();
-  AskLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
-  AskLines<sizeof(cl_AvoidanceCtrl)>(m_spAvoidance.Get());
-  AskLines<sizeof(playcore::cl_PathSession)>(m_spPathSession.Get());
+  TouchLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
+  TouchLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
+  TouchLines<sizeof(cl_AvoidanceCtrl)>(m_spAvoidance.Get());
+  // Of the session, the first two lines: its state, points, point index and finder.
+  TouchLines<2 * kCacheLine>(m_spPathSession.Get());
 }
 
 bool cl_MovementCtrl::IsOwnerDown() const {

@@ -9,6 +9,7 @@
 #include "drawcore/Particle3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
+#include "kernel/LineMemory.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/BuildingBasics.h"
@@ -192,18 +193,19 @@ bool cl_MovingSimObject::ProcessTasks(float step) {
 }
 
 void cl_MovingSimObject::AskMoveReadsAhead() const {
-  // The update's reads, in the order of the object's layout; a second ask of one line is free.
-  // Written out one by one: a loop over a list of them cost more than the asks.
-  __builtin_prefetch(this);
-  __builtin_prefetch(&m_Position);
-  __builtin_prefetch(&m_wpMoveArea);
-  __builtin_prefetch(&m_StateFlags);
-  __builtin_prefetch(&m_pWorld);
-  __builtin_prefetch(&m_fHP);
-  __builtin_prefetch(&m_iBattleID);
-  __builtin_prefetch(&m_spMoveCtrl);
-  __builtin_prefetch(&m_pVehicle);
-  __builtin_prefetch(&m_spAvoidanceGroup);
+  // The update's reads, in the order of the object's layout, each line read here so that the
+  // misses are under way together (hints were not sure to be); a second read of one line costs
+  // next to nothing. Written out one by one: a loop over a list of them cost more than the reads.
+  kernel::TouchLines<1>(this);
+  kernel::TouchLines<1>(&m_Position);
+  kernel::TouchLines<1>(&m_wpMoveArea);
+  kernel::TouchLines<1>(&m_StateFlags);
+  kernel::TouchLines<1>(&m_pWorld);
+  kernel::TouchLines<1>(&m_fHP);
+  kernel::TouchLines<1>(&m_iBattleID);
+  kernel::TouchLines<1>(&m_spMoveCtrl);
+  kernel::TouchLines<1>(&m_pVehicle);
+  kernel::TouchLines<1>(&m_spAvoidanceGroup);
 }
 
 // ---- placement of the render model ----

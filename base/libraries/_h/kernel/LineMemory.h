@@ -40,6 +40,20 @@ inline void AskLines(void const* block) noexcept {
     __builtin_prefetch(at + offset, write ? 1 : 0);
 }
 
+// Reads a byte of each line of a block of `size` bytes, where the code after will read most of
+// them anyway: the reads are all under way together, which the hints of AskLines are not sure to
+// be on a core that has many misses open (they may wait for a free slot or be dropped). The bytes
+// read are thrown away; a null block reads nothing.
+template <std::size_t size>
+inline void TouchLines(void const* block) noexcept {
+  if (!block) return;
+  auto const* const at = static_cast<unsigned char const volatile*>(block);
+  for (std::size_t offset = 0; offset < size; offset += kCacheLine) {
+    unsigned char const byte = at[offset];
+    static_cast<void>(byte);
+  }
+}
+
 }  // namespace yarvo::kernel
 
 // Inside a class: its objects, and those of every class derived from it, start on a cache line.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kernel/CoreNode.h"
+#include "kernel/LineMemory.h"
 #include "services/Maths.h"
 
 namespace yarvo::orvelgameobjects {
@@ -17,6 +18,8 @@ class cl_OrvelWorld;
 
 class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   YARVO_DECLARE_CLASS()
+  // Every walking mover's update reads it whole: its objects start on a cache line.
+  YARVO_LINE_MEMORY()
 
  public:
   enum en_AvoidState : int32_t {

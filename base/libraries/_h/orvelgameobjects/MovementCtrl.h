@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "kernel/LineMemory.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
@@ -39,6 +40,9 @@ class cl_OrvelWorld;
 
 class cl_MovementCtrl : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
+  // Thousands of movers' updates a frame, each reading the whole controller: its objects start
+  // on a cache line.
+  YARVO_LINE_MEMORY()
 
  public:
   // Below 100 regular states, from 100 up failures; kept as the controller's state.
@@ -211,17 +215,19 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // Puts the position's height onto the ground when the separation moved it.
   void SeparateOwner(services::cl_Vector3& position);
 
+  // First what the update reads before anything else: with the object on a line's start, the
+  // blocks it asks for at once are named on the first line, the one it waits for.
   bool m_bRetargetRequest = false;
   bool m_bInitialized = false;
   en_MovementStatus m_eState = EN_MOVESTATUS_NONE;
   cl_MovingSimObject* m_pMovingObject = nullptr;
-  cl_SmartPointer<drawcore::i_Object3D> m_spMovingBody;
   cl_SmartPointer<i_MovementBehavior> m_spBehavior;
-  cl_OrvelWorld* m_pWorld = nullptr;
-  en_SimMoveSpeed m_eMoveSpeed = EN_SIMMOVESPEED_WALK;
-  cl_SmartPointer<playcore::cl_PathFinder> m_spPathFinder;
   cl_SmartPointer<playcore::cl_PathSession> m_spPathSession;
   cl_SmartPointer<cl_AvoidanceCtrl> m_spAvoidance;
+  cl_SmartPointer<playcore::cl_PathFinder> m_spPathFinder;
+  cl_SmartPointer<drawcore::i_Object3D> m_spMovingBody;
+  cl_OrvelWorld* m_pWorld = nullptr;
+  en_SimMoveSpeed m_eMoveSpeed = EN_SIMMOVESPEED_WALK;
   bool m_bLastTickLowLod = false;
   float m_fResumeFraction = -1.0f;
   int32_t m_iStartArea = -1;

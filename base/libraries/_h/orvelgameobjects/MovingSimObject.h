@@ -119,10 +119,10 @@ class cl_MovingSimObject : public cl_OrvelObject {
   // Hands the position to the behaviour, which places the object; false without one.
   virtual bool SetPos(services::cl_Vector3 const& position);
   virtual cl_MovementCtrl* GetMoveCtrl();
-  // Asks into the cache the lines of this object that the movement controller's update reads
+  // Brings into the cache the lines of this object that the movement controller's update reads
   // (states, world, position, areas, hit points, animation, battle, vehicle, avoidance settings),
   // so that their misses overlap instead of coming one after another as the update reaches them.
-  // Only a hint: it changes nothing that runs.
+  // It reads a byte of each and throws it away: it changes nothing that runs.
   void AskMoveReadsAhead() const;
   // The movement controller's avoidance; null without a controller.
   virtual cl_AvoidanceCtrl* GetAvoidCtrl();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/WeakPointer.h"
@@ -89,6 +90,8 @@ class cl_PathFinder : public i_SimPathFinder {
   // The "CalcGraph" choice property and the "Graph" it selects. Always true.
   bool CreateProgressionGraph();
   int GetSessionCount() const { return static_cast<int>(m_Sessions.size()); }
+  // The sessions by creation number, rising: every frame's walk reads them from one array.
+  using SessionList = std::vector<std::pair<int32_t, cl_SmartPointer<cl_PathSession>>>;
   // Called for every cell a search opens; a hook for debug views.
   void DebugSetPixel(int x, int y, unsigned int colour) { (void)x, (void)y, (void)colour; }
 
@@ -135,7 +138,11 @@ class cl_PathFinder : public i_SimPathFinder {
   int64_t m_KeptPatternID = kNoKeptID;
   cl_PathTerrainTypePreferencePattern* m_pKeptPattern = nullptr;
   std::map<std::string, cl_SmartPointer<cl_PathSegmentCaretaker>> m_Caretakers;
-  std::map<int32_t, cl_SmartPointer<cl_PathSession>> m_Sessions;
+  // Files a session under its number, or puts it in the place of the one filed there.
+  void SetSession(int32_t number, cl_PathSession* session);
+  // The first entry whose number is not below `number`.
+  SessionList::iterator SessionPlace(int32_t number);
+  SessionList m_Sessions;
   // Looked up by session, never walked: walks go through m_Sessions in creation order.
   std::map<cl_PathSession*, std::unique_ptr<cl_PathGrid>> m_Grids;
   std::unique_ptr<cl_PathGrid> m_pEstimateGrid;

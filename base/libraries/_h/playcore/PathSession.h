@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "kernel/LineMemory.h"
 #include "kernel/Serializeable.h"
 #include "kernel/WeakPointer.h"
 #include "playcore/PathTerrainTypeInfo.h"
@@ -22,6 +23,8 @@ struct st_PathFinderTesting;
 
 class cl_PathSession : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
+  // The finder's walk visits every session every frame: its objects start on a cache line.
+  YARVO_LINE_MEMORY()
 
  public:
   using Cell = services::tc_Vector2<int>;
@@ -103,13 +106,19 @@ class cl_PathSession : public kernel::cl_Serializeable {
  private:
   void SetFinder(cl_PathFinder* finder) { m_pFinder = finder; }
 
-  cl_WeakPointer<cl_PathFinder> m_pFinder;
+  // First the fields of the finder's walk and of a mover's reading of its next point: from the
+  // object's start on a line they share its first line, which the walk has just brought in.
   bool m_bInitialized = false;
+  bool m_bFinalized = false;
+  bool m_bLowDetail = false;
   en_PathProcessingState m_State = EN_PATHSTATE_ERROR_NOT_READY;
+  int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
+  int32_t m_ElementIndex = -1;
+  std::vector<Cell> m_Points;
+  cl_WeakPointer<cl_PathFinder> m_pFinder;
   int32_t m_Priority = 0;
   int32_t m_SavedPriority = -1;
   int32_t m_OwnerID = 0;
-  bool m_bLowDetail = false;
   Cell m_Start;
   int32_t m_StartMapID = -1;
   services::cl_Vector3 m_End;
@@ -118,10 +127,7 @@ class cl_PathSession : public kernel::cl_Serializeable {
   Cell m_CurrentStart, m_CurrentTarget;
   std::deque<Transition> m_Transitions;
   int32_t m_SliceCounter = 0;
-  std::vector<Cell> m_Points;
-  int32_t m_ElementIndex = -1;
   int32_t m_PatternID = -1;
-  bool m_bFinalized = false;
   // The search a savegame held, written back unchanged until the search is set up again.
   bool m_bLoadedGrid = false;
   bool m_bResearch = false;
@@ -131,8 +137,7 @@ class cl_PathSession : public kernel::cl_Serializeable {
   // savegame needs to set the same search up again and bring it where it stood.
   int32_t m_GridPatternID = -1;
   int32_t m_GridSteps = 0;
-  bool m_bReplay = false;     // loaded with both: the finder's next Update replays the search
-  int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
+  bool m_bReplay = false;  // loaded with both: the finder's next Update replays the search
 };
 
 }  // namespace yarvo::playcore

@@ -46,8 +46,12 @@ struct st_PathFinderTesting {
     finder.m_pStepContext = context;
   }
   // The finder's sessions by creation number.
-  static std::map<int32_t, cl_SmartPointer<cl_PathSession>> const& Sessions(cl_PathFinder& finder) {
+  static cl_PathFinder::SessionList const& Sessions(cl_PathFinder& finder) {
     return finder.m_Sessions;
+  }
+  // Files a session under a number as a savegame's link does.
+  static void SetSession(cl_PathFinder& finder, int32_t number, cl_PathSession* session) {
+    finder.SetSession(number, session);
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
   static void TransferResults(cl_PathSession& session, en_PathProcessingState state,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "PathBenchMap.h"
@@ -97,6 +98,85 @@ TEST_F(Finder, BudgetsLegsAndOrder) {
   m_pFinder->Update();
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(m_pFinder->GetSessionCount(), 1);
+}
+
+// The sessions' list against an ordered map by number kept beside it: filed in any order (a
+// savegame's numbers, one filed again in another's place), walked in number order, a released
+// one let go at the walk that meets it, and one filed during a step walked in the same pass only
+// when its number comes later, as an ordered map's walk would.
+TEST_F(Finder, SessionsAreFiledAndWalkedAsAnOrderedMapByNumber) {
+  AddMap(1, OpenRows(40, 40));
+  std::vector<cl_SmartPointer<cl_PathSession>> made;
+  for (int row = 0; row < 6; ++row) made.push_back(Path(1, {0, row}, 1, {39, 39 - row}, 1));
+  std::map<int32_t, cl_SmartPointer<cl_PathSession>> expected;
+  for (auto const& [number, session] : st_PathFinderTesting::Sessions(*m_pFinder))
+    expected[number] = session;
+  ASSERT_EQ(expected.size(), made.size());
+  auto same = [&](char const* when) {
+    std::vector<std::pair<int32_t, cl_PathSession*>> listed, wanted;
+    for (auto const& [number, session] : st_PathFinderTesting::Sessions(*m_pFinder))
+      listed.emplace_back(number, session.Get());
+    for (auto const& [number, session] : expected) wanted.emplace_back(number, session.Get());
+    EXPECT_EQ(listed, wanted) << when;
+  };
+  auto walkOrder = [&] {
+    std::vector<cl_PathSession*> order;
+    for (auto const& [number, session] : expected) order.push_back(session.Get());
+    return order;
+  };
+  // Number and the session filed under it; made[2] ends up filed nowhere.
+  struct st_Filing {
+    int32_t number;
+    size_t session;
+  } const filings[] = {{7, 0}, {2, 1}, {11, 2}, {2, 3}, {5, 4}, {0, 5}, {11, 0}, {9, 2}};
+  for (st_Filing const& filing : filings) {
+    st_PathFinderTesting::SetSession(*m_pFinder, filing.number, made[filing.session].Get());
+    expected[filing.number] = made[filing.session];
+    same("filing");
+  }
+
+  // A finalized session, filed twice, leaves at the next walk; the rest are stepped in order.
+  std::vector<cl_PathSession*> steps;
+  std::function<void(cl_PathSession*)> onStep = [&](cl_PathSession* session) {
+    steps.push_back(session);
+  };
+  st_PathFinderTesting::SetStepObserver(
+      *m_pFinder,
+      [](void* context, cl_PathSession* session) {
+        (*static_cast<std::function<void(cl_PathSession*)>*>(context))(session);
+      },
+      &onStep);
+  made[0]->Finalize();
+  std::erase_if(expected, [&](auto const& entry) { return entry.second == made[0]; });
+  m_pFinder->Update();
+  same("after a walk with a finalized session");
+  EXPECT_EQ(steps, walkOrder());
+
+  // Released by its last holder (filed under 0 only): let go at the walk. The session made at
+  // the last one's step gets a lower number than that one and waits for the next walk.
+  yarvo::cl_WeakPointer<cl_PathSession> released = made[5].Get();
+  expected.erase(0);
+  made[5] = nullptr;
+  steps.clear();
+  std::vector<cl_PathSession*> const before = walkOrder();
+  cl_SmartPointer<cl_PathSession> late;
+  onStep = [&](cl_PathSession* session) {
+    steps.push_back(session);
+    if (session == made[2].Get() && !late) late = Path(1, {0, 20}, 1, {39, 20}, 1);
+  };
+  m_pFinder->Update();
+  EXPECT_EQ(released.Get(), nullptr);
+  EXPECT_EQ(steps, before);
+  ASSERT_TRUE(late);
+  int32_t lateNumber = -1;
+  for (auto const& [number, session] : st_PathFinderTesting::Sessions(*m_pFinder))
+    if (session == late) lateNumber = number;
+  EXPECT_LT(lateNumber, 9);
+  expected[lateNumber] = late;
+  same("after a walk that filed a session");
+  steps.clear();
+  m_pFinder->Update();
+  EXPECT_EQ(steps, walkOrder());
 }
 
 TEST_F(Finder, EveryErrorReachesTheMover) {

@@ -70,7 +70,7 @@ bool cl_PathFinder::CleanUp() {
   CleanUpCaretakers();
   m_Research.clear();
   // Sessions held elsewhere live on without their grids.
-  std::map<int32_t, cl_SmartPointer<cl_PathSession>> sessions;
+  SessionList sessions;
   sessions.swap(m_Sessions);
   m_Grids.clear();
   sessions.clear();
@@ -331,8 +331,24 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
     }
     SetGrid(session, std::move(grid));
   }
-  m_Sessions[static_cast<int32_t>(m_SessionCounter++)] = session;
+  SetSession(static_cast<int32_t>(m_SessionCounter++), session.Get());
   return session;
+}
+
+cl_PathFinder::SessionList::iterator cl_PathFinder::SessionPlace(int32_t number) {
+  return std::lower_bound(m_Sessions.begin(), m_Sessions.end(), number,
+                          [](auto const& entry, int32_t wanted) { return entry.first < wanted; });
+}
+
+void cl_PathFinder::SetSession(int32_t number, cl_PathSession* session) {
+  // Numbers are handed out rising, so a new session goes at the end; a savegame's numbers and a
+  // counter it set back are filed in order all the same.
+  auto const at = m_Sessions.empty() || m_Sessions.back().first < number ? m_Sessions.end()
+                                                                         : SessionPlace(number);
+  if (at != m_Sessions.end() && at->first == number)
+    at->second = session;
+  else
+    m_Sessions.emplace(at, number, session);
 }
 
 bool cl_PathFinder::Update() {
@@ -359,27 +375,32 @@ bool cl_PathFinder::Update() {
       session->m_bFinalized = true;
     }
   }
-  for (auto it = m_Sessions.begin(); it != m_Sessions.end();) {
-    cl_PathSession* session = it->second;
-    // Every session is visited and most have nothing to search: the walk waits on each one's
-    // lines in turn (its count and state, its flag, its steps). The next one's are asked into the
-    // cache while this one is looked at (a hint only: the next is taken again from the map after
-    // this one's step).
-    if (auto const next = std::next(it); next != m_Sessions.end()) {
-      if (cl_PathSession const* later = next->second.Get()) {
-        __builtin_prefetch(later);
-        __builtin_prefetch(&later->m_bFinalized);
-        __builtin_prefetch(&later->m_StepsLastUpdate, 1);
-      }
-    }
+  // Every session is visited and most have nothing to search: the walk reads the first line of
+  // each (its count, state, flag and steps, which the session keeps there), asked into the cache
+  // a few sessions ahead. A released session is let go where the walk meets it, and its entry
+  // leaves the list after the walk.
+  constexpr size_t kAskAhead = 4;
+  bool released = false;
+  for (size_t at = 0; at < m_Sessions.size(); ++at) {
+    if (at + kAskAhead < m_Sessions.size())
+      __builtin_prefetch(m_Sessions[at + kAskAhead].second.Get(), 1);
+    cl_PathSession* session = m_Sessions[at].second.Get();
     if (!session || session->m_bFinalized || session->GetRefCnt() <= 1) {
-      it = m_Sessions.erase(it);
+      m_Sessions[at].second = nullptr;
+      released = true;
       continue;
     }
     session->m_StepsLastUpdate = 0;
-    if (session->m_State == EN_PATHSTATE_PROCESSING) StepSession(*session);
-    ++it;
+    if (session->m_State != EN_PATHSTATE_PROCESSING) continue;
+    size_t const count = m_Sessions.size();
+    int32_t const number = m_Sessions[at].first;
+    StepSession(*session);
+    // A session filed during the step (a test's observer files them) is walked in this pass
+    // when its number comes after this one's: the walk goes on from this one's place.
+    if (m_Sessions.size() != count)
+      at = static_cast<size_t>(SessionPlace(number) - m_Sessions.begin());
   }
+  if (released) std::erase_if(m_Sessions, [](auto const& entry) { return !entry.second; });
   return false;
 }
 
@@ -671,7 +692,7 @@ bool cl_PathFinder::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_Caretakers.clear();
   for (int32_t number : m_LoadedSessionNumbers) {
     auto* session = yarvo::DynamicCast<cl_PathSession>(stream.LinkSerializeable());
-    if (session) m_Sessions[number] = session;
+    if (session) SetSession(number, session);
   }
   for (std::string const& key : m_LoadedCaretakerKeys) {
     auto* caretaker = yarvo::DynamicCast<cl_PathSegmentCaretaker>(stream.LinkSerializeable());
