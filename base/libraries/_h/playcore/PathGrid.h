@@ -31,15 +31,20 @@ class cl_PathGridData : public cl_Root {
  public:
   using Cell = services::tc_Vector2<int>;
 
-  struct st_Node {
+  // Marks a node that is not in the open list (closed, or not yet pushed).
+  static constexpr uint32_t kNotOpen = UINT32_MAX;
+
+  // Half a cache line, aligned to it: a search writes a node for every cell it touches, and a
+  // node on one line costs one miss where a node across two cost two.
+  struct alignas(32) st_Node {
     int32_t x = 0, y = 0;
-    i_PathNode* m_pMeshNode = nullptr;
     int32_t m_Parent = -1;  // index into the node storage, -1 for none
     float m_fFactor = 1.0f;
     float m_fG = 0.0f, m_fH = 0.0f;
     float m_fSteps = 0.0f;
-    uint32_t m_Arrival = 0;  // the arrival number of its current place in the open list
-    bool m_bOpen = false;
+    // The arrival number of its current place in the open list, kNotOpen when it has none.
+    uint32_t m_Arrival = kNotOpen;
+    bool IsOpen() const { return m_Arrival != kNotOpen; }
     float F() const { return m_fG + m_fH; }
   };
 
@@ -121,6 +126,9 @@ class cl_PathGridData : public cl_Root {
   };
 
   std::vector<st_Node> m_Nodes;
+  // In a search over the navigation mesh, the portal of each node (null for a cell), beside the
+  // nodes so that the cells' nodes stay small; empty in a search over cells.
+  std::vector<i_PathNode*> m_MeshNodes;
   std::vector<st_OpenEntry> m_Open;
   cl_CellIndex m_Index;
   uint32_t m_NextArrival = 0;
@@ -201,7 +209,8 @@ class cl_PathGrid : public cl_Root {
   bool Reach(cl_PathGridData& data, int32_t index, Cell const& next, float g, float steps,
              float factor, i_PathNode* meshNode);
   // Places the start node of a search over the navigation mesh.
-  int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start);
+  int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start,
+                     i_PathNode*& startPortal);
   // The map's caretaker for the pattern (made on first need), or null without a mesh.
   cl_PathSegmentCaretaker* Caretaker();
   cl_PathNavMeshSegment* SegmentOf(Cell const& cell);

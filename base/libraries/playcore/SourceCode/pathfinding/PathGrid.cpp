@@ -154,6 +154,7 @@ struct st_StepsFrom {
 
 void cl_PathGridData::Reset() {
   m_Nodes.clear();
+  m_MeshNodes.clear();
   m_Open.clear();
   m_Index.Clear();
   m_LegCells.clear();
@@ -204,7 +205,6 @@ void cl_PathGridData::cl_CellIndex::Grow() {
 
 [[gnu::always_inline]] inline void cl_PathGridData::PushOpen(int32_t node) {
   st_Node& entry = m_Nodes[static_cast<size_t>(node)];
-  entry.m_bOpen = true;
   entry.m_Arrival = m_NextArrival++;
   m_Open.push_back({entry.F(), entry.m_Arrival, node});
   std::push_heap(m_Open.begin(), m_Open.end(), st_After{});
@@ -216,8 +216,9 @@ void cl_PathGridData::cl_CellIndex::Grow() {
     st_OpenEntry const entry = m_Open.back();
     m_Open.pop_back();
     st_Node const& node = m_Nodes[static_cast<size_t>(entry.node)];
-    // An entry left behind when its node improved, or of a node closed since.
-    if (node.m_bOpen && node.m_Arrival == entry.arrival) return entry.node;
+    // An entry left behind when its node improved, or of a node closed since (whose arrival
+    // is kNotOpen, which no entry carries).
+    if (node.m_Arrival == entry.arrival) return entry.node;
   }
   return -1;
 }
@@ -391,12 +392,14 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   start.y = data->m_Start.y;
   start.m_fFactor = m_pPattern->GetFactor(TypeAt(start.x, start.y));
   data->m_HeuristicTarget = data->m_LegTarget;
+  i_PathNode* startPortal = nullptr;
   if (data->m_bMeshMode) {
-    int const result = SetupMeshStart(*data, start);
+    int const result = SetupMeshStart(*data, start, startPortal);
     if (result != EN_PATHSTATE_IDLE) return result;
   }
   start.m_fH = StepCost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
   data->m_Nodes.push_back(start);
+  if (data->m_bMeshMode) data->m_MeshNodes.push_back(startPortal);
   int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
   data->m_Index.Set(m_Width * data->m_Start.y + data->m_Start.x, index);
   data->PushOpen(index);
@@ -470,7 +473,8 @@ int cl_PathGrid::FindPath(t_GridCell const& start, t_GridCell const& end) {
   return EN_PATHSTATE_FINISHED;
 }
 
-int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start) {
+int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start,
+                                i_PathNode*& startPortal) {
   // A start on a wall (a mover's position rounded onto one) lies in no region of its segment:
   // the search sets out from the region of the floor beside it, which the first cell leg
   // reaches, instead of from whatever region the segment lists first.
@@ -503,7 +507,7 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
     start.x = at.x;
     start.y = at.y;
     start.m_fFactor = node->GetMovementFactor();
-    start.m_pMeshNode = node;
+    startPortal = node;
     offset = Heuristic(data.m_Start, at);
   }
   cl_PathNavMeshSegment* last = SegmentOf(data.m_LegTarget);
@@ -559,7 +563,7 @@ int cl_PathGrid::SingleStepPath() {
     return EN_PATHSTATE_ERROR_UNREACHABLE;
   }
   cl_PathGridData::st_Node& node = data.m_Nodes[static_cast<size_t>(index)];
-  node.m_bOpen = false;
+  node.m_Arrival = cl_PathGridData::kNotOpen;
   ++data.m_iClosedNodes;
   // The limit bounds the work spent on a target that cannot be reached. A leg whose cells do
   // connect gets the whole map as its limit instead: a cell is closed at most once, so it
@@ -601,12 +605,12 @@ int cl_PathGrid::SingleStepPath() {
     cl_PathGridData::st_Node& fresh = data.m_Nodes.emplace_back();
     fresh.x = next.x;
     fresh.y = next.y;
-    fresh.m_pMeshNode = meshNode;
     fresh.m_Parent = index;
     fresh.m_fG = g;
     fresh.m_fFactor = factor;
     fresh.m_fSteps = steps;
     fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+    if (data.m_bMeshMode) data.m_MeshNodes.push_back(meshNode);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
     data.m_Index.Set(key, added);
     data.PushOpen(added);
@@ -624,15 +628,15 @@ int cl_PathGrid::SingleStepPath() {
   other.m_Parent = index;
   other.m_fSteps = steps;
   // Closed nodes are not reopened; an open one takes its new place behind its equals.
-  if (other.m_bOpen) data.PushOpen(known);
+  if (other.IsOpen()) data.PushOpen(known);
   return known == index;
 }
 
 void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
-  if (data.m_bMeshMode && current.m_pMeshNode) {
+  if (data.m_bMeshMode && data.m_MeshNodes[static_cast<size_t>(index)]) {
     // A portal's neighbours are its links, from the second to the last, then the first.
-    i_PathNode* node = current.m_pMeshNode;
+    i_PathNode* node = data.m_MeshNodes[static_cast<size_t>(index)];
     int const links = node->GetLinkCount();
     if (links == 0) {
       Log().LogError(
