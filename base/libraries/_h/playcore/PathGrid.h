@@ -86,32 +86,52 @@ class cl_PathGridData : public cl_Root {
   void PushOpen(int32_t node);
   // The next live open node, -1 when the open list is empty.
   int32_t PopOpen();
-  int32_t Find(int32_t key) const { return m_Index.Find(key); }
 
   // The node of each touched cell by the cell's key: one flat table, probed in line and kept at
   // most half full, because every expansion asks it eight times and a search touches thousands
   // of cells (a node-based map allocated a block for each).
   class cl_CellIndex {
    public:
+    struct st_Slot {
+      int32_t key;
+      int32_t node;
+    };
     // The node stored for `key`, -1 when there is none.
     int32_t Find(int32_t key) const {
-      if (key == kNoKey) return m_NoKeyValue;
+      if (key == kNoKey) return m_NoKey.node;
       if (m_Slots.empty()) return -1;
       for (size_t slot = SlotOf(key);; slot = (slot + 1) & (m_Slots.size() - 1)) {
         if (m_Slots[slot].key == key) return m_Slots[slot].node;
         if (m_Slots[slot].key == kNoKey) return -1;
       }
     }
+    // Makes room for `count` more keys: the places Locate gives stay theirs until then.
+    void Reserve(size_t count) {
+      while (2 * (m_Used.size() + count) > m_Slots.size()) Grow();
+    }
+    // The slot of `key`: its node, or node -1 and the free slot the key would take (Take), found
+    // in one probe. Needs room reserved for the key.
+    [[gnu::always_inline]] st_Slot* Locate(int32_t key) {
+      if (key == kNoKey) return &m_NoKey;
+      size_t slot = SlotOf(key);
+      while (m_Slots[slot].key != kNoKey && m_Slots[slot].key != key)
+        slot = (slot + 1) & (m_Slots.size() - 1);
+      return &m_Slots[slot];
+    }
+    // Stores `node` for `key` in the free slot Locate gave for it.
+    [[gnu::always_inline]] void Take(st_Slot* place, int32_t key, int32_t node) {
+      if (place != &m_NoKey) {
+        m_Used.push_back(static_cast<uint32_t>(place - m_Slots.data()));
+        place->key = key;
+      }
+      place->node = node;
+    }
     // Stores `node` for `key`, replacing what was there.
     void Set(int32_t key, int32_t node);
     void Clear();
-    size_t Size() const { return m_Used.size() + (m_NoKeyValue >= 0 ? 1 : 0); }
+    size_t Size() const { return m_Used.size() + (m_NoKey.node >= 0 ? 1 : 0); }
 
    private:
-    struct st_Slot {
-      int32_t key;
-      int32_t node;
-    };
     // Marks a free slot; a cell with this very key is kept beside the table.
     static constexpr int32_t kNoKey = INT32_MIN;
     size_t SlotOf(int32_t key) const {
@@ -122,7 +142,7 @@ class cl_PathGridData : public cl_Root {
     std::vector<st_Slot> m_Slots;
     std::vector<uint32_t> m_Used;  // the slots taken, in the order they were
     int m_Shift = 32;
-    int32_t m_NoKeyValue = -1;
+    st_Slot m_NoKey{kNoKey, -1};
   };
 
   std::vector<st_Node> m_Nodes;

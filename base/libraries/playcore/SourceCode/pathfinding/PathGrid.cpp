@@ -166,20 +166,16 @@ void cl_PathGridData::Reset() {
 
 // In line where the search reaches a cell; only growing the table is called.
 [[gnu::always_inline]] inline void cl_PathGridData::cl_CellIndex::Set(int32_t key, int32_t node) {
-  if (key == kNoKey) {
-    m_NoKeyValue = node;
-    return;
-  }
-  if (2 * (m_Used.size() + 1) > m_Slots.size()) Grow();
-  size_t slot = SlotOf(key);
-  while (m_Slots[slot].key != kNoKey && m_Slots[slot].key != key)
-    slot = (slot + 1) & (m_Slots.size() - 1);
-  if (m_Slots[slot].key == kNoKey) m_Used.push_back(static_cast<uint32_t>(slot));
-  m_Slots[slot] = {key, node};
+  if (key != kNoKey) Reserve(1);
+  st_Slot* const place = Locate(key);
+  if (place->node < 0)
+    Take(place, key, node);
+  else
+    place->node = node;
 }
 
 void cl_PathGridData::cl_CellIndex::Clear() {
-  m_NoKeyValue = -1;
+  m_NoKey.node = -1;
   if (m_Used.empty()) return;
   // A table grown by one long leg stays mostly empty for the short legs after it: those empty
   // only the slots they took.
@@ -600,7 +596,8 @@ int cl_PathGrid::SingleStepPath() {
                                                       t_GridCell const& next, float g, float steps,
                                                       float factor, i_PathNode* meshNode) {
   int32_t const key = m_Width * next.y + next.x;
-  int32_t const known = data.Find(key);
+  cl_PathGridData::cl_CellIndex::st_Slot* const place = data.m_Index.Locate(key);
+  int32_t const known = place->node;
   if (known < 0) {
     cl_PathGridData::st_Node& fresh = data.m_Nodes.emplace_back();
     fresh.x = next.x;
@@ -612,7 +609,7 @@ int cl_PathGrid::SingleStepPath() {
     fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
     if (data.m_bMeshMode) data.m_MeshNodes.push_back(meshNode);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
-    data.m_Index.Set(key, added);
+    data.m_Index.Take(place, key, added);
     data.PushOpen(added);
     if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
     return false;
@@ -655,10 +652,13 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
       float const g =
           StepCost({from.x, from.y}, next, from.m_fFactor, data.m_bMeshMode) + from.m_fG;
       float const steps = static_cast<float>(static_cast<int>(link->m_fLength)) + from.m_fSteps;
+      data.m_Index.Reserve(1);
       Reach(data, index, next, g, steps, link->m_fCost, link->m_pNode);
     }
     return;
   }
+  // Room for all eight neighbours at once: each reach finds its cell's place in one probe.
+  data.m_Index.Reserve(8);
   bool const strict = !m_bRelaxed;
   bool const mesh = data.m_bMeshMode;
   // Each neighbour's type is read once, for its passability and its factor.
