@@ -48,11 +48,17 @@ class cl_PathGridData : public cl_Root {
     float F() const { return m_fG + m_fH; }
   };
 
+  cl_PathGridData() = default;
+  ~cl_PathGridData() override;
+  cl_PathGridData(cl_PathGridData const&) = delete;
+  cl_PathGridData& operator=(cl_PathGridData const&) = delete;
+
   char const* NameOfClass() const override { return "cl_PathGridData"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
   // Empties the nodes, index, open list and leg cells; limits to 0, cell mode, step total -1.
-  // The closed-node count and the found and running flags stay.
+  // The closed-node count and the found and running flags stay. The emptied storage is left for
+  // the next leg of any search to take (see PlaceStart).
   void Reset();
 
   std::vector<Cell> const& GetLegCells() const { return m_LegCells; }
@@ -130,6 +136,7 @@ class cl_PathGridData : public cl_Root {
     void Set(int32_t key, int32_t node);
     void Clear();
     size_t Size() const { return m_Used.size() + (m_NoKey.node >= 0 ? 1 : 0); }
+    size_t Capacity() const { return m_Slots.size(); }
 
    private:
     // Marks a free slot; a cell with this very key is kept beside the table.
@@ -144,6 +151,27 @@ class cl_PathGridData : public cl_Root {
     int m_Shift = 32;
     st_Slot m_NoKey{kNoKey, -1};
   };
+
+  // The nodes, portals, open list and cell index of a leg. A leg is mostly searched in one go
+  // within one session's budget, while the other sessions' legs run between two of its legs:
+  // the storage of the leg that ended last is the one the cache holds, so a leg takes it when
+  // its first step places its start, and leaves its own when it ends. It carries capacity
+  // only, emptied: never a value a search reads before writing it.
+  struct st_Storage {
+    std::vector<st_Node> nodes;
+    std::vector<i_PathNode*> meshNodes;
+    std::vector<st_OpenEntry> open;
+    cl_CellIndex index;
+  };
+  // The emptied storages left by ended legs, the last left at the back; null once the thread's
+  // are gone (at its exit).
+  static std::vector<st_Storage>* SpareStorages();
+  void SwapStorage(st_Storage& storage);
+  void EmptyStorage();
+  // Leaves the emptied storage for the next leg to take.
+  void LeaveStorage();
+  // Takes the storage the last ended leg left, and places the leg's start in it.
+  void PlaceStart();
 
   std::vector<st_Node> m_Nodes;
   // In a search over the navigation mesh, the portal of each node (null for a cell), beside the
@@ -162,6 +190,11 @@ class cl_PathGridData : public cl_Root {
   bool m_bMeshMode = false;
   bool m_bFound = false;
   bool m_bRunning = false;
+  // A leg's start, set up and not yet placed (PlaceStart).
+  bool m_bStartPending = false;
+  st_Node m_PendingStart;
+  i_PathNode* m_pPendingPortal = nullptr;
+  int32_t m_PendingKey = 0;
 };
 
 class cl_PathGrid : public cl_Root {

@@ -152,16 +152,72 @@ struct st_StepsFrom {
 
 // ---- search state ----
 
-void cl_PathGridData::Reset() {
+namespace {
+
+// At most a few spare storages, each of a size a typical leg fills (larger lists and tables are
+// let go). Searches run on the simulation's thread.
+constexpr size_t kSpareStorages = 4;
+constexpr size_t kSpareNodes = 8192, kSpareSlots = 16384;
+
+// Set once the thread's spare storages are gone (at its exit): a search ended later keeps its own.
+thread_local bool t_bSpareGone = false;
+
+template <typename T>
+void LetGoAbove(std::vector<T>& list, size_t most) {
+  if (list.capacity() > most) std::vector<T>().swap(list);
+}
+
+}  // namespace
+
+std::vector<cl_PathGridData::st_Storage>* cl_PathGridData::SpareStorages() {
+  struct st_Spare {
+    std::vector<st_Storage> storages;
+    ~st_Spare() { t_bSpareGone = true; }
+  };
+  if (t_bSpareGone) return nullptr;
+  thread_local st_Spare spare;
+  return &spare.storages;
+}
+
+void cl_PathGridData::SwapStorage(st_Storage& storage) {
+  m_Nodes.swap(storage.nodes);
+  m_MeshNodes.swap(storage.meshNodes);
+  m_Open.swap(storage.open);
+  std::swap(m_Index, storage.index);
+}
+
+void cl_PathGridData::LeaveStorage() {
+  if (m_Nodes.capacity() == 0) return;
+  std::vector<st_Storage>* spare = SpareStorages();
+  if (!spare || spare->size() >= kSpareStorages) return;
+  LetGoAbove(m_Nodes, kSpareNodes);
+  LetGoAbove(m_MeshNodes, kSpareNodes);
+  LetGoAbove(m_Open, kSpareNodes);
+  if (m_Index.Capacity() > kSpareSlots) m_Index = cl_CellIndex();
+  SwapStorage(spare->emplace_back());
+}
+
+void cl_PathGridData::EmptyStorage() {
   m_Nodes.clear();
   m_MeshNodes.clear();
   m_Open.clear();
   m_Index.Clear();
+}
+
+cl_PathGridData::~cl_PathGridData() {
+  EmptyStorage();
+  LeaveStorage();
+}
+
+void cl_PathGridData::Reset() {
+  EmptyStorage();
   m_LegCells.clear();
+  m_bStartPending = false;
   m_iMaxClosedList = 0;
   m_fCostLimit = 0.0f;
   m_bMeshMode = false;
   m_StepTotal = -1;
+  LeaveStorage();
 }
 
 // In line where the search reaches a cell; only growing the table is called.
@@ -217,6 +273,21 @@ void cl_PathGridData::cl_CellIndex::Grow() {
     if (node.m_Arrival == entry.arrival) return entry.node;
   }
   return -1;
+}
+
+void cl_PathGridData::PlaceStart() {
+  m_bStartPending = false;
+  // The spare storage is empty, as this one is: the leg runs in whichever it holds.
+  std::vector<st_Storage>* spare = SpareStorages();
+  if (spare && !spare->empty()) {
+    SwapStorage(spare->back());
+    if (spare->back().nodes.capacity() == 0) spare->pop_back();
+  }
+  m_Nodes.push_back(m_PendingStart);
+  if (m_bMeshMode) m_MeshNodes.push_back(m_pPendingPortal);
+  int32_t const index = static_cast<int32_t>(m_Nodes.size()) - 1;
+  m_Index.Set(m_PendingKey, index);
+  PushOpen(index);
 }
 
 // ---- the grid ----
@@ -394,11 +465,11 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
     if (result != EN_PATHSTATE_IDLE) return result;
   }
   start.m_fH = StepCost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
-  data->m_Nodes.push_back(start);
-  if (data->m_bMeshMode) data->m_MeshNodes.push_back(startPortal);
-  int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
-  data->m_Index.Set(m_Width * data->m_Start.y + data->m_Start.x, index);
-  data->PushOpen(index);
+  // Placed by the leg's first step, in the storage the last ended leg left.
+  data->m_PendingStart = start;
+  data->m_pPendingPortal = startPortal;
+  data->m_PendingKey = m_Width * data->m_Start.y + data->m_Start.x;
+  data->m_bStartPending = true;
   int64_t const dx = data->m_Start.x - data->m_LegTarget.x,
                 dy = data->m_Start.y - data->m_LegTarget.y;
   int64_t const limit = kClosedPerDistance * IntegerSqrt(dx * dx + dy * dy) + kClosedBase;
@@ -551,6 +622,7 @@ int cl_PathGrid::SingleStepPath() {
       return result == EN_PATHSTATE_PARTIAL ? EN_PATHSTATE_PROCESSING : result;
     }
   }
+  if (data.m_bStartPending) data.PlaceStart();
   int32_t const index = data.PopOpen();
   if (index < 0) {
     LogUnreachable(data);
