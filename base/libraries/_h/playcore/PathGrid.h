@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kernel/Root.h"
@@ -152,13 +154,51 @@ class cl_PathGridData : public cl_Root {
     st_Slot m_NoKey{kNoKey, -1};
   };
 
+  // The nodes, in order of their making: a vector's growth, with the append in line where a
+  // search reaches a cell (the vector's own append stayed a call there, a node at a time).
+  class cl_NodeStore {
+   public:
+    cl_NodeStore() = default;
+    cl_NodeStore(cl_NodeStore&& other) noexcept { swap(other); }
+    cl_NodeStore& operator=(cl_NodeStore&& other) noexcept {
+      swap(other);
+      return *this;
+    }
+    cl_NodeStore(cl_NodeStore const&) = delete;
+    cl_NodeStore& operator=(cl_NodeStore const&) = delete;
+    ~cl_NodeStore();
+
+    st_Node& operator[](size_t at) { return m_pNodes[at]; }
+    st_Node const& operator[](size_t at) const { return m_pNodes[at]; }
+    size_t size() const { return m_Size; }
+    size_t capacity() const { return m_Capacity; }
+    void clear() { m_Size = 0; }
+    void swap(cl_NodeStore& other) noexcept {
+      std::swap(m_pNodes, other.m_pNodes);
+      std::swap(m_Size, other.m_Size);
+      std::swap(m_Capacity, other.m_Capacity);
+    }
+    // A node of the default values at the end.
+    [[gnu::always_inline]] st_Node& emplace_back() {
+      if (m_Size == m_Capacity) Grow();
+      return *new (m_pNodes + m_Size++) st_Node();
+    }
+    void push_back(st_Node const& node) { emplace_back() = node; }
+
+   private:
+    void Grow();
+
+    st_Node* m_pNodes = nullptr;
+    size_t m_Size = 0, m_Capacity = 0;
+  };
+
   // The nodes, portals, open list and cell index of a leg. A leg is mostly searched in one go
   // within one session's budget, while the other sessions' legs run between two of its legs:
   // the storage of the leg that ended last is the one the cache holds, so a leg takes it when
   // its first step places its start, and leaves its own when it ends. It carries capacity
   // only, emptied: never a value a search reads before writing it.
   struct st_Storage {
-    std::vector<st_Node> nodes;
+    cl_NodeStore nodes;
     std::vector<i_PathNode*> meshNodes;
     std::vector<st_OpenEntry> open;
     cl_CellIndex index;
@@ -173,7 +213,7 @@ class cl_PathGridData : public cl_Root {
   // Takes the storage the last ended leg left, and places the leg's start in it.
   void PlaceStart();
 
-  std::vector<st_Node> m_Nodes;
+  cl_NodeStore m_Nodes;
   // In a search over the navigation mesh, the portal of each node (null for a cell), beside the
   // nodes so that the cells' nodes stay small; empty in a search over cells.
   std::vector<i_PathNode*> m_MeshNodes;

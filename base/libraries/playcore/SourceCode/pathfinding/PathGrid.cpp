@@ -162,12 +162,27 @@ constexpr size_t kSpareNodes = 8192, kSpareSlots = 16384;
 // Set once the thread's spare storages are gone (at its exit): a search ended later keeps its own.
 thread_local bool t_bSpareGone = false;
 
-template <typename T>
-void LetGoAbove(std::vector<T>& list, size_t most) {
-  if (list.capacity() > most) std::vector<T>().swap(list);
+template <typename List>
+void LetGoAbove(List& list, size_t most) {
+  if (list.capacity() > most) List().swap(list);
 }
 
 }  // namespace
+
+cl_PathGridData::cl_NodeStore::~cl_NodeStore() {
+  if (m_pNodes) std::allocator<st_Node>().deallocate(m_pNodes, m_Capacity);
+}
+
+void cl_PathGridData::cl_NodeStore::Grow() {
+  size_t const capacity = std::max<size_t>(64, 2 * m_Capacity);
+  st_Node* const nodes = std::allocator<st_Node>().allocate(capacity);
+  if (m_pNodes) {
+    std::uninitialized_copy(m_pNodes, m_pNodes + m_Size, nodes);
+    std::allocator<st_Node>().deallocate(m_pNodes, m_Capacity);
+  }
+  m_pNodes = nodes;
+  m_Capacity = capacity;
+}
 
 std::vector<cl_PathGridData::st_Storage>* cl_PathGridData::SpareStorages() {
   struct st_Spare {
