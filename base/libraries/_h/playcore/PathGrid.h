@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kernel/Root.h"
@@ -31,23 +33,34 @@ class cl_PathGridData : public cl_Root {
  public:
   using Cell = services::tc_Vector2<int>;
 
-  struct st_Node {
+  // Marks a node that is not in the open list (closed, or not yet pushed).
+  static constexpr uint32_t kNotOpen = UINT32_MAX;
+
+  // Half a cache line, aligned to it: a search writes a node for every cell it touches, and a
+  // node on one line costs one miss where a node across two cost two.
+  struct alignas(32) st_Node {
     int32_t x = 0, y = 0;
-    i_PathNode* m_pMeshNode = nullptr;
     int32_t m_Parent = -1;  // index into the node storage, -1 for none
     float m_fFactor = 1.0f;
     float m_fG = 0.0f, m_fH = 0.0f;
     float m_fSteps = 0.0f;
-    uint32_t m_Arrival = 0;  // the arrival number of its current place in the open list
-    bool m_bOpen = false;
+    // The arrival number of its current place in the open list, kNotOpen when it has none.
+    uint32_t m_Arrival = kNotOpen;
+    bool IsOpen() const { return m_Arrival != kNotOpen; }
     float F() const { return m_fG + m_fH; }
   };
+
+  cl_PathGridData() = default;
+  ~cl_PathGridData() override;
+  cl_PathGridData(cl_PathGridData const&) = delete;
+  cl_PathGridData& operator=(cl_PathGridData const&) = delete;
 
   char const* NameOfClass() const override { return "cl_PathGridData"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
   // Empties the nodes, index, open list and leg cells; limits to 0, cell mode, step total -1.
-  // The closed-node count and the found and running flags stay.
+  // The closed-node count and the found and running flags stay. The emptied storage is left for
+  // the next leg of any search to take (see PlaceStart).
   void Reset();
 
   std::vector<Cell> const& GetLegCells() const { return m_LegCells; }
@@ -81,32 +94,53 @@ class cl_PathGridData : public cl_Root {
   void PushOpen(int32_t node);
   // The next live open node, -1 when the open list is empty.
   int32_t PopOpen();
-  int32_t Find(int32_t key) const { return m_Index.Find(key); }
 
   // The node of each touched cell by the cell's key: one flat table, probed in line and kept at
   // most half full, because every expansion asks it eight times and a search touches thousands
   // of cells (a node-based map allocated a block for each).
   class cl_CellIndex {
    public:
+    struct st_Slot {
+      int32_t key;
+      int32_t node;
+    };
     // The node stored for `key`, -1 when there is none.
     int32_t Find(int32_t key) const {
-      if (key == kNoKey) return m_NoKeyValue;
+      if (key == kNoKey) return m_NoKey.node;
       if (m_Slots.empty()) return -1;
       for (size_t slot = SlotOf(key);; slot = (slot + 1) & (m_Slots.size() - 1)) {
         if (m_Slots[slot].key == key) return m_Slots[slot].node;
         if (m_Slots[slot].key == kNoKey) return -1;
       }
     }
+    // Makes room for `count` more keys: the places Locate gives stay theirs until then.
+    void Reserve(size_t count) {
+      while (2 * (m_Used.size() + count) > m_Slots.size()) Grow();
+    }
+    // The slot of `key`: its node, or node -1 and the free slot the key would take (Take), found
+    // in one probe. Needs room reserved for the key.
+    [[gnu::always_inline]] st_Slot* Locate(int32_t key) {
+      if (key == kNoKey) return &m_NoKey;
+      size_t slot = SlotOf(key);
+      while (m_Slots[slot].key != kNoKey && m_Slots[slot].key != key)
+        slot = (slot + 1) & (m_Slots.size() - 1);
+      return &m_Slots[slot];
+    }
+    // Stores `node` for `key` in the free slot Locate gave for it.
+    [[gnu::always_inline]] void Take(st_Slot* place, int32_t key, int32_t node) {
+      if (place != &m_NoKey) {
+        m_Used.push_back(static_cast<uint32_t>(place - m_Slots.data()));
+        place->key = key;
+      }
+      place->node = node;
+    }
     // Stores `node` for `key`, replacing what was there.
     void Set(int32_t key, int32_t node);
     void Clear();
-    size_t Size() const { return m_Used.size() + (m_NoKeyValue >= 0 ? 1 : 0); }
+    size_t Size() const { return m_Used.size() + (m_NoKey.node >= 0 ? 1 : 0); }
+    size_t Capacity() const { return m_Slots.size(); }
 
    private:
-    struct st_Slot {
-      int32_t key;
-      int32_t node;
-    };
     // Marks a free slot; a cell with this very key is kept beside the table.
     static constexpr int32_t kNoKey = INT32_MIN;
     size_t SlotOf(int32_t key) const {
@@ -117,10 +151,72 @@ class cl_PathGridData : public cl_Root {
     std::vector<st_Slot> m_Slots;
     std::vector<uint32_t> m_Used;  // the slots taken, in the order they were
     int m_Shift = 32;
-    int32_t m_NoKeyValue = -1;
+    st_Slot m_NoKey{kNoKey, -1};
   };
 
-  std::vector<st_Node> m_Nodes;
+  // The nodes, in order of their making: a vector's growth, with the append in line where a
+  // search reaches a cell (the vector's own append stayed a call there, a node at a time).
+  class cl_NodeStore {
+   public:
+    cl_NodeStore() = default;
+    cl_NodeStore(cl_NodeStore&& other) noexcept { swap(other); }
+    cl_NodeStore& operator=(cl_NodeStore&& other) noexcept {
+      swap(other);
+      return *this;
+    }
+    cl_NodeStore(cl_NodeStore const&) = delete;
+    cl_NodeStore& operator=(cl_NodeStore const&) = delete;
+    ~cl_NodeStore();
+
+    st_Node& operator[](size_t at) { return m_pNodes[at]; }
+    st_Node const& operator[](size_t at) const { return m_pNodes[at]; }
+    size_t size() const { return m_Size; }
+    size_t capacity() const { return m_Capacity; }
+    void clear() { m_Size = 0; }
+    void swap(cl_NodeStore& other) noexcept {
+      std::swap(m_pNodes, other.m_pNodes);
+      std::swap(m_Size, other.m_Size);
+      std::swap(m_Capacity, other.m_Capacity);
+    }
+    // A node of the default values at the end.
+    [[gnu::always_inline]] st_Node& emplace_back() {
+      if (m_Size == m_Capacity) Grow();
+      return *new (m_pNodes + m_Size++) st_Node();
+    }
+    void push_back(st_Node const& node) { emplace_back() = node; }
+
+   private:
+    void Grow();
+
+    st_Node* m_pNodes = nullptr;
+    size_t m_Size = 0, m_Capacity = 0;
+  };
+
+  // The nodes, portals, open list and cell index of a leg. A leg is mostly searched in one go
+  // within one session's budget, while the other sessions' legs run between two of its legs:
+  // the storage of the leg that ended last is the one the cache holds, so a leg takes it when
+  // its first step places its start, and leaves its own when it ends. It carries capacity
+  // only, emptied: never a value a search reads before writing it.
+  struct st_Storage {
+    cl_NodeStore nodes;
+    std::vector<i_PathNode*> meshNodes;
+    std::vector<st_OpenEntry> open;
+    cl_CellIndex index;
+  };
+  // The emptied storages left by ended legs, the last left at the back; null once the thread's
+  // are gone (at its exit).
+  static std::vector<st_Storage>* SpareStorages();
+  void SwapStorage(st_Storage& storage);
+  void EmptyStorage();
+  // Leaves the emptied storage for the next leg to take.
+  void LeaveStorage();
+  // Takes the storage the last ended leg left, and places the leg's start in it.
+  void PlaceStart();
+
+  cl_NodeStore m_Nodes;
+  // In a search over the navigation mesh, the portal of each node (null for a cell), beside the
+  // nodes so that the cells' nodes stay small; empty in a search over cells.
+  std::vector<i_PathNode*> m_MeshNodes;
   std::vector<st_OpenEntry> m_Open;
   cl_CellIndex m_Index;
   uint32_t m_NextArrival = 0;
@@ -134,6 +230,11 @@ class cl_PathGridData : public cl_Root {
   bool m_bMeshMode = false;
   bool m_bFound = false;
   bool m_bRunning = false;
+  // A leg's start, set up and not yet placed (PlaceStart).
+  bool m_bStartPending = false;
+  st_Node m_PendingStart;
+  i_PathNode* m_pPendingPortal = nullptr;
+  int32_t m_PendingKey = 0;
 };
 
 class cl_PathGrid : public cl_Root {
@@ -201,7 +302,8 @@ class cl_PathGrid : public cl_Root {
   bool Reach(cl_PathGridData& data, int32_t index, Cell const& next, float g, float steps,
              float factor, i_PathNode* meshNode);
   // Places the start node of a search over the navigation mesh.
-  int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start);
+  int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start,
+                     i_PathNode*& startPortal);
   // The map's caretaker for the pattern (made on first need), or null without a mesh.
   cl_PathSegmentCaretaker* Caretaker();
   cl_PathNavMeshSegment* SegmentOf(Cell const& cell);

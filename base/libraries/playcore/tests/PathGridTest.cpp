@@ -1,3 +1,5 @@
+#include <cstring>
+#include <deque>
 #include <memory>
 
 #include "PathFixture.h"
@@ -288,6 +290,112 @@ TEST_F(Grid, EachLegHasItsOwnClosedNodeBudget) {
   EXPECT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
   EXPECT_GT(m_Expansions.size(), static_cast<size_t>(budget));
   EXPECT_EQ(legs.size(), 3u);
+}
+
+// A field of mixed ground (factors 1, 2 and 150, walls) from a fixed generator: searches over it
+// across open ground, round walls, from a wall, into a shut pocket, along queued legs and with a
+// cost limit. Each case's digest takes every closed cell and its f bit for bit, every step's
+// result, the cells handed out, the step total and the closed count: any change of the order in
+// which the search expands, breaks ties or counts shows.
+std::vector<std::string> MixedField(int w, int h) {
+  std::vector<std::string> rows = Open(w, h);
+  uint32_t state = 12345;
+  for (auto& row : rows) {
+    for (char& cell : row) {
+      state = state * 1664525u + 1013904223u;
+      uint32_t const pick = (state >> 24) % 16;
+      cell = pick < 3 ? '#' : pick < 5 ? '2' : pick < 6 ? '~' : '.';
+    }
+  }
+  // A wall with one gap, and a pocket shut by walls around (40, 50).
+  for (int y = 0; y + 1 < h; ++y) rows[static_cast<size_t>(y)][60] = '#';
+  for (int i = 37; i <= 43; ++i)
+    rows[47][static_cast<size_t>(i)] = rows[53][static_cast<size_t>(i)] = '#';
+  for (int i = 47; i <= 53; ++i)
+    rows[static_cast<size_t>(i)][37] = rows[static_cast<size_t>(i)][43] = '#';
+  for (Cell const& open :
+       {Cell(1, 1), Cell(88, 68), Cell(0, 0), Cell(89, 0), Cell(40, 50), Cell(59, 30), Cell(61, 30),
+        Cell(2, 65), Cell(45, 10), Cell(70, 60), Cell(30, 30), Cell(10, 50), Cell(80, 5)})
+    rows[static_cast<size_t>(open.y)][static_cast<size_t>(open.x)] = '.';
+  rows[20][20] = '#';
+  return rows;
+}
+
+void Mix(uint64_t& hash, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    hash ^= (value >> (8 * i)) & 0xff;
+    hash *= 1099511628211ull;
+  }
+}
+
+TEST_F(Grid, SearchesOverAMixedFieldMatchTheirRecordedDigests) {
+  struct st_Case {
+    Cell start, end;
+    std::deque<Cell> waypoints;  // legs queued after FindPath, as a mesh would
+    float costLimit;             // above 0: a direct search with this limit
+    int result;
+    uint64_t digest;
+  } const cases[] = {
+      {{1, 1}, {88, 68}, {}, 0.0f, EN_PATHSTATE_FINISHED, 9665689442312878726ull},
+      {{88, 68}, {1, 1}, {}, 0.0f, EN_PATHSTATE_FINISHED, 2489501698783566650ull},
+      {{0, 0}, {89, 0}, {}, 0.0f, EN_PATHSTATE_FINISHED, 4129301234988246150ull},
+      {{59, 30}, {61, 30}, {}, 0.0f, EN_PATHSTATE_FINISHED, 12744506322542014715ull},
+      {{20, 20}, {30, 30}, {}, 0.0f, EN_PATHSTATE_FINISHED, 1200621328556030236ull},  // from a wall
+      {{2, 65}, {40, 50}, {}, 0.0f, EN_PATHSTATE_ERROR_UNREACHABLE, 11863691281879459370ull},
+      {{45, 10},
+       {80, 5},
+       {{45, 10}, {70, 60}, {10, 50}, {30, 30}, {80, 5}},
+       0.0f,
+       EN_PATHSTATE_FINISHED,
+       6215082146958127825ull},
+      {{30, 30}, {45, 10}, {}, 60.0f, EN_PATHSTATE_FINISHED, 7018714468054732749ull},
+      {{30, 30}, {80, 5}, {}, 65.0f, EN_PATHSTATE_ERROR_UNREACHABLE, 436857914162015685ull},
+  };
+  auto grid = Make(MixedField(90, 70));
+  cl_LogCapture log;
+  for (auto const& c : cases) {
+    m_Expansions.clear();
+    uint64_t hash = 14695981039346656037ull;
+    int result = EN_PATHSTATE_PROCESSING;
+    std::vector<Cell> handed;
+    if (c.costLimit > 0.0f) {
+      cl_PathGridData* found = grid->FindPathDirect(c.start, c.end, c.costLimit);
+      result = found ? EN_PATHSTATE_FINISHED : EN_PATHSTATE_ERROR_UNREACHABLE;
+      if (found) {
+        handed = found->GetLegCells();
+        Mix(hash, static_cast<uint32_t>(found->GetStepTotal()));
+        Mix(hash, static_cast<uint32_t>(found->GetClosedNodes()));
+      }
+    } else {
+      ASSERT_EQ(grid->FindPath(c.start, c.end), EN_PATHSTATE_IDLE);
+      if (!c.waypoints.empty()) st_PathGridTesting::QueueWaypoints(*grid, c.waypoints);
+      for (int i = 0; i < 1000000; ++i) {
+        result = grid->SingleStepPath();
+        Mix(hash, static_cast<uint32_t>(result));
+        if (result == EN_PATHSTATE_PARTIAL || result == EN_PATHSTATE_FINISHED) {
+          std::vector<Cell>& cells = grid->GetResultPoints();
+          handed.insert(handed.end(), cells.begin(), cells.end());
+          cells.clear();
+        }
+        if (result != EN_PATHSTATE_PROCESSING && result != EN_PATHSTATE_PARTIAL) break;
+      }
+    }
+    for (st_Expansion const& e : m_Expansions) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &e.f, 4);
+      Mix(hash, static_cast<uint32_t>(e.x));
+      Mix(hash, static_cast<uint32_t>(e.y));
+      Mix(hash, bits);
+    }
+    for (Cell const& cell : handed) {
+      Mix(hash, static_cast<uint32_t>(cell.x));
+      Mix(hash, static_cast<uint32_t>(cell.y));
+    }
+    EXPECT_EQ(result, c.result) << c.start.x << "," << c.start.y << " " << c.end.x << ","
+                                << c.end.y;
+    EXPECT_EQ(hash, c.digest) << c.start.x << "," << c.start.y << " " << c.end.x << "," << c.end.y
+                              << " expansions " << m_Expansions.size();
+  }
 }
 
 TEST_F(Grid, InitNeedsAPatternWithFactorsAndARemovedMapEndsTheSearch) {

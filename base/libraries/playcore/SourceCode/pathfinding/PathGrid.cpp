@@ -152,33 +152,101 @@ struct st_StepsFrom {
 
 // ---- search state ----
 
-void cl_PathGridData::Reset() {
+namespace {
+
+// At most a few spare storages, each of a size a typical leg fills (larger lists and tables are
+// let go). Searches run on the simulation's thread.
+constexpr size_t kSpareStorages = 4;
+constexpr size_t kSpareNodes = 8192, kSpareSlots = 16384;
+
+// Set once the thread's spare storages are gone (at its exit): a search ended later keeps its own.
+thread_local bool t_bSpareGone = false;
+
+template <typename List>
+void LetGoAbove(List& list, size_t most) {
+  if (list.capacity() > most) List().swap(list);
+}
+
+}  // namespace
+
+cl_PathGridData::cl_NodeStore::~cl_NodeStore() {
+  if (m_pNodes) std::allocator<st_Node>().deallocate(m_pNodes, m_Capacity);
+}
+
+void cl_PathGridData::cl_NodeStore::Grow() {
+  size_t const capacity = std::max<size_t>(64, 2 * m_Capacity);
+  st_Node* const nodes = std::allocator<st_Node>().allocate(capacity);
+  if (m_pNodes) {
+    std::uninitialized_copy(m_pNodes, m_pNodes + m_Size, nodes);
+    std::allocator<st_Node>().deallocate(m_pNodes, m_Capacity);
+  }
+  m_pNodes = nodes;
+  m_Capacity = capacity;
+}
+
+std::vector<cl_PathGridData::st_Storage>* cl_PathGridData::SpareStorages() {
+  struct st_Spare {
+    std::vector<st_Storage> storages;
+    ~st_Spare() { t_bSpareGone = true; }
+  };
+  if (t_bSpareGone) return nullptr;
+  thread_local st_Spare spare;
+  return &spare.storages;
+}
+
+void cl_PathGridData::SwapStorage(st_Storage& storage) {
+  m_Nodes.swap(storage.nodes);
+  m_MeshNodes.swap(storage.meshNodes);
+  m_Open.swap(storage.open);
+  std::swap(m_Index, storage.index);
+}
+
+void cl_PathGridData::LeaveStorage() {
+  if (m_Nodes.capacity() == 0) return;
+  std::vector<st_Storage>* spare = SpareStorages();
+  if (!spare || spare->size() >= kSpareStorages) return;
+  LetGoAbove(m_Nodes, kSpareNodes);
+  LetGoAbove(m_MeshNodes, kSpareNodes);
+  LetGoAbove(m_Open, kSpareNodes);
+  if (m_Index.Capacity() > kSpareSlots) m_Index = cl_CellIndex();
+  SwapStorage(spare->emplace_back());
+}
+
+void cl_PathGridData::EmptyStorage() {
   m_Nodes.clear();
+  m_MeshNodes.clear();
   m_Open.clear();
   m_Index.Clear();
+}
+
+cl_PathGridData::~cl_PathGridData() {
+  EmptyStorage();
+  LeaveStorage();
+}
+
+void cl_PathGridData::Reset() {
+  EmptyStorage();
   m_LegCells.clear();
+  m_bStartPending = false;
   m_iMaxClosedList = 0;
   m_fCostLimit = 0.0f;
   m_bMeshMode = false;
   m_StepTotal = -1;
+  LeaveStorage();
 }
 
 // In line where the search reaches a cell; only growing the table is called.
 [[gnu::always_inline]] inline void cl_PathGridData::cl_CellIndex::Set(int32_t key, int32_t node) {
-  if (key == kNoKey) {
-    m_NoKeyValue = node;
-    return;
-  }
-  if (2 * (m_Used.size() + 1) > m_Slots.size()) Grow();
-  size_t slot = SlotOf(key);
-  while (m_Slots[slot].key != kNoKey && m_Slots[slot].key != key)
-    slot = (slot + 1) & (m_Slots.size() - 1);
-  if (m_Slots[slot].key == kNoKey) m_Used.push_back(static_cast<uint32_t>(slot));
-  m_Slots[slot] = {key, node};
+  if (key != kNoKey) Reserve(1);
+  st_Slot* const place = Locate(key);
+  if (place->node < 0)
+    Take(place, key, node);
+  else
+    place->node = node;
 }
 
 void cl_PathGridData::cl_CellIndex::Clear() {
-  m_NoKeyValue = -1;
+  m_NoKey.node = -1;
   if (m_Used.empty()) return;
   // A table grown by one long leg stays mostly empty for the short legs after it: those empty
   // only the slots they took.
@@ -204,7 +272,6 @@ void cl_PathGridData::cl_CellIndex::Grow() {
 
 [[gnu::always_inline]] inline void cl_PathGridData::PushOpen(int32_t node) {
   st_Node& entry = m_Nodes[static_cast<size_t>(node)];
-  entry.m_bOpen = true;
   entry.m_Arrival = m_NextArrival++;
   m_Open.push_back({entry.F(), entry.m_Arrival, node});
   std::push_heap(m_Open.begin(), m_Open.end(), st_After{});
@@ -216,10 +283,26 @@ void cl_PathGridData::cl_CellIndex::Grow() {
     st_OpenEntry const entry = m_Open.back();
     m_Open.pop_back();
     st_Node const& node = m_Nodes[static_cast<size_t>(entry.node)];
-    // An entry left behind when its node improved, or of a node closed since.
-    if (node.m_bOpen && node.m_Arrival == entry.arrival) return entry.node;
+    // An entry left behind when its node improved, or of a node closed since (whose arrival
+    // is kNotOpen, which no entry carries).
+    if (node.m_Arrival == entry.arrival) return entry.node;
   }
   return -1;
+}
+
+void cl_PathGridData::PlaceStart() {
+  m_bStartPending = false;
+  // The spare storage is empty, as this one is: the leg runs in whichever it holds.
+  std::vector<st_Storage>* spare = SpareStorages();
+  if (spare && !spare->empty()) {
+    SwapStorage(spare->back());
+    if (spare->back().nodes.capacity() == 0) spare->pop_back();
+  }
+  m_Nodes.push_back(m_PendingStart);
+  if (m_bMeshMode) m_MeshNodes.push_back(m_pPendingPortal);
+  int32_t const index = static_cast<int32_t>(m_Nodes.size()) - 1;
+  m_Index.Set(m_PendingKey, index);
+  PushOpen(index);
 }
 
 // ---- the grid ----
@@ -391,15 +474,17 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   start.y = data->m_Start.y;
   start.m_fFactor = m_pPattern->GetFactor(TypeAt(start.x, start.y));
   data->m_HeuristicTarget = data->m_LegTarget;
+  i_PathNode* startPortal = nullptr;
   if (data->m_bMeshMode) {
-    int const result = SetupMeshStart(*data, start);
+    int const result = SetupMeshStart(*data, start, startPortal);
     if (result != EN_PATHSTATE_IDLE) return result;
   }
   start.m_fH = StepCost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
-  data->m_Nodes.push_back(start);
-  int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
-  data->m_Index.Set(m_Width * data->m_Start.y + data->m_Start.x, index);
-  data->PushOpen(index);
+  // Placed by the leg's first step, in the storage the last ended leg left.
+  data->m_PendingStart = start;
+  data->m_pPendingPortal = startPortal;
+  data->m_PendingKey = m_Width * data->m_Start.y + data->m_Start.x;
+  data->m_bStartPending = true;
   int64_t const dx = data->m_Start.x - data->m_LegTarget.x,
                 dy = data->m_Start.y - data->m_LegTarget.y;
   int64_t const limit = kClosedPerDistance * IntegerSqrt(dx * dx + dy * dy) + kClosedBase;
@@ -470,7 +555,8 @@ int cl_PathGrid::FindPath(t_GridCell const& start, t_GridCell const& end) {
   return EN_PATHSTATE_FINISHED;
 }
 
-int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start) {
+int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start,
+                                i_PathNode*& startPortal) {
   // A start on a wall (a mover's position rounded onto one) lies in no region of its segment:
   // the search sets out from the region of the floor beside it, which the first cell leg
   // reaches, instead of from whatever region the segment lists first.
@@ -503,7 +589,7 @@ int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node&
     start.x = at.x;
     start.y = at.y;
     start.m_fFactor = node->GetMovementFactor();
-    start.m_pMeshNode = node;
+    startPortal = node;
     offset = Heuristic(data.m_Start, at);
   }
   cl_PathNavMeshSegment* last = SegmentOf(data.m_LegTarget);
@@ -551,6 +637,7 @@ int cl_PathGrid::SingleStepPath() {
       return result == EN_PATHSTATE_PARTIAL ? EN_PATHSTATE_PROCESSING : result;
     }
   }
+  if (data.m_bStartPending) data.PlaceStart();
   int32_t const index = data.PopOpen();
   if (index < 0) {
     LogUnreachable(data);
@@ -559,7 +646,7 @@ int cl_PathGrid::SingleStepPath() {
     return EN_PATHSTATE_ERROR_UNREACHABLE;
   }
   cl_PathGridData::st_Node& node = data.m_Nodes[static_cast<size_t>(index)];
-  node.m_bOpen = false;
+  node.m_Arrival = cl_PathGridData::kNotOpen;
   ++data.m_iClosedNodes;
   // The limit bounds the work spent on a target that cannot be reached. A leg whose cells do
   // connect gets the whole map as its limit instead: a cell is closed at most once, so it
@@ -596,19 +683,20 @@ int cl_PathGrid::SingleStepPath() {
                                                       t_GridCell const& next, float g, float steps,
                                                       float factor, i_PathNode* meshNode) {
   int32_t const key = m_Width * next.y + next.x;
-  int32_t const known = data.Find(key);
+  cl_PathGridData::cl_CellIndex::st_Slot* const place = data.m_Index.Locate(key);
+  int32_t const known = place->node;
   if (known < 0) {
     cl_PathGridData::st_Node& fresh = data.m_Nodes.emplace_back();
     fresh.x = next.x;
     fresh.y = next.y;
-    fresh.m_pMeshNode = meshNode;
     fresh.m_Parent = index;
     fresh.m_fG = g;
     fresh.m_fFactor = factor;
     fresh.m_fSteps = steps;
     fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+    if (data.m_bMeshMode) data.m_MeshNodes.push_back(meshNode);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
-    data.m_Index.Set(key, added);
+    data.m_Index.Take(place, key, added);
     data.PushOpen(added);
     if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
     return false;
@@ -624,15 +712,15 @@ int cl_PathGrid::SingleStepPath() {
   other.m_Parent = index;
   other.m_fSteps = steps;
   // Closed nodes are not reopened; an open one takes its new place behind its equals.
-  if (other.m_bOpen) data.PushOpen(known);
+  if (other.IsOpen()) data.PushOpen(known);
   return known == index;
 }
 
 void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
-  if (data.m_bMeshMode && current.m_pMeshNode) {
+  if (data.m_bMeshMode && data.m_MeshNodes[static_cast<size_t>(index)]) {
     // A portal's neighbours are its links, from the second to the last, then the first.
-    i_PathNode* node = current.m_pMeshNode;
+    i_PathNode* node = data.m_MeshNodes[static_cast<size_t>(index)];
     int const links = node->GetLinkCount();
     if (links == 0) {
       Log().LogError(
@@ -651,10 +739,13 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
       float const g =
           StepCost({from.x, from.y}, next, from.m_fFactor, data.m_bMeshMode) + from.m_fG;
       float const steps = static_cast<float>(static_cast<int>(link->m_fLength)) + from.m_fSteps;
+      data.m_Index.Reserve(1);
       Reach(data, index, next, g, steps, link->m_fCost, link->m_pNode);
     }
     return;
   }
+  // Room for all eight neighbours at once: each reach finds its cell's place in one probe.
+  data.m_Index.Reserve(8);
   bool const strict = !m_bRelaxed;
   bool const mesh = data.m_bMeshMode;
   // Each neighbour's type is read once, for its passability and its factor.
