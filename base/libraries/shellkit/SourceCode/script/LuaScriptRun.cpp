@@ -549,14 +549,15 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   char const* type = script.GetUserType();
   cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
   cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr;
-  // A bound class is asked in one step, without pushing anything: most runs find it set.
+  // A bound class is asked in one step, without pushing anything (most runs find it set), and
+  // set in one step inside Lua.
   if (bound && script.GetThis() && m_ThisKeyRef > 0 && m_ThisTypeKeyRef > 0) {
-    if (lua_orvel_globalsholdbox(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(),
-                                 bound->m_MetatableRef, bound->m_NameRef, type))
-      return;
-  } else if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) {
+    if (!lua_orvel_globalsholdbox(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(),
+                                  bound->m_MetatableRef, bound->m_NameRef, type))
+      names->SetGlobalObject(state, m_ThisKeyRef, m_ThisTypeKeyRef, *bound, script.GetThis());
     return;
   }
+  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) return;
   PushGlobalKey(m_ThisKeyRef, "this");
   if (bound && script.GetThis())
     names->PushObject(state, *bound, script.GetThis());
