@@ -95,6 +95,14 @@ LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyre
                                       const void *object, int mtref, int nameref,
                                       const char *name);
 
+/* Pushes the global keyed by the registry's string at keyref, as lua_rawgeti of the key and
+   lua_gettable on LUA_GLOBALSINDEX push it. */
+LUA_API void lua_orvel_pushglobal (lua_State *L, int keyref);
+
+/* Whether that global is a Lua function (not a C one), read as lua_orvel_pushglobal reads it;
+   the stack is left as it was. */
+LUA_API int lua_orvel_globalisluafunction (lua_State *L, int keyref);
+
 /* The registry references tolua's push of a user value reads: the class's metatable (kept
    under the class's name) and its type name, and the interned texts "tolua_ubox" and
    "tolua_super". */

@@ -1063,3 +1063,18 @@ LUA_API void lua_orvel_setbox (lua_State *L, int boxkeyref, int namekeyref, void
   luaV_settable(L, gt(L), L->top - 2, L->top - 1);
   L->top -= 2;
 }
+
+
+LUA_API void lua_orvel_pushglobal (lua_State *L, int keyref) {
+  push_kept(L, keyref);
+  luaV_gettable(L, gt(L), L->top - 1, L->top - 1);
+}
+
+
+LUA_API int lua_orvel_globalisluafunction (lua_State *L, int keyref) {
+  int lua;
+  lua_orvel_pushglobal(L, keyref);
+  lua = ttisfunction(L->top - 1) && !clvalue(L->top - 1)->c.isC;
+  L->top--;
+  return lua;
+}
