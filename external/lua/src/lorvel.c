@@ -905,13 +905,19 @@ LUA_API lua_State *lua_orvel_mainthread (lua_State *L) {
 }
 
 
+/* luaH_get, a string key sent straight where luaH_get would send it */
+static inline const TValue *get_in (Table *t, const TValue *key) {
+  return ttisstring(key) ? luaH_getstr(t, rawtsvalue(key)) : luaH_get(t, key);
+}
+
+
 LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyref,
                                       const void *object, int mtref, int nameref,
                                       const char *name) {
   Table *reg = hvalue(registry(L));
   Table *globals = hvalue(gt(L));
-  const TValue *box = luaH_get(globals, luaH_getnum(reg, boxkeyref));
-  const TValue *text = luaH_get(globals, luaH_getnum(reg, namekeyref));
+  const TValue *box = get_in(globals, luaH_getnum(reg, boxkeyref));
+  const TValue *text = get_in(globals, luaH_getnum(reg, namekeyref));
   const TValue *kept, *mt;
   Udata *u;
   if (!ttisuserdata(box) || !ttisstring(text)) return 0;
@@ -945,8 +951,8 @@ static void push_kept (lua_State *L, int ref) {
 
 /* lua_rawget of the top value in the table at t; nothing is found in a value that is no table
    (where the API's unchecked read would read a table that is not there) */
-static void raw_get_top (lua_State *L, StkId t) {
-  const TValue *found = ttistable(t) ? luaH_get(hvalue(t), L->top - 1) : luaO_nilobject;
+static inline void raw_get_top (lua_State *L, StkId t) {
+  const TValue *found = ttistable(t) ? get_in(hvalue(t), L->top - 1) : luaO_nilobject;
   setobj2s(L, L->top - 1, found);
 }
 
