@@ -6,6 +6,10 @@
 // long sequence with a collector that steps often, and are compared after every step.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 #include "LuaFixture.h"
@@ -158,42 +162,85 @@ std::string Describe(lua_State* L, int kept) {
   return text;
 }
 
-TEST(BoxPush, SetsThisAsTheApiStepsDoWithTheCollectorsStepsInPlace) {
-  State api, inside;
-  World const wa = Declare(api.L);
-  World const wi = Declare(inside.L);
+// The long sequence, through the API or inside Lua, on a state made and declared beforehand;
+// what every step left, one line each.
+std::string Sequence(lua_State* L, World const& w, bool inside) {
   static int objects[7];
-  for (lua_State* L : {api.L, inside.L}) {
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    lua_gc(L, LUA_GCSETPAUSE, 100);
-    lua_gc(L, LUA_GCSETSTEPMUL, 20);
-    lua_pushnil(L);
-  }
-  int const keptA = luaL_ref(api.L, LUA_REGISTRYINDEX);
-  int const keptI = luaL_ref(inside.L, LUA_REGISTRYINDEX);
+  lua_pushnil(L);
+  int const kept = luaL_ref(L, LUA_REGISTRYINDEX);
+  std::string lines;
   for (int step = 0; step < 3000; ++step) {
     void* object = &objects[(step * 5 + step / 11) % 7];
     int const cls = (step * 2 + step / 5) % 3;
-    SetThroughTheApi(api.L, wa, wa.refs[cls], object);
-    lua_orvel_setbox(inside.L, wi.thisKey, wi.typeKey, object, &wi.refs[cls]);
-    for (lua_State* L : {api.L, inside.L}) {
-      ASSERT_EQ(lua_gettop(L), 0) << step;
-      // Garbage between the runs, and now and then a pushed box kept on the stack while the
-      // collector steps, so that what the stack holds at a step matters.
-      lua_pushfstring(L, "garbage %d", step);
-      lua_newtable(L);
-      lua_settop(L, 0);
-    }
+    if (inside)
+      lua_orvel_setbox(L, w.thisKey, w.typeKey, object, &w.refs[cls]);
+    else
+      SetThroughTheApi(L, w, w.refs[cls], object);
+    if (lua_gettop(L) != 0) return lines + "the stack moved";
+    // Garbage between the runs, and now and then a pushed box kept, so that what the stack
+    // and the registry hold when the collector steps matters.
+    lua_pushfstring(L, "garbage %d", step);
+    lua_newtable(L);
+    lua_settop(L, 0);
     if (step % 13 == 0) {
-      PushThroughTheApi(api.L, wa.refs[(cls + 1) % 3], &objects[step % 7]);
-      lua_orvel_pushbox(inside.L, &objects[step % 7], &wi.refs[(cls + 1) % 3]);
-      ASSERT_EQ(lua_gettop(api.L), 1);
-      ASSERT_EQ(lua_gettop(inside.L), 1);
-      lua_rawseti(api.L, LUA_REGISTRYINDEX, keptA);
-      lua_rawseti(inside.L, LUA_REGISTRYINDEX, keptI);
+      void* other = &objects[step % 7];
+      if (inside)
+        lua_orvel_pushbox(L, other, &w.refs[(cls + 1) % 3]);
+      else
+        PushThroughTheApi(L, w.refs[(cls + 1) % 3], other);
+      if (lua_gettop(L) != 1) return lines + "the push moved the stack";
+      lua_rawseti(L, LUA_REGISTRYINDEX, kept);
     }
-    ASSERT_EQ(Describe(inside.L, keptI), Describe(api.L, keptA)) << "step " << step;
+    lines += Describe(L, kept) + "\n";
   }
+  return lines;
+}
+
+// Runs the sequence in a copy of this process made after the state was, so that both ways
+// start from the same memory at the same addresses: the tables keyed by metatables lie as the
+// addresses fall, and an incremental collector's steps mark in the order the tables lie.
+std::string SequenceInACopy(lua_State* L, World const& w, bool inside) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  pid_t const child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    std::string const lines = Sequence(L, w, inside);
+    for (std::size_t done = 0; done < lines.size();) {
+      ssize_t const n = write(pipeEnds[1], lines.data() + done, lines.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    lines.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return child > 0 && WIFEXITED(status) ? lines : "the copy failed";
+}
+
+TEST(BoxPush, SetsThisAsTheApiStepsDoWithTheCollectorsStepsInPlace) {
+  State world;
+  World const w = Declare(world.L);
+  // A collector that steps often and a little at a time.
+  lua_gc(world.L, LUA_GCCOLLECT, 0);
+  lua_gc(world.L, LUA_GCSETPAUSE, 100);
+  lua_gc(world.L, LUA_GCSETSTEPMUL, 20);
+  std::string const api = SequenceInACopy(world.L, w, false);
+  std::string const inside = SequenceInACopy(world.L, w, true);
+  ASSERT_EQ(std::count(api.begin(), api.end(), '\n'), 3000) << api.substr(api.size() - 200);
+  std::size_t at = 0;
+  while (at < api.size() && at < inside.size() && api[at] == inside[at]) ++at;
+  std::size_t const line =
+      static_cast<std::size_t>(std::count(api.begin(), api.begin() + at, '\n'));
+  EXPECT_EQ(at, api.size()) << "step " << line << ": " << api.substr(api.rfind('\n', at) + 1, 60)
+                            << " against " << inside.substr(inside.rfind('\n', at) + 1, 60);
+  EXPECT_EQ(inside.size(), api.size());
 }
 
 // A box whose metatable names no bases in tolua's table takes the class pushed, with the stack
