@@ -95,6 +95,38 @@ LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyre
                                       const void *object, int mtref, int nameref,
                                       const char *name);
 
+/* Pushes the global keyed by the registry's string at keyref, as lua_rawgeti of the key and
+   lua_gettable on LUA_GLOBALSINDEX push it. */
+LUA_API void lua_orvel_pushglobal (lua_State *L, int keyref);
+
+/* Whether that global is a Lua function (not a C one), read as lua_orvel_pushglobal reads it;
+   the stack is left as it was. */
+LUA_API int lua_orvel_globalisluafunction (lua_State *L, int keyref);
+
+/* The registry references tolua's push of a user value reads: the class's metatable (kept
+   under the class's name) and its type name, and the interned texts "tolua_ubox" and
+   "tolua_super". */
+typedef struct lua_OrvelBoxRefs {
+  int metatable;
+  int name;
+  int ubox;
+  int super;
+} lua_OrvelBoxRefs;
+
+/* Pushes `object` (not NULL) as tolua_pushusertype pushes it as a user value of the class: the
+   box tolua's box table holds for it, or a new one filed there, with the class's metatable
+   unless the box's own class derives from it, and the registry as a new box's environment.
+   The collector is checked where tolua's pushes of its texts check it, with the same values
+   on the stack. A metatable reference that gives no table pushes that value instead. */
+LUA_API void lua_orvel_pushbox (lua_State *L, void *object, const lua_OrvelBoxRefs *refs);
+
+/* Sets the globals keyed by the registry's strings at boxkeyref and namekeyref to the box of
+   `object` (as lua_orvel_pushbox pushes it) and to the class's type name, as lua_settable on
+   LUA_GLOBALSINDEX sets them, the collector checked before the name as a push of its text
+   would check it. Leaves the stack as it was. */
+LUA_API void lua_orvel_setbox (lua_State *L, int boxkeyref, int namekeyref, void *object,
+                               const lua_OrvelBoxRefs *refs);
+
 #ifdef __cplusplus
 }
 #endif

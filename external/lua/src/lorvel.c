@@ -65,6 +65,7 @@
 #include "lstate.h"
 #include "lstring.h"
 #include "ltable.h"
+#include "lvm.h"
 
 #define RECORD_MAGIC    0x0815
 #define RECORD_VERSION  3
@@ -904,13 +905,19 @@ LUA_API lua_State *lua_orvel_mainthread (lua_State *L) {
 }
 
 
+/* luaH_get, a string key sent straight where luaH_get would send it */
+static inline const TValue *get_in (Table *t, const TValue *key) {
+  return ttisstring(key) ? luaH_getstr(t, rawtsvalue(key)) : luaH_get(t, key);
+}
+
+
 LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyref,
                                       const void *object, int mtref, int nameref,
                                       const char *name) {
   Table *reg = hvalue(registry(L));
   Table *globals = hvalue(gt(L));
-  const TValue *box = luaH_get(globals, luaH_getnum(reg, boxkeyref));
-  const TValue *text = luaH_get(globals, luaH_getnum(reg, namekeyref));
+  const TValue *box = get_in(globals, luaH_getnum(reg, boxkeyref));
+  const TValue *text = get_in(globals, luaH_getnum(reg, namekeyref));
   const TValue *kept, *mt;
   Udata *u;
   if (!ttisuserdata(box) || !ttisstring(text)) return 0;
@@ -924,4 +931,156 @@ LUA_API int lua_orvel_globalsholdbox (lua_State *L, int boxkeyref, int namekeyre
   if (u->uv.metatable == NULL) return 0;
   mt = luaH_getnum(reg, mtref);
   return ttistable(mt) && hvalue(mt) == u->uv.metatable;
+}
+
+
+/*
+** tolua's push of a user value (tolua_pushusertype) and the script manager's setting of the
+** globals "this" and "this_type", made here in one call each: the same values land in the same
+** stack slots, the tables are read and written by the same primitives (luaH_get, luaH_set,
+** luaV_settable), the barriers are the same, and the collector is checked at the same points
+** with the same values on the stack as the API's calls for them checked it, so that its steps
+** and what they keep fall as before. Only the API's index translation is left out.
+*/
+
+/* lua_rawgeti(L, LUA_REGISTRYINDEX, ref) */
+static void push_kept (lua_State *L, int ref) {
+  setobj2s(L, L->top, luaH_getnum(hvalue(registry(L)), ref));
+  L->top++;
+}
+
+/* lua_rawget of the top value in the table at t; nothing is found in a value that is no table
+   (where the API's unchecked read would read a table that is not there) */
+static inline void raw_get_top (lua_State *L, StkId t) {
+  const TValue *found = ttistable(t) ? get_in(hvalue(t), L->top - 1) : luaO_nilobject;
+  setobj2s(L, L->top - 1, found);
+}
+
+/* lua_getmetatable, with nil pushed for none */
+static void push_metatable_of (lua_State *L, StkId o) {
+  Table *mt;
+  switch (ttype(o)) {
+    case LUA_TTABLE: mt = hvalue(o)->metatable; break;
+    case LUA_TUSERDATA: mt = uvalue(o)->metatable; break;
+    default: mt = G(L)->mt[ttype(o)]; break;
+  }
+  if (mt != NULL) {
+    sethvalue(L, L->top, mt);
+  }
+  else {
+    setnilvalue(L->top);
+  }
+  L->top++;
+}
+
+/* lua_setmetatable of the user value u to the table mt, without the pop */
+static void set_box_metatable (lua_State *L, Udata *u, Table *mt) {
+  u->uv.metatable = mt;
+  luaC_objbarrier(L, u, mt);
+}
+
+/* the environment lua_newuserdata gives */
+static Table *current_env (lua_State *L) {
+  if (L->ci == L->base_ci) return hvalue(gt(L));
+  return curr_func(L)->c.env;
+}
+
+static void push_box (lua_State *L, void *object, const lua_OrvelBoxRefs *refs) {
+  Table *mt;
+  push_kept(L, refs->metatable);                     /* mt */
+  if (!ttistable(L->top - 1)) return;                /* no class: nil */
+  mt = hvalue(L->top - 1);
+  luaC_checkGC(L);
+  push_kept(L, refs->ubox);
+  raw_get_top(L, L->top - 2);                        /* mt mt.tolua_ubox */
+  if (ttisnil(L->top - 1)) {
+    L->top--;
+    luaC_checkGC(L);
+    push_kept(L, refs->ubox);
+    raw_get_top(L, registry(L));                     /* mt ubox */
+  }
+  setpvalue(L->top, object);
+  L->top++;
+  raw_get_top(L, L->top - 2);                        /* mt ubox ubox[object] */
+  if (!ttisuserdata(L->top - 1)) {
+    /* A new box under the object's address, with the class's metatable and the registry as
+       its environment. */
+    Udata *u;
+    Table *ubox;
+    L->top--;                                        /* mt ubox */
+    setpvalue(L->top, object);
+    L->top++;                                        /* mt ubox object */
+    luaC_checkGC(L);
+    u = luaS_newudata(L, sizeof(void *), current_env(L));
+    *(void **)(u + 1) = object;
+    setuvalue(L, L->top, u);
+    L->top++;                                        /* mt ubox object box */
+    if (ttistable(L->top - 3)) {
+      ubox = hvalue(L->top - 3);
+      setobj2t(L, luaH_set(L, ubox, L->top - 2), L->top - 1);
+      luaC_barriert(L, ubox, L->top - 1);
+    }
+    setobjs2s(L, L->top - 3, L->top - 1);            /* mt box */
+    L->top -= 2;
+    set_box_metatable(L, u, mt);
+    u->uv.env = hvalue(registry(L));
+    luaC_objbarrier(L, u, hvalue(registry(L)));
+  }
+  else {
+    /* The box there is: it takes this class's metatable unless its own class derives from
+       it (tolua's table of bases under the box's metatable names the class). */
+    int derived = 0;
+    ptrdiff_t box;
+    setobjs2s(L, L->top - 2, L->top - 1);
+    L->top--;                                        /* mt box */
+    box = savestack(L, L->top - 1);
+    luaC_checkGC(L);
+    push_kept(L, refs->super);
+    raw_get_top(L, registry(L));                     /* mt box super */
+    push_metatable_of(L, L->top - 2);
+    raw_get_top(L, L->top - 2);                      /* mt box super super[its metatable] */
+    if (ttistable(L->top - 1)) {
+      luaC_checkGC(L);
+      push_kept(L, refs->name);
+      raw_get_top(L, L->top - 2);                    /* mt box super bases bases[class] */
+      derived = !l_isfalse(L->top - 1);
+    }
+    /* A box whose metatable names no bases takes the class too, as tolua means it to. */
+    if (!derived) set_box_metatable(L, rawuvalue(restorestack(L, box)), mt);
+    L->top = restorestack(L, box) + 1;               /* mt box */
+  }
+  setobjs2s(L, L->top - 2, L->top - 1);              /* box */
+  L->top--;
+}
+
+LUA_API void lua_orvel_pushbox (lua_State *L, void *object, const lua_OrvelBoxRefs *refs) {
+  push_box(L, object, refs);
+}
+
+LUA_API void lua_orvel_setbox (lua_State *L, int boxkeyref, int namekeyref, void *object,
+                               const lua_OrvelBoxRefs *refs) {
+  push_kept(L, boxkeyref);
+  push_box(L, object, refs);
+  luaV_settable(L, gt(L), L->top - 2, L->top - 1);
+  L->top -= 2;
+  push_kept(L, namekeyref);
+  luaC_checkGC(L);
+  push_kept(L, refs->name);
+  luaV_settable(L, gt(L), L->top - 2, L->top - 1);
+  L->top -= 2;
+}
+
+
+LUA_API void lua_orvel_pushglobal (lua_State *L, int keyref) {
+  push_kept(L, keyref);
+  luaV_gettable(L, gt(L), L->top - 1, L->top - 1);
+}
+
+
+LUA_API int lua_orvel_globalisluafunction (lua_State *L, int keyref) {
+  int lua;
+  lua_orvel_pushglobal(L, keyref);
+  lua = ttisfunction(L->top - 1) && !clvalue(L->top - 1)->c.isC;
+  L->top--;
+  return lua;
 }

@@ -109,4 +109,48 @@ TEST(GlobalsHoldBox, AnswersAsTheQuestionThroughTheApi)
   }
 }
 
+// A global read in one step is the value the API's two calls read: through the globals' own
+// lookup, which a metatable on the globals may answer for a missing name.
+TEST(GlobalsHoldBox, AGlobalReadInOneStepIsTheOneTheApiReads)
+{
+  struct Case
+  {
+    char const *name;
+    char const *chunk;
+    int type;
+    bool luaFunction;
+    bool made;  // made anew at each read: not the same value twice
+  };
+  Case const cases[] = {
+      {"a Lua function", "function f() end", LUA_TFUNCTION, true, false},
+      {"a C function", "f = string.len", LUA_TFUNCTION, false, false},
+      {"a number", "f = 3", LUA_TNUMBER, false, false},
+      {"nothing", "f = nil", LUA_TNIL, false, false},
+      {"given by the globals' metatable", "meta.__index = function(t, k) return function() end end",
+       LUA_TFUNCTION, true, true},
+  };
+  for (Case const &c : cases)
+  {
+    State world;
+    lua_State *L = world.L;
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "meta");
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+    ASSERT_EQ(world.Run(c.chunk), "") << c.name;
+    lua_pushliteral(L, "f");
+    int const key = luaL_ref(L, LUA_REGISTRYINDEX);
+    int const top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_orvel_pushglobal(L, key);
+    ASSERT_EQ(lua_gettop(L), top + 2) << c.name;
+    EXPECT_EQ(lua_type(L, -1), c.type) << c.name;
+    EXPECT_EQ(lua_rawequal(L, -1, -2) != 0, !c.made) << c.name;
+    lua_settop(L, top);
+    EXPECT_EQ(lua_orvel_globalisluafunction(L, key) != 0, c.luaFunction) << c.name;
+    EXPECT_EQ(lua_gettop(L), top) << c.name;
+  }
+}
+
 }  // namespace

@@ -47,6 +47,7 @@ struct st_ListedScript : cl_SmartPointer<cl_LuaScript> {
 };
 
 class cl_LuaDebugState;
+class cl_KeptNames;
 
 // The record of one loaded chunk; the chunk table and the scripts made from it hold it.
 class cl_ScriptVersion : public kernel::cl_Serializeable {
@@ -460,6 +461,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Registry references of the interned names "this" and "this_type" (0 before the state).
   int m_ThisKeyRef = 0;
   int m_ThisTypeKeyRef = 0;
+  // The kept names of the state (null before the state): opened and closed with it.
+  cl_KeptNames* m_pKeptNames = nullptr;
   // A number no other state of any manager had, given when the state is made (0 without one):
   // a name's reference kept by a script is read only in the state it was kept for.
   uint64_t m_StateSerial = 0;

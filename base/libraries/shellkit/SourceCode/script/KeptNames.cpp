@@ -132,58 +132,23 @@ int cl_KeptNames::FunctionNameRef(lua_State* state, void const* chunk, std::stri
   return ref;
 }
 
-// tolua's push of a user value, call for call, with the names it would intern read back kept:
-// the same box is found or made, with the same metatable and the same environment, and the
-// collector is checked where tolua's pushes of those names checked it.
+lua_OrvelBoxRefs cl_KeptNames::BoxRefs(st_Type const& type) const {
+  return {type.m_MetatableRef, type.m_NameRef, m_Refs[EN_NAME_TOLUA_UBOX],
+          m_Refs[EN_NAME_TOLUA_SUPER]};
+}
+
+// tolua's push of a user value, made inside Lua with the names it would intern read back kept
+// (lua_orvel_pushbox): the same box is found or made, with the same metatable and the same
+// environment, and the collector is checked where tolua's pushes of those names checked it.
 void cl_KeptNames::PushObject(lua_State* state, st_Type const& type, void* object) const {
-  PushMetatable(state, type);  // mt
-  lua_orvel_checkgc(state);
-  Push(state, EN_NAME_TOLUA_UBOX);
-  lua_rawget(state, -2);  // mt ubox
-  if (lua_type(state, -1) == LUA_TNIL) {
-    lua_settop(state, -2);
-    lua_orvel_checkgc(state);
-    Push(state, EN_NAME_TOLUA_UBOX);
-    lua_rawget(state, LUA_REGISTRYINDEX);
-  }
-  lua_pushlightuserdata(state, object);
-  lua_rawget(state, -2);  // mt ubox ubox[object]
-  if (lua_type(state, -1) == LUA_TNIL) {
-    // A new box, under the object's address in the box table, with the class's metatable.
-    lua_settop(state, -2);
-    lua_pushlightuserdata(state, object);
-    *static_cast<void**>(lua_newuserdata(state, sizeof(void*))) = object;
-    lua_pushvalue(state, -1);
-    lua_insert(state, -4);
-    lua_rawset(state, -3);  // mt box ubox
-    lua_settop(state, -2);
-    lua_pushvalue(state, -2);
-    lua_setmetatable(state, -2);
-    lua_pushvalue(state, LUA_REGISTRYINDEX);
-    lua_setfenv(state, -2);
-  } else {
-    // The box there is: it takes this class's metatable unless its own class derives from it.
-    lua_insert(state, -2);
-    lua_settop(state, -2);  // mt box
-    lua_orvel_checkgc(state);
-    Push(state, EN_NAME_TOLUA_SUPER);
-    lua_rawget(state, LUA_REGISTRYINDEX);  // mt box super
-    if (!lua_getmetatable(state, -2)) lua_pushnil(state);
-    lua_rawget(state, -2);  // mt box super super[its metatable]
-    bool derived = false;
-    if (lua_type(state, -1) == LUA_TTABLE) {
-      lua_orvel_checkgc(state);
-      PushName(state, type);
-      lua_rawget(state, -2);
-      derived = lua_toboolean(state, -1) == 1;
-    }
-    if (!derived) {
-      lua_pushvalue(state, -5);
-      lua_setmetatable(state, -5);
-    }
-    lua_settop(state, -4);
-  }
-  lua_remove(state, -2);
+  lua_OrvelBoxRefs const refs = BoxRefs(type);
+  lua_orvel_pushbox(state, object, &refs);
+}
+
+void cl_KeptNames::SetGlobalObject(lua_State* state, int objectKeyRef, int typeKeyRef,
+                                   st_Type const& type, void* object) const {
+  lua_OrvelBoxRefs const refs = BoxRefs(type);
+  lua_orvel_setbox(state, objectKeyRef, typeKeyRef, object, &refs);
 }
 
 }  // namespace yarvo::shellkit

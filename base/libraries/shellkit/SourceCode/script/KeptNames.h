@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 struct lua_State;
+struct lua_OrvelBoxRefs;
 
 namespace yarvo::shellkit {
 
@@ -50,6 +51,11 @@ class cl_KeptNames {
   static void PushMetatable(lua_State* state, st_Type const& type);
   // Pushes an object (not null) as a user value of the class, as tolua_pushusertype does.
   void PushObject(lua_State* state, st_Type const& type, void* object) const;
+  // Sets the global named by the registry's string at `objectKeyRef` to the object pushed so,
+  // and the one at `typeKeyRef` to the class's type name, each as lua_settable on the globals
+  // sets it (a run's "this" and "this_type").
+  void SetGlobalObject(lua_State* state, int objectKeyRef, int typeKeyRef, st_Type const& type,
+                       void* object) const;
 
   // The registry reference of the interned global name, kept from its first ask on; 0 once
   // ms_MaxGlobalNames are kept (the caller then pushes the text as before).
@@ -63,6 +69,8 @@ class cl_KeptNames {
   static constexpr std::size_t ms_MaxGlobalNames = 4096;
 
  private:
+  lua_OrvelBoxRefs BoxRefs(st_Type const& type) const;
+
   lua_State* m_pState = nullptr;
   std::array<int, EN_NAME_COUNT> m_Refs{};
   // By the address of the text asked with; the text is compared too, since an address may be

@@ -136,6 +136,7 @@ void cl_LuaScriptMgr::CreateLuaState() {
   lua_pushliteral(state, "this_type");
   m_ThisTypeKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
   cl_KeptNames::Open(state);
+  m_pKeptNames = cl_KeptNames::Of(state);
   lua_settop(state, 0);
 
   // A state made again after Exit finds the base binding kept with the others.
@@ -163,6 +164,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   }
   m_ThreadOwners.clear();
   m_ThreadPool.clear();
+  m_pKeptNames = nullptr;
   cl_KeptNames::Close(m_pLuaState);
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
@@ -525,18 +527,15 @@ bool cl_LuaScriptMgr::ChunkFunctionExists(cl_ScriptVersion& record, char const* 
   // The global's name as cl_LuaScript::GetFunctionName makes it: kept for the chunk and the
   // function, or put together in the scratch (free again once the chunk is found).
   cl_String const& prefix = record.m_ShortName;
-  cl_KeptNames* names = cl_KeptNames::Of(m_pLuaState);
+  cl_KeptNames* names = m_pKeptNames;
   if (int const ref =
           names ? names->FunctionNameRef(m_pLuaState, &record, TextOf(prefix), function) : 0;
-      ref > 0) {
-    lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref);
-    lua_gettable(m_pLuaState, LUA_GLOBALSINDEX);
-  } else {
-    m_NameScratch.assign(TextOf(prefix));
-    m_NameScratch += '_';
-    m_NameScratch += function;
-    lua_getglobal(m_pLuaState, m_NameScratch.c_str());
-  }
+      ref > 0)
+    return lua_orvel_globalisluafunction(m_pLuaState, ref) != 0;
+  m_NameScratch.assign(TextOf(prefix));
+  m_NameScratch += '_';
+  m_NameScratch += function;
+  lua_getglobal(m_pLuaState, m_NameScratch.c_str());
   bool exists = lua_isfunction(m_pLuaState, -1) && !lua_iscfunction(m_pLuaState, -1);
   lua_pop(m_pLuaState, 1);
   return exists;

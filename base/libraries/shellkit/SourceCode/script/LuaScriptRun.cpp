@@ -521,14 +521,12 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
     key->m_Name = name;
   }
   m_pLastFunctionKey = key;
-  lua_rawgeti(state, LUA_REGISTRYINDEX, key->m_Ref);
-  lua_gettable(state, LUA_GLOBALSINDEX);
+  lua_orvel_pushglobal(state, key->m_Ref);
 }
 
 void cl_LuaScriptMgr::PushScriptFunction(lua_State* state, cl_LuaScript& script) {
   if (int const ref = script.GetFunctionRef(m_StateSerial); ref > 0) {
-    lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
-    lua_gettable(state, LUA_GLOBALSINDEX);
+    lua_orvel_pushglobal(state, ref);
     return;
   }
   PushGlobal(state, script.GetFunction());
@@ -547,16 +545,17 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   lua_State* state = m_pLuaState;
   if (!state) return;
   char const* type = script.GetUserType();
-  cl_KeptNames* names = type ? cl_KeptNames::Of(state) : nullptr;
+  cl_KeptNames* names = type ? m_pKeptNames : nullptr;
   cl_KeptNames::st_Type const* bound = names ? names->FindType(state, type) : nullptr;
-  // A bound class is asked in one step, without pushing anything: most runs find it set.
+  // A bound class is asked in one step, without pushing anything (most runs find it set), and
+  // set in one step inside Lua.
   if (bound && script.GetThis() && m_ThisKeyRef > 0 && m_ThisTypeKeyRef > 0) {
-    if (lua_orvel_globalsholdbox(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(),
-                                 bound->m_MetatableRef, bound->m_NameRef, type))
-      return;
-  } else if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) {
+    if (!lua_orvel_globalsholdbox(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(),
+                                  bound->m_MetatableRef, bound->m_NameRef, type))
+      names->SetGlobalObject(state, m_ThisKeyRef, m_ThisTypeKeyRef, *bound, script.GetThis());
     return;
   }
+  if (ThisIsSet(state, m_ThisKeyRef, m_ThisTypeKeyRef, script.GetThis(), type, bound)) return;
   PushGlobalKey(m_ThisKeyRef, "this");
   if (bound && script.GetThis())
     names->PushObject(state, *bound, script.GetThis());
