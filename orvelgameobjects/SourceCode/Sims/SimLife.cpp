@@ -285,7 +285,42 @@ bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
       ProcessEmotes(step);
     m_CharModel->SetupRenderData(time, step);
   }
-  return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  // A frame that may end the object (a death, a stopped script, a task or a fight) does not
+  // look at it afterwards.
+  if (!FrameOnlyNotesTheTime()) return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  bool const result = cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  SleepIfOnlyCounting();
+  return result;
+}
+
+void cl_Sim::SleepIfOnlyCounting() {
+  if (m_TextObject || (m_EmoteScript && m_TextEmote) || m_EmoteTimeLeft != -1.0f) return;
+  if (m_CharModel && !m_CharModel->OnlyCountsSteps()) return;
+  if (!FrameOnlyNotesTheTime()) return;
+  // The scripts' stops and the model's changes must reach this character before it sleeps.
+  shellkit::cl_LuaScript* const scripts[2] = {m_spCurrentScript, m_spInitScript};
+  for (shellkit::cl_LuaScript* script : scripts) {
+    if (script && !script->SetStopHook(&cl_Sim::WakeOnStop, this)) {
+      ForgetSleepHooks();
+      return;
+    }
+  }
+  if (m_CharModel) m_CharModel->SetSleeper(this);
+  if (!SleepPhysicsIfIdle(FrameOf<cl_Sim>())) ForgetSleepHooks();
+}
+
+void cl_Sim::ForgetSleepHooks() {
+  if (m_spCurrentScript) m_spCurrentScript->ClearStopHook(this);
+  if (m_spInitScript) m_spInitScript->ClearStopHook(this);
+  if (m_CharModel) m_CharModel->ForgetSleeper(this);
+}
+
+void cl_Sim::WakeOnStop(void* sim) { static_cast<cl_Sim*>(sim)->WakePhysics(); }
+
+void cl_Sim::CatchUpSleptSteps(uint64_t steps, float length) {
+  cl_MovingSimObject::CatchUpSleptSteps(steps, length);
+  if (m_CharModel) m_CharModel->HoldSleptSteps(this, steps, length);
+  ForgetSleepHooks();
 }
 
 void cl_Sim::NoteFrameReads(playcore::st_FrameReads& reads) const {

@@ -162,6 +162,22 @@ class cl_LuaScript : public i_Script {
   void SetState(en_ScriptState state) {
     Unpark();
     m_State = state;
+    if (state == EN_SCRIPT_STOPPED) TellStopped();
+  }
+  // Who is told, once, when the script stops: an object whose frames look at the script's state
+  // and are left out of the physics step until it changes. One at a time: false, with nothing
+  // changed, while another is set.
+  using t_StopHook = void (*)(void* who);
+  bool SetStopHook(t_StopHook hook, void* who) {
+    if (m_StopHook && m_pStopWho != who) return false;
+    m_StopHook = hook;
+    m_pStopWho = who;
+    return true;
+  }
+  void ClearStopHook(void const* who) {
+    if (m_pStopWho != who) return;
+    m_StopHook = nullptr;
+    m_pStopWho = nullptr;
   }
   char const* GetUserType() const { return m_pUserType; }
   void SetUserType(char const* type) { m_pUserType = type; }
@@ -177,6 +193,14 @@ class cl_LuaScript : public i_Script {
   }
 
  private:
+  void TellStopped() {
+    if (!m_StopHook) return;
+    t_StopHook const hook = m_StopHook;
+    void* const who = m_pStopWho;
+    m_StopHook = nullptr;
+    m_pStopWho = nullptr;
+    hook(who);
+  }
   void TakeOwnChunk(cl_LuaScriptMgr& manager);
   void UnparkNow();
   bool m_OwnThread = false;
@@ -198,6 +222,8 @@ class cl_LuaScript : public i_Script {
   en_ScheduleType m_ScheduleType = EN_SCHEDULE_UNSCHEDULED;
   uint32_t m_OrderID = 0;
   std::vector<unsigned char> m_LoadedCoroutine;
+  t_StopHook m_StopHook = nullptr;
+  void* m_pStopWho = nullptr;
   cl_LuaScriptMgr* m_pManager = nullptr;
   bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
   bool m_bListed = false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
@@ -32,6 +33,7 @@ bool cl_SimEventManager::CleanUp() {
   WakeAllReceivers();
   m_PhysicsReceivers.clear();
   m_PhysicsAsleep.clear();
+  m_AsleepSince.clear();
   m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
@@ -64,6 +66,13 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   // cost more instructions than the frames themselves.
   // Sleeping receivers are neither visited nor asked for.
   constexpr size_t kAhead = 4;
+  // Sleepers that count steps count steps of one length: another length wakes them first.
+  uint32_t const lengthBits = std::bit_cast<uint32_t>(length);
+  if (lengthBits != m_StepLengthBits) {
+    if (m_Sleepers != 0) WakeAllReceivers();
+    m_StepLengthBits = lengthBits;
+  }
+  ++m_Steps;
   m_PreviousStepTime = m_StepTime;
   m_StepTime = time;
   size_t const round = m_NoteRound++;
@@ -94,6 +103,8 @@ bool cl_SimEventManager::SleepVisitedReceiver(cl_SimObject& object) {
   auto const found = m_PhysicsSlots.find(&object);
   if (found == m_PhysicsSlots.end() || !found->second.m_More.empty()) return false;
   m_PhysicsAsleep[m_VisitedSlot] = 1;
+  m_AsleepSince[m_VisitedSlot] = m_Steps;
+  ++m_Sleepers;
   object.m_bPhysicsAsleep = true;
   return true;
 }
@@ -103,6 +114,9 @@ void cl_SimEventManager::WakeSlot(size_t slot) {
   object.m_fLastPhysicsTime = PassedStepTime(slot);
   object.m_bPhysicsAsleep = false;
   m_PhysicsAsleep[slot] = 0;
+  --m_Sleepers;
+  object.CatchUpSleptSteps(PassedSteps(slot) - m_AsleepSince[slot],
+                           std::bit_cast<float>(m_StepLengthBits));
 }
 
 void cl_SimEventManager::WakeReceiver(cl_SimObject& object) {
@@ -144,6 +158,7 @@ bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
   } else {
     m_PhysicsReceivers.push_back(object);
     m_PhysicsAsleep.push_back(0);
+    m_AsleepSince.push_back(0);
     m_PhysicsReads.emplace_back();
   }
   st_PhysicsSlots& slots = m_PhysicsSlots[object];
@@ -590,6 +605,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   WakeAllReceivers();
   m_PhysicsReceivers.clear();
   m_PhysicsAsleep.clear();
+  m_AsleepSince.clear();
   m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
@@ -603,6 +619,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       freeSlots.push_back(static_cast<int32_t>(m_PhysicsReceivers.size()));
       m_PhysicsReceivers.push_back(nullptr);
       m_PhysicsAsleep.push_back(0);
+      m_AsleepSince.push_back(0);
       m_PhysicsReads.emplace_back();
       continue;
     }

@@ -52,6 +52,7 @@ cl_LuaScript& cl_LuaScript::operator=(cl_LuaScript const& other) {
   m_Function = other.m_Function;
   m_FunctionRef = 0;
   m_State = other.m_State;
+  if (m_State == EN_SCRIPT_STOPPED) TellStopped();
   m_ArgNum = other.m_ArgNum;
   m_spVersion = other.m_spVersion;
   m_pThis = other.m_pThis.Get();
@@ -107,6 +108,7 @@ void cl_LuaScript::UnparkNow() {
 bool cl_LuaScript::Stop() {
   Unpark();
   m_State = EN_SCRIPT_STOPPED;
+  TellStopped();
   return true;
 }
 
@@ -268,6 +270,7 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
   m_OwnThread = false;
   stream >> schedule;
   m_State = state <= EN_SCRIPT_WAITING ? static_cast<en_ScriptState>(state) : EN_SCRIPT_STOPPED;
+  if (m_State == EN_SCRIPT_STOPPED) TellStopped();
   m_ScheduleType = schedule <= EN_SCHEDULE_IDLE ? static_cast<en_ScheduleType>(schedule)
                                                 : EN_SCHEDULE_UNSCHEDULED;
   m_LoadedCoroutine.clear();
@@ -349,6 +352,7 @@ bool cl_LuaScript::PostLoadObjects(cl_SerializeStream& stream) {
     if (!restored) {
       m_Error = true;
       m_State = EN_SCRIPT_STOPPED;
+      TellStopped();
     }
   }
   if (m_bLoadedListed) manager->AttachScript(*this);
