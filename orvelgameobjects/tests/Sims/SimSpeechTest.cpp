@@ -446,7 +446,7 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
       {"a text's emotes", [&text](cl_Sim& sim) { sim.PlayTextEmotes(text); }},
       {"an expression",
        [](cl_Sim& sim) {
-         sim.GetCharModel()->SetFacialExpression("smile", 0.5f, EN_EXPRESSION_FADE_SET, 0.0f, 0);
+         sim.GetCharModel()->SetFacialExpression("smile", 0.5f, EN_EXPRESSION_FADE_TO, 0.6f, 0);
        }},
       {"its model shown", [this](cl_Sim& sim) { Shown(sim); }},
       {"its model into the terrain or out of it",
@@ -463,7 +463,9 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
   };
   auto state = [](cl_Sim& sim) {
     cl_CharacterModel const* model = sim.GetCharacterModel();
-    return std::tuple(sim.GetCurrentScript() != nullptr, sim.GetInitScript() != nullptr,
+    float weights = 0.0f;
+    for (auto const& pose : model->GetExpressionPoses()) weights += pose ? pose->m_Weight : 0.0f;
+    return std::tuple(weights, sim.GetCurrentScript() != nullptr, sim.GetInitScript() != nullptr,
                       sim.GetEmoteScript() != nullptr, sim.GetEmoteTimeLeft(),
                       sim.GetTextEmoteIndex(), model->GetExpressionCnt(), model->IsVisible(),
                       model->GetRenderModel() != nullptr, sim.GetLastPhysicsTime());
