@@ -315,7 +315,7 @@ void cl_Sim::ForgetSleepHooks() {
   if (m_CharModel) m_CharModel->ForgetSleeper(this);
 }
 
-void cl_Sim::WakeOnStop(void* sim) { static_cast<cl_Sim*>(sim)->WakePhysics(); }
+void cl_Sim::WakeOnStop(cl_RootRef& sim) { static_cast<cl_Sim&>(sim).WakePhysics(); }
 
 void cl_Sim::CatchUpSleptSteps(uint64_t steps, float length) {
   cl_MovingSimObject::CatchUpSleptSteps(steps, length);

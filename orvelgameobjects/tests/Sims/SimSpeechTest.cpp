@@ -370,11 +370,11 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   };
   // Its scripts tell another of their end: the sim cannot sleep on them and is visited in every
   // step.
-  static int keptAwake = 0;
-  auto sleeping = [] {
+  cl_SmartPointer<cl_RootRef> const keptAwake = new kernel::cl_CoreNode("keptAwake");
+  auto sleeping = [&keptAwake] {
     cl_SmartPointer<shellkit::cl_LuaScript> script = new shellkit::cl_LuaScript();
     script->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
-    script->SetStopHook([](void*) {}, &keptAwake);
+    script->SetStopHook([](cl_RootRef&) {}, keptAwake);
     return script;
   };
   float time = 0.0f;
@@ -475,7 +475,7 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
     script->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
     return script;
   };
-  int keptAwake = 0;
+  cl_SmartPointer<cl_RootRef> const keptAwake = new kernel::cl_CoreNode("keptAwake");
   enum en_When { EN_BETWEEN, EN_BY_ONE_BEFORE, EN_BY_ONE_AFTER };
   for (en_When when : {EN_BETWEEN, EN_BY_ONE_BEFORE, EN_BY_ONE_AFTER}) {
     for (st_Work const& work : works) {
@@ -495,7 +495,7 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
       }
       // Scripts that tell another of their end keep the twin from sleeping on them.
       for (shellkit::cl_LuaScript* script : {walked->GetCurrentScript(), walked->GetInitScript()})
-        ASSERT_TRUE(script->SetStopHook([](void*) {}, &keptAwake));
+        ASSERT_TRUE(script->SetStopHook([](cl_RootRef&) {}, keptAwake));
       for (int i = 0; i < 5; ++i) step();
       ASSERT_TRUE(asleep->IsPhysicsAsleep());
       ASSERT_FALSE(walked->IsPhysicsAsleep());

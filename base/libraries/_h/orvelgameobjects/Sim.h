@@ -649,7 +649,7 @@ class cl_Sim : public cl_MovingSimObject {
   void SleepIfOnlyCounting();
   // The scripts and the model no longer tell the character of anything.
   void ForgetSleepHooks();
-  static void WakeOnStop(void* sim);
+  static void WakeOnStop(cl_RootRef& sim);
   // Reads and sets the production fields for the life tests.
   friend struct st_SimLifeTestAccess;
   // Puts a sim into the courting states that no operation reaches directly.

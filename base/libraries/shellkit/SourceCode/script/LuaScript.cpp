@@ -105,6 +105,14 @@ void cl_LuaScript::UnparkNow() {
   if (slot.m_pOwner) slot.m_pOwner->Unparked(slot);
 }
 
+void cl_LuaScript::TellStoppedNow() {
+  t_StopHook const hook = m_StopHook;
+  cl_RootRef* const who = m_wpStopWho.Get();
+  m_StopHook = nullptr;
+  m_wpStopWho = nullptr;
+  if (who) hook(*who);
+}
+
 bool cl_LuaScript::Stop() {
   Unpark();
   m_State = EN_SCRIPT_STOPPED;
