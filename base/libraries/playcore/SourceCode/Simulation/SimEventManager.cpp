@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
@@ -77,6 +78,18 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   m_StepTime = time;
   size_t const round = m_NoteRound++;
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
+    if (m_PhysicsAsleep[i]) {
+      // Sleepers lie in long runs (a large world's characters and buildings, each kind made
+      // together): the eight after a sleeper are passed at once when all of them sleep. Each
+      // byte is read when its turn comes, so a receiver woken ahead of the walk is still met.
+      constexpr uint64_t kEightAsleep = 0x0101010101010101u;
+      uint64_t eight = 0;
+      while (i + 9 <= m_PhysicsAsleep.size() &&
+             (std::memcpy(&eight, m_PhysicsAsleep.data() + i + 1, sizeof eight),
+              eight == kEightAsleep))
+        i += 8;
+      continue;
+    }
     if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
       if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) {
         __builtin_prefetch(later);
@@ -84,7 +97,6 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
         for (int r = 0; r < reads.m_Count; ++r) __builtin_prefetch(reads.m_At[r]);
       }
     }
-    if (m_PhysicsAsleep[i]) continue;
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
       m_VisitedSlot = i;
       st_FrameReads& reads = m_PhysicsReads[i];
