@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "PokingReceiver.h"
 #include "SimClockFixture.h"
 #include "SoundSystemDouble.h"
 #include "SyncLogSwitch.h"
@@ -34,6 +35,7 @@
 namespace simclocktest {
 namespace {
 
+using objtest::cl_Poker;
 using services::cl_LocalRand;
 
 // The sound system, noting the one-shot samples it is asked to play.
@@ -395,21 +397,6 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   EXPECT_FALSE(noted(first->GetStateAddress())) << "the script let go of is no longer noted";
   sim->SetCurrentScript(nullptr);
 }
-
-// A receiver with a frame of its own (never left out of the step) that does, in its next frame,
-// what the test hands it.
-class cl_Poker : public cl_OrvelObject {
- public:
-  bool ProcessPhysicsEvent(float time, float length) override {
-    if (m_Poke) {
-      std::function<void()> poke = std::move(m_Poke);
-      m_Poke = nullptr;
-      poke();
-    }
-    return cl_OrvelObject::ProcessPhysicsEvent(time, length);
-  }
-  std::function<void()> m_Poke;
-};
 
 // A character whose frame would only count its hidden model's steps and note the time leaves the
 // physics step. Beside it a twin kept in the step (its every frame is the full one) is given the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "PokingReceiver.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Projectile.h"
@@ -50,21 +51,6 @@ class cl_Idle : public cl_OrvelObject {
     return m_spFight;
   }
   cl_SmartPointer<cl_CountingFightCtrl> m_spFight;
-};
-
-// A receiver with a frame of its own (never left out) that does what the test hands it, once,
-// in its next frame.
-class cl_Poker : public cl_OrvelObject {
- public:
-  bool ProcessPhysicsEvent(float time, float length) override {
-    if (m_Poke) {
-      std::function<void()> poke = std::move(m_Poke);
-      m_Poke = nullptr;
-      poke();
-    }
-    return cl_OrvelObject::ProcessPhysicsEvent(time, length);
-  }
-  std::function<void()> m_Poke;
 };
 
 class PhysicsSleepTest : public ObjectWorldFixture {
