@@ -296,17 +296,18 @@ bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
 void cl_Sim::SleepIfOnlyCounting() {
   if (m_TextObject || (m_EmoteScript && m_TextEmote) || m_EmoteTimeLeft != -1.0f) return;
   if (m_CharModel && !m_CharModel->OnlyCountsSteps()) return;
-  if (!FrameOnlyNotesTheTime()) return;
-  // The scripts' stops and the model's changes must reach this character before it sleeps.
+  if (!FrameOnlyNotesTheTime() || !SleepPhysicsIfIdle(FrameOf<cl_Sim>())) return;
+  // Asleep from the next step on: the scripts' stops and the model's changes reach it from now.
+  // A script that tells another of its stop keeps it awake (woken at once, in its own visit, it
+  // has slept through no step).
   shellkit::cl_LuaScript* const scripts[2] = {m_spCurrentScript, m_spInitScript};
   for (shellkit::cl_LuaScript* script : scripts) {
     if (script && !script->SetStopHook(&cl_Sim::WakeOnStop, this)) {
-      ForgetSleepHooks();
+      WakePhysics();
       return;
     }
   }
   if (m_CharModel) m_CharModel->SetSleeper(this);
-  if (!SleepPhysicsIfIdle(FrameOf<cl_Sim>())) ForgetSleepHooks();
 }
 
 void cl_Sim::ForgetSleepHooks() {
