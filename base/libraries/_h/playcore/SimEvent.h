@@ -91,6 +91,10 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   // (cl_SimObject::WakePhysics) before the frame in which that work would run: work given in a
   // step before its slot is reached is done in that step, as it would have been. A receiver
   // registered in more than one slot stays in the walk.
+  // A receiver may also sleep through frames that do work of their own, where that work is only
+  // counting the steps (a hidden character's model): at its wake-up it hears how many steps
+  // passed it (cl_SimObject::CatchUpSleptSteps), all of one length. A step of another length
+  // first wakes every sleeper, so that none counts steps of two lengths.
   bool SleepVisitedReceiver(cl_SimObject& object);
   // Writes back the time of the last step that passed it (the last physics time its visits
   // would have noted).
@@ -99,10 +103,6 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   bool HasSleepers() const { return m_Sleepers != 0; }
   // That time, for a sleeping receiver; `otherwise` for any other.
   float PassedStepTime(cl_SimObject const& object, float otherwise) const;
-  // A receiver may sleep through frames that do work of their own, where that work is only
-  // counting the steps (a hidden character's model): at its wake-up it hears how many steps
-  // passed it (cl_SimObject::CatchUpSleptSteps), all of one length. A step of another length
-  // first wakes every sleeper, so that none counts steps of two lengths.
 
   float GetTime() const { return m_Time; }
   float GetLength() const { return m_Length; }
