@@ -1,5 +1,6 @@
 #include "orvelgameobjects/CharacterModel.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/SimObject.h"
 #include "services/PerfLog.h"
 
 namespace yarvo::orvelgameobjects {
@@ -73,6 +75,7 @@ cl_CharacterModel::~cl_CharacterModel() {
       factory->ReleaseRenderModel(*m_spRenderModel);
     }
   }
+  WakeSleeper();
   m_ExpressionPoses.clear();
   m_spParentObject3D = nullptr;
   MakeHeldAdvances();
@@ -113,6 +116,7 @@ void cl_CharacterModel::SetScene(drawcore::i_Scene3D* scene) {
 }
 
 void cl_CharacterModel::SetParentObject3D(drawcore::i_Object3D* parent) {
+  WakeSleeper();
   m_spParentObject3D = parent;
   if (parent) m_InTerrain = false;
   if (!m_spRenderModel) return;
@@ -125,6 +129,7 @@ void cl_CharacterModel::SetParentObject3D(drawcore::i_Object3D* parent) {
 }
 
 void cl_CharacterModel::SetVisible(bool visible) {
+  WakeSleeper();
   if (visible && m_OverrideVisibility) {
     if (!m_spRenderModel) {
       PERFORMACELOGGER("CharacterModel_MakeVisible");
@@ -162,6 +167,7 @@ void cl_CharacterModel::SetVisible(bool visible) {
 }
 
 void cl_CharacterModel::SetOverrideVisibility(bool visible) {
+  WakeSleeper();
   m_OverrideVisibility = visible;
   SetVisible(m_Visible);
 }
@@ -188,6 +194,8 @@ void cl_CharacterModel::UpdateRenderModel() {
 
 void cl_CharacterModel::SetupRenderData(float time, float length) {
   auto const setup = [ this, time, length ]() __attribute__((always_inline)) {
+    // Called while its character sleeps: by another's frame, which counts after the sleeper's.
+    WakeSleeper();
     if (m_ExpressionCnt != 0) SetupFacialExpressions(time, length);
     if (m_InTerrain) {
       // Outdoors only what the main camera sees holds a render model.
@@ -250,7 +258,45 @@ void cl_CharacterModel::MakeHeldAdvancesNow() {
   for (uint32_t i = 0; i < steps; ++i) m_spAnimatedObject3D->Advance(m_HeldStep);
 }
 
+bool cl_CharacterModel::OnlyCountsSteps() const {
+  if (m_ExpressionCnt != 0 || m_spRenderModel || m_pSleeper) return false;
+  if (!m_InTerrain || !m_OverrideVisibility) return true;
+  cl_OrvelWorld* world = m_pWorld.Get();
+  return world && !world->GetMainCamera();
+}
+
+void cl_CharacterModel::HoldSleptSteps(playcore::cl_SimObject const* sleeper, uint64_t steps,
+                                       float length) {
+  if (!sleeper || m_pSleeper != sleeper) return;
+  m_pSleeper = nullptr;
+  // The render data's hidden path (see SetupRenderData), `steps` times.
+  if (m_InTerrain) {
+    if (m_OverrideVisibility && !m_pWorld) return;
+    m_Visible = false;
+  }
+  if (!m_spAnimatedObject3D) return;
+  while (steps != 0) {
+    if (m_HeldSteps != 0 &&
+        (std::bit_cast<uint32_t>(length) != std::bit_cast<uint32_t>(m_HeldStep) ||
+         m_HeldSteps == std::numeric_limits<uint32_t>::max()))
+      MakeHeldAdvancesNow();
+    m_HeldStep = length;
+    uint64_t const room = std::numeric_limits<uint32_t>::max() - m_HeldSteps;
+    uint64_t const taken = std::min(steps, room);
+    m_HeldSteps += static_cast<uint32_t>(taken);
+    steps -= taken;
+  }
+}
+
+void cl_CharacterModel::WakeSleeperNow() {
+  playcore::cl_SimObject* const sleeper = m_pSleeper;
+  sleeper->WakePhysics();
+  // Woken, it has handed its steps over; one that could not be woken is not asked again.
+  m_pSleeper = nullptr;
+}
+
 void cl_CharacterModel::InitPhysicsData(float /*unused*/) {
+  WakeSleeper();
   if (m_spAnimatedObject3D || !m_pWorld) return;
   drawcore::i_World3D* world3D = m_pWorld->GetModelWorld3D();
   cl_SmartPointer<drawcore::i_AnimatedObject3D> made =
@@ -260,6 +306,7 @@ void cl_CharacterModel::InitPhysicsData(float /*unused*/) {
 }
 
 drawcore::i_AnimatedObject3D* cl_CharacterModel::GetAnimatedObject3D() {
+  WakeSleeper();
   if (m_spRenderModel) {
     if (drawcore::i_AnimatedObject3D* lent = m_spRenderModel->GetAnimatedObject3D()) return lent;
   }
@@ -273,6 +320,7 @@ drawcore::i_AnimatedObject3D* cl_CharacterModel::GetAnimatedObject3D() {
 
 void cl_CharacterModel::SetFacialExpression(char const* name, float weight, en_Expression_Fade fade,
                                             float time, en_Expression_Channel channel) {
+  WakeSleeper();
   if (!m_pWorld) return;
   cl_CharacterModelFactory* factory = cl_CharacterModelFactory::GetInstance();
   if (!ms_pBoneAccum) {
@@ -310,6 +358,7 @@ void cl_CharacterModel::SetFacialExpression(char const* name, float weight, en_E
 }
 
 void cl_CharacterModel::FadeOutAllFacialExpressions(float time, en_Expression_Channel channel) {
+  WakeSleeper();
   for (auto& pose : m_ExpressionPoses) {
     if (!pose || (channel != -1 && pose->m_Channel != channel)) continue;
     pose->m_FadeTime = time;
@@ -443,7 +492,10 @@ void cl_CharacterModel::SetupFacialExpressions(float /*time*/, float length) {
   }
 }
 
-void cl_CharacterModel::SetWorld(cl_OrvelWorld* world) { m_pWorld = world; }
+void cl_CharacterModel::SetWorld(cl_OrvelWorld* world) {
+  WakeSleeper();
+  m_pWorld = world;
+}
 
 cl_OrvelWorld* cl_CharacterModel::GetWorld() const { return m_pWorld; }
 
@@ -466,6 +518,7 @@ bool cl_CharacterModel::Save(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_CharacterModel::Load(kernel::cl_SerializeStream& stream) {
+  WakeSleeper();
   if (!cl_Serializeable::Load(stream)) return false;
   stream.ReadLinkID();
   // Read whole before anything is taken: a damaged record changes nothing.

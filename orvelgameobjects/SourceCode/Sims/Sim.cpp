@@ -118,6 +118,7 @@ cl_Sim::cl_Sim() {
 }
 
 cl_Sim::~cl_Sim() {
+  ForgetSleepHooks();
   --ms_SimCount;
   if (m_Initialised) CleanUp();
   if (m_CharacterSystem) m_CharacterSystem->CleanUp();
@@ -528,6 +529,8 @@ void cl_Sim::LoadIni() {
 
 cl_CharacterModel* cl_Sim::GetCharModel() {
   if (m_CharModel) return m_CharModel;
+  // The frames slept through did not reach a model: the new one counts from the next.
+  WakePhysics();
   cl_CharacterSystem* character = MakeCharacterSystem();
   cl_OrvelWorld* world = GetOrvelWorld();
   int const profession = character->IsDynastySim() ? 0 : character->GetProfession();
@@ -559,6 +562,7 @@ bool cl_Sim::InitRenderData() {
 void cl_Sim::DeleteCharModel() {
   cl_MovingSimObject::DeleteCharModel();
   if (!m_CharModel) return;
+  WakePhysics();
   cl_SmartPointer<cl_CharacterModel> model = m_CharModel;
   m_CharModel = nullptr;
   // Hidden first: the render model returns to the factory's pool, out of its scene.

@@ -285,7 +285,43 @@ bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
       ProcessEmotes(step);
     m_CharModel->SetupRenderData(time, step);
   }
-  return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  // A frame that may end the object (a death, a stopped script, a task or a fight) does not
+  // look at it afterwards.
+  if (!FrameOnlyNotesTheTime()) return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  bool const result = cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  SleepIfOnlyCounting();
+  return result;
+}
+
+void cl_Sim::SleepIfOnlyCounting() {
+  if (m_TextObject || (m_EmoteScript && m_TextEmote) || m_EmoteTimeLeft != -1.0f) return;
+  if (m_CharModel && !m_CharModel->OnlyCountsSteps()) return;
+  if (!FrameOnlyNotesTheTime() || !SleepPhysicsIfIdle(FrameOf<cl_Sim>())) return;
+  // Asleep from the next step on: the scripts' stops and the model's changes reach it from now.
+  // A script that tells another of its stop keeps it awake (woken at once, in its own visit, it
+  // has slept through no step).
+  shellkit::cl_LuaScript* const scripts[2] = {m_spCurrentScript, m_spInitScript};
+  for (shellkit::cl_LuaScript* script : scripts) {
+    if (script && !script->SetStopHook(&cl_Sim::WakeOnStop, this)) {
+      WakePhysics();
+      return;
+    }
+  }
+  if (m_CharModel) m_CharModel->SetSleeper(this);
+}
+
+void cl_Sim::ForgetSleepHooks() {
+  if (m_spCurrentScript) m_spCurrentScript->ClearStopHook(this);
+  if (m_spInitScript) m_spInitScript->ClearStopHook(this);
+  if (m_CharModel) m_CharModel->ForgetSleeper(this);
+}
+
+void cl_Sim::WakeOnStop(cl_RootRef& sim) { static_cast<cl_Sim&>(sim).WakePhysics(); }
+
+void cl_Sim::CatchUpSleptSteps(uint64_t steps, float length) {
+  cl_MovingSimObject::CatchUpSleptSteps(steps, length);
+  if (m_CharModel) m_CharModel->HoldSleptSteps(this, steps, length);
+  ForgetSleepHooks();
 }
 
 void cl_Sim::NoteFrameReads(playcore::st_FrameReads& reads) const {

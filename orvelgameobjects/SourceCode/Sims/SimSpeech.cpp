@@ -230,6 +230,7 @@ void cl_Sim::RunParticleEffect(char const* name) {
 // ---- emotes ----
 
 void cl_Sim::StartEmote(kernel::cl_String const& name, float duration) {
+  WakePhysics();
   if (m_EmoteScript) StopEmote(kEmoteFade);
   m_EmoteTimeLeft = duration;
   m_TextEmote = false;
@@ -248,6 +249,7 @@ void cl_Sim::StopEmote(float fadeTime) {
 
 void cl_Sim::PlayTextEmotes(cl_OrvelTextObject* text) {
   if (!text) return;
+  WakePhysics();
   m_TextObject = text;
   m_TextEmoteIndex = -1;
   m_TextEmoteElapsed = 0.0f;

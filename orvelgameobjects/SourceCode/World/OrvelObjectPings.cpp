@@ -294,6 +294,15 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   return playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);
 }
 
+bool cl_OrvelObject::FrameOnlyNotesTheTime() const {
+  auto const stopped = [](shellkit::cl_LuaScript* script) {
+    return script && script->cl_LuaScript::GetState() == shellkit::i_Script::EN_SCRIPT_STOPPED;
+  };
+  return !IsDestroyed() && !m_spTaskManager && !(m_fCurrentAnimTime > 0.0000001f) &&
+         m_Projectiles.empty() && !m_spFightCtrl && !MayBeFighting(m_StateFlags) &&
+         !stopped(m_spCurrentScript) && !stopped(m_spInitScript);
+}
+
 void cl_OrvelObject::NoteFrameReads(playcore::st_FrameReads& reads) const {
   playcore::cl_MeasureSimObject::NoteFrameReads(reads);
   reads.Add(&m_fCurrentAnimTime);

@@ -12,6 +12,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/MovePatternIDs.h"
+#include "playcore/SimEvent.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -170,6 +171,11 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
   // The campaign's quests move on first, so that the measures and movers of this frame see what
   // a quest started or ended in it.
   if (!IsEditor() && m_spQuestSystem) m_spQuestSystem->PhysicsFrame(time, length);
+  // Characters outdoors went to sleep in the physics step while their models, which look for the
+  // main camera in every frame, found none: one that has appeared since wakes them.
+  if (playcore::cl_SimEventManager* events = GetEventManager();
+      events && events->HasSleepers() && GetMainCamera())
+    events->WakeAllReceivers();
   bool const result = cl_SimWorld::ProcessUpdate(time, length);
   // The outdoor walkers' and the fishing boats' path segments that the frame made dirty. The
   // outdoor map is made from the terrain's ground: without ground there is none, and asking for

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "PokingReceiver.h"
 #include "SimClockFixture.h"
 #include "SoundSystemDouble.h"
 #include "SyncLogSwitch.h"
@@ -33,6 +35,7 @@
 namespace simclocktest {
 namespace {
 
+using objtest::cl_Poker;
 using services::cl_LocalRand;
 
 // The sound system, noting the one-shot samples it is asked to play.
@@ -367,9 +370,13 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
     return std::any_of(reads.m_At, reads.m_At + reads.m_Count,
                        [&](void const* read) { return line(read) == line(at); });
   };
-  auto sleeping = [] {
+  // Its scripts tell another of their end: the sim cannot sleep on them and is visited in every
+  // step.
+  cl_SmartPointer<cl_RootRef> const keptAwake = new kernel::cl_CoreNode("keptAwake");
+  auto sleeping = [&keptAwake] {
     cl_SmartPointer<shellkit::cl_LuaScript> script = new shellkit::cl_LuaScript();
     script->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
+    script->SetStopHook([](cl_RootRef&) {}, keptAwake);
     return script;
   };
   float time = 0.0f;
@@ -389,6 +396,116 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   EXPECT_TRUE(noted(second->GetStateAddress()));
   EXPECT_FALSE(noted(first->GetStateAddress())) << "the script let go of is no longer noted";
   sim->SetCurrentScript(nullptr);
+}
+
+// A character whose frame would only count its hidden model's steps and note the time leaves the
+// physics step. Beside it a twin kept in the step (its every frame is the full one) is given the
+// same work, between frames or by a receiver visited before or after
+// both in a step: the two stay alike frame by frame, and their models' animations have played
+// alike when read at the end.
+TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
+  playcore::cl_SimEventManager* events = m_spWorld->GetEventManager();
+  float time = 0.0f;
+  float length = 0.1f;
+  auto step = [&] {
+    time += length;
+    events->ProcessUpdate(time, length);
+  };
+  auto enter = [&](cl_Poker* poker) {
+    poker->Init(m_spWorld, nullptr);
+    m_spWorld->AttachObject(*poker);
+    return poker;
+  };
+  cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
+  text->AddEmotion(0.2f, kernel::cl_UnicodeString("NOD"));
+  struct st_Work {
+    char const* what;
+    std::function<void(cl_Sim&)> give;
+  } const works[] = {
+      {"nothing (the animation is read at the end)", [](cl_Sim&) {}},
+      {"its script stopped", [](cl_Sim& sim) { sim.GetCurrentScript()->Stop(); }},
+      {"its script run to its end",
+       [](cl_Sim& sim) {
+         sim.GetCurrentScript()->SetState(shellkit::i_Script::EN_SCRIPT_STOPPED);
+       }},
+      {"its init script stopped", [](cl_Sim& sim) { sim.GetInitScript()->Stop(); }},
+      {"a timed emote", [](cl_Sim& sim) { sim.StartEmote("NOD", 0.3f); }},
+      {"a text's emotes", [&text](cl_Sim& sim) { sim.PlayTextEmotes(text); }},
+      {"an expression",
+       [](cl_Sim& sim) {
+         sim.GetCharModel()->SetFacialExpression("smile", 0.5f, EN_EXPRESSION_FADE_TO, 0.6f, 0);
+       }},
+      {"its model shown", [this](cl_Sim& sim) { Shown(sim); }},
+      {"its model into the terrain or out of it",
+       [](cl_Sim& sim) {
+         cl_CharacterModel* model = sim.GetCharModel();
+         model->SetInTerrain(!model->GetInTerrain());
+       }},
+      {"its animation played anew",
+       [](cl_Sim& sim) {
+         drawcore::i_AnimatedObject3D* animated = sim.GetCharModel()->GetAnimatedObject3D();
+         animated->PlayAnimation(animated->GetAnimationID("run"), 0, 1, 0.0f);
+       }},
+      {"a step of another length", [&length](cl_Sim&) { length = 0.05f; }},
+  };
+  auto state = [](cl_Sim& sim) {
+    cl_CharacterModel const* model = sim.GetCharacterModel();
+    float weights = 0.0f;
+    for (auto const& pose : model->GetExpressionPoses()) weights += pose ? pose->m_Weight : 0.0f;
+    return std::tuple(weights, sim.GetCurrentScript() != nullptr, sim.GetInitScript() != nullptr,
+                      sim.GetEmoteScript() != nullptr, sim.GetEmoteTimeLeft(),
+                      sim.GetTextEmoteIndex(), model->GetExpressionCnt(), model->IsVisible(),
+                      model->GetRenderModel() != nullptr, sim.GetLastPhysicsTime());
+  };
+  auto sleeping = [] {
+    cl_SmartPointer<shellkit::cl_LuaScript> script = new shellkit::cl_LuaScript();
+    script->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
+    return script;
+  };
+  cl_SmartPointer<cl_RootRef> const keptAwake = new kernel::cl_CoreNode("keptAwake");
+  enum en_When { EN_BETWEEN, EN_BY_ONE_BEFORE, EN_BY_ONE_AFTER };
+  for (en_When when : {EN_BETWEEN, EN_BY_ONE_BEFORE, EN_BY_ONE_AFTER}) {
+    for (st_Work const& work : works) {
+      SCOPED_TRACE(std::string(work.what) + (when == EN_BETWEEN         ? ", between frames"
+                                             : when == EN_BY_ONE_BEFORE ? ", by one before"
+                                                                        : ", by one after"));
+      length = 0.1f;
+      cl_Poker* before = enter(new cl_Poker());
+      cl_Sim* asleep = Worker(30, 1, 2, 2);
+      cl_Sim* walked = Worker(30, 1, 2, 2);
+      cl_Poker* after = enter(new cl_Poker());
+      for (cl_Sim* sim : {asleep, walked}) {
+        sim->SetCurrentScript(sleeping());
+        sim->SetInitScript(sleeping());
+        drawcore::i_AnimatedObject3D* animated = sim->GetCharModel()->GetAnimatedObject3D();
+        ASSERT_TRUE(animated->PlayAnimation(animated->GetAnimationID("walk"), 0, 1, 0.0f));
+      }
+      // Scripts that tell another of their end keep the twin from sleeping on them.
+      for (shellkit::cl_LuaScript* script : {walked->GetCurrentScript(), walked->GetInitScript()})
+        ASSERT_TRUE(script->SetStopHook([](cl_RootRef&) {}, keptAwake));
+      for (int i = 0; i < 5; ++i) step();
+      ASSERT_TRUE(asleep->IsPhysicsAsleep());
+      ASSERT_FALSE(walked->IsPhysicsAsleep());
+      auto give = [&] {
+        for (cl_Sim* sim : {asleep, walked}) work.give(*sim);
+      };
+      if (when == EN_BETWEEN) give();
+      if (when == EN_BY_ONE_BEFORE) before->m_Poke = give;
+      if (when == EN_BY_ONE_AFTER) after->m_Poke = give;
+      for (int i = 0; i < 12; ++i) {
+        step();
+        ASSERT_EQ(state(*asleep), state(*walked)) << "frame " << i;
+      }
+      EXPECT_EQ(asleep->GetCharModel()->GetAnimatedObject3D()->GetPlaybackTime(),
+                walked->GetCharModel()->GetAnimatedObject3D()->GetPlaybackTime());
+      EXPECT_GT(asleep->GetCharModel()->GetAnimatedObject3D()->GetPlaybackTime(), 0.0f);
+      for (cl_Sim* sim : {asleep, walked}) {
+        sim->StopEmote(0.0f);
+        sim->SetCurrentScript(nullptr);
+        sim->SetInitScript(nullptr);
+      }
+    }
+  }
 }
 
 // Stopping with a negative fade leaves the face; with 0.0 the emote channel goes at once.

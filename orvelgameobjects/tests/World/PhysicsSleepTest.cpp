@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "PokingReceiver.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Projectile.h"
@@ -50,21 +51,6 @@ class cl_Idle : public cl_OrvelObject {
     return m_spFight;
   }
   cl_SmartPointer<cl_CountingFightCtrl> m_spFight;
-};
-
-// A receiver with a frame of its own (never left out) that does what the test hands it, once,
-// in its next frame.
-class cl_Poker : public cl_OrvelObject {
- public:
-  bool ProcessPhysicsEvent(float time, float length) override {
-    if (m_Poke) {
-      std::function<void()> poke = std::move(m_Poke);
-      m_Poke = nullptr;
-      poke();
-    }
-    return cl_OrvelObject::ProcessPhysicsEvent(time, length);
-  }
-  std::function<void()> m_Poke;
 };
 
 class PhysicsSleepTest : public ObjectWorldFixture {
@@ -175,6 +161,38 @@ TEST_F(PhysicsSleepTest, WorkGivenToASleepingObjectIsDoneInTheFrameItWouldHaveBe
       Step();
       EXPECT_TRUE(work.done(*idle));
     }
+  }
+}
+
+// The walk passes long runs of sleepers at once: one woken ahead of it, anywhere in a run or at
+// its edges, is still visited in that step, and one woken behind it in the next.
+TEST_F(PhysicsSleepTest, OneWokenInARunOfSleepersIsVisitedWhereItLies) {
+  auto task = [](cl_Idle& o) {
+    cl_SmartPointer<cl_CountingTask> counting = new cl_CountingTask();
+    counting->Init(&o, nullptr, nullptr, nullptr);
+    counting->SetName("Count");
+    o.GetTaskManager()->AddTask(counting);
+    return counting;
+  };
+  for (size_t at = 0; at < 26; ++at) {
+    SCOPED_TRACE(at);
+    // A row of its own for each case, after the rows before (a task manager keeps the woken
+    // ones in the walk).
+    std::vector<cl_SmartPointer<cl_Idle>> row;
+    for (int i = 0; i < 26; ++i) row.push_back(Enter(new cl_Idle()));
+    cl_Poker* last = Enter(new cl_Poker());
+    Step();
+    Step();
+    for (auto const& idle : row) ASSERT_TRUE(idle->IsPhysicsAsleep());
+    cl_SmartPointer<cl_CountingTask> ahead;
+    cl_SmartPointer<cl_CountingTask> behind;
+    m_pBefore->m_Poke = [&] { ahead = task(*row[at]); };
+    last->m_Poke = [&] { behind = task(*row[row.size() - 1 - at]); };
+    Step();
+    EXPECT_EQ(ahead->m_Steps, 1);
+    EXPECT_EQ(behind->m_Steps, 0);
+    Step();
+    EXPECT_EQ(behind->m_Steps, 1);
   }
 }
 

@@ -19,6 +19,10 @@
 #include "playcore/FrameReads.h"
 #include "services/Maths.h"
 
+namespace yarvo::playcore {
+class cl_SimObject;
+}
+
 namespace yarvo::orvelgameobjects {
 
 class cl_OrvelWorld;
@@ -100,7 +104,10 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   void SetOverrideVisibility(bool visible);
   bool GetOverrideVisibility() const { return m_OverrideVisibility; }
   // In the open terrain the model is shown only while the main camera sees it.
-  void SetInTerrain(bool inTerrain) { m_InTerrain = inTerrain; }
+  void SetInTerrain(bool inTerrain) {
+    WakeSleeper();
+    m_InTerrain = inTerrain;
+  }
   bool GetInTerrain() const { return m_InTerrain; }
 
   // ---- render data ----
@@ -111,6 +118,22 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   // Where the render data reads (see playcore/FrameReads.h): the model's own fields and its
   // animation.
   void NoteFrameReads(playcore::st_FrameReads& reads) const;
+  // ---- a character asleep in the physics step ----
+  // The render data of this model, as it stands, only counts the steps held back for its
+  // animation (or does nothing): hidden, holding no render model, showing no expression, and in
+  // the open terrain only while its world has no main camera (the world wakes the sleepers when
+  // one appears). No other character sleeps on it.
+  bool OnlyCountsSteps() const;
+  // The character whose frames, left out of the physics step, would call this model's render
+  // data: whatever changes or reads what those frames would have, and any other frame calling
+  // it, wakes the character first, and the wake-up hands the steps over (HoldSleptSteps).
+  void SetSleeper(playcore::cl_SimObject* sleeper) { m_pSleeper = sleeper; }
+  void ForgetSleeper(playcore::cl_SimObject const* sleeper) {
+    if (m_pSleeper == sleeper) m_pSleeper = nullptr;
+  }
+  // For the sleeper: what `steps` calls of the render data of `length` would have done, with
+  // OnlyCountsSteps true throughout; the sleeper is forgotten.
+  void HoldSleptSteps(playcore::cl_SimObject const* sleeper, uint64_t steps, float length);
   // Makes the model's own animated object (the animation set "CharacterAnimation").
   void InitPhysicsData(float unused);
   // The render model's animated object while shown, else the model's own (made on first
@@ -160,6 +183,10 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
     if (m_HeldSteps != 0) MakeHeldAdvancesNow();
   }
   [[gnu::noinline]] void MakeHeldAdvancesNow();
+  void WakeSleeper() {
+    if (m_pSleeper) WakeSleeperNow();
+  }
+  [[gnu::noinline]] void WakeSleeperNow();
 
   // What every physics frame of a hidden character reads, next to the table: the render model,
   // the animation, the advances held back for it and the four flags that decide whether
@@ -177,6 +204,7 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   // heap) is not read in every frame of every hidden character.
   uint32_t m_HeldSteps = 0;
   float m_HeldStep = 0.0f;
+  playcore::cl_SimObject* m_pSleeper = nullptr;  // not counted: it clears this when it wakes
   // Not counted (the world holds the sims that hold their models), but observed: a model loaded
   // from a damaged savegame can outlive the world its record names.
   cl_WeakPointer<cl_OrvelWorld> m_pWorld;

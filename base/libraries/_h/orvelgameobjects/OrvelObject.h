@@ -327,6 +327,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   bool ProcessPhysicsEvent(float time, float elapsed) override;
   // The timed animation, the state mask, fight and projectiles.
   void NoteFrameReads(playcore::st_FrameReads& reads) const override;
+  // This frame (cl_OrvelObject's and the measure object's below it) would only note the time:
+  // no timed animation, projectile or fight, no task manager, no script that has stopped, and
+  // the object not destroyed. A character's frame with this and nothing of its own may sleep.
+  bool FrameOnlyNotesTheTime() const;
   // The context every script of the object runs in, with the object's alias holder; both made
   // on first use.
   playcore::cl_ScriptRunContext* GetScriptContext();

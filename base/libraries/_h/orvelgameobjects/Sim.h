@@ -151,7 +151,10 @@ class cl_Sim : public cl_MovingSimObject {
   // ---- what the world's view asks (character model) ----
   // Null while the sim has no model.
   cl_CharacterModel* GetCharacterModel() const { return m_CharModel; }
-  void SetCharacterModel(cl_CharacterModel* model) { m_CharModel = model; }
+  void SetCharacterModel(cl_CharacterModel* model) {
+    WakePhysics();
+    m_CharModel = model;
+  }
 
   // The render object of the character model's render model; null while the sim has none. Speech
   // and attached sounds sound from there.
@@ -341,6 +344,10 @@ class cl_Sim : public cl_MovingSimObject {
   void ChangeReligionTo(int religion, cl_Building* church);
   // The nearest church of the sim's faith in its settlement; null for none.
   cl_Building* GetChurch();
+  // A character whose frame would only count its hidden model's steps and note the time (no
+  // emote, and nothing of the game object's or measure object's frame) leaves the physics step
+  // until something gives it work: its scripts tell it when they stop, its model when it is
+  // asked for or changed, and the rest wakes it as it wakes any object.
   bool ProcessPhysicsEvent(float time, float step) override;
   // The model and the emotes' tests, and what the model's render data reads.
   void NoteFrameReads(playcore::st_FrameReads& reads) const override;
@@ -634,7 +641,15 @@ class cl_Sim : public cl_MovingSimObject {
   float GetNextTextEmoteTime() const { return m_NextTextEmoteTime; }
   float GetBlinkTimer() const { return m_BlinkTimer; }
 
+ protected:
+  // The model counts the steps the character slept through.
+  void CatchUpSleptSteps(uint64_t steps, float length) override;
+
  private:
+  void SleepIfOnlyCounting();
+  // The scripts and the model no longer tell the character of anything.
+  void ForgetSleepHooks();
+  static void WakeOnStop(cl_RootRef& sim);
   // Reads and sets the production fields for the life tests.
   friend struct st_SimLifeTestAccess;
   // Puts a sim into the courting states that no operation reaches directly.

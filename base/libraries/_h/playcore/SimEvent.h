@@ -91,11 +91,16 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   // (cl_SimObject::WakePhysics) before the frame in which that work would run: work given in a
   // step before its slot is reached is done in that step, as it would have been. A receiver
   // registered in more than one slot stays in the walk.
+  // A receiver may also sleep through frames that do work of their own, where that work is only
+  // counting the steps (a hidden character's model): at its wake-up it hears how many steps
+  // passed it (cl_SimObject::CatchUpSleptSteps), all of one length. A step of another length
+  // first wakes every sleeper, so that none counts steps of two lengths.
   bool SleepVisitedReceiver(cl_SimObject& object);
   // Writes back the time of the last step that passed it (the last physics time its visits
   // would have noted).
   void WakeReceiver(cl_SimObject& object);
   void WakeAllReceivers();
+  bool HasSleepers() const { return m_Sleepers != 0; }
   // That time, for a sleeping receiver; `otherwise` for any other.
   float PassedStepTime(cl_SimObject const& object, float otherwise) const;
 
@@ -129,7 +134,12 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   float PassedStepTime(size_t slot) const {
     return m_VisitedSlot != kNoSlot && slot > m_VisitedSlot ? m_PreviousStepTime : m_StepTime;
   }
-  // Wakes the receiver of a sleeping slot, noting the time that passed.
+  // The steps whose walk has passed the slot (counted since the manager was made).
+  uint64_t PassedSteps(size_t slot) const {
+    return m_VisitedSlot != kNoSlot && slot > m_VisitedSlot ? m_Steps - 1 : m_Steps;
+  }
+  // Wakes the receiver of a sleeping slot, noting the time that passed and telling it the steps
+  // it slept through.
   void WakeSlot(size_t slot);
   bool TimerStep(float time, float length);
   bool SimEventStep();
@@ -165,6 +175,10 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
 
   std::vector<cl_SimObject*> m_PhysicsReceivers;  // not counted; null slots are free
   std::vector<uint8_t> m_PhysicsAsleep;           // beside each slot: skipped by the walk
+  std::vector<uint64_t> m_AsleepSince;  // beside each slot: the step its receiver slept in
+  uint64_t m_Steps = 0;                 // the steps begun
+  uint32_t m_StepLengthBits = 0;        // of the last step
+  size_t m_Sleepers = 0;                // slots asleep
   // Beside each slot: where its receiver's frame read when last noted (only a cache hint).
   std::vector<st_FrameReads> m_PhysicsReads;
   size_t m_NoteRound = 0;  // counts the steps: a slot is noted when its turn comes round

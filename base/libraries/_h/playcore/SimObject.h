@@ -153,15 +153,24 @@ class cl_SimObject : public kernel::cl_CoreNode {
   // own to do now or in the frames to come: leaves the object out of the next steps if its frame
   // is that one (a test of the object's table, first: most objects have frames of their own) and
   // the base frame has nothing to do either (a world without display, not destroyed).
-  void SleepPhysicsIfIdle([[maybe_unused]] void const* frame) {
+  // True when the object now sleeps.
+  bool SleepPhysicsIfIdle([[maybe_unused]] void const* frame) {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
     auto const own =
         (bool (*)(cl_SimObject*, float, float))(this->*(&cl_SimObject::ProcessPhysicsEvent));
 #pragma GCC diagnostic pop
-    if (reinterpret_cast<void const*>(own) == frame) SleepPhysicsIfIdleNow();
+    if (reinterpret_cast<void const*>(own) == frame) return SleepPhysicsIfIdleNow();
 #endif
+    return false;
+  }
+  // Called at the wake-up with the steps that passed the object while it slept, all of
+  // `length` seconds: an object whose frames while asleep would have counted them counts them
+  // now. Nothing else may have read the count in between (whatever reads it wakes the object).
+  virtual void CatchUpSleptSteps(uint64_t steps, float length) {
+    (void)steps;
+    (void)length;
   }
 
   bool m_bRenderDataInit = false;
@@ -186,7 +195,7 @@ class cl_SimObject : public kernel::cl_CoreNode {
  private:
   friend class cl_SimEventManager;
   void WakePhysicsNow();
-  void SleepPhysicsIfIdleNow();
+  bool SleepPhysicsIfIdleNow();
   bool m_bPhysicsAsleep = false;  // kept by the event manager
 };
 

@@ -162,6 +162,22 @@ class cl_LuaScript : public i_Script {
   void SetState(en_ScriptState state) {
     Unpark();
     m_State = state;
+    if (state == EN_SCRIPT_STOPPED) TellStopped();
+  }
+  // Who is told, once, when the script stops: an object whose frames look at the script's state
+  // and are left out of the physics step until it changes. One at a time: false, with nothing
+  // changed, while another is set. Only observed: one that is gone by then is not told.
+  using t_StopHook = void (*)(cl_RootRef& who);
+  bool SetStopHook(t_StopHook hook, cl_RootRef* who) {
+    if (m_StopHook && m_wpStopWho.Get() != who) return false;
+    m_StopHook = hook;
+    m_wpStopWho = who;
+    return true;
+  }
+  void ClearStopHook(cl_RootRef const* who) {
+    if (m_wpStopWho.Get() != who) return;
+    m_StopHook = nullptr;
+    m_wpStopWho = nullptr;
   }
   char const* GetUserType() const { return m_pUserType; }
   void SetUserType(char const* type) { m_pUserType = type; }
@@ -177,6 +193,10 @@ class cl_LuaScript : public i_Script {
   }
 
  private:
+  void TellStopped() {
+    if (m_StopHook) TellStoppedNow();
+  }
+  void TellStoppedNow();
   void TakeOwnChunk(cl_LuaScriptMgr& manager);
   void UnparkNow();
   bool m_OwnThread = false;
@@ -198,6 +218,8 @@ class cl_LuaScript : public i_Script {
   en_ScheduleType m_ScheduleType = EN_SCHEDULE_UNSCHEDULED;
   uint32_t m_OrderID = 0;
   std::vector<unsigned char> m_LoadedCoroutine;
+  t_StopHook m_StopHook = nullptr;
+  cl_WeakPointer<cl_RootRef> m_wpStopWho;
   cl_LuaScriptMgr* m_pManager = nullptr;
   bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
   bool m_bListed = false;

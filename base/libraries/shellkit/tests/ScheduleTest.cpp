@@ -188,6 +188,50 @@ TEST_F(Schedule, ScriptsEndWithTheirResult) {
   EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
 }
 
+// The one waiting for a script's stop is told once, however it stops: run to its end, failed,
+// stopped by its own call or from outside. Another is refused while one waits; one that is gone
+// or has let go is not told.
+TEST_F(Schedule, AStopIsToldOnceToTheOneWaitingForIt) {
+  static int told = 0;
+  auto const tell = [](yarvo::cl_RootRef&) { ++told; };
+  struct {
+    char const* function;
+    bool stopFromOutside;
+  } const cases[] = {{"Nothing", false}, {"Fails", false}, {"Stopper", false}, {"Looper", true}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.function);
+    told = 0;
+    cl_SmartPointer<yarvo::cl_RootRef> waiting = new yarvo::kernel::cl_CoreNode("waiting");
+    cl_SmartPointer<yarvo::cl_RootRef> other = new yarvo::kernel::cl_CoreNode("other");
+    auto script = Start(c.function);
+    ASSERT_TRUE(script->SetStopHook(tell, waiting));
+    EXPECT_TRUE(script->SetStopHook(tell, waiting)) << "the same one again";
+    EXPECT_FALSE(script->SetStopHook(tell, other));
+    m_Mgr->Frame(kPhysics, 0.1f);
+    if (c.stopFromOutside) {
+      EXPECT_EQ(told, 0) << "still running";
+      script->Stop();
+    }
+    EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+    EXPECT_EQ(told, 1);
+    script->Stop();
+    EXPECT_EQ(told, 1) << "told once";
+  }
+  told = 0;
+  auto gone = Start("Looper");
+  {
+    cl_SmartPointer<yarvo::cl_RootRef> waiting = new yarvo::kernel::cl_CoreNode("waiting");
+    ASSERT_TRUE(gone->SetStopHook(tell, waiting));
+  }
+  gone->Stop();
+  auto letGo = Start("Looper");
+  cl_SmartPointer<yarvo::cl_RootRef> waiting = new yarvo::kernel::cl_CoreNode("waiting");
+  ASSERT_TRUE(letGo->SetStopHook(tell, waiting));
+  letGo->ClearStopHook(waiting);
+  letGo->Stop();
+  EXPECT_EQ(told, 0);
+}
+
 TEST_F(Schedule, RunTimeErrorsStopTheScript) {
   auto script = Start("Fails");
   m_Mgr->Frame(kPhysics, 0.1f);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
@@ -32,6 +34,7 @@ bool cl_SimEventManager::CleanUp() {
   WakeAllReceivers();
   m_PhysicsReceivers.clear();
   m_PhysicsAsleep.clear();
+  m_AsleepSince.clear();
   m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
@@ -64,10 +67,29 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   // cost more instructions than the frames themselves.
   // Sleeping receivers are neither visited nor asked for.
   constexpr size_t kAhead = 4;
+  // Sleepers that count steps count steps of one length: another length wakes them first.
+  uint32_t const lengthBits = std::bit_cast<uint32_t>(length);
+  if (lengthBits != m_StepLengthBits) {
+    if (m_Sleepers != 0) WakeAllReceivers();
+    m_StepLengthBits = lengthBits;
+  }
+  ++m_Steps;
   m_PreviousStepTime = m_StepTime;
   m_StepTime = time;
   size_t const round = m_NoteRound++;
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
+    if (m_PhysicsAsleep[i]) {
+      // Sleepers lie in long runs (a large world's characters and buildings, each kind made
+      // together): the eight after a sleeper are passed at once when all of them sleep. Each
+      // byte is read when its turn comes, so a receiver woken ahead of the walk is still met.
+      constexpr uint64_t kEightAsleep = 0x0101010101010101u;
+      uint64_t eight = 0;
+      while (i + 9 <= m_PhysicsAsleep.size() &&
+             (std::memcpy(&eight, m_PhysicsAsleep.data() + i + 1, sizeof eight),
+              eight == kEightAsleep))
+        i += 8;
+      continue;
+    }
     if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
       if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) {
         __builtin_prefetch(later);
@@ -75,7 +97,6 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
         for (int r = 0; r < reads.m_Count; ++r) __builtin_prefetch(reads.m_At[r]);
       }
     }
-    if (m_PhysicsAsleep[i]) continue;
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
       m_VisitedSlot = i;
       st_FrameReads& reads = m_PhysicsReads[i];
@@ -94,6 +115,8 @@ bool cl_SimEventManager::SleepVisitedReceiver(cl_SimObject& object) {
   auto const found = m_PhysicsSlots.find(&object);
   if (found == m_PhysicsSlots.end() || !found->second.m_More.empty()) return false;
   m_PhysicsAsleep[m_VisitedSlot] = 1;
+  m_AsleepSince[m_VisitedSlot] = m_Steps;
+  ++m_Sleepers;
   object.m_bPhysicsAsleep = true;
   return true;
 }
@@ -103,6 +126,9 @@ void cl_SimEventManager::WakeSlot(size_t slot) {
   object.m_fLastPhysicsTime = PassedStepTime(slot);
   object.m_bPhysicsAsleep = false;
   m_PhysicsAsleep[slot] = 0;
+  --m_Sleepers;
+  object.CatchUpSleptSteps(PassedSteps(slot) - m_AsleepSince[slot],
+                           std::bit_cast<float>(m_StepLengthBits));
 }
 
 void cl_SimEventManager::WakeReceiver(cl_SimObject& object) {
@@ -144,6 +170,7 @@ bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
   } else {
     m_PhysicsReceivers.push_back(object);
     m_PhysicsAsleep.push_back(0);
+    m_AsleepSince.push_back(0);
     m_PhysicsReads.emplace_back();
   }
   st_PhysicsSlots& slots = m_PhysicsSlots[object];
@@ -590,6 +617,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   WakeAllReceivers();
   m_PhysicsReceivers.clear();
   m_PhysicsAsleep.clear();
+  m_AsleepSince.clear();
   m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
@@ -603,6 +631,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       freeSlots.push_back(static_cast<int32_t>(m_PhysicsReceivers.size()));
       m_PhysicsReceivers.push_back(nullptr);
       m_PhysicsAsleep.push_back(0);
+      m_AsleepSince.push_back(0);
       m_PhysicsReads.emplace_back();
       continue;
     }

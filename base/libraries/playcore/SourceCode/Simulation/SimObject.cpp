@@ -109,10 +109,10 @@ void cl_SimObject::NoteFrameReads(st_FrameReads& reads) const {
   reads.Add(&m_fLastPhysicsTime);
 }
 
-void cl_SimObject::SleepPhysicsIfIdleNow() {
-  if (!m_pWorld || m_pWorld->GetRenderable() || IsDestroyed()) return;
-  if (cl_SimEventManager* manager = m_pWorld->GetEventManager())
-    manager->SleepVisitedReceiver(*this);
+bool cl_SimObject::SleepPhysicsIfIdleNow() {
+  if (!m_pWorld || m_pWorld->GetRenderable() || IsDestroyed()) return false;
+  cl_SimEventManager* manager = m_pWorld->GetEventManager();
+  return manager && manager->SleepVisitedReceiver(*this);
 }
 
 void cl_SimObject::WakePhysicsNow() {

@@ -52,6 +52,7 @@ cl_LuaScript& cl_LuaScript::operator=(cl_LuaScript const& other) {
   m_Function = other.m_Function;
   m_FunctionRef = 0;
   m_State = other.m_State;
+  if (m_State == EN_SCRIPT_STOPPED) TellStopped();
   m_ArgNum = other.m_ArgNum;
   m_spVersion = other.m_spVersion;
   m_pThis = other.m_pThis.Get();
@@ -104,9 +105,18 @@ void cl_LuaScript::UnparkNow() {
   if (slot.m_pOwner) slot.m_pOwner->Unparked(slot);
 }
 
+void cl_LuaScript::TellStoppedNow() {
+  t_StopHook const hook = m_StopHook;
+  cl_RootRef* const who = m_wpStopWho.Get();
+  m_StopHook = nullptr;
+  m_wpStopWho = nullptr;
+  if (who) hook(*who);
+}
+
 bool cl_LuaScript::Stop() {
   Unpark();
   m_State = EN_SCRIPT_STOPPED;
+  TellStopped();
   return true;
 }
 
@@ -268,6 +278,7 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
   m_OwnThread = false;
   stream >> schedule;
   m_State = state <= EN_SCRIPT_WAITING ? static_cast<en_ScriptState>(state) : EN_SCRIPT_STOPPED;
+  if (m_State == EN_SCRIPT_STOPPED) TellStopped();
   m_ScheduleType = schedule <= EN_SCHEDULE_IDLE ? static_cast<en_ScheduleType>(schedule)
                                                 : EN_SCHEDULE_UNSCHEDULED;
   m_LoadedCoroutine.clear();
@@ -349,6 +360,7 @@ bool cl_LuaScript::PostLoadObjects(cl_SerializeStream& stream) {
     if (!restored) {
       m_Error = true;
       m_State = EN_SCRIPT_STOPPED;
+      TellStopped();
     }
   }
   if (m_bLoadedListed) manager->AttachScript(*this);
