@@ -346,5 +346,51 @@ TEST_F(Mesh, SearchYieldsWaypointsAndLegs) {
   EXPECT_GT(across, 58.0f);
 }
 
+// Paths over the mesh whose cell legs end where they enter their target's segment through a
+// portal into its region, or at their target: each path's step results and handed cells, as a
+// digest recorded when the leg-end test asked every step for both segments.
+TEST_F(Mesh, LegsEndingAtPortalsMatchTheirRecordedDigests) {
+  std::vector<Cell> walls = Column(33, 0, 55);
+  for (Cell const& cell : Column(20, 10, 63)) walls.push_back(cell);
+  for (int x = 40; x < 64; ++x)
+    if (x != 50) walls.push_back({x, 30});
+  cl_PathSegmentCaretaker* caretaker = MakeMesh(walls);
+  ASSERT_NE(caretaker, nullptr);
+  ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(1, 0));
+  struct st_Case {
+    Cell from, to;
+    uint64_t digest;
+  } const cases[] = {
+      {{2, 2}, {60, 3}, 6025706680895789147ull},    {{60, 3}, {2, 2}, 14456715969292148165ull},
+      {{2, 60}, {60, 60}, 1313086819147563658ull},  {{60, 60}, {10, 40}, 10533147504154816018ull},
+      {{25, 50}, {45, 5}, 13556322642196861241ull}, {{5, 20}, {62, 62}, 2571220277498713083ull},
+  };
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  auto mix = [](uint64_t& hash, int value) {
+    hash ^= static_cast<uint32_t>(value);
+    hash *= 1099511628211ull;
+  };
+  for (auto const& c : cases) {
+    ASSERT_EQ(grid->FindPath(c.from, c.to), EN_PATHSTATE_FINISHED);
+    uint64_t hash = 14695981039346656037ull;
+    int result = 0, legs = 0;
+    for (int i = 0; i < 100000; ++i) {
+      result = grid->SingleStepPath();
+      mix(hash, result);
+      if (result == EN_PATHSTATE_PROCESSING) continue;
+      for (Cell const& cell : grid->GetResultPoints()) {
+        mix(hash, cell.x);
+        mix(hash, cell.y);
+      }
+      grid->GetResultPoints().clear();
+      if (result != EN_PATHSTATE_PARTIAL) break;
+      ++legs;
+    }
+    EXPECT_EQ(result, EN_PATHSTATE_FINISHED);
+    EXPECT_EQ(hash, c.digest) << c.from.x << "," << c.from.y << " " << c.to.x << "," << c.to.y
+                              << " legs " << legs;
+  }
+}
+
 }  // namespace
 }  // namespace pathtest

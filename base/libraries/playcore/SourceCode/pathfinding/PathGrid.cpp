@@ -148,6 +148,15 @@ struct st_StepsFrom {
           StepCost(here, {1, 1}, node.m_fFactor, mesh) + node.m_fG, 1.0f + node.m_fSteps};
 }
 
+// Whether two cells may share a segment. A cell's segment is the one placed at the corner of
+// the cell's block, so cells of two blocks never share one; the leg-end test asks for the
+// segments only where the cell lies in its target's block. (Off the map, where division rounds
+// toward zero, the blocks may match for cells that have no segment: the segments are asked.)
+inline bool SameBlock(t_GridCell const& a, t_GridCell const& b) {
+  constexpr int size = cl_PathSegmentCaretaker::s_iSegmentSize;
+  return a.x / size == b.x / size && a.y / size == b.y / size;
+}
+
 }  // namespace
 
 // ---- search state ----
@@ -798,7 +807,7 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   // into the target's region: the next leg starts there.
   bool portal = false;
   cl_PathNavMeshSegment* segment = nullptr;
-  if (m_Waypoints.size() >= 2 && Caretaker()) {
+  if (m_Waypoints.size() >= 2 && Caretaker() && SameBlock(cell, data.m_LegTarget)) {
     segment = SegmentOf(cell);
     portal = segment && segment != m_pLastPortalSegment && segment == SegmentOf(data.m_LegTarget) &&
              segment->IsValidPortalTo(cell, data.m_LegTarget);
