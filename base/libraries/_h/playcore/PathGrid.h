@@ -297,10 +297,10 @@ class cl_PathGrid : public cl_Root {
  private:
   bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
   void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
-  // Opens or improves the node of `next`, reached from the node at `index` at cost `g` after
-  // `steps` steps; true when that improved the node at `index` itself.
-  bool Reach(cl_PathGridData& data, int32_t index, Cell const& next, float g, float steps,
-             float factor, i_PathNode* meshNode);
+  // Opens or improves the node of `next` (whose cell key is `key`), reached from the node at
+  // `index` at cost `g` after `steps` steps; true when that improved the node at `index` itself.
+  bool Reach(cl_PathGridData& data, int32_t index, Cell const& next, int32_t key, float g,
+             float steps, float factor, i_PathNode* meshNode);
   // Places the start node of a search over the navigation mesh.
   int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start,
                      i_PathNode*& startPortal);

@@ -689,9 +689,9 @@ int cl_PathGrid::SingleStepPath() {
 }
 
 [[gnu::always_inline]] inline bool cl_PathGrid::Reach(cl_PathGridData& data, int32_t index,
-                                                      t_GridCell const& next, float g, float steps,
-                                                      float factor, i_PathNode* meshNode) {
-  int32_t const key = m_Width * next.y + next.x;
+                                                      t_GridCell const& next, int32_t key, float g,
+                                                      float steps, float factor,
+                                                      i_PathNode* meshNode) {
   cl_PathGridData::cl_CellIndex::st_Slot* const place = data.m_Index.Locate(key);
   int32_t const known = place->node;
   if (known < 0) {
@@ -749,7 +749,7 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
           StepCost({from.x, from.y}, next, from.m_fFactor, data.m_bMeshMode) + from.m_fG;
       float const steps = static_cast<float>(static_cast<int>(link->m_fLength)) + from.m_fSteps;
       data.m_Index.Reserve(1);
-      Reach(data, index, next, g, steps, link->m_fCost, link->m_pNode);
+      Reach(data, index, next, m_Width * next.y + next.x, g, steps, link->m_fCost, link->m_pNode);
     }
     return;
   }
@@ -761,39 +761,45 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   unsigned char const* const rows = TypeRows();
   int const x = current.x, y = current.y;  // Reach may move the nodes
   st_StepsFrom from = StepsFrom(current, mesh);
-  // A neighbour of the given type: the leg's target, or a cell the pattern lets the search
-  // step on, is reached.
-  auto const reach = [&](int k, t_GridCell const& next, unsigned char type)
+  // Read once here: the reaches' stores could otherwise make the compiler read them again for
+  // every neighbour.
+  cl_PathTerrainTypePreferencePattern const* const pattern = m_pPattern;
+  t_GridCell const target = data.m_LegTarget;
+  int const width = m_Width;
+  // A neighbour of the given type and cell key: the leg's target, or a cell the pattern lets the
+  // search step on, is reached.
+  auto const reach = [&](int k, t_GridCell const& next, int32_t key, unsigned char type)
       __attribute__((always_inline)) {
-    if (next != data.m_LegTarget && !m_pPattern->IsPassableInternal(type, strict)) return;
+    if (next != target && !pattern->IsPassableInternal(type, strict)) return;
     // A mesh search from a start without portal walks cells that stand for no node.
-    float const factor = mesh ? 0.0f : m_pPattern->GetFactor(type);
+    float const factor = mesh ? 0.0f : pattern->GetFactor(type);
     // The table's even entries are the straight steps.
     float const g = k % 2 == 0 ? from.straight : from.diagonal;
     // A cell outside the map may share the key of the cell stepped from: where that improved
     // it, the steps after it start from its new cost, as they would have read it.
-    if (Reach(data, index, next, g, from.steps, factor, nullptr))
+    if (Reach(data, index, next, key, g, from.steps, factor, nullptr))
       from = StepsFrom(data.m_Nodes[static_cast<size_t>(index)], mesh);
   };
-  if (rows && x > 0 && y > 0 && x + 1 < m_Width && y + 1 < m_Height) {
-    // Away from the map's edge every neighbour lies inside it, a fixed way along the rows.
-    unsigned char const* const at =
-        rows + static_cast<ptrdiff_t>(y) * m_Width + static_cast<ptrdiff_t>(x);
-    ptrdiff_t const w = m_Width;
-    ptrdiff_t const along[8] = {-w, 1 - w, 1, 1 + w, w, w - 1, -1, -1 - w};
+  if (rows && x > 0 && y > 0 && x + 1 < width && y + 1 < m_Height) {
+    // Away from the map's edge every neighbour lies inside it, a fixed way along the rows, and
+    // its key (row times width plus column) the cell's own key that same way on.
+    int32_t const here = width * y + x;
+    unsigned char const* const at = rows + here;
+    int32_t const along[8] = {-width, 1 - width, 1, 1 + width, width, width - 1, -1, -1 - width};
 #pragma GCC unroll 8
     for (int k = 1; k <= 8; ++k) {
       int const* offset = kOffsets[k % 8];
-      reach(k, {x + offset[0], y + offset[1]}, at[along[k % 8]]);
+      int32_t const step = along[k % 8];
+      reach(k, {x + offset[0], y + offset[1]}, here + step, at[step]);
     }
     return;
   }
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
     t_GridCell const next{x + offset[0], y + offset[1]};
-    bool const inside = next.x >= 0 && next.y >= 0 && next.x < m_Width && next.y < m_Height;
-    if (!inside && next != data.m_LegTarget) continue;
-    reach(k, next,
+    bool const inside = next.x >= 0 && next.y >= 0 && next.x < width && next.y < m_Height;
+    if (!inside && next != target) continue;
+    reach(k, next, width * next.y + next.x,
           rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
                                 static_cast<size_t>(next.x)]
                          : TypeAt(next.x, next.y));
