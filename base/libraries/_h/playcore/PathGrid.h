@@ -295,7 +295,11 @@ class cl_PathGrid : public cl_Root {
   void SetState(int state) { m_State = state; }
 
  private:
+  // Whether the node at `nodeIndex` ends the leg; where it does, the leg is ended (EndLeg) and
+  // `result` is the step's result.
   bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
+  // Hands out the leg ended at the node at `nodeIndex` and sets up the next: the step's result.
+  int EndLeg(cl_PathGridData& data, int32_t nodeIndex);
   void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
   // Opens or improves the node of `next` (whose cell key is `key`), reached from the node at
   // `index` at cost `g` after `steps` steps; true when that improved the node at `index` itself.

@@ -806,7 +806,9 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   }
 }
 
-bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result) {
+// In line: every step asks whether its node ends the leg, and few do.
+[[gnu::always_inline]] inline bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index,
+                                                            int& result) {
   cl_PathGridData::st_Node const& node = data.m_Nodes[static_cast<size_t>(index)];
   t_GridCell const cell{node.x, node.y};
   // A cell leg also ends where it enters the segment of its target through a portal that opens
@@ -820,6 +822,13 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
   }
   if (!portal && cell != data.m_HeuristicTarget) return false;
   if (portal) m_pLastPortalSegment = segment;
+  result = EndLeg(data, index);
+  return true;
+}
+
+int cl_PathGrid::EndLeg(cl_PathGridData& data, int32_t index) {
+  cl_PathGridData::st_Node const& node = data.m_Nodes[static_cast<size_t>(index)];
+  t_GridCell const cell{node.x, node.y};
   data.m_bRunning = false;
   data.m_bFound = true;
   data.m_fCompletionCost = node.F();
@@ -846,8 +855,7 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
     }
     cells.resize(kept);
     cells.push_back(data.m_LegTarget);
-    result = EN_PATHSTATE_PROCESSING;
-    return true;
+    return EN_PATHSTATE_PROCESSING;
   }
   std::reverse(cells.begin(), cells.end());
   // The mover walks the last stretch of every leg itself: it receives the leg without its
@@ -861,25 +869,17 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
     cells.clear();
   else
     cells.erase(cells.begin(), first);
-  if (m_bSingleLeg) {
-    result = EN_PATHSTATE_FINISHED;
-    return true;
-  }
+  if (m_bSingleLeg) return EN_PATHSTATE_FINISHED;
   int const next = SetupNextLeg(cell, &data);
-  if (next != EN_PATHSTATE_PROCESSING) {
-    result = next;
-    return true;
-  }
+  if (next != EN_PATHSTATE_PROCESSING) return next;
   if (&data == m_pMeshSearch.get() && cell == data.m_LegTarget) {
     m_Waypoints.clear();
     data.Reset();
     data.m_bRunning = false;
     data.m_bFound = true;
-    result = EN_PATHSTATE_FINISHED;
-    return true;
+    return EN_PATHSTATE_FINISHED;
   }
-  result = EN_PATHSTATE_PROCESSING;
-  return true;
+  return EN_PATHSTATE_PROCESSING;
 }
 
 cl_PathGridData* cl_PathGrid::FindPathDirect(t_GridCell const& start, t_GridCell const& end,
