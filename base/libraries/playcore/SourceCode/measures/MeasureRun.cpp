@@ -205,10 +205,11 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
                                       cl_MeasureSimObject& object, bool scheduled,
                                       char const* argument) {
   kernel::cl_String name = function;
-  // The file's name is read where the measure keeps it, not copied: nothing before the script
-  // manager has read it changes it (the chunk was loaded when FindScript asked for the
-  // function, so the manager finds it by the name and runs nothing). The copy took an object ID
-  // here, and the IDs handed out after it stay as they were.
+  // The file's name is read where the measure keeps it, not copied: nothing changes it before
+  // the script manager has read it (the default script's name is constant, and a chunk that
+  // FindScript found the function in is loaded, so the manager finds its record and runs no
+  // script before it is done with the name). The copy took an object ID here, and the IDs
+  // handed out after it stay as they were.
   cl_Root::CreateOID();
   kernel::cl_String const* const file = FindScript(name);
   if (!file) return nullptr;
