@@ -80,10 +80,21 @@ class cl_Root {
   // Hands out the counter's current value and advances it: no object will carry that ID.
   static uint32_t CreateOID();
 
-  static bool IsKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* base);
+  // Inline: the casts run millions of times a game day (every script function's arguments,
+  // every alias kept), and two calls around a short walk cost more than the walk itself.
+  static bool IsKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* base) {
+    for (; cs; cs = cs->m_pBaseCS) {
+      if (cs == base) return true;
+    }
+    return false;
+  }
   static bool IsExactKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* other);
-  static cl_Root* DynamicCast(cl_Root* object, st_ObjectCreateStruct const* cs);
-  static cl_Root const* DynamicCastConst(cl_Root const* object, st_ObjectCreateStruct const* cs);
+  static cl_Root* DynamicCast(cl_Root* object, st_ObjectCreateStruct const* cs) {
+    return object && IsKindOf(object->GetCreateStruct(), cs) ? object : nullptr;
+  }
+  static cl_Root const* DynamicCastConst(cl_Root const* object, st_ObjectCreateStruct const* cs) {
+    return object && IsKindOf(object->GetCreateStruct(), cs) ? object : nullptr;
+  }
 
   static cl_Root* CreateInstance();
   static st_ObjectCreateStruct m_cs;

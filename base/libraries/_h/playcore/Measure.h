@@ -253,8 +253,9 @@ class cl_Measure : public cl_SimObject {
   static char const* const ms_pUniqueIDProperty;
 
  protected:
-  // Which file holds `function`; may turn a death handler into the default "OnDeath".
-  bool FindScript(kernel::cl_String& function, kernel::cl_String& file);
+  // Which file holds `function` (one of the measure's script names, null when none does); may
+  // turn a death handler into the default "OnDeath".
+  kernel::cl_String const* FindScript(kernel::cl_String& function) const;
   bool BuildFunctionName(i_SimEvent& exception, kernel::cl_String& out);
   // A given destination, or the "InitTarget" script; `proceed` false while that runs.
   bool CreateDestination(kernel::cl_CoreNode* target, bool& proceed);

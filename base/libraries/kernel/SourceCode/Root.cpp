@@ -131,25 +131,8 @@ st_ObjectCreateStruct* cl_Root::GetCreateStruct() const { return &m_cs; }
 
 uint32_t cl_Root::CreateOID() { return TakeOID(); }
 
-bool cl_Root::IsKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* base) {
-  for (; cs; cs = cs->m_pBaseCS) {
-    if (cs == base) return true;
-  }
-  return false;
-}
-
 bool cl_Root::IsExactKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* other) {
   return cs == other;
-}
-
-cl_Root* cl_Root::DynamicCast(cl_Root* object, st_ObjectCreateStruct const* cs) {
-  if (!object) return nullptr;
-  return IsKindOf(object->GetCreateStruct(), cs) ? object : nullptr;
-}
-
-cl_Root const* cl_Root::DynamicCastConst(cl_Root const* object, st_ObjectCreateStruct const* cs) {
-  if (!object) return nullptr;
-  return IsKindOf(object->GetCreateStruct(), cs) ? object : nullptr;
 }
 
 }  // namespace yarvo

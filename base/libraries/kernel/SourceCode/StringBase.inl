@@ -159,7 +159,8 @@ void cl_StringBase<Unit, Self>::AssignUnits(Unit const* text, uint32_t count) {
     std::memmove(m_pBuffer, text, n * sizeof(Unit));
   } else {
     m_Length = n;
-    if (!AllocBuffer(false)) return;
+    // Most copies fit the buffer they land in: its room is tested here, without the call.
+    if (m_Capacity < n + 1 && !AllocBuffer(false)) return;
     if (n) std::memcpy(m_pBuffer, text, n * sizeof(Unit));
   }
   m_Length = n;

@@ -360,32 +360,24 @@ bool cl_Measure::InitByDatabaseID(int id) {
 
 // ---- scripts
 
-bool cl_Measure::FindScript(kernel::cl_String& function, kernel::cl_String& file) {
+kernel::cl_String const* cl_Measure::FindScript(kernel::cl_String& function) const {
   char const* name = function.GetBuffer() ? function.GetBuffer() : "";
   if (IsStandardFunction(function)) {
     bool const has = kernel::EqualsNoCase(name, "Init")  ? m_bHasInit
                      : kernel::EqualsNoCase(name, "Run") ? m_bHasRun
                                                          : m_bHasCleanUp;
-    if (!has) {
-      file = m_DefaultScript;
-      return true;
-    }
+    if (!has) return &m_DefaultScript;
   }
   kernel::cl_String const* const candidates[] = {&m_ScriptName, &m_ClassScriptName,
                                                  &m_DefaultScript};
   for (kernel::cl_String const* candidate : candidates) {
-    if (FunctionExists(*candidate, name)) {
-      file = *candidate;
-      return true;
-    }
+    if (FunctionExists(*candidate, name)) return candidate;
   }
   if (ContainsNoCase(name, "OnDeath")) {
     function = "OnDeath";
-    file = m_DefaultScript;
-    return true;
+    return &m_DefaultScript;
   }
-  file = "";
-  return false;
+  return nullptr;
 }
 
 bool cl_Measure::BuildFunctionName(i_SimEvent& exception, kernel::cl_String& out) {

@@ -205,8 +205,14 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
                                       cl_MeasureSimObject& object, bool scheduled,
                                       char const* argument) {
   kernel::cl_String name = function;
-  kernel::cl_String file;
-  if (!FindScript(name, file)) return nullptr;
+  // The file's name is read where the measure keeps it, not copied: nothing changes it before
+  // the script manager has read it (the default script's name is constant, and a chunk that
+  // FindScript found the function in is loaded, so the manager finds its record and runs no
+  // script before it is done with the name). The copy took an object ID here, and the IDs
+  // handed out after it stay as they were.
+  cl_Root::CreateOID();
+  kernel::cl_String const* const file = FindScript(name);
+  if (!file) return nullptr;
   cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
   if (!scripts) return nullptr;
 
@@ -217,8 +223,8 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
       scheduled ? i_Script::EN_SCHEDULE_PHYSICSFRAME : i_Script::EN_SCHEDULE_UNSCHEDULED;
   cl_SmartPointer<cl_LuaScript> script =
       argument
-          ? scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, "s", argument)
-          : scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, nullptr);
+          ? scripts->StartScript(file->GetBuffer(), name.GetBuffer(), context, type, "s", argument)
+          : scripts->StartScript(file->GetBuffer(), name.GetBuffer(), context, type, nullptr);
   if (!script) {
     if (scheduled) RemoveChild(*context);
     return nullptr;
