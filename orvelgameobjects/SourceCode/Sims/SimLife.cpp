@@ -112,6 +112,18 @@ void cl_Sim::StartIdleMeasure() {
 
 // ---- the minute ----
 
+void cl_Sim::AskMinuteLines(bool equipment) const {
+  if (equipment) {
+    // Read by the walk some pings after the object's own lines were asked for.
+    AskInventoryChangedLine(INVENTORY_EQUIPMENT);
+    return;
+  }
+  cl_OrvelObject::AskMinuteLines();
+  AskLinesOf(m_CartDriver);
+  AskLinesOf(m_ProduceItemID);
+  AskLinesOf(m_spCurrentMeasure);
+}
+
 void cl_Sim::PingMinute() {
   if (!m_CartDriver || IsInVehicle()) {
     cl_MovingSimObject::PingMinute();

@@ -17,6 +17,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/SimBasics.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
@@ -243,7 +244,26 @@ void cl_OrvelWorld::PingMinuteBucket(int tick) {
   if (m_MinuteBucketsAt != m_RegistryChanges) SortMinuteBuckets();
   uint64_t const sortedAt = m_RegistryChanges;
   std::vector<st_MinuteBucketEntry> const& bucket = m_MinuteBuckets[static_cast<size_t>(tick)];
-  for (st_MinuteBucketEntry const& entry : bucket) {
+  // The bucket's objects lie spread over the heap and each ping waits on the lines it reads: the
+  // lines of the object a few entries on are asked for while this one is pinged, and, nearer,
+  // the sim's equipment, whose pointer those lines hold (hints only; the registry has not changed
+  // since the bucket was sorted out, so every entry still holds its object).
+  constexpr size_t kAhead = 4;
+  constexpr size_t kEquipmentAhead = 2;
+  int const sims = static_cast<int>(cl_Sim::m_cs);
+  auto ask = [&bucket, sims](size_t at, bool equipment) {
+    if (at >= bucket.size()) return;
+    st_MinuteBucketEntry const& later = bucket[at];
+    if (later.m_Class == sims) {
+      static_cast<cl_Sim const*>(later.m_pObject)->AskMinuteLines(equipment);
+    } else if (!equipment) {
+      later.m_pObject->AskMinuteLines();
+    }
+  };
+  for (size_t i = 0; i < bucket.size(); ++i) {
+    ask(i + kAhead, false);
+    ask(i + kEquipmentAhead, true);
+    st_MinuteBucketEntry const& entry = bucket[i];
     int const key = entry.m_Class;
     size_t const next = entry.m_Index + size_t{1};
     ping(*entry.m_pObject);

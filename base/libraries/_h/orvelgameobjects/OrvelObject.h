@@ -103,6 +103,12 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // Timed impacts lose one game minute; a sound to attach again after a load is attached; the
   // attached sound pauses while the camera shows another area and plays again when it returns.
   virtual void PingMinute();
+  // Asks into the cache the lines of this object that its minute ping reads (hints only; they
+  // change nothing that runs): the clock's walk asks them a few objects ahead of the one it pings,
+  // the objects lying spread over the heap.
+  void AskMinuteLines() const;
+  // Asks for the line of the changed mark of the inventory of `type`, if there is one.
+  void AskInventoryChangedLine(en_InventoryType type) const;
   virtual void GameStart() {}
   virtual void Say(char const* label, float volume);
   virtual void SayVariation(char const* label, float volume);
@@ -442,6 +448,13 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SquadDestroy();
 
  protected:
+  // Asks into the cache the line or two of a field (a hint only).
+  template <class T>
+  static void AskLinesOf(T const& field) {
+    char const* const at = reinterpret_cast<char const*>(&field);
+    __builtin_prefetch(at);
+    if constexpr (sizeof(T) > 1) __builtin_prefetch(at + sizeof(T) - 1);
+  }
   // Sets the entry of `type` as it is (the inventory's owner and type stay as they are).
   void PutInventory(int32_t type, cl_Inventory* inventory);
   // Reads the inventories at hand from m_Inventories again.
