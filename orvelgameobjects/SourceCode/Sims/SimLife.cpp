@@ -124,6 +124,18 @@ void cl_Sim::AskMinuteLines(bool equipment) const {
   AskLinesOf(m_spCurrentMeasure);
 }
 
+void cl_Sim::AskFiveMinuteLines(bool character) const {
+  if (character) {
+    if (m_CharacterSystem) m_CharacterSystem->AskFiveMinuteLines();
+    return;
+  }
+  cl_OrvelObject::AskFiveMinuteLines();
+  AskLinesOf(m_CharacterSystem);
+  AskLinesOf(m_Courting);
+  AskLinesOf(m_LiaisonSimID);
+  AskLinesOf(m_Needs);
+}
+
 void cl_Sim::PingMinute() {
   if (!m_CartDriver || IsInVehicle()) {
     cl_MovingSimObject::PingMinute();

@@ -129,6 +129,15 @@ void cl_OrvelObject::AskInventoryChangedLine(en_InventoryType type) const {
   if (cl_Inventory const* inventory = InventoryOf(type)) inventory->AskChangedLine();
 }
 
+void cl_OrvelObject::AskFiveMinuteLines() const {
+  AskLinesOf(*this);
+  AskLinesOf(m_StateFlags);
+  AskLinesOf(m_pWorld);
+  AskLinesOf(m_iBattleID);
+  AskLinesOf(m_RepeatTimers);
+  AskLinesOf(m_pDynastyCache);
+}
+
 void cl_OrvelObject::Ping5Minutes() {
   if (m_iBattleID > 0 && m_pWorld) {
     cl_BattleCtrl* battles = m_pWorld->GetBattleCtrl();

@@ -86,6 +86,32 @@ void WalkRegistryFrom(cl_OrvelWorld const& world, int key, size_t first, Visit& 
 
 bool IsDead(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD); }
 
+// How far ahead of the object pinged the clock's walks ask for the lines of an object, and for
+// the blocks whose pointers those lines hold.
+constexpr size_t kPingAhead = 4;
+constexpr size_t kPingNearerAhead = 2;
+
+// Asks for the lines of the bucket's objects ahead of place `i`: a sim's by `sim` (the nearer
+// one's blocks with true), any other's by `object`. Hints only; the caller's bucket still holds
+// each entry's object.
+template <class Entry>
+void AskAhead(std::vector<Entry> const& bucket, size_t i, void (cl_OrvelObject::*object)() const,
+              void (cl_Sim::*sim)(bool) const) {
+  int const sims = static_cast<int>(cl_Sim::m_cs);
+  if (i + kPingAhead < bucket.size()) {
+    Entry const& later = bucket[i + kPingAhead];
+    if (later.m_Class == sims) {
+      (static_cast<cl_Sim const*>(later.m_pObject)->*sim)(false);
+    } else {
+      (later.m_pObject->*object)();
+    }
+  }
+  if (i + kPingNearerAhead < bucket.size()) {
+    Entry const& nearer = bucket[i + kPingNearerAhead];
+    if (nearer.m_Class == sims) (static_cast<cl_Sim const*>(nearer.m_pObject)->*sim)(true);
+  }
+}
+
 }  // namespace
 
 float cl_OrvelWorld::ClockHours() const { return HoursOf(m_Time); }
@@ -248,21 +274,8 @@ void cl_OrvelWorld::PingMinuteBucket(int tick) {
   // lines of the object a few entries on are asked for while this one is pinged, and, nearer,
   // the sim's equipment, whose pointer those lines hold (hints only; the registry has not changed
   // since the bucket was sorted out, so every entry still holds its object).
-  constexpr size_t kAhead = 4;
-  constexpr size_t kEquipmentAhead = 2;
-  int const sims = static_cast<int>(cl_Sim::m_cs);
-  auto ask = [&bucket, sims](size_t at, bool equipment) {
-    if (at >= bucket.size()) return;
-    st_MinuteBucketEntry const& later = bucket[at];
-    if (later.m_Class == sims) {
-      static_cast<cl_Sim const*>(later.m_pObject)->AskMinuteLines(equipment);
-    } else if (!equipment) {
-      later.m_pObject->AskMinuteLines();
-    }
-  };
   for (size_t i = 0; i < bucket.size(); ++i) {
-    ask(i + kAhead, false);
-    ask(i + kEquipmentAhead, true);
+    AskAhead(bucket, i, &cl_OrvelObject::AskMinuteLines, &cl_Sim::AskMinuteLines);
     st_MinuteBucketEntry const& entry = bucket[i];
     int const key = entry.m_Class;
     size_t const next = entry.m_Index + size_t{1};
@@ -279,7 +292,8 @@ void cl_OrvelWorld::SortFiveMinuteBuckets() {
   for (auto& bucket : m_FiveMinuteBuckets) bucket.clear();
   for (auto const& [id, entry] : GetObjects()) {
     if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(entry.Get()))
-      m_FiveMinuteBuckets[static_cast<size_t>(id & (kTicksPerMinute - 1))].push_back({id, object});
+      m_FiveMinuteBuckets[static_cast<size_t>(id & (kTicksPerMinute - 1))].push_back(
+          {id, static_cast<int>(*object->GetCreateStruct()), object});
   }
   m_FiveMinuteBucketsAt = GetObjectTableChanges();
 }
@@ -332,7 +346,13 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
   // on, the table's walk itself carries on after the object pinged last.
   if (m_FiveMinuteBucketsAt != GetObjectTableChanges()) SortFiveMinuteBuckets();
   uint64_t const sortedAt = m_FiveMinuteBucketsAt;
-  for (st_FiveMinuteEntry const& entry : m_FiveMinuteBuckets[static_cast<size_t>(tick)]) {
+  std::vector<st_FiveMinuteEntry> const& bucket = m_FiveMinuteBuckets[static_cast<size_t>(tick)];
+  // As in the minute's walk: the lines of the objects ahead are asked for while one is pinged,
+  // and, nearer, a sim's character system (the table holds every entry's object until it
+  // changes, and then the walk goes on by the table).
+  for (size_t i = 0; i < bucket.size(); ++i) {
+    AskAhead(bucket, i, &cl_OrvelObject::AskFiveMinuteLines, &cl_Sim::AskFiveMinuteLines);
+    st_FiveMinuteEntry const& entry = bucket[i];
     if (IsDead(*entry.m_pObject)) continue;
     PingFiveMinutes(*entry.m_pObject);
     if (GetObjectTableChanges() != sortedAt) {

@@ -109,6 +109,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void AskMinuteLines() const;
   // Asks for the line of the changed mark of the inventory of `type`, if there is one.
   void AskInventoryChangedLine(en_InventoryType type) const;
+  // The same for the lines the five-minute ping reads (the walk's dead test, the battle, the
+  // repeat timers, the dynasty).
+  void AskFiveMinuteLines() const;
   virtual void GameStart() {}
   virtual void Say(char const* label, float volume);
   virtual void SayVariation(char const* label, float volume);
