@@ -112,30 +112,6 @@ void cl_Sim::StartIdleMeasure() {
 
 // ---- the minute ----
 
-void cl_Sim::AskMinuteLines(bool equipment) const {
-  if (equipment) {
-    // Read by the walk some pings after the object's own lines were asked for.
-    AskInventoryChangedLine(INVENTORY_EQUIPMENT);
-    return;
-  }
-  cl_OrvelObject::AskMinuteLines();
-  AskLinesOf(m_CartDriver);
-  AskLinesOf(m_ProduceItemID);
-  AskLinesOf(m_spCurrentMeasure);
-}
-
-void cl_Sim::AskFiveMinuteLines(bool character) const {
-  if (character) {
-    if (m_CharacterSystem) m_CharacterSystem->AskFiveMinuteLines();
-    return;
-  }
-  cl_OrvelObject::AskFiveMinuteLines();
-  AskLinesOf(m_CharacterSystem);
-  AskLinesOf(m_Courting);
-  AskLinesOf(m_LiaisonSimID);
-  AskLinesOf(m_Needs);
-}
-
 void cl_Sim::PingMinute() {
   if (!m_CartDriver || IsInVehicle()) {
     cl_MovingSimObject::PingMinute();

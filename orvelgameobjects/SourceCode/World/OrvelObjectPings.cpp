@@ -111,33 +111,6 @@ void cl_OrvelObject::PingMinute() {
   }
 }
 
-void cl_OrvelObject::AskMinuteLines() const {
-  // The walk reads the identifier, the call the table of virtual functions; then the impacts'
-  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test).
-  AskLinesOf(*this);
-  AskLinesOf(m_ID);
-  AskLinesOf(m_ImpactHolder);
-  AskLinesOf(m_bSoundAttachPending);
-  AskLinesOf(m_p3DSound);
-  AskLinesOf(m_StateFlags);
-  AskLinesOf(m_pWorld);
-  AskLinesOf(m_StateImpacts);
-  AskLinesOf(m_InventoriesAtHand);
-}
-
-void cl_OrvelObject::AskInventoryChangedLine(en_InventoryType type) const {
-  if (cl_Inventory const* inventory = InventoryOf(type)) inventory->AskChangedLine();
-}
-
-void cl_OrvelObject::AskFiveMinuteLines() const {
-  AskLinesOf(*this);
-  AskLinesOf(m_StateFlags);
-  AskLinesOf(m_pWorld);
-  AskLinesOf(m_iBattleID);
-  AskLinesOf(m_RepeatTimers);
-  AskLinesOf(m_pDynastyCache);
-}
-
 void cl_OrvelObject::Ping5Minutes() {
   if (m_iBattleID > 0 && m_pWorld) {
     cl_BattleCtrl* battles = m_pWorld->GetBattleCtrl();

@@ -105,10 +105,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual void PingMinute();
   // Asks into the cache the lines of this object that its minute ping reads (hints only; they
   // change nothing that runs): the clock's walk asks them a few objects ahead of the one it pings,
-  // the objects lying spread over the heap.
+  // the objects lying spread over the heap. With the walk in OrvelWorldClock.cpp, to be inlined.
   void AskMinuteLines() const;
-  // Asks for the line of the changed mark of the inventory of `type`, if there is one.
-  void AskInventoryChangedLine(en_InventoryType type) const;
   // The same for the lines the five-minute ping reads (the walk's dead test, the battle, the
   // repeat timers, the dynasty).
   void AskFiveMinuteLines() const;
@@ -451,12 +449,11 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SquadDestroy();
 
  protected:
-  // Asks into the cache the line or two of a field (a hint only).
+  // Asks into the cache the line where a field starts (a hint only): the fields asked for are
+  // words, or containers whose start is what an empty one reads.
   template <class T>
   static void AskLinesOf(T const& field) {
-    char const* const at = reinterpret_cast<char const*>(&field);
-    __builtin_prefetch(at);
-    if constexpr (sizeof(T) > 1) __builtin_prefetch(at + sizeof(T) - 1);
+    __builtin_prefetch(&field);
   }
   // Sets the entry of `type` as it is (the inventory's owner and type stay as they are).
   void PutInventory(int32_t type, cl_Inventory* inventory);
