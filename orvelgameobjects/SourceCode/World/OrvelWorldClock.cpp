@@ -10,6 +10,7 @@
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "playcore/SimEvent.h"
@@ -17,6 +18,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/SimBasics.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
@@ -84,6 +86,83 @@ void WalkRegistryFrom(cl_OrvelWorld const& world, int key, size_t first, Visit& 
 }
 
 bool IsDead(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD); }
+
+}  // namespace
+
+// ---- the lines the pings read, asked for ahead of the walks (hints only) ----
+
+void cl_OrvelObject::AskMinuteLines() const {
+  // The walk reads the identifier, the call the table of virtual functions; then the impacts'
+  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test).
+  AskLinesOf(*this);
+  AskLinesOf(m_ID);
+  m_ImpactHolder.AskTimedCountLine();
+  AskLinesOf(m_p3DSound);
+  AskLinesOf(m_StateFlags);
+  AskLinesOf(m_pWorld);
+  AskLinesOf(m_StateImpacts);
+}
+
+void cl_OrvelObject::AskFiveMinuteLines() const {
+  AskLinesOf(*this);
+  AskLinesOf(m_StateFlags);
+  AskLinesOf(m_pWorld);
+  AskLinesOf(m_iBattleID);
+  AskLinesOf(m_RepeatTimers);
+  AskLinesOf(m_pDynastyCache);
+}
+
+void cl_Sim::AskMinuteLines(bool equipment) const {
+  if (equipment) {
+    // Read some pings after the object's own lines were asked for.
+    if (cl_Inventory const* held = m_InventoriesAtHand[INVENTORY_EQUIPMENT]) held->AskChangedLine();
+    return;
+  }
+  cl_OrvelObject::AskMinuteLines();
+  AskLinesOf(m_CartDriver);
+  AskLinesOf(m_ProduceItemID);
+  AskLinesOf(m_spCurrentMeasure);
+}
+
+void cl_Sim::AskFiveMinuteLines(bool character) const {
+  if (character) {
+    if (m_CharacterSystem) m_CharacterSystem->AskFiveMinuteLines();
+    return;
+  }
+  cl_OrvelObject::AskFiveMinuteLines();
+  AskLinesOf(m_CharacterSystem);
+  AskLinesOf(m_Courting);
+  AskLinesOf(m_LiaisonSimID);
+  AskLinesOf(m_Needs);
+}
+
+namespace {
+
+// How far ahead of the object pinged the clock's walks ask for the lines of an object, and for
+// the blocks whose pointers those lines hold.
+constexpr size_t kPingAhead = 4;
+constexpr size_t kPingNearerAhead = 2;
+
+// Asks for the lines of the bucket's objects ahead of place `i`: a sim's by `sim` (the nearer
+// one's blocks with true), any other's by `object`. Hints only; the caller's bucket still holds
+// each entry's object.
+template <void (cl_OrvelObject::*object)() const, void (cl_Sim::*sim)(bool) const, class Entry>
+void AskAhead(std::vector<Entry> const& bucket, size_t i) {
+  int const sims = static_cast<int>(cl_Sim::m_cs);
+  Entry const* const entries = bucket.data();
+  if (i + kPingAhead < bucket.size()) {
+    Entry const& later = entries[i + kPingAhead];
+    if (later.m_Class == sims) {
+      (static_cast<cl_Sim const*>(later.m_pObject)->*sim)(false);
+    } else {
+      (later.m_pObject->*object)();
+    }
+  }
+  if (i + kPingNearerAhead < bucket.size()) {
+    Entry const& nearer = entries[i + kPingNearerAhead];
+    if (nearer.m_Class == sims) (static_cast<cl_Sim const*>(nearer.m_pObject)->*sim)(true);
+  }
+}
 
 }  // namespace
 
@@ -243,7 +322,13 @@ void cl_OrvelWorld::PingMinuteBucket(int tick) {
   if (m_MinuteBucketsAt != m_RegistryChanges) SortMinuteBuckets();
   uint64_t const sortedAt = m_RegistryChanges;
   std::vector<st_MinuteBucketEntry> const& bucket = m_MinuteBuckets[static_cast<size_t>(tick)];
-  for (st_MinuteBucketEntry const& entry : bucket) {
+  // The bucket's objects lie spread over the heap and each ping waits on the lines it reads: the
+  // lines of the object a few entries on are asked for while this one is pinged, and, nearer,
+  // the sim's equipment, whose pointer those lines hold (hints only; the registry has not changed
+  // since the bucket was sorted out, so every entry still holds its object).
+  for (size_t i = 0; i < bucket.size(); ++i) {
+    AskAhead<&cl_OrvelObject::AskMinuteLines, &cl_Sim::AskMinuteLines>(bucket, i);
+    st_MinuteBucketEntry const& entry = bucket[i];
     int const key = entry.m_Class;
     size_t const next = entry.m_Index + size_t{1};
     ping(*entry.m_pObject);
@@ -259,7 +344,8 @@ void cl_OrvelWorld::SortFiveMinuteBuckets() {
   for (auto& bucket : m_FiveMinuteBuckets) bucket.clear();
   for (auto const& [id, entry] : GetObjects()) {
     if (auto* object = yarvo::DynamicCast<cl_OrvelObject>(entry.Get()))
-      m_FiveMinuteBuckets[static_cast<size_t>(id & (kTicksPerMinute - 1))].push_back({id, object});
+      m_FiveMinuteBuckets[static_cast<size_t>(id & (kTicksPerMinute - 1))].push_back(
+          {id, static_cast<int>(*object->GetCreateStruct()), object});
   }
   m_FiveMinuteBucketsAt = GetObjectTableChanges();
 }
@@ -312,7 +398,13 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
   // on, the table's walk itself carries on after the object pinged last.
   if (m_FiveMinuteBucketsAt != GetObjectTableChanges()) SortFiveMinuteBuckets();
   uint64_t const sortedAt = m_FiveMinuteBucketsAt;
-  for (st_FiveMinuteEntry const& entry : m_FiveMinuteBuckets[static_cast<size_t>(tick)]) {
+  std::vector<st_FiveMinuteEntry> const& bucket = m_FiveMinuteBuckets[static_cast<size_t>(tick)];
+  // As in the minute's walk: the lines of the objects ahead are asked for while one is pinged,
+  // and, nearer, a sim's character system (the table holds every entry's object until it
+  // changes, and then the walk goes on by the table).
+  for (size_t i = 0; i < bucket.size(); ++i) {
+    AskAhead<&cl_OrvelObject::AskFiveMinuteLines, &cl_Sim::AskFiveMinuteLines>(bucket, i);
+    st_FiveMinuteEntry const& entry = bucket[i];
     if (IsDead(*entry.m_pObject)) continue;
     PingFiveMinutes(*entry.m_pObject);
     if (GetObjectTableChanges() != sortedAt) {

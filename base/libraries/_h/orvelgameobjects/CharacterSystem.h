@@ -107,6 +107,13 @@ class cl_CharacterSystem : public kernel::cl_CoreNode {
   static void ClearLookupTables();
   void SetSim(cl_Sim* sim);
   cl_Sim* GetSim() const { return m_pSim; }
+  // Asks into the cache the lines the five-minute ping reads (hints only).
+  void AskFiveMinuteLines() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&m_Mortal);
+    __builtin_prefetch(&m_DayOfDeath);
+    __builtin_prefetch(&m_pSim);
+  }
   // One value by its exact name ("XP", "XPPoints", "Level", "Age", "Gender", "Class", "Zodiac",
   // "Religion", "Faith"); false for any other name.
   bool InitValue(char const* name, int value);

@@ -115,6 +115,8 @@ class i_GLImpactHolder : public kernel::cl_Serializeable {
   std::vector<st_ImpactValue> const& GetImpactValues() const { return m_Values; }
   // How many entries count down (time type EN_TIME_TIMED).
   uint32_t GetTimedEntryCount() const { return m_TimedEntries; }
+  // Asks the line of the timed entries' count into the cache (a hint only).
+  void AskTimedCountLine() const { __builtin_prefetch(&m_TimedEntries); }
   st_ImpactValue const* GetImpactData(uint32_t id) const;
   // With `create`, a missing record is appended holding the default.
   st_ImpactValue* GetImpactData(uint32_t id, bool create);

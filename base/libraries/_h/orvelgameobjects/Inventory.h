@@ -80,6 +80,8 @@ class cl_Inventory : public kernel::cl_CoreNode {
   // Set by every operation that makes a slot or changes a count; only its user clears it.
   void SetChanged(bool changed) { m_bChanged = changed; }
   bool GetChanged() const { return m_bChanged; }
+  // Asks the line of the changed mark into the cache (a hint only).
+  void AskChangedLine() const { __builtin_prefetch(&m_bChanged); }
   void SetHidden(bool hidden) { m_bHidden = hidden; }
   bool IsHidden() const { return m_bHidden; }
   // Null lifts the filter. Only index walks consult it.

@@ -103,6 +103,13 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // Timed impacts lose one game minute; a sound to attach again after a load is attached; the
   // attached sound pauses while the camera shows another area and plays again when it returns.
   virtual void PingMinute();
+  // Asks into the cache the lines of this object that its minute ping reads (hints only; they
+  // change nothing that runs): the clock's walk asks them a few objects ahead of the one it pings,
+  // the objects lying spread over the heap. With the walk in OrvelWorldClock.cpp, to be inlined.
+  void AskMinuteLines() const;
+  // The same for the lines the five-minute ping reads (the walk's dead test, the battle, the
+  // repeat timers, the dynasty).
+  void AskFiveMinuteLines() const;
   virtual void GameStart() {}
   virtual void Say(char const* label, float volume);
   virtual void SayVariation(char const* label, float volume);
@@ -442,6 +449,12 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SquadDestroy();
 
  protected:
+  // Asks into the cache the line where a field starts (a hint only): the fields asked for are
+  // words, or containers whose start is what an empty one reads.
+  template <class T>
+  static void AskLinesOf(T const& field) {
+    __builtin_prefetch(&field);
+  }
   // Sets the entry of `type` as it is (the inventory's owner and type stay as they are).
   void PutInventory(int32_t type, cl_Inventory* inventory);
   // Reads the inventories at hand from m_Inventories again.

@@ -376,6 +376,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // first walk after the table changed (its count of changes, not the registry's).
   struct st_FiveMinuteEntry {
     int m_ID;
+    int m_Class;  // the object's class handle, as the registry files it
     cl_OrvelObject* m_pObject;
   };
   std::vector<std::vector<st_FiveMinuteEntry>> m_FiveMinuteBuckets;

@@ -325,6 +325,13 @@ class cl_Sim : public cl_MovingSimObject {
   void MeasureCleanUp(playcore::cl_Measure* measure) override;
   // Every game minute: the idle check and the armour look; a cart driver without its cart dies.
   void PingMinute() override;
+  // The lines of cl_OrvelObject::AskMinuteLines and those of the sim's own minute (the cart, the
+  // idle check's production and measure); `equipment` asks for the equipment's changed mark too,
+  // which needs the equipment's pointer read from the object first.
+  void AskMinuteLines(bool equipment) const;
+  // The same for the five-minute ping (the courtship, the liaison, the needs); `character` asks
+  // for the lines of the character system's own ping, whose pointer the sim's lines hold.
+  void AskFiveMinuteLines(bool character) const;
   // Buys one unit of goods of the kind (1: datatype 4, 2: datatype 5) in the building the sim is
   // in; the building's owner is credited the price. False when none is for sale.
   bool ConsumeGoods(bool setKind, int kind);
