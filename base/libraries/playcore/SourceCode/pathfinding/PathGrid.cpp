@@ -150,11 +150,14 @@ struct st_StepsFrom {
 
 // Whether two cells may share a segment. A cell's segment is the one placed at the corner of
 // the cell's block, so cells of two blocks never share one; the leg-end test asks for the
-// segments only where the cell lies in its target's block. (Off the map, where division rounds
-// toward zero, the blocks may match for cells that have no segment: the segments are asked.)
+// segments only where the cell lies in its target's block. The blocks are compared by the bits
+// above the block's size (blocks rounded down): on the map, where the coordinates are not
+// negative, that is the division's block; a cell off the map has no segment, so whatever blocks
+// it is given there, the test's answer is false.
 inline bool SameBlock(t_GridCell const& a, t_GridCell const& b) {
   constexpr int size = cl_PathSegmentCaretaker::s_iSegmentSize;
-  return a.x / size == b.x / size && a.y / size == b.y / size;
+  static_assert(size > 0 && (size & (size - 1)) == 0, "blocks of a power of two");
+  return static_cast<unsigned>((a.x ^ b.x) | (a.y ^ b.y)) < static_cast<unsigned>(size);
 }
 
 }  // namespace
@@ -815,7 +818,13 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   // into the target's region: the next leg starts there.
   bool portal = false;
   cl_PathNavMeshSegment* segment = nullptr;
-  if (m_Waypoints.size() >= 2 && Caretaker() && SameBlock(cell, data.m_LegTarget)) {
+  // Once the caretaker is made, the block test goes first: most cells lie outside their target's
+  // block, and it is cheaper than the waypoints' count. Until then the caretaker is asked as
+  // before (it is made on first need, from the map as it is then).
+  bool const mayEnter =
+      m_pCaretaker ? SameBlock(cell, data.m_LegTarget) && m_Waypoints.size() >= 2
+                   : m_Waypoints.size() >= 2 && Caretaker() && SameBlock(cell, data.m_LegTarget);
+  if (mayEnter) {
     segment = SegmentOf(cell);
     portal = segment && segment != m_pLastPortalSegment && segment == SegmentOf(data.m_LegTarget) &&
              segment->IsValidPortalTo(cell, data.m_LegTarget);
