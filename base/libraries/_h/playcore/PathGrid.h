@@ -94,6 +94,17 @@ class cl_PathGridData : public cl_Root {
   void PushOpen(int32_t node);
   // The next live open node, -1 when the open list is empty.
   int32_t PopOpen();
+  // Beside the heap, the open entries of one f, the level's: a node's neighbours often have its
+  // own f (ground of one factor, a step toward the target), and pushed in arrival order they are
+  // in (f, arrival) order already, so they queue in a plain list instead of being sifted
+  // through the heap. A pop takes the earlier of the list's first entry and the heap's top, so
+  // the order is the heap's alone. The level is the f of the node last closed while the list was
+  // empty. Only a search over cells with no infinite factor keeps one: an f that is not a
+  // number compares with no other, and the heap alone orders it; over cells an f sums products
+  // of a factor and a distance, which are not a number only as an infinite factor times the
+  // distance 0 (the target's, should its ground take such a factor during the search); over the
+  // mesh a portal's factor is added as well.
+  bool InLevel(float f) const { return f == m_fLevel && m_bLevels; }
 
   // The node of each touched cell by the cell's key: one flat table, probed in line and kept at
   // most half full, because every expansion asks it eight times and a search touches thousands
@@ -200,7 +211,7 @@ class cl_PathGridData : public cl_Root {
   struct st_Storage {
     cl_NodeStore nodes;
     std::vector<i_PathNode*> meshNodes;
-    std::vector<st_OpenEntry> open;
+    std::vector<st_OpenEntry> open, level;
     cl_CellIndex index;
   };
   // The emptied storages left by ended legs, the last left at the back; null once the thread's
@@ -218,6 +229,11 @@ class cl_PathGridData : public cl_Root {
   // nodes so that the cells' nodes stay small; empty in a search over cells.
   std::vector<i_PathNode*> m_MeshNodes;
   std::vector<st_OpenEntry> m_Open;
+  // The level's entries from m_LevelHead on, all of f m_fLevel, in arrival order.
+  std::vector<st_OpenEntry> m_Level;
+  size_t m_LevelHead = 0;
+  float m_fLevel = 0.0f;
+  bool m_bLevels = false;
   cl_CellIndex m_Index;
   uint32_t m_NextArrival = 0;
   int32_t m_iMaxClosedList = 0;

@@ -30,6 +30,8 @@ class cl_PathTerrainTypePreferencePattern : public cl_Root {
   // the same type changes nothing and is still true.
   bool SetFactor(unsigned char type, float factor);
   bool HasFactor(unsigned char type) const { return (m_Kinds[type] & kHasFactor) != 0; }
+  // Whether no factor is infinite (the one of a type without a factor is not).
+  bool HasNoInfiniteFactor() const { return m_bNoInfiniteFactor; }
   int GetNumberOfValues() const { return m_NumberOfValues; }
   // Passable for movers: 1e-7 < f < 200, and strictly also f <= 99.
   bool IsPassable(unsigned char type, bool strict) const {
@@ -76,6 +78,7 @@ class cl_PathTerrainTypePreferencePattern : public cl_Root {
   std::array<uint8_t, 256> m_Kinds;
   int32_t m_NumberOfValues = 0;
   int32_t m_ID = -1;
+  bool m_bNoInfiniteFactor = true;
 };
 
 }  // namespace yarvo::playcore

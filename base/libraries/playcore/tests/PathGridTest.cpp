@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -395,6 +396,60 @@ TEST_F(Grid, SearchesOverAMixedFieldMatchTheirRecordedDigests) {
                                 << c.end.y;
     EXPECT_EQ(hash, c.digest) << c.start.x << "," << c.start.y << " " << c.end.x << "," << c.end.y
                               << " expansions " << m_Expansions.size();
+  }
+}
+
+TEST_F(Grid, EqualFQueuedBesideTheHeapExpandAsTheHeapAloneWould) {
+  // Open entries of the f just closed queue beside the heap; a pattern with an infinite factor
+  // orders every entry by the heap alone. The searches run with the grid's own factors, then
+  // again after an infinite factor is given to a type no cell has, and must close the same cells
+  // in the same order with the same f bit for bit, with the same results. The mixed field gets
+  // an open corner (ties everywhere) crossed by a band of factor 2 with a wall through it.
+  std::vector<std::string> rows = MixedField(90, 70);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 62; x < 90; ++x)
+      rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = y == 15                      ? '2'
+                                                             : x == 75 && y > 4 && y < 25 ? '#'
+                                                                                          : '.';
+  struct st_Case {
+    Cell start, end;
+    std::deque<Cell> waypoints;  // legs queued after FindPath, as a mesh would
+  } const cases[] = {
+      {{62, 0}, {89, 29}, {}},
+      {{88, 2}, {63, 28}, {}},
+      {{70, 20}, {70, 21}, {}},
+      {{74, 10}, {76, 10}, {{74, 10}, {80, 2}, {64, 27}, {76, 10}}},
+      {{1, 1}, {88, 68}, {}},
+      {{59, 30}, {61, 30}, {}},
+      {{20, 20}, {30, 30}, {}},  // from a wall
+      {{2, 65}, {40, 50}, {}},   // into the shut pocket
+      {{45, 10}, {80, 5}, {{45, 10}, {70, 60}, {10, 50}, {30, 30}, {80, 5}}},
+  };
+  auto grid = Make(rows);
+  cl_LogCapture log;
+  std::vector<std::vector<st_Expansion>> expanded[2];
+  std::vector<int> results[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) m_pFinder->GetPrefPattern(0)->SetFactor(77, INFINITY);
+    for (st_Case const& c : cases) {
+      m_Expansions.clear();
+      ASSERT_EQ(grid->FindPath(c.start, c.end), EN_PATHSTATE_IDLE);
+      if (!c.waypoints.empty()) st_PathGridTesting::QueueWaypoints(*grid, c.waypoints);
+      results[pass].push_back(Run(*grid));
+      expanded[pass].push_back(m_Expansions);
+    }
+  }
+  EXPECT_EQ(results[0], results[1]);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_EQ(expanded[0][i].size(), expanded[1][i].size()) << i;
+    for (size_t k = 0; k < expanded[0][i].size(); ++k) {
+      st_Expansion const& a = expanded[0][i][k];
+      st_Expansion const& b = expanded[1][i][k];
+      uint32_t bitsA = 0, bitsB = 0;
+      std::memcpy(&bitsA, &a.f, 4);
+      std::memcpy(&bitsB, &b.f, 4);
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && bitsA == bitsB) << i << " " << k;
+    }
   }
 }
 

@@ -210,6 +210,7 @@ void cl_PathGridData::SwapStorage(st_Storage& storage) {
   m_Nodes.swap(storage.nodes);
   m_MeshNodes.swap(storage.meshNodes);
   m_Open.swap(storage.open);
+  m_Level.swap(storage.level);
   std::swap(m_Index, storage.index);
 }
 
@@ -220,6 +221,7 @@ void cl_PathGridData::LeaveStorage() {
   LetGoAbove(m_Nodes, kSpareNodes);
   LetGoAbove(m_MeshNodes, kSpareNodes);
   LetGoAbove(m_Open, kSpareNodes);
+  LetGoAbove(m_Level, kSpareNodes);
   if (m_Index.Capacity() > kSpareSlots) m_Index = cl_CellIndex();
   SwapStorage(spare->emplace_back());
 }
@@ -228,6 +230,8 @@ void cl_PathGridData::EmptyStorage() {
   m_Nodes.clear();
   m_MeshNodes.clear();
   m_Open.clear();
+  m_Level.clear();
+  m_LevelHead = 0;
   m_Index.Clear();
 }
 
@@ -285,21 +289,41 @@ void cl_PathGridData::cl_CellIndex::Grow() {
 [[gnu::always_inline]] inline void cl_PathGridData::PushOpen(int32_t node) {
   st_Node& entry = m_Nodes[static_cast<size_t>(node)];
   entry.m_Arrival = m_NextArrival++;
-  m_Open.push_back({entry.F(), entry.m_Arrival, node});
+  float const f = entry.F();
+  // Its arrival is the latest, so it goes after every entry of the level.
+  if (InLevel(f)) {
+    m_Level.push_back({f, entry.m_Arrival, node});
+    return;
+  }
+  m_Open.push_back({f, entry.m_Arrival, node});
   std::push_heap(m_Open.begin(), m_Open.end(), st_After{});
 }
 
 [[gnu::always_inline]] inline int32_t cl_PathGridData::PopOpen() {
-  while (!m_Open.empty()) {
-    std::pop_heap(m_Open.begin(), m_Open.end(), st_After{});
-    st_OpenEntry const entry = m_Open.back();
-    m_Open.pop_back();
+  for (;;) {
+    st_OpenEntry entry;
+    if (m_LevelHead < m_Level.size() &&
+        (m_Open.empty() || st_After{}(m_Open.front(), m_Level[m_LevelHead]))) {
+      entry = m_Level[m_LevelHead++];
+      if (m_LevelHead == m_Level.size()) {
+        m_Level.clear();
+        m_LevelHead = 0;
+      }
+    } else if (!m_Open.empty()) {
+      std::pop_heap(m_Open.begin(), m_Open.end(), st_After{});
+      entry = m_Open.back();
+      m_Open.pop_back();
+    } else {
+      return -1;
+    }
     st_Node const& node = m_Nodes[static_cast<size_t>(entry.node)];
     // An entry left behind when its node improved, or of a node closed since (whose arrival
     // is kNotOpen, which no entry carries).
-    if (node.m_Arrival == entry.arrival) return entry.node;
+    if (node.m_Arrival != entry.arrival) continue;
+    // The level changes only while its list is empty, so its entries all keep its f.
+    if (m_LevelHead == m_Level.size()) m_fLevel = entry.f;
+    return entry.node;
   }
-  return -1;
 }
 
 void cl_PathGridData::PlaceStart() {
@@ -481,6 +505,7 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   }
   m_bSetUp = true;
   data->m_bRunning = true;
+  data->m_bLevels = !data->m_bMeshMode && m_pPattern->HasNoInfiniteFactor();
   cl_PathGridData::st_Node start;
   start.x = data->m_Start.x;
   start.y = data->m_Start.y;

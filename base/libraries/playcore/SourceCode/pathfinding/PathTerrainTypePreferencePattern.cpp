@@ -1,5 +1,7 @@
 #include "playcore/PathTerrainTypePreferencePattern.h"
 
+#include <cmath>
+
 namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_PathTerrainTypePreferencePattern, cl_Root, 0)
@@ -34,6 +36,7 @@ bool cl_PathTerrainTypePreferencePattern::SetFactor(unsigned char type, float fa
   if (factor < 0.0f) return false;
   if (HasFactor(type)) return true;
   m_Factors[type] = factor;
+  if (std::isinf(factor)) m_bNoInfiniteFactor = false;
   m_Kinds[type] = static_cast<uint8_t>(kHasFactor | KindOf(factor));
   ++m_NumberOfValues;
   return true;
