@@ -317,8 +317,14 @@ class cl_PathGrid : public cl_Root {
   // Hands out the leg ended at the node at `nodeIndex` and sets up the next: the step's result.
   int EndLeg(cl_PathGridData& data, int32_t nodeIndex);
   void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
+  // The eight neighbour cells of the node at `nodeIndex`, in a search over the mesh (`Mesh`, a
+  // start without portal) or over cells: each search knows which it is, so its reaches test none.
+  template <bool Mesh>
+  void ExpandCells(cl_PathGridData& data, int32_t nodeIndex);
   // Opens or improves the node of `next` (whose cell key is `key`), reached from the node at
-  // `index` at cost `g` after `steps` steps; true when that improved the node at `index` itself.
+  // `index` at cost `g` after `steps` steps, in a search over the mesh or over cells as `Mesh`
+  // says; true when that improved the node at `index` itself.
+  template <bool Mesh>
   bool Reach(cl_PathGridData& data, int32_t index, Cell const& next, int32_t key, float g,
              float steps, float factor, i_PathNode* meshNode);
   // Places the start node of a search over the navigation mesh.

@@ -40,8 +40,12 @@ class cl_PathTerrainTypePreferencePattern : public cl_Root {
   // Passable for the grid search: f > 1e-7, and strictly also f <= 199 (so a type without a
   // factor is passable when not strict).
   bool IsPassableInternal(unsigned char type, bool strict) const {
-    return (m_Kinds[type] & (strict ? kInternalStrict : kInternal)) != 0;
+    return (m_Kinds[type] & InternalKinds(strict)) != 0;
   }
+  // IsPassableInternal in two halves, for a search that asks it of every cell it reaches with
+  // one strictness: the kinds to test, chosen once, and the test.
+  static uint8_t InternalKinds(bool strict) { return strict ? kInternalStrict : kInternal; }
+  bool IsOfKinds(unsigned char type, uint8_t kinds) const { return (m_Kinds[type] & kinds) != 0; }
 
   // The movement values, -1 until the game sets them; nothing here reads them.
   enum en_MoveValue {

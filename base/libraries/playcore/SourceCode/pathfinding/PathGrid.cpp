@@ -716,6 +716,7 @@ int cl_PathGrid::SingleStepPath() {
   return EN_PATHSTATE_PROCESSING;
 }
 
+template <bool Mesh>
 [[gnu::always_inline]] inline bool cl_PathGrid::Reach(cl_PathGridData& data, int32_t index,
                                                       t_GridCell const& next, int32_t key, float g,
                                                       float steps, float factor,
@@ -730,12 +731,12 @@ int cl_PathGrid::SingleStepPath() {
     fresh.m_fG = g;
     fresh.m_fFactor = factor;
     fresh.m_fSteps = steps;
-    fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
-    if (data.m_bMeshMode) data.m_MeshNodes.push_back(meshNode);
+    fresh.m_fH = StepCost(next, data.m_HeuristicTarget, fresh.m_fFactor, Mesh);
+    if (Mesh) data.m_MeshNodes.push_back(meshNode);
     int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
     data.m_Index.Take(place, key, added);
     data.PushOpen(added);
-    if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
+    if (!Mesh) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
     return false;
   }
   cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
@@ -754,7 +755,6 @@ int cl_PathGrid::SingleStepPath() {
 }
 
 void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
-  cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   if (data.m_bMeshMode && data.m_MeshNodes[static_cast<size_t>(index)]) {
     // A portal's neighbours are its links, from the second to the last, then the first.
     i_PathNode* node = data.m_MeshNodes[static_cast<size_t>(index)];
@@ -777,18 +777,26 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
           StepCost({from.x, from.y}, next, from.m_fFactor, data.m_bMeshMode) + from.m_fG;
       float const steps = static_cast<float>(static_cast<int>(link->m_fLength)) + from.m_fSteps;
       data.m_Index.Reserve(1);
-      Reach(data, index, next, m_Width * next.y + next.x, g, steps, link->m_fCost, link->m_pNode);
+      Reach<true>(data, index, next, m_Width * next.y + next.x, g, steps, link->m_fCost,
+                  link->m_pNode);
     }
     return;
   }
+  if (data.m_bMeshMode)
+    ExpandCells<true>(data, index);
+  else
+    ExpandCells<false>(data, index);
+}
+
+template <bool Mesh>
+void cl_PathGrid::ExpandCells(cl_PathGridData& data, int32_t index) {
+  cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   // Room for all eight neighbours at once: each reach finds its cell's place in one probe.
   data.m_Index.Reserve(8);
-  bool const strict = !m_bRelaxed;
-  bool const mesh = data.m_bMeshMode;
   // Each neighbour's type is read once, for its passability and its factor.
   unsigned char const* const rows = TypeRows();
   int const x = current.x, y = current.y;  // Reach may move the nodes
-  st_StepsFrom from = StepsFrom(current, mesh);
+  st_StepsFrom from = StepsFrom(current, Mesh);
   // Read once here: the reaches' stores could otherwise make the compiler read them again for
   // every neighbour.
   cl_PathTerrainTypePreferencePattern const* const pattern = m_pPattern;
@@ -796,17 +804,18 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
   int const width = m_Width;
   // A neighbour of the given type and cell key: the leg's target, or a cell the pattern lets the
   // search step on, is reached.
+  uint8_t const passable = cl_PathTerrainTypePreferencePattern::InternalKinds(!m_bRelaxed);
   auto const reach = [&](int k, t_GridCell const& next, int32_t key, unsigned char type)
       __attribute__((always_inline)) {
-    if (next != target && !pattern->IsPassableInternal(type, strict)) return;
+    if (!pattern->IsOfKinds(type, passable) && next != target) return;
     // A mesh search from a start without portal walks cells that stand for no node.
-    float const factor = mesh ? 0.0f : pattern->GetFactor(type);
+    float const factor = Mesh ? 0.0f : pattern->GetFactor(type);
     // The table's even entries are the straight steps.
     float const g = k % 2 == 0 ? from.straight : from.diagonal;
     // A cell outside the map may share the key of the cell stepped from: where that improved
     // it, the steps after it start from its new cost, as they would have read it.
-    if (Reach(data, index, next, key, g, from.steps, factor, nullptr))
-      from = StepsFrom(data.m_Nodes[static_cast<size_t>(index)], mesh);
+    if (Reach<Mesh>(data, index, next, key, g, from.steps, factor, nullptr))
+      from = StepsFrom(data.m_Nodes[static_cast<size_t>(index)], Mesh);
   };
   if (rows && x > 0 && y > 0 && x + 1 < width && y + 1 < m_Height) {
     // Away from the map's edge every neighbour lies inside it, a fixed way along the rows, and
