@@ -28,7 +28,7 @@ std::size_t cl_NodeIDTable::Home(int32_t id) const {
   return (group << kGroupBits) | static_cast<std::size_t>(key & ((1u << kGroupBits) - 1));
 }
 
-bool cl_NodeIDTable::Insert(int32_t id, cl_CoreNode& node) {
+bool cl_NodeIDTable::InsertElsewhere(int32_t id, cl_CoreNode& node) {
   if (!m_pRecent) {
     m_pRecent = std::make_unique<cl_CoreNode*[]>(kRecentIDs);
     m_Top = id;
@@ -48,14 +48,8 @@ cl_CoreNode* cl_NodeIDTable::Find(int32_t id) const {
   return id > m_Top ? nullptr : FindOlder(id);
 }
 
-bool cl_NodeIDTable::Erase(int32_t id, cl_CoreNode const& node) {
-  if (!m_pRecent || id > m_Top) return false;
-  if (!InRecent(id)) return EraseOlder(id, node);
-  cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
-  if (cell != &node) return false;
-  cell = nullptr;
-  --m_RecentUsed;
-  return true;
+bool cl_NodeIDTable::EraseElsewhere(int32_t id, cl_CoreNode const& node) {
+  return m_pRecent && id <= m_Top - int64_t{kRecentIDs} && EraseOlder(id, node);
 }
 
 void cl_NodeIDTable::Advance(int64_t top) {
@@ -63,12 +57,15 @@ void cl_NodeIDTable::Advance(int64_t top) {
   int64_t const last = std::min(top - int64_t{kRecentIDs}, m_Top);
   for (int64_t id = m_Top - int64_t{kRecentIDs} + 1; id <= last && m_RecentUsed != 0; ++id) {
     cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
-    if (!cell) continue;
-    InsertOlder(static_cast<int32_t>(id), *cell);
-    cell = nullptr;
-    --m_RecentUsed;
+    if (cell) PassOn(id, cell);
   }
   m_Top = top;
+}
+
+void cl_NodeIDTable::PassOn(int64_t id, cl_CoreNode*& cell) {
+  InsertOlder(static_cast<int32_t>(id), *cell);
+  cell = nullptr;
+  --m_RecentUsed;
 }
 
 bool cl_NodeIDTable::InsertOlder(int32_t id, cl_CoreNode& node) {

@@ -15,9 +15,26 @@ class cl_CoreNode;
 class cl_NodeIDTable {
  public:
   // Files the node under the ID; an ID already present keeps its node (false).
-  bool Insert(int32_t id, cl_CoreNode& node);
+  bool Insert(int32_t id, cl_CoreNode& node) {
+    // The next ID after the highest, as nearly every node files: its cell is the one of the ID
+    // kRecentIDs below it, which leaves the window now.
+    if (!m_pRecent || id != m_Top + 1) return InsertElsewhere(id, node);
+    cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
+    if (cell) PassOn(id - int64_t{kRecentIDs}, cell);
+    cell = &node;
+    m_Top = id;
+    ++m_RecentUsed;
+    return true;
+  }
   // Drops the entry only when it files the ID under this very node.
-  bool Erase(int32_t id, cl_CoreNode const& node);
+  bool Erase(int32_t id, cl_CoreNode const& node) {
+    if (!m_pRecent || !InRecent(id)) return EraseElsewhere(id, node);
+    cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
+    if (cell != &node) return false;
+    cell = nullptr;
+    --m_RecentUsed;
+    return true;
+  }
   cl_CoreNode* Find(int32_t id) const;
   std::size_t Size() const { return m_RecentUsed + m_Used; }
   void Clear();
@@ -42,8 +59,12 @@ class cl_NodeIDTable {
   static std::size_t RecentCell(int64_t id) {
     return static_cast<std::size_t>(static_cast<uint64_t>(id) & (kRecentIDs - 1));
   }
+  bool InsertElsewhere(int32_t id, cl_CoreNode& node);
+  bool EraseElsewhere(int32_t id, cl_CoreNode const& node);
   // Raises m_Top to `top`, filing in the older table what the window leaves behind.
   void Advance(int64_t top);
+  // Files the entry of a cell the window leaves in the older table, and frees the cell.
+  void PassOn(int64_t id, cl_CoreNode*& cell);
 
   // The older table: by open addressing in one block.
   struct st_Cell {
