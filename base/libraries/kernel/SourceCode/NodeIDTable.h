@@ -20,6 +20,9 @@ class cl_NodeIDTable {
     // kRecentIDs below it, which leaves the window now.
     if (!m_pRecent || id != m_Top + 1) return InsertElsewhere(id, node);
     cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
+    // The cells a few nodes on were last touched kRecentIDs IDs ago: asked for now, they have
+    // arrived when those nodes are made (a hint only).
+    __builtin_prefetch(&m_pRecent[RecentCell(int64_t{id} + 16)], 1);
     if (cell) PassOn(id - int64_t{kRecentIDs}, cell);
     cell = &node;
     m_Top = id;
