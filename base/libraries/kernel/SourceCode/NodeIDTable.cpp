@@ -1,4 +1,4 @@
-#include "NodeIDTable.h"
+#include "kernel/NodeIDTable.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,7 @@
-// The core's table of unique node IDs: ID to node. Every node made files its ID and every node
-// that goes drops it (a measure's start and end make five or six). This one is only looked up,
-// never walked, so where an ID lands decides no order.
+// A table from IDs to nodes for IDs handed out in turn: the core's unique node IDs (every node
+// made files its ID and every node that goes drops it; a measure's start and end make five or
+// six) and a world's object IDs. It is only looked up, never walked, so where an ID lands
+// decides no order.
 #pragma once
 
 #include <cstddef>
