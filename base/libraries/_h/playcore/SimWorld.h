@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/NodeIDTable.h"
 #include "kernel/PointerTable.h"
 #include "playcore/AliasDataHolder.h"
 #include "services/Maths.h"
@@ -172,6 +173,14 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   void ForgetEntry(t_Objects::iterator entry);
 
   t_Objects m_Objects;
+  // The objects of m_Objects by ID, for GetObjectByID: found in a step or two where the map
+  // walks its tree (a game day asks by ID some million times at 25 times the towns, and the
+  // tree's nodes are seldom in the caches). Only looked up, never walked; an entry without
+  // an object (a load before its links) is not filed.
+  kernel::cl_NodeIDTable m_ObjectsByID;
+  // Files `object` under `id` in m_ObjectsByID in place of whatever was filed there; null
+  // files nothing.
+  void FileByID(int id, cl_SimObject* object);
   uint64_t m_ObjectTableChanges = 0;
   // Each object's entry in m_Objects by the object's address, so that a removal finds it in
   // one step where the map walks its tree. Only looked up, never walked; an object filed

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "NodeIDTable.h"
+#include "kernel/NodeIDTable.h"
 #include "TreeShape.h"
 #include "kernel/SingletonManager.h"
 #include "kernel/StringTokenizer.h"

@@ -1,5 +1,6 @@
-#include "NodeIDTable.h"
+#include "kernel/NodeIDTable.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace yarvo::kernel {
@@ -15,11 +16,11 @@ constexpr unsigned kGroupBits = 2;
 
 }  // namespace
 
-// New IDs come one after the other, and the nodes of a measure's start (the measure, its
-// holders, its scripts' contexts) are made, and later freed, close together. Four IDs in a row
-// share a group of cells side by side (64 bytes of a large table), so that such nodes mostly
-// find their cells in the line the one before them fetched; a multiplicative hash spreads the
-// groups over the table, so that a long run of IDs does not become one long run of full cells.
+// Most of the older table's nodes were made one after the other too (a world's load, a town's
+// new houses). Four IDs in a row share a group of cells side by side (64 bytes of a large
+// table), so that such nodes mostly find their cells in the line the one before them fetched; a
+// multiplicative hash spreads the groups over the table, so that a long run of IDs does not
+// become one long run of full cells.
 std::size_t cl_NodeIDTable::Home(int32_t id) const {
   uint64_t const key = static_cast<uint32_t>(id);
   auto const group = static_cast<std::size_t>(((key >> kGroupBits) * 0x9E3779B97F4A7C15ull) >>
@@ -27,7 +28,47 @@ std::size_t cl_NodeIDTable::Home(int32_t id) const {
   return (group << kGroupBits) | static_cast<std::size_t>(key & ((1u << kGroupBits) - 1));
 }
 
-bool cl_NodeIDTable::Insert(int32_t id, cl_CoreNode& node) {
+bool cl_NodeIDTable::InsertElsewhere(int32_t id, cl_CoreNode& node) {
+  if (!m_pRecent) {
+    m_pRecent = std::make_unique<cl_CoreNode*[]>(kRecentIDs);
+    m_Top = id;
+  } else if (id > m_Top) {
+    Advance(id);
+  }
+  if (!InRecent(id)) return InsertOlder(id, node);
+  cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
+  if (cell) return false;
+  cell = &node;
+  ++m_RecentUsed;
+  return true;
+}
+
+cl_CoreNode* cl_NodeIDTable::Find(int32_t id) const {
+  if (m_pRecent && InRecent(id)) return m_pRecent[RecentCell(id)];
+  return id > m_Top ? nullptr : FindOlder(id);
+}
+
+bool cl_NodeIDTable::EraseElsewhere(int32_t id, cl_CoreNode const& node) {
+  return m_pRecent && id <= m_Top - int64_t{kRecentIDs} && EraseOlder(id, node);
+}
+
+void cl_NodeIDTable::Advance(int64_t top) {
+  // The IDs from the window's lowest to top - kRecentIDs leave it (all of it for a far leap).
+  int64_t const last = std::min(top - int64_t{kRecentIDs}, m_Top);
+  for (int64_t id = m_Top - int64_t{kRecentIDs} + 1; id <= last && m_RecentUsed != 0; ++id) {
+    cl_CoreNode*& cell = m_pRecent[RecentCell(id)];
+    if (cell) PassOn(id, cell);
+  }
+  m_Top = top;
+}
+
+void cl_NodeIDTable::PassOn(int64_t id, cl_CoreNode*& cell) {
+  InsertOlder(static_cast<int32_t>(id), *cell);
+  cell = nullptr;
+  --m_RecentUsed;
+}
+
+bool cl_NodeIDTable::InsertOlder(int32_t id, cl_CoreNode& node) {
   if ((m_Used + 1) * 2 > m_Cells.size()) Rehash(m_Cells.empty() ? kMinCells : m_Cells.size() * 2);
   std::size_t at = Home(id);
   for (; m_Cells[at].m_pNode; at = (at + 1) & Mask()) {
@@ -38,7 +79,7 @@ bool cl_NodeIDTable::Insert(int32_t id, cl_CoreNode& node) {
   return true;
 }
 
-cl_CoreNode* cl_NodeIDTable::Find(int32_t id) const {
+cl_CoreNode* cl_NodeIDTable::FindOlder(int32_t id) const {
   if (m_Used == 0) return nullptr;
   for (std::size_t at = Home(id); m_Cells[at].m_pNode; at = (at + 1) & Mask()) {
     if (m_Cells[at].m_ID == id) return m_Cells[at].m_pNode;
@@ -46,7 +87,7 @@ cl_CoreNode* cl_NodeIDTable::Find(int32_t id) const {
   return nullptr;
 }
 
-bool cl_NodeIDTable::Erase(int32_t id, cl_CoreNode const& node) {
+bool cl_NodeIDTable::EraseOlder(int32_t id, cl_CoreNode const& node) {
   if (m_Used == 0) return false;
   std::size_t hole = Home(id);
   for (; m_Cells[hole].m_ID != id || !m_Cells[hole].m_pNode; hole = (hole + 1) & Mask()) {
@@ -68,6 +109,9 @@ bool cl_NodeIDTable::Erase(int32_t id, cl_CoreNode const& node) {
 }
 
 void cl_NodeIDTable::Clear() {
+  m_pRecent.reset();
+  m_Top = 0;
+  m_RecentUsed = 0;
   std::vector<st_Cell>().swap(m_Cells);
   m_Used = 0;
   m_Shift = 64;

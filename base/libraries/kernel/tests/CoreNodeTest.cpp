@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -351,6 +353,86 @@ TEST(CoreIDs, EveryIdentifierIsFoundAsTheTableGrowsLosesEntriesAndShrinks) {
       filed[i] = true;
     }
     expectFiled(filed, "every second filed again");
+  }
+  if (previous) cl_Core::SetInstance(*previous);
+}
+
+// Identifiers filed as the game files them (each new one the next, most dropped again a few
+// thousand later, some kept long), mixed with leaps ahead, identifiers filed below the newest,
+// negative ones, and drops by the wrong node, against a plain ordered map of the same steps:
+// every lookup and every drop's answer must match it throughout, whether an entry is young or
+// was filed long before.
+TEST(CoreIDs, IdentifiersFiledInTurnAndKeptLongMatchAPlainMap) {
+  cl_Core* previous = cl_Core::PeekInstance();
+  for (unsigned seed : {7u, 1103u, 40961u}) {
+    SCOPED_TRACE(seed);
+    cl_FilingCore core;
+    cl_SmartPointer<cl_CoreNode> nodes[3] = {new cl_CoreNode("A"), new cl_CoreNode("B"),
+                                             new cl_CoreNode("C")};
+    std::map<int, cl_CoreNode*> plain;
+    for (auto& node : nodes) plain[node->GetUniqueID()] = node.Get();
+    std::mt19937 random(seed);
+    auto draw = [&](int below) {
+      return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
+    auto nodeOf = [&](int id) { return nodes[static_cast<unsigned>(id) % 3].Get(); };
+    auto file = [&](int id, cl_CoreNode* node) {
+      core.RegisterNodeID(id, *node);
+      plain.emplace(id, node);
+    };
+    auto drop = [&](int id, cl_CoreNode* node) {
+      auto found = plain.find(id);
+      bool const expected = found != plain.end() && found->second == node;
+      EXPECT_EQ(core.UnRegisterNodeID(id, *node), expected) << id;
+      if (expected) plain.erase(found);
+    };
+    int next = 1000000;
+    int wrong = 0;
+    auto expectAll = [&](char const* stage) {
+      for (auto const& [id, node] : plain) {
+        if (core.GetNodeByID(id) != node) ++wrong;
+      }
+      for (int id = next - 70000; id < next + 100; id += 37) {
+        auto found = plain.find(id);
+        if (core.GetNodeByID(id) != (found == plain.end() ? nullptr : found->second)) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << stage;
+    };
+    for (int step = 0; step < 30000; ++step) {
+      int const kind = draw(100);
+      if (kind < 55) {
+        file(next, nodeOf(next));
+        ++next;
+      } else if (kind < 85 && !plain.empty()) {
+        // Mostly a young entry, now and then one of any age.
+        int const age = kind < 80 ? draw(6000) : draw(60000);
+        auto found = plain.lower_bound(next - 1 - age);
+        if (found == plain.end()) --found;
+        drop(found->first, found->second);
+      } else if (kind < 89) {
+        int const id = next - 1 - draw(50000);
+        file(id, nodes[draw(3)].Get());
+      } else if (kind < 91) {
+        next += draw(40000);
+      } else if (kind < 94) {
+        int const id = next - 1 - draw(30000);
+        auto found = plain.find(id);
+        if (found != plain.end()) drop(id, nodes[(static_cast<unsigned>(id) + 1) % 3].Get());
+      } else if (kind < 97) {
+        int const id = -1 - draw(5000);
+        file(id, nodeOf(id));
+      } else if (kind < 99) {
+        drop(next + draw(100), nodeOf(next));
+      } else {
+        int const id = -1 - draw(5000);
+        drop(id, nodeOf(id));
+      }
+      if (step % 500 == 0) expectAll("during");
+      if (wrong != 0) break;
+    }
+    expectAll("at the end");
+    for (auto const& [id, node] : std::map<int, cl_CoreNode*>(plain)) drop(id, node);
+    expectAll("all dropped");
   }
   if (previous) cl_Core::SetInstance(*previous);
 }

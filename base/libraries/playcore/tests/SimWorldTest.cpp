@@ -133,6 +133,53 @@ TEST_F(WorldFixture, ObjectsLoadedAndMadeSinceAreRemovedAtTheFrameEnd) {
   loaded->Exit();
 }
 
+// The lookup by ID against the world's own map of objects, as objects are made (more than a
+// lookup keeps in one step, and some under IDs of their own far above), removed at a frame's
+// end, saved and loaded, and let go: every ID of the map, and those around, answer as the map
+// does.
+TEST_F(WorldFixture, ObjectsAreFoundByIDAsTheirMapHoldsThem) {
+  auto expectAsTheMap = [](cl_SimWorld& of, int highest, char const* stage) {
+    SCOPED_TRACE(stage);
+    int wrong = 0;
+    for (int id = -3; id <= highest + 3; id += id < 30000 ? 1 : 97) {
+      auto found = of.GetObjects().find(id);
+      if (of.GetObjectByID(id) != (found == of.GetObjects().end() ? nullptr : found->second.Get()))
+        ++wrong;
+    }
+    for (auto const& [id, object] : of.GetObjects()) {
+      if (of.GetObjectByID(id) != object.Get()) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  std::vector<cl_SmartPointer<cl_SimObject>> made;
+  for (int i = 0; i < 20000; ++i)
+    made.emplace_back(world->CreateNewObject("cl_RecordingSim", nullptr));
+  int const highest = 5000000;
+  for (int id : {highest, highest - 40000, 25000}) {
+    auto own = MakeSim("own");
+    own->SetID(id);
+    world->AttachObject(*own);
+    made.push_back(own);
+  }
+  expectAsTheMap(*world, highest, "made");
+  for (std::size_t i = 0; i < made.size(); i += 3) world->DetachObject(*made[i]);
+  EXPECT_TRUE(world->ProcessUpdate(0.0f, 0.1f));
+  expectAsTheMap(*world, highest, "every third removed");
+  for (int i = 0; i < 100; ++i)
+    ASSERT_NE(world->CreateNewObject("cl_RecordingSim", nullptr), nullptr);
+  expectAsTheMap(*world, highest, "more made");
+  auto loaded = worldsave::LoadWorld(worldsave::SaveWorld(*world));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetObjectCount(), world->GetObjectCount());
+  expectAsTheMap(*loaded, highest, "loaded");
+  loaded->DetachObject(*loaded->GetObjectByID(2));
+  EXPECT_TRUE(loaded->ProcessUpdate(loaded->GetTimeIndex(), 0.1f));
+  expectAsTheMap(*loaded, highest, "loaded, one removed");
+  loaded->Exit();
+  expectAsTheMap(*loaded, highest, "let go");
+  EXPECT_EQ(loaded->GetObjectByID(3), nullptr);
+}
+
 TEST_F(WorldFixture, WorldCommands) {
   cl_LogCapture capture;
   struct {

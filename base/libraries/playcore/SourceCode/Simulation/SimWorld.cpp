@@ -153,6 +153,7 @@ bool cl_SimWorld::Exit() {
   }
   CleanUpHierarchy();
   m_Objects.clear();
+  m_ObjectsByID.Clear();
   ++m_ObjectTableChanges;
   m_ObjectEntries.Clear();
   m_spAIBase = nullptr;
@@ -164,8 +165,12 @@ bool cl_SimWorld::Exit() {
 }
 
 cl_SimObject* cl_SimWorld::GetObjectByID(int id) {
-  auto found = m_Objects.find(id);
-  return found == m_Objects.end() ? nullptr : found->second.Get();
+  return static_cast<cl_SimObject*>(m_ObjectsByID.Find(id));
+}
+
+void cl_SimWorld::FileByID(int id, cl_SimObject* object) {
+  if (kernel::cl_CoreNode* filed = m_ObjectsByID.Find(id)) m_ObjectsByID.Erase(id, *filed);
+  if (object) m_ObjectsByID.Insert(id, *object);
 }
 
 cl_SimObject* cl_SimWorld::GetObjectByName(char const* name) {
@@ -186,6 +191,7 @@ void cl_SimWorld::AttachObject(cl_SimObject& object) {
     return;
   }
   FileEntry(m_Objects.emplace(object.GetID(), &object).first);
+  FileByID(object.GetID(), &object);
   ++m_ObjectTableChanges;
   object.SetWorld(this);
   object.RegisterForPhysicsEvent();
@@ -285,6 +291,7 @@ void cl_SimWorld::RemoveObjects() {
       m_spEventManager->UnregisterTimerEventReceiver(object);
       m_spEventManager->UnregisterPhysicsEventReceiver(object);
     }
+    FileByID(found->first, nullptr);
     m_Objects.erase(found);
     ++m_ObjectTableChanges;
     object->SetMoveArea(nullptr, true);
@@ -550,6 +557,7 @@ bool cl_SimWorld::Load(kernel::cl_SerializeStream& stream) {
   kernel::i_DataStream* data = stream.GetStream();
   if (!data || !m_Random.Load(*data)) return false;
   m_Objects.clear();
+  m_ObjectsByID.Clear();
   m_ObjectEntries.Clear();
   ++m_ObjectTableChanges;
   for (;;) {
@@ -605,11 +613,13 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   for (auto it = m_Objects.begin(); it != m_Objects.end();) {
     auto* object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
     if (!object) {
+      FileByID(it->first, nullptr);
       it = m_Objects.erase(it);
       continue;
     }
     it->second = object;
     FileEntry(it);
+    FileByID(it->first, object);
     object->SetWorld(this);
     object->SetID(it->first);
     ++it;
