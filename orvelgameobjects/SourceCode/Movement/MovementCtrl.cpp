@@ -249,8 +249,13 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
 }
 
 bool cl_MovementCtrl::IsOwnerDown() const {
-  return m_pMovingObject &&
-         (m_pMovingObject->GetState(STATE_DEAD) || m_pMovingObject->GetState(STATE_UNCONSCIOUS));
+  // GetState(STATE_DEAD) || GetState(STATE_UNCONSCIOUS), read from the flags in line (every
+  // update asks): an object without a world counts as dead, and a state without a bit is never
+  // set.
+  if (!m_pMovingObject) return false;
+  uint64_t const flags = m_pMovingObject->GetStateFlags();
+  bool const dead = STATE_DEAD != 0 && (!m_pMovingObject->GetWorld() || (flags & STATE_DEAD) != 0);
+  return dead || (flags & STATE_UNCONSCIOUS) != 0;
 }
 
 bool cl_MovementCtrl::IsIndoorBehavior() const { return m_spBehavior && m_spBehavior->IsIndoor(); }
