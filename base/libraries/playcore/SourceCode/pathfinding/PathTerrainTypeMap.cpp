@@ -289,6 +289,22 @@ cl_Vector3 cl_PathTerrainTypeMap::Convert2DTo3D(Cell const& cell) const {
           static_cast<float>(cell.y) * m_fScale + origin.z};
 }
 
+cl_Vector3 cl_PathTerrainTypeMap::GroundPointOfCell(Cell const& cell) const {
+  if (m_bByTerrain && m_pTerrain) {
+    float const x = m_pTerrain->MaterialMapToWorldX(cell.x),
+                z = m_pTerrain->MaterialMapToWorldY(cell.y);
+    return {x, m_pTerrain->GetHeightAt(x, z), z};
+  }
+  cl_Vector3 const origin = m_MaterialMap.m_Origin;
+  cl_Vector3 point(static_cast<float>(cell.x) * m_fScale + origin.x, 0.0f,
+                   static_cast<float>(cell.y) * m_fScale + origin.z);
+  // The point's own cell, as GetTerrainHeight finds it, not `cell`: the two agree but for
+  // rounding far from the origin, and the height must be the one the point has.
+  Cell const at = CellAt(point, 0.5f);
+  point.y = HeightAtCell(at.x, at.y);
+  return point;
+}
+
 // ---- the bitmaps this map reads ----
 
 std::vector<unsigned char> cl_PathTerrainTypeMap::EncodeTypeBitmap(
