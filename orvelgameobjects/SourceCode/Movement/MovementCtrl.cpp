@@ -19,6 +19,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/ShipMoveBehavior.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Illustrator.h"
 #include "playcore/Measure.h"
@@ -88,6 +89,9 @@ int BitSum(cl_Vector3 const& v) {
 }
 
 void SyncLog(int type, int value, int line) {
+  // Every update logs; with the log switched off (it is unless a lockstep game records) the
+  // switch alone answers, without the logger's look-up.
+  if (!services::cl_SyncLogger::IsGlobalActive()) return;
   services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
   if (log && log->IsActive()) log->AddLog(type, value, kMovementCtrlSyncFile, line);
 }
@@ -105,6 +109,12 @@ float Horizontal(cl_Vector3 const& a, cl_Vector3 const& b) {
 }
 
 float Heading(cl_Vector3 const& direction) { return direction.GetEulerAngleY(); }
+
+// A ship's behaviour smooths its points. Asked by the class itself, which this library registers
+// under its name: the answer a look-up of the name gives, without the look-up at each point.
+bool IsShipBehavior(i_MovementBehavior const* behavior) {
+  return behavior && cl_Root::IsKindOf(behavior->GetCreateStruct(), &cl_ShipMoveBehavior::m_cs);
+}
 
 bool MovementCtrlIsExactly(cl_Root const* object, char const* className) {
   return object && std::strcmp(object->NameOfClass(), className) == 0;
@@ -239,8 +249,13 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
 }
 
 bool cl_MovementCtrl::IsOwnerDown() const {
-  return m_pMovingObject &&
-         (m_pMovingObject->GetState(STATE_DEAD) || m_pMovingObject->GetState(STATE_UNCONSCIOUS));
+  // GetState(STATE_DEAD) || GetState(STATE_UNCONSCIOUS), read from the flags in line (every
+  // update asks): an object without a world counts as dead, and a state without a bit is never
+  // set.
+  if (!m_pMovingObject) return false;
+  uint64_t const flags = m_pMovingObject->GetStateFlags();
+  bool const dead = STATE_DEAD != 0 && (!m_pMovingObject->GetWorld() || (flags & STATE_DEAD) != 0);
+  return dead || (flags & STATE_UNCONSCIOUS) != 0;
 }
 
 bool cl_MovementCtrl::IsIndoorBehavior() const { return m_spBehavior && m_spBehavior->IsIndoor(); }
@@ -610,8 +625,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
       m_ePathState = playcore::EN_PATHSTATE_NEXT_ELEMENT;
       m_CurrentTarget = m_Waypoints.front();
       m_Waypoints.pop_front();
-      if (m_spPathSession && m_Waypoints.empty() &&
-          IsKindOfName(m_spBehavior.Get(), "cl_ShipMoveBehavior"))
+      if (m_spPathSession && m_Waypoints.empty() && IsShipBehavior(m_spBehavior.Get()))
         m_spPathSession->SmoothPoints(0.25f);
     }
   } else if (m_spPathSession) {
@@ -644,8 +658,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
       if ((oldPathState == playcore::EN_PATHSTATE_PROCESSING ||
            oldPathState == playcore::EN_PATHSTATE_PARTIAL) &&
           m_ePathState == playcore::EN_PATHSTATE_NEXT_ELEMENT && m_spPathSession) {
-        if (IsKindOfName(m_spBehavior.Get(), "cl_ShipMoveBehavior"))
-          m_spPathSession->SmoothPoints(0.25f);
+        if (IsShipBehavior(m_spBehavior.Get())) m_spPathSession->SmoothPoints(0.25f);
         if (s_bPathDrawingEnabled && m_bSelected) DrawPath();
       }
       if (m_fResumeFraction > kMovementCtrlEpsilon && m_spPathSession &&

@@ -152,6 +152,35 @@ TEST_F(MovementCtrlTest, DownedOwnerGetsNoTargetAndOnlyAnimates) {
   }
 }
 
+// Down is dead or unconscious as the object's states say, and an object without a world counts
+// as dead: every combination only animates, and only those.
+TEST_F(MovementCtrlTest, TheOwnerIsDownExactlyWhenItsStatesSaySo) {
+  struct {
+    bool dead, unconscious, worldless;
+  } const cases[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                     {true, true, false},   {false, false, true}, {false, true, true}};
+  int x = 5;
+  for (auto const& c : cases) {
+    st_Mover& mover = AddMover(kOutdoor, x += 3, 5);
+    playcore::cl_SimWorld* world = mover.object->GetWorld();
+    ASSERT_NE(world, nullptr);
+    mover.object->SetState(STATE_UNCONSCIOUS, c.unconscious);
+    mover.object->SetState(STATE_DEAD, c.dead);
+    // The world the states read, alone: the object stays in the game world's tables.
+    if (c.worldless) mover.object->playcore::cl_SimObject::SetWorld(nullptr);
+    bool const down =
+        mover.object->GetState(STATE_DEAD) || mover.object->GetState(STATE_UNCONSCIOUS);
+    EXPECT_EQ(down, c.dead || c.unconscious || c.worldless);
+    int const anims = mover.behavior->m_iAnims, moves = mover.behavior->m_iMoves;
+    Status const status = Step(mover);
+    bool const onlyAnimated = status == Status::EN_MOVESTATUS_NONE &&
+                              mover.behavior->m_iAnims == anims + 1 &&
+                              mover.behavior->m_iMoves == moves;
+    EXPECT_EQ(onlyAnimated, down) << c.dead << c.unconscious << c.worldless;
+    if (c.worldless) mover.object->playcore::cl_SimObject::SetWorld(world);
+  }
+}
+
 // ---- path states ----
 
 TEST_F(MovementCtrlTest, PathErrorsMapToStatuses) {

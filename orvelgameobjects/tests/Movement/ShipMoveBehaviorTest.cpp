@@ -388,6 +388,14 @@ TEST_F(ShipMoveTest, ShipsSearchAsFisherboatsSailAtTheirOwnPatternAndNeedAShipAn
   EXPECT_EQ(position, cl_Vector3());
 }
 
+// The controller tells a ship's behaviour (whose paths it smooths) by the class this library
+// registers under the name: the registry must hand out that class for the name.
+TEST(ShipMoveClass, TheRegistryNamesTheShipBehaviourItsOwnClass) {
+  EXPECT_EQ(cl_ClassRegistrar::FindCreateStruct("cl_ShipMoveBehavior"), &cl_ShipMoveBehavior::m_cs);
+  cl_SmartPointer<cl_ShipMoveBehavior> behavior = new cl_ShipMoveBehavior();
+  EXPECT_TRUE(cl_Root::IsKindOf(behavior->GetCreateStruct(), &cl_ShipMoveBehavior::m_cs));
+}
+
 // ---- the record ----
 
 TEST_F(ShipMoveTest, TheRecordRoundTripsKeepsTheRockingAndReadsTheFirstVersion) {

@@ -96,6 +96,10 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   services::tc_Vector2<int> Convert3DTo2DDirected(services::cl_Vector3 const& position,
                                                   services::cl_Vector3 const& target) const;
   services::cl_Vector3 Convert2DTo3D(services::tc_Vector2<int> const& cell) const;
+  // The cell's point with the ground's height there: Convert2DTo3D's x and z, and the height
+  // GetTerrainHeight(point, false, false) gives (a session's next point, every step a mover
+  // takes one), in one call that reads the height once.
+  services::cl_Vector3 GroundPointOfCell(services::tc_Vector2<int> const& cell) const;
 
   // The finder's caretaker of this map for the pattern, made when missing; null without mesh.
   cl_PathSegmentCaretaker* GetSegmentCaretaker(int patternID) const;

@@ -114,7 +114,48 @@ TEST_F(MapFolder, HeightStepComesFromTheHeightRange) {
   EXPECT_EQ(map.GetMaxHeight(), 265.0f);
 }
 
+// A cell's ground point in one call is what its point and that point's height asked apart give,
+// bit for bit: inside, on the edges, outside and left of the origin (where the point's own cell
+// is another than the one asked for).
+void ExpectGroundPointsAsApart(cl_PathTerrainTypeMap const& map, std::vector<Cell> const& cells) {
+  for (Cell const& cell : cells) {
+    yarvo::services::cl_LogCapture quiet;
+    cl_Vector3 apart = map.Convert2DTo3D(cell);
+    apart.y = map.GetTerrainHeight(apart, false, false);
+    cl_Vector3 const together = map.GroundPointOfCell(cell);
+    EXPECT_EQ(std::memcmp(&apart, &together, sizeof apart), 0)
+        << cell.x << " " << cell.y << ": " << apart.y << " " << together.y;
+  }
+}
+
+TEST_F(MapFolder, AGroundPointIsTheCellsPointAndItsHeight) {
+  st_Cmf file;
+  file.Record(4, file.Raster(40, 20, {0, 0, 0}, {}, false));
+  file.Record(3, file.Raster(40, 20, {0, 0, 0}, {10.0f, 265.0f}, false, 0.0f, 2));
+  WriteBytes(m_Root / "slope.cmf", file.Bytes());
+  cl_PathTerrainTypeMap map;
+  ASSERT_TRUE(map.InitByCMF(nullptr, "slope.cmf", -1.0f));
+  std::vector<unsigned char>& heights = map.GetHeightMap()->m_Data;
+  for (size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<unsigned char>(i * 37 + 5);
+  ExpectGroundPointsAsApart(map, {{0, 0},
+                                  {1, 0},
+                                  {17, 11},
+                                  {39, 19},
+                                  {40, 0},
+                                  {0, 20},
+                                  {-1, 3},
+                                  {3, -1},
+                                  {-7, -7},
+                                  {1000000, 5}});
+}
+
 using TerrainMap = PathWorld;
+
+TEST_F(TerrainMap, AGroundPointOnTheTerrainIsTheCellsPointAndItsHeight) {
+  cl_PathTerrainTypeMap* map = m_pFinder->GetMap(yarvo::kernel::cl_String("TERRAIN"));
+  ASSERT_NE(map, nullptr);
+  ExpectGroundPointsAsApart(*map, {{0, 0}, {1, 2}, {2, 2}, {3, 0}, {-1, 1}});
+}
 
 TEST_F(TerrainMap, ReadsAndSetsTypesThroughTheTerrain) {
   cl_PathTerrainTypeMap* map = m_pFinder->GetMap(yarvo::kernel::cl_String("TERRAIN"));

@@ -133,8 +133,7 @@ int cl_PathSession::GetNextPathElement(en_PathProcessingState& state, int& mapID
   if (m_ElementIndex < count) {
     cl_PathTerrainTypeMap* map = m_pFinder ? m_pFinder->GetMap(mapID) : nullptr;
     if (!map) return -1;
-    position = map->Convert2DTo3D(m_Points[static_cast<size_t>(m_ElementIndex)]);
-    position.y = map->GetTerrainHeight(position, false, false);
+    position = map->GroundPointOfCell(m_Points[static_cast<size_t>(m_ElementIndex)]);
     if (!peek) ++m_ElementIndex;
     state = EN_PATHSTATE_NEXT_ELEMENT;
     return arrived ? count - m_ElementIndex : -1;

@@ -42,6 +42,12 @@ int TruncateCell(float value) {
   return static_cast<int>(value);
 }
 
+// A map cell's point on the ground plane (height 0).
+cl_Vector3 CellCorner(Cell const& cell, float scale, cl_Vector3 const& origin) {
+  return {static_cast<float>(cell.x) * scale + origin.x, 0.0f,
+          static_cast<float>(cell.y) * scale + origin.z};
+}
+
 // Out of line, so that the conversions around it stay small enough to go in line.
 [[gnu::cold]] [[gnu::noinline]] void LogNegativeCell(kernel::cl_String const& file) {
   Log().LogError(
@@ -284,9 +290,20 @@ cl_Vector3 cl_PathTerrainTypeMap::Convert2DTo3D(Cell const& cell) const {
                 z = m_pTerrain->MaterialMapToWorldY(cell.y);
     return {x, m_pTerrain->GetHeightAt(x, z), z};
   }
-  cl_Vector3 const origin = m_MaterialMap.m_Origin;
-  return {static_cast<float>(cell.x) * m_fScale + origin.x, HeightAtCell(cell.x, cell.y),
-          static_cast<float>(cell.y) * m_fScale + origin.z};
+  cl_Vector3 point = CellCorner(cell, m_fScale, m_MaterialMap.m_Origin);
+  point.y = HeightAtCell(cell.x, cell.y);
+  return point;
+}
+
+cl_Vector3 cl_PathTerrainTypeMap::GroundPointOfCell(Cell const& cell) const {
+  // On a terrain both read the terrain's height at the point.
+  if (m_bByTerrain && m_pTerrain) return Convert2DTo3D(cell);
+  cl_Vector3 point = CellCorner(cell, m_fScale, m_MaterialMap.m_Origin);
+  // The point's own cell, as GetTerrainHeight finds it, not `cell`: the two agree but for
+  // rounding far from the origin and left of it, and the height must be the one the point has.
+  Cell const at = CellAt(point, 0.5f);
+  point.y = HeightAtCell(at.x, at.y);
+  return point;
 }
 
 // ---- the bitmaps this map reads ----
