@@ -193,6 +193,7 @@ class cl_LuaScript : public i_Script {
   }
 
  private:
+  friend class cl_LuaScriptMgr;  // keeps the owner's slot (m_OwnerSlot)
   void TellStopped() {
     if (m_StopHook) TellStoppedNow();
   }
@@ -221,6 +222,7 @@ class cl_LuaScript : public i_Script {
   t_StopHook m_StopHook = nullptr;
   cl_WeakPointer<cl_RootRef> m_wpStopWho;
   cl_LuaScriptMgr* m_pManager = nullptr;
+  uint32_t m_OwnerSlot = 0;  // in the manager's thread owners, while it has a thread there
   bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
   bool m_bListed = false;
   bool m_bLoadedListed = true;  // records before version 4 were listed on load

@@ -997,8 +997,26 @@ lua_State* cl_LuaScriptMgr::CreateScriptThreadState(cl_LuaScript& script) {
   script.SetLuaState(thread);
   script.SetOwnState(true);
   script.SetManager(this);
-  m_ThreadOwners.insert(&script);
+  ForgetThreadOwner(script);
+  if (m_FreeOwnerSlots.empty()) {
+    script.m_OwnerSlot = static_cast<uint32_t>(m_ThreadOwners.size());
+    m_ThreadOwners.push_back(&script);
+  } else {
+    script.m_OwnerSlot = m_FreeOwnerSlots.back();
+    m_FreeOwnerSlots.pop_back();
+    m_ThreadOwners[script.m_OwnerSlot] = &script;
+  }
+  ++m_ThreadOwnerCount;
   return thread;
+}
+
+// Only a script this manager gave a thread holds a slot here.
+void cl_LuaScriptMgr::ForgetThreadOwner(cl_LuaScript& script) {
+  uint32_t const slot = script.m_OwnerSlot;
+  if (slot >= m_ThreadOwners.size() || m_ThreadOwners[slot] != &script) return;
+  m_ThreadOwners[slot] = nullptr;
+  m_FreeOwnerSlots.push_back(slot);
+  --m_ThreadOwnerCount;
 }
 
 void cl_LuaScriptMgr::RemoveScript(cl_LuaScript& script) {
@@ -1007,12 +1025,12 @@ void cl_LuaScriptMgr::RemoveScript(cl_LuaScript& script) {
   script.SetLuaState(nullptr);
   script.SetOwnState(false);
   script.SetManager(nullptr);
-  m_ThreadOwners.erase(&script);
+  ForgetThreadOwner(script);
   if (!thread || !m_pLuaState) return;
   // The pool grows with the threads in use: a frame in which many scripts end and as many
   // start (every idle character of a minute's tick ends one and starts one) then reuses them,
   // where a fixed pool made the surplus anew and left the old ones to the collector each time.
-  size_t const keep = std::max(ms_MaxPooledThreads, m_ThreadOwners.size());
+  size_t const keep = std::max(ms_MaxPooledThreads, m_ThreadOwnerCount);
   if (m_ThreadPool.size() >= keep || lua_orvel_resetthread(thread) != LUA_ORVEL_OK) {
     ReleaseThread(thread);
     return;
