@@ -365,8 +365,6 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Asks for the lines that the visits after the step `at` read: the entries a few steps on,
   // the scripts (and their threads) nearer on, whose entries were asked for before.
   void AskAhead(std::size_t at) const;
-  // The same for the sleepers of a bucket that wake now, before any of them is woken.
-  void AskDueSleepers(uint32_t head, uint64_t now) const;
   // The walk's steps: an entry in its place, an entry out (a gap), the gaps dropped.
   void AddStep(uint64_t place, t_ScriptList::iterator it);
   void RemoveStep(uint64_t place, t_ScriptList::iterator it);

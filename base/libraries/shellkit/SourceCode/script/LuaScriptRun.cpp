@@ -580,6 +580,26 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
 
 // ---------------------------------------------------------------- the scheduler
 
+// Hints only: what they read is never kept, and a step, entry or script they find is one the
+// walk reads next (a gap or an empty entry asks nothing). Inline and one ask at a time: GCC
+// takes a function (or a loop) that only asks for lines for one without effects and drops it.
+[[gnu::always_inline]] inline void cl_LuaScriptMgr::AskAhead(std::size_t at) const {
+  std::size_t const entryAhead = at + 4;
+  if (entryAhead < m_Walk.size() && !IsGap(m_Walk[entryAhead]))
+    __builtin_prefetch(&*m_Walk[entryAhead].m_Entry);
+  std::size_t const scriptAhead = at + 2;
+  if (scriptAhead < m_Walk.size() && !IsGap(m_Walk[scriptAhead]))
+    if (char const* script = reinterpret_cast<char const*>(m_Walk[scriptAhead].m_Entry->Get())) {
+      __builtin_prefetch(script);
+      __builtin_prefetch(script + kernel::kCacheLine);
+    }
+  std::size_t const threadAhead = at + 1;
+  if (threadAhead < m_Walk.size() && !IsGap(m_Walk[threadAhead]))
+    if (cl_LuaScript const* script = m_Walk[threadAhead].m_Entry->Get();
+        script && script->IsOwnState() && script->GetLuaState())
+      __builtin_prefetch(script->GetLuaState());
+}
+
 void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   PERFORMACELOGGER("LuaScript_Frame");
   // Before anything runs script code: a debugger request may run a chunk too (a reload).
@@ -744,40 +764,11 @@ void cl_LuaScriptMgr::Wake(st_Sleeper& sleeper) {
   if (*it) m_Woken.push_back(st_Step{it->m_Parked.m_Key, it});
 }
 
-// Hints only: what they read is never kept, and a step, entry or script they find is one the
-// walk or the wake reads next (a gap or an empty entry asks nothing).
-void cl_LuaScriptMgr::AskAhead(std::size_t at) const {
-  std::size_t const entryAhead = at + 4;
-  if (entryAhead < m_Walk.size() && !IsGap(m_Walk[entryAhead]))
-    kernel::AskLines<kernel::kCacheLine>(&*m_Walk[entryAhead].m_Entry);
-  std::size_t const scriptAhead = at + 2;
-  if (scriptAhead < m_Walk.size() && !IsGap(m_Walk[scriptAhead]))
-    kernel::AskLines<2 * kernel::kCacheLine>(m_Walk[scriptAhead].m_Entry->Get());
-  std::size_t const threadAhead = at + 1;
-  if (threadAhead < m_Walk.size() && !IsGap(m_Walk[threadAhead]))
-    if (cl_LuaScript const* script = m_Walk[threadAhead].m_Entry->Get();
-        script && script->IsOwnState())
-      kernel::AskLines<kernel::kCacheLine>(script->GetLuaState());
-}
-
-void cl_LuaScriptMgr::AskDueSleepers(uint32_t head, uint64_t now) const {
-  auto const due = [now](st_Sleeper const& sleeper) {
-    return sleeper.m_Wake != 0 && sleeper.m_Wake <= now;
-  };
-  for (uint32_t record = head; record != ms_NoRecord; record = m_SleeperRecords[record].m_Next)
-    if (due(m_SleeperRecords[record]))
-      kernel::AskLines<kernel::kCacheLine>(&*m_SleeperRecords[record].m_Entry);
-  for (uint32_t record = head; record != ms_NoRecord; record = m_SleeperRecords[record].m_Next)
-    if (due(m_SleeperRecords[record]))
-      kernel::AskLines<2 * kernel::kCacheLine>(m_SleeperRecords[record].m_Entry->Get());
-}
-
 void cl_LuaScriptMgr::WakeDue(uint32_t type) {
   st_Schedule& schedule = m_Schedules[type];
   if (schedule.m_Records == 0) return;
   uint64_t const now = m_Clocks[type].m_Frames;
   uint32_t* link = &schedule.m_Buckets[now % ms_ScheduleBuckets];
-  AskDueSleepers(*link, now);
   while (*link != ms_NoRecord) {
     uint32_t const record = *link;
     st_Sleeper& sleeper = m_SleeperRecords[record];
