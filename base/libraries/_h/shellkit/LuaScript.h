@@ -193,37 +193,41 @@ class cl_LuaScript : public i_Script {
   }
 
  private:
+  friend class cl_LuaScriptMgr;  // keeps the owner's slot (m_OwnerSlot)
   void TellStopped() {
     if (m_StopHook) TellStoppedNow();
   }
   void TellStoppedNow();
   void TakeOwnChunk(cl_LuaScriptMgr& manager);
   void UnparkNow();
+  // What the manager's frames, starts and ends read of every script comes first, on the
+  // object's first line or two: at scale the scripts are not in the caches when they are read.
   bool m_OwnThread = false;
-  lua_State* m_pLuaState = nullptr;
-  char const* m_pUserType = nullptr;
-  services::cl_Variant m_Result;
+  bool m_bListed = false;
   bool m_Error = false;
-  kernel::cl_String m_Function;
+  en_ScriptState m_State = EN_SCRIPT_READY;
+  en_ScheduleType m_ScheduleType = EN_SCHEDULE_UNSCHEDULED;
+  float m_Sleep = 0;  // while parked: the sleep when it was parked
+  st_ParkedSleep* m_pParked = nullptr;
+  lua_State* m_pLuaState = nullptr;
+  cl_LuaScriptMgr* m_pManager = nullptr;
+  uint32_t m_OwnerSlot = 0;  // in the manager's thread owners, while it has a thread there
+  int m_ArgNum = 0;
+  char const* m_pUserType = nullptr;
   // The kept name of m_Function (see GetFunctionRef); dropped whenever m_Function changes.
   int m_FunctionRef = 0;
   uint64_t m_FunctionRefState = 0;
-  en_ScriptState m_State = EN_SCRIPT_READY;
-  int m_ArgNum = 0;
+  services::cl_Variant m_Result;
+  kernel::cl_String m_Function;
   cl_SmartPointer<cl_ScriptVersion> m_spVersion;
   cl_WeakPointer<cl_RootRef> m_pThis;
   kernel::cl_String m_WaitMessage;
-  float m_Sleep = 0;  // while parked: the sleep when it was parked
-  st_ParkedSleep* m_pParked = nullptr;
-  en_ScheduleType m_ScheduleType = EN_SCHEDULE_UNSCHEDULED;
   uint32_t m_OrderID = 0;
   std::vector<unsigned char> m_LoadedCoroutine;
   t_StopHook m_StopHook = nullptr;
   cl_WeakPointer<cl_RootRef> m_wpStopWho;
-  cl_LuaScriptMgr* m_pManager = nullptr;
   bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
-  bool m_bListed = false;
-  bool m_bLoadedListed = true;  // records before version 4 were listed on load
+  bool m_bLoadedListed = true;    // records before version 4 were listed on load
 };
 
 // How far the frames of one schedule type have come; the parked sleeps of that type count their

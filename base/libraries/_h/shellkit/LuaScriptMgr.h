@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "kernel/CoreNode.h"
@@ -233,6 +232,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   bool IsTableRefused() const { return m_TableRefused; }
   lua_State* CreateScriptThreadState(cl_LuaScript& script);
   void RemoveScript(cl_LuaScript& script);
+  // Scripts that hold a thread of this manager's state now.
+  std::size_t GetThreadOwnerCount() const { return m_ThreadOwnerCount; }
   void StopRunningScripts(i_Script::en_ScheduleType type);
   virtual void FlushScripts();
   virtual void CollectRunningScripts(kernel::cl_SerializeStream& stream,
@@ -361,6 +362,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void Schedule(uint32_t type, st_ParkedSleep& slot, t_ScriptList::iterator it);
   // The woken entries into the walk, in place order.
   void MergeWoken();
+  // Asks for the lines that the visits after the step `at` read: the entries a few steps on,
+  // the scripts (and their threads) nearer on, whose entries were asked for before.
+  void AskAhead(std::size_t at) const;
   // The walk's steps: an entry in its place, an entry out (a gap), the gaps dropped.
   void AddStep(uint64_t place, t_ScriptList::iterator it);
   void RemoveStep(uint64_t place, t_ScriptList::iterator it);
@@ -373,6 +377,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   }
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
+  void ForgetThreadOwner(cl_LuaScript& script);
   bool StopScript(cl_LuaScript&) { return true; }
   void ForgetChunkNames();
   cl_ScriptVersion* FindKnownChunk(char const* file);
@@ -437,10 +442,12 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
     cl_SmartPointer<cl_LuaScript> m_spDetached;
   };
   std::vector<st_Start> m_Starts;
-  // Scripts that run on a thread of this state: told when the state closes before them.
-  std::unordered_set<cl_LuaScript*, std::hash<cl_LuaScript*>, std::equal_to<cl_LuaScript*>,
-                     kernel::tc_RecordAllocator<cl_LuaScript*>>
-      m_ThreadOwners;
+  // Scripts that run on a thread of this state: told when the state closes before them. Each
+  // owner knows its slot (null: a free one, reused first), so that a script's end clears it
+  // without a search; nothing walks the slots but the state's close.
+  std::vector<cl_LuaScript*> m_ThreadOwners;
+  std::vector<uint32_t> m_FreeOwnerSlots;
+  std::size_t m_ThreadOwnerCount = 0;
   // The chunk table of the savegame loading now was refused: none of its scripts goes on,
   // not even in this process's own chunks (cl_LuaScript::PostLoadObjects).
   bool m_TableRefused = false;

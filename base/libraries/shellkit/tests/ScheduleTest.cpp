@@ -344,6 +344,41 @@ TEST_F(Schedule, ThePoolKeepsAsManyIdleThreadsAsAreInUse) {
   EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
 }
 
+// The owners of threads are kept by slot: a script's end frees its slot for the next start, and
+// when the state closes exactly the scripts still holding a thread are told (a slot left to an
+// ended script would be written after that script is gone).
+TEST_F(Schedule, TheStatesCloseTellsTheScriptsStillHoldingAThread) {
+  std::vector<cl_SmartPointer<cl_LuaScript>> running;
+  for (int i = 0; i < 12; ++i) running.push_back(Start("Looper"));
+  EXPECT_EQ(m_Mgr->GetThreadOwnerCount(), 12u);
+  // Every third ends and is let go; as many start again in their slots, and more besides.
+  for (std::size_t i = 0; i < running.size(); i += 3) running[i]->Stop();
+  m_Mgr->Frame(kPhysics, 0.1f);
+  for (std::size_t i = 0; i < running.size(); i += 3) running[i] = nullptr;
+  EXPECT_EQ(m_Mgr->GetThreadOwnerCount(), 8u);
+  for (std::size_t i = 0; i < running.size(); i += 3) running[i] = Start("Looper");
+  running.push_back(Start("Looper"));
+  EXPECT_EQ(m_Mgr->GetThreadOwnerCount(), 13u);
+  // A script given a thread anew keeps one slot.
+  m_Mgr->CreateScriptThreadState(*running[1]);
+  EXPECT_EQ(m_Mgr->GetThreadOwnerCount(), 13u);
+  // One let go while it still runs keeps its thread through the list until it ends.
+  running[2]->Stop();
+  running[2] = nullptr;
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(m_Mgr->GetThreadOwnerCount(), 12u);
+  EXPECT_TRUE(m_Mgr->Exit());
+  EXPECT_EQ(m_Mgr->GetThreadOwnerCount(), 0u);
+  for (auto const& script : running) {
+    if (!script) continue;
+    EXPECT_EQ(script->GetLuaState(), nullptr);
+    EXPECT_FALSE(script->IsOwnState());
+    EXPECT_EQ(script->GetManager(), nullptr);
+  }
+  running.clear();
+  EXPECT_TRUE(m_Mgr->Init());
+}
+
 TEST_F(Schedule, FlushKeepsChunksStillInUse) {
   auto script = Start("Mark");
   Write("Scripts/Unused.lua", "function U() end\n");

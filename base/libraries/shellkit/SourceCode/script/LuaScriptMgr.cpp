@@ -158,11 +158,14 @@ void cl_LuaScriptMgr::CreateLuaState() {
 void cl_LuaScriptMgr::ReleaseLuaState() {
   if (!m_pLuaState) return;
   for (cl_LuaScript* script : m_ThreadOwners) {
+    if (!script) continue;
     script->SetLuaState(nullptr);
     script->SetOwnState(false);
     script->SetManager(nullptr);
   }
   m_ThreadOwners.clear();
+  m_FreeOwnerSlots.clear();
+  m_ThreadOwnerCount = 0;
   m_ThreadPool.clear();
   m_pKeptNames = nullptr;
   cl_KeptNames::Close(m_pLuaState);

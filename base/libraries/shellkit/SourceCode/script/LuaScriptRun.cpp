@@ -11,6 +11,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "kernel/LineMemory.h"
 #include "kernel/SerializeStream.h"
 #include "script/KeptNames.h"
 #include "script/LuaInternal.h"
@@ -579,6 +580,26 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
 
 // ---------------------------------------------------------------- the scheduler
 
+// Hints only: what they read is never kept, and a step, entry or script they find is one the
+// walk reads next (a gap or an empty entry asks nothing). Inline and one ask at a time: GCC
+// takes a function (or a loop) that only asks for lines for one without effects and drops it.
+[[gnu::always_inline]] inline void cl_LuaScriptMgr::AskAhead(std::size_t at) const {
+  std::size_t const entryAhead = at + 4;
+  if (entryAhead < m_Walk.size() && !IsGap(m_Walk[entryAhead]))
+    __builtin_prefetch(&*m_Walk[entryAhead].m_Entry);
+  std::size_t const scriptAhead = at + 2;
+  if (scriptAhead < m_Walk.size() && !IsGap(m_Walk[scriptAhead]))
+    if (char const* script = reinterpret_cast<char const*>(m_Walk[scriptAhead].m_Entry->Get())) {
+      __builtin_prefetch(script);
+      __builtin_prefetch(script + kernel::kCacheLine);
+    }
+  std::size_t const threadAhead = at + 1;
+  if (threadAhead < m_Walk.size() && !IsGap(m_Walk[threadAhead]))
+    if (cl_LuaScript const* script = m_Walk[threadAhead].m_Entry->Get();
+        script && script->IsOwnState() && script->GetLuaState())
+      __builtin_prefetch(script->GetLuaState());
+}
+
 void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   PERFORMACELOGGER("LuaScript_Frame");
   // Before anything runs script code: a debugger request may run a chunk too (a reload).
@@ -624,6 +645,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
     t_ScriptList::iterator const it = m_Walk[at].m_Entry;
     clock.m_WalkKey = m_Walk[at].m_Place;
     m_WalkHint = at;
+    AskAhead(at);
     bool const finished = Visit(it, type, seconds);
     // Read again: the scripts that ran may have placed all entries anew.
     place = it->m_Parked.m_Key;
@@ -997,8 +1019,26 @@ lua_State* cl_LuaScriptMgr::CreateScriptThreadState(cl_LuaScript& script) {
   script.SetLuaState(thread);
   script.SetOwnState(true);
   script.SetManager(this);
-  m_ThreadOwners.insert(&script);
+  ForgetThreadOwner(script);
+  if (m_FreeOwnerSlots.empty()) {
+    script.m_OwnerSlot = static_cast<uint32_t>(m_ThreadOwners.size());
+    m_ThreadOwners.push_back(&script);
+  } else {
+    script.m_OwnerSlot = m_FreeOwnerSlots.back();
+    m_FreeOwnerSlots.pop_back();
+    m_ThreadOwners[script.m_OwnerSlot] = &script;
+  }
+  ++m_ThreadOwnerCount;
   return thread;
+}
+
+// Only a script this manager gave a thread holds a slot here.
+void cl_LuaScriptMgr::ForgetThreadOwner(cl_LuaScript& script) {
+  uint32_t const slot = script.m_OwnerSlot;
+  if (slot >= m_ThreadOwners.size() || m_ThreadOwners[slot] != &script) return;
+  m_ThreadOwners[slot] = nullptr;
+  m_FreeOwnerSlots.push_back(slot);
+  --m_ThreadOwnerCount;
 }
 
 void cl_LuaScriptMgr::RemoveScript(cl_LuaScript& script) {
@@ -1007,12 +1047,12 @@ void cl_LuaScriptMgr::RemoveScript(cl_LuaScript& script) {
   script.SetLuaState(nullptr);
   script.SetOwnState(false);
   script.SetManager(nullptr);
-  m_ThreadOwners.erase(&script);
+  ForgetThreadOwner(script);
   if (!thread || !m_pLuaState) return;
   // The pool grows with the threads in use: a frame in which many scripts end and as many
   // start (every idle character of a minute's tick ends one and starts one) then reuses them,
   // where a fixed pool made the surplus anew and left the old ones to the collector each time.
-  size_t const keep = std::max(ms_MaxPooledThreads, m_ThreadOwners.size());
+  size_t const keep = std::max(ms_MaxPooledThreads, m_ThreadOwnerCount);
   if (m_ThreadPool.size() >= keep || lua_orvel_resetthread(thread) != LUA_ORVEL_OK) {
     ReleaseThread(thread);
     return;
