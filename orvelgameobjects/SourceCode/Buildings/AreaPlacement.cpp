@@ -4,6 +4,7 @@
 // earliest of equally near candidates wins.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -129,6 +130,13 @@ st_Footprint const& FootprintOf(cl_Building const& building, t_BuildingInfo cons
   return kept;
 }
 
+// The same vector to the bit (a turn made from one is the turn made from the other).
+bool SameBits(services::cl_Vector3 const& a, services::cl_Vector3 const& b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
 // A point outside a polygon's ground box is never inside it (nor on an edge).
 bool OutsideBox(st_GroundBox const& box, services::cl_Vector3 const& point) {
   return point.x < box.m_MinX || point.x > box.m_MaxX || point.z < box.m_MinZ ||
@@ -182,6 +190,16 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     bool turned = false;
   };
   std::vector<st_Candidate> candidates;
+  // The blocks of one side share their direction to the bit, and so their turn: the corners and
+  // the door turned for it (and turned round) are made once for a run of such blocks, with the
+  // same arithmetic, rather than for each block.
+  struct st_Turned {
+    services::cl_Vector3 direction;
+    float turn = 0.0f;
+    std::array<services::cl_Vector3, 4> corners, roundCorners;
+    services::cl_Vector3 door, roundDoor;
+    bool made = false, roundMade = false;
+  } turned;
   size_t const blocks = m_SideBlocksVector.size();
   for (size_t k = 0; k < blocks; ++k) {
     st_SideBlock const& start = m_SideBlocksVector[k];
@@ -200,25 +218,39 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
     if (!free) continue;
 
-    float const turn = start.direction.GetEulerAngleY() - frontYaw;
+    if (!turned.made || !SameBits(turned.direction, start.direction)) {
+      turned = st_Turned();
+      turned.direction = start.direction;
+      turned.turn = start.direction.GetEulerAngleY() - frontYaw;
+      for (int c = 0; c < 4; ++c) {
+        turned.corners[c] = corners[c];
+        turned.corners[c].RotateY(turned.turn);
+      }
+      turned.door = info->entry;
+      turned.door.RotateY(turned.turn);
+      turned.made = true;
+    }
+    float const turn = turned.turn;
     st_Candidate candidate;
     candidate.block = k;
     candidate.rotation = services::cl_Vector3(0.0f, turn, 0.0f);
-    services::cl_Vector3 e[4];
-    for (int c = 0; c < 4; ++c) {
-      e[c] = corners[c];
-      e[c].RotateY(turn);
-    }
-    services::cl_Vector3 door = info->entry;
-    door.RotateY(turn);
+    std::array<services::cl_Vector3, 4> e = turned.corners;
+    services::cl_Vector3 door = turned.door;
     services::cl_Vector3 ground = start.position;
     ground.y = HeightAt(ground.x, ground.z);
     services::cl_Vector3 origin = ground - e[0];
     origin.y = HeightAt(origin.x, origin.z);
     if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) {
       // The second orientation: turned round, the other front corner on the block.
-      for (services::cl_Vector3& corner : e) corner.RotateY(180.0f);
-      door.RotateY(180.0f);
+      if (!turned.roundMade) {
+        turned.roundCorners = turned.corners;
+        for (services::cl_Vector3& corner : turned.roundCorners) corner.RotateY(180.0f);
+        turned.roundDoor = turned.door;
+        turned.roundDoor.RotateY(180.0f);
+        turned.roundMade = true;
+      }
+      e = turned.roundCorners;
+      door = turned.roundDoor;
       candidate.rotation.y += 180.0f;
       origin = ground - e[1];
       if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) continue;
