@@ -4,6 +4,7 @@
 // earliest of equally near candidates wins.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -129,6 +130,13 @@ st_Footprint const& FootprintOf(cl_Building const& building, t_BuildingInfo cons
   return kept;
 }
 
+// The same vector to the bit (a turn made from one is the turn made from the other).
+bool SameBits(services::cl_Vector3 const& a, services::cl_Vector3 const& b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
 // A point outside a polygon's ground box is never inside it (nor on an edge).
 bool OutsideBox(st_GroundBox const& box, services::cl_Vector3 const& point) {
   return point.x < box.m_MinX || point.x > box.m_MaxX || point.z < box.m_MinZ ||
@@ -172,61 +180,26 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
   float const frontYaw = front.GetEulerAngleY();
   services::cl_Vector3 const reference = position;
 
-  // The footprints of the other buildings, the same for every candidate: made once. A building
-  // whose prototype does not stand on plots blocks every candidate.
-  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
-  auto const* placed =
-      world ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
-  TrimFootprints(placed ? placed->size() : m_Buildings.size());
-  bool blocked = false;
-  std::vector<std::vector<services::cl_Vector3> const*> standing;
-  std::vector<st_GroundBox> standingBoxes;
-  for (st_AreaBuilding const& entry : m_Buildings) {
-    cl_Building* other = entry.building.Get();
-    if (!other || other == building) continue;
-    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
-    if (!OnPlots(otherInfo)) {
-      blocked = true;
-      break;
-    }
-    st_Footprint const& footprint = FootprintOf(*other, *otherInfo);
-    standing.push_back(&footprint.corners);
-    standingBoxes.push_back(footprint.box);
-  }
-  // The buildings a map places itself stand in the town without being attached to its plots; a
-  // place sought for a new building (none given yet) must not overlap them either, nor wall in
-  // their doors or open its own door into their walls: with walls touching, a building's entry
-  // may lie beyond them, and a door inside another building leads nowhere. They are walked in the
-  // world's list order. A building being attached keeps the blocks nearest to it.
-  std::vector<std::vector<services::cl_Vector3> const*> mapWalls;
-  std::vector<st_GroundBox> mapWallBoxes;
-  std::vector<services::cl_Vector3> mapDoors;
-  if (building || blocked) placed = nullptr;
-  for (size_t i = 0; placed && i < placed->size(); ++i) {
-    auto* other = yarvo::DynamicCast<cl_Building>((*placed)[i]);
-    if (!other || other == building) continue;
-    if (std::any_of(m_Buildings.begin(), m_Buildings.end(), [other](st_AreaBuilding const& entry) {
-          return entry.building.Get() == other;
-        })) {
-      continue;
-    }
-    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
-    if (!otherInfo) continue;
-    st_Footprint const& footprint = FootprintOf(*other, *otherInfo);
-    std::vector<services::cl_Vector3> const& corners = footprint.corners;
-    // A prototype without a ground plan (all corners at its origin) takes no room.
-    if (corners[0] == corners[2] && corners[1] == corners[3]) continue;
-    mapDoors.push_back(footprint.door);
-    mapWalls.push_back(&corners);
-    mapWallBoxes.push_back(footprint.box);
-    standing.push_back(&corners);
-    standingBoxes.push_back(footprint.box);
-  }
-
-  float bestDistance = 100000000.0f;
-  int bestBlock = -1;
-  bool bestTurned = false;
-  services::cl_Vector3 bestPosition, bestRotation;
+  // The candidates come from the area alone: a run of free blocks, the orientation whose back
+  // stays inside the area, the footprint, its box and the door, in block order.
+  struct st_Candidate {
+    size_t block = 0;
+    services::cl_Vector3 origin, rotation, door;
+    std::vector<services::cl_Vector3> footprint;
+    st_GroundBox box;
+    bool turned = false;
+  };
+  std::vector<st_Candidate> candidates;
+  // The blocks of one side share their direction to the bit, and so their turn: the corners and
+  // the door turned for it (and turned round) are made once for a run of such blocks, with the
+  // same arithmetic, rather than for each block.
+  struct st_Turned {
+    services::cl_Vector3 direction;
+    float turn = 0.0f;
+    std::array<services::cl_Vector3, 4> corners, roundCorners;
+    services::cl_Vector3 door, roundDoor;
+    bool made = false, roundMade = false;
+  } turned;
   size_t const blocks = m_SideBlocksVector.size();
   for (size_t k = 0; k < blocks; ++k) {
     st_SideBlock const& start = m_SideBlocksVector[k];
@@ -245,44 +218,153 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
     if (!free) continue;
 
-    float const turn = start.direction.GetEulerAngleY() - frontYaw;
-    services::cl_Vector3 candidateRotation(0.0f, turn, 0.0f);
-    services::cl_Vector3 e[4];
-    for (int c = 0; c < 4; ++c) {
-      e[c] = corners[c];
-      e[c].RotateY(turn);
+    if (!turned.made || !SameBits(turned.direction, start.direction)) {
+      turned = st_Turned();
+      turned.direction = start.direction;
+      turned.turn = start.direction.GetEulerAngleY() - frontYaw;
+      for (int c = 0; c < 4; ++c) {
+        turned.corners[c] = corners[c];
+        turned.corners[c].RotateY(turned.turn);
+      }
+      turned.door = info->entry;
+      turned.door.RotateY(turned.turn);
+      turned.made = true;
     }
-    services::cl_Vector3 door = info->entry;
-    door.RotateY(turn);
+    float const turn = turned.turn;
+    st_Candidate candidate;
+    candidate.block = k;
+    candidate.rotation = services::cl_Vector3(0.0f, turn, 0.0f);
+    std::array<services::cl_Vector3, 4> e = turned.corners;
+    services::cl_Vector3 door = turned.door;
     services::cl_Vector3 ground = start.position;
     ground.y = HeightAt(ground.x, ground.z);
     services::cl_Vector3 origin = ground - e[0];
     origin.y = HeightAt(origin.x, origin.z);
-    bool turned = false;
     if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) {
       // The second orientation: turned round, the other front corner on the block.
-      for (services::cl_Vector3& corner : e) corner.RotateY(180.0f);
-      door.RotateY(180.0f);
-      candidateRotation.y += 180.0f;
+      if (!turned.roundMade) {
+        turned.roundCorners = turned.corners;
+        for (services::cl_Vector3& corner : turned.roundCorners) corner.RotateY(180.0f);
+        turned.roundDoor = turned.door;
+        turned.roundDoor.RotateY(180.0f);
+        turned.roundMade = true;
+      }
+      e = turned.roundCorners;
+      door = turned.roundDoor;
+      candidate.rotation.y += 180.0f;
       origin = ground - e[1];
       if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) continue;
-      turned = true;
+      candidate.turned = true;
     }
+    for (services::cl_Vector3 const& corner : e)
+      candidate.footprint.push_back(origin + Inset(corner));
+    candidate.box = GroundBoxOf(candidate.footprint);
+    candidate.origin = origin;
+    candidate.door = origin + door;
+    candidates.push_back(std::move(candidate));
+  }
 
-    std::vector<services::cl_Vector3> footprint;
-    for (services::cl_Vector3 const& corner : e) footprint.push_back(origin + Inset(corner));
-    // Among the standing footprints are all the buildings a map placed in the whole world: those
-    // far from this candidate are passed over by their boxes rather than tested edge by edge.
-    st_GroundBox const box = GroundBoxOf(footprint);
+  // The footprints of the other buildings, the same for every candidate: made once, and only
+  // when there is a candidate to test them against. A building whose prototype does not stand
+  // on plots blocks every candidate.
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
+  auto const* placed =
+      world ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
+  TrimFootprints(placed ? placed->size() : m_Buildings.size());
+  bool blocked = false;
+  std::vector<std::vector<services::cl_Vector3> const*> standing;
+  std::vector<st_GroundBox> standingBoxes;
+  for (size_t i = 0; !candidates.empty() && i < m_Buildings.size(); ++i) {
+    cl_Building* other = m_Buildings[i].building.Get();
+    if (!other || other == building) continue;
+    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
+    if (!OnPlots(otherInfo)) {
+      blocked = true;
+      break;
+    }
+    st_Footprint const& footprint = FootprintOf(*other, *otherInfo);
+    standing.push_back(&footprint.corners);
+    standingBoxes.push_back(footprint.box);
+  }
+  // The buildings a map places itself stand in the town without being attached to its plots; a
+  // place sought for a new building (none given yet) must not overlap them either, nor wall in
+  // their doors or open its own door into their walls: with walls touching, a building's entry
+  // may lie beyond them, and a door inside another building leads nowhere. They are walked in the
+  // world's list order. A building being attached keeps the blocks nearest to it.
+  //
+  // Those are all the buildings a map placed in the whole world. One whose footprint lies a
+  // whole unit apart from the box of every candidate's footprint and door, with its own door
+  // outside that box too, answers no to every test below, so it is passed over: the union of
+  // the candidates' boxes holds each of them, and with strictly convex footprints (the only
+  // ones the box test may decide) its being apart from the union makes it apart from each.
+  // (A strictly convex footprint has no corner that is not a number; a door may, and then no
+  // box holds it.)
+  st_GroundBox reach;
+  bool const reachDecides =
+      std::all_of(candidates.begin(), candidates.end(), [](st_Candidate const& candidate) {
+        return candidate.box.m_Convex && candidate.door.x == candidate.door.x &&
+               candidate.door.z == candidate.door.z;
+      });
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    st_GroundBox const& box = candidates[c].box;
+    services::cl_Vector3 const& door = candidates[c].door;
+    if (c == 0) {
+      reach.m_MinX = reach.m_MaxX = door.x;
+      reach.m_MinZ = reach.m_MaxZ = door.z;
+    }
+    reach.m_MinX = std::min({reach.m_MinX, box.m_MinX, door.x});
+    reach.m_MaxX = std::max({reach.m_MaxX, box.m_MaxX, door.x});
+    reach.m_MinZ = std::min({reach.m_MinZ, box.m_MinZ, door.z});
+    reach.m_MaxZ = std::max({reach.m_MaxZ, box.m_MaxZ, door.z});
+  }
+  reach.m_Convex = true;
+  auto outOfReach = [&reach, reachDecides](st_Footprint const& footprint) {
+    return reachDecides && FarApart(reach, footprint.box) && OutsideBox(reach, footprint.door);
+  };
+  std::vector<std::vector<services::cl_Vector3> const*> mapWalls;
+  std::vector<st_GroundBox> mapWallBoxes;
+  std::vector<services::cl_Vector3> mapDoors;
+  if (building || blocked || candidates.empty()) placed = nullptr;
+  for (size_t i = 0; placed && i < placed->size(); ++i) {
+    auto* other = yarvo::DynamicCast<cl_Building>((*placed)[i]);
+    if (!other || other == building) continue;
+    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
+    if (!otherInfo) continue;
+    st_Footprint const& footprint = FootprintOf(*other, *otherInfo);
+    if (outOfReach(footprint)) continue;
+    if (std::any_of(m_Buildings.begin(), m_Buildings.end(), [other](st_AreaBuilding const& entry) {
+          return entry.building.Get() == other;
+        })) {
+      continue;
+    }
+    std::vector<services::cl_Vector3> const& corners = footprint.corners;
+    // A prototype without a ground plan (all corners at its origin) takes no room.
+    if (corners[0] == corners[2] && corners[1] == corners[3]) continue;
+    mapDoors.push_back(footprint.door);
+    mapWalls.push_back(&corners);
+    mapWallBoxes.push_back(footprint.box);
+    standing.push_back(&corners);
+    standingBoxes.push_back(footprint.box);
+  }
+
+  float bestDistance = 100000000.0f;
+  int bestBlock = -1;
+  bool bestTurned = false;
+  services::cl_Vector3 bestPosition, bestRotation;
+  for (st_Candidate const& candidate : candidates) {
+    std::vector<services::cl_Vector3> const& footprint = candidate.footprint;
+    st_GroundBox const& box = candidate.box;
+    // Footprints far from this candidate are passed over by their boxes rather than tested edge
+    // by edge.
     bool overlaps = blocked;
     for (size_t s = 0; s < standing.size() && !overlaps; ++s)
       overlaps =
           !FarApart(box, standingBoxes[s]) && services::AreasOverlapping(footprint, *standing[s]);
     if (overlaps) continue;
     // Neither a door of the map's own buildings inside the new walls nor the new door in theirs.
-    // Doors and walls of the whole world are asked: those whose boxes rule them out are passed
-    // over before the polygon test, which would answer no for them too.
-    services::cl_Vector3 const ownDoor = origin + door;
+    // Those whose boxes rule them out are passed over before the polygon test, which would
+    // answer no for them too.
+    services::cl_Vector3 const& ownDoor = candidate.door;
     auto walledIn = [&footprint, &box](services::cl_Vector3 const& other) {
       return !OutsideBox(box, other) && services::PointInArea(footprint, other);
     };
@@ -292,16 +374,17 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
           !OutsideBox(mapWallBoxes[w], ownDoor) && services::PointInArea(*mapWalls[w], ownDoor);
     if (intoWalls || std::any_of(mapDoors.begin(), mapDoors.end(), walledIn)) continue;
 
+    size_t const k = candidate.block;
     if (preview) {
       for (int j = 0; j < needed; ++j) MarkBlock(static_cast<int32_t>(k) + j, true);
     }
-    float const distance = (reference - origin).Scalar();
+    float const distance = (reference - candidate.origin).Scalar();
     if (distance < bestDistance) {
       bestDistance = distance;
       bestBlock = static_cast<int>(k);
-      bestPosition = origin;
-      bestRotation = candidateRotation;
-      bestTurned = turned;
+      bestPosition = candidate.origin;
+      bestRotation = candidate.rotation;
+      bestTurned = candidate.turned;
     }
   }
 

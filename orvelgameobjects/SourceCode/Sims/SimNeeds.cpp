@@ -22,10 +22,12 @@ bool cl_Sim::UpdateNeedValues() {
   playcore::cl_SimWorld* world = GetWorld();
   if (!world) return false;
   for (int need = 0; need < kNeedCount; ++need) {
-    float growth = GetNeedGrowth(need);
+    float const growth = GetNeedGrowth(need);
     // A need that does not grow draws nothing, so the others keep their draws.
     if (growth <= 0.0f) continue;
-    SetNeedValue(need, m_Needs[need] + world->WorldRandf(growth, kSimNeedsSyncFile, __LINE__));
+    // SetNeedValue's floor, in place: every sim's needs grow every five minutes.
+    float const value = m_Needs[need] + world->WorldRandf(growth, kSimNeedsSyncFile, __LINE__);
+    m_Needs[need] = value < 0.0f ? 0.0f : value;
   }
   return true;
 }

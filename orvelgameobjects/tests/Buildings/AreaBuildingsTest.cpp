@@ -278,6 +278,79 @@ TEST_F(Plots, ASearchedPlaceFollowsAMapBuildingMovedOrTurnedBetweenSearches) {
   EXPECT_EQ(answers[3], cl_Vector3(300, 0, 100));
 }
 
+// A search passes over the map's buildings that lie apart from every candidate place: with only
+// a few blocks free, the buildings beside one candidate, or whose door reaches into it, or whose
+// walls hold its door, must still decide, whichever candidate they stand beside. Each answer is
+// the one the search gave while it tested every map building; a crowd of buildings stands far
+// off in every case.
+TEST_F(Plots, ASearchAmongMapBuildingsAnswersAsIfEachWereTested) {
+  struct st_Map {
+    int proto;  // 0 for none
+    cl_Vector3 position;
+    float yaw;
+  };
+  enum en_Answer { kNone, kFirst, kSecond };
+  struct st_Case {
+    char const* what;
+    std::vector<int> freeBlocks;
+    st_Map map;
+    int proto;  // sought
+    cl_Vector3 reference;
+    en_Answer answer;
+  };
+  // Block 6 (x 200 to 400 on the side z = 0) gives the first place, at (300, 0, 100), block 17
+  // (x 600 to 400 on the side z = 1000) the second, at (500, 0, 900) turned round; proto 8's
+  // door lies 25 beyond its back wall.
+  cl_Vector3 const kAtFirst(300, 0, 100), kAtSecond(500, 0, 900);
+  st_Case const cases[] = {
+      {"both blocks free, the nearer wins", {6, 17}, {}, 2, kAtFirst, kFirst},
+      {"a wall overlapping the first place", {6, 17}, {2, {120, 0, 100}, 0}, 2, kAtFirst, kSecond},
+      {"a wall overlapping the second place", {6, 17}, {2, {680, 0, 900}, 0}, 2, kAtSecond, kFirst},
+      {"a wall within a unit of the place", {6}, {2, {113.6f, 0, 100}, 0}, 2, kAtFirst, kFirst},
+      {"a door into the place from walls apart", {6}, {8, {300, 0, -87}, 0}, 2, kAtFirst, kNone},
+      {"a door into the second place", {6, 17}, {8, {500, 0, 1087}, 180}, 2, kAtSecond, kFirst},
+      {"walls apart round the place's door", {6}, {1, {300, 0, 240}, 90}, 8, kAtFirst, kNone},
+      {"walls round the second's door", {6, 17}, {1, {500, 0, 760}, 90}, 8, kAtSecond, kFirst},
+      {"no block free", {}, {2, kAtFirst, 0}, 2, kAtFirst, kNone},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    cl_PlotProbe* area = Square();
+    std::vector<cl_Building*> made;
+    cl_Building* blocker = NewBuilding(2, {20000, 0, 20000});
+    ASSERT_NE(blocker, nullptr);
+    made.push_back(blocker);
+    for (size_t b = 0; b < area->Blocks().size(); ++b) {
+      if (std::find(c.freeBlocks.begin(), c.freeBlocks.end(), static_cast<int>(b)) ==
+          c.freeBlocks.end())
+        area->Blocks()[b].occupant = blocker;
+    }
+    for (int i = 0; i < 12; ++i) {
+      cl_Building* far = NewBuilding(1 + i % 3, {3000.0f + 400.0f * i, 0, -2000.0f - 150.0f * i});
+      ASSERT_NE(far, nullptr);
+      far->SetRotation({0, 30.0f * i, 0});
+      made.push_back(far);
+    }
+    if (c.map.proto != 0) {
+      cl_Building* standing = NewBuilding(c.map.proto, c.map.position);
+      ASSERT_NE(standing, nullptr);
+      standing->SetRotation({0, c.map.yaw, 0});
+      made.push_back(standing);
+    }
+    cl_Vector3 position = c.reference, rotation;
+    bool const found = area->PositionBuilding(c.proto, position, rotation, 0, nullptr, false);
+    // Without a place the answer is the zero vector.
+    EXPECT_EQ(found, c.answer != kNone);
+    EXPECT_EQ(position, c.answer == kFirst    ? kAtFirst
+                        : c.answer == kSecond ? kAtSecond
+                                              : cl_Vector3());
+    EXPECT_EQ(rotation, cl_Vector3(0, c.answer == kSecond ? 180.0f : 0.0f, 0));
+    // Out of the next cases' way.
+    for (size_t i = 0; i < made.size(); ++i)
+      made[i]->SetPosition({-50000.0f - 500.0f * static_cast<float>(i), 0, -50000.0f});
+  }
+}
+
 TEST_F(Plots, TheSecondOrientationTurnsTheBuildingWhenItsBackWouldLeaveTheArea) {
   int turned = 0;
   for (auto points : {kSquare, std::vector<cl_Vector3>(kSquare.rbegin(), kSquare.rend())}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -47,6 +48,36 @@ TEST(Random, RangesAndEmptyRangesDoNotDraw) {
   // Among subnormal bounds the product rounds up to the bound itself; it must stay below.
   float const tiny = std::numeric_limits<float>::denorm_min();
   for (int i = 0; i < 100; ++i) EXPECT_EQ(random.Randf(tiny), 0.0f);
+}
+
+// The float draw's bits over bounds at the edges of the range: ordinary ones, the largest and
+// smallest normal, subnormal ones (where the product may round up to the bound), and one whose
+// product is exact.
+TEST(Random, FloatDrawsOverEdgeBoundsArePinned) {
+  struct st_Case {
+    float bound;
+    uint32_t expected[4];
+  };
+  st_Case const cases[] = {
+      {1.0f, {0x3F13B3F6u, 0x3EA169F8u, 0x3F66C132u, 0x3F6133BAu}},
+      {3.0f, {0x4007EC44u, 0x3EB37474u, 0x3F7B6928u, 0x4029A96Eu}},
+      {0.1f, {0x3D6A1B3Au, 0x3C005B3Au, 0x3D1F8767u, 0x3D75E09Du}},
+      {16777216.0f, {0x4B2776DEu, 0x4B5F40CCu, 0x4B57FC35u, 0x4A47FA9Cu}},
+      {std::numeric_limits<float>::max(), {0x7E0A8067u, 0x7E0CBA53u, 0x7B5B12FFu, 0x7E042A7Fu}},
+      {std::numeric_limits<float>::min(), {0x00637E41u, 0x0042BE9Fu, 0x0003EA0Eu, 0x0024B55Au}},
+      {std::numeric_limits<float>::denorm_min() * 3, {1, 0, 0, 1}},
+      {std::numeric_limits<float>::denorm_min(), {0, 0, 0, 0}},
+  };
+  cl_Random random(2024);
+  for (st_Case const& c : cases) {
+    for (uint32_t expected : c.expected) {
+      float const drawn = random.Randf(c.bound);
+      uint32_t bits = 0;
+      std::memcpy(&bits, &drawn, sizeof bits);
+      EXPECT_EQ(bits, expected) << c.bound;
+      EXPECT_TRUE(drawn >= 0.0f && drawn < c.bound) << c.bound;
+    }
+  }
 }
 
 TEST(Random, SaveAndLoadContinueTheSequence) {

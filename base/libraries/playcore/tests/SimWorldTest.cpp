@@ -284,6 +284,26 @@ TEST_F(WorldFixture, DrawsAreLoggedWhileTheSyncLoggerRecords) {
   same.Randf(2.0f);
   same.Rand(0);
   EXPECT_EQ(world->WorldRand(1000, "d.cpp", 1), same.Rand(1000));
+
+  // Every kind of draw is logged with both switches on, the global one and the logger's own,
+  // and with either off none is.
+  struct st_Switches {
+    bool global, own;
+  };
+  for (st_Switches const s : {st_Switches{true, false}, st_Switches{false, true},
+                              st_Switches{true, true}, st_Switches{false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "global " << s.global << ", own " << s.own);
+    logger->Reset();
+    yarvo::services::cl_SyncLogger::SetGlobalActive(s.global);
+    logger->SetActive(s.own);
+    world->WorldRandf(1.0f, "e.cpp", 1);
+    world->WorldRand(4, "e.cpp", 2);
+    world->WorldRand(1, 4, "e.cpp", 3);
+    yarvo::services::cl_SyncLogger::SetGlobalActive(false);
+    logger->SetActive(false);
+    EXPECT_EQ(logger->GetLastID(), s.global && s.own ? 3 : 0);
+  }
+  logger->Reset();
 }
 
 // FindPosition reads the position types of map 4 through the world's path finder: a bitmap

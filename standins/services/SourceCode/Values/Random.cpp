@@ -8,37 +8,11 @@
 
 namespace yarvo::services {
 
-namespace {
-constexpr uint64_t kMultiplier = 6364136223846793005ULL;
-constexpr uint64_t kIncrement = 1442695040888963407ULL;
-}  // namespace
-
 void cl_Random::Seed(uint32_t seed) {
   m_State = 0;
   Next();
   m_State += seed;
   Next();
-}
-
-uint32_t cl_Random::Next() {
-  uint64_t old = m_State;
-  m_State = old * kMultiplier + kIncrement;
-  uint32_t shifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
-  uint32_t rotation = static_cast<uint32_t>(old >> 59);
-  return (shifted >> rotation) | (shifted << ((32 - rotation) & 31));
-}
-
-int cl_Random::Rand(int n) {
-  if (n <= 0) return 0;
-  return static_cast<int>((static_cast<uint64_t>(Next()) * static_cast<uint64_t>(n)) >> 32);
-}
-
-float cl_Random::Randf(float x) {
-  if (!(x > 0) || !std::isfinite(x)) return 0;
-  float result = static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f) * x;
-  // The product may round up to x itself; the range stays open at the top.
-  if (result >= x) result = std::nextafter(x, 0.0f);
-  return result;
 }
 
 void cl_Random::Save(kernel::i_DataStream& stream) const {

@@ -4,6 +4,7 @@
 // ambient extras) and never touches the simulation.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace yarvo::kernel {
@@ -21,12 +22,29 @@ class cl_Random {
   void Seed(uint32_t seed);
   // The high 32 bits of the state, without drawing.
   uint32_t GetSeed() const { return static_cast<uint32_t>(m_State >> 32); }
-  uint32_t Next();
+  // The draws are defined here, so that a caller in another library (the world draws for every
+  // sim's needs every five minutes) makes them without a call.
+  uint32_t Next() {
+    uint64_t const old = m_State;
+    m_State = old * ms_Multiplier + ms_Increment;
+    uint32_t const shifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
+    uint32_t const rotation = static_cast<uint32_t>(old >> 59);
+    return (shifted >> rotation) | (shifted << ((32 - rotation) & 31));
+  }
 
   // [0, n) from exactly one draw; n <= 0 gives 0 without drawing.
-  int Rand(int n);
+  int Rand(int n) {
+    if (n <= 0) return 0;
+    return static_cast<int>((static_cast<uint64_t>(Next()) * static_cast<uint64_t>(n)) >> 32);
+  }
   // [0, x) from exactly one draw; x <= 0, NaN or infinite gives 0 without drawing.
-  float Randf(float x);
+  float Randf(float x) {
+    if (!(x > 0) || !std::isfinite(x)) return 0;
+    float result = static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f) * x;
+    // The product may round up to x itself; the range stays open at the top.
+    if (result >= x) result = std::nextafter(x, 0.0f);
+    return result;
+  }
 
   uint64_t GetState() const { return m_State; }
   void SetState(uint64_t state) { m_State = state; }
@@ -37,6 +55,9 @@ class cl_Random {
   bool Load(kernel::i_DataStream& stream);
 
  private:
+  static constexpr uint64_t ms_Multiplier = 6364136223846793005ULL;
+  static constexpr uint64_t ms_Increment = 1442695040888963407ULL;
+
   uint64_t m_State = 0;
 };
 

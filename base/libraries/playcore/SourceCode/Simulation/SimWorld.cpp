@@ -431,11 +431,12 @@ cl_SmartPointer<cl_StateMachineMsgRouter> cl_SimWorld::GetStateMachineMsgRouter(
 // ---- random numbers: every draw is logged while the sync logger records ----
 
 namespace {
+// The logger records only while its global switch is on (and its own): that switch is read
+// first, so that a draw outside a logged game asks for nothing more.
 void LogDraw(int value, char const* file, unsigned line) {
-  services::cl_SyncLogger* logger = services::cl_SyncLogger::GetInstance();
-  if (logger && (logger->IsActive() || services::cl_SyncLogger::IsGlobalActive())) {
-    logger->AddLog(kSyncLogRandom, value, file, static_cast<int>(line));
-  }
+  if (!services::cl_SyncLogger::IsGlobalActive()) return;
+  services::cl_SyncLogger::GetInstance()->AddLog(kSyncLogRandom, value, file,
+                                                 static_cast<int>(line));
 }
 }  // namespace
 
