@@ -196,6 +196,29 @@ TEST_F(PhysicsSleepTest, OneWokenInARunOfSleepersIsVisitedWhereItLies) {
   }
 }
 
+// A receiver registered twice is visited in both slots, so it never sleeps, while the others
+// still do; registered once again, it sleeps as any other.
+TEST_F(PhysicsSleepTest, AReceiverInTwoSlotsStaysInTheWalk) {
+  yarvo::playcore::cl_SimEventManager* events = m_spWorld->GetEventManager();
+  Step();
+  ASSERT_TRUE(m_pIdle->IsPhysicsAsleep());
+  // Registered again while it sleeps: woken, and kept awake.
+  ASSERT_TRUE(events->RegisterPhysicsEventReceiver(m_pIdle));
+  EXPECT_FALSE(m_pIdle->IsPhysicsAsleep());
+  cl_SmartPointer<cl_Idle> other = Enter(new cl_Idle());
+  for (int i = 0; i < 3; ++i) Step();
+  EXPECT_FALSE(m_pIdle->IsPhysicsAsleep());
+  EXPECT_TRUE(other->IsPhysicsAsleep());
+  ASSERT_TRUE(events->UnregisterPhysicsEventReceiver(m_pIdle));
+  ASSERT_TRUE(events->RegisterPhysicsEventReceiver(m_pIdle));
+  Step();
+  EXPECT_TRUE(m_pIdle->IsPhysicsAsleep());
+  // Woken through the slot it now sleeps in: visited in the next step.
+  m_pIdle->SetState(STATE_FIGHTING, true);
+  Step();
+  EXPECT_FALSE(m_pIdle->GetState(STATE_FIGHTING));
+}
+
 TEST_F(PhysicsSleepTest, ASleepingObjectReadsAndSavesTheTimeOfTheLastStepThatPassedIt) {
   Step();
   float const fellAsleep = m_LastStep;

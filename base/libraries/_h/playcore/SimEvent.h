@@ -138,6 +138,8 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   uint64_t PassedSteps(size_t slot) const {
     return m_VisitedSlot != kNoSlot && slot > m_VisitedSlot ? m_Steps - 1 : m_Steps;
   }
+  // The slot the object sleeps in, in this manager's walk; kNoSlot when it is awake here.
+  size_t SleepingSlot(cl_SimObject const& object) const;
   // Wakes the receiver of a sleeping slot, noting the time that passed and telling it the steps
   // it slept through.
   void WakeSlot(size_t slot);
@@ -186,7 +188,9 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   size_t m_VisitedSlot = kNoSlot;   // the slot the walk visits now, kNoSlot outside the walk
   float m_StepTime = 0.0f;          // of the step running or the last one
   float m_PreviousStepTime = 0.0f;  // of the step before
+  // Looked up by registration only: a sleeper carries its slot (cl_SimObject::m_PhysicsSleepSlot).
   std::unordered_map<cl_SimObject const*, st_PhysicsSlots> m_PhysicsSlots;
+  size_t m_DoubledReceivers = 0;     // objects in it holding more than one slot
   std::vector<int32_t> m_FreeSlots;  // a max-heap: a new receiver takes the highest free slot
   std::vector<st_QueuedTimer> m_Timers;
   std::unordered_map<cl_SimObject const*, std::vector<st_TimerEntry*>> m_TimersByObject;

@@ -197,6 +197,9 @@ class cl_SimObject : public kernel::cl_CoreNode {
   void WakePhysicsNow();
   bool SleepPhysicsIfIdleNow();
   bool m_bPhysicsAsleep = false;  // kept by the event manager
+  // While asleep, the one slot it sleeps in (kept by the event manager): a wake-up finds its slot
+  // here, without a lookup in the manager's table of thousands.
+  int32_t m_PhysicsSleepSlot = -1;
 };
 
 }  // namespace yarvo::playcore

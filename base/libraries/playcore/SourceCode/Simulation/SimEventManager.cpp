@@ -37,6 +37,7 @@ bool cl_SimEventManager::CleanUp() {
   m_AsleepSince.clear();
   m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
+  m_DoubledReceivers = 0;
   m_FreeSlots.clear();
   m_Timers.clear();
   m_TimersByObject.clear();
@@ -112,13 +113,29 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
 
 bool cl_SimEventManager::SleepVisitedReceiver(cl_SimObject& object) {
   if (m_VisitedSlot == kNoSlot || m_PhysicsReceivers[m_VisitedSlot] != &object) return false;
-  auto const found = m_PhysicsSlots.find(&object);
-  if (found == m_PhysicsSlots.end() || !found->second.m_More.empty()) return false;
+  // One asleep in another manager's walk stays in this one: it keeps one slot to wake.
+  if (object.m_bPhysicsAsleep) return false;
+  // Visited, it holds a slot here; another only if some receiver was registered twice.
+  if (m_DoubledReceivers != 0) {
+    auto const found = m_PhysicsSlots.find(&object);
+    if (found == m_PhysicsSlots.end() || !found->second.m_More.empty()) return false;
+  }
   m_PhysicsAsleep[m_VisitedSlot] = 1;
   m_AsleepSince[m_VisitedSlot] = m_Steps;
   ++m_Sleepers;
   object.m_bPhysicsAsleep = true;
+  object.m_PhysicsSleepSlot = static_cast<int32_t>(m_VisitedSlot);
   return true;
+}
+
+size_t cl_SimEventManager::SleepingSlot(cl_SimObject const& object) const {
+  if (!object.m_bPhysicsAsleep) return kNoSlot;
+  size_t const slot = static_cast<size_t>(object.m_PhysicsSleepSlot);
+  // Asleep in this manager's walk, not another's.
+  if (slot >= m_PhysicsReceivers.size() || m_PhysicsReceivers[slot] != &object ||
+      !m_PhysicsAsleep[slot])
+    return kNoSlot;
+  return slot;
 }
 
 void cl_SimEventManager::WakeSlot(size_t slot) {
@@ -132,11 +149,7 @@ void cl_SimEventManager::WakeSlot(size_t slot) {
 }
 
 void cl_SimEventManager::WakeReceiver(cl_SimObject& object) {
-  auto const found = m_PhysicsSlots.find(&object);
-  if (found == m_PhysicsSlots.end()) return;
-  // A sleeping receiver holds one slot.
-  size_t const slot = static_cast<size_t>(found->second.m_First);
-  if (m_PhysicsAsleep[slot]) WakeSlot(slot);
+  if (size_t const slot = SleepingSlot(object); slot != kNoSlot) WakeSlot(slot);
 }
 
 void cl_SimEventManager::WakeAllReceivers() {
@@ -146,17 +159,16 @@ void cl_SimEventManager::WakeAllReceivers() {
 }
 
 float cl_SimEventManager::PassedStepTime(cl_SimObject const& object, float otherwise) const {
-  auto const found = m_PhysicsSlots.find(&object);
-  if (found == m_PhysicsSlots.end()) return otherwise;
-  size_t const slot = static_cast<size_t>(found->second.m_First);
-  return m_PhysicsAsleep[slot] ? PassedStepTime(slot) : otherwise;
+  size_t const slot = SleepingSlot(object);
+  return slot != kNoSlot ? PassedStepTime(slot) : otherwise;
 }
 
 bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
   if (!object) return false;
   // A receiver in two slots is visited in both: one asleep in its first would miss the visits
   // there (and a later wake-up would note the time of that slot, not of the one visited).
-  if (auto const found = m_PhysicsSlots.find(object); found != m_PhysicsSlots.end()) {
+  auto [found, fresh] = m_PhysicsSlots.try_emplace(object);
+  if (!fresh) {
     size_t const first = static_cast<size_t>(found->second.m_First);
     if (m_PhysicsAsleep[first]) WakeSlot(first);
   }
@@ -173,11 +185,13 @@ bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
     m_AsleepSince.push_back(0);
     m_PhysicsReads.emplace_back();
   }
-  st_PhysicsSlots& slots = m_PhysicsSlots[object];
-  if (slots.m_First < 0)
+  st_PhysicsSlots& slots = found->second;
+  if (slots.m_First < 0) {
     slots.m_First = slot;
-  else
+  } else {
+    if (slots.m_More.empty()) ++m_DoubledReceivers;
     slots.m_More.push_back(slot);
+  }
   return true;
 }
 
@@ -194,6 +208,7 @@ bool cl_SimEventManager::UnregisterPhysicsEventReceiver(cl_SimObject* object) {
   free(found->second.m_First);
   for (int32_t slot : found->second.m_More) free(slot);
   int const slots = 1 + static_cast<int>(found->second.m_More.size());
+  if (slots > 1) --m_DoubledReceivers;
   m_PhysicsSlots.erase(found);
   if (slots > 1) {
     services::cl_LogSystem::GetInstance()->LogWarning(
@@ -620,6 +635,7 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   m_AsleepSince.clear();
   m_PhysicsReads.clear();
   m_PhysicsSlots.clear();
+  m_DoubledReceivers = 0;
   m_FreeSlots.clear();
   // A saved free slot stays free in its place; it joins the free slots once every loaded
   // receiver has taken its own place.
