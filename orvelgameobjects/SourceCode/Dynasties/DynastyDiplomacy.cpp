@@ -101,29 +101,34 @@ struct st_HeldOffices {
 
 namespace {
 
-// The offices a dynasty's members hold, in member order.
-st_HeldOffices HeldOffices(cl_Dynasty const& dynasty) {
-  st_HeldOffices offices;
+// What the favour decay reads of a dynasty's members: their faith (evangelic members count +1,
+// catholic ones -1) and the offices they hold, in member order. With `rivals`, only the offices
+// of members living in a town where one of those offices is held: no other office is a rival
+// of theirs, and finding an office through its town's tree cost most of a pair.
+struct st_MemberRivalry {
+  st_HeldOffices m_Offices;
+  int m_Faith = 0;
+};
+
+st_MemberRivalry MemberRivalry(cl_Dynasty const& dynasty, st_HeldOffices const* rivals) {
+  st_MemberRivalry read;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim* member = dynasty.GetMember(slot);
+    if (!member) continue;
+    if (cl_CharacterSystem const* character = SimCharacterSystem(member)) {
+      if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++read.m_Faith;
+      if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --read.m_Faith;
+    }
+    if (rivals && rivals->empty()) continue;
+    int const town = SimObject(member)->GetSettlementId();
+    if (rivals && std::none_of(rivals->begin(), rivals->end(),
+                               [town](st_HeldOffice const& held) { return held.m_Town == town; }))
+      continue;
     if (cl_Office* office = SimOffice(member))
-      offices.m_Held[offices.m_Count++] = {SimObject(member)->GetSettlementId(),
-                                           static_cast<int>(office->GetLevel())};
+      read.m_Offices.m_Held[read.m_Offices.m_Count++] = {town,
+                                                         static_cast<int>(office->GetLevel())};
   }
-  return offices;
-}
-
-// Evangelic members count +1, catholic ones -1.
-int FaithScore(cl_Dynasty const& dynasty) {
-  int score = 0;
-  for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
-    cl_Sim const* member = dynasty.GetMember(slot);
-    cl_CharacterSystem const* character = SimCharacterSystem(member);
-    if (!character) continue;
-    if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++score;
-    if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --score;
-  }
-  return score;
+  return read;
 }
 
 }  // namespace
@@ -467,8 +472,9 @@ void cl_Dynasty::DecayFavors(int hour) {
   // The towns and this dynasty's workshops, offices and faith are read once for every pair of
   // the hour: a pair's decay changes only favour.
   st_FavorDecay decay;
-  decay.m_Offices = HeldOffices(*this);
-  decay.m_Faith = FaithScore(*this);
+  st_MemberRivalry const mine = MemberRivalry(*this, nullptr);
+  decay.m_Offices = mine.m_Offices;
+  decay.m_Faith = mine.m_Faith;
   if (cl_OrvelWorld::t_OrvelObjectList const* settlements =
           m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs))) {
     decay.m_HasTowns = true;
@@ -480,13 +486,24 @@ void cl_Dynasty::DecayFavors(int hour) {
     decay.m_Mine = WorkshopsByTown(*this);
   }
   // Each pair decays once an hour: the dynasty of the lower ID handles it.
-  for (auto const& [id, record] : m_Diplomacy) {
+  for (auto entry = m_Diplomacy.lower_bound(GetID()); entry != m_Diplomacy.end(); ++entry) {
+    auto const& [id, record] = *entry;
     if (id <= GetID() || !record) continue;
     auto* other =
         yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
     if (!other) continue;
     int const base = CalcFavorCooldownBase(other, decay);
-    if (record->favor > base) ModifyFavor(other, -1);
+    if (record->favor <= base) continue;
+    if (IsDead() || other == this || other->GetID() != id || InOneTeam(*this, *other) ||
+        (IsPlayer() && other->IsPlayer())) {
+      ModifyFavor(other, -1);
+      continue;
+    }
+    // ModifyFavor by -1 for a pair neither of one team nor of two players, with this dynasty's
+    // record at hand: both records take the favour less one, within 0 to 100.
+    int const favor = std::clamp(record->favor - 1, 0, 100);
+    record->favor = favor;
+    other->RecordFor(GetID(), false).favor = favor;
   }
 }
 
@@ -508,17 +525,15 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& de
   }
 
   // Offices: members of both holding offices in one town, alike when of one level.
-  if (!decay.m_Offices.empty()) {
-    st_HeldOffices const theirs = HeldOffices(*other);
-    for (st_HeldOffice const& office : decay.m_Offices) {
-      for (st_HeldOffice const& rival : theirs) {
-        if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
-      }
+  st_MemberRivalry const theirs = MemberRivalry(*other, &decay.m_Offices);
+  for (st_HeldOffice const& office : decay.m_Offices) {
+    for (st_HeldOffice const& rival : theirs.m_Offices) {
+      if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
     }
   }
 
   // Faith: how far apart the two houses' creeds lie.
-  int const faith = std::abs(decay.m_Faith - FaithScore(*other));
+  int const faith = std::abs(decay.m_Faith - theirs.m_Faith);
 
   int const base =
       50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);
