@@ -99,18 +99,58 @@ struct st_HeldOffices {
   st_HeldOffice const* end() const { return m_Held.data() + m_Count; }
 };
 
+// The office trees of towns by town ID, as a sim finds its office through its town's tree.
+// Kept for one dynasty's favour decay only, which changes nothing but favour: the tree found for
+// one office of a town then stands for every other office of that town the decay meets, where a
+// look-up of the town among all of the world's objects for each office cost most of a pair.
+class cl_OfficeTrees {
+ public:
+  explicit cl_OfficeTrees(cl_OrvelWorld* world) : m_pWorld(world) {}
+
+  // The sim's office, as SimOffice finds it.
+  cl_Office* OfficeOf(cl_Sim* sim) {
+    // A sim of no world or of another finds its office in its own.
+    if (!sim || !m_pWorld || SimObject(sim)->GetOrvelWorld() != m_pWorld) return SimOffice(sim);
+    int town = -1;
+    int level = -1;
+    int index = -1;
+    SimOfficePlace(sim, town, level, index);
+    if (town == -1) return nullptr;
+    cl_OfficeTree* tree = TreeOf(town);
+    if (!tree || level < 0 || index < 0) return nullptr;
+    return tree->GetOffice(static_cast<unsigned>(level), static_cast<unsigned>(index));
+  }
+
+ private:
+  cl_OfficeTree* TreeOf(int town) {
+    auto const at = std::lower_bound(
+        m_ByTown.begin(), m_ByTown.end(), town,
+        [](std::pair<int, cl_OfficeTree*> const& entry, int id) { return entry.first < id; });
+    if (at != m_ByTown.end() && at->first == town) return at->second;
+    auto* settlement =
+        yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(town)));
+    cl_OfficeTree* tree = settlement ? settlement->GetOfficeTree() : nullptr;
+    m_ByTown.emplace(at, town, tree);
+    return tree;
+  }
+
+  cl_OrvelWorld* m_pWorld;
+  std::vector<std::pair<int, cl_OfficeTree*>> m_ByTown;  // ascending town IDs
+};
+
 namespace {
 
 // What the favour decay reads of a dynasty's members: their faith (evangelic members count +1,
 // catholic ones -1) and the offices they hold, in member order. With `rivals`, only the offices
 // of members living in a town where one of those offices is held: no other office is a rival
-// of theirs, and finding an office through its town's tree cost most of a pair.
+// of theirs.
 struct st_MemberRivalry {
   st_HeldOffices m_Offices;
   int m_Faith = 0;
 };
 
-st_MemberRivalry MemberRivalry(cl_Dynasty const& dynasty, st_HeldOffices const* rivals) {
+st_MemberRivalry MemberRivalry(cl_Dynasty const& dynasty, cl_OfficeTrees& trees,
+                               st_HeldOffices const* rivals) {
   st_MemberRivalry read;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim* member = dynasty.GetMember(slot);
@@ -124,7 +164,7 @@ st_MemberRivalry MemberRivalry(cl_Dynasty const& dynasty, st_HeldOffices const* 
     if (rivals && std::none_of(rivals->begin(), rivals->end(),
                                [town](st_HeldOffice const& held) { return held.m_Town == town; }))
       continue;
-    if (cl_Office* office = SimOffice(member))
+    if (cl_Office* office = trees.OfficeOf(member))
       read.m_Offices.m_Held[read.m_Offices.m_Count++] = {town,
                                                          static_cast<int>(office->GetLevel())};
   }
@@ -460,19 +500,21 @@ float cl_Dynasty::CalcFavor(cl_Dynasty* other) {
 void cl_Dynasty::CropFavorValues(int& value) { value = std::clamp(value, 0, 75); }
 
 struct cl_Dynasty::st_FavorDecay {
-  bool m_HasTowns = false;   // without the world's list of towns strangers keep their favour
-  std::vector<int> m_Towns;  // the IDs of the towns that are no trading posts, ascending
-  t_WorkshopsByTown m_Mine;  // this dynasty's workshops
-  st_HeldOffices m_Offices;  // the offices this dynasty's members hold
-  int m_Faith = 0;           // this dynasty's faith score
+  explicit st_FavorDecay(cl_OrvelWorld* world) : m_Trees(world) {}
+  bool m_HasTowns = false;         // without the world's list of towns strangers keep their favour
+  std::vector<int> m_Towns;        // the IDs of the towns that are no trading posts, ascending
+  t_WorkshopsByTown m_Mine;        // this dynasty's workshops
+  st_HeldOffices m_Offices;        // the offices this dynasty's members hold
+  int m_Faith = 0;                 // this dynasty's faith score
+  mutable cl_OfficeTrees m_Trees;  // the towns' office trees met in this decay (a look-up memo)
 };
 
 void cl_Dynasty::DecayFavors(int hour) {
   if (((GetID() ^ hour) & 1) != 0 || !m_pWorld) return;
   // The towns and this dynasty's workshops, offices and faith are read once for every pair of
   // the hour: a pair's decay changes only favour.
-  st_FavorDecay decay;
-  st_MemberRivalry const mine = MemberRivalry(*this, nullptr);
+  st_FavorDecay decay(m_pWorld);
+  st_MemberRivalry const mine = MemberRivalry(*this, decay.m_Trees, nullptr);
   decay.m_Offices = mine.m_Offices;
   decay.m_Faith = mine.m_Faith;
   if (cl_OrvelWorld::t_OrvelObjectList const* settlements =
@@ -525,7 +567,7 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& de
   }
 
   // Offices: members of both holding offices in one town, alike when of one level.
-  st_MemberRivalry const theirs = MemberRivalry(*other, &decay.m_Offices);
+  st_MemberRivalry const theirs = MemberRivalry(*other, decay.m_Trees, &decay.m_Offices);
   for (st_HeldOffice const& office : decay.m_Offices) {
     for (st_HeldOffice const& rival : theirs.m_Offices) {
       if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
