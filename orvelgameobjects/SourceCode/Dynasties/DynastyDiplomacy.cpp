@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "kernel/LineMemory.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
@@ -527,8 +528,13 @@ void cl_Dynasty::DecayFavors(int hour) {
     std::sort(decay.m_Towns.begin(), decay.m_Towns.end());
     decay.m_Mine = WorkshopsByTown(*this);
   }
-  // Each pair decays once an hour: the dynasty of the lower ID handles it.
+  // Each pair decays once an hour: the dynasty of the lower ID handles it. The records lie each
+  // in a block of its own, in a larger world seldom in the caches: the favour of the record a few
+  // entries on is asked for while this pair is worked.
+  constexpr std::ptrdiff_t kAhead = 4;
   for (auto entry = m_Diplomacy.lower_bound(GetID()); entry != m_Diplomacy.end(); ++entry) {
+    if (m_Diplomacy.end() - entry > kAhead)
+      kernel::AskLines<sizeof(t_DiplomaticInfo::favor)>((entry + kAhead)->second.get());
     auto const& [id, record] = *entry;
     if (id <= GetID() || !record) continue;
     auto* other =
