@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "kernel/LineMemory.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/BuildingBasics.h"
 #include "orvelgameobjects/BuildingInfo.h"
@@ -99,31 +100,76 @@ struct st_HeldOffices {
   st_HeldOffice const* end() const { return m_Held.data() + m_Count; }
 };
 
+// The office trees of towns by town ID, as a sim finds its office through its town's tree.
+// Kept for one dynasty's favour decay only, which changes nothing but favour: the tree found for
+// one office of a town then stands for every other office of that town the decay meets, where a
+// look-up of the town among all of the world's objects for each office cost most of a pair.
+class cl_OfficeTrees {
+ public:
+  explicit cl_OfficeTrees(cl_OrvelWorld* world) : m_pWorld(world) {}
+
+  // The sim's office, as SimOffice finds it.
+  cl_Office* OfficeOf(cl_Sim* sim) {
+    // A sim of no world or of another finds its office in its own.
+    if (!sim || !m_pWorld || SimObject(sim)->GetOrvelWorld() != m_pWorld) return SimOffice(sim);
+    int town = -1;
+    int level = -1;
+    int index = -1;
+    SimOfficePlace(sim, town, level, index);
+    if (town == -1) return nullptr;
+    cl_OfficeTree* tree = TreeOf(town);
+    if (!tree || level < 0 || index < 0) return nullptr;
+    return tree->GetOffice(static_cast<unsigned>(level), static_cast<unsigned>(index));
+  }
+
+ private:
+  cl_OfficeTree* TreeOf(int town) {
+    auto const at = std::lower_bound(
+        m_ByTown.begin(), m_ByTown.end(), town,
+        [](std::pair<int, cl_OfficeTree*> const& entry, int id) { return entry.first < id; });
+    if (at != m_ByTown.end() && at->first == town) return at->second;
+    auto* settlement =
+        yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(town)));
+    cl_OfficeTree* tree = settlement ? settlement->GetOfficeTree() : nullptr;
+    m_ByTown.emplace(at, town, tree);
+    return tree;
+  }
+
+  cl_OrvelWorld* m_pWorld;
+  std::vector<std::pair<int, cl_OfficeTree*>> m_ByTown;  // ascending town IDs
+};
+
 namespace {
 
-// The offices a dynasty's members hold, in member order.
-st_HeldOffices HeldOffices(cl_Dynasty const& dynasty) {
-  st_HeldOffices offices;
+// What the favour decay reads of a dynasty's members: their faith (evangelic members count +1,
+// catholic ones -1) and the offices they hold, in member order. With `rivals`, only the offices
+// of members living in a town where one of those offices is held: no other office is a rival
+// of theirs.
+struct st_MemberRivalry {
+  st_HeldOffices m_Offices;
+  int m_Faith = 0;
+};
+
+st_MemberRivalry MemberRivalry(cl_Dynasty const& dynasty, cl_OfficeTrees& trees,
+                               st_HeldOffices const* rivals) {
+  st_MemberRivalry read;
   for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
     cl_Sim* member = dynasty.GetMember(slot);
-    if (cl_Office* office = SimOffice(member))
-      offices.m_Held[offices.m_Count++] = {SimObject(member)->GetSettlementId(),
-                                           static_cast<int>(office->GetLevel())};
+    if (!member) continue;
+    if (cl_CharacterSystem const* character = SimCharacterSystem(member)) {
+      if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++read.m_Faith;
+      if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --read.m_Faith;
+    }
+    if (rivals && rivals->empty()) continue;
+    int const town = SimObject(member)->GetSettlementId();
+    if (rivals && std::none_of(rivals->begin(), rivals->end(),
+                               [town](st_HeldOffice const& held) { return held.m_Town == town; }))
+      continue;
+    if (cl_Office* office = trees.OfficeOf(member))
+      read.m_Offices.m_Held[read.m_Offices.m_Count++] = {town,
+                                                         static_cast<int>(office->GetLevel())};
   }
-  return offices;
-}
-
-// Evangelic members count +1, catholic ones -1.
-int FaithScore(cl_Dynasty const& dynasty) {
-  int score = 0;
-  for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
-    cl_Sim const* member = dynasty.GetMember(slot);
-    cl_CharacterSystem const* character = SimCharacterSystem(member);
-    if (!character) continue;
-    if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++score;
-    if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --score;
-  }
-  return score;
+  return read;
 }
 
 }  // namespace
@@ -455,20 +501,23 @@ float cl_Dynasty::CalcFavor(cl_Dynasty* other) {
 void cl_Dynasty::CropFavorValues(int& value) { value = std::clamp(value, 0, 75); }
 
 struct cl_Dynasty::st_FavorDecay {
-  bool m_HasTowns = false;   // without the world's list of towns strangers keep their favour
-  std::vector<int> m_Towns;  // the IDs of the towns that are no trading posts, ascending
-  t_WorkshopsByTown m_Mine;  // this dynasty's workshops
-  st_HeldOffices m_Offices;  // the offices this dynasty's members hold
-  int m_Faith = 0;           // this dynasty's faith score
+  explicit st_FavorDecay(cl_OrvelWorld* world) : m_Trees(world) {}
+  bool m_HasTowns = false;         // without the world's list of towns strangers keep their favour
+  std::vector<int> m_Towns;        // the IDs of the towns that are no trading posts, ascending
+  t_WorkshopsByTown m_Mine;        // this dynasty's workshops
+  st_HeldOffices m_Offices;        // the offices this dynasty's members hold
+  int m_Faith = 0;                 // this dynasty's faith score
+  mutable cl_OfficeTrees m_Trees;  // the towns' office trees met in this decay (a look-up memo)
 };
 
 void cl_Dynasty::DecayFavors(int hour) {
   if (((GetID() ^ hour) & 1) != 0 || !m_pWorld) return;
   // The towns and this dynasty's workshops, offices and faith are read once for every pair of
   // the hour: a pair's decay changes only favour.
-  st_FavorDecay decay;
-  decay.m_Offices = HeldOffices(*this);
-  decay.m_Faith = FaithScore(*this);
+  st_FavorDecay decay(m_pWorld);
+  st_MemberRivalry const mine = MemberRivalry(*this, decay.m_Trees, nullptr);
+  decay.m_Offices = mine.m_Offices;
+  decay.m_Faith = mine.m_Faith;
   if (cl_OrvelWorld::t_OrvelObjectList const* settlements =
           m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs))) {
     decay.m_HasTowns = true;
@@ -479,14 +528,30 @@ void cl_Dynasty::DecayFavors(int hour) {
     std::sort(decay.m_Towns.begin(), decay.m_Towns.end());
     decay.m_Mine = WorkshopsByTown(*this);
   }
-  // Each pair decays once an hour: the dynasty of the lower ID handles it.
-  for (auto const& [id, record] : m_Diplomacy) {
+  // Each pair decays once an hour: the dynasty of the lower ID handles it. The records lie each
+  // in a block of its own, in a larger world seldom in the caches: the favour of the record a few
+  // entries on is asked for while this pair is worked.
+  constexpr std::ptrdiff_t kAhead = 4;
+  for (auto entry = m_Diplomacy.lower_bound(GetID()); entry != m_Diplomacy.end(); ++entry) {
+    if (m_Diplomacy.end() - entry > kAhead)
+      kernel::AskLines<sizeof(t_DiplomaticInfo::favor)>((entry + kAhead)->second.get());
+    auto const& [id, record] = *entry;
     if (id <= GetID() || !record) continue;
     auto* other =
         yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
     if (!other) continue;
     int const base = CalcFavorCooldownBase(other, decay);
-    if (record->favor > base) ModifyFavor(other, -1);
+    if (record->favor <= base) continue;
+    if (IsDead() || other == this || other->GetID() != id || InOneTeam(*this, *other) ||
+        (IsPlayer() && other->IsPlayer())) {
+      ModifyFavor(other, -1);
+      continue;
+    }
+    // ModifyFavor by -1 for a pair neither of one team nor of two players, with this dynasty's
+    // record at hand: both records take the favour less one, within 0 to 100.
+    int const favor = std::clamp(record->favor - 1, 0, 100);
+    record->favor = favor;
+    other->RecordFor(GetID(), false).favor = favor;
   }
 }
 
@@ -508,17 +573,15 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other, st_FavorDecay const& de
   }
 
   // Offices: members of both holding offices in one town, alike when of one level.
-  if (!decay.m_Offices.empty()) {
-    st_HeldOffices const theirs = HeldOffices(*other);
-    for (st_HeldOffice const& office : decay.m_Offices) {
-      for (st_HeldOffice const& rival : theirs) {
-        if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
-      }
+  st_MemberRivalry const theirs = MemberRivalry(*other, decay.m_Trees, &decay.m_Offices);
+  for (st_HeldOffice const& office : decay.m_Offices) {
+    for (st_HeldOffice const& rival : theirs.m_Offices) {
+      if (rival.m_Town == office.m_Town) rivalry += office.m_Level == rival.m_Level ? 10 : 3;
     }
   }
 
   // Faith: how far apart the two houses' creeds lie.
-  int const faith = std::abs(decay.m_Faith - FaithScore(*other));
+  int const faith = std::abs(decay.m_Faith - theirs.m_Faith);
 
   int const base =
       50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);

@@ -355,6 +355,28 @@ TEST_F(DynastyDiplomacyTest, WithoutTownsFavourDecaysToThatOfStrangers) {
   EXPECT_EQ(low->GetFavor(high), 50);
 }
 
+// A favour above the base sinks by one, except between players, whose teams alone set it.
+TEST_F(DynastyDiplomacyTest, DecayBetweenPlayersGivesTheFavourTheirTeamsSet) {
+  AddTerrain();
+  ASSERT_NE(m_spWorld->CreateNewObject("cl_Settlement", nullptr), nullptr);
+  struct st_Case {
+    bool players;
+    int teamA, teamB, favour;
+  } const cases[] = {{false, 0, 0, 84}, {false, 1, 3, 84}, {true, 0, 0, 50}, {true, 1, 3, 0}};
+  for (st_Case const& c : cases) {
+    cl_Dynasty* low = NewDynasty(c.players);
+    cl_Dynasty* high = NewDynasty(c.players);
+    low->SetTeam(c.teamA);
+    high->SetTeam(c.teamB);
+    // An alliance forced on them gives both records its band's favour, 85.
+    ASSERT_TRUE(low->ForceDiplomaticState(high, DIP_ALLIANCE));
+    ASSERT_EQ(low->GetFavor(high), 85);
+    low->DecayFavors(low->GetID() & 1);
+    EXPECT_EQ(low->GetFavor(high), c.favour) << c.players << " " << c.teamA << " " << c.teamB;
+    EXPECT_EQ(high->GetFavor(low), c.favour) << c.players << " " << c.teamA << " " << c.teamB;
+  }
+}
+
 TEST_F(DynastyDiplomacyTest, VictimsWeighAtLeastOneAndPlayersMoreAtHighDifficulty) {
   m_spWorld->SetDifficulty(en_Difficulty(4));
   cl_Dynasty* hunter = NewDynasty();
@@ -578,8 +600,10 @@ class FavourBaseTest : public DynastyDiplomacyTest {
       ASSERT_TRUE(dynasty->AddMember(*sim));
     }
   }
-  // A member of the dynasty holding the office at level and index of the town's tree.
-  void OfficeHolder(cl_Dynasty* dynasty, cl_Settlement* town, unsigned level, unsigned index) {
+  // A member of the dynasty holding the office at level and index of the town's tree, living
+  // there or at `home`.
+  void OfficeHolder(cl_Dynasty* dynasty, cl_Settlement* town, unsigned level, unsigned index,
+                    cl_Settlement* home = nullptr) {
     if (!town->GetOfficeTree()) {
       kernel::cl_PropertyHolder properties;
       properties.SetValueInt("Settlement", town->GetID());
@@ -591,7 +615,7 @@ class FavourBaseTest : public DynastyDiplomacyTest {
         static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
     ASSERT_NE(sim, nullptr);
     ASSERT_TRUE(dynasty->AddMember(*sim));
-    sim->SetSettlement(town);
+    sim->SetSettlement(home ? home : town);
     ASSERT_NE(town->GetOfficeTree()->GetOffice(level, index), nullptr);
     sim->SetOffice(town->GetOfficeTree()->GetOffice(level, index), false);
   }
@@ -694,6 +718,44 @@ TEST_F(FavourBaseTest, OfficesInOneTownAreRivalsTheMoreWhenOfOneLevel) {
     OfficeHolder(b, other, c.theirs, c.sameTown && c.theirs == c.mine ? 1 : 0);
     EXPECT_EQ(Settled(a, b), c.base) << c.mine << " " << c.theirs << " " << c.sameTown;
   }
+}
+
+// An office counts where its holder lives, found through the tree of its own town.
+TEST_F(FavourBaseTest, AnOfficeCountsWhereItsHolderLives) {
+  cl_Settlement* first = Town();
+  cl_Settlement* second = Town();
+  cl_Settlement* third = Town();
+  cl_Settlement* gone = Town();
+  cl_Dynasty* a = NewDynasty();
+  OfficeHolder(a, first, 0, 0);
+  OfficeHolder(a, second, 1, 0);
+  struct st_Case {
+    char const* what;
+    cl_Settlement* town;
+    unsigned level, index;
+    cl_Settlement* home;
+    int base;
+  } const cases[] = {
+      {"first town, one level", first, 0, 1, nullptr, 60 - 10},
+      {"second town, another level", second, 0, 0, nullptr, 60 - 3},
+      {"an office of a town that lost its tree", gone, 0, 0, first, 60},
+      {"an office of the first town held from the second", first, 1, 0, second, 60 - 10},
+      {"an office of a third town held from the first", third, 0, 0, first, 60 - 10},
+      {"an office of the second town held from a third", second, 0, 1, third, 60},
+  };
+  std::vector<cl_Dynasty*> others;
+  for (st_Case const& c : cases) {
+    others.push_back(NewDynasty());
+    OfficeHolder(others.back(), c.town, c.level, c.index, c.home);
+    a->SetFavor(others.back(), 80);
+  }
+  gone->SetOfficeTree(nullptr);
+  for (int hour = 0; hour < 200; ++hour) {
+    a->DecayFavors(hour % 24);
+    for (cl_Dynasty* other : others) other->DecayFavors(hour % 24);
+  }
+  for (size_t i = 0; i < others.size(); ++i)
+    EXPECT_EQ(a->GetFavor(others[i]), cases[i].base) << cases[i].what;
 }
 
 }  // namespace
