@@ -31,9 +31,10 @@ inline void GiveLineMemory(void* object) noexcept {
 
 // Asks the lines of a block of `size` bytes into the cache, to be read or (`write`) written: a
 // hint only, so that the misses of a frame's reads spread over several blocks come together;
-// a null block asks nothing.
+// a null block asks nothing. Always inlined: a copy of its own would be split into the null test
+// and a loop of hints with no effect the compiler counts, and that loop is then dropped whole.
 template <std::size_t size, bool write = false>
-inline void AskLines(void const* block) noexcept {
+[[gnu::always_inline]] inline void AskLines(void const* block) noexcept {
   if (!block) return;
   char const* const at = static_cast<char const*>(block);
   for (std::size_t offset = 0; offset < size; offset += kCacheLine)
