@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace yarvo::kernel {
 
@@ -31,14 +32,19 @@ inline void GiveLineMemory(void* object) noexcept {
 
 // Asks the lines of a block of `size` bytes into the cache, to be read or (`write`) written: a
 // hint only, so that the misses of a frame's reads spread over several blocks come together;
-// a null block asks nothing. Always inlined: a copy of its own would be split into the null test
-// and a loop of hints with no effect the compiler counts, and that loop is then dropped whole.
+// a null block asks nothing. One hint a line, written out and always inlined: the compiler counts
+// no effect in a hint, so a loop of them is dropped as empty, and so is a call to a copy of its
+// own.
+template <bool write, std::size_t... line>
+[[gnu::always_inline]] inline void AskEachLine(char const* at,
+                                               std::index_sequence<line...>) noexcept {
+  (__builtin_prefetch(at + line * kCacheLine, write ? 1 : 0), ...);
+}
 template <std::size_t size, bool write = false>
 [[gnu::always_inline]] inline void AskLines(void const* block) noexcept {
   if (!block) return;
-  char const* const at = static_cast<char const*>(block);
-  for (std::size_t offset = 0; offset < size; offset += kCacheLine)
-    __builtin_prefetch(at + offset, write ? 1 : 0);
+  AskEachLine<write>(static_cast<char const*>(block),
+                     std::make_index_sequence<(size + kCacheLine - 1) / kCacheLine>{});
 }
 
 // Reads a byte of each line of a block of `size` bytes, where the code after will read most of

@@ -73,7 +73,9 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count
 // values, the values. Each link is asked for one step ahead, so that the misses of one link
 // come together and arrive while the cleanup runs (hints only: nothing is read or released
 // sooner, nor in another order). At the end of the run: the measure, the holders, and the maps.
-void AskAheadForEnd(cl_Measure const& measure) {
+// Both asks are always inlined: a function that only reads and hints has no effect the compiler
+// counts, so a call to a copy of its own would be dropped.
+[[gnu::always_inline]] inline void AskAheadForEnd(cl_Measure const& measure) {
   kernel::AskLines<sizeof(cl_Measure), true>(&measure);
   kernel::cl_PropertyHolder const* const holders[] = {&measure, measure.GetDataHolder(),
                                                       measure.GetInitDataHolder()};
@@ -88,7 +90,7 @@ void AskAheadForEnd(cl_Measure const& measure) {
 }
 
 // As the cleanup ends: the values of those maps.
-void AskAheadForValues(cl_Measure const& measure) {
+[[gnu::always_inline]] inline void AskAheadForValues(cl_Measure const& measure) {
   for (kernel::cl_PropertyHolder const* holder :
        {static_cast<kernel::cl_PropertyHolder const*>(&measure),
         static_cast<kernel::cl_PropertyHolder const*>(measure.GetDataHolder()),
