@@ -116,7 +116,7 @@ TEST_F(MeasureFixture, AMeasureTakesItsFirstOfferAndNotesEveryOffersTargets) {
       out.emplace_back(it->second.m_OwnerKind, it->second.m_TargetKind);
     return out;
   };
-  struct {
+  struct st_Case {
     char const* what;
     int type;
     int entry;
@@ -125,7 +125,8 @@ TEST_F(MeasureFixture, AMeasureTakesItsFirstOfferAndNotesEveryOffersTargets) {
     char const* message;
     char const* panel;
     t_Targets targets;
-  } const first[] = {
+  };
+  st_Case const first[] = {
       {"greet", 1, 2, 2, "Sim", "@L_MEASURE_Greet_TARGET", "GreetPanel", {{1, -1}, {1, 1}}},
       {"fight", 1, 3, 0, "", "@L_MEASURE_Fight_TARGET", "", {{1, -1}, {1, 1}, {1, 2}}},
       // Offered to the highest type, which reaches the others.
@@ -141,7 +142,7 @@ TEST_F(MeasureFixture, AMeasureTakesItsFirstOfferAndNotesEveryOffersTargets) {
       // Not offered to sims: nothing is taken, nothing noted.
       {"pray", 1, 6, 7, "kept", "kept", "kept", {}},
   };
-  auto const check = [&](auto const& c, char const* round) {
+  auto const check = [&](st_Case const& c, char const* round) {
     auto runner = Runner(c.type);
     cl_SmartPointer<cl_Measure> measure = new cl_Measure();
     ASSERT_TRUE(measure->InitByDatabaseID(c.entry)) << c.what;
@@ -166,16 +167,7 @@ TEST_F(MeasureFixture, AMeasureTakesItsFirstOfferAndNotesEveryOffersTargets) {
   DropDatabase();
   Open(std::string(kMeasureSql) +
        "INSERT INTO MeasureToObjects VALUES (7, 1, 2, 0, 5, 0, NULL, 'Other', 0, 0, '[2]');");
-  struct {
-    char const* what;
-    int type;
-    int entry;
-    int filter;
-    char const* flag;
-    char const* message;
-    char const* panel;
-    t_Targets targets;
-  } const second[] = {
+  st_Case const second[] = {
       {"greet offered twice",
        1,
        2,
