@@ -3,6 +3,7 @@
 // skill change or a physics step means for it.
 #include <string_view>
 
+#include "kernel/PropertyID.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/DynastyBasics.h"
@@ -13,6 +14,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "playcore/AliasDataHolder.h"
 #include "playcore/Lookup.h"
 #include "playcore/Measure.h"
 #include "services/Log.h"
@@ -23,6 +25,14 @@ namespace {
 constexpr char const* kProductionMark = "IsProductionMeasure";
 constexpr char const* kSimLifeStandardMark = "__IsStandardBehavior";
 constexpr char const* kProduceMeasure = "BaseProduce";
+
+// The mark every idle behaviour carries, interned once: the holder's setter by name interned it
+// at each start.
+kernel::cl_PropertyID const* StandardMarkProperty() {
+  static kernel::cl_PropertyID const* const id =
+      kernel::cl_PropertyIDFactory::Intern(kSimLifeStandardMark);
+  return id;
+}
 // Goods datatypes a sim consumes, by consume kind 1 and 2.
 constexpr int kConsumeKindFood = 1;
 constexpr int kConsumeKindDrink = 2;
@@ -102,7 +112,9 @@ void cl_Sim::StartIdleMeasure() {
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
   if (!measure->InitByDatabaseID(id)) return;
   for (t_BehaviorData const& data : m_BehaviorData) _SetBehaviorData(measure, data);
-  measure->SetDataFloat(kSimLifeStandardMark, 1.0f);
+  // As the measure's setter by name: a name without "#" lands on the measure's own holder.
+  if (playcore::cl_AliasDataHolder* holder = measure->GetDataHolder())
+    holder->SetValueFloat(StandardMarkProperty(), 1.0f);
   cl_Dynasty* dynasty = GetDynasty();
   if (!dynasty) dynasty = GetServantDynasty();
   measure->AddAlias("dynasty", DynastyObject(dynasty));

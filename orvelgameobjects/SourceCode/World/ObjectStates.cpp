@@ -255,9 +255,10 @@ bool cl_OrvelObject::ClearStateImpact(uint64_t mask) {
 }
 
 uint64_t cl_OrvelObject::GetStateImpact(char const* name) const {
-  if (!name) return 0;
   // Asked of every sim at each minute and each measure start, and most hold one impact or none:
-  // the name is folded while it is compared with the lower-case keys, never copied to be folded.
+  // with none the name is not even measured, and else it is folded while it is compared with
+  // the lower-case keys, never copied to be folded.
+  if (!name || m_StateImpacts.empty()) return 0;
   std::string_view const wanted(name);
   for (auto const& [key, mask] : m_StateImpacts) {
     std::string_view const held(key.GetBuffer() ? key.GetBuffer() : "",

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/Ascii.h"
 #include "kernel/CoreNode.h"
 #include "kernel/RecordPool.h"
 #include "kernel/String.h"
@@ -31,7 +32,20 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
                  ? std::string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength()))
                  : std::string_view();
     }
-    static bool Less(std::string_view a, std::string_view b);
+    // As CompareNoCase(a, b) < 0, but equal bytes are equal once folded: only where the bytes
+    // differ are both folded. A name looked up is most often present, and then the map's search
+    // compares it with itself to its end. Inline: every alias looked up compares two or three
+    // times.
+    static bool Less(std::string_view a, std::string_view b) {
+      std::size_t const common = a.size() < b.size() ? a.size() : b.size();
+      for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        int const x = static_cast<unsigned char>(kernel::AsciiLower(a[i]));
+        int const y = static_cast<unsigned char>(kernel::AsciiLower(b[i]));
+        if (x != y) return x < y;
+      }
+      return a.size() < b.size();
+    }
     template <class A, class B>
     bool operator()(A const& a, B const& b) const {
       return Less(ViewOf(a), ViewOf(b));

@@ -285,6 +285,19 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   static bool m_bLookupBuilt;
   static int m_LookupBuildCount;
   static std::map<int32_t, kernel::cl_String> m_MeasureTypes;
+
+  // The offers of one measure in one map, in the order a walk of that map meets them (keys
+  // ascending, then each key's offers in turn). Every measure's start reads its own from here,
+  // where it walked all the offers of its owner's type. Made from the lookup when first asked
+  // after the lookup was built, filled or cleared.
+  struct st_MeasureOffer {
+    int32_t m_Key;
+    st_MeasureLookup const* m_pEntry;
+  };
+  // Null when the map holds no offer of the measure (or there is no such map).
+  static std::vector<st_MeasureOffer> const* OffersOfMeasure(int mapIndex, int measureID);
+  static std::map<int64_t, std::vector<st_MeasureOffer>> m_OffersByMeasure;
+  static bool m_bOffersIndexed;
 };
 
 }  // namespace yarvo::playcore

@@ -118,6 +118,29 @@ TEST_F(HolderFixture, PositionsLiveAsLongAsTheHolder) {
   EXPECT_EQ(watch.Get(), nullptr);
 }
 
+// Only positions are kept, whatever kinds of object were set before them and in between.
+TEST_F(HolderFixture, OnlyPositionsAreKeptWhateverWasSetBefore) {
+  cl_SmartPointer<cl_Serializeable> const objects[] = {Node("a"),
+                                                       new cl_Position("p"),
+                                                       Node("b"),
+                                                       new cl_Position("q"),
+                                                       new cl_Position("r"),
+                                                       new cl_AliasDataHolder(),
+                                                       new cl_Position("s"),
+                                                       Node("c"),
+                                                       new cl_AliasDataHolder(),
+                                                       Node("d"),
+                                                       new cl_AliasDataHolder(),
+                                                       new cl_Position("t"),
+                                                       new cl_AliasDataHolder()};
+  int positions = 0;
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    holder->AddAlias(("Alias" + std::to_string(i)).c_str(), objects[i], true);
+    if (yarvo::DynamicCast<cl_Position>(objects[i].Get())) ++positions;
+    EXPECT_EQ(holder->GetKeptObjectCount(), positions) << i;
+  }
+}
+
 TEST_F(HolderFixture, HashNamesGoToTheGlobalHolder) {
   cl_SmartPointer<cl_AliasDataHolder> measure = new cl_AliasDataHolder();
   auto mayor = Node("mayor");

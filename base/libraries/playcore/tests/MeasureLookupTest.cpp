@@ -103,6 +103,84 @@ TEST_F(MeasureFixture, ATypeOutsideTheLookupGetsNothing) {
   EXPECT_EQ(early.FindValidMeasures(out, 0, 0, nullptr, false, false, -1, nullptr, false), -1);
 }
 
+// A measure added to an object takes the targeting of its first offer in the object's map, and
+// the first measure of its entry on an object type notes every offer's target key, in the map's
+// order (an offer met twice under one key is noted twice). The lookup read again from another
+// database gives that database's offers.
+TEST_F(MeasureFixture, AMeasureTakesItsFirstOfferAndNotesEveryOffersTargets) {
+  using t_Targets = std::vector<std::pair<int, int>>;
+  auto const noted = [](int entry) {
+    t_Targets out;
+    auto const range = cl_Measure::m_MeasureTargets.equal_range(entry);
+    for (auto it = range.first; it != range.second; ++it)
+      out.emplace_back(it->second.m_OwnerKind, it->second.m_TargetKind);
+    return out;
+  };
+  struct st_Case {
+    char const* what;
+    int type;
+    int entry;
+    int filter;
+    char const* flag;
+    char const* message;
+    char const* panel;
+    t_Targets targets;
+  };
+  st_Case const first[] = {
+      {"greet", 1, 2, 2, "Sim", "@L_MEASURE_Greet_TARGET", "GreetPanel", {{1, -1}, {1, 1}}},
+      {"fight", 1, 3, 0, "", "@L_MEASURE_Fight_TARGET", "", {{1, -1}, {1, 1}, {1, 2}}},
+      // Offered to the highest type, which reaches the others.
+      {"item", 1, 4, 0, "", "@L_ITEM_Apple_TARGET", "", {{1, -1}, {1, 1}, {1, 2}, {1, 3}}},
+      {"item on a building",
+       2,
+       4,
+       0,
+       "",
+       "@L_ITEM_Apple_TARGET",
+       "",
+       {{1, -1}, {1, 1}, {1, 2}, {1, 3}, {2, -1}, {2, 1}, {2, 2}, {2, 3}}},
+      // Not offered to sims: nothing is taken, nothing noted.
+      {"pray", 1, 6, 7, "kept", "kept", "kept", {}},
+  };
+  auto const check = [&](st_Case const& c, char const* round) {
+    auto runner = Runner(c.type);
+    cl_SmartPointer<cl_Measure> measure = new cl_Measure();
+    ASSERT_TRUE(measure->InitByDatabaseID(c.entry)) << c.what;
+    measure->SetTargetFilterID(7);
+    for (auto set :
+         {&cl_Measure::SetTargetFlag, &cl_Measure::SetTargetMessage, &cl_Measure::SetPanelName})
+      (measure.Get()->*set)("kept");
+    ASSERT_TRUE(runner->AddNewMeasure(*measure, -1, false, false)) << c.what;
+    EXPECT_EQ(measure->GetTargetFilterID(), c.filter) << c.what << round;
+    EXPECT_STREQ(measure->GetTargetFlag().GetBuffer(), c.flag) << c.what << round;
+    EXPECT_STREQ(measure->GetTargetMessage().GetBuffer(), c.message) << c.what << round;
+    EXPECT_STREQ(measure->GetPanelName().GetBuffer(), c.panel) << c.what << round;
+    EXPECT_EQ(noted(c.entry), c.targets) << c.what << round;
+  };
+  // A second measure of the same entry and type takes the same and notes nothing more.
+  for (auto const& c : first) {
+    check(c, " first");
+    check(c, " again");
+  }
+
+  Close();
+  DropDatabase();
+  Open(std::string(kMeasureSql) +
+       "INSERT INTO MeasureToObjects VALUES (7, 1, 2, 0, 5, 0, NULL, 'Other', 0, 0, '[2]');");
+  st_Case const second[] = {
+      {"greet offered twice",
+       1,
+       2,
+       2,
+       "Sim",
+       "@L_MEASURE_Greet_TARGET",
+       "GreetPanel",
+       {{1, -1}, {1, -1}, {1, 1}, {1, 2}}},
+      {"fight as before", 1, 3, 0, "", "@L_MEASURE_Fight_TARGET", "", {{1, -1}, {1, 1}, {1, 2}}},
+  };
+  for (auto const& c : second) check(c, " another database");
+}
+
 TEST_F(MeasureFixture, WithoutMeasureObjectsEveryQueryFindsNothing) {
   Close();
   DropDatabase();

@@ -31,6 +31,9 @@ int32_t cl_MeasureSimObject::m_MeasureLookupSize = 0;
 bool cl_MeasureSimObject::m_bLookupBuilt = false;
 int cl_MeasureSimObject::m_LookupBuildCount = 0;
 std::map<int32_t, kernel::cl_String> cl_MeasureSimObject::m_MeasureTypes;
+std::map<int64_t, std::vector<cl_MeasureSimObject::st_MeasureOffer>>
+    cl_MeasureSimObject::m_OffersByMeasure;
+bool cl_MeasureSimObject::m_bOffersIndexed = false;
 
 namespace {
 
@@ -67,6 +70,7 @@ void cl_MeasureSimObject::CreateMeasureLookup() {
   if (m_bLookupBuilt) return;
   m_bLookupBuilt = true;
   ++m_LookupBuildCount;
+  m_bOffersIndexed = false;
   m_MeasureLookup.clear();
   m_MeasureLookupSize = 0;
   services::cl_Database* database = services::cl_Database::GetInstance();
@@ -104,6 +108,7 @@ void cl_MeasureSimObject::CreateMeasureLookup() {
 
 void cl_MeasureSimObject::InsertLookupEntry(int objectValue, int mapIndex, int typeCount) {
   if (mapIndex < 0 || mapIndex >= static_cast<int>(m_MeasureLookup.size())) return;
+  m_bOffersIndexed = false;
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table const* offers = database ? database->GetTable("MeasureToObjects") : nullptr;
   if (!offers) return;
@@ -166,6 +171,8 @@ void cl_MeasureSimObject::InsertLookupEntry(int objectValue, int mapIndex, int t
 }
 
 void cl_MeasureSimObject::ClearMeasureLookup() {
+  m_bOffersIndexed = false;
+  m_OffersByMeasure.clear();
   m_MeasureLookup.clear();
   m_MeasureLookupSize = 0;
   m_bLookupBuilt = false;
@@ -173,6 +180,28 @@ void cl_MeasureSimObject::ClearMeasureLookup() {
   // The targets a measure learned from the lookup go with it: a new database's measure of the
   // same entry may take other targets.
   cl_Measure::m_MeasureTargets.clear();
+}
+
+std::vector<cl_MeasureSimObject::st_MeasureOffer> const* cl_MeasureSimObject::OffersOfMeasure(
+    int mapIndex, int measureID) {
+  auto const keyOf = [](int map, int measure) {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(map)) << 32 |
+                                static_cast<uint32_t>(measure));
+  };
+  if (!m_bOffersIndexed) {
+    m_OffersByMeasure.clear();
+    for (size_t i = 0; i < m_MeasureLookup.size(); ++i) {
+      for (auto const& [key, offers] : m_MeasureLookup[i]) {
+        for (st_MeasureLookup const& entry : offers) {
+          m_OffersByMeasure[keyOf(static_cast<int>(i), entry.m_MeasureID)].push_back(
+              st_MeasureOffer{key, &entry});
+        }
+      }
+    }
+    m_bOffersIndexed = true;
+  }
+  auto const found = m_OffersByMeasure.find(keyOf(mapIndex, measureID));
+  return found == m_OffersByMeasure.end() ? nullptr : &found->second;
 }
 
 st_MeasureLookup* cl_MeasureSimObject::GetMeasureDesc(int measureID) {

@@ -133,25 +133,23 @@ bool cl_MeasureSimObject::AddNewMeasure(cl_Measure& measure, int hostID, bool fo
   return true;
 }
 
+// The measure takes what the first offer of it in its owner's map says; the targets the offers
+// name are noted once per owner type (every offer of it, in the map's order).
 void cl_MeasureSimObject::InitMeasureTargets(cl_Measure& measure) {
-  t_LookupMap* map = LookupMap(true);
-  if (!map) return;
+  if (!LookupMap(true)) return;
   bool const had = measure.TargetLookupExists(m_iMeasureObjectDBID);
-  bool taken = false;
-  for (auto& [key, offers] : *map) {
-    for (st_MeasureLookup const& entry : offers) {
-      if (entry.m_MeasureID != measure.GetEntryId()) continue;
-      if (!had) measure.AddAvailableTargetID(m_iMeasureObjectDBID, key);
-      if (!taken) {
-        measure.SetTargetFilterID(entry.m_TargetFilterID);
-        measure.SetTargetFlag(entry.m_TargetFlag.GetBuffer());
-        measure.SetTargetMessage(entry.m_TargetLabel.GetBuffer());
-        measure.SetPanelName(entry.m_Panel.GetBuffer());
-        taken = true;
-      }
-      if (had) break;  // nothing more to take from this key
-    }
+  std::vector<st_MeasureOffer> const* offers =
+      OffersOfMeasure(m_iMeasureObjectDBID, measure.GetEntryId());
+  if (!offers) return;
+  st_MeasureLookup const& first = *offers->front().m_pEntry;
+  if (!had) {
+    for (st_MeasureOffer const& offer : *offers)
+      measure.AddAvailableTargetID(m_iMeasureObjectDBID, offer.m_Key);
   }
+  measure.SetTargetFilterID(first.m_TargetFilterID);
+  measure.SetTargetFlag(first.m_TargetFlag.GetBuffer());
+  measure.SetTargetMessage(first.m_TargetLabel.GetBuffer());
+  measure.SetPanelName(first.m_Panel.GetBuffer());
 }
 
 // ---- starting ----

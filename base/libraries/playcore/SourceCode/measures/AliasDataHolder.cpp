@@ -1,8 +1,11 @@
 #include "playcore/AliasDataHolder.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "kernel/Ascii.h"
 #include "kernel/Property.h"
@@ -34,20 +37,6 @@ std::string_view View(char const* text) {
 constexpr int kMinSavedAlias = 8;
 
 }  // namespace
-
-// As CompareNoCase(a, b) < 0, but equal bytes are equal once folded: only where the bytes differ
-// are both folded. A name looked up is most often present, and then the map's search compares
-// it with itself to its end.
-bool cl_AliasDataHolder::st_AliasStringCompare::Less(std::string_view a, std::string_view b) {
-  std::size_t const common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    if (a[i] == b[i]) continue;
-    int const x = static_cast<unsigned char>(kernel::AsciiLower(a[i]));
-    int const y = static_cast<unsigned char>(kernel::AsciiLower(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 int cl_AliasDataHolder::AliasStringCompare(char const* a, char const* b) {
   return kernel::CompareNoCase(View(a), View(b));
@@ -81,8 +70,25 @@ cl_AliasDataHolder& cl_AliasDataHolder::Target(char const* name) {
   return IsGlobal(name) ? *GetGlobalDataHolder() : *this;
 }
 
+// Every alias set asks, and for a sim the cast walks the whole chain of its classes to the root.
+// A class's chain never changes once registered, so the answers for the last two classes asked
+// are kept (the owner and the dynasty of every measure alternate). Each answer is one word, the
+// class's address with the answer in its lowest bit (create structs are word-aligned), so that
+// a holder filled on another thread never reads a class with another class's answer.
 bool cl_AliasDataHolder::IsPosition(kernel::cl_Serializeable* object) {
-  return object && yarvo::DynamicCast<cl_Position>(object) != nullptr;
+  if (!object) return false;
+  static_assert(alignof(st_ObjectCreateStruct) >= 2);
+  static std::atomic<std::uintptr_t> answers[2];
+  st_ObjectCreateStruct const* const type = object->GetCreateStruct();
+  auto const cs = reinterpret_cast<std::uintptr_t>(type);
+  for (std::atomic<std::uintptr_t> const& kept : answers) {
+    std::uintptr_t const answer = kept.load(std::memory_order_relaxed);
+    if ((answer & ~std::uintptr_t{1}) == cs) return (answer & 1) != 0;
+  }
+  bool const position = cl_Root::IsKindOf(type, &cl_Position::m_cs);
+  answers[1].store(answers[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  answers[0].store(cs | (position ? 1 : 0), std::memory_order_relaxed);
+  return position;
 }
 
 void cl_AliasDataHolder::KeepObject(kernel::cl_Serializeable* object) {
@@ -103,11 +109,17 @@ void cl_AliasDataHolder::AddAlias(char const* name, kernel::cl_Serializeable* ob
     shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
     if (!scripts || !scripts->RaiseError(text)) Log().LogWarning("@Measures %s", text.GetBuffer());
   }
-  auto found = m_Aliases.find(View(name));
-  if (found != m_Aliases.end()) {
-    found->second = object;  // the entry keeps the letters of its first name
+  std::string_view const wanted = View(name);
+  auto const place = m_Aliases.lower_bound(wanted);
+  if (place != m_Aliases.end() && !m_Aliases.key_comp()(wanted, place->first)) {
+    place->second = object;  // the entry keeps the letters of its first name
   } else {
-    m_Aliases.emplace(kernel::cl_String(name), object);
+    // The entry's name is made in place, where a string made first was moved into it: that
+    // string took an object ID before the entry's name took the next, and the IDs handed out
+    // stay as they were.
+    cl_Root::CreateOID();
+    m_Aliases.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
+                           std::forward_as_tuple(object));
   }
   if (IsPosition(object)) KeepObject(object);
 }
