@@ -483,10 +483,14 @@ int cl_Dynasty::SetFavor(cl_OrvelObject* object, int favor) {
   // Players are neither friends nor foes by favour: their teams alone decide.
   if (IsPlayer() && dynasty->IsPlayer())
     value = m_iTeam == dynasty->m_iTeam ? kFavorOfStrangers : 0;
-  value = std::clamp(value, 0, 100);
-  RecordFor(dynasty->GetID(), false).favor = value;
-  dynasty->RecordFor(GetID(), false).favor = value;
+  WriteFavorPair(RecordFor(dynasty->GetID(), false), *dynasty, value);
   return RecordFor(dynasty->GetID(), false).favor;
+}
+
+void cl_Dynasty::WriteFavorPair(t_DiplomaticInfo& mine, cl_Dynasty& dynasty, int favor) {
+  int const value = std::clamp(favor, 0, 100);
+  mine.favor = value;
+  dynasty.RecordFor(GetID(), false).favor = value;
 }
 
 int cl_Dynasty::ModifyFavor(cl_OrvelObject* object, int delta) {
@@ -548,10 +552,8 @@ void cl_Dynasty::DecayFavors(int hour) {
       continue;
     }
     // ModifyFavor by -1 for a pair neither of one team nor of two players, with this dynasty's
-    // record at hand: both records take the favour less one, within 0 to 100.
-    int const favor = std::clamp(record->favor - 1, 0, 100);
-    record->favor = favor;
-    other->RecordFor(GetID(), false).favor = favor;
+    // record at hand: SetFavor's last step alone.
+    WriteFavorPair(*record, *other, record->favor - 1);
   }
 }
 

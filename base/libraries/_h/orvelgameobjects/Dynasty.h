@@ -392,6 +392,9 @@ class cl_Dynasty : public cl_OrvelObject {
   t_DiplomaticInfo* Record(int id) const;
   // GetDiplomacy for this dynasty's own use: a record it makes is told to the reckoning.
   t_DiplomaticInfo& RecordFor(int id, bool create);
+  // SetFavor's last step for a pair of neither one team nor two players: `mine` (this dynasty's
+  // record about `dynasty`) and that dynasty's record about this one take `favor` within 0 to 100.
+  void WriteFavorPair(t_DiplomaticInfo& mine, cl_Dynasty& dynasty, int favor);
 
   t_Diplomacy m_Diplomacy;
   // The IDs of the relations holding timed entries, ascending: the minute visits only these.
