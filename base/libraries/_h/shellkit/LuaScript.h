@@ -217,10 +217,13 @@ class cl_LuaScript : public i_Script {
   // The kept name of m_Function (see GetFunctionRef); dropped whenever m_Function changes.
   int m_FunctionRef = 0;
   uint64_t m_FunctionRefState = 0;
+  // Every run reads its object to set "this": on the second line, which the frames' walk asks
+  // for ahead of each visit. (A weak pointer takes no object ID, so the members that do are
+  // made in the order they were.)
+  cl_WeakPointer<cl_RootRef> m_pThis;
   services::cl_Variant m_Result;
   kernel::cl_String m_Function;
   cl_SmartPointer<cl_ScriptVersion> m_spVersion;
-  cl_WeakPointer<cl_RootRef> m_pThis;
   kernel::cl_String m_WaitMessage;
   uint32_t m_OrderID = 0;
   std::vector<unsigned char> m_LoadedCoroutine;
