@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -117,6 +118,10 @@ class cl_LuaScript : public i_Script {
   // Sets the full function name as it stands (a name built by SetFunction before).
   void SetFunctionName(kernel::cl_String const& function) {
     m_Function = function;
+    m_FunctionRef = 0;
+  }
+  void SetFunctionName(std::string const& function) {
+    m_Function = function.c_str();
     m_FunctionRef = 0;
   }
   // The registry reference of the function name's Lua string, kept for the state the manager

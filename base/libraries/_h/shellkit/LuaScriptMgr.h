@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +69,19 @@ class cl_ScriptVersion : public kernel::cl_Serializeable {
   kernel::cl_String m_Source;     // the whole rewritten source that was run
   float m_Reserved = 0;
   cl_SmartPointer<cl_ScriptVersion> m_spParent;  // the chunk whose loading pulled this one in
+
+  // The global names of the chunk's functions that the manager looked up last, each with the
+  // registry reference of its Lua string in the state the manager numbered `m_StateSerial`: a
+  // measure's definition asks for the same three functions of its chunk at every start, and
+  // the start makes scripts of them. They go with the record (a chunk loaded anew is a new
+  // record); the whole name is compared, since the record may be renamed.
+  struct st_KeptFunction {
+    std::string m_Name;  // "<short name>_<function>"
+    int m_Ref = 0;
+    uint64_t m_StateSerial = 0;
+  };
+  std::array<st_KeptFunction, 4> m_KeptFunctions;
+  uint32_t m_NextKeptFunction = 0;  // the entry the next name takes
 };
 
 // Registered for old savegames; nothing makes it.
@@ -382,6 +396,10 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void ForgetChunkNames();
   cl_ScriptVersion* FindKnownChunk(char const* file);
   bool ChunkFunctionExists(cl_ScriptVersion& record, char const* function);
+  // The record's kept name of its function `function` in this state (null: none kept).
+  cl_ScriptVersion::st_KeptFunction const* KeptFunction(cl_ScriptVersion const& record,
+                                                        std::string_view function) const;
+  void KeepFunction(cl_ScriptVersion& record, std::string_view function, int ref);
   void PushGlobalKey(int keyRef, char const* key);
   // Globals that the state's libraries, bindings and constants set: never in the record.
   void MarkEngineGlobals();

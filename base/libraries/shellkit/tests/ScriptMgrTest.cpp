@@ -6,10 +6,12 @@
 #include "ScriptFixture.h"
 
 using namespace scripttest;
+using yarvo::cl_SmartPointer;
 using yarvo::kernel::cl_String;
 using yarvo::services::EN_LOG_LEVEL_ERROR;
 using yarvo::services::EN_LOG_LEVEL_INFO;
 using yarvo::services::EN_LOG_LEVEL_WARNING;
+using yarvo::shellkit::cl_ScriptVersion;
 
 TEST_F(ScriptWorld, ChunkLoadsOnceUnderItsUnifiedName) {
   Write("Scripts/Measures/Walk.lua", "function Run(a, b)\n  return 0, a + b\nend\n");
@@ -63,6 +65,76 @@ TEST_F(ScriptWorld, FunctionExistsAsksTheGlobalAsItIsNow) {
   EXPECT_TRUE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
   std::strcpy(asked, "Gone");
   EXPECT_FALSE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
+}
+
+// A chunk's record keeps the global names of the functions asked of it, for the asks and the
+// starts after: they follow the record's name and the state, and name the function a start
+// without them names.
+TEST_F(ScriptWorld, AChunksKeptFunctionNamesFollowItsNameAndItsState) {
+  Write("Scripts/Measures/Walk.lua",
+        "function Init() return 'walk init' end\nfunction Run() return 'walk run' end\n");
+  Write("Scripts/Measures/Wade.lua", "function Run() return 'wade run' end\n");
+  cl_SmartPointer<cl_ScriptVersion> walk = m_Mgr->LoadChunk("Measures/Walk.lua");
+  ASSERT_NE(walk, nullptr);
+  char const* const functions[] = {"Init", "Run", "CleanUp"};
+  struct {
+    char const* step;
+    void (*change)(cl_LuaScriptMgr&, cl_ScriptVersion&);
+    bool init, run;
+    char const* name;  // of the script started for "Run"
+    char const* result;
+  } const steps[] = {
+      {"as loaded", [](cl_LuaScriptMgr&, cl_ScriptVersion&) {}, true, true, "walk_Run", "walk run"},
+      {"asked again", [](cl_LuaScriptMgr&, cl_ScriptVersion&) {}, true, true, "walk_Run",
+       "walk run"},
+      {"renamed", [](cl_LuaScriptMgr&, cl_ScriptVersion& v) { v.m_ShortName = "wade"; }, false,
+       true, "wade_Run", "wade run"},
+      {"named back", [](cl_LuaScriptMgr&, cl_ScriptVersion& v) { v.m_ShortName = "walk"; }, true,
+       true, "walk_Run", "walk run"},
+      // A new state hands out its own references: the other chunk's names are taken first there.
+      {"a new state",
+       [](cl_LuaScriptMgr& m, cl_ScriptVersion&) {
+         m.Exit();
+         m.Init();
+         char const* const run[] = {"Run"};
+         bool wade = false;
+         ASSERT_NE(m.LoadChunk("Measures/Wade.lua"), nullptr);
+         ASSERT_TRUE(m.FunctionsExistInKnownChunk("Measures/Wade.lua", run, 1, &wade));
+         ASSERT_NE(m.LoadChunk("Measures/Walk.lua"), nullptr);
+       },
+       true, true, "walk_Run", "walk run"},
+      {"Init removed",
+       [](cl_LuaScriptMgr& m, cl_ScriptVersion&) {
+         m.StartStringScript("walk_Init = nil", nullptr, nullptr, nullptr);
+       },
+       false, true, "walk_Run", "walk run"},
+  };
+  ASSERT_NE(m_Mgr->LoadChunk("Measures/Wade.lua"), nullptr);
+  for (auto const& step : steps) {
+    step.change(*m_Mgr, *walk);
+    bool exists[3] = {};
+    ASSERT_TRUE(m_Mgr->FunctionsExistInKnownChunk("Measures/Walk.lua", functions, 3, exists))
+        << step.step;
+    EXPECT_EQ(exists[0], step.init) << step.step;
+    EXPECT_EQ(exists[1], step.run) << step.step;
+    EXPECT_FALSE(exists[2]) << step.step;
+    for (char const* function : {"Run", "Init"}) {
+      if (!step.init && std::strcmp(function, "Init") == 0) continue;
+      auto* script = m_Mgr->StartScript("Measures/Walk.lua", function, nullptr,
+                                        i_Script::EN_SCHEDULE_UNSCHEDULED, nullptr);
+      ASSERT_NE(script, nullptr) << step.step;
+      cl_ScriptValue result;
+      bool const returned = script->GetReturnValue(result);
+      if (std::strcmp(function, "Run") == 0) {
+        EXPECT_STREQ(script->GetFunction().GetBuffer(), step.name) << step.step;
+        ASSERT_TRUE(returned) << step.step;
+        EXPECT_EQ(Text(result), step.result) << step.step;
+      } else {
+        ASSERT_TRUE(returned) << step.step;
+        EXPECT_EQ(Text(result), "walk init") << step.step;
+      }
+    }
+  }
 }
 
 // A name that found a chunk before is looked up afresh once the table or the mount point changed:

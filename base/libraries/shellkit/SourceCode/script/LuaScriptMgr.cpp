@@ -526,15 +526,43 @@ bool cl_LuaScriptMgr::FunctionsExistInKnownChunk(char const* file, char const* c
   return true;
 }
 
+cl_ScriptVersion::st_KeptFunction const* cl_LuaScriptMgr::KeptFunction(
+    cl_ScriptVersion const& record, std::string_view function) const {
+  if (m_StateSerial == 0) return nullptr;
+  std::string_view const prefix = TextOf(record.m_ShortName);
+  std::size_t const length = prefix.size() + 1 + function.size();
+  for (cl_ScriptVersion::st_KeptFunction const& kept : record.m_KeptFunctions)
+    if (kept.m_Ref > 0 && kept.m_StateSerial == m_StateSerial && kept.m_Name.size() == length &&
+        cl_LuaScript::IsFunctionName(kept.m_Name, prefix, function))
+      return &kept;
+  return nullptr;
+}
+
+// Keeps a reference found for the record's function (one this state's kept names hold).
+void cl_LuaScriptMgr::KeepFunction(cl_ScriptVersion& record, std::string_view function, int ref) {
+  if (ref <= 0 || m_StateSerial == 0) return;
+  std::string_view const prefix = TextOf(record.m_ShortName);
+  cl_ScriptVersion::st_KeptFunction& kept = record.m_KeptFunctions[record.m_NextKeptFunction];
+  record.m_NextKeptFunction = (record.m_NextKeptFunction + 1) % record.m_KeptFunctions.size();
+  kept.m_Name.assign(prefix).append(1, '_').append(function);
+  kept.m_Ref = ref;
+  kept.m_StateSerial = m_StateSerial;
+}
+
 bool cl_LuaScriptMgr::ChunkFunctionExists(cl_ScriptVersion& record, char const* function) {
-  // The global's name as cl_LuaScript::GetFunctionName makes it: kept for the chunk and the
-  // function, or put together in the scratch (free again once the chunk is found).
+  // The global's name as cl_LuaScript::GetFunctionName makes it: kept with the record, kept for
+  // the chunk and the function, or put together in the scratch (free again once the chunk is
+  // found).
+  if (cl_ScriptVersion::st_KeptFunction const* kept = KeptFunction(record, function))
+    return lua_orvel_globalisluafunction(m_pLuaState, kept->m_Ref) != 0;
   cl_String const& prefix = record.m_ShortName;
   cl_KeptNames* names = m_pKeptNames;
   if (int const ref =
           names ? names->FunctionNameRef(m_pLuaState, &record, TextOf(prefix), function) : 0;
-      ref > 0)
+      ref > 0) {
+    KeepFunction(record, function, ref);
     return lua_orvel_globalisluafunction(m_pLuaState, ref) != 0;
+  }
   m_NameScratch.assign(TextOf(prefix));
   m_NameScratch += '_';
   m_NameScratch += function;

@@ -121,10 +121,16 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   script->SetVersion(version);
   script->SetThis(object);
   // Started again and again with the same few functions: their full names are kept already,
-  // with the references PushGlobal would find for them.
-  if (st_FunctionKey const* key = KeptFunctionKey(version, function ? function : "")) {
+  // with the references PushGlobal would find for them (the chunk's own first).
+  std::string_view const name(function ? function : "");
+  if (cl_ScriptVersion::st_KeptFunction const* kept =
+          version ? KeptFunction(*version, name) : nullptr) {
+    script->SetFunctionName(kept->m_Name);
+    script->SetFunctionRef(kept->m_Ref, m_StateSerial);
+  } else if (st_FunctionKey const* key = KeptFunctionKey(version, name.data())) {
     script->SetFunctionName(key->m_Name);
     script->SetFunctionRef(key->m_Ref, m_StateSerial);
+    if (version) KeepFunction(*version, name, key->m_Ref);
   } else {
     script->SetFunction(function ? function : "");
   }
