@@ -206,9 +206,9 @@ TEST(PropertyHolder, ANewNumberIsStoredAsChangePropertyStoresItsTemporary) {
     bool alone;        // the holder's first value: its map is made for it
   };
   st_Case const cases[] = {
-      {"plain int", false, false, false, true},     {"plain float", false, true, false, false},
-      {"widget int", true, false, false, false},    {"widget float", true, true, false, true},
-      {"over a float", true, false, true, false},   {"over an int", false, true, true, true},
+      {"plain int", false, false, false, true},   {"plain float", false, true, false, false},
+      {"widget int", true, false, false, false},  {"widget float", true, true, false, true},
+      {"over a float", true, false, true, false}, {"over an int", false, true, true, true},
   };
   for (st_Case const& c : cases) {
     std::vector<int> calls[2];

@@ -22,6 +22,15 @@ bool Logged(cl_LogCapture const& capture, char const* text) {
   return false;
 }
 
+// A data pack of its own: the columns of "Measures" and the rows given.
+std::string MeasuresWith(char const* rows) {
+  return std::string(R"(
+CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
+  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
+  basexp INTEGER, notargetattach INTEGER);
+)") + rows;
+}
+
 TEST_F(RoadFixture, DefinitionFromTheMeasuresTable) {
   struct {
     int id;
@@ -101,12 +110,9 @@ TEST_F(RoadFixture, TheDefinitionFollowsTheTableItIsReadFrom) {
   cl_SmartPointer<cl_Database> const before = cl_Database::GetInstance();
   Close();
   DropDatabase();
-  Open(R"(
-CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
-  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
-  basexp INTEGER, notargetattach INTEGER);
-INSERT INTO Measures VALUES (1, 'It_Pear', 'Test/Road.lua', NULL, 12, 1, 4, NULL, NULL, NULL, 1, 3, 1);
-)");
+  Open(MeasuresWith("INSERT INTO Measures VALUES "
+                    "(1, 'It_Pear', 'Test/Road.lua', NULL, 12, 1, 4, NULL, NULL, NULL, 1, 3, 1);")
+           .c_str());
   cl_SmartPointer<cl_Measure> const reloaded = Make(1);
   EXPECT_STREQ(reloaded->GetScriptName().GetBuffer(), "Measures/Test/Road.lua");
   EXPECT_STREQ(reloaded->GetCaption().GetBuffer(), "@L_ITEM_Pear_NAME_+0");
@@ -154,12 +160,9 @@ TEST_F(RoadFixture, AnInitTakesTheSameObjectIDsWhetherItsRowIsKeptOrRead) {
   };
   Close();
   DropDatabase();
-  Open(R"(
-CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
-  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
-  basexp INTEGER, notargetattach INTEGER);
-INSERT INTO Measures VALUES (1, NULL, 'Test/Road.lua', NULL, 1, 0, 5, NULL, NULL, NULL, 1, 0, 0);
-)");
+  Open(MeasuresWith("INSERT INTO Measures VALUES "
+                    "(1, NULL, 'Test/Road.lua', NULL, 1, 0, 5, NULL, NULL, NULL, 1, 0, 0);")
+           .c_str());
   Make(1);  // the row kept, the script's chunk loaded
   cl_SmartPointer<cl_Measure> const kept = new cl_Measure();
   uint32_t const fromKept = taken(*kept, 1);
