@@ -102,6 +102,16 @@ void cl_Sim::CheckIdle() {
 
 void cl_Sim::StartIdleMeasure() {
   if (m_Behavior.IsEmpty()) return;
+  // The start reads these lines of the character only after the measure is made and defined
+  // (thousands of instructions on): its dynasty, its measure lookup's entry and cache, its
+  // script, the marks the physics wake-up reads (beside the area links' mark) and its model.
+  // Asked for now, they arrive meanwhile (hints only).
+  AskLinesOf(m_pDynastyCache);
+  AskLinesOf(m_iMeasureObjectDBID);
+  AskLinesOf(m_MeasureCache);
+  AskLinesOf(m_spCurrentScript);
+  AskLinesOf(m_bAreaLinksRead);
+  AskLinesOf(m_CharModel);
   int const id = playcore::lookup::measure::Name2ID(m_Behavior.GetBuffer());
   if (id == -1) {
     services::cl_LogSystem::GetInstance()->LogError(

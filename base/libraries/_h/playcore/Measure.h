@@ -254,8 +254,8 @@ class cl_Measure : public cl_SimObject {
 
  protected:
   // Which file holds `function` (one of the measure's script names, null when none does); may
-  // turn a death handler into the default "OnDeath".
-  kernel::cl_String const* FindScript(kernel::cl_String& function) const;
+  // point `function` at the default "OnDeath" instead of a death handler.
+  kernel::cl_String const* FindScript(char const*& function) const;
   bool BuildFunctionName(i_SimEvent& exception, kernel::cl_String& out);
   // A given destination, or the "InitTarget" script; `proceed` false while that runs.
   bool CreateDestination(kernel::cl_CoreNode* target, bool& proceed);

@@ -223,6 +223,22 @@ void cl_PropertyHolder::SetValueOfKind(cl_PropertyID const* id, Value value) {
     ExecPropertyCallback(stored);
     return;
   }
+  if constexpr (std::is_arithmetic_v<Value>) {
+    // A number the holder does not have yet (a new measure's, script's or holder's first
+    // values): what ChangeProperty does with it, a clone stored, without the temporary it would
+    // be handed. That temporary took an object ID before the map and the clone took theirs: the
+    // ID is taken here, so that every object made after carries the ID it carried before.
+    if (!stored && id && KeepsOwnChangeProperty()) {
+      cl_Root::CreateOID();
+      cl_PropertyMap* map = OwnMap();
+      if (!map) return;
+      cl_Property* clone = new (std::nothrow) Kind(id, value);
+      if (!clone) return;
+      map->AddProperty(*clone);
+      ExecPropertyCallback(clone);
+      return;
+    }
+  }
   ChangeProperty(Kind(id, value, cl_Property::st_BorrowedID{}));
 }
 

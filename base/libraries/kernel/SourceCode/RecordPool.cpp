@@ -1,5 +1,6 @@
 #include "kernel/RecordPool.h"
 
+#include "kernel/LineMemory.h"
 #include "os/HeapPages.h"
 
 #if defined(__has_feature)
@@ -88,16 +89,22 @@ std::size_t BinOf(std::size_t size) {
   return (size - 1) / kStep;
 }
 
-// A block from the bin, null when it is empty.
-void* TakeFree(std::size_t bin) {
+// A block from the bin, null when it is empty. Inline in both takes, as a take is most often
+// this alone.
+[[gnu::always_inline]] inline void* TakeFree(std::size_t bin) {
   st_FreeLists& lists = t_Lists;
   st_FreeBlock* block = lists.m_pHead[bin];
   if (!block) return nullptr;
   lists.m_pHead[bin] = block->m_pNext;
   ++lists.m_Room[bin];
-  // The next take of this size reads the new head's link: a block given back long ago is
-  // fetched now, while the caller fills this one, instead of when it is taken.
-  __builtin_prefetch(block->m_pNext, 1);
+  // The next take of this size reads the new head's link, and its record's constructor then
+  // writes every line of it: a block given back long ago is fetched now, while the caller fills
+  // this one, instead of line by line as it is filled (hints only).
+  if (st_FreeBlock* const next = block->m_pNext) {
+    char const* const lines = reinterpret_cast<char const*>(next);
+    for (std::size_t offset = 0; offset < (bin + 1) * kStep; offset += kCacheLine)
+      __builtin_prefetch(lines + offset, 1);
+  }
 #if defined(ORVELII_POOL_ASAN)
   ASAN_UNPOISON_MEMORY_REGION(block, (bin + 1) * kStep);
 #endif

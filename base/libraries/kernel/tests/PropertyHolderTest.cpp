@@ -191,6 +191,66 @@ TEST(PropertyHolder, EverySetterReachesAnOverriddenChangeProperty) {
   }
 }
 
+// A setter stores a number the holder lacks without the temporary ChangeProperty is handed: the
+// same property, the same callbacks and the same object IDs taken (what is made after it carries
+// the ID it would have carried) as ChangeProperty with that temporary, for a holder with and
+// without callbacks and with a value of the other kind stored first.
+TEST(PropertyHolder, ANewNumberIsStoredAsChangePropertyStoresItsTemporary) {
+  cl_PropertyID const* width = cl_PropertyIDFactory::Intern("Width");
+  cl_PropertyID const* ratio = cl_PropertyIDFactory::Intern("Ratio");
+  struct st_Case {
+    char const* what;
+    bool widget;
+    bool floatValue;
+    bool storedFirst;  // a value of the other kind under the name first
+    bool alone;        // the holder's first value: its map is made for it
+  };
+  st_Case const cases[] = {
+      {"plain int", false, false, false, true},   {"plain float", false, true, false, false},
+      {"widget int", true, false, false, false},  {"widget float", true, true, false, true},
+      {"over a float", true, false, true, false}, {"over an int", false, true, true, true},
+  };
+  for (st_Case const& c : cases) {
+    std::vector<int> calls[2];
+    uint32_t taken[2] = {};
+    std::string kinds[2];
+    float values[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      cl_SmartPointer<cl_PropertyHolder> holder =
+          c.widget ? new cl_Widget() : new cl_PropertyHolder();
+      if (c.storedFirst) {
+        if (c.floatValue)
+          holder->SetValueInt(width, 1);
+        else
+          holder->SetValueFloat(width, 1.5f);
+      }
+      if (!c.alone) holder->SetValueInt(ratio, 9);
+      uint32_t const before = cl_Root::CreateOID();
+      if (way == 0) {
+        if (c.floatValue)
+          holder->SetValueFloat(width, 7.25f);
+        else
+          holder->SetValueInt(width, 7);
+      } else if (c.floatValue) {
+        holder->ChangeProperty(cl_FloatProperty(width, 7.25f, cl_Property::st_BorrowedID{}));
+      } else {
+        holder->ChangeProperty(cl_IntProperty(width, 7, cl_Property::st_BorrowedID{}));
+      }
+      taken[way] = cl_Root::CreateOID() - before;
+      cl_Property* stored = holder->GetProperty(width);
+      ASSERT_NE(stored, nullptr) << c.what;
+      kinds[way] = stored->NameOfClass();
+      values[way] = holder->GetValueFloat(width);
+      if (c.widget) calls[way] = static_cast<cl_Widget*>(holder.Get())->widthCalls;
+      EXPECT_EQ(holder->GetPropertyCount(), c.alone ? 1 : 2) << c.what;
+    }
+    EXPECT_EQ(taken[0], taken[1]) << c.what;
+    EXPECT_EQ(kinds[0], kinds[1]) << c.what;
+    EXPECT_EQ(values[0], values[1]) << c.what;
+    EXPECT_EQ(calls[0], calls[1]) << c.what;
+  }
+}
+
 TEST(PropertyHolder, GettersOfMissingNamesAnswerDefaultsWithoutInterning) {
   cl_PropertyHolder holder;
   int before = cl_PropertyIDFactory::GetInstance()->GetCount();

@@ -22,6 +22,15 @@ bool Logged(cl_LogCapture const& capture, char const* text) {
   return false;
 }
 
+// A data pack of its own: the columns of "Measures" and the rows given.
+std::string MeasuresWith(char const* rows) {
+  return std::string(R"(
+CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
+  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
+  basexp INTEGER, notargetattach INTEGER);
+)") + rows;
+}
+
 TEST_F(RoadFixture, DefinitionFromTheMeasuresTable) {
   struct {
     int id;
@@ -101,12 +110,9 @@ TEST_F(RoadFixture, TheDefinitionFollowsTheTableItIsReadFrom) {
   cl_SmartPointer<cl_Database> const before = cl_Database::GetInstance();
   Close();
   DropDatabase();
-  Open(R"(
-CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
-  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
-  basexp INTEGER, notargetattach INTEGER);
-INSERT INTO Measures VALUES (1, 'It_Pear', 'Test/Road.lua', NULL, 12, 1, 4, NULL, NULL, NULL, 1, 3, 1);
-)");
+  Open(MeasuresWith("INSERT INTO Measures VALUES "
+                    "(1, 'It_Pear', 'Test/Road.lua', NULL, 12, 1, 4, NULL, NULL, NULL, 1, 3, 1);")
+           .c_str());
   cl_SmartPointer<cl_Measure> const reloaded = Make(1);
   EXPECT_STREQ(reloaded->GetScriptName().GetBuffer(), "Measures/Test/Road.lua");
   EXPECT_STREQ(reloaded->GetCaption().GetBuffer(), "@L_ITEM_Pear_NAME_+0");
@@ -141,6 +147,41 @@ INSERT INTO Measures VALUES (1, 'It_Pear', 'Test/Road.lua', NULL, 12, 1, 4, NULL
     EXPECT_STREQ(measure->GetScriptName().GetBuffer(), (std::string("Measures/") + file).c_str());
     EXPECT_STREQ(measure->GetMeasureName().GetBuffer(), file);
   }
+}
+
+// A kept row's definition is not copied into a scratch definition, but an Init takes the object
+// IDs that scratch's strings took all the same: whatever is made after it carries the same ID
+// whether the row was kept or read again (a row without a name, whose reading makes no string).
+TEST_F(RoadFixture, AnInitTakesTheSameObjectIDsWhetherItsRowIsKeptOrRead) {
+  auto const taken = [](cl_Measure& measure, int id) {
+    uint32_t const before = yarvo::cl_Root::CreateOID();
+    EXPECT_TRUE(measure.InitByDatabaseID(id)) << id;
+    return yarvo::cl_Root::CreateOID() - before;
+  };
+  Close();
+  DropDatabase();
+  Open(MeasuresWith("INSERT INTO Measures VALUES "
+                    "(1, NULL, 'Test/Road.lua', NULL, 1, 0, 5, NULL, NULL, NULL, 1, 0, 0);")
+           .c_str());
+  Make(1);  // the row kept, the script's chunk loaded
+  cl_SmartPointer<cl_Measure> const kept = new cl_Measure();
+  uint32_t const fromKept = taken(*kept, 1);
+
+  // A run-time table's row is read into the scratch definition at every Init.
+  Close();
+  DropDatabase();
+  Open("CREATE TABLE Other (id INTEGER PRIMARY KEY);");
+  yarvo::services::cl_Table* table =
+      yarvo::services::cl_Database::GetInstance()->CreateTable("Measures");
+  ASSERT_TRUE(table);
+  int const script = table->AddColumn("script", yarvo::services::EN_COLUMN_TEXT, -1, 0);
+  yarvo::services::cl_Record* row = table->AddRecord();
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(table->SetRecordEntry(row, script, "Test/Road.lua"));
+  Make(row->GetID());
+  cl_SmartPointer<cl_Measure> const read = new cl_Measure();
+  EXPECT_EQ(taken(*read, row->GetID()), fromKept);
+  EXPECT_STREQ(read->GetScriptName().GetBuffer(), kept->GetScriptName().GetBuffer());
 }
 
 // The road by driver, step by step: what the scripts noted and the state after the start and

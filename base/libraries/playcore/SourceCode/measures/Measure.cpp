@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "kernel/Ascii.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr char const* kScriptFolder = "Measures/";
 constexpr char const* kWaitForGUI = "WaitForGUI";
+constexpr char const* kOnDeath = "OnDeath";
 constexpr int kItemType = 12;
 constexpr int kMaxCaption = 128;
 
@@ -62,8 +64,7 @@ cl_FilterManager* RegisteredFilterManager() {
   return yarvo::DynamicCast<cl_FilterManager>(manager.Find());
 }
 
-bool IsStandardFunction(kernel::cl_String const& function) {
-  char const* name = function.GetBuffer() ? function.GetBuffer() : "";
+bool IsStandardFunction(char const* name) {
   return kernel::EqualsNoCase(name, "Init") || kernel::EqualsNoCase(name, "Run") ||
          kernel::EqualsNoCase(name, "CleanUp");
 }
@@ -176,6 +177,8 @@ struct st_RowDefinition {
   int m_BaseXP = 0;
   bool m_bNoTargetAttach = false;
 };
+// The strings of a definition, each an object with an ID of its own.
+constexpr int kRowStrings = 3;
 
 void ReadRow(services::cl_Record& record, st_RowDefinition& row) {
   cl_Measure::CreateScriptName(&record, row.m_ScriptName);
@@ -222,9 +225,15 @@ class cl_RowDefinitions {
     return table;
   }
 
+  // Whether the record is a row of the table followed, whose definition Get keeps.
+  bool Keeps(services::cl_Record& record) const {
+    services::cl_Table const* table = m_wpTable.Get();
+    return table && table->GetRecord(record.GetID()) == &record;
+  }
+
   // The record's definition: kept when it is a row of the table followed, else read into
-  // `scratch`.
-  st_RowDefinition const& Get(services::cl_Record& record, st_RowDefinition& scratch) {
+  // `scratch` (null only when Keeps said so).
+  st_RowDefinition const& Get(services::cl_Record& record, st_RowDefinition* scratch) {
     services::cl_Table const* table = m_wpTable.Get();
     if (!table) {
       m_Rows.clear();  // the table followed has gone
@@ -233,8 +242,8 @@ class cl_RowDefinitions {
       if (added) ReadRow(record, it->second);
       return it->second;
     }
-    ReadRow(record, scratch);
-    return scratch;
+    ReadRow(record, *scratch);
+    return *scratch;
   }
 
  private:
@@ -268,8 +277,16 @@ bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* funct
 
 bool cl_Measure::Init(services::cl_Record* record) {
   if (!record) return false;
-  st_RowDefinition scratch;
-  st_RowDefinition const& row = Rows().Get(*record, scratch);
+  // A kept row needs no scratch: its three strings are not made, but the object IDs they took
+  // are, so that every object made after them carries the ID it carried before.
+  cl_RowDefinitions& rows = Rows();
+  std::optional<st_RowDefinition> scratch;
+  if (rows.Keeps(*record)) {
+    for (int i = 0; i < kRowStrings; ++i) cl_Root::CreateOID();
+  } else {
+    scratch.emplace();
+  }
+  st_RowDefinition const& row = rows.Get(*record, scratch ? &*scratch : nullptr);
   m_ScriptName = row.m_ScriptName;
   m_ClassScriptName = row.m_ClassScriptName;
   if (row.m_pName) m_MeasureName = row.m_pName;
@@ -360,9 +377,9 @@ bool cl_Measure::InitByDatabaseID(int id) {
 
 // ---- scripts
 
-kernel::cl_String const* cl_Measure::FindScript(kernel::cl_String& function) const {
-  char const* name = function.GetBuffer() ? function.GetBuffer() : "";
-  if (IsStandardFunction(function)) {
+kernel::cl_String const* cl_Measure::FindScript(char const*& function) const {
+  char const* const name = function ? function : "";
+  if (IsStandardFunction(name)) {
     bool const has = kernel::EqualsNoCase(name, "Init")  ? m_bHasInit
                      : kernel::EqualsNoCase(name, "Run") ? m_bHasRun
                                                          : m_bHasCleanUp;
@@ -374,7 +391,7 @@ kernel::cl_String const* cl_Measure::FindScript(kernel::cl_String& function) con
     if (FunctionExists(*candidate, name)) return candidate;
   }
   if (ContainsNoCase(name, "OnDeath")) {
-    function = "OnDeath";
+    function = kOnDeath;
     return &m_DefaultScript;
   }
   return nullptr;

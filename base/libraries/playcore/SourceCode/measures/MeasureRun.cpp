@@ -206,13 +206,15 @@ void cl_Measure::FinishInit(cl_MeasureSimObject& owner) {
 cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
                                       cl_MeasureSimObject& object, bool scheduled,
                                       char const* argument) {
-  kernel::cl_String name = function;
-  // The file's name is read where the measure keeps it, not copied: nothing changes it before
-  // the script manager has read it (the default script's name is constant, and a chunk that
-  // FindScript found the function in is loaded, so the manager finds its record and runs no
-  // script before it is done with the name). The copy took an object ID here, and the IDs
-  // handed out after it stay as they were.
+  // The function's name and the file's are read where the caller and the measure keep them,
+  // not copied: nothing changes either before the script manager has read them (the function's
+  // name is the caller's, which outlives the call; the default script's name is constant, and a
+  // chunk that FindScript found the function in is loaded, so the manager finds its record and
+  // runs no script before it is done with the name). Each copy took an object ID here, and the
+  // IDs handed out after them stay as they were.
   cl_Root::CreateOID();
+  cl_Root::CreateOID();
+  char const* name = function.GetBuffer() ? function.GetBuffer() : "";
   kernel::cl_String const* const file = FindScript(name);
   if (!file) return nullptr;
   cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
@@ -224,9 +226,8 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function,
   i_Script::en_ScheduleType const type =
       scheduled ? i_Script::EN_SCHEDULE_PHYSICSFRAME : i_Script::EN_SCHEDULE_UNSCHEDULED;
   cl_SmartPointer<cl_LuaScript> script =
-      argument
-          ? scripts->StartScript(file->GetBuffer(), name.GetBuffer(), context, type, "s", argument)
-          : scripts->StartScript(file->GetBuffer(), name.GetBuffer(), context, type, nullptr);
+      argument ? scripts->StartScript(file->GetBuffer(), name, context, type, "s", argument)
+               : scripts->StartScript(file->GetBuffer(), name, context, type, nullptr);
   if (!script) {
     if (scheduled) RemoveChild(*context);
     return nullptr;
