@@ -277,6 +277,10 @@ class cl_PathGrid : public cl_Root {
   // One expansion: 2 while running, 5 when the path is complete, 6 when a leg is complete and
   // the next one set up, or an error code.
   int SingleStepPath();
+  // Steps as that many SingleStepPath calls take them one after another, up to `budget`, ending
+  // after the first that completes the path or a leg (5, 6) or fails; `taken` counts the steps.
+  // The last step's result (2 while running, as without steps).
+  int StepPath(int budget, int& taken);
   int SetupPath(cl_PathGridData* data);
   int SetupNextLeg(Cell const& start, cl_PathGridData* data);
   // One leg to completion, stopped by `costLimit` (0 for none); the search state when a path
@@ -316,11 +320,24 @@ class cl_PathGrid : public cl_Root {
   bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
   // Hands out the leg ended at the node at `nodeIndex` and sets up the next: the step's result.
   int EndLeg(cl_PathGridData& data, int32_t nodeIndex);
-  void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
+  // What an expansion reads of the grid, its map and its pattern. A step changes none of it
+  // short of a leg's end (the next leg's set-up may relax the passability), and nothing else
+  // runs between the steps StepPath takes in a row, so it is read once for them.
+  struct st_Expansion {
+    unsigned char const* rows;  // TypeRows()
+    cl_PathTerrainTypePreferencePattern const* pattern;
+    uint8_t passable;  // the pattern's kinds a search may step on
+    int width, height;
+  };
+  st_Expansion Expansion() const;
+  // A step after SingleStepPath's set-ups: the next node closed, the limits tested, the leg
+  // ended (and `legEnded` set) or the node expanded; the step's result.
+  int Step(cl_PathGridData& data, st_Expansion const& expansion, bool& legEnded);
+  void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex, st_Expansion const& expansion);
   // The eight neighbour cells of the node at `nodeIndex`, in a search over the mesh (`Mesh`, a
   // start without portal) or over cells: each search knows which it is, so its reaches test none.
   template <bool Mesh>
-  void ExpandCells(cl_PathGridData& data, int32_t nodeIndex);
+  void ExpandCells(cl_PathGridData& data, int32_t nodeIndex, st_Expansion const& expansion);
   // Opens or improves the node of `next` (whose cell key is `key`), reached from the node at
   // `index` at cost `g` after `steps` steps, in a search over the mesh or over cells as `Mesh`
   // says; true when that improved the node at `index` itself.

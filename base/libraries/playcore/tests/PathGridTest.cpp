@@ -28,6 +28,28 @@ void Record(void* context, int x, int y, float f) {
   static_cast<std::vector<st_Expansion>*>(context)->push_back({x, y, f});
 }
 
+// A search from `start` to `end`, along legs queued after FindPath as a mesh would queue them.
+struct st_SearchCase {
+  Cell start, end;
+  std::deque<Cell> waypoints;
+};
+
+// Whether two searches closed the same cells in the same order with the same f bit for bit;
+// where not, the first expansion that differs.
+::testing::AssertionResult SameExpansions(std::vector<st_Expansion> const& a,
+                                          std::vector<st_Expansion> const& b) {
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << a.size() << " expansions against " << b.size();
+  for (size_t k = 0; k < a.size(); ++k) {
+    uint32_t bitsA = 0, bitsB = 0;
+    std::memcpy(&bitsA, &a[k].f, 4);
+    std::memcpy(&bitsB, &b[k].f, 4);
+    if (a[k].x != b[k].x || a[k].y != b[k].y || bitsA != bitsB)
+      return ::testing::AssertionFailure() << "expansion " << k << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class Grid : public PathWorld {
  protected:
   // A bitmap map of the rows (legend of Raster), as map 1, and a grid on it for pattern 0:
@@ -411,10 +433,7 @@ TEST_F(Grid, EqualFQueuedBesideTheHeapExpandAsTheHeapAloneWould) {
       rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = y == 15                      ? '2'
                                                              : x == 75 && y > 4 && y < 25 ? '#'
                                                                                           : '.';
-  struct st_Case {
-    Cell start, end;
-    std::deque<Cell> waypoints;  // legs queued after FindPath, as a mesh would
-  } const cases[] = {
+  st_SearchCase const cases[] = {
       {{62, 0}, {89, 29}, {}},
       {{88, 2}, {63, 28}, {}},
       {{70, 20}, {70, 21}, {}},
@@ -431,7 +450,7 @@ TEST_F(Grid, EqualFQueuedBesideTheHeapExpandAsTheHeapAloneWould) {
   std::vector<int> results[2];
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) m_pFinder->GetPrefPattern(0)->SetFactor(77, INFINITY);
-    for (st_Case const& c : cases) {
+    for (st_SearchCase const& c : cases) {
       m_Expansions.clear();
       ASSERT_EQ(grid->FindPath(c.start, c.end), EN_PATHSTATE_IDLE);
       if (!c.waypoints.empty()) st_PathGridTesting::QueueWaypoints(*grid, c.waypoints);
@@ -440,15 +459,76 @@ TEST_F(Grid, EqualFQueuedBesideTheHeapExpandAsTheHeapAloneWould) {
     }
   }
   EXPECT_EQ(results[0], results[1]);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    ASSERT_EQ(expanded[0][i].size(), expanded[1][i].size()) << i;
-    for (size_t k = 0; k < expanded[0][i].size(); ++k) {
-      st_Expansion const& a = expanded[0][i][k];
-      st_Expansion const& b = expanded[1][i][k];
-      uint32_t bitsA = 0, bitsB = 0;
-      std::memcpy(&bitsA, &a.f, 4);
-      std::memcpy(&bitsB, &b.f, 4);
-      ASSERT_TRUE(a.x == b.x && a.y == b.y && bitsA == bitsB) << i << " " << k;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_TRUE(SameExpansions(expanded[0][i], expanded[1][i])) << i;
+}
+
+TEST_F(Grid, StepsInARowExpandAsSingleStepsWould) {
+  // The finder gives a session its budget of steps in one call, which runs them in a row on what
+  // the grid, map and pattern were when the row began. Over searches across open ground, into a
+  // shut pocket, from a wall and along queued legs (a leg's end sets the next one up), every
+  // budget must close the same cells in the same order with the same f bit for bit, hand out
+  // the same cells, and stop where single steps first completed a path or leg or failed, after
+  // as many steps.
+  st_SearchCase const cases[] = {
+      {{1, 1}, {88, 68}, {}},
+      {{88, 68}, {1, 1}, {}},
+      {{59, 30}, {61, 30}, {}},
+      {{2, 65}, {40, 50}, {}},  // into the shut pocket
+      {{45, 10}, {80, 5}, {{45, 10}, {70, 60}, {10, 50}, {30, 30}, {80, 5}}},
+      {{20, 20}, {30, 30}, {}},  // from a wall: the grid is relaxed from here on
+      {{30, 30}, {45, 10}, {{30, 30}, {40, 12}, {20, 20}, {45, 10}}},
+  };
+  struct st_Run {
+    std::vector<st_Expansion> expanded;
+    std::vector<Cell> handed;
+    std::vector<std::pair<int, int>> stops;  // the steps taken so far and the result, per call
+  };
+  auto ends = [](int result) {
+    return result == EN_PATHSTATE_FINISHED || result == EN_PATHSTATE_PARTIAL || IsPathError(result);
+  };
+  // Budget 0: single steps, whose stops are cut as a budget would cut them afterwards.
+  auto run = [&](int budget) {
+    auto grid = Make(MixedField(90, 70));
+    std::vector<st_Run> runs;
+    for (st_SearchCase const& c : cases) {
+      st_Run& out = runs.emplace_back();
+      m_Expansions.clear();
+      EXPECT_EQ(grid->FindPath(c.start, c.end), EN_PATHSTATE_IDLE);
+      if (!c.waypoints.empty()) st_PathGridTesting::QueueWaypoints(*grid, c.waypoints);
+      int steps = 0, result = EN_PATHSTATE_PROCESSING;
+      while (steps < 1000000 && result != EN_PATHSTATE_FINISHED && !IsPathError(result)) {
+        int taken = 0;
+        result = budget > 0 ? grid->StepPath(budget, taken) : grid->SingleStepPath();
+        steps += budget > 0 ? taken : 1;
+        if (budget > 0 || ends(result)) out.stops.emplace_back(steps, result);
+        std::vector<Cell>& cells = grid->GetResultPoints();
+        out.handed.insert(out.handed.end(), cells.begin(), cells.end());
+        cells.clear();
+      }
+      out.expanded = m_Expansions;
+    }
+    return runs;
+  };
+  cl_LogCapture log;
+  std::vector<st_Run> const single = run(0);
+  for (int budget : {1, 2, 7, 50, 100000}) {
+    std::vector<st_Run> const rows = run(budget);
+    ASSERT_EQ(rows.size(), single.size());
+    for (size_t i = 0; i < single.size(); ++i) {
+      // Single steps stopped by a budget: each call ends at its budget or at the first step that
+      // ends, whichever comes first.
+      std::vector<std::pair<int, int>> cut;
+      int from = 0;
+      for (auto const& [at, result] : single[i].stops) {
+        for (; from + budget < at; from += budget) cut.emplace_back(from + budget, 2);
+        cut.emplace_back(at, result);
+        from = at;
+      }
+      EXPECT_EQ(rows[i].stops, cut) << "budget " << budget << " case " << i;
+      EXPECT_EQ(rows[i].handed, single[i].handed) << "budget " << budget << " case " << i;
+      EXPECT_TRUE(SameExpansions(rows[i].expanded, single[i].expanded))
+          << "budget " << budget << " case " << i;
     }
   }
 }

@@ -418,11 +418,14 @@ void cl_PathFinder::StepSession(cl_PathSession& session) {
     }
     return;
   }
-  for (int step = 0; step < budget; ++step) {
+  // The steps run in a row in the grid; a test's observer sees each of them before it runs.
+  for (int step = 0; step < budget;) {
     if (m_pStepObserver) m_pStepObserver(m_pStepContext, &session);
-    ++session.m_StepsLastUpdate;
-    ++session.m_GridSteps;
-    int const result = grid->SingleStepPath();
+    int taken = 0;
+    int const result = grid->StepPath(m_pStepObserver ? 1 : budget - step, taken);
+    step += taken;
+    session.m_StepsLastUpdate += taken;
+    session.m_GridSteps += taken;
     if (result == EN_PATHSTATE_FINISHED) {
       session.TransferResults(arrival(), grid->GetResultPoints());
       session.CleanUp(true);

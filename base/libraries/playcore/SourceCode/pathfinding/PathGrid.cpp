@@ -675,6 +675,46 @@ int cl_PathGrid::SingleStepPath() {
     }
   }
   if (data.m_bStartPending) data.PlaceStart();
+  bool legEnded = false;
+  return Step(data, Expansion(), legEnded);
+}
+
+int cl_PathGrid::StepPath(int budget, int& taken) {
+  taken = 0;
+  int result = EN_PATHSTATE_PROCESSING;
+  auto const ends = [](int step) {
+    return step == EN_PATHSTATE_FINISHED || step == EN_PATHSTATE_PARTIAL || IsPathError(step);
+  };
+  while (taken < budget) {
+    // A step that sets something up (a restart's next leg, a leg's start to place) or finds the
+    // search not ready takes the whole way; the steps after it run in a row on what it left,
+    // up to the next leg's end.
+    if (!m_bSetUp || !m_bInitialized || !m_pCurrent || m_State != EN_PATHSTATE_IDLE || m_bRestart ||
+        m_pCurrent->m_bStartPending) {
+      ++taken;
+      result = SingleStepPath();
+      if (ends(result)) return result;
+      continue;
+    }
+    cl_PathGridData& data = *m_pCurrent;
+    st_Expansion const expansion = Expansion();
+    bool legEnded = false;
+    while (taken < budget && !legEnded) {
+      ++taken;
+      result = Step(data, expansion, legEnded);
+      if (ends(result)) return result;
+    }
+  }
+  return result;
+}
+
+inline cl_PathGrid::st_Expansion cl_PathGrid::Expansion() const {
+  return {TypeRows(), m_pPattern, cl_PathTerrainTypePreferencePattern::InternalKinds(!m_bRelaxed),
+          m_Width, m_Height};
+}
+
+[[gnu::always_inline]] inline int cl_PathGrid::Step(cl_PathGridData& data,
+                                                    st_Expansion const& expansion, bool& legEnded) {
   int32_t const index = data.PopOpen();
   if (index < 0) {
     LogUnreachable(data);
@@ -711,8 +751,15 @@ int cl_PathGrid::SingleStepPath() {
   }
   if (m_pExpansionObserver) m_pExpansionObserver(m_pObserverContext, node.x, node.y, node.F());
   int result = EN_PATHSTATE_PROCESSING;
-  if (CompleteLeg(data, index, result)) return result;
-  ExpandNeighbours(data, index);
+  if (CompleteLeg(data, index, result)) {
+    legEnded = true;
+    return result;
+  }
+  // A search over cells, the most steps by far, goes to its expansion straight.
+  if (data.m_bMeshMode)
+    ExpandNeighbours(data, index, expansion);
+  else
+    ExpandCells<false>(data, index, expansion);
   return EN_PATHSTATE_PROCESSING;
 }
 
@@ -754,7 +801,8 @@ template <bool Mesh>
   return known == index;
 }
 
-void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
+void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index,
+                                   st_Expansion const& expansion) {
   if (data.m_bMeshMode && data.m_MeshNodes[static_cast<size_t>(index)]) {
     // A portal's neighbours are its links, from the second to the last, then the first.
     i_PathNode* node = data.m_MeshNodes[static_cast<size_t>(index)];
@@ -783,28 +831,28 @@ void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
     return;
   }
   if (data.m_bMeshMode)
-    ExpandCells<true>(data, index);
+    ExpandCells<true>(data, index, expansion);
   else
-    ExpandCells<false>(data, index);
+    ExpandCells<false>(data, index, expansion);
 }
 
 template <bool Mesh>
-void cl_PathGrid::ExpandCells(cl_PathGridData& data, int32_t index) {
+void cl_PathGrid::ExpandCells(cl_PathGridData& data, int32_t index, st_Expansion const& expansion) {
   cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
   // Room for all eight neighbours at once: each reach finds its cell's place in one probe.
   data.m_Index.Reserve(8);
   // Each neighbour's type is read once, for its passability and its factor.
-  unsigned char const* const rows = TypeRows();
+  unsigned char const* const rows = expansion.rows;
   int const x = current.x, y = current.y;  // Reach may move the nodes
   st_StepsFrom from = StepsFrom(current, Mesh);
   // Read once here: the reaches' stores could otherwise make the compiler read them again for
   // every neighbour.
-  cl_PathTerrainTypePreferencePattern const* const pattern = m_pPattern;
+  cl_PathTerrainTypePreferencePattern const* const pattern = expansion.pattern;
   t_GridCell const target = data.m_LegTarget;
-  int const width = m_Width;
+  int const width = expansion.width, height = expansion.height;
   // A neighbour of the given type and cell key: the leg's target, or a cell the pattern lets the
   // search step on, is reached.
-  uint8_t const passable = cl_PathTerrainTypePreferencePattern::InternalKinds(!m_bRelaxed);
+  uint8_t const passable = expansion.passable;
   auto const reach = [&](int k, t_GridCell const& next, int32_t key, unsigned char type)
       __attribute__((always_inline)) {
     if (!pattern->IsOfKinds(type, passable) && next != target) return;
@@ -817,7 +865,7 @@ void cl_PathGrid::ExpandCells(cl_PathGridData& data, int32_t index) {
     if (Reach<Mesh>(data, index, next, key, g, from.steps, factor, nullptr))
       from = StepsFrom(data.m_Nodes[static_cast<size_t>(index)], Mesh);
   };
-  if (rows && x > 0 && y > 0 && x + 1 < width && y + 1 < m_Height) {
+  if (rows && x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
     // Away from the map's edge every neighbour lies inside it, a fixed way along the rows, and
     // its key (row times width plus column) the cell's own key that same way on.
     int32_t const here = width * y + x;
@@ -834,10 +882,10 @@ void cl_PathGrid::ExpandCells(cl_PathGridData& data, int32_t index) {
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
     t_GridCell const next{x + offset[0], y + offset[1]};
-    bool const inside = next.x >= 0 && next.y >= 0 && next.x < width && next.y < m_Height;
+    bool const inside = next.x >= 0 && next.y >= 0 && next.x < width && next.y < height;
     if (!inside && next != target) continue;
     reach(k, next, width * next.y + next.x,
-          rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(m_Width) +
+          rows && inside ? rows[static_cast<size_t>(next.y) * static_cast<size_t>(width) +
                                 static_cast<size_t>(next.x)]
                          : TypeAt(next.x, next.y));
   }
