@@ -126,7 +126,21 @@ cl_RootRef& cl_RootRef::operator=(cl_RootRef const& other) {
 
 cl_RootRef::~cl_RootRef() { ClearAllWeakRefs(); }
 
+// The last reference, read as the only one, goes without the locked decrement. A locked
+// instruction waits for every store before it to reach the cache, and a chain of releases (a
+// measure, its holders, their maps and values, all made a game minute before) stores into lines
+// that are no longer there; a plain load lets those stores drain while the chain goes on. It
+// is exact: whoever holds the only reference is the only one who may make another (from a raw
+// pointer or a weak one, another thread needs an owner that outlives it, and that owner's
+// reference would be counted), so nothing can be added between the load and the delete, and
+// the acquiring load sees every other owner's release (their last accesses happen before the
+// delete, as with the locked decrement). The count still reads 0 while the object goes.
 int cl_RootRef::Release() {
+  if (m_RefCnt.load(std::memory_order_acquire) == 1) {
+    m_RefCnt.store(0, std::memory_order_relaxed);
+    DeleteBounded(this);
+    return 0;
+  }
   int count = m_RefCnt.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (count < 1) DeleteBounded(this);
   return count;

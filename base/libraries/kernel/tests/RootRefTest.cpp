@@ -56,6 +56,51 @@ TEST(RootRef, ReleaseDeletesBelowOne) {
   EXPECT_EQ(deaths, 3);
 }
 
+// Reads its own count as it goes, and what the threads that owned it wrote before they let go.
+class cl_Witness : public cl_RootRef {
+ public:
+  cl_Witness(int* countSeen, int* sumSeen) : m_pCountSeen(countSeen), m_pSumSeen(sumSeen) {}
+  ~cl_Witness() override {
+    *m_pCountSeen = GetRefCnt();
+    int sum = 0;
+    for (int value : m_Written) sum += value;
+    *m_pSumSeen = sum;
+  }
+  int m_Written[8] = {};
+  int* m_pCountSeen;
+  int* m_pSumSeen;
+};
+
+// The last reference goes by the plain path and every other one by the locked decrement: the
+// count reads 0 while the object goes, whichever owner was last, and the last one sees what
+// every owner on another thread wrote before its release (the thread sanitizer's build watches
+// that ordering).
+TEST(RootRef, TheLastReleaseSeesTheOtherOwnersAndACountOfNone) {
+  int count = -1;
+  int sum = -1;
+  { cl_SmartPointer<cl_Witness> only(new cl_Witness(&count, &sum)); }
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(sum, 0);
+
+  for (int round = 0; round < 50; ++round) {
+    count = -1;
+    sum = -1;
+    auto* object = new cl_Witness(&count, &sum);
+    std::vector<cl_SmartPointer<cl_Witness>> owners(8, cl_SmartPointer<cl_Witness>(object));
+    ASSERT_EQ(object->GetRefCnt(), 8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&owners, t] {
+        owners[t]->m_Written[t] = t + 1;
+        owners[t] = nullptr;
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(count, 0) << round;
+    ASSERT_EQ(sum, 36) << round;
+  }
+}
+
 TEST(RootRef, CopiesOwnNeitherCountNorWeakPointers) {
   cl_Tracked source;
   source.AddRef();

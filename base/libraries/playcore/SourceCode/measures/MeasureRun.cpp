@@ -89,15 +89,16 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count
   }
 }
 
-// As the cleanup ends: the values of those maps.
+// As the cleanup ends: the values of those maps, read from each map's entries in place (the
+// holder's iterators are calls of their own, two for every value).
 [[gnu::always_inline]] inline void AskAheadForValues(cl_Measure const& measure) {
   for (kernel::cl_PropertyHolder const* holder :
        {static_cast<kernel::cl_PropertyHolder const*>(&measure),
         static_cast<kernel::cl_PropertyHolder const*>(measure.GetDataHolder()),
         static_cast<kernel::cl_PropertyHolder const*>(measure.GetInitDataHolder())}) {
-    if (!holder || !holder->GetPropertyMap()) continue;
-    for (auto it = holder->PropertyMapConstBegin(); it != holder->PropertyMapConstEnd(); ++it)
-      __builtin_prefetch(it->second, 1);
+    kernel::cl_PropertyMap const* map = holder ? holder->GetPropertyMap() : nullptr;
+    if (!map) continue;
+    for (auto const& entry : *map) __builtin_prefetch(entry.second, 1);
   }
 }
 
