@@ -1,6 +1,7 @@
 #include "orvelgameobjects/AI.h"
 
 #include "kernel/Ascii.h"
+#include "kernel/PropertyID.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -33,6 +34,13 @@ constexpr char kBaseTree[] = "BaseTree";
 constexpr char kDynastyAlias[] = "dynasty";
 constexpr char kPlanNumber[] = "AIPlanUniqueNumber";
 constexpr int kSlotMask = 15;
+
+// Set at every planning pass: the name is interned once (the process's factory keeps it as long
+// as it lives). Without "#", it stays with the driver's own holder, as SetDataFloat keeps it.
+kernel::cl_PropertyID const* PlanNumberName() {
+  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern(kPlanNumber);
+  return id;
+}
 
 }  // namespace
 
@@ -164,7 +172,7 @@ bool cl_AI::Run(int slot) {
     // The two names set here stay through the reset: a step that finds nothing allocates nothing.
     record->ResetKeeping(m_pWorld, m_spContext, kDynastyAlias, kPlanNumber);
     m_spHolder->AddAlias(kDynastyAlias, dynasty, false);
-    m_spHolder->SetDataFloat(kPlanNumber, static_cast<float>(m_PlanCounter));
+    m_spHolder->SetValueFloat(PlanNumberName(), static_cast<float>(m_PlanCounter));
     ++m_PlanCounter;
     // After a chain that ran to its end the record stays with what it started; after a failed
     // one it is reset and used again, so a step that finds nothing allocates nothing.

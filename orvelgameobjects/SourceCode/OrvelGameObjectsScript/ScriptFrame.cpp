@@ -98,21 +98,24 @@ char const* KindText(en_ArgKind kind) {
   }
 }
 
-// How many values a row takes at most (-1: any number) and at least.
-void CountLimits(st_Function const& row, int& most, int& least) {
+// How many values a row takes at most (-1: any number) and at least; the result is how many of
+// its arguments are checked one by one (those before its end or its rest or pairs argument).
+int CountLimits(st_Function const& row, int& most, int& least) {
   most = 0;
   least = 0;
-  for (int i = 0; i < kMaxArgs && row.m_Args[i].m_Kind != EN_ARG_END; ++i) {
+  int i = 0;
+  for (; i < kMaxArgs && row.m_Args[i].m_Kind != EN_ARG_END; ++i) {
     st_Arg const& arg = row.m_Args[i];
     if (arg.m_Kind == EN_ARG_REST || arg.m_Kind == EN_ARG_PAIRS) {
       most = -1;
-      return;
+      return i;
     }
     most = i + 1;
     if (!arg.m_bOptional) least = i + 1;
   }
   // A row that ends in an argument of any kind takes what follows as well.
   if (most > 0 && row.m_Args[most - 1].m_Kind == EN_ARG_ANY) most = -1;
+  return i;
 }
 
 }  // namespace
@@ -306,10 +309,17 @@ namespace {
 // when the call must fail.
 bool ReadArgument(cl_Call& call, lua_State* state, int top, int index, st_Arg const& arg,
                   cl_RootRef*& object, int& id) {
-  bool const given = index <= top && !lua_isnil(state, index);
+  // The value's type is asked once; the checks below read it (a string's numeric test still asks
+  // Lua). Nothing before the checks converts the value.
+  int const type = index <= top ? lua_type(state, index) : LUA_TNONE;
+  bool const given = type != LUA_TNONE && type != LUA_TNIL;
+  bool const text = type == LUA_TSTRING || type == LUA_TNUMBER;
+  auto numeric = [&] {
+    return type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(state, index));
+  };
   switch (arg.m_Kind) {
     case EN_ARG_ALIAS: {
-      if (!given || !IsText(state, index)) {
+      if (!given || !text) {
         if (arg.m_bOptional) return true;
         call.Report("wrong parameter %d - 'alias' expected.", index);
         return false;
@@ -336,23 +346,23 @@ bool ReadArgument(cl_Call& call, lua_State* state, int top, int index, st_Arg co
       return object || arg.m_bOptional;
     }
     case EN_ARG_STRING:
-      if (given && IsText(state, index)) return true;
+      if (given && text) return true;
       break;
     case EN_ARG_INT:
     case EN_ARG_FLOAT:
     case EN_ARG_NUMBER:
-      if (given && IsNumeric(state, index)) return true;
+      if (given && numeric()) return true;
       break;
     case EN_ARG_BOOL:
-      if (given && lua_type(state, index) == LUA_TBOOLEAN) return true;
+      if (given && type == LUA_TBOOLEAN) return true;
       break;
     case EN_ARG_NAME:
       id = -1;
-      if (given && IsNumeric(state, index)) {
+      if (given && numeric()) {
         id = ToInt(lua_tonumber(state, index));
         return true;
       }
-      if (given && lua_type(state, index) == LUA_TSTRING) {
+      if (given && type == LUA_TSTRING) {
         char const* name = lua_tostring(state, index);
         id = arg.m_pNameKind ? arg.m_pNameKind->m_Lookup(name) : -1;
         if (id == -1 && arg.m_pNameKind && arg.m_pNameKind->m_Unknown)
@@ -385,7 +395,7 @@ int CallFunction(lua_State* state) {
     return call.GetResultCount();
   }
   int most = 0, least = 0;
-  CountLimits(row, most, least);
+  int const checked = CountLimits(row, most, least);
   if (top < least) {
     call.Report("too few arguments (%d given, %d expected)", top, least);
     call.PushFailure();
@@ -396,9 +406,8 @@ int CallFunction(lua_State* state) {
     call.PushFailure();
     return call.GetResultCount();
   }
-  for (int i = 0; i < kMaxArgs; ++i) {
+  for (int i = 0; i < checked; ++i) {
     st_Arg const& arg = row.m_Args[i];
-    if (arg.m_Kind == EN_ARG_END || arg.m_Kind == EN_ARG_REST || arg.m_Kind == EN_ARG_PAIRS) break;
     if (!ReadArgument(call, state, top, i + 1, arg, call.m_apObjects[i + 1], call.m_aIDs[i + 1])) {
       call.PushFailure();
       return call.GetResultCount();

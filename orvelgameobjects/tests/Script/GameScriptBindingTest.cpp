@@ -435,6 +435,73 @@ constexpr script::st_Function kStoring[] = {{"StoreAndAnswer",
                                              {script::Number(-1)},
                                              StoreAndAnswer}};
 
+// Bodies that answer what they read of their first argument.
+void AnswerInt(script::cl_Call& call) { call.PushNumber(call.GetInt(1, -7)); }
+void AnswerString(script::cl_Call& call) { call.PushString(call.GetString(1, "?")); }
+void AnswerBool(script::cl_Call& call) { call.PushBool(call.GetBool(1)); }
+void AnswerID(script::cl_Call& call) { call.PushNumber(call.GetID(1)); }
+void AnswerNumber(script::cl_Call& call) { call.PushNumber(call.GetNumber(1, 99.0)); }
+void AnswerFound(script::cl_Call& call) { call.PushString(call.GetObject(1) ? "found" : "none"); }
+constexpr script::st_Value kRefused = script::Text("refused");
+constexpr script::st_Function kKinds[] = {
+    {"IntArg", script::EN_RUN_READER, {script::kInt}, {kRefused}, AnswerInt},
+    {"StringArg", script::EN_RUN_READER, {script::kString}, {kRefused}, AnswerString},
+    {"BoolArg", script::EN_RUN_READER, {script::kBool}, {kRefused}, AnswerBool},
+    {"NameArg", script::EN_RUN_READER, {script::Name(script::kSkillName)}, {kRefused}, AnswerID},
+    {"OptArg",
+     script::EN_RUN_READER,
+     {script::kOptNumber, script::kString},
+     {kRefused},
+     AnswerNumber},
+    {"AliasArg", script::EN_RUN_READER, {script::Alias(script::kObject)}, {kRefused}, AnswerFound},
+};
+
+// Each kind of argument against the values a script may pass: what the body reads when the
+// value fits, the failure value (and one report) when it does not. Numbers pass as text,
+// numeric strings as numbers, nil and a wrong type only where the argument is optional.
+TEST_F(GameScriptBinding, ArgumentKindsTakeTheValuesThatFitThem) {
+  ASSERT_TRUE(StartSample());
+  script::RegisterFunctions(State(), kKinds);
+  struct st_Case {
+    char const* m_Call;
+    char const* m_Expected;
+    bool m_bReported;
+  };
+  st_Case const cases[] = {
+      {"IntArg(5)", "5", false},
+      {"IntArg(2.9)", "2", false},
+      {"IntArg('12')", "12", false},
+      {"IntArg('x')", "refused", true},
+      {"IntArg(true)", "refused", true},
+      {"IntArg(nil)", "refused", true},
+      {"IntArg()", "refused", true},
+      {"StringArg('a')", "a", false},
+      {"StringArg(5)", "5", false},
+      {"StringArg({})", "refused", true},
+      {"BoolArg(false)", "false", false},
+      {"BoolArg(1)", "refused", true},
+      {"BoolArg('true')", "refused", true},
+      {"NameArg(3)", "3", false},
+      {"NameArg('4')", "4", false},
+      {"NameArg('NoSuchSkill')", "-1", true},
+      {"NameArg(true)", "refused", true},
+      {"OptArg(nil, 'a')", "99", false},
+      {"OptArg('x', 'a')", "99", false},
+      {"OptArg('6', 'a')", "6", false},
+      {"OptArg(4, nil)", "refused", true},
+      {"AliasArg('Sim')", "found", false},
+      {"AliasArg(5)", "refused", true},
+      {"AliasArg(true)", "refused", true},
+      {"AliasArg(nil)", "refused", true},
+  };
+  for (st_Case const& c : cases) {
+    TakeWarnings();
+    EXPECT_EQ(Eval(c.m_Call), c.m_Expected) << c.m_Call;
+    EXPECT_EQ(TakeWarnings().empty(), !c.m_bReported) << c.m_Call;
+  }
+  EXPECT_EQ(ScriptErrors(), "");
+}
+
 // Alias names stay within 128 characters: a longer one is refused with one line naming the
 // function, nothing is stored under it, and the function answers its failure value, whatever
 // its body would have answered.

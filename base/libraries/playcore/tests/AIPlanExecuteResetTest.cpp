@@ -84,4 +84,40 @@ TEST_F(AIPlanExecuteReset, OnlyTheNamedAliasAndFloatValueStay) {
   EXPECT_TRUE(ValueNames(*holder).empty());
 }
 
+// The strays go wherever they sort beside the kept alias; a name that the global holder takes
+// cannot be removed from this holder by name, and then every alias goes, the kept one too.
+TEST_F(AIPlanExecuteReset, StraysGoAroundTheKeptAliasAndAGlobalNameClearsAll) {
+  cl_SmartPointer<cl_AliasDataHolder> global = new cl_AliasDataHolder();
+  struct st_Case {
+    char const* name;
+    std::vector<char const*> set;
+    bool withGlobal;
+    std::vector<std::string> aliases;
+  } const cases[] = {
+      {"strays before and after",
+       {"Alpha", "candidate", "Dynasty", "SIM", "zed"},
+       false,
+       {"Dynasty"}},
+      {"only strays", {"Alpha", "SIM"}, false, {}},
+      {"only the kept one", {"dynasty"}, false, {"dynasty"}},
+      {"a global name among them", {"#G", "Alpha", "dynasty", "SIM"}, true, {}},
+      {"a name beginning with # without a global holder",
+       {"#G", "dynasty", "SIM"},
+       false,
+       {"dynasty"}},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    cl_AliasDataHolder::SetGlobalDataHolder(nullptr);
+    holder->Clear(true, true);
+    for (char const* name : c.set)
+      holder->AddAlias(name, name[0] == 'D' || name[0] == 'd' ? dynasty : sim, false);
+    if (c.withGlobal) cl_AliasDataHolder::SetGlobalDataHolder(global);
+    record->ResetKeeping(nullptr, context, "dynasty", "AIPlanUniqueNumber");
+    EXPECT_EQ(AliasNames(*holder), c.aliases);
+    EXPECT_TRUE(AliasNames(*global).empty());
+  }
+  cl_AliasDataHolder::SetGlobalDataHolder(nullptr);
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 #include "playcore/AIPlanExecute.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
+#include "kernel/Ascii.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "playcore/AIPlan.h"
@@ -29,14 +33,38 @@ void cl_AIPlanExecute::ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* con
   m_pScriptContext = context;
   if (!holder) return;
   if (holder->GetChildCnt() > 0) holder->CleanUpHierarchy();
+  auto const& aliases = holder->GetAliasMap();
+  std::string_view const keptName = alias ? std::string_view(alias) : std::string_view();
+  // As AliasStringCompare(name, alias) != 0: the names compare as C texts, letters in any case.
+  auto isStray = [alias, keptName](auto const& entry) {
+    char const* name = entry.first.GetBuffer();
+    return !alias ||
+           !kernel::EqualsNoCase(name ? std::string_view(name) : std::string_view(), keptName);
+  };
+  // The strays go in the map's order, each removed by its name. Where the name is the whole key
+  // and not one the global holder takes, that removal erases exactly this entry and no other, so
+  // one walk (the next entry taken before the removal) removes them as the search from the start
+  // below does. At a stray whose name is not such, the search below goes on from there.
+  auto walk = aliases.begin();
+  while (walk != aliases.end()) {
+    if (!isStray(*walk)) {
+      ++walk;
+      continue;
+    }
+    char const* name = walk->first.GetBuffer();
+    if (!name || holder->IsGlobal(name) ||
+        std::strlen(name) != static_cast<size_t>(walk->first.GetLength()))
+      break;
+    auto const next = std::next(walk);
+    holder->RemoveAlias(name);
+    walk = next;
+  }
   // One entry at a time, each removal found again from the start: removing by name keeps the
   // walk off erased entries. A name that removal would look for in the global holder instead
   // (or an empty one) cannot be removed that way; then every alias goes as Reset does it.
-  auto const& aliases = holder->GetAliasMap();
-  for (;;) {
-    auto stray = std::find_if(aliases.begin(), aliases.end(), [alias](auto const& entry) {
-      return !alias || cl_AliasDataHolder::AliasStringCompare(entry.first.GetBuffer(), alias) != 0;
-    });
+  bool const searchOn = walk != aliases.end();
+  while (searchOn) {
+    auto stray = std::find_if(aliases.begin(), aliases.end(), isStray);
     if (stray == aliases.end()) break;
     char const* name = stray->first.GetBuffer();
     size_t const before = aliases.size();

@@ -1,6 +1,7 @@
 #include "playcore/AITree.h"
 
 #include "kernel/ClassRegistrar.h"
+#include "kernel/PropertyID.h"
 #include "playcore/AIPlan.h"
 #include "playcore/AIPlanExecute.h"
 #include "playcore/AIScriptPlan.h"
@@ -23,6 +24,14 @@ constexpr char kScriptsFolder[] = "scripts/";
 constexpr char kScriptExtension[] = ".lua";
 constexpr int kScriptExtensionLength = 4;
 constexpr char kTableScriptFolder[] = "ai/";
+
+// The chosen plan's number is set on the context's holder for every plan chosen: the name is
+// interned once, not at every set (the process's factory keeps an interned name as long as it
+// lives). A name without "#" stays with the holder itself, as SetDataFloat keeps it.
+kernel::cl_PropertyID const* PlanIdName() {
+  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::Intern("AIPlanId");
+  return id;
+}
 
 }  // namespace
 
@@ -95,7 +104,7 @@ bool cl_AITree::FindPlanRecursive(cl_AIPlanExecute& record, cl_AIPlan* start,
     record.Add(plan);
     cl_ScriptRunContext* context = record.GetScriptContext();
     if (cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr)
-      holder->SetDataFloat("AIPlanId", static_cast<float>(plan->GetID()));
+      holder->SetValueFloat(PlanIdName(), static_cast<float>(plan->GetID()));
     if (!plan->Execute(record)) return false;
     // The children are weighed after their father ran, so they see what it set.
     plan = NextStep(record, plan, strategy);
