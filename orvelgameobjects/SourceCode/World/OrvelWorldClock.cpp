@@ -93,14 +93,17 @@ bool IsDead(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD); 
 
 void cl_OrvelObject::AskMinuteLines() const {
   // The walk reads the identifier, the call the table of virtual functions; then the impacts'
-  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test).
+  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test:
+  // whether the impacts are empty is read at the map's end), and the dynasty's identifier (the
+  // building's minute).
   AskLinesOf(*this);
   AskLinesOf(m_ID);
   m_ImpactHolder.AskTimedCountLine();
   AskLinesOf(m_p3DSound);
   AskLinesOf(m_StateFlags);
   AskLinesOf(m_pWorld);
-  AskLinesOf(m_StateImpacts);
+  AskEndsOf(m_StateImpacts);
+  AskLinesOf(m_iDynastyID);
 }
 
 void cl_OrvelObject::AskFiveMinuteLines() const {
@@ -109,7 +112,9 @@ void cl_OrvelObject::AskFiveMinuteLines() const {
   AskLinesOf(m_pWorld);
   AskLinesOf(m_iBattleID);
   AskLinesOf(m_RepeatTimers);
+  // The dynasty at hand, and the identifier it is found by while none is.
   AskLinesOf(m_pDynastyCache);
+  AskLinesOf(m_iDynastyID);
 }
 
 void cl_Sim::AskMinuteLines(bool equipment) const {
@@ -122,6 +127,8 @@ void cl_Sim::AskMinuteLines(bool equipment) const {
   AskLinesOf(m_CartDriver);
   AskLinesOf(m_ProduceItemID);
   AskLinesOf(m_spCurrentMeasure);
+  // The equipment's pointer, read two entries on to ask for its changed mark, and by the ping.
+  AskLinesOf(m_InventoriesAtHand[INVENTORY_EQUIPMENT]);
 }
 
 void cl_Sim::AskFiveMinuteLines(bool character) const {
