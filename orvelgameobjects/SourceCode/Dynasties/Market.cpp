@@ -480,14 +480,14 @@ void cl_Market::Ping5Minutes() {
 void cl_Market::CalcPrices(int minutes) {
   cl_Inventory* stock = GetInventory(INVENTORY_STD);
   if (!stock) return;
-  // Each history drops its entry of a day ago, a line of its own far back in the history: the
-  // records' entries are asked for a few records ahead (hints only).
+  // Each history takes an entry at its end and drops its entry of a day ago, far back in it, each
+  // on a line of its own: those lines are asked for a few records ahead (hints only).
   constexpr int kAskAhead = 4;
   auto ahead = m_Items.begin();
   for (int i = 0; i < kAskAhead && ahead != m_Items.end(); ++i)
-    ahead++->second.history.AskLeavingEntry();
+    ahead++->second.history.AskNextEntryLines();
   for (auto& [item, record] : m_Items) {
-    if (ahead != m_Items.end()) ahead++->second.history.AskLeavingEntry();
+    if (ahead != m_Items.end()) ahead++->second.history.AskNextEntryLines();
     if (record.notTraded) continue;
     if (record.dynamic) {
       record.dynamicMinutes = HoldToInt(static_cast<long long>(record.dynamicMinutes) - minutes);

@@ -77,9 +77,12 @@ class cl_Market : public cl_OrvelObject {
     void clear() { assign({}); }
     // The sum of `in` (else `out`) over the newest day of entries, added oldest first.
     float DaySum(bool in) const;
-    // Asks into the cache the entry that leaves the day when the next one comes (a hint only).
-    void AskLeavingEntry() const {
+    // Asks into the cache the lines the next entry is written to and the entry it makes leave
+    // the day (hints only).
+    void AskNextEntryLines() const {
       std::size_t const day = kDayOfUpdates;
+      if (m_Entries.size() < m_Entries.capacity())
+        __builtin_prefetch(m_Entries.data() + m_Entries.size(), 1);
       if (m_Entries.size() >= day) __builtin_prefetch(&m_Entries[m_Entries.size() - day]);
     }
 
