@@ -137,7 +137,7 @@ void cl_Building::AskMinuteLines() const { cl_OrvelObject::AskMinuteLines(); }
 
 void cl_Building::AskFiveMinuteLines() const {
   // The function people, the prototype (the class), the sale countdown, the lights and the
-  // space mark the ping reads, and the owner the production step asks for.
+  // space mark the ping reads (the owner's identifier is among the common lines).
   cl_OrvelObject::AskFiveMinuteLines();
   AskLinesOf(m_FunctionNPCCount);
   AskLinesOf(m_Proto);

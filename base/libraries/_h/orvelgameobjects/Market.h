@@ -273,7 +273,7 @@ class cl_Market : public cl_OrvelObject {
   // The same with the record's nominal stock as CalcNominalStock gives it now.
   int GetPriceIn(int item, t_Item const& record, int count, float nominalStock) const;
   // The same with the market's stock of the item as GetItemCount gives it now.
-  int GetPriceIn(t_Item const& record, int count, float nominalStock, int stock) const;
+  int GetPriceIn(t_Item const& record, int count, float nominalStock, int held) const;
   // The price step of a record the update marked.
   void CalcPrice(int item, t_Item& record);
   // A frozen category, else the town's fixed price, else the market's own.
