@@ -351,7 +351,14 @@ int cl_Market::GetPriceIn(int item, t_Item const& record, int count, float nomin
   if (record.labourBase == 0.0f && record.material == 0.0f) {
     return HoldToInt(static_cast<long long>(CutToInt(record.basePrice)) * count);
   }
-  float const stock = static_cast<float>(GetItemCount(item));
+  return GetPriceIn(record, count, nominalStock, GetItemCount(item));
+}
+
+int cl_Market::GetPriceIn(t_Item const& record, int count, float nominalStock, int held) const {
+  if (record.labourBase == 0.0f && record.material == 0.0f) {
+    return HoldToInt(static_cast<long long>(CutToInt(record.basePrice)) * count);
+  }
+  float const stock = static_cast<float>(held);
   float const nominal = static_cast<float>(CutToInt(nominalStock));
   float const grounding = GetGroundingValue(record);
   bool const out = count < 0;
@@ -473,7 +480,14 @@ void cl_Market::Ping5Minutes() {
 void cl_Market::CalcPrices(int minutes) {
   cl_Inventory* stock = GetInventory(INVENTORY_STD);
   if (!stock) return;
+  // Each history takes an entry at its end and drops its entry of a day ago, far back in it, each
+  // on a line of its own: those lines are asked for a few records ahead (hints only).
+  constexpr int kAskAhead = 4;
+  auto ahead = m_Items.begin();
+  for (int i = 0; i < kAskAhead && ahead != m_Items.end(); ++i)
+    ahead++->second.history.AskNextEntryLines();
   for (auto& [item, record] : m_Items) {
+    if (ahead != m_Items.end()) ahead++->second.history.AskNextEntryLines();
     if (record.notTraded) continue;
     if (record.dynamic) {
       record.dynamicMinutes = HoldToInt(static_cast<long long>(record.dynamicMinutes) - minutes);
@@ -483,7 +497,10 @@ void cl_Market::CalcPrices(int minutes) {
       }
     }
     record.nominalStock = CalcNominalStock(item, record);
-    record.stock = static_cast<float>(stock->GetItemCnt(item));
+    // The stock GetItemCount gives (the market's own inventory), counted again only after a
+    // unit spoiled: the removal may take it from a slot the count does not walk.
+    int held = stock->GetItemCnt(item);
+    record.stock = static_cast<float>(held);
     // Stock far above nominal spoils a unit at a time, the more likely the further above.
     float const limit = 1.3f * std::max(5.0f, record.nominalStock);
     if (record.stock > limit && m_pWorld) {
@@ -491,13 +508,14 @@ void cl_Market::CalcPrices(int minutes) {
       if (m_pWorld->WorldRand(100, kMarketSyncFile, kSyncLineSpoil) < chance) {
         float quality = 0.0f;
         record.stock -= static_cast<float>(stock->RemoveItems(item, 1, quality));
+        held = stock->GetItemCnt(item);
         if (m_pWorld->WorldRand(100, kMarketSyncFile, kSyncLineSpoilSold) < 20) record.out += 1.0f;
       }
     }
     record.lastBuyInPrice = record.buyInPrice;
     // The nominal stock of this update: spoilage changed only the stock and `out`, which the
     // nominal stock does not read, and the history takes the update's entry below.
-    record.buyInPrice = static_cast<float>(GetPriceIn(item, record, 1, record.nominalStock));
+    record.buyInPrice = static_cast<float>(GetPriceIn(record, 1, record.nominalStock, held));
     record.lastPrice = record.price;
     if (record.nominalStock != 0.0f) {
       record.history.emplace_back(record.out, record.in);

@@ -8,6 +8,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/Action.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
@@ -93,14 +94,17 @@ bool IsDead(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD); 
 
 void cl_OrvelObject::AskMinuteLines() const {
   // The walk reads the identifier, the call the table of virtual functions; then the impacts'
-  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test).
+  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test:
+  // whether the impacts are empty is read at the map's end), and the dynasty's identifier (the
+  // building's minute).
   AskLinesOf(*this);
   AskLinesOf(m_ID);
   m_ImpactHolder.AskTimedCountLine();
   AskLinesOf(m_p3DSound);
   AskLinesOf(m_StateFlags);
   AskLinesOf(m_pWorld);
-  AskLinesOf(m_StateImpacts);
+  AskEndsOf(m_StateImpacts);
+  AskLinesOf(m_iDynastyID);
 }
 
 void cl_OrvelObject::AskFiveMinuteLines() const {
@@ -109,7 +113,9 @@ void cl_OrvelObject::AskFiveMinuteLines() const {
   AskLinesOf(m_pWorld);
   AskLinesOf(m_iBattleID);
   AskLinesOf(m_RepeatTimers);
+  // The dynasty at hand, and the identifier it is found by while none is.
   AskLinesOf(m_pDynastyCache);
+  AskLinesOf(m_iDynastyID);
 }
 
 void cl_Sim::AskMinuteLines(bool equipment) const {
@@ -122,6 +128,35 @@ void cl_Sim::AskMinuteLines(bool equipment) const {
   AskLinesOf(m_CartDriver);
   AskLinesOf(m_ProduceItemID);
   AskLinesOf(m_spCurrentMeasure);
+  // The equipment's pointer, read two entries on to ask for its changed mark, and by the ping.
+  AskLinesOf(m_InventoriesAtHand[INVENTORY_EQUIPMENT]);
+}
+
+// A building's minute reads only what every object's does, the dynasty's identifier among it.
+void cl_Building::AskMinuteLines() const { cl_OrvelObject::AskMinuteLines(); }
+
+void cl_Building::AskFiveMinuteLines() const {
+  // The function people, the prototype (the class), the sale countdown, the lights and the
+  // space mark the ping reads (the owner's identifier is among the common lines).
+  cl_OrvelObject::AskFiveMinuteLines();
+  AskLinesOf(m_FunctionNPCCount);
+  AskLinesOf(m_Proto);
+  AskLinesOf(m_SaleCountdown);
+  AskLinesOf(m_spLight1);
+  AskLinesOf(m_bSpaceBlocked);
+}
+
+void cl_Dynasty::AskMinuteLines() const {
+  // The dead mark, the first member (the member count) and the timed relations.
+  cl_OrvelObject::AskMinuteLines();
+  AskLinesOf(m_bDead);
+  AskLinesOf(m_spMembers);
+  AskLinesOf(m_TimedDiplomacy);
+}
+
+void cl_Dynasty::AskFiveMinuteLines() const {
+  cl_OrvelObject::AskFiveMinuteLines();
+  AskLinesOf(m_bDead);
 }
 
 void cl_Sim::AskFiveMinuteLines(bool character) const {
@@ -144,9 +179,11 @@ constexpr size_t kPingAhead = 4;
 constexpr size_t kPingNearerAhead = 2;
 
 // Asks for the lines of the bucket's objects ahead of place `i`: a sim's by `sim` (the nearer
-// one's blocks with true), any other's by `object`. Hints only; the caller's bucket still holds
-// each entry's object.
-template <void (cl_OrvelObject::*object)() const, void (cl_Sim::*sim)(bool) const, class Entry>
+// one's blocks with true), a building's by `building` and a dynasty's by `dynasty` (each of that
+// class exactly), any other's by `object`. Hints only; the caller's bucket still holds each
+// entry's object.
+template <void (cl_OrvelObject::*object)() const, void (cl_Sim::*sim)(bool) const,
+          void (cl_Building::*building)() const, void (cl_Dynasty::*dynasty)() const, class Entry>
 void AskAhead(std::vector<Entry> const& bucket, size_t i) {
   int const sims = static_cast<int>(cl_Sim::m_cs);
   Entry const* const entries = bucket.data();
@@ -154,6 +191,10 @@ void AskAhead(std::vector<Entry> const& bucket, size_t i) {
     Entry const& later = entries[i + kPingAhead];
     if (later.m_Class == sims) {
       (static_cast<cl_Sim const*>(later.m_pObject)->*sim)(false);
+    } else if (later.m_Class == static_cast<int>(cl_Building::m_cs)) {
+      (static_cast<cl_Building const*>(later.m_pObject)->*building)();
+    } else if (later.m_Class == static_cast<int>(cl_Dynasty::m_cs)) {
+      (static_cast<cl_Dynasty const*>(later.m_pObject)->*dynasty)();
     } else {
       (later.m_pObject->*object)();
     }
@@ -327,7 +368,8 @@ void cl_OrvelWorld::PingMinuteBucket(int tick) {
   // the sim's equipment, whose pointer those lines hold (hints only; the registry has not changed
   // since the bucket was sorted out, so every entry still holds its object).
   for (size_t i = 0; i < bucket.size(); ++i) {
-    AskAhead<&cl_OrvelObject::AskMinuteLines, &cl_Sim::AskMinuteLines>(bucket, i);
+    AskAhead<&cl_OrvelObject::AskMinuteLines, &cl_Sim::AskMinuteLines, &cl_Building::AskMinuteLines,
+             &cl_Dynasty::AskMinuteLines>(bucket, i);
     st_MinuteBucketEntry const& entry = bucket[i];
     int const key = entry.m_Class;
     size_t const next = entry.m_Index + size_t{1};
@@ -403,7 +445,8 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
   // and, nearer, a sim's character system (the table holds every entry's object until it
   // changes, and then the walk goes on by the table).
   for (size_t i = 0; i < bucket.size(); ++i) {
-    AskAhead<&cl_OrvelObject::AskFiveMinuteLines, &cl_Sim::AskFiveMinuteLines>(bucket, i);
+    AskAhead<&cl_OrvelObject::AskFiveMinuteLines, &cl_Sim::AskFiveMinuteLines,
+             &cl_Building::AskFiveMinuteLines, &cl_Dynasty::AskFiveMinuteLines>(bucket, i);
     st_FiveMinuteEntry const& entry = bucket[i];
     if (IsDead(*entry.m_pObject)) continue;
     PingFiveMinutes(*entry.m_pObject);

@@ -653,6 +653,24 @@ TEST_F(MarketTest, StockFarAboveNominalSpoils) {
   EXPECT_GT(total, 15);
 }
 
+// The unit coming in is priced at the stock the update leaves, after any spoilage: with a large
+// labour share every unit of stock moves the price.
+TEST_F(MarketTest, TheBuyInPriceMeetsTheStockLeftAfterSpoilage) {
+  cl_Market* market = TownMarket();
+  ASSERT_NE(market, nullptr);
+  cl_Market::t_Item& tool = Example(*market);  // nominal 10: the limit is 13
+  tool.labourBase = 1000.0f;
+  market->AddGood(kTool, 20);
+  int spoiled = 0;
+  for (int update = 0; update < 40; ++update) {
+    int const stock = market->GetItemCount(kTool);
+    market->CalcPrices(5);
+    spoiled += stock - market->GetItemCount(kTool);
+    EXPECT_EQ(tool.buyInPrice, static_cast<float>(market->GetPriceSell(kTool, 1))) << update;
+  }
+  EXPECT_GT(spoiled, 0);
+}
+
 // The demand from the town's needs: the goods and what they are made of, smithy goods at least
 // 3.0, doubled, the special good at least 5.0; a first demand fills the stock by the kind of
 // goods, drawn at its line; the demand is the amount rounded.

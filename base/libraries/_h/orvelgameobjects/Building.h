@@ -449,6 +449,10 @@ class cl_Building : public cl_OrvelObject {
   void PingMinute() override;
   // The sale countdown, function NPCs, a workshop's production step and the lights.
   void Ping5Minutes() override;
+  // The lines of cl_OrvelObject::AskMinuteLines (AskFiveMinuteLines) and those of the building's
+  // own ping: hints only, for the clock's walks (OrvelWorldClock.cpp).
+  void AskMinuteLines() const;
+  void AskFiveMinuteLines() const;
   // A ready building checks its state and runs its prototype's "PingHour".
   void PingHour() override;
   // A damaged building (not a living room or workshop, not a buildable resource) starts

@@ -206,6 +206,10 @@ class cl_Dynasty : public cl_OrvelObject {
   void PingMinute() override;
   void Ping5Minutes() override;
   void PingHour() override;
+  // The lines of cl_OrvelObject::AskMinuteLines (AskFiveMinuteLines) and those of the dynasty's
+  // own ping: hints only, for the clock's walks (OrvelWorldClock.cpp).
+  void AskMinuteLines() const;
+  void AskFiveMinuteLines() const;
   // A trade or dynasty command; always handled (DynastyCommand.cpp).
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
   // Moves the goods the trade names through the world's transfer on the dynasty's behalf and

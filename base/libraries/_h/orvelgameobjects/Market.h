@@ -77,6 +77,14 @@ class cl_Market : public cl_OrvelObject {
     void clear() { assign({}); }
     // The sum of `in` (else `out`) over the newest day of entries, added oldest first.
     float DaySum(bool in) const;
+    // Asks into the cache the lines the next entry is written to and the entry it makes leave
+    // the day (hints only).
+    void AskNextEntryLines() const {
+      std::size_t const day = kDayOfUpdates;
+      if (m_Entries.size() < m_Entries.capacity())
+        __builtin_prefetch(m_Entries.data() + m_Entries.size(), 1);
+      if (m_Entries.size() >= day) __builtin_prefetch(&m_Entries[m_Entries.size() - day]);
+    }
 
    private:
     struct st_DaySum {
@@ -264,6 +272,8 @@ class cl_Market : public cl_OrvelObject {
   int GetPriceIn(int item, t_Item const& record, int count) const;
   // The same with the record's nominal stock as CalcNominalStock gives it now.
   int GetPriceIn(int item, t_Item const& record, int count, float nominalStock) const;
+  // The same with the market's stock of the item as GetItemCount gives it now.
+  int GetPriceIn(t_Item const& record, int count, float nominalStock, int held) const;
   // The price step of a record the update marked.
   void CalcPrice(int item, t_Item& record);
   // A frozen category, else the town's fixed price, else the market's own.

@@ -455,6 +455,14 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   static void AskLinesOf(T const& field) {
     __builtin_prefetch(&field);
   }
+  // Asks for both ends of a field that may straddle two lines (a hint only): a map's emptiness
+  // is its count, kept after the tree's header at the map's end.
+  template <class T>
+  static void AskEndsOf(T const& field) {
+    static_assert(sizeof(T) <= 64, "a field of at most a line, which touches at most two");
+    __builtin_prefetch(&field);
+    __builtin_prefetch(reinterpret_cast<char const*>(&field) + sizeof(T) - 1);
+  }
   // Sets the entry of `type` as it is (the inventory's owner and type stay as they are).
   void PutInventory(int32_t type, cl_Inventory* inventory);
   // Reads the inventories at hand from m_Inventories again.
