@@ -430,6 +430,17 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
   };
   auto const sleepingState = shellkit::i_Script::EN_SCRIPT_SLEEPING;
   auto const stoppedState = shellkit::i_Script::EN_SCRIPT_STOPPED;
+  // A sleeping script handed over in the current or the init place, and stopped then.
+  auto handedThenStopped = [&](bool init, bool toAnother) {
+    return [&handed, sleepingState, init, toAnother](cl_Sim& sim) {
+      cl_SmartPointer<shellkit::cl_LuaScript> script = handed(sim, sleepingState, toAnother);
+      if (init)
+        sim.SetInitScript(script);
+      else
+        sim.SetCurrentScript(script);
+      script->Stop();
+    };
+  };
   struct st_Work {
     char const* what;
     std::function<void(cl_Sim&)> give;
@@ -461,23 +472,11 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
       {"a step of another length", [&length](cl_Sim&) { length = 0.05f; }},
       {"a new script",
        [&](cl_Sim& sim) { sim.SetCurrentScript(handed(sim, sleepingState, false)); }},
-      {"a new script, stopped then",
-       [&](cl_Sim& sim) {
-         sim.SetCurrentScript(handed(sim, sleepingState, false));
-         sim.GetCurrentScript()->Stop();
-       }},
-      {"a new init script, stopped then",
-       [&](cl_Sim& sim) {
-         sim.SetInitScript(handed(sim, sleepingState, false));
-         sim.GetInitScript()->Stop();
-       }},
+      {"a new script, stopped then", handedThenStopped(false, false)},
+      {"a new init script, stopped then", handedThenStopped(true, false)},
       {"a script stopped already",
        [&](cl_Sim& sim) { sim.SetCurrentScript(handed(sim, stoppedState, false)); }},
-      {"a script telling another of its stop, stopped then",
-       [&](cl_Sim& sim) {
-         sim.SetCurrentScript(handed(sim, sleepingState, true));
-         sim.GetCurrentScript()->Stop();
-       }},
+      {"a script telling another of its stop, stopped then", handedThenStopped(false, true)},
       {"its script stopped as a timed emote starts",
        [](cl_Sim& sim) {
          sim.GetCurrentScript()->Stop();
