@@ -307,9 +307,17 @@ bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
       ProcessEmotes(step);
     m_CharModel->SetupRenderData(time, step);
   }
-  // A frame that may end the object (a death, a stopped script, a task or a fight) does not
-  // look at it afterwards.
-  if (!FrameOnlyNotesTheTime()) return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+  if (!FrameOnlyNotesTheTime()) {
+    // A frame that may end the object (a death, a stopped script, a task or a fight) may let it
+    // go: it is held while it looks at itself afterwards. Such a frame mostly ends a script and
+    // leaves nothing to do (the next script sleeps, or none was started); then the character
+    // sleeps from here, as the next step's visit, which would only count and note the time,
+    // would have put it to sleep.
+    cl_SmartPointer<cl_Sim> const held = this;
+    bool const result = cl_MovingSimObject::ProcessPhysicsEvent(time, step);
+    SleepIfOnlyCounting();
+    return result;
+  }
   bool const result = cl_MovingSimObject::ProcessPhysicsEvent(time, step);
   SleepIfOnlyCounting();
   return result;
@@ -339,6 +347,21 @@ void cl_Sim::ForgetSleepHooks() {
 }
 
 void cl_Sim::WakeOnStop(cl_RootRef& sim) { static_cast<cl_Sim&>(sim).WakePhysics(); }
+
+bool cl_Sim::SleepsOnWithScript(shellkit::cl_LuaScript* replaced, shellkit::cl_LuaScript* script,
+                                shellkit::cl_LuaScript* kept) {
+  // Asleep, the character was put to sleep by SleepIfOnlyCounting (no other frame's rule puts a
+  // character to sleep) and its scripts tell it of their stop. Its frames read of a script only
+  // whether it has stopped: one that has not, and tells this character when it does, changes
+  // nothing they would do until then, so the visit that would only set that hook and fall
+  // asleep again is spared. A script stopped already, or telling another, needs the frames.
+  if (script && (script->cl_LuaScript::GetState() == shellkit::i_Script::EN_SCRIPT_STOPPED ||
+                 !script->SetStopHook(&cl_Sim::WakeOnStop, this)))
+    return false;
+  // The script let go of no longer tells it (unless it is still held in the other place).
+  if (replaced && replaced != script && replaced != kept) replaced->ClearStopHook(this);
+  return true;
+}
 
 void cl_Sim::CatchUpSleptSteps(uint64_t steps, float length) {
   cl_MovingSimObject::CatchUpSleptSteps(steps, length);

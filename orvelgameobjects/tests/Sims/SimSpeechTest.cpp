@@ -418,6 +418,29 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
   };
   cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
   text->AddEmotion(0.2f, kernel::cl_UnicodeString("NOD"));
+  cl_SmartPointer<cl_RootRef> const keptAwake = new kernel::cl_CoreNode("keptAwake");
+  cl_Sim* walked = nullptr;  // the twin kept in the step
+  // A script handed over anew: sleeping, or stopped already; the twin's tells another of its
+  // stop (keeping the twin awake), and so does everyone's where `toAnother`.
+  auto handed = [&](cl_Sim& sim, shellkit::i_Script::en_ScriptState state, bool toAnother) {
+    cl_SmartPointer<shellkit::cl_LuaScript> script = new shellkit::cl_LuaScript();
+    script->SetState(state);
+    if (&sim == walked || toAnother) script->SetStopHook([](cl_RootRef&) {}, keptAwake);
+    return script;
+  };
+  auto const sleepingState = shellkit::i_Script::EN_SCRIPT_SLEEPING;
+  auto const stoppedState = shellkit::i_Script::EN_SCRIPT_STOPPED;
+  // A sleeping script handed over in the current or the init place, and stopped then.
+  auto handedThenStopped = [&](bool init, bool toAnother) {
+    return [&handed, sleepingState, init, toAnother](cl_Sim& sim) {
+      cl_SmartPointer<shellkit::cl_LuaScript> script = handed(sim, sleepingState, toAnother);
+      if (init)
+        sim.SetInitScript(script);
+      else
+        sim.SetCurrentScript(script);
+      script->Stop();
+    };
+  };
   struct st_Work {
     char const* what;
     std::function<void(cl_Sim&)> give;
@@ -447,6 +470,18 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
          animated->PlayAnimation(animated->GetAnimationID("run"), 0, 1, 0.0f);
        }},
       {"a step of another length", [&length](cl_Sim&) { length = 0.05f; }},
+      {"a new script",
+       [&](cl_Sim& sim) { sim.SetCurrentScript(handed(sim, sleepingState, false)); }},
+      {"a new script, stopped then", handedThenStopped(false, false)},
+      {"a new init script, stopped then", handedThenStopped(true, false)},
+      {"a script stopped already",
+       [&](cl_Sim& sim) { sim.SetCurrentScript(handed(sim, stoppedState, false)); }},
+      {"a script telling another of its stop, stopped then", handedThenStopped(false, true)},
+      {"its script stopped as a timed emote starts",
+       [](cl_Sim& sim) {
+         sim.GetCurrentScript()->Stop();
+         sim.StartEmote("NOD", 0.3f);
+       }},
   };
   auto state = [](cl_Sim& sim) {
     cl_CharacterModel const* model = sim.GetCharacterModel();
@@ -462,7 +497,6 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
     script->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
     return script;
   };
-  cl_SmartPointer<cl_RootRef> const keptAwake = new kernel::cl_CoreNode("keptAwake");
   enum en_When { EN_BETWEEN, EN_BY_ONE_BEFORE, EN_BY_ONE_AFTER };
   for (en_When when : {EN_BETWEEN, EN_BY_ONE_BEFORE, EN_BY_ONE_AFTER}) {
     for (st_Work const& work : works) {
@@ -472,7 +506,7 @@ TEST_F(SimSpeechTest, ASleepingCharacterStaysAlikeWithOneVisitedInEveryFrame) {
       length = 0.1f;
       cl_Poker* before = enter(new cl_Poker());
       cl_Sim* asleep = Worker(30, 1, 2, 2);
-      cl_Sim* walked = Worker(30, 1, 2, 2);
+      walked = Worker(30, 1, 2, 2);
       cl_Poker* after = enter(new cl_Poker());
       for (cl_Sim* sim : {asleep, walked}) {
         sim->SetCurrentScript(sleeping());

@@ -651,6 +651,9 @@ class cl_Sim : public cl_MovingSimObject {
  protected:
   // The model counts the steps the character slept through.
   void CatchUpSleptSteps(uint64_t steps, float length) override;
+  // A script that runs on (not stopped) and tells this character of its stop.
+  bool SleepsOnWithScript(shellkit::cl_LuaScript* replaced, shellkit::cl_LuaScript* script,
+                          shellkit::cl_LuaScript* kept) override;
 
  private:
   void SleepIfOnlyCounting();

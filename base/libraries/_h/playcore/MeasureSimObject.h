@@ -235,6 +235,17 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   void NotifyDestroyed();
   // The frame of an object that reports its death, has a finished script or runs tasks.
   bool ProcessHeldFrame(float time, float step);
+  // Asked while the object sleeps in the physics step and is handed `script` (null for none) in
+  // place of `replaced`, beside `kept` (the other script it holds): true when it sleeps on with
+  // it, its frames having nothing new to do until the script stops, which the script then tells
+  // it. False (here: always) wakes it first.
+  virtual bool SleepsOnWithScript(shellkit::cl_LuaScript* replaced, shellkit::cl_LuaScript* script,
+                                  shellkit::cl_LuaScript* kept) {
+    (void)replaced;
+    (void)script;
+    (void)kept;
+    return false;
+  }
 
   // The map of this object's type; null (with the error line when `log`) outside the lookup.
   t_LookupMap* LookupMap(bool log);

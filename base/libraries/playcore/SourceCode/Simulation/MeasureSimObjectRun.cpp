@@ -79,13 +79,16 @@ cl_Measure* cl_MeasureSimObject::FindMeasureByUniqueId(int id) {
              : nullptr;
 }
 
-// A script held is looked at by every frame: the object is back in the physics step.
+// A script held is looked at by every frame: the object is back in the physics step, unless it
+// can sleep on with the script (see SleepsOnWithScript).
 void cl_MeasureSimObject::SetCurrentScript(cl_LuaScript* script) {
-  WakePhysics();
+  if (IsPhysicsAsleep() && !SleepsOnWithScript(m_spCurrentScript, script, m_spInitScript))
+    WakePhysics();
   m_spCurrentScript = script;
 }
 void cl_MeasureSimObject::SetInitScript(cl_LuaScript* script) {
-  WakePhysics();
+  if (IsPhysicsAsleep() && !SleepsOnWithScript(m_spInitScript, script, m_spCurrentScript))
+    WakePhysics();
   m_spInitScript = script;
 }
 

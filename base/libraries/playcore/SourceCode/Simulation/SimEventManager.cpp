@@ -81,14 +81,23 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
     if (m_PhysicsAsleep[i]) {
       // Sleepers lie in long runs (a large world's characters and buildings, each kind made
-      // together): the eight after a sleeper are passed at once when all of them sleep. Each
-      // byte is read when its turn comes, so a receiver woken ahead of the walk is still met.
+      // together): the eight after a sleeper are read as one word, passed at once when all of
+      // them sleep, else passed up to the first of them awake. Each byte is read when its turn
+      // comes (no frame runs between the word's read and the pass), so a receiver woken ahead
+      // of the walk is still met.
       constexpr uint64_t kEightAsleep = 0x0101010101010101u;
       uint64_t eight = 0;
-      while (i + 9 <= m_PhysicsAsleep.size() &&
-             (std::memcpy(&eight, m_PhysicsAsleep.data() + i + 1, sizeof eight),
-              eight == kEightAsleep))
+      while (i + 9 <= m_PhysicsAsleep.size()) {
+        std::memcpy(&eight, m_PhysicsAsleep.data() + i + 1, sizeof eight);
+        // A byte of 1 for each slot awake (the bytes are 0 or 1).
+        if (uint64_t const awake = eight ^ kEightAsleep) {
+          int const bit = std::endian::native == std::endian::little ? std::countr_zero(awake)
+                                                                     : std::countl_zero(awake);
+          i += static_cast<size_t>(bit / 8);
+          break;
+        }
         i += 8;
+      }
       continue;
     }
     if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
