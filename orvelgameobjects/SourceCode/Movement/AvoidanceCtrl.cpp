@@ -248,6 +248,8 @@ void cl_AvoidanceCtrl::SetState(en_AvoidState state, float timeout) {
 
 bool cl_AvoidanceCtrl::IsNearBlockedTargetLocator(services::tc_Vector2<float> position,
                                                   float radius) {
+  // Only a neighbour near the goal blocks it: with none gathered the tests before are moot.
+  if (ms_NeighbourCnt == 0) return false;
   cl_MovementCtrl* controller = m_pOwner ? m_pOwner->GetMoveCtrl() : nullptr;
   if (!controller || !controller->IsInEndTargetArea()) return false;
   services::cl_Vector3 const& target = controller->GetCurrentTarget();
