@@ -170,7 +170,11 @@ bool cl_OrvelObject::InitRenderData() {
   return playcore::cl_SimObject::InitRenderData();
 }
 
-int cl_OrvelObject::TerrainID() const { return m_pWorld ? m_pWorld->GetTerrainID() : -1; }
+// As the world's GetTerrainID, with its ground asked in line (every mover's filing asks).
+int cl_OrvelObject::TerrainID() const {
+  playcore::cl_SimObject* terrain = m_pWorld ? m_pWorld->GetTerrain() : nullptr;
+  return terrain ? terrain->GetID() : -1;
+}
 
 bool cl_OrvelObject::UseSpacialObjectIndex() {
   return GetMoveAreaID() == TerrainID() && !GetState(STATE_DEAD) && !GetState(STATE_DYING);
