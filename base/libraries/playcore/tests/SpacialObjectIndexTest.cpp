@@ -252,6 +252,59 @@ TEST_F(IndexFixture, SearchesAnswerAsReadingEveryObjectDoes) {
   }
 }
 
+// The scans pass over cells that never held an entry; they must answer as reading every cell of
+// the square does where the filed cells are few and lie off the centre, after cells were emptied
+// by moves and removals, and once one object is filed far off.
+TEST_F(IndexFixture, SearchesBesideTheFiledCellsAnswerAsReadingEveryCellDoes) {
+  uint32_t seed = 29;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  auto compare = [&](char const* phase) {
+    for (int q = 0; q < 300; ++q) {
+      // Round the cluster and well past its edges.
+      cl_Vector3 const centre(static_cast<float>(next(50000) - 30000), 0.0f,
+                              static_cast<float>(next(40000) - 10000));
+      int const range = 100 + next(12000);
+      std::vector<cl_SimObject*> found;
+      index.Find(found, centre, range, 1 << 30, 0, nullptr);
+      ASSERT_EQ(found, ReferenceFind(index, centre, range, 0)) << phase << " " << q;
+      std::vector<cl_SimObject*> expected = ReferenceFind(index, centre, range, 1);
+      std::vector<cl_SimObject*> const second = ReferenceFind(index, centre, range, 2);
+      expected.insert(expected.end(), second.begin(), second.end());
+      found.clear();
+      index.FindTwoKinds(found, centre, range, 1 << 30, 1, 2);
+      ASSERT_EQ(found, expected) << phase << " " << q;
+    }
+  };
+  // A cluster of a few cells, on other rows than columns: x from -12000 to 3000 (cells 17 to
+  // 20), z from 5000 to 14000 (21 and 22).
+  for (int i = 0; i < 200; ++i) {
+    Add("s",
+        {static_cast<float>(next(15000) - 12000), 0.0f, static_cast<float>(next(9000) + 5000)});
+    sims.back()->SetTypeFlags(1 + next(3));
+  }
+  compare("cluster");
+  // Moves within and out of the cluster, and removals: some cells empty again.
+  for (int i = 0; i < 120; ++i) {
+    cl_RecordingSim* sim = sims[static_cast<size_t>(next(static_cast<int>(sims.size())))];
+    if (next(3) == 0) {
+      index.Remove(sim);
+    } else {
+      sim->SetPosition(
+          {static_cast<float>(next(6000) - 12000), 0.0f, static_cast<float>(next(4000) + 6000)});
+      index.UpdatePos(sim);
+    }
+  }
+  compare("moved");
+  for (cl_RecordingSim* sim : sims) index.Remove(sim);
+  compare("emptied");
+  sims.front()->SetPosition({16000.0f, 0.0f, 8000.0f});
+  index.UpdatePos(sims.front());
+  compare("one far off");
+}
+
 // One scan for two kinds answers as two searches do: each kind in scan order up to the count, the
 // first kind's before the second's, an object of both kinds in both lists, though one kind's list
 // fills long before the other's or never does.
@@ -359,6 +412,12 @@ TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
   cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(names(*loaded), "d b c ");
+  // Its searches find them there, in that order.
+  std::vector<cl_SimObject*> found;
+  loaded->GetSpacialObjIndex()->Find(found, {1100.0f, 0.0f, 0.0f}, 1000, 10, 0, nullptr);
+  std::string foundNames;
+  for (cl_SimObject* sim : found) foundNames += std::string(sim->GetName()) + " ";
+  EXPECT_EQ(foundNames, "d b c ");
   EXPECT_EQ(loaded->GetChildAt(0), loaded->GetSpacialObjIndex());
 
   cl_SmartPointer<cl_SimWorld> older;
