@@ -162,6 +162,9 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   } m_Filed;
   // Widens the box by a cell of the grid that takes an entry.
   void NoteFiled(int cell);
+  // Whether every cell from CellCoord(offset - range) to CellCoord(offset + range) lies before
+  // `first` or after `last`, told from the products the cell coordinates truncate.
+  static bool Beside(double offset, int range, int first, int last);
 };
 
 }  // namespace yarvo::playcore

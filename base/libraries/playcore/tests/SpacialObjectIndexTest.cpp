@@ -286,6 +286,62 @@ TEST_F(IndexFixture, SearchesBesideTheFiledCellsAnswerAsReadingEveryCellDoes) {
     sims.back()->SetTypeFlags(1 + next(3));
   }
   compare("cluster");
+  // On the box's edges: an object on the first and the last position of its outer cells (as
+  // the index makes them), asked for from outside at about the range along the axis.
+  auto cellOf = [&](float x, float z) {
+    int const cell = index.GetCellIndexByPosition({x, 0.0f, z});
+    return std::pair<int, int>(cell % 40, cell / 40);
+  };
+  auto edge = [&](float from, float toward, auto&& inCell) {
+    float at = from;
+    while (!inCell(at)) at = std::nextafter(at, toward);
+    return at;
+  };
+  float const low = -HUGE_VALF, high = HUGE_VALF;
+  float const xs[] = {edge(-15010.0f, high, [&](float x) { return cellOf(x, 9000).first == 17; }),
+                      edge(5010.0f, low, [&](float x) { return cellOf(x, 9000).first == 20; })};
+  float const zs[] = {edge(4990.0f, high, [&](float z) { return cellOf(-5000, z).second == 21; }),
+                      edge(15010.0f, low, [&](float z) { return cellOf(-5000, z).second == 22; })};
+  for (int side = 0; side < 2; ++side) {
+    Add("x edge", {xs[side], 0.0f, 9000.0f});
+    Add("z edge", {-5000.0f, 0.0f, zs[side]});
+  }
+  for (int side = 0; side < 2; ++side) {
+    float const out = side == 0 ? -1.0f : 1.0f;
+    for (int range : {1, 250, 4999, 5000, 5001}) {
+      for (int ulps = -2; ulps <= 2; ++ulps) {
+        float cx = xs[side] + out * static_cast<float>(range), cz = zs[side] + out * range;
+        for (int k = 0; k < std::abs(ulps); ++k) {
+          cx = std::nextafter(cx, ulps < 0 ? low : high);
+          cz = std::nextafter(cz, ulps < 0 ? low : high);
+        }
+        for (cl_Vector3 const centre : {cl_Vector3(cx, 0.0f, 9000.0f), cl_Vector3(-5000, 0, cz)}) {
+          std::vector<cl_SimObject*> found;
+          index.Find(found, centre, range, 1 << 30, 0, nullptr);
+          ASSERT_EQ(found, ReferenceFind(index, centre, range, 0))
+              << side << " " << range << " " << ulps << " " << centre.x << " " << centre.z;
+        }
+      }
+    }
+  }
+  // Left of the grid's first column but less than a cell off, a position truncates into it:
+  // squares reaching there scan the first column.
+  {
+    cl_SpacialObjectIndex corner{0, 0, 20000, 20000};
+    cl_SmartPointer<cl_RecordingSim> const west = MakeSim("west", {-150.0f, 0.0f, 300.0f});
+    cl_SmartPointer<cl_RecordingSim> const north = MakeSim("north", {300.0f, 0.0f, -150.0f});
+    corner.UpdatePos(west);
+    corner.UpdatePos(north);
+    for (int range : {100, 160, 4000}) {
+      for (cl_Vector3 const centre : {cl_Vector3(-300, 0, 300), cl_Vector3(300, 0, -300)}) {
+        std::vector<cl_SimObject*> found;
+        corner.Find(found, centre, range, 1 << 30, 0, nullptr);
+        ASSERT_EQ(found, ReferenceFind(corner, centre, range, 0)) << range;
+      }
+    }
+    corner.Remove(west);
+    corner.Remove(north);
+  }
   // Moves within and out of the cluster, and removals: some cells empty again.
   for (int i = 0; i < 120; ++i) {
     cl_RecordingSim* sim = sims[static_cast<size_t>(next(static_cast<int>(sims.size())))];

@@ -188,6 +188,14 @@ void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
     m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
 }
 
+inline bool cl_SpacialObjectIndex::Beside(double offset, int range, int first, int last) {
+  // A product below `first` (at least 1) truncates below it, and so does one of -1 or less
+  // below 0; one at `last` + 1 or above truncates above `last`. NaN is neither.
+  double const low = (offset - range) * kCellScale, high = (offset + range) * kCellScale;
+  return high < (first > 0 ? static_cast<double>(first) : -1.0) ||
+         low >= static_cast<double>(last) + 1.0;
+}
+
 inline cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
     services::cl_Vector3 const& centre, int range) const {
   double const dx = static_cast<double>(centre.x) - m_MinX;
@@ -252,6 +260,10 @@ void cl_SpacialObjectIndex::ScanInRange(services::cl_Vector3 const& centre, int 
   // The cells of GetCellsInRange, in its order, read in place; of them only those in the box of
   // filed cells can hold an entry (in a world whose movers are not filed, most searches find
   // nothing there), and the order of the rest stays.
+  // A square wholly beside the box is told before its cells are formed.
+  if (Beside(static_cast<double>(centre.x) - m_MinX, range, m_Filed.m_FirstX, m_Filed.m_LastX) ||
+      Beside(static_cast<double>(centre.z) - m_MinZ, range, m_Filed.m_FirstZ, m_Filed.m_LastZ))
+    return;
   st_CellRange const square = CellsInRange(centre, range);
   int const x0 = std::max(square.m_FirstX, m_Filed.m_FirstX);
   int const x1 = std::min(square.m_LastX, m_Filed.m_LastX);
