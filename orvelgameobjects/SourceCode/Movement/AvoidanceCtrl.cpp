@@ -100,10 +100,15 @@ float cl_AvoidanceCtrl::RadiusOf(cl_MovingSimObject* object) {
 
 void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner,
                                          cl_OrvelWorld* world) {
+  Gather(range, owner, world, IsExactShip(owner));
+}
+
+void cl_AvoidanceCtrl::Gather(int range, cl_MovingSimObject* owner, cl_OrvelWorld* world,
+                              bool ship) {
   // Without a world the table empties too: what an earlier gathering left may have gone since.
   ms_NeighbourCnt = 0;
   if (!world) return;
-  if (IsExactShip(owner)) {
+  if (ship) {
     if (cl_OrvelWorld::t_OrvelObjectList* ships =
             world->GetOrvelObjectsExact(static_cast<int>(cl_Ship::m_cs))) {
       for (cl_OrvelObject* ship : *ships)
@@ -156,7 +161,7 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
   if (!ship && step < kMinStep) return kAvoidanceCtrlStatusMoving;
   m_fTravelledDistance += step;
   if (ship) {
-    CollectNeighbours(kShipRange, m_pOwner, World());
+    Gather(kShipRange, m_pOwner, World(), true);
     return ProcessShipSeparation(World(), m_pOwner, proposed, current, dt);
   }
   cl_MovementCtrl* controller = m_pOwner ? m_pOwner->GetMoveCtrl() : nullptr;
@@ -173,7 +178,7 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
       return kAvoidanceCtrlStatusMoving;
     }
   }
-  CollectNeighbours(kStepRange, m_pOwner, World());
+  Gather(kStepRange, m_pOwner, World(), false);
   if (m_fStateTimeout != -1.0f) {
     m_fElapsedTime += dt;
     if (m_fElapsedTime >= m_fStateTimeout) {
@@ -248,6 +253,8 @@ void cl_AvoidanceCtrl::SetState(en_AvoidState state, float timeout) {
 
 bool cl_AvoidanceCtrl::IsNearBlockedTargetLocator(services::tc_Vector2<float> position,
                                                   float radius) {
+  // Only a neighbour near the goal blocks it: with none gathered the tests before are moot.
+  if (ms_NeighbourCnt == 0) return false;
   cl_MovementCtrl* controller = m_pOwner ? m_pOwner->GetMoveCtrl() : nullptr;
   if (!controller || !controller->IsInEndTargetArea()) return false;
   services::cl_Vector3 const& target = controller->GetCurrentTarget();

@@ -69,6 +69,14 @@ t_Vec AvoidanceSteeringGround(services::cl_Vector3 const& position) {
 
 void cl_AvoidanceCtrl::CalcAvoidance(t_Vec& proposed, t_Vec current) {
   float const length = AvoidanceSteeringDistance(current, proposed);
+  if (ms_NeighbourCnt == 0) {
+    // Nobody gathered: no hit, so the size grows back, and no tangent and no reach, fighting or
+    // not. What is left of the rule below is the step taken at its own length.
+    m_fSizeScale += kScaleStep;
+    if (m_fSizeScale >= kScaleMax) m_fSizeScale = kScaleMax;
+    proposed = current + Unit(proposed - current) * length;
+    return;
+  }
   t_Vec p = proposed;
   int hits = 0;
   float reach = 0.0f;

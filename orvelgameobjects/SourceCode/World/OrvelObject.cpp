@@ -170,10 +170,18 @@ bool cl_OrvelObject::InitRenderData() {
   return playcore::cl_SimObject::InitRenderData();
 }
 
-int cl_OrvelObject::TerrainID() const { return m_pWorld ? m_pWorld->GetTerrainID() : -1; }
+namespace {
+// As the world's GetTerrainID, with its ground asked in line (every mover's filing asks).
+int GroundID(cl_OrvelWorld* world) {
+  playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
+  return terrain ? terrain->GetID() : -1;
+}
+}  // namespace
+
+int cl_OrvelObject::TerrainID() const { return GroundID(m_pWorld); }
 
 bool cl_OrvelObject::UseSpacialObjectIndex() {
-  return GetMoveAreaID() == TerrainID() && !GetState(STATE_DEAD) && !GetState(STATE_DYING);
+  return GetMoveAreaID() == GroundID(m_pWorld) && !GetState(STATE_DEAD) && !GetState(STATE_DYING);
 }
 
 // ---- hit points ----

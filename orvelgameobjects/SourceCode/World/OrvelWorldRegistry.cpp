@@ -452,16 +452,10 @@ float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder
 
 // ---- terrain and 3D caches
 
-playcore::cl_SimObject* cl_OrvelWorld::GetTerrain() {
-  if (!m_spTerrain) {
-    // Every mover's step asks; a world without a ground keeps its miss until its children change.
-    kernel::cl_CoreNode* child = m_TerrainLookup.Find(*this);
-    st_ObjectCreateStruct const* terrainClass =
-        child ? cl_ClassRegistrar::FindCreateStruct("cl_Terrain") : nullptr;
-    if (terrainClass && cl_Root::IsKindOf(child->GetCreateStruct(), terrainClass))
-      m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(child);
-  }
-  return m_spTerrain;
+void cl_OrvelWorld::TakeTerrain(kernel::cl_CoreNode* child) {
+  st_ObjectCreateStruct const* terrainClass = cl_ClassRegistrar::FindCreateStruct("cl_Terrain");
+  if (terrainClass && cl_Root::IsKindOf(child->GetCreateStruct(), terrainClass))
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(child);
 }
 
 int cl_OrvelWorld::GetTerrainID() {

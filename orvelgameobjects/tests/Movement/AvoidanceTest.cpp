@@ -482,6 +482,53 @@ TEST_F(AvoidanceTest, TheSizeScaleShrinksAndGrows) {
   EXPECT_EQ(avoidance->GetSizeScale(), 1.0f);
 }
 
+// A step with nobody gathered comes out bit for bit as one whose table holds only the owner too
+// far off its own step to overlap it (the rule's draws and tests, no hit, no tangent): the same
+// point, the same size scale, after shrinks of the scale by steps onto the owner's own entry.
+TEST_F(AvoidanceTest, NobodyGatheredStepsAsTheOwnerAloneFarOffItsStep) {
+  std::mt19937 draws(103);
+  std::uniform_real_distribution<float> length(76.0f, 399.0f), angle(-3.14f, 3.14f);
+  // Near the origin, where the step's renormalisation shows in the float's last bits.
+  t_Vec const current(13.7f, 17.3f);
+  float away = 20000.0f;
+  int renormalised = 0;
+  for (int shrink : {0, 3, 12}) {
+    for (int step = 0; step < 24; ++step) {
+      float const l = length(draws), a = angle(draws);
+      SCOPED_TRACE(testing::Message() << l << " at " << a << " after " << shrink);
+      t_Vec const asked(current.x + l * std::cos(a), current.y + l * std::sin(a));
+      t_Vec results[2];
+      float scales[2] = {};
+      int gathered[2] = {};
+      for (int kind : {1, 0}) {
+        // A fresh owner each run: the same history from its first step on.
+        cl_AvoidProbe* owner = Probe(current.x, current.y, 1);
+        cl_AvoidanceCtrl* avoidance = owner->GetAvoidCtrl();
+        for (int i = 0; i < shrink; ++i) {
+          t_Vec onItself(current.x + 4.0f, current.y);
+          avoidance->ProcessAvoidance(onItself, current, 0.1f);
+        }
+        owner->SetTypeFlags(kind);
+        t_Vec proposed = asked;
+        EXPECT_EQ(avoidance->ProcessAvoidance(proposed, current, 0.1f), 2);
+        results[kind] = proposed;
+        scales[kind] = avoidance->GetSizeScale();
+        gathered[kind] = cl_AvoidanceCtrl::GetNeighbourCnt();
+        owner->SetPosition(cl_Vector3(away, 0.0f, away));
+        away += 1000.0f;
+      }
+      EXPECT_EQ(gathered[1], 1);
+      EXPECT_EQ(gathered[0], 0);
+      EXPECT_EQ(results[0].x, results[1].x);
+      EXPECT_EQ(results[0].y, results[1].y);
+      EXPECT_EQ(scales[0], scales[1]);
+      renormalised += results[1] != asked ? 1 : 0;
+    }
+  }
+  // Some steps come out of the rule's renormalisation a bit off what was asked.
+  EXPECT_GT(renormalised, 0);
+}
+
 // The tangent rule with nobody overlapping the step: obstacles ahead turn the step away from
 // their side, those behind or containing the start are ignored, of two the nearer tangent wins,
 // and the forward reach is 300 outdoors, 120 indoors.

@@ -12,6 +12,11 @@ namespace yarvo::kernel {
 class cl_Core;
 class cl_CoreNode;
 
+namespace tree_shape {
+// The number the kept answers rest on (see TreeShape.h), read by them in line.
+extern uint64_t g_Generation;
+}  // namespace tree_shape
+
 class cl_KeptNodeLookup {
  public:
   // The path text must outlive the lookup (a literal).
@@ -35,10 +40,16 @@ class cl_KeptChildLookup {
   // The name must outlive the lookup (a literal).
   explicit cl_KeptChildLookup(char const* name) : m_pName(name) {}
 
-  // What parent.FindChild(name) gives.
-  cl_CoreNode* Find(cl_CoreNode const& parent);
+  // What parent.FindChild(name) gives. The kept answer is tested in line: its askers ask at
+  // every step of every mover.
+  cl_CoreNode* Find(cl_CoreNode const& parent) {
+    if (&parent == m_pParent && m_Generation == tree_shape::g_Generation) return m_pFound;
+    return FindAnew(parent);
+  }
 
  private:
+  cl_CoreNode* FindAnew(cl_CoreNode const& parent);
+
   char const* m_pName;
   cl_CoreNode const* m_pParent = nullptr;  // null until an answer is kept
   uint64_t m_Generation = 0;

@@ -125,6 +125,8 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   };
   static st_Neighbour ms_Neighbours[kMaxNeighbours];
   static int ms_NeighbourCnt;
+  // CollectNeighbours for an owner already known to be exactly a ship or not.
+  static void Gather(int range, cl_MovingSimObject* owner, cl_OrvelWorld* world, bool ship);
 
   int32_t _ProcessAvoidance(services::tc_Vector2<float>& proposed,
                             services::tc_Vector2<float> current, float dt);

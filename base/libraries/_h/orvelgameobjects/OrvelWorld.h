@@ -202,7 +202,13 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   drawcore::i_Camera3D* GetMainCamera();
 
   // ---- terrain and 3D caches (filled on first use; a miss looks again next time) ----
-  playcore::cl_SimObject* GetTerrain();
+  // Every mover's filing in the spatial index asks (a world without a ground keeps its miss
+  // until its children change): the kept answer is read in line.
+  playcore::cl_SimObject* GetTerrain() {
+    if (!m_spTerrain)
+      if (kernel::cl_CoreNode* child = m_TerrainLookup.Find(*this)) TakeTerrain(child);
+    return m_spTerrain;
+  }
   int GetTerrainID();
   drawcore::i_World3D* GetWorld3D();
   drawcore::i_Scene3D* GetScene3D();
@@ -349,6 +355,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_SmartPointer<kernel::cl_CoreNode> m_spDynastyNode;
   cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
   kernel::cl_KeptChildLookup m_TerrainLookup{"Terrain"};
+  // Keeps the child "Terrain" as the ground where it is a terrain.
+  void TakeTerrain(kernel::cl_CoreNode* child);
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene3D;
   cl_SmartPointer<drawcore::i_World3D> m_spModelWorld3D;  // models of a peer that shows nothing

@@ -155,6 +155,16 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   int m_MinX = 0, m_MaxX = 0, m_MinZ = 0, m_MaxZ = 0;
   int m_CellsX = 0, m_CellsZ = 0;
   int m_AreaID = -1;
+  // Every cell that has held an entry since the grid was made lies in this box of cells (empty:
+  // last below first); it only grows. The scans pass over the cells outside it: they are empty.
+  struct st_FiledBox {
+    int m_FirstX = 0, m_LastX = -1, m_FirstZ = 0, m_LastZ = -1;
+  } m_Filed;
+  // Widens the box by a cell of the grid that takes an entry.
+  void NoteFiled(int cell);
+  // Whether every cell from CellCoord(offset - range) to CellCoord(offset + range) lies before
+  // `first` or after `last`, told from the products the cell coordinates truncate.
+  static bool Beside(double offset, int range, int first, int last);
 };
 
 }  // namespace yarvo::playcore

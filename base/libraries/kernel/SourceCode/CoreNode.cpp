@@ -25,13 +25,15 @@ YARVO_IMPLEMENT_CLASS(cl_CoreNode, cl_PropertyHolder, 0)
 
 // ---- the tree's shape, as kept lookups see it
 
+// Plain data, as the watched nodes below.
+uint64_t tree_shape::g_Generation = 1;
+
 namespace {
 
 // Plain data, touched on the simulation's thread only, as the tree is. The watched nodes are the
 // few that kept lookups searched (the root, mostly); a stale entry (a node gone, its address
 // taken by another) only makes a change count that did not need to.
 constexpr std::size_t kMaxWatched = 32;
-uint64_t g_TreeGeneration = 1;
 cl_CoreNode const* g_Watched[kMaxWatched] = {};
 std::size_t g_WatchedCount = 0;
 
@@ -47,7 +49,7 @@ void Watch(cl_CoreNode const* node) {
   if (g_WatchedCount == kMaxWatched) {
     // Full: start afresh. Every kept answer is asked again and marks what it needs.
     g_WatchedCount = 0;
-    ++g_TreeGeneration;
+    ++tree_shape::g_Generation;
   }
   g_Watched[g_WatchedCount++] = node;
 }
@@ -56,12 +58,12 @@ void Watch(cl_CoreNode const* node) {
 
 namespace tree_shape {
 
-uint64_t Generation() { return g_TreeGeneration; }
+uint64_t Generation() { return g_Generation; }
 
-void Changed() { ++g_TreeGeneration; }
+void Changed() { ++g_Generation; }
 
 void NodeChanged(cl_CoreNode const* node) {
-  if (IsWatched(node)) ++g_TreeGeneration;
+  if (IsWatched(node)) ++g_Generation;
 }
 
 }  // namespace tree_shape
@@ -605,8 +607,7 @@ cl_CoreNode* cl_KeptNodeLookup::Find() {
   return m_pFound;
 }
 
-cl_CoreNode* cl_KeptChildLookup::Find(cl_CoreNode const& parent) {
-  if (&parent == m_pParent && m_Generation == tree_shape::Generation()) return m_pFound;
+cl_CoreNode* cl_KeptChildLookup::FindAnew(cl_CoreNode const& parent) {
   // Watched first: watching may start the list afresh, which changes the generation.
   Watch(&parent);
   m_pParent = &parent;

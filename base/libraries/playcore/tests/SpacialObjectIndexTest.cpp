@@ -252,6 +252,115 @@ TEST_F(IndexFixture, SearchesAnswerAsReadingEveryObjectDoes) {
   }
 }
 
+// The scans pass over cells that never held an entry; they must answer as reading every cell of
+// the square does where the filed cells are few and lie off the centre, after cells were emptied
+// by moves and removals, and once one object is filed far off.
+TEST_F(IndexFixture, SearchesBesideTheFiledCellsAnswerAsReadingEveryCellDoes) {
+  uint32_t seed = 29;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  auto compare = [&](char const* phase) {
+    for (int q = 0; q < 300; ++q) {
+      // Round the cluster and well past its edges.
+      cl_Vector3 const centre(static_cast<float>(next(50000) - 30000), 0.0f,
+                              static_cast<float>(next(40000) - 10000));
+      int const range = 100 + next(12000);
+      std::vector<cl_SimObject*> found;
+      index.Find(found, centre, range, 1 << 30, 0, nullptr);
+      ASSERT_EQ(found, ReferenceFind(index, centre, range, 0)) << phase << " " << q;
+      std::vector<cl_SimObject*> expected = ReferenceFind(index, centre, range, 1);
+      std::vector<cl_SimObject*> const second = ReferenceFind(index, centre, range, 2);
+      expected.insert(expected.end(), second.begin(), second.end());
+      found.clear();
+      index.FindTwoKinds(found, centre, range, 1 << 30, 1, 2);
+      ASSERT_EQ(found, expected) << phase << " " << q;
+    }
+  };
+  // A cluster of a few cells, on other rows than columns: x from -12000 to 3000 (cells 17 to
+  // 20), z from 5000 to 14000 (21 and 22).
+  for (int i = 0; i < 200; ++i) {
+    Add("s",
+        {static_cast<float>(next(15000) - 12000), 0.0f, static_cast<float>(next(9000) + 5000)});
+    sims.back()->SetTypeFlags(1 + next(3));
+  }
+  compare("cluster");
+  // On the box's edges: an object on the first and the last position of its outer cells (as
+  // the index makes them), asked for from outside at about the range along the axis.
+  auto cellOf = [&](float x, float z) {
+    int const cell = index.GetCellIndexByPosition({x, 0.0f, z});
+    return std::pair<int, int>(cell % 40, cell / 40);
+  };
+  auto edge = [&](float from, float toward, auto&& inCell) {
+    float at = from;
+    while (!inCell(at)) at = std::nextafter(at, toward);
+    return at;
+  };
+  float const low = -HUGE_VALF, high = HUGE_VALF;
+  float const xs[] = {edge(-15010.0f, high, [&](float x) { return cellOf(x, 9000).first == 17; }),
+                      edge(5010.0f, low, [&](float x) { return cellOf(x, 9000).first == 20; })};
+  float const zs[] = {edge(4990.0f, high, [&](float z) { return cellOf(-5000, z).second == 21; }),
+                      edge(15010.0f, low, [&](float z) { return cellOf(-5000, z).second == 22; })};
+  for (int side = 0; side < 2; ++side) {
+    Add("x edge", {xs[side], 0.0f, 9000.0f});
+    Add("z edge", {-5000.0f, 0.0f, zs[side]});
+  }
+  for (int side = 0; side < 2; ++side) {
+    float const out = side == 0 ? -1.0f : 1.0f;
+    for (int range : {1, 250, 4999, 5000, 5001}) {
+      for (int ulps = -2; ulps <= 2; ++ulps) {
+        float cx = xs[side] + out * static_cast<float>(range), cz = zs[side] + out * range;
+        for (int k = 0; k < std::abs(ulps); ++k) {
+          cx = std::nextafter(cx, ulps < 0 ? low : high);
+          cz = std::nextafter(cz, ulps < 0 ? low : high);
+        }
+        for (cl_Vector3 const centre : {cl_Vector3(cx, 0.0f, 9000.0f), cl_Vector3(-5000, 0, cz)}) {
+          std::vector<cl_SimObject*> found;
+          index.Find(found, centre, range, 1 << 30, 0, nullptr);
+          ASSERT_EQ(found, ReferenceFind(index, centre, range, 0))
+              << side << " " << range << " " << ulps << " " << centre.x << " " << centre.z;
+        }
+      }
+    }
+  }
+  // Left of the grid's first column but less than a cell off, a position truncates into it:
+  // squares reaching there scan the first column.
+  {
+    cl_SpacialObjectIndex corner{0, 0, 20000, 20000};
+    cl_SmartPointer<cl_RecordingSim> const west = MakeSim("west", {-150.0f, 0.0f, 300.0f});
+    cl_SmartPointer<cl_RecordingSim> const north = MakeSim("north", {300.0f, 0.0f, -150.0f});
+    corner.UpdatePos(west);
+    corner.UpdatePos(north);
+    for (int range : {100, 160, 4000}) {
+      for (cl_Vector3 const centre : {cl_Vector3(-300, 0, 300), cl_Vector3(300, 0, -300)}) {
+        std::vector<cl_SimObject*> found;
+        corner.Find(found, centre, range, 1 << 30, 0, nullptr);
+        ASSERT_EQ(found, ReferenceFind(corner, centre, range, 0)) << range;
+      }
+    }
+    corner.Remove(west);
+    corner.Remove(north);
+  }
+  // Moves within and out of the cluster, and removals: some cells empty again.
+  for (int i = 0; i < 120; ++i) {
+    cl_RecordingSim* sim = sims[static_cast<size_t>(next(static_cast<int>(sims.size())))];
+    if (next(3) == 0) {
+      index.Remove(sim);
+    } else {
+      sim->SetPosition(
+          {static_cast<float>(next(6000) - 12000), 0.0f, static_cast<float>(next(4000) + 6000)});
+      index.UpdatePos(sim);
+    }
+  }
+  compare("moved");
+  for (cl_RecordingSim* sim : sims) index.Remove(sim);
+  compare("emptied");
+  sims.front()->SetPosition({16000.0f, 0.0f, 8000.0f});
+  index.UpdatePos(sims.front());
+  compare("one far off");
+}
+
 // One scan for two kinds answers as two searches do: each kind in scan order up to the count, the
 // first kind's before the second's, an object of both kinds in both lists, though one kind's list
 // fills long before the other's or never does.
@@ -359,6 +468,12 @@ TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
   cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(names(*loaded), "d b c ");
+  // Its searches find them there, in that order.
+  std::vector<cl_SimObject*> found;
+  loaded->GetSpacialObjIndex()->Find(found, {1100.0f, 0.0f, 0.0f}, 1000, 10, 0, nullptr);
+  std::string foundNames;
+  for (cl_SimObject* sim : found) foundNames += std::string(sim->GetName()) + " ";
+  EXPECT_EQ(foundNames, "d b c ");
   EXPECT_EQ(loaded->GetChildAt(0), loaded->GetSpacialObjIndex());
 
   cl_SmartPointer<cl_SimWorld> older;

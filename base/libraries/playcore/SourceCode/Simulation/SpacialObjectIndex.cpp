@@ -90,6 +90,7 @@ bool cl_SpacialObjectIndex::MakeGrid(int minX, int minZ, int maxX, int maxZ) {
   long long const cellsZ =
       std::max(0ll, depth / ms_CellSize + (ms_CellSize * (depth / ms_CellSize) < depth ? 1 : 0));
   m_CellsX = m_CellsZ = 0;
+  m_Filed = st_FiledBox();
   m_pCells.reset();
   // Far more cells than any world needs (its 200000 units square has 1600) would only be a
   // damaged record asking for memory.
@@ -158,7 +159,22 @@ void cl_SpacialObjectIndex::UpdatePos(cl_SimObject* object) {
         object->GetName(true), object->GetID());
     return;
   }
-  if (m_pCells[now].AddEntry(object)) object->SetCellIndex(now);
+  if (m_pCells[now].AddEntry(object)) {
+    object->SetCellIndex(now);
+    NoteFiled(now);
+  }
+}
+
+void cl_SpacialObjectIndex::NoteFiled(int cell) {
+  int const x = cell % m_CellsX, z = cell / m_CellsX;
+  if (m_Filed.m_LastX < m_Filed.m_FirstX) {
+    m_Filed = {x, x, z, z};
+    return;
+  }
+  m_Filed.m_FirstX = std::min(m_Filed.m_FirstX, x);
+  m_Filed.m_LastX = std::max(m_Filed.m_LastX, x);
+  m_Filed.m_FirstZ = std::min(m_Filed.m_FirstZ, z);
+  m_Filed.m_LastZ = std::max(m_Filed.m_LastZ, z);
 }
 
 void cl_SpacialObjectIndex::Remove(cl_SimObject* object) {
@@ -170,6 +186,14 @@ void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
   int const cell = object->GetCellIndex();
   if (cell >= 0 && cell < GetCellCount())
     m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
+}
+
+inline bool cl_SpacialObjectIndex::Beside(double offset, int range, int first, int last) {
+  // A product below `first` (at least 1) truncates below it, and so does one of -1 or less
+  // below 0; one at `last` + 1 or above truncates above `last`. NaN is neither.
+  double const low = (offset - range) * kCellScale, high = (offset + range) * kCellScale;
+  return high < (first > 0 ? static_cast<double>(first) : -1.0) ||
+         low >= static_cast<double>(last) + 1.0;
 }
 
 inline cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(
@@ -233,8 +257,18 @@ float cl_SpacialObjectIndex::CheckEntry(st_CellEntry const& entry,
 template <typename t_Visit>
 void cl_SpacialObjectIndex::ScanInRange(services::cl_Vector3 const& centre, int range,
                                         t_Visit&& visit) {
-  // The cells of GetCellsInRange, in its order, read in place.
-  auto const [x0, x1, z0, z1] = CellsInRange(centre, range);
+  // The cells of GetCellsInRange, in its order, read in place; of them only those in the box of
+  // filed cells can hold an entry (in a world whose movers are not filed, most searches find
+  // nothing there), and the order of the rest stays.
+  // A square wholly beside the box is told before its cells are formed.
+  if (Beside(static_cast<double>(centre.x) - m_MinX, range, m_Filed.m_FirstX, m_Filed.m_LastX) ||
+      Beside(static_cast<double>(centre.z) - m_MinZ, range, m_Filed.m_FirstZ, m_Filed.m_LastZ))
+    return;
+  st_CellRange const square = CellsInRange(centre, range);
+  int const x0 = std::max(square.m_FirstX, m_Filed.m_FirstX);
+  int const x1 = std::min(square.m_LastX, m_Filed.m_LastX);
+  int const z0 = std::max(square.m_FirstZ, m_Filed.m_FirstZ);
+  int const z1 = std::min(square.m_LastZ, m_Filed.m_LastZ);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
   float const limit = FloatAtMost(maxSquared);
   std::vector<uint32_t>& inRange = m_InRange;
@@ -483,7 +517,10 @@ void cl_SpacialObjectIndex::FileLoaded() {
       // belonging to this index's world is left out: it would stay behind when it goes.
       if (!object || object->GetCellIndex() != -1) continue;
       if (!object->GetWorld() || object->GetWorld()->GetSpacialObjIndex() != this) continue;
-      if (m_pCells[m_LoadCells[i]].AddEntry(object)) object->SetCellIndex(m_LoadCells[i]);
+      if (m_pCells[m_LoadCells[i]].AddEntry(object)) {
+        object->SetCellIndex(m_LoadCells[i]);
+        NoteFiled(m_LoadCells[i]);
+      }
     }
   }
   m_LoadCells.clear();
