@@ -134,8 +134,13 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   // A point of a terrain position type on rings around the first point's centre.
   bool FindPosition(t_SearchPoint* first, t_SearchPoint* second);
   bool CleanUpRenderData();
-  bool ChangeProperty(kernel::cl_Property const& property) override;
+  // Final: SetValueIntInPlace relies on what this one watches.
+  bool ChangeProperty(kernel::cl_Property const& property) final;
   using cl_PropertyHolder::ChangeProperty;
+  // SetValueInt without the temporary that ChangeProperty is handed, for a stored integer this
+  // ChangeProperty does not watch (the measures' counter, set at every start): the same value,
+  // callback and object IDs; any other property goes through SetValueInt.
+  void SetValueIntInPlace(kernel::cl_PropertyID const* id, int value);
 
   static bool IsEditor() { return m_bIsEditor; }
   static void SetEditor(bool editor) { m_bIsEditor = editor; }

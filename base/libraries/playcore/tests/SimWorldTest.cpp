@@ -79,6 +79,44 @@ TEST_F(WorldFixture, IdentifiersAndAttaching) {
   EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "ID 50 is taken"));
 }
 
+// The in-place set of a world's integer leaves what SetValueInt leaves: the value, its class,
+// the object IDs taken, and what the world's ChangeProperty does with "Renderable".
+TEST(SimWorldValues, AnIntegerSetInPlaceEndsAsSetValueIntEndsIt) {
+  struct st_Case {
+    char const* m_pName;
+    std::function<void(cl_SimWorld&)> m_First;
+    int m_Value;
+  };
+  std::vector<st_Case> const cases = {
+      {"Counter", [](cl_SimWorld& w) { w.SetValueInt("Counter", 5); }, 6},
+      {"Counter", [](cl_SimWorld&) {}, 3},
+      {"Counter", [](cl_SimWorld& w) { w.SetValueFloat("Counter", 2.5f); }, 7},
+      {"Counter", [](cl_SimWorld& w) { w.SetValueString("Counter", "x"); }, 4},
+      {"Renderable", [](cl_SimWorld& w) { w.SetValueInt("Renderable", 0); }, 1},
+  };
+  auto const oids = [](std::function<void()> const& run) {
+    uint32_t const before = yarvo::cl_Root::CreateOID();
+    run();
+    return yarvo::cl_Root::CreateOID() - before;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    st_Case const& c = cases[i];
+    cl_SmartPointer<cl_SimWorld> plain = new cl_SimWorld();
+    cl_SmartPointer<cl_SimWorld> inPlace = new cl_SimWorld();
+    for (cl_SimWorld* w : {plain.Get(), inPlace.Get()}) c.m_First(*w);
+    auto const* id = yarvo::kernel::cl_PropertyIDFactory::Intern(c.m_pName);
+    uint32_t const plainIDs = oids([&] { plain->SetValueInt(id, c.m_Value); });
+    uint32_t const inPlaceIDs = oids([&] { inPlace->SetValueIntInPlace(id, c.m_Value); });
+    EXPECT_EQ(inPlaceIDs, plainIDs);
+    ASSERT_NE(inPlace->GetProperty(id), nullptr);
+    EXPECT_STREQ(inPlace->GetProperty(id)->NameOfClass(), plain->GetProperty(id)->NameOfClass());
+    EXPECT_EQ(inPlace->GetValueInt(id), plain->GetValueInt(id));
+    EXPECT_EQ(inPlace->GetPropertyCount(), plain->GetPropertyCount());
+    EXPECT_EQ(inPlace->GetRenderable(), plain->GetRenderable());
+  }
+}
+
 // The terrain takes its fixed ID whatever came before it, and only while that ID is free.
 TEST_F(WorldFixture, TheTerrainIsMadeUnderItsOwnID) {
   ASSERT_NE(world->CreateNewObject("cl_RecordingSim", nullptr), nullptr);

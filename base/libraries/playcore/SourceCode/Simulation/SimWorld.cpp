@@ -412,6 +412,19 @@ bool cl_SimWorld::ChangeProperty(kernel::cl_Property const& property) {
   return result;
 }
 
+void cl_SimWorld::SetValueIntInPlace(kernel::cl_PropertyID const* id, int value) {
+  kernel::cl_Property* stored = FindOwn(id);
+  if (id == ms_pRenderable || !stored || !stored->IsExactly<kernel::cl_IntProperty>()) {
+    SetValueInt(id, value);
+    return;
+  }
+  // The temporary took an object ID: taken here, so that every object made after carries the
+  // ID it carried before.
+  cl_Root::CreateOID();
+  static_cast<kernel::cl_IntProperty*>(stored)->SetValue(value);
+  ExecPropertyCallback(stored);
+}
+
 void cl_SimWorld::SetRenderable(bool renderable) {
   if (renderable && !m_bRenderable && m_spEventManager) m_spEventManager->WakeAllReceivers();
   m_bRenderable = renderable;

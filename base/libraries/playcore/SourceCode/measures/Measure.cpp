@@ -117,7 +117,7 @@ int cl_Measure::TakeNextUniqueID() {
     int last = 1;
     world->GetValueInt(UniqueIDProperty(), last);
     int const next = After(std::max(last, 1));
-    world->SetValueInt(UniqueIDProperty(), next);
+    world->SetValueIntInPlace(UniqueIDProperty(), next);
     return next;
   }
   ms_MeasureID = After(ms_MeasureID);
