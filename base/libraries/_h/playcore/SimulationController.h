@@ -48,6 +48,11 @@ class cl_SimulationController : public cl_GameModule {
   // `def` when the world carries none.
   static int GetSessionValue(cl_SimWorld const* world, char const* section, char const* key,
                              int def);
+  // The world property of a listed setting, interned once; null for a setting not in the list.
+  // A caller that asks at every start keeps it rather than have the list's texts compared.
+  static kernel::cl_PropertyID const* ListedSessionProperty(char const* section, char const* key);
+  // GetSessionValue by a listed setting's property; `def` for a null one.
+  static int GetSessionValue(cl_SimWorld const* world, kernel::cl_PropertyID const* id, int def);
   // The name of the world property that carries a session value: "Session:<section>/<key>". The
   // game's own session values travel under the same names.
   static std::string SessionPropertyName(char const* section, char const* key);

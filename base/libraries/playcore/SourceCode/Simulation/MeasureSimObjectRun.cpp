@@ -173,7 +173,9 @@ bool cl_MeasureSimObject::StartMeasure(cl_Measure& measure, kernel::cl_CoreNode*
   // A debugging aid: computers' measures are dropped on every peer alike (the setting is the
   // session's), while the HUD selection is this peer's own and would make the peers of a
   // session run different measures, so it is asked only when this peer plays alone.
-  if (!force && SessionValue("DEBUG", "OnlyUseGUIMeasures", 0) != 0) {
+  static kernel::cl_PropertyID const* const onlyGUIMeasures =
+      cl_SimulationController::ListedSessionProperty("DEBUG", "OnlyUseGUIMeasures");
+  if (!force && cl_SimulationController::GetSessionValue(GetWorld(), onlyGUIMeasures, 0) != 0) {
     if (driver == EN_MEASURE_DRIVER_AI) return true;
     if (OnePeerSession(GetWorld()) && !SelectedInHud(*this)) return true;
   }

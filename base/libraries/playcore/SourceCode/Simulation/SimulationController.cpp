@@ -59,13 +59,11 @@ std::string cl_SimulationController::SessionPropertyName(char const* section, ch
   return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
 }
 
-namespace {
-
-// The world property of a listed session setting, interned once: measures ask for these at every
-// start, and each question built the name again. Null for a setting not in the list.
-kernel::cl_PropertyID const* ListedSessionProperty(char const* section, char const* key) {
+// Measures ask for these at every start, and each question built the name again.
+kernel::cl_PropertyID const* cl_SimulationController::ListedSessionProperty(char const* section,
+                                                                            char const* key) {
   struct st_Listed {
-    cl_SimulationController::st_SessionSetting const* m_pSetting;
+    st_SessionSetting const* m_pSetting;
     kernel::cl_PropertyID const* m_pID;
   };
   static std::vector<st_Listed> const listed = [] {
@@ -86,7 +84,12 @@ kernel::cl_PropertyID const* ListedSessionProperty(char const* section, char con
   return nullptr;
 }
 
-}  // namespace
+int cl_SimulationController::GetSessionValue(cl_SimWorld const* world,
+                                             kernel::cl_PropertyID const* id, int def) {
+  if (!world || !id) return def;
+  int value = def;
+  return world->GetValueInt(id, value) ? value : def;
+}
 
 int cl_SimulationController::GetSessionValue(cl_SimWorld const* world, char const* section,
                                              char const* key, int def) {
