@@ -214,6 +214,21 @@ TEST_F(LockstepTest, SessionValuesAreFixedAtInitAndTravelWithTheWorld) {
   EXPECT_EQ(cl_SimulationController::GetSessionValue(world, "game", "UseBehaviors", 3), 3);
   EXPECT_EQ(cl_SimulationController::GetSessionValue(world, "GAME", "Usebehaviors", 3), 3);
   EXPECT_EQ(cl_SimulationController::GetSessionValue(nullptr, "GAME", "UseBehaviors", 4), 4);
+  // The property a caller keeps for a listed setting reads what its name reads; none is kept
+  // for a name outside the list.
+  for (auto const& setting : cl_SimulationController::GetSessionSettings()) {
+    SCOPED_TRACE(setting.m_Key);
+    auto const* id =
+        cl_SimulationController::ListedSessionProperty(setting.m_Section, setting.m_Key);
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(
+        cl_SimulationController::GetSessionValue(world, id, -9),
+        cl_SimulationController::GetSessionValue(world, setting.m_Section, setting.m_Key, -9));
+    EXPECT_EQ(cl_SimulationController::GetSessionValue(nullptr, id, -9), -9);
+  }
+  EXPECT_EQ(cl_SimulationController::ListedSessionProperty("GAME", "Extra"), nullptr);
+  EXPECT_EQ(cl_SimulationController::ListedSessionProperty("game", "UseBehaviors"), nullptr);
+  EXPECT_EQ(cl_SimulationController::GetSessionValue(world, nullptr, 6), 6);
   // A saved world brings its values to a controller whose own settings differ.
   auto const bytes = WorldBytes(*world);
   yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));

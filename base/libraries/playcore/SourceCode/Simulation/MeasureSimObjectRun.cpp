@@ -211,7 +211,10 @@ bool cl_MeasureSimObject::StartMeasure(cl_Measure& measure, kernel::cl_CoreNode*
 
 bool cl_MeasureSimObject::StartBehavior(cl_Measure& measure, int hostID, EN_MEASURE_DRIVER driver,
                                         char const* text, bool force) {
-  if (SessionValue("GAME", "UseBehaviors", 1) == 0) return true;
+  // A cached measure's restart asks at every measure's end.
+  static kernel::cl_PropertyID const* const useBehaviors =
+      cl_SimulationController::ListedSessionProperty("GAME", "UseBehaviors");
+  if (cl_SimulationController::GetSessionValue(GetWorld(), useBehaviors, 1) == 0) return true;
   cl_SmartPointer<cl_Measure> held = &measure;
   if (!AddNewMeasure(measure, hostID, force, false)) return false;
   if (!m_spCurrentMeasure || !m_spCurrentMeasure->IsBehavior()) CacheMeasure();
