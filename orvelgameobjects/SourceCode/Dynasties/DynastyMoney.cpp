@@ -172,8 +172,10 @@ void cl_Dynasty::CalcCapital() {
   for (int slot = 0; slot < CreditCount(); ++slot) {
     if (cl_Credit const* credit = CreditGet(slot)) add(t_Capital::EN_CREDITS, credit->GetTotal());
   }
-  if (services::cl_Database* database = services::cl_Database::GetInstance()) {
-    int32_t const price = database->GetRecordInt("NobilityTitle", m_eNobilityTitle, "price");
+  if (services::cl_Database::GetInstance()) {
+    // Every dynasty's capital is counted every five minutes: the column is found by name once.
+    static services::cl_KeptRecordColumn s_TitlePrice("NobilityTitle", "price");
+    int32_t const price = s_TitlePrice.GetInt(m_eNobilityTitle);
     add(t_Capital::EN_TITLE,
         GetImpact(kImpactTitleValue) > 0.0f ? MoneyToInt(static_cast<float>(price) * 1.5f) : price);
   }

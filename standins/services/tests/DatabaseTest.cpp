@@ -645,6 +645,51 @@ TEST_F(Database, RuntimeTables) {
   EXPECT_EQ(db->GetChildCnt(), 3);
 }
 
+// A column kept by name gives what the one-call look-up gives at every change of the tables it
+// could rest on: the instance made, tables imported, made and deleted, columns inserted before it.
+TEST_F(Database, KeptColumnFollowsTheTables) {
+  cl_KeptRecordColumn price("items", "PRICE");
+  cl_KeptRecordColumn tick("Graph", "tick");
+  auto same = [&](char const* when) {
+    cl_Database const* db = cl_Database::GetInstance();
+    for (int id : {0, 1, 2, 7}) {
+      EXPECT_EQ(price.GetInt(id, -7), db ? db->GetRecordInt("items", id, "PRICE", -7) : -7)
+          << when << ", item " << id;
+      EXPECT_EQ(tick.GetInt(id, -7), db ? db->GetRecordInt("Graph", id, "tick", -7) : -7)
+          << when << ", graph " << id;
+    }
+  };
+  same("no database");
+  cl_Database* db = ImportFixture();
+  same("imported");
+  EXPECT_EQ(price.GetInt(7), -4);
+
+  cl_Table* graph = db->CreateTable("Graph");
+  same("table without columns");
+  ASSERT_EQ(graph->AddColumn("tick", EN_COLUMN_INT, 0, 0), 0);
+  graph->AddRecord();
+  cl_Record* second = graph->AddRecord();
+  ASSERT_TRUE(graph->SetRecordEntry(second, 0, cl_Entry(41)));
+  same("column added");
+  ASSERT_EQ(graph->AddColumn("before", EN_COLUMN_INT, 0, 0), 0);  // "tick" moves to 1
+  ASSERT_TRUE(graph->SetRecordEntry(second, 0, cl_Entry(5)));
+  same("column inserted before");
+  EXPECT_EQ(tick.GetInt(1), 41);
+
+  ASSERT_TRUE(db->DeleteTable("Graph"));
+  same("table deleted");
+  graph = db->CreateTable("graph");
+  ASSERT_EQ(graph->AddColumn("TICK", EN_COLUMN_INT, 0, 0), 0);
+  ASSERT_TRUE(graph->SetRecordEntry(graph->AddRecord(), 0, cl_Entry(9)));
+  same("table made again");
+  EXPECT_EQ(tick.GetInt(0), 9);
+
+  cl_Database::DestroyInstance();
+  same("instance dropped");
+  cl_Database::Create();
+  same("empty instance");
+}
+
 TEST_F(Database, SqlAcceptedAndRefused) {
   cl_Database* db = ImportFixture();
   std::vector<cl_Entry> out;

@@ -18,6 +18,8 @@ namespace yarvo::services {
 
 YARVO_IMPLEMENT_CLASS(cl_Database, kernel::cl_CoreNode, 0)
 
+std::atomic<uint64_t> cl_Database::ms_TablesGeneration{1};
+
 namespace {
 
 cl_SmartPointer<cl_Database> g_spInstance;
@@ -75,7 +77,10 @@ struct cl_Database::st_Sql {
 };
 
 cl_Database* cl_Database::Create() {
-  if (!g_spInstance) g_spInstance = new cl_Database();
+  if (!g_spInstance) {
+    g_spInstance = new cl_Database();
+    NoteTablesChanged();
+  }
   return g_spInstance.Get();
 }
 
@@ -86,11 +91,15 @@ void cl_Database::DestroyInstance() {
   delete g_spInstance->m_pSql;
   g_spInstance->m_pSql = nullptr;
   g_spInstance = nullptr;
+  NoteTablesChanged();
 }
 
 cl_Database::cl_Database() = default;
 
-cl_Database::~cl_Database() { delete m_pSql; }
+cl_Database::~cl_Database() {
+  delete m_pSql;
+  NoteTablesChanged();
+}
 
 bool cl_Database::IsImported() const { return m_pSql != nullptr; }
 
@@ -157,6 +166,7 @@ void cl_Database::AddTable(cl_SmartPointer<cl_Table> const& table) {
 
 // The children mirror m_Tables, so a walk over the node finds the tables in name order.
 void cl_Database::RebuildChildren() {
+  NoteTablesChanged();
   RemoveAllChilds();
   Resize();
   for (cl_SmartPointer<cl_Table> const& table : m_Tables) AddChild(*table);
@@ -318,6 +328,13 @@ bool cl_Database::DeleteTable(char const* name) {
                    [table](cl_SmartPointer<cl_Table> const& held) { return held.Get() == table; }));
   RebuildChildren();
   return true;
+}
+
+void cl_KeptRecordColumn::FindAnew() {
+  cl_Database const* database = cl_Database::GetInstance();
+  m_pTable = database ? database->GetTable(m_pTableName) : nullptr;
+  m_Column = m_pTable ? m_pTable->GetRecordDesc().GetEntryID(m_pColumnName) : -1;
+  m_Generation = cl_Database::GetTablesGeneration();
 }
 
 bool cl_Database::PrepareNodes() { return true; }

@@ -8,6 +8,7 @@
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/UnicodeString.h"
+#include "services/Database.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
@@ -187,6 +188,7 @@ int cl_Table::AddColumn(char const* name, int type, int index, int flags) {
   column.m_Flags = flags;
   m_Desc.m_Columns.insert(m_Desc.m_Columns.begin() + index, std::move(column));
   m_Desc.IndexNames();
+  cl_Database::NoteTablesChanged();  // later columns moved up
   for (cl_Record& record : m_Records) {
     record.m_Cells.insert(record.m_Cells.begin() + index, cl_Entry());
     record.m_Lists.insert(record.m_Lists.begin() + index, nullptr);

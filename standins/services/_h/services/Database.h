@@ -4,6 +4,8 @@
 // name order. The file stays open, read-only, for SQL queries.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,20 @@ class cl_Database : public kernel::cl_CoreNode {
   bool PrepareNodes();
   bool PrepareNode(char const* table);
 
+  // The number a kept look-up by name rests on: it moves whenever what a name could find may
+  // have changed (an instance made or dropped, a database gone, tables imported, made or
+  // deleted, a run-time table's columns added).
+  static uint64_t GetTablesGeneration() {
+    return ms_TablesGeneration.load(std::memory_order_acquire);
+  }
+
  private:
+  friend class cl_Table;
   struct st_Sql;
+
+  static void NoteTablesChanged() { ms_TablesGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+  static std::atomic<uint64_t> ms_TablesGeneration;
 
   // Puts the table among the children in name order.
   void AddTable(cl_SmartPointer<cl_Table> const& table);
@@ -78,6 +92,33 @@ class cl_Database : public kernel::cl_CoreNode {
 
   std::vector<cl_SmartPointer<cl_Table>> m_Tables;  // ordered by ASCII-folded name
   st_Sql* m_pSql = nullptr;                         // the open file; null before Import
+};
+
+// One column of one table of the instance, found by name once and kept while the tables'
+// generation stays: for callers that read the same column again and again (a dynasty's title
+// price at every capital count). Used on the simulation's thread, as a static beside the code
+// that asks.
+class cl_KeptRecordColumn {
+ public:
+  // The names must outlive the look-up (literals).
+  constexpr cl_KeptRecordColumn(char const* table, char const* column)
+      : m_pTableName(table), m_pColumnName(column) {}
+
+  // What the instance's GetRecordInt(table, id, column, def) gives; `def` without an instance.
+  int GetInt(int id, int def = 0) {
+    if (m_Generation != cl_Database::GetTablesGeneration()) FindAnew();
+    cl_Record const* record = m_pTable ? m_pTable->GetRecord(id) : nullptr;
+    return record ? record->GetInt(m_Column, def) : def;
+  }
+
+ private:
+  void FindAnew();
+
+  char const* m_pTableName;
+  char const* m_pColumnName;
+  uint64_t m_Generation = 0;  // 0: nothing kept yet (the generation starts at 1)
+  cl_Table const* m_pTable = nullptr;
+  int m_Column = -1;
 };
 
 }  // namespace yarvo::services
