@@ -47,9 +47,11 @@ LUA_API int lua_orvel_restorethread (lua_State *co, lua_OrvelReader reader, void
 LUA_API int lua_orvel_restorebuffer (lua_State *co, const void *data, size_t size,
                                      size_t *used);
 
-/* Closes the open upvalues of co, clears its whole stack, returns it to its base call level and
-   clears its error state and its count of nested C calls, so that it can start another function.
-   Refused (LUA_ORVEL_ESTATE) for the main thread and for a thread that is running. */
+/* Closes the open upvalues of co, clears its stack up to its base call level's top (what the
+   collector and the API read of it; the interpreter writes every slot above before reading it),
+   returns it to that level and clears its error state and its count of nested C calls, so that
+   it can start another function. Refused (LUA_ORVEL_ESTATE) for the main thread and for a
+   thread that is running. */
 LUA_API int lua_orvel_resetthread (lua_State *co);
 
 /* Registers the Lua function on top of the stack, a chunk's main function as lua_load made it,

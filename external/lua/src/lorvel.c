@@ -782,16 +782,26 @@ static int is_idle_thread (lua_State *L) {
   return L != NULL && L != G(L)->mainthread && L->errorJmp == NULL;
 }
 
+/*
+** Only the slots the collector reads as the reset thread's stack are cleared: up to the base
+** level's top, as its traversal clears them (lgc.c, traversestack). Above that the interpreter
+** writes every slot before it reads it, a frame's registers at its call and a C function's
+** values as it pushes them, and the collector neither marks nor clears them: any thread holds
+** values left there by calls that returned, a fully cleared one no less once it runs. A thread
+** reset for the pool clears half its stack's lines, most of them ones its last script never
+** touched.
+*/
 LUA_API int lua_orvel_resetthread (lua_State *L) {
-  StkId o;
+  StkId o, lim;
   CallInfo *ci;
   if (!is_idle_thread(L)) return LUA_ORVEL_ESTATE;
   luaF_close(L, L->stack);
-  for (o = L->stack; o < L->stack + L->stacksize; o++) setnilvalue(o);
   ci = L->base_ci;
   ci->func = L->stack;
   ci->base = L->stack + 1;
   ci->top = ci->base + LUA_MINSTACK;
+  lim = ci->top < L->stack_last ? ci->top : L->stack_last;
+  for (o = L->stack; o <= lim; o++) setnilvalue(o);
   ci->savedpc = NULL;
   ci->nresults = 0;
   ci->tailcalls = 0;

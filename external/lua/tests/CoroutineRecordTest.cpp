@@ -630,4 +630,69 @@ TEST(CoroutineRecord, ResetMakesThreadsReusable)
   EXPECT_EQ(lua_orvel_restorebuffer(world.L, "", 0, nullptr), LUA_ORVEL_ESTATE);
 }
 
+// A thread reset after a deep run (its stack grown, a deep sleep, varargs, an error, the
+// collector run between) takes up any function as a thread never used does: the same steps,
+// and the same record wherever it sleeps, but for the size its stack has (grown, it shrinks
+// only as the collector halves it).
+TEST(CoroutineRecord, AResetThreadRunsAsANewOne)
+{
+  auto const withoutStackSize = [](std::vector<uint8_t> record) {
+    // magic, version, stack size, top, base, stack end: 16 bits each
+    if (record.size() >= 12)
+      record[4] = record[5] = record[10] = record[11] = 0;
+    return record;
+  };
+  State world(kCoroutineRecordScripts);
+  ASSERT_EQ(world.Run(R"(
+    function t_Deep(n, ...)
+      local a, b, c, d, e = n, n + 1, "d" .. n, { n }, n * 2
+      if n > 0 then return t_Deep(n - 1, a, b, c, d, e, ...) end
+      Sleep(#{ ... })
+      return #{ ... }, a, b, c
+    end
+    function t_Unset(v)
+      local x, y, z
+      local t = {}
+      Sleep(v)
+      local w
+      return v, x, y, z, w, #t
+    end)"),
+            "");
+  lua_State *used = world.Start("t_Deep", {40});
+  ASSERT_EQ(Resume(used, 1).status, LUA_YIELD);
+  ASSERT_EQ(lua_orvel_resetthread(used), LUA_ORVEL_OK);
+  lua_getglobal(used, "t_Fails");
+  ASSERT_EQ(Resume(used, 0).status, LUA_ERRRUN);
+  ASSERT_EQ(lua_orvel_resetthread(used), LUA_ORVEL_OK);
+
+  struct Probe
+  {
+    char const *function;
+    std::initializer_list<double> args;
+  };
+  Probe const probes[] = {
+      {"t_Unset", {3}}, {"t_Deep", {2}}, {"t_Varargs", {4, 5, 6}}, {"t_Run", {1}}, {"t_Loop", {3}}};
+  for (Probe const &probe : probes)
+  {
+    lua_gc(world.L, LUA_GCCOLLECT, 0);
+    lua_State *fresh = world.Start(probe.function, probe.args);
+    lua_getglobal(used, probe.function);
+    for (double a : probe.args)
+      lua_pushnumber(used, a);
+    int count = static_cast<int>(probe.args.size());
+    for (int step = 0;; ++step)
+    {
+      Step const expected = Resume(fresh, count);
+      EXPECT_EQ(Resume(used, count), expected) << probe.function << " step " << step;
+      count = 0;
+      if (expected.status != LUA_YIELD)
+        break;
+      EXPECT_EQ(withoutStackSize(Save(used)), withoutStackSize(Save(fresh)))
+          << probe.function << " step " << step;
+      lua_gc(world.L, LUA_GCCOLLECT, 0);
+    }
+    ASSERT_EQ(lua_orvel_resetthread(used), LUA_ORVEL_OK);
+  }
+}
+
 }  // namespace
