@@ -2,6 +2,7 @@
 // confinement, bindings and the core script functions.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "ScriptFixture.h"
 
@@ -65,6 +66,34 @@ TEST_F(ScriptWorld, FunctionExistsAsksTheGlobalAsItIsNow) {
   EXPECT_TRUE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
   std::strcpy(asked, "Gone");
   EXPECT_FALSE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
+}
+
+// A function's global name is the chunk's prefix, "_" and the function: told apart from every
+// text that differs in one byte, at each place, for names of every length around the widths the
+// comparison takes at a time.
+TEST(FunctionName, IsThePrefixTheUnderscoreAndTheFunctionExactly) {
+  using yarvo::shellkit::cl_LuaScript;
+  auto const text = [](std::size_t length, char first) {
+    std::string made;
+    for (std::size_t i = 0; i < length; ++i) made += static_cast<char>(first + i % 23);
+    return made;
+  };
+  for (std::size_t prefixLength = 0; prefixLength <= 19; ++prefixLength) {
+    for (std::size_t functionLength = 0; functionLength <= 19; ++functionLength) {
+      std::string const prefix = text(prefixLength, 'a');
+      std::string const function = text(functionLength, 'A');
+      std::string const full = prefix + "_" + function;
+      ASSERT_TRUE(cl_LuaScript::IsFunctionName(full, prefix, function)) << full;
+      for (std::size_t at = 0; at < full.size(); ++at) {
+        std::string changed = full;
+        changed[at] = changed[at] == '_' ? '.' : '_';
+        EXPECT_FALSE(cl_LuaScript::IsFunctionName(changed, prefix, function))
+            << full << " changed at " << at;
+      }
+      EXPECT_FALSE(cl_LuaScript::IsFunctionName(full + "x", prefix, function)) << full;
+      EXPECT_FALSE(cl_LuaScript::IsFunctionName(full.substr(1), prefix, function)) << full;
+    }
+  }
 }
 
 // A chunk's record keeps the global names of the functions asked of it, for the asks and the

@@ -1,5 +1,7 @@
 #include "shellkit/LuaScript.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,31 @@ namespace {
 cl_String const& EmptyText() {
   static cl_String const empty;
   return empty;
+}
+
+// Whether the `count` bytes at `a` and `b` are the same. Function names are a few dozen bytes,
+// asked for at every script's making and at every measure's questions: eight or four bytes at a
+// time inline cost less than the two calls of memcmp the comparison took.
+bool SameBytes(char const* a, char const* b, std::size_t count) {
+  auto const word = [](char const* at) {
+    uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  auto const half = [](char const* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  if (count >= 8) {
+    for (std::size_t at = 0; at + 8 < count; at += 8)
+      if (word(a + at) != word(b + at)) return false;
+    return word(a + count - 8) == word(b + count - 8);
+  }
+  if (count >= 4) return half(a) == half(b) && half(a + count - 4) == half(b + count - 4);
+  for (std::size_t at = 0; at < count; ++at)
+    if (a[at] != b[at]) return false;
+  return true;
 }
 
 // The lockstep checksum logger's switch: on while the synchronised simulation runs.
@@ -193,8 +220,10 @@ void cl_LuaScript::SetFunction(char const* name) {
 
 bool cl_LuaScript::IsFunctionName(std::string_view full, std::string_view prefix,
                                   std::string_view function) {
-  return full.size() == prefix.size() + 1 + function.size() && full[prefix.size()] == '_' &&
-         full.starts_with(prefix) && full.ends_with(function);
+  std::size_t const at = prefix.size();
+  return full.size() == at + 1 + function.size() && full[at] == '_' &&
+         SameBytes(full.data() + at + 1, function.data(), function.size()) &&
+         SameBytes(full.data(), prefix.data(), at);
 }
 
 void cl_LuaScript::GetFunctionName(cl_String const& function, cl_String const& shortName,
