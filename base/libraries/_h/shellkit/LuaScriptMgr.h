@@ -513,6 +513,12 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // bindings declare classes to the state, so the answers stand until a binding runs or the
   // state is made or closed.
   mutable std::unordered_map<st_ObjectCreateStruct const*, char const*> m_UserTypes;
+  // The class asked last and its answer, tried before the table: most asks follow one for an
+  // object of the same class (the characters' measures, one start after another). Forgotten
+  // with the table.
+  mutable st_ObjectCreateStruct const* m_pLastUserClass = nullptr;
+  mutable char const* m_pLastUserType = nullptr;
+  void ForgetUserTypes();
 
   // Limits and the simulation scope (see above).
   int64_t m_InstructionBudget = ms_DefaultInstructionBudget;

@@ -145,7 +145,7 @@ void cl_LuaScriptMgr::CreateLuaState() {
   RegisterCoreFunctions(state);
   for (fn_Binding binding : m_Bindings) binding(state);
   lua_settop(state, 0);
-  m_UserTypes.clear();
+  ForgetUserTypes();
   // What the state holds before any script runs is the engine's, never a script's data; so
   // are "this" and "this_type", which every script start sets.
   MarkEngineGlobals();
@@ -173,7 +173,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;
   m_StateSerial = 0;
-  m_UserTypes.clear();
+  ForgetUserTypes();
   ForgetFunctionKeys();
 }
 
@@ -270,7 +270,7 @@ bool cl_LuaScriptMgr::RegisterBinding(char const*, fn_Binding binding) {
     }
     int const before = luaL_ref(state, LUA_REGISTRYINDEX);
     binding(state);
-    m_UserTypes.clear();  // it may declare classes
+    ForgetUserTypes();  // it may declare classes
     lua_settop(state, 0);
     lua_rawgeti(state, LUA_REGISTRYINDEX, before);
     luaL_unref(state, LUA_REGISTRYINDEX, before);
@@ -320,15 +320,28 @@ bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID,
 char const* cl_LuaScriptMgr::GetLuaUserType(cl_RootRef* object) const {
   if (!object || !m_pLuaState) return nullptr;
   st_ObjectCreateStruct const* const asked = object->GetCreateStruct();
+  if (asked == m_pLastUserClass) return m_pLastUserType;
   auto [known, added] = m_UserTypes.try_emplace(asked, nullptr);
-  if (!added) return known->second;
-  for (st_ObjectCreateStruct const* cs = asked; cs; cs = cs->m_pBaseCS) {
-    lua_getfield(m_pLuaState, LUA_REGISTRYINDEX, cs->m_ClassName);
-    bool bound = !lua_isnil(m_pLuaState, -1);
-    lua_pop(m_pLuaState, 1);
-    if (bound) return known->second = cs->m_ClassName;
+  if (added) {
+    for (st_ObjectCreateStruct const* cs = asked; cs; cs = cs->m_pBaseCS) {
+      lua_getfield(m_pLuaState, LUA_REGISTRYINDEX, cs->m_ClassName);
+      bool bound = !lua_isnil(m_pLuaState, -1);
+      lua_pop(m_pLuaState, 1);
+      if (bound) {
+        known->second = cs->m_ClassName;
+        break;
+      }
+    }
   }
-  return nullptr;
+  m_pLastUserClass = asked;
+  m_pLastUserType = known->second;
+  return known->second;
+}
+
+void cl_LuaScriptMgr::ForgetUserTypes() {
+  m_UserTypes.clear();
+  m_pLastUserClass = nullptr;
+  m_pLastUserType = nullptr;
 }
 
 // ---------------------------------------------------------------- chunks
