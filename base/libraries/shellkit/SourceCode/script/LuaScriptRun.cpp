@@ -1012,6 +1012,9 @@ lua_State* cl_LuaScriptMgr::CreateScriptThreadState(cl_LuaScript& script) {
   if (!m_ThreadPool.empty()) {
     thread = m_ThreadPool.back();
     m_ThreadPool.pop_back();
+    // A hint only: the start pushes the script's function onto the thread a few hundred
+    // instructions on, and a pooled thread's state was last read when its script ended.
+    __builtin_prefetch(thread);
   } else {
     // Anchored in the registry under its own address, so that the collector keeps it.
     thread = lua_newthread(m_pLuaState);
