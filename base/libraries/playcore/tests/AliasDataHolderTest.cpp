@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -380,6 +381,15 @@ struct st_CopyMade {
   std::vector<std::string> global;
   uint32_t ids = 0;
   bool operator==(st_CopyMade const&) const = default;
+  friend void PrintTo(st_CopyMade const& made, std::ostream* out) {
+    *out << "aliases";
+    for (std::string const& name : made.aliases) *out << ' ' << name;
+    *out << " (" << made.objects.size() << " objects); values";
+    for (std::string const& value : made.values) *out << ", " << value;
+    *out << "; global";
+    for (std::string const& name : made.global) *out << ' ' << name;
+    *out << "; kept " << made.kept << "; ids " << made.ids;
+  }
 };
 
 st_CopyMade CopyOf(cl_AliasDataHolder& source, bool refilled) {
@@ -456,12 +466,7 @@ TEST_F(HolderFixture, ACopyIsWhatANewHolderRefilledIs) {
       gone = nullptr;
       st_CopyMade const refilled = CopyOf(*source, true);
       st_CopyMade const copied = CopyOf(*source, false);
-      EXPECT_EQ(copied.aliases, refilled.aliases);
-      EXPECT_EQ(copied.objects, refilled.objects);
-      EXPECT_EQ(copied.values, refilled.values);
-      EXPECT_EQ(copied.kept, refilled.kept);
-      EXPECT_EQ(copied.global, refilled.global);
-      EXPECT_EQ(copied.ids, refilled.ids);
+      EXPECT_EQ(copied, refilled);
     }
   }
 }
