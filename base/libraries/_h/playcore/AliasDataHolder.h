@@ -149,6 +149,10 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
   void SetLocalDataFloat(char const* name, float value);
   // Appends a counted reference that lives as long as the holder.
   void KeepObject(kernel::cl_Serializeable* object);
+  // No aliases, kept objects, child nodes or values.
+  bool IsEmptyHolder() const;
+  // What Refill(source) makes of an empty holder, without the clearing first.
+  void FillEmpty(cl_AliasDataHolder& source);
   static bool IsPosition(kernel::cl_Serializeable* object);
 
   t_AliasMap m_Aliases;

@@ -70,7 +70,11 @@ class cl_Measure : public cl_SimObject {
     int32_t m_OwnerKind;
     int32_t m_TargetKind;
   };
-  using t_ScriptList = std::vector<cl_SmartPointer<shellkit::cl_LuaScript>>;
+  // A measure runs one script at a time mostly, and every idle character makes a measure each
+  // game minute: a list of one takes its block from the record free lists, not the heap.
+  using t_ScriptList =
+      std::vector<cl_SmartPointer<shellkit::cl_LuaScript>,
+                  kernel::tc_RecordAllocator<cl_SmartPointer<shellkit::cl_LuaScript>>>;
   // At most this many init callbacks come with one create-measure command.
   static constexpr int ms_MaxInitCallbacks = 8;
 

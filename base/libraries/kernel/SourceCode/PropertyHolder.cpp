@@ -166,15 +166,15 @@ cl_Property* cl_PropertyHolder::GetProperty(char const* name) const {
 
 namespace {
 
-// Where a class's ChangeProperty sits in its virtual table: a pointer to a virtual member
-// function holds 1 + the entry's byte offset (the Itanium C++ ABI that g++ and clang follow on
-// this platform); -1 where the pointer does not have that form.
-std::ptrdiff_t ChangePropertyEntry() {
+// Where a class's virtual member function sits in its virtual table: a pointer to a virtual
+// member function holds 1 + the entry's byte offset (the Itanium C++ ABI that g++ and clang
+// follow on this platform); -1 where the pointer does not have that form.
+template <class Member>
+std::ptrdiff_t VirtualTableEntry(Member member) {
   struct st_MemberPointer {
     std::uintptr_t m_Pointer;
     std::ptrdiff_t m_Adjust;
   };
-  auto member = &cl_PropertyHolder::ChangeProperty;
   static_assert(sizeof(member) == sizeof(st_MemberPointer));
   st_MemberPointer bits;
   std::memcpy(&bits, &member, sizeof bits);
@@ -190,29 +190,33 @@ std::ptrdiff_t ChangePropertyEntry() {
   return table[static_cast<std::size_t>(offset) / sizeof(void*)];
 }
 
-// cl_PropertyHolder's own ChangeProperty as virtual tables hold it, found when the library
-// loads. Until then (a setter run by another static initialiser) it is null, and setters take
-// the path through ChangeProperty.
-struct st_OwnChangeProperty {
+// A function of cl_PropertyHolder's own as virtual tables hold it, found when the library
+// loads. Until then (a setter run by another static initialiser) it is null, and callers take
+// the path through the virtual call.
+struct st_OwnVirtual {
   std::ptrdiff_t m_Offset = -1;
   void const* m_pFunction = nullptr;
-  st_OwnChangeProperty() {
-    std::ptrdiff_t const offset = ChangePropertyEntry();
+  explicit st_OwnVirtual(std::ptrdiff_t offset) {
     if (offset < 0) return;
     cl_PropertyHolder const plain;
     m_Offset = offset;
     m_pFunction = VirtualEntry(&plain, offset);
   }
+  // Whether the object's class keeps the function (an override, directly or through a thunk
+  // of another base, has another function in that entry).
+  [[gnu::always_inline]] bool KeptBy(cl_PropertyHolder const* object) const {
+    return m_pFunction && VirtualEntry(object, m_Offset) == m_pFunction;
+  }
 };
-st_OwnChangeProperty const g_OwnChangeProperty;
+st_OwnVirtual const g_OwnChangeProperty(VirtualTableEntry(&cl_PropertyHolder::ChangeProperty));
+st_OwnVirtual const g_OwnAddProperty(VirtualTableEntry(&cl_PropertyHolder::AddProperty));
 
 }  // namespace
 
 // A class that overrides ChangeProperty (directly or through a thunk of another base) has
 // another function in that entry, so every change reaches its override.
 [[gnu::always_inline]] inline bool cl_PropertyHolder::KeepsOwnChangeProperty() const {
-  return g_OwnChangeProperty.m_pFunction &&
-         VirtualEntry(this, g_OwnChangeProperty.m_Offset) == g_OwnChangeProperty.m_pFunction;
+  return g_OwnChangeProperty.KeptBy(this);
 }
 
 template <class Kind, class Value>
@@ -393,10 +397,21 @@ void cl_PropertyHolder::CopyAllProperties(cl_PropertyHolder const& other) {
   cl_PropertyMap const* source = other.m_spOwnMap;
   if (!source) return;
   if (source != m_spOwnMap.Get()) {
-    // Another map: adding here leaves the source as it is, so each clone goes in at once.
+    // Another map: adding here leaves the source as it is, so each clone goes in at once. Into
+    // a holder without values (a new measure's copy of its holder), through the holder's own
+    // AddProperty, no clone's name is there before it: the map's add alone is what AddProperty
+    // would come to, without asking the map for the name twice first.
+    bool const intoEmpty =
+        (!m_spOwnMap || m_spOwnMap->GetPropertyCount() == 0) && g_OwnAddProperty.KeptBy(this);
     for (auto const& [id, property] : *source) {
       if (!property) continue;
-      if (cl_SmartPointer<cl_Property> const clone = property->CloneProperty()) AddProperty(*clone);
+      cl_SmartPointer<cl_Property> const clone = property->CloneProperty();
+      if (!clone) continue;
+      if (!intoEmpty) {
+        AddProperty(*clone);
+      } else if (clone->GetPropertyID()) {
+        if (cl_PropertyMap* map = OwnMap()) map->AddProperty(*clone);
+      }
     }
     return;
   }

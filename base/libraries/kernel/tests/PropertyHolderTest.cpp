@@ -118,6 +118,16 @@ class cl_Watcher : public cl_PropertyHolder {
   std::vector<std::string> seen;
 };
 
+// Sees every property added to it.
+class cl_AddWatcher : public cl_PropertyHolder {
+ public:
+  bool AddProperty(cl_Property& property) override {
+    added.emplace_back(property.GetName());
+    return cl_PropertyHolder::AddProperty(property);
+  }
+  std::vector<std::string> added;
+};
+
 // The holder is not the first base here, so its virtual table entry is a thunk.
 struct st_OtherBase {
   virtual ~st_OtherBase() = default;
@@ -374,6 +384,20 @@ TEST(PropertyHolder, CopiesShareTheMapAndCopyAllPropertiesClones) {
   EXPECT_EQ(original.GetValueInt("A"), 2);
   copied.CopyAllProperties(copied);
   EXPECT_EQ(copied.GetValueInt("A"), 3);
+}
+
+// A copy into a holder without values skips the holder's own look-ups, never an override's:
+// each clone still reaches it, and the copy holds what the source holds.
+TEST(PropertyHolder, CopyAllPropertiesReachesAnOverriddenAddProperty) {
+  cl_PropertyHolder source;
+  source.SetValueInt("Count", 2);
+  source.SetValueString("Title", "Town");
+  cl_AddWatcher watcher;
+  watcher.CopyAllProperties(source);
+  EXPECT_EQ(watcher.added, Names(source));
+  EXPECT_EQ(Names(watcher), Names(source));
+  EXPECT_EQ(watcher.GetValueInt("Count"), 2);
+  EXPECT_STREQ(watcher.GetValueString("Title"), "Town");
 }
 
 TEST(PropertyHolder, MapsWalkInAnOrderFixedByTheNames) {

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -365,6 +368,107 @@ TEST_F(HolderFixture, HoldersInReusedMemoryStartEmpty) {
   }
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+// What a copy of a holder holds, and what making it did: its aliases in order with their
+// objects, its values with their classes, the objects it keeps, the aliases that went to the
+// global holder, and how many object IDs the copy took.
+struct st_CopyMade {
+  std::vector<std::string> aliases;
+  std::vector<cl_Serializeable*> objects;
+  std::vector<std::string> values;
+  int kept = 0;
+  std::vector<std::string> global;
+  uint32_t ids = 0;
+  bool operator==(st_CopyMade const&) const = default;
+  friend void PrintTo(st_CopyMade const& made, std::ostream* out) {
+    *out << "aliases";
+    for (std::string const& name : made.aliases) *out << ' ' << name;
+    *out << " (" << made.objects.size() << " objects); values";
+    for (std::string const& value : made.values) *out << ", " << value;
+    *out << "; global";
+    for (std::string const& name : made.global) *out << ' ' << name;
+    *out << "; kept " << made.kept << "; ids " << made.ids;
+  }
+};
+
+st_CopyMade CopyOf(cl_AliasDataHolder& source, bool refilled) {
+  cl_SmartPointer<cl_AliasDataHolder> global = new cl_AliasDataHolder();
+  cl_AliasDataHolder::SetGlobalDataHolder(global);
+  bool const message = std::string_view(source.NameOfClass()) == "cl_MessageAliasDataHolder";
+  uint32_t const before = yarvo::cl_Root::CreateOID();
+  cl_SmartPointer<cl_AliasDataHolder> copy;
+  if (!refilled) {
+    copy = source.Clone();
+  } else {
+    copy = message ? new cl_MessageAliasDataHolder() : new cl_AliasDataHolder();
+    copy->Refill(source);
+  }
+  st_CopyMade made;
+  made.ids = yarvo::cl_Root::CreateOID() - before;
+  made.aliases = Names(*copy);
+  for (auto const& [name, object] : copy->GetAliasMap()) made.objects.push_back(object.Get());
+  for (auto it = copy->PropertyMapConstBegin(); it != copy->PropertyMapConstEnd(); ++it) {
+    cl_String value;
+    it->second->GetValueString(value);
+    made.values.push_back(std::string(it->first->GetName()) + " " + it->second->NameOfClass() +
+                          " " + value.GetBuffer());
+  }
+  made.kept = copy->GetKeptObjectCount();
+  made.global = Names(*global);
+  cl_AliasDataHolder::SetGlobalDataHolder(nullptr);
+  return made;
+}
+
+// A plain holder's copy is filled without the refill's clearing first: it must hold what a new
+// holder refilled from the source holds, and take as many object IDs, whatever the source has.
+TEST_F(HolderFixture, ACopyIsWhatANewHolderRefilledIs) {
+  auto a = Node("a");
+  auto b = Node("b");
+  cl_SmartPointer<cl_Position> spot = new cl_Position();
+  cl_SmartPointer<cl_CoreNode> gone = Node("gone");
+  auto fill = [&](cl_AliasDataHolder& source, int which) {
+    switch (which) {
+      case 0:  // nothing
+        break;
+      case 1:  // a start's: the owner, its base experience and its mark
+        source.AddAlias("Owner", a, true);
+        source.SetDataFloat("BaseXP", 4.0f);
+        source.SetDataFloat("__IsStandardBehavior", 1.0f);
+        break;
+      case 2:  // names of either case, a position, a list, values of every kind
+        source.AddAlias("dynasty", b, true);
+        source.AddAlias("Owner", a, true);
+        source.AddAlias("Spot", spot, true);
+        source.ObtainAliasedList("List")->AddLink(*a);
+        source.SetDataFloat("Value", 2.5f);
+        source.SetDataString("Text", "kept");
+        source.SetValueInt("Count", 3);
+        break;
+      case 3:  // an alias whose object has gone
+        source.AddAlias("Gone", gone, true);
+        source.AddAlias("Owner", a, true);
+        break;
+      case 4:  // names the global holder takes, set before there was one
+        source.AddAlias("#Early", a, true);
+        source.AddAlias("Owner", b, true);
+        source.SetDataFloat("#Mark", 1.0f);
+        break;
+    }
+  };
+  for (bool message : {false, true}) {
+    for (int which = 0; which <= 4; ++which) {
+      SCOPED_TRACE(testing::Message() << (message ? "message holder, " : "holder, ") << which);
+      cl_SmartPointer<cl_AliasDataHolder> source =
+          message ? new cl_MessageAliasDataHolder() : new cl_AliasDataHolder();
+      gone = Node("gone");
+      fill(*source, which);
+      gone = nullptr;
+      st_CopyMade const refilled = CopyOf(*source, true);
+      st_CopyMade const copied = CopyOf(*source, false);
+      EXPECT_EQ(copied, refilled);
+    }
+  }
 }
 
 // A measure's initial holder is a clone of its current one; the current one is refilled from it

@@ -275,8 +275,42 @@ cl_SmartPointer<cl_AliasDataHolder> cl_AliasDataHolder::Clone() {
   st_ObjectCreateStruct* cs = GetCreateStruct();
   cl_SmartPointer<cl_AliasDataHolder> copy =
       yarvo::DynamicCast<cl_AliasDataHolder>(cs && cs->m_CreateFunc ? cs->m_CreateFunc() : nullptr);
-  if (copy) copy->Refill(*this);
+  if (!copy) return copy;
+  // Every measure's start copies its holder: a plain holder just made holds nothing a refill
+  // would clear first. Any other class refills as it always did.
+  if (cs == &m_cs && copy->IsEmptyHolder())
+    copy->FillEmpty(*this);
+  else
+    copy->Refill(*this);
   return copy;
+}
+
+bool cl_AliasDataHolder::IsEmptyHolder() const {
+  return m_Aliases.empty() && m_KeptObjects.empty() && GetChildCnt() == 0 &&
+         GetPropertyCount() == 0;
+}
+
+void cl_AliasDataHolder::FillEmpty(cl_AliasDataHolder& source) {
+  // What Clone(&source) adds to an empty holder, in the same steps: the source's names come in
+  // its map's order, which is this map's, so each new entry goes at the end. A name the global
+  // holder takes goes there, as AddAlias sends it; an entry whose object has gone is left out,
+  // as AddAlias leaves it.
+  for (auto const& [name, object] : source.m_Aliases) {
+    kernel::cl_Serializeable* const alive = object.Get();
+    char const* const text = name.GetBuffer();
+    if (!text || !alive) continue;
+    if (IsGlobal(text)) {
+      GetGlobalDataHolder()->AddAlias(text, alive, true);
+      continue;
+    }
+    // The object ID AddAlias takes in place of the string it no longer makes first.
+    cl_Root::CreateOID();
+    m_Aliases.emplace_hint(m_Aliases.end(), std::piecewise_construct, std::forward_as_tuple(text),
+                           std::forward_as_tuple(alive));
+    if (IsPosition(alive)) KeepObject(alive);
+  }
+  CopyAllProperties(source);
+  for (int i = 0; i < source.GetChildCnt(); ++i) KeepObject(source.GetChildAt(i));
 }
 
 void cl_AliasDataHolder::Refill(cl_AliasDataHolder& source) {
