@@ -59,6 +59,8 @@ struct st_PathFinderTesting {
     finder.SetSession(number, session);
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
+  // The grid the finder's step takes for the session (the session's own pointer).
+  static cl_PathGrid* SteppedGrid(cl_PathSession const& session) { return session.m_pGrid; }
   static void TransferResults(cl_PathSession& session, en_PathProcessingState state,
                               std::vector<Cell> cells) {
     session.TransferResults(state, cells);
