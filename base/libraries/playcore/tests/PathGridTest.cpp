@@ -486,16 +486,16 @@ TEST(PathOpenList, PopsLeaveTheHeapAsTheStandardPopDoes) {
     return true;
   };
   float const fs[] = {0.0f, 1.0f, 1.0f, 1.41f, 2.5f, 2.5f, 3.0f, 7.0f, INFINITY, NAN};
-  std::mt19937 random(103);
+  std::mt19937 pick(103);
   for (size_t const size : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 65, 300}) {
     for (int draw = 0; draw < 12; ++draw) {
       bool const withNan = draw % 3 == 0;
       uint32_t arrival = 0;
       auto const next = [&]() {
-        float const f = fs[random() % (withNan ? std::size(fs) : std::size(fs) - 1)];
+        float const f = fs[pick() % (withNan ? std::size(fs) : std::size(fs) - 1)];
         // Some arrivals repeat, as equal f with equal arrival must stay where the pop put it.
-        uint32_t const at = random() % 4 == 0 ? arrival : ++arrival;
-        return Entry{f, at, static_cast<int32_t>(random() % 1000)};
+        uint32_t const at = pick() % 4 == 0 ? arrival : ++arrival;
+        return Entry{f, at, static_cast<int32_t>(pick() % 1000)};
       };
       std::vector<Entry> ours, theirs;
       for (size_t k = 0; k < size; ++k) {
@@ -512,7 +512,7 @@ TEST(PathOpenList, PopsLeaveTheHeapAsTheStandardPopDoes) {
         ASSERT_TRUE(same(ours, theirs)) << size << " " << draw << " pop " << pop;
         ours.pop_back();
         theirs.pop_back();
-        if (random() % 5 == 0) {
+        if (pick() % 5 == 0) {
           Entry const entry = next();
           ours.push_back(entry);
           std::push_heap(ours.begin(), ours.end(), st_PathGridTesting::OpenAfter{});
