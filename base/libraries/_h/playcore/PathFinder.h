@@ -116,6 +116,8 @@ class cl_PathFinder : public i_SimPathFinder {
                               int limit);
   void SetGrid(cl_PathSession* session, std::unique_ptr<cl_PathGrid> grid);
   void DeleteGrid(cl_PathSession* session);
+  // Clears the sessions' own pointers to the grids of the table, before the table lets them go.
+  void ForgetGrids();
   void AddResearch(cl_PathSession* session);
 
  private:

@@ -7,6 +7,7 @@
 // to node that grows with the cells touched, never with the map's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -75,6 +76,7 @@ class cl_PathGridData : public cl_Root {
 
  private:
   friend class cl_PathGrid;
+  friend struct st_PathGridTesting;
 
   // Open-list entries in a binary heap by (f, arrival number). A node that improves gets a
   // fresh arrival number and a fresh entry; the old entry is stale and skipped when it comes
@@ -85,13 +87,19 @@ class cl_PathGridData : public cl_Root {
     uint32_t arrival;
     int32_t node;
   };
-  // A type rather than a function, so that the heap's sifts compare in line.
+  // A type rather than a function, so that the heap's sifts compare in line. Without branches
+  // (the same answer as `a.f > b.f || (a.f == b.f && a.arrival > b.arrival)` for every pair, a
+  // not-a-number f included): a pop's sift chooses between two children whose order goes
+  // either way about as often, which a branch mispredicted about every other level.
   struct st_After {
     bool operator()(st_OpenEntry const& a, st_OpenEntry const& b) const {
-      return a.f > b.f || (a.f == b.f && a.arrival > b.arrival);
+      return (a.f > b.f) | ((a.f == b.f) & (a.arrival > b.arrival));
     }
   };
   void PushOpen(int32_t node);
+  // std::pop_heap's moves one for one (the same arrangement after, whatever the f), with the
+  // earlier child taken by arithmetic rather than by a branch.
+  static void PopHeap(std::vector<st_OpenEntry>& heap);
   // The next live open node, -1 when the open list is empty.
   int32_t PopOpen();
   // Beside the heap, the open entries of one f, the level's: a node's neighbours often have its
@@ -252,6 +260,35 @@ class cl_PathGridData : public cl_Root {
   i_PathNode* m_pPendingPortal = nullptr;
   int32_t m_PendingKey = 0;
 };
+
+[[gnu::always_inline]] inline void cl_PathGridData::PopHeap(std::vector<st_OpenEntry>& heap) {
+  ptrdiff_t const len = static_cast<ptrdiff_t>(heap.size()) - 1;
+  if (len < 1) return;
+  st_OpenEntry* const first = heap.data();
+  st_OpenEntry const value = first[len];
+  first[len] = first[0];
+  // Down to a leaf along the earlier child of each pair (the later one's index less one when
+  // it comes after), then the last entry back up from there.
+  ptrdiff_t hole = 0, child = 0;
+  while (child < (len - 1) / 2) {
+    child = 2 * (child + 1);
+    child -= static_cast<ptrdiff_t>(st_After{}(first[child], first[child - 1]));
+    first[hole] = first[child];
+    hole = child;
+  }
+  if ((len & 1) == 0 && child == (len - 2) / 2) {
+    child = 2 * (child + 1);
+    first[hole] = first[child - 1];
+    hole = child - 1;
+  }
+  ptrdiff_t parent = (hole - 1) / 2;
+  while (hole > 0 && st_After{}(first[parent], value)) {
+    first[hole] = first[parent];
+    hole = parent;
+    parent = (hole - 1) / 2;
+  }
+  first[hole] = value;
+}
 
 class cl_PathGrid : public cl_Root {
   YARVO_DECLARE_CLASS()

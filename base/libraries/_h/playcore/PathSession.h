@@ -19,6 +19,7 @@
 namespace yarvo::playcore {
 
 class cl_PathFinder;
+class cl_PathGrid;
 struct st_PathFinderTesting;
 
 class cl_PathSession : public kernel::cl_Serializeable {
@@ -131,13 +132,17 @@ class cl_PathSession : public kernel::cl_Serializeable {
   // The search a savegame held, written back unchanged until the search is set up again.
   bool m_bLoadedGrid = false;
   bool m_bResearch = false;
+  bool m_bReplay = false;  // loaded with both: the finder's next Update replays the search
   Transition m_Research;
   std::vector<Cell> m_LoadedWaypoints;
   // The current search's pattern and the steps it has taken since it was set up: what a
   // savegame needs to set the same search up again and bring it where it stood.
   int32_t m_GridPatternID = -1;
   int32_t m_GridSteps = 0;
-  bool m_bReplay = false;  // loaded with both: the finder's next Update replays the search
+  // The grid the finder keeps for the search (its table owns it), null for none: the finder's
+  // step reads it here, beside the step count it adds to, where a look-up by session walked a
+  // tree. In the flags' padding moved up, so the session keeps its size.
+  cl_PathGrid* m_pGrid = nullptr;
 };
 
 }  // namespace yarvo::playcore

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "playcore/PathFinder.h"
 #include "playcore/PathGrid.h"
@@ -31,6 +32,10 @@ struct st_PathGridTesting {
     grid.m_pObserverContext = context;
   }
   static void SetState(cl_PathGrid& grid, int state) { grid.SetState(state); }
+  // The open list's heap: its entries, their order, and its own pop.
+  using OpenEntry = cl_PathGridData::st_OpenEntry;
+  using OpenAfter = cl_PathGridData::st_After;
+  static void PopOpenHeap(std::vector<OpenEntry>& heap) { cl_PathGridData::PopHeap(heap); }
   // The expansions of the navigation-mesh search FindPath ran (0 for a search over cells).
   static int MeshSearchSteps(cl_PathGrid const& grid) {
     return grid.m_pMeshSearch ? grid.m_pMeshSearch->GetClosedNodes() : 0;
@@ -54,6 +59,8 @@ struct st_PathFinderTesting {
     finder.SetSession(number, session);
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
+  // The grid the finder's step takes for the session (the session's own pointer).
+  static cl_PathGrid* SteppedGrid(cl_PathSession const& session) { return session.m_pGrid; }
   static void TransferResults(cl_PathSession& session, en_PathProcessingState state,
                               std::vector<Cell> cells) {
     session.TransferResults(state, cells);

@@ -476,6 +476,42 @@ TEST_F(Routes, SlicingAndSessionsAcrossMaps) {
   EXPECT_EQ(onward->GetPriority(), 250);
 }
 
+TEST_F(Routes, TheGridASessionIsSteppedOnIsTheOneTheFinderHoldsForIt) {
+  // The finder's step takes a session's grid from the session itself: through a search on one
+  // map, one across two maps (its grid replaced at the passage), their ends (the grids let
+  // go), and the finder's clean-up with a session still held elsewhere, it must be the grid the
+  // finder's table holds for the session, or none where it holds none.
+  for (int id : {1, 2}) AddMap(id, OpenRows(30, 30));
+  ASSERT_TRUE(m_pFinder->GetTerrainTypeInfo(1)->AddTransitionPoint({29, 10, 2, 0, 10}, true));
+  auto within = Path(1, {0, 0}, 1, {29, 29}, 5);
+  auto across = Path(1, {5, 10}, 2, {15, 20}, 5);
+  ASSERT_TRUE(within && across);
+  auto same = [&](char const* when) {
+    for (cl_PathSession* session : {within.Get(), across.Get()})
+      EXPECT_EQ(st_PathFinderTesting::SteppedGrid(*session), m_pFinder->GetGridBySession(session))
+          << when;
+  };
+  same("made");
+  EXPECT_NE(st_PathFinderTesting::SteppedGrid(*across), nullptr);
+  bool onSecondMap = false;
+  for (int frame = 0; frame < 300; ++frame) {
+    Walk(*across, across->GetCurrentMapID(), 1);
+    same("walking");
+    cl_PathGrid* grid = st_PathFinderTesting::SteppedGrid(*across);
+    onSecondMap = onSecondMap || (grid && grid->GetMapID() == 2);
+  }
+  EXPECT_TRUE(onSecondMap);
+  EXPECT_EQ(across->GetCurrentMapID(), 2);
+  EXPECT_EQ(st_PathFinderTesting::SteppedGrid(*within), nullptr);
+  EXPECT_EQ(st_PathFinderTesting::SteppedGrid(*across), nullptr);
+
+  auto held = Path(1, {0, 29}, 1, {29, 0}, 1);
+  ASSERT_TRUE(held);
+  EXPECT_NE(st_PathFinderTesting::SteppedGrid(*held), nullptr);
+  m_pFinder->CleanUp();
+  EXPECT_EQ(st_PathFinderTesting::SteppedGrid(*held), nullptr);
+}
+
 TEST_F(Routes, SearchSkipsMapsOnItsChain) {
   // 2 leads to 3 before it leads to 4: the search must not go from 3 back into 2 and so
   // walk in and out of 3 on the way.

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <random>
 
 #include "PathFixture.h"
 #include "playcore/PathGrid.h"
@@ -461,6 +463,65 @@ TEST_F(Grid, EqualFQueuedBesideTheHeapExpandAsTheHeapAloneWould) {
   EXPECT_EQ(results[0], results[1]);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_TRUE(SameExpansions(expanded[0][i], expanded[1][i])) << i;
+}
+
+TEST(PathOpenList, PopsLeaveTheHeapAsTheStandardPopDoes) {
+  // The open list pops with a sift of its own and compares without branches. Both must leave
+  // the heap entry for entry as the standard pop and push leave it under the plain comparison,
+  // whatever the f: ties, infinities, and f that is not a number, which compares with nothing,
+  // so that the arrangement itself decides what comes out. Heaps of many sizes, odd and even,
+  // are filled, then popped with a push now and then, and compared after every change.
+  using Entry = st_PathGridTesting::OpenEntry;
+  auto const plain = [](Entry const& a, Entry const& b) {
+    return a.f > b.f || (a.f == b.f && a.arrival > b.arrival);
+  };
+  auto const same = [](std::vector<Entry> const& a, std::vector<Entry> const& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+      uint32_t bitsA = 0, bitsB = 0;
+      std::memcpy(&bitsA, &a[k].f, 4);
+      std::memcpy(&bitsB, &b[k].f, 4);
+      if (bitsA != bitsB || a[k].arrival != b[k].arrival || a[k].node != b[k].node) return false;
+    }
+    return true;
+  };
+  float const fs[] = {0.0f, 1.0f, 1.0f, 1.41f, 2.5f, 2.5f, 3.0f, 7.0f, INFINITY, NAN};
+  std::mt19937 pick(103);
+  for (size_t const size : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 65, 300}) {
+    for (int draw = 0; draw < 12; ++draw) {
+      bool const withNan = draw % 3 == 0;
+      uint32_t arrival = 0;
+      auto const next = [&]() {
+        float const f = fs[pick() % (withNan ? std::size(fs) : std::size(fs) - 1)];
+        // Some arrivals repeat, as equal f with equal arrival must stay where the pop put it.
+        uint32_t const at = pick() % 4 == 0 ? arrival : ++arrival;
+        return Entry{f, at, static_cast<int32_t>(pick() % 1000)};
+      };
+      std::vector<Entry> ours, theirs;
+      for (size_t k = 0; k < size; ++k) {
+        Entry const entry = next();
+        ours.push_back(entry);
+        std::push_heap(ours.begin(), ours.end(), st_PathGridTesting::OpenAfter{});
+        theirs.push_back(entry);
+        std::push_heap(theirs.begin(), theirs.end(), plain);
+        ASSERT_TRUE(same(ours, theirs)) << size << " " << draw << " push " << k;
+      }
+      for (int pop = 0; !theirs.empty(); ++pop) {
+        st_PathGridTesting::PopOpenHeap(ours);
+        std::pop_heap(theirs.begin(), theirs.end(), plain);
+        ASSERT_TRUE(same(ours, theirs)) << size << " " << draw << " pop " << pop;
+        ours.pop_back();
+        theirs.pop_back();
+        if (pick() % 5 == 0) {
+          Entry const entry = next();
+          ours.push_back(entry);
+          std::push_heap(ours.begin(), ours.end(), st_PathGridTesting::OpenAfter{});
+          theirs.push_back(entry);
+          std::push_heap(theirs.begin(), theirs.end(), plain);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Grid, StepsInARowExpandAsSingleStepsWould) {

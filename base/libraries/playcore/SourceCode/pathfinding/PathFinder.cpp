@@ -39,6 +39,7 @@ cl_PathFinder::cl_PathFinder() = default;
 
 cl_PathFinder::~cl_PathFinder() {
   if (m_bInitialized) CleanUp();
+  ForgetGrids();
   // The sessions are child nodes, released by the node base after this body: by then this is no
   // finder any more, so their links to it must read empty already.
   ClearAllWeakRefs();
@@ -72,6 +73,7 @@ bool cl_PathFinder::CleanUp() {
   // Sessions held elsewhere live on without their grids.
   SessionList sessions;
   sessions.swap(m_Sessions);
+  ForgetGrids();
   m_Grids.clear();
   sessions.clear();
   m_pEstimateGrid.reset();
@@ -253,7 +255,13 @@ cl_PathGrid* cl_PathFinder::GetGridBySession(cl_PathSession* session) {
 void cl_PathFinder::SetGrid(cl_PathSession* session, std::unique_ptr<cl_PathGrid> grid) {
   session->m_GridPatternID = grid ? grid->GetPatternID() : -1;
   session->m_GridSteps = 0;
+  session->m_pGrid = grid.get();
   m_Grids[session] = std::move(grid);
+}
+
+void cl_PathFinder::ForgetGrids() {
+  // Only fields are cleared: the table's order changes nothing.
+  for (auto const& [session, grid] : m_Grids) session->m_pGrid = nullptr;
 }
 
 void cl_PathFinder::AddResearch(cl_PathSession* session) { m_Research.push_back(session); }
@@ -261,6 +269,7 @@ void cl_PathFinder::AddResearch(cl_PathSession* session) { m_Research.push_back(
 void cl_PathFinder::DeleteGrid(cl_PathSession* session) {
   auto found = m_Grids.find(session);
   if (found == m_Grids.end()) return;
+  session->m_pGrid = nullptr;
   // Taken out of the table before it goes, so its clean-up never sees itself listed.
   std::unique_ptr<cl_PathGrid> grid = std::move(found->second);
   m_Grids.erase(found);
@@ -409,7 +418,7 @@ void cl_PathFinder::StepSession(cl_PathSession& session) {
   auto const arrival = [&session]() {
     return session.m_Transitions.empty() ? EN_PATHSTATE_FINISHED : EN_PATHSTATE_TRANSITION;
   };
-  cl_PathGrid* grid = GetGridBySession(&session);
+  cl_PathGrid* grid = session.m_pGrid;
   if (!grid) {
     // Low-detail maps have no grid: the mover walks straight to its target.
     if (budget == 1) {

@@ -310,7 +310,7 @@ void cl_PathGridData::cl_CellIndex::Grow() {
         m_LevelHead = 0;
       }
     } else if (!m_Open.empty()) {
-      std::pop_heap(m_Open.begin(), m_Open.end(), st_After{});
+      PopHeap(m_Open);
       entry = m_Open.back();
       m_Open.pop_back();
     } else {
