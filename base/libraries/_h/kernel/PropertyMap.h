@@ -42,7 +42,7 @@ class cl_PropertyMap : public cl_Serializeable {
     if (m_nSize <= kIndexFrom) {
       for (int i = 0; i < m_nSize; ++i)
         if (m_pEntries[i].first == id) return m_pEntries[i].second;
-    } else if (cl_Property* const* hit = m_ByAddress.Find(id)) {
+    } else if (cl_Property* const* hit = m_pRare ? m_pRare->m_ByAddress.Find(id) : nullptr) {
       return *hit;
     }
     // An interned identifier missed among interned keys: no key has its name.
@@ -85,8 +85,8 @@ class cl_PropertyMap : public cl_Serializeable {
   char16_t const* GetValueUnicodeString(char const* name) const;
 
   // While a holder loads: the map the holder had before the load (its live properties).
-  cl_PropertyMap* GetLoadedMap() const { return m_spLoadedMap; }
-  void SetLoadedMap(cl_PropertyMap* map) { m_spLoadedMap = map; }
+  cl_PropertyMap* GetLoadedMap() const { return m_pRare ? m_pRare->m_spLoadedMap : nullptr; }
+  void SetLoadedMap(cl_PropertyMap* map);
 
   // The stream form: the count, then per entry a kind code (1 int, 2 string, 3 bool, 4 float,
   // 5 unicode string, 0 any other class), the value inline for kinds 1 to 5 or a link to the
@@ -108,7 +108,8 @@ class cl_PropertyMap : public cl_Serializeable {
 
  protected:
   // Most maps hold one to three entries (a data holder's values, a script's marks): up to this
-  // many, a lookup compares the identifiers' addresses in turn; a larger map fills m_ByAddress.
+  // many, a lookup compares the identifiers' addresses in turn; a larger map fills the index by
+  // address of its rare part.
   static constexpr int kIndexFrom = 8;
   // Entries kept in the map object itself: a map made and freed with every script and measure
   // takes no block for them.
@@ -125,19 +126,30 @@ class cl_PropertyMap : public cl_Serializeable {
   // Back to the inline entries, empty; the caller has taken the entries.
   void ResetEntries();
 
+  // What only large maps and loads need, apart from the map object so that the map of a
+  // script or a measure lies in the fewest lines: every map is made and freed with them, a
+  // game minute or more apart, and each line is a miss at both ends.
+  struct st_Rare {
+    // The same entries by identifier address, once a map has more than kIndexFrom: a lookup
+    // with the interned identifier costs one hash, not a search comparing names. A miss
+    // searches the entries, which also finds an identifier of the same name at another address.
+    tc_PointerTable<cl_Property*, st_SpreadHome> m_ByAddress;
+    int32_t m_nEntryCount = 0;  // entries as last loaded (or saved since)
+    cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;
+    // While loading: the inline properties by entry position (null where the entry is a link).
+    std::vector<cl_SmartPointer<cl_Property>> m_Provisional;
+  };
+  // The rare part, made when first needed.
+  st_Rare& Rare();
+  // Frees the rare part when it holds nothing a later step needs.
+  void DropIdleRare();
+
   value_type* m_pEntries = m_Inline;  // m_Inline, or a block of m_nCapacity entries
   int32_t m_nSize = 0;
   int32_t m_nCapacity = kInlineEntries;
   int32_t m_nForeignKeys = 0;  // entries whose identifier is not the interned one of its name
+  st_Rare* m_pRare = nullptr;  // null until a map grows past kIndexFrom, loads or keeps a map
   value_type m_Inline[kInlineEntries] = {};
-  // The same entries by identifier address, once a map has more than kIndexFrom: a lookup with
-  // the interned identifier costs one hash, not a search comparing names. A miss searches the
-  // entries, which also finds an identifier of the same name at another address.
-  tc_PointerTable<cl_Property*, st_SpreadHome> m_ByAddress;
-  int32_t m_nEntryCount = 0;  // entries as last saved or loaded
-  cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;
-  // While loading: the inline properties by entry position (null where the entry is a link).
-  std::vector<cl_SmartPointer<cl_Property>> m_Provisional;
 };
 
 }  // namespace yarvo::kernel

@@ -15,7 +15,32 @@ cl_PropertyMap::cl_PropertyMap() = default;
 
 cl_PropertyMap::~cl_PropertyMap() {
   ClearProperties();
-  m_spLoadedMap = nullptr;
+  if (m_pRare) {
+    m_pRare->m_spLoadedMap = nullptr;
+    delete m_pRare;
+  }
+}
+
+cl_PropertyMap::st_Rare& cl_PropertyMap::Rare() {
+  if (!m_pRare) m_pRare = new st_Rare;
+  return *m_pRare;
+}
+
+void cl_PropertyMap::DropIdleRare() {
+  if (!m_pRare || m_pRare->m_ByAddress.Size() != 0 || m_pRare->m_spLoadedMap ||
+      !m_pRare->m_Provisional.empty())
+    return;
+  delete m_pRare;
+  m_pRare = nullptr;
+}
+
+void cl_PropertyMap::SetLoadedMap(cl_PropertyMap* map) {
+  if (map) {
+    Rare().m_spLoadedMap = map;
+  } else if (m_pRare) {
+    m_pRare->m_spLoadedMap = nullptr;
+    DropIdleRare();
+  }
 }
 
 int cl_PropertyMap::LowerBound(cl_PropertyID const* id) const {
@@ -89,10 +114,11 @@ bool cl_PropertyMap::AddProperty(cl_Property& property) {
   if (!id->IsInterned()) ++m_nForeignKeys;
   property.AddRef();
   // The table holds every entry or none: a lookup it misses searches the entries anyway.
-  if (m_ByAddress.Size() != 0) {
-    m_ByAddress.Insert(id, &property);
+  if (m_pRare && m_pRare->m_ByAddress.Size() != 0) {
+    m_pRare->m_ByAddress.Insert(id, &property);
   } else if (m_nSize > kIndexFrom) {
-    for (int i = 0; i < m_nSize; ++i) m_ByAddress.Insert(m_pEntries[i].first, m_pEntries[i].second);
+    auto& table = Rare().m_ByAddress;
+    for (int i = 0; i < m_nSize; ++i) table.Insert(m_pEntries[i].first, m_pEntries[i].second);
   }
   return true;
 }
@@ -102,7 +128,7 @@ bool cl_PropertyMap::RemoveProperty(cl_PropertyID const* id) {
   int const at = IndexOf(id);
   if (at < 0) return false;
   auto const [key, property] = m_pEntries[at];
-  m_ByAddress.Erase(key);
+  if (m_pRare) m_pRare->m_ByAddress.Erase(key);
   std::move(m_pEntries + at + 1, m_pEntries + m_nSize, m_pEntries + at);
   --m_nSize;
   if (!key->IsInterned()) --m_nForeignKeys;
@@ -120,7 +146,7 @@ bool cl_PropertyMap::RemoveProperty(char const* name) {
 
 void cl_PropertyMap::ClearProperties() {
   if (m_nSize == 0 && m_pEntries == m_Inline) {
-    m_ByAddress.Clear();
+    if (m_pRare) m_pRare->m_ByAddress.Clear();
     return;
   }
   // Emptied first: a property's destructor must not find itself still listed.
@@ -133,7 +159,7 @@ void cl_PropertyMap::ClearProperties() {
     entries = inlineEntries;
   }
   ResetEntries();
-  m_ByAddress.Clear();
+  if (m_pRare) m_pRare->m_ByAddress.Clear();
   // The values of a map that goes were mostly made long ago and left the cache since; each
   // Release is a locked count change that waits for the one before it, so they are all asked
   // for first and arrive together (a hint only: what is released and in what order stay).
@@ -242,8 +268,9 @@ bool cl_PropertyMap::CollectObjects(cl_SerializeStream& stream) {
 
 bool cl_PropertyMap::Save(cl_SerializeStream& stream) {
   if (!cl_Serializeable::Save(stream)) return false;
-  m_nEntryCount = m_nSize;
-  stream << m_nEntryCount;
+  int32_t const count = m_nSize;
+  if (m_pRare) m_pRare->m_nEntryCount = count;
+  stream << count;
   for (auto& [id, property] : *this) {
     en_KindCode kind = KindOf(*property);
     stream << static_cast<signed char>(kind);
@@ -266,18 +293,19 @@ bool cl_PropertyMap::Save(cl_SerializeStream& stream) {
 // link to the property object.
 bool cl_PropertyMap::Load(cl_SerializeStream& stream) {
   if (!cl_Serializeable::Load(stream)) return false;
-  m_Provisional.clear();
+  st_Rare& rare = Rare();
+  rare.m_Provisional.clear();
   int count = 0;
   bool fits = ReadCount(stream, kMinEntryBytes, count);
-  m_nEntryCount = count;
-  m_Provisional.resize(static_cast<size_t>(count));
+  rare.m_nEntryCount = count;
+  rare.m_Provisional.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     signed char kind = 0;
     stream >> kind;
     if (kind >= EN_KIND_INT && kind <= EN_KIND_UNICODE) {
       cl_SmartPointer<cl_Property> property(MakeInline(kind));
       if (!property || !property->Load(stream)) return false;
-      m_Provisional[static_cast<size_t>(i)] = property;
+      rare.m_Provisional[static_cast<size_t>(i)] = property;
     } else {
       stream.ReadLinkID();
     }
@@ -290,10 +318,15 @@ bool cl_PropertyMap::Load(cl_SerializeStream& stream) {
 // every later entry still gets its own property and identifier; such an entry is dropped.
 bool cl_PropertyMap::LinkObjects(cl_SerializeStream& stream) {
   if (!cl_Serializeable::LinkObjects(stream)) return false;
-  for (int i = 0; i < m_nEntryCount; ++i) {
+  // Without a rare part nothing was loaded into this map.
+  int const count = m_pRare ? m_pRare->m_nEntryCount : 0;
+  std::vector<cl_SmartPointer<cl_Property>> const* provisional =
+      m_pRare ? &m_pRare->m_Provisional : nullptr;
+  for (int i = 0; i < count; ++i) {
     cl_SmartPointer<cl_Property> property;
-    if (static_cast<size_t>(i) < m_Provisional.size() && m_Provisional[static_cast<size_t>(i)]) {
-      property = m_Provisional[static_cast<size_t>(i)];
+    if (provisional && static_cast<size_t>(i) < provisional->size() &&
+        (*provisional)[static_cast<size_t>(i)]) {
+      property = (*provisional)[static_cast<size_t>(i)];
     } else {
       property = ::yarvo::DynamicCast<cl_Property>(stream.LinkSerializeable());
     }
@@ -305,7 +338,10 @@ bool cl_PropertyMap::LinkObjects(cl_SerializeStream& stream) {
     property->SetPropertyID(id);
     AddProperty(*property);
   }
-  m_Provisional.clear();
+  if (m_pRare) {
+    m_pRare->m_Provisional.clear();
+    DropIdleRare();
+  }
   return true;
 }
 

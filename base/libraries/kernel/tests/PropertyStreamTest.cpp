@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "SerializeFixtures.h"
@@ -151,6 +152,31 @@ TEST(PropertyStream, HoldersRoundTripEveryKind) {
   cl_SmartPointer<cl_PropertyHolder> loaded = LoadHolder(SaveWhole(*empty, 3));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->GetPropertyMap(), nullptr);
+}
+
+// A loaded map keeps what its load needs (the entries read, the holder's map before the load) and
+// a large map its index by address apart from the map object: a map loaded with more entries than
+// that index starts from finds each of them by its interned identifier after the load's last
+// step, as one loaded with fewer does, and keeps finding them as entries leave.
+TEST(PropertyStream, LoadedMapsOfEverySizeFindTheirEntries) {
+  for (int count : {1, 8, 9, 12, 40}) {
+    cl_SmartPointer<cl_PropertyHolder> holder(new cl_PropertyHolder());
+    auto name = [](int i) { return "Loaded" + std::to_string(i); };
+    for (int i = 0; i < count; ++i) holder->SetValueInt(name(i).c_str(), i * 7);
+    cl_SmartPointer<cl_PropertyHolder> copy = LoadHolder(SaveWhole(*holder, 3));
+    ASSERT_TRUE(copy) << count;
+    ASSERT_EQ(copy->GetPropertyCount(), count);
+    for (int i = 0; i < count; ++i) {
+      int value = -1;
+      EXPECT_TRUE(copy->GetValueInt(name(i).c_str(), value)) << count << " " << i;
+      EXPECT_EQ(value, i * 7) << count << " " << i;
+    }
+    for (int i = 0; i < count; i += 2) copy->RemoveProperty(name(i).c_str());
+    for (int i = 0; i < count; ++i) {
+      int value = -1;
+      EXPECT_EQ(copy->GetValueInt(name(i).c_str(), value), i % 2 == 1) << count << " " << i;
+    }
+  }
 }
 
 // A process-local value (a render node's ID) is saved as the empty value of its kind, whatever

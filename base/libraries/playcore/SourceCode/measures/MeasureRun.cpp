@@ -68,20 +68,32 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count
   return true;
 }
 
+// Every line of an object from the record lists or the heap, which start it on 16 bytes only:
+// it may reach into one line more than its size fills.
+template <class T>
+[[gnu::always_inline]] inline void AskWhole(void const* object) {
+  kernel::AskLines<sizeof(T) + kernel::kCacheLine - 16, true>(object);
+}
+
 // A measure whose run has ended mostly goes once its cleanup has run, a game minute or more
 // after it was made, and what it lets go is a chain: the measure, its holders, their maps of
 // values, the values. Each link is asked for one step ahead, so that the misses of one link
 // come together and arrive while the cleanup runs (hints only: nothing is read or released
-// sooner, nor in another order). At the end of the run: the measure, the holders, and the maps.
+// sooner, nor in another order). At the end of the run: the measure, the holders whole (their
+// aliases and kept objects lie in their last lines), the maps, and the run's script context,
+// whose class and animation the cleanup's walk over the measure's children reads (the script
+// that has just ended points at it, the measure's list of children only through a block of its
+// own).
 // Both asks are always inlined: a function that only reads and hints has no effect the compiler
 // counts, so a call to a copy of its own would be dropped.
-[[gnu::always_inline]] inline void AskAheadForEnd(cl_Measure const& measure) {
+[[gnu::always_inline]] inline void AskAheadForEnd(cl_Measure const& measure,
+                                                  cl_LuaScript const& ended) {
   kernel::AskLines<sizeof(cl_Measure), true>(&measure);
-  kernel::cl_PropertyHolder const* const holders[] = {&measure, measure.GetDataHolder(),
-                                                      measure.GetInitDataHolder()};
-  for (kernel::cl_PropertyHolder const* holder : holders) {
-    if (holder) __builtin_prefetch(holder, 1);
-  }
+  cl_AliasDataHolder const* const aliases[] = {measure.GetDataHolder(),
+                                               measure.GetInitDataHolder()};
+  for (cl_AliasDataHolder const* holder : aliases) AskWhole<cl_AliasDataHolder>(holder);
+  AskWhole<cl_ScriptRunContext>(ended.GetThis());
+  kernel::cl_PropertyHolder const* const holders[] = {&measure, aliases[0], aliases[1]};
   for (kernel::cl_PropertyHolder const* holder : holders) {
     if (kernel::cl_PropertyMap const* map = holder ? holder->GetPropertyMap() : nullptr) {
       kernel::AskLines<2 * kernel::kCacheLine, true>(map);
@@ -298,7 +310,9 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
         return;
       case EN_MEASURE_STATE_RUN:
         m_State = EN_MEASURE_STATE_RUNFINISHED;
-        AskAheadForEnd(*this);
+        AskAheadForEnd(*this, *script);
+        // The block of the measure's children, which the cleanup's walk reads first.
+        if (GetChildCnt() > 0) __builtin_prefetch(&m_Children[0]);
         Stop();
         break;
       default: {
