@@ -578,7 +578,12 @@ void cl_CharacterSystem::SetProfession(en_ProfessionType profession) {
 
 int cl_CharacterSystem::GetProfessionGender(en_ProfessionType profession) {
   services::cl_Database* database = CharacterSystemDatabase();
-  return database ? database->GetRecordInt("Professions", profession, "gender", 0) : 0;
+  if (!database) return 0;
+  // Asked for every candidate a workplace weighs: the column is found by name once. A database
+  // node that is not the instance is read by name, as before.
+  static services::cl_KeptRecordColumn s_Gender("Professions", "gender");
+  if (database == services::cl_Database::GetInstance()) return s_Gender.GetInt(profession, 0);
+  return database->GetRecordInt("Professions", profession, "gender", 0);
 }
 
 int32_t cl_CharacterSystem::GetRank() {

@@ -25,7 +25,12 @@ constexpr char const* kSkillColumns[11] = {nullptr,    "consti",   "dex",    "ch
 
 int cl_OrvelWorld::Profession2Class(int profession) {
   services::cl_Database* database = Database();
-  services::cl_Table* table = database ? database->GetTable("Professions") : nullptr;
+  if (!database) return 0;
+  // Asked for every candidate's handsel: the column is found by name once. A database node that
+  // is not the instance is read by name, as before.
+  static services::cl_KeptRecordColumn s_Class("Professions", "classid");
+  if (database == services::cl_Database::GetInstance()) return s_Class.GetInt(profession, 0);
+  services::cl_Table* table = database->GetTable("Professions");
   services::cl_Record* record = table ? table->GetRecord(profession) : nullptr;
   return record ? record->GetInt("classid") : 0;
 }

@@ -6,7 +6,10 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OfficeTree.h"
+#include "kernel/Core.h"
+#include "services/Database.h"
 #include "services/Log.h"
+#include "services/Table.h"
 
 namespace simfixture {
 namespace {
@@ -259,6 +262,52 @@ TEST_F(CharacterSystemTest, ProfessionLookUpsReadTheTable) {
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(9, 1, -2), 1) << "base 2 - 2 is held at 1";
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(5, 0, 5), 1);
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetSkill(5, 11, 5), 1);
+}
+
+// The professions' gender and class are read through columns found by name once: they give what
+// the look-up by name at "\Database" gives, after the tables were made anew, for a node there
+// that is not the database instance, and without a node.
+TEST_F(CharacterSystemTest, ProfessionColumnsFollowTheDatabaseNode) {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  auto same = [core](char const* when) {
+    auto* db = DynamicCast<services::cl_Database>(core->FindNode("\\Database", false));
+    for (int id : {-1, 0, 1, 3, 5, 9, 40}) {
+      EXPECT_EQ(cl_CharacterSystem::GetProfessionGender(en_ProfessionType(id)),
+                db ? db->GetRecordInt("Professions", id, "gender", 0) : 0)
+          << when << ", profession " << id;
+      EXPECT_EQ(cl_OrvelWorld::Profession2Class(id),
+                db ? db->GetRecordInt("Professions", id, "classid", 0) : 0)
+          << when << ", profession " << id;
+    }
+  };
+  same("the data pack");
+  Open(CharacterTablesSql(R"(
+UPDATE Professions SET classid = 4, gender = 0 WHERE id = 5;
+INSERT INTO Professions VALUES (3, 'third', 5, 8, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+)"));
+  same("the tables made anew");
+  EXPECT_EQ(cl_OrvelWorld::Profession2Class(3), 5);
+  EXPECT_EQ(cl_CharacterSystem::GetProfessionGender(en_ProfessionType(5)), 0);
+
+  cl_SmartPointer<services::cl_Database> const instance = services::cl_Database::GetInstance();
+  cl_SmartPointer<services::cl_Database> other = new services::cl_Database();
+  services::cl_Table* table = other->CreateTable("professions");
+  ASSERT_NE(table, nullptr);
+  int const gender = table->AddColumn("Gender", services::EN_COLUMN_INT, -1, 0);
+  int const cls = table->AddColumn("CLASSID", services::EN_COLUMN_INT, -1, 0);
+  for (int id = 0; id <= 5; ++id) {
+    services::cl_Record* record = table->AddRecord();
+    ASSERT_TRUE(table->SetRecordEntry(record, gender, services::cl_Entry(id % 2)));
+    ASSERT_TRUE(table->SetRecordEntry(record, cls, services::cl_Entry(10 + id)));
+  }
+  core->UnregisterNode("\\Database");
+  ASSERT_TRUE(core->RegisterNode(*other, "\\Database", true));
+  same("another database at the node");
+  EXPECT_EQ(cl_OrvelWorld::Profession2Class(5), 15);
+  core->UnregisterNode("\\Database");
+  same("no node");
+  ASSERT_TRUE(core->RegisterNode(*instance, "\\Database", true));
+  same("the instance again");
 }
 
 }  // namespace
