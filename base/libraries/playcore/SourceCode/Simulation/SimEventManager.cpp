@@ -69,8 +69,8 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   // Sleeping receivers are neither visited nor asked for. In a large world most slots sleep, so
   // the asks go to the receivers that will be visited, not to the slots a fixed count on: the
   // slots of the next visits are kept in a ring, and a visit asks for the notes entry and the
-  // receiver of the fourth visit on, and for what the second visit on noted (its entry was
-  // asked for two visits before). A slot woken or freed ahead of the walk, or one the ring
+  // receiver's pointer of the fourth visit on, and for the receiver and what it noted of the
+  // second visit on (read from the lines asked for two visits before). A slot woken or freed ahead of the walk, or one the ring
   // missed, only loses its hints: the walk finds every slot by its flag, and the ring is taken
   // anew wherever its next slot is not the one visited.
   constexpr size_t kNotesAhead = 2, kEntryAhead = 4;
@@ -88,14 +88,14 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   size_t upcoming[kEntryAhead];
   size_t first = 0;
   bool ringHeld = false;
+  // Nothing is read here: the slot's receiver pointer and its notes entry are read two visits
+  // later, for the next asks.
   auto const askEntry = [this](size_t slot) __attribute__((always_inline)) {
     if (slot >= m_PhysicsReceivers.size()) return;
-    if (cl_SimObject const* later = m_PhysicsReceivers[slot]) {
-      __builtin_prefetch(later);
-      char const* const entry = reinterpret_cast<char const*>(&m_PhysicsReads[slot]);
-      __builtin_prefetch(entry);
-      __builtin_prefetch(entry + sizeof(st_FrameReads) - 1);
-    }
+    __builtin_prefetch(&m_PhysicsReceivers[slot]);
+    char const* const entry = reinterpret_cast<char const*>(&m_PhysicsReads[slot]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(st_FrameReads) - 1);
   };
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
     if (m_PhysicsAsleep[i]) {
@@ -123,10 +123,12 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
       ringHeld = true;
     }
     size_t const notesAhead = upcoming[(first + kNotesAhead - 1) % kEntryAhead];
-    if (notesAhead < m_PhysicsReceivers.size() && m_PhysicsReceivers[notesAhead]) {
-      st_FrameReads const& reads = m_PhysicsReads[notesAhead];
-      for (int r = 0; r < reads.m_Count; ++r) __builtin_prefetch(reads.m_At[r]);
-    }
+    if (notesAhead < m_PhysicsReceivers.size())
+      if (cl_SimObject const* later = m_PhysicsReceivers[notesAhead]) {
+        __builtin_prefetch(later);
+        st_FrameReads const& reads = m_PhysicsReads[notesAhead];
+        for (int r = 0; r < reads.m_Count; ++r) __builtin_prefetch(reads.m_At[r]);
+      }
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
       m_VisitedSlot = i;
       st_FrameReads& reads = m_PhysicsReads[i];
@@ -197,7 +199,14 @@ void cl_SimEventManager::WakeSlot(size_t slot) {
 }
 
 void cl_SimEventManager::WakeReceiver(cl_SimObject& object) {
-  if (size_t const slot = SleepingSlot(object); slot != kNoSlot) WakeSlot(slot);
+  size_t const slot = SleepingSlot(object);
+  if (slot == kNoSlot) return;
+  WakeSlot(slot);
+  // Noted anew while the catch-up has the object at hand: a sleeper is handed new scripts and
+  // measures while it sleeps, and the notes of its last visit name the ones it let go of.
+  st_FrameReads& reads = m_PhysicsReads[slot];
+  reads.m_Count = 0;
+  object.NoteFrameReads(reads);
 }
 
 void cl_SimEventManager::WakeAllReceivers() {
