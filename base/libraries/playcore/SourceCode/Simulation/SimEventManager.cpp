@@ -70,9 +70,9 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   // the asks go to the receivers that will be visited, not to the slots a fixed count on: the
   // slots of the next visits are kept in a ring, and a visit asks for the notes entry and the
   // receiver's pointer of the fourth visit on, and for the receiver and what it noted of the
-  // second visit on (read from the lines asked for two visits before). A slot woken or freed ahead of the walk, or one the ring
-  // missed, only loses its hints: the walk finds every slot by its flag, and the ring is taken
-  // anew wherever its next slot is not the one visited.
+  // second visit on (read from the lines asked for two visits before). A slot woken or freed ahead
+  // of the walk, or one the ring missed, only loses its hints: the walk finds every slot by its
+  // flag, and the ring is taken anew wherever its next slot is not the one visited.
   constexpr size_t kNotesAhead = 2, kEntryAhead = 4;
   // Sleepers that count steps count steps of one length: another length wakes them first.
   uint32_t const lengthBits = std::bit_cast<uint32_t>(length);
