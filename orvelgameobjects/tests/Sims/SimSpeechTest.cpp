@@ -355,7 +355,8 @@ TEST_F(SimSpeechTest, TheFrameStepsTheEmotesInTheFramesTheirStepDoes) {
 
 // The physics step notes at each visit where a character's next frame reads beyond its first
 // line, to ask those lines into the cache ahead of that frame: its model and the state of the
-// script it holds. A script held since the last visit is noted at the next.
+// script it holds. A script held since the last visit is noted at the next, or at the wake of a
+// sleeper.
 TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   cl_Sim* sim = Worker(30, 1, 2, 2);
   cl_CharacterModel* model = sim->GetCharModel();
@@ -395,6 +396,26 @@ TEST_F(SimSpeechTest, ThePhysicsStepNotesWhereACharactersNextFrameReads) {
   for (size_t s = 0; s < playcore::cl_SimEventManager::ms_NoteEverySteps; ++s) step();
   EXPECT_TRUE(noted(second->GetStateAddress()));
   EXPECT_FALSE(noted(first->GetStateAddress())) << "the script let go of is no longer noted";
+  sim->SetCurrentScript(nullptr);
+
+  // Asleep, it is handed a script it sleeps on with: no visit notes it. Its stop wakes the sim,
+  // and the wake notes it anew for the frame that finds the script stopped.
+  cl_SmartPointer<shellkit::cl_LuaScript> own = new shellkit::cl_LuaScript();
+  own->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
+  sim->SetCurrentScript(own);
+  for (int s = 0; s < 3 && !sim->IsPhysicsAsleep(); ++s) step();
+  ASSERT_TRUE(sim->IsPhysicsAsleep());
+  cl_SmartPointer<shellkit::cl_LuaScript> handed = new shellkit::cl_LuaScript();
+  handed->SetState(shellkit::i_Script::EN_SCRIPT_SLEEPING);
+  sim->SetCurrentScript(handed);
+  ASSERT_TRUE(sim->IsPhysicsAsleep()) << "it sleeps on with the script handed over";
+  EXPECT_FALSE(noted(handed->GetStateAddress()));
+  own = nullptr;
+  handed->Stop();
+  EXPECT_FALSE(sim->IsPhysicsAsleep());
+  EXPECT_TRUE(noted(handed->GetStateAddress())) << "the script held at the wake is noted";
+  EXPECT_TRUE(noted(model));
+  step();
   sim->SetCurrentScript(nullptr);
 }
 

@@ -11,7 +11,7 @@
 namespace yarvo::playcore {
 
 struct st_FrameReads {
-  static constexpr int kCount = 10;
+  static constexpr int kCount = 12;
   // Adds `at` unless it is null, lies on the line noted last (the fields of one object come in
   // their order) or the list is full. A line noted twice is only asked for twice.
   void Add(void const* at) {

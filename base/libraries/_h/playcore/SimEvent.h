@@ -138,6 +138,9 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   uint64_t PassedSteps(size_t slot) const {
     return m_VisitedSlot != kNoSlot && slot > m_VisitedSlot ? m_Steps - 1 : m_Steps;
   }
+  // The first slot from `from` on that the walk visits (whose receiver does not sleep), or the
+  // slots' count.
+  size_t NextVisitedSlot(size_t from) const;
   // The slot the object sleeps in, in this manager's walk; kNoSlot when it is awake here.
   size_t SleepingSlot(cl_SimObject const& object) const;
   // Wakes the receiver of a sleeping slot, noting the time that passed and telling it the steps

@@ -533,6 +533,8 @@ void cl_MeasureSimObject::NoteFrameReads(st_FrameReads& reads) const {
   reads.Add(&m_spInitScript);
   if (m_spCurrentScript) reads.Add(m_spCurrentScript->GetStateAddress());
   if (m_spInitScript) reads.Add(m_spInitScript->GetStateAddress());
+  // The frame that finds the script stopped holds the measure first (its count).
+  if (m_spCurrentMeasure) reads.Add(m_spCurrentMeasure.Get());
 }
 
 // The frame's rare part, apart so that the common frame is a few tests: the death report,

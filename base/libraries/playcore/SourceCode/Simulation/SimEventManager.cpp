@@ -60,14 +60,20 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   PERFORMACELOGGER("SimEvent_PhysicsEvent");
   // The bound is read on every step: receivers added during the step are reached in it. The
   // receivers are thousands of objects spread over the heap, and so are the objects their frames
-  // call: the one a few slots on, and the lines its frame read when last noted, are asked into
-  // the cache while this one runs (hints only; they change nothing that runs). A visit notes
-  // first where its frame reads, while those lines are at hand for the frame anyway: what a frame
-  // reads changes seldom (a new script, model or animation), so each slot is noted in its turn,
-  // once in ms_NoteEverySteps steps, and at once when it has no notes; noting at every visit
-  // cost more instructions than the frames themselves.
-  // Sleeping receivers are neither visited nor asked for.
-  constexpr size_t kAhead = 4;
+  // call: the lines of the receivers visited next are asked into the cache while this one runs
+  // (hints only; they change nothing that runs). A visit notes first where its frame reads,
+  // while those lines are at hand for the frame anyway: what a frame reads changes seldom (a new
+  // script, model or animation), so each slot is noted in its turn, once in ms_NoteEverySteps
+  // steps, and at once when it has no notes; noting at every visit cost more instructions than
+  // the frames themselves.
+  // Sleeping receivers are neither visited nor asked for. In a large world most slots sleep, so
+  // the asks go to the receivers that will be visited, not to the slots a fixed count on: the
+  // slots of the next visits are kept in a ring, and a visit asks for the notes entry and the
+  // receiver's pointer of the fourth visit on, and for the receiver and what it noted of the
+  // second visit on (read from the lines asked for two visits before). A slot woken or freed ahead
+  // of the walk, or one the ring missed, only loses its hints: the walk finds every slot by its
+  // flag, and the ring is taken anew wherever its next slot is not the one visited.
+  constexpr size_t kNotesAhead = 2, kEntryAhead = 4;
   // Sleepers that count steps count steps of one length: another length wakes them first.
   uint32_t const lengthBits = std::bit_cast<uint32_t>(length);
   if (lengthBits != m_StepLengthBits) {
@@ -78,35 +84,51 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
   m_PreviousStepTime = m_StepTime;
   m_StepTime = time;
   size_t const round = m_NoteRound++;
+  // The slots of the next kEntryAhead visits, the next one at `first`.
+  size_t upcoming[kEntryAhead];
+  size_t first = 0;
+  bool ringHeld = false;
+  // Nothing is read here: the slot's receiver pointer and its notes entry are read two visits
+  // later, for the next asks.
+  auto const askEntry = [this](size_t slot) __attribute__((always_inline)) {
+    if (slot >= m_PhysicsReceivers.size()) return;
+    __builtin_prefetch(&m_PhysicsReceivers[slot]);
+    char const* const entry = reinterpret_cast<char const*>(&m_PhysicsReads[slot]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(st_FrameReads) - 1);
+  };
   for (size_t i = 0; i < m_PhysicsReceivers.size(); ++i) {
     if (m_PhysicsAsleep[i]) {
       // Sleepers lie in long runs (a large world's characters and buildings, each kind made
-      // together): the eight after a sleeper are read as one word, passed at once when all of
-      // them sleep, else passed up to the first of them awake. Each byte is read when its turn
-      // comes (no frame runs between the word's read and the pass), so a receiver woken ahead
-      // of the walk is still met.
-      constexpr uint64_t kEightAsleep = 0x0101010101010101u;
-      uint64_t eight = 0;
-      while (i + 9 <= m_PhysicsAsleep.size()) {
-        std::memcpy(&eight, m_PhysicsAsleep.data() + i + 1, sizeof eight);
-        // A byte of 1 for each slot awake (the bytes are 0 or 1).
-        if (uint64_t const awake = eight ^ kEightAsleep) {
-          int const bit = std::endian::native == std::endian::little ? std::countr_zero(awake)
-                                                                     : std::countl_zero(awake);
-          i += static_cast<size_t>(bit / 8);
-          break;
-        }
-        i += 8;
-      }
+      // together): passed eight flags at a time up to the next slot awake. No frame runs
+      // between the flags' read and the pass, so a receiver woken ahead of the walk is met.
+      i = NextVisitedSlot(i + 1) - 1;
       continue;
     }
-    if (i + kAhead < m_PhysicsReceivers.size() && !m_PhysicsAsleep[i + kAhead]) {
-      if (cl_SimObject const* later = m_PhysicsReceivers[i + kAhead]) {
+    if (ringHeld && upcoming[first] == i) {
+      // One on: the slot after the last one held takes this visit's place.
+      size_t const last = upcoming[(first + kEntryAhead - 1) % kEntryAhead];
+      upcoming[first] = NextVisitedSlot(last + 1);
+      askEntry(upcoming[first]);
+      first = (first + 1) % kEntryAhead;
+    } else {
+      // Taken anew: the first visit of the step, or the slots changed ahead of the walk.
+      size_t slot = i;
+      for (size_t k = 0; k < kEntryAhead; ++k) {
+        slot = NextVisitedSlot(slot + 1);
+        upcoming[k] = slot;
+        askEntry(slot);
+      }
+      first = 0;
+      ringHeld = true;
+    }
+    size_t const notesAhead = upcoming[(first + kNotesAhead - 1) % kEntryAhead];
+    if (notesAhead < m_PhysicsReceivers.size())
+      if (cl_SimObject const* later = m_PhysicsReceivers[notesAhead]) {
         __builtin_prefetch(later);
-        st_FrameReads const& reads = m_PhysicsReads[i + kAhead];
+        st_FrameReads const& reads = m_PhysicsReads[notesAhead];
         for (int r = 0; r < reads.m_Count; ++r) __builtin_prefetch(reads.m_At[r]);
       }
-    }
     if (cl_SimObject* receiver = m_PhysicsReceivers[i]) {
       m_VisitedSlot = i;
       st_FrameReads& reads = m_PhysicsReads[i];
@@ -118,6 +140,25 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
     }
   }
   m_VisitedSlot = kNoSlot;
+}
+
+size_t cl_SimEventManager::NextVisitedSlot(size_t from) const {
+  // The flags are 0 or 1: a word of eight is all asleep when each of its bytes is 1.
+  constexpr uint64_t kEightAsleep = 0x0101010101010101u;
+  size_t const size = m_PhysicsAsleep.size();
+  while (from + 8 <= size) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, m_PhysicsAsleep.data() + from, sizeof eight);
+    // A byte of 1 for each slot awake.
+    if (uint64_t const awake = eight ^ kEightAsleep) {
+      int const bit = std::endian::native == std::endian::little ? std::countr_zero(awake)
+                                                                 : std::countl_zero(awake);
+      return from + static_cast<size_t>(bit / 8);
+    }
+    from += 8;
+  }
+  while (from < size && m_PhysicsAsleep[from]) ++from;
+  return from;
 }
 
 bool cl_SimEventManager::SleepVisitedReceiver(cl_SimObject& object) {
@@ -158,7 +199,14 @@ void cl_SimEventManager::WakeSlot(size_t slot) {
 }
 
 void cl_SimEventManager::WakeReceiver(cl_SimObject& object) {
-  if (size_t const slot = SleepingSlot(object); slot != kNoSlot) WakeSlot(slot);
+  size_t const slot = SleepingSlot(object);
+  if (slot == kNoSlot) return;
+  WakeSlot(slot);
+  // Noted anew while the catch-up has the object at hand: a sleeper is handed new scripts and
+  // measures while it sleeps, and the notes of its last visit name the ones it let go of.
+  st_FrameReads& reads = m_PhysicsReads[slot];
+  reads.m_Count = 0;
+  object.NoteFrameReads(reads);
 }
 
 void cl_SimEventManager::WakeAllReceivers() {

@@ -775,9 +775,33 @@ void cl_LuaScriptMgr::WakeDue(uint32_t type) {
   if (schedule.m_Records == 0) return;
   uint64_t const now = m_Clocks[type].m_Frames;
   uint32_t* link = &schedule.m_Buckets[now % ms_ScheduleBuckets];
+  // A wake reads the sleeper's entry and its script, lines of objects parked for seconds. Two
+  // scouts run ahead in the chain, which the loop below changes only behind them: one asks for
+  // the entries four records on, the other for the scripts of the entries it asked for two
+  // records before (hints only: a record that is not due, or unparked early, whose entry may be
+  // gone, asks for nothing).
+  uint32_t entryAhead = *link;
+  uint32_t scriptAhead = *link;
+  for (int k = 0; k < 4 && entryAhead != ms_NoRecord; ++k) {
+    if (k == 2) scriptAhead = entryAhead;
+    st_Sleeper const& ahead = m_SleeperRecords[entryAhead];
+    if (ahead.m_Wake != 0 && ahead.m_Wake <= now) __builtin_prefetch(&*ahead.m_Entry);
+    entryAhead = ahead.m_Next;
+  }
   while (*link != ms_NoRecord) {
     uint32_t const record = *link;
     st_Sleeper& sleeper = m_SleeperRecords[record];
+    if (entryAhead != ms_NoRecord) {
+      st_Sleeper const& ahead = m_SleeperRecords[entryAhead];
+      if (ahead.m_Wake != 0 && ahead.m_Wake <= now) __builtin_prefetch(&*ahead.m_Entry);
+      entryAhead = ahead.m_Next;
+    }
+    if (scriptAhead != ms_NoRecord) {
+      st_Sleeper const& ahead = m_SleeperRecords[scriptAhead];
+      if (ahead.m_Wake != 0 && ahead.m_Wake <= now)
+        if (cl_LuaScript const* script = ahead.m_Entry->Get()) __builtin_prefetch(script);
+      scriptAhead = ahead.m_Next;
+    }
     if (sleeper.m_Wake > now) {
       link = &sleeper.m_Next;
       continue;
