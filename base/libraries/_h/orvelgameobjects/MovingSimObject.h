@@ -36,6 +36,9 @@ enum en_SimMoveSpeed : int32_t;
 
 class cl_MovingSimObject : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
+  // Every frame reads a few lines of each mover: its objects start on a cache line (the movement
+  // line below needs it), with memory of the ordinary operator new, counted as any other.
+  YARVO_LINE_MEMORY()
 
  public:
   // Version 6 dropped a float behind the radius, 5 added the context, 4 dropped a link behind the
@@ -211,8 +214,7 @@ class cl_MovingSimObject : public cl_OrvelObject {
   float m_fReservedFloat = 0.0f;
   float m_fReservedWeight = 1.0f;
   // What the movement controller's update, the avoidance and the placement of the model read of
-  // every mover, on one line of its own: the object is put on a line's start (the line memory of
-  // the classes below, or the heap's aligned new). The record writes them by name, not by place.
+  // every mover, on one line of its own. The record writes them by name, not by place.
   alignas(kernel::kCacheLine) cl_SmartPointer<cl_MovementCtrl> m_spMoveCtrl;
   cl_WeakPointer<cl_MovingSimObject> m_pVehicle;
   cl_SmartPointer<cl_AvoidanceGroup> m_spAvoidanceGroup;
