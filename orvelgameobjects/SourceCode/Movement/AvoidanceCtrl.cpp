@@ -149,6 +149,13 @@ void cl_AvoidanceCtrl::Gather(int range, cl_MovingSimObject* owner, cl_OrvelWorl
 
 // ---- the per-update step ----
 
+void cl_AvoidanceCtrl::AskStepReadsAhead() const {
+  // From the line of the first field to the line of the last (one line, with the object on a
+  // line's start).
+  kernel::TouchLines<1>(&m_State);
+  kernel::TouchLines<1>(&m_bDroppedLinkRead);
+}
+
 int32_t cl_AvoidanceCtrl::ProcessAvoidance(services::tc_Vector2<float>& proposed,
                                            services::tc_Vector2<float> current, float dt) {
   return _ProcessAvoidance(proposed, current, dt);

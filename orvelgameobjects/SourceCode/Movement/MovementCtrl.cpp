@@ -241,9 +241,17 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
   using kernel::kCacheLine;
   using kernel::TouchLines;
   m_pMovingObject->AskMoveReadsAhead();
-  TouchLines<sizeof(*this) - kCacheLine>(reinterpret_cast<char const*>(this) + kCacheLine);
+  // Of this controller the lines after the first up to the one holding the waypoint queue's end:
+  // the rest is read only off the update's common way.
+  auto const* const own = reinterpret_cast<unsigned char const volatile*>(this);
+  std::size_t const read = static_cast<std::size_t>(
+      reinterpret_cast<char const*>(&m_Waypoints + 1) - reinterpret_cast<char const*>(this));
+  for (std::size_t offset = kCacheLine; offset < read; offset += kCacheLine) {
+    unsigned char const byte = own[offset];
+    static_cast<void>(byte);
+  }
   TouchLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
-  TouchLines<sizeof(cl_AvoidanceCtrl)>(m_spAvoidance.Get());
+  if (m_spAvoidance) m_spAvoidance->AskStepReadsAhead();
   // Of the session, the first two lines: its state, points, point index and finder.
   TouchLines<2 * kCacheLine>(m_spPathSession.Get());
 }

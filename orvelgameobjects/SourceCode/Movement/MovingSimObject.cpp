@@ -203,9 +203,7 @@ void cl_MovingSimObject::AskMoveReadsAhead() const {
   kernel::TouchLines<1>(&m_pWorld);
   kernel::TouchLines<1>(&m_fHP);
   kernel::TouchLines<1>(&m_iBattleID);
-  kernel::TouchLines<1>(&m_spMoveCtrl);
-  kernel::TouchLines<1>(&m_pVehicle);
-  kernel::TouchLines<1>(&m_spAvoidanceGroup);
+  kernel::TouchLines<1>(&m_spMoveCtrl);  // with the vehicle, the group and the settings
 }
 
 // ---- placement of the render model ----

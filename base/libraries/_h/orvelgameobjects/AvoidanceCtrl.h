@@ -57,6 +57,9 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   // of the controller (2 keep moving, 3 target reached, 6 followed object reached).
   int32_t ProcessAvoidance(services::tc_Vector2<float>& proposed,
                            services::tc_Vector2<float> current, float dt);
+  // Reads into the cache the lines of this class's own fields, which the step reads (the node's
+  // fields before them it does not): called by the movement controller at its update's start.
+  void AskStepReadsAhead() const;
   // State 0, no timeout, no checkpoint, full size, elapsed time 0; the mode stays.
   void Reset();
   void SetMode(en_AvoidMode mode) { m_Mode = mode; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "kernel/LineMemory.h"
 #include "kernel/Serializeable.h"
 #include "services/Maths.h"
 
@@ -74,6 +75,9 @@ enum en_SimMoveSpeed : int32_t {
 
 class i_MovementBehavior : public kernel::cl_Serializeable {
   YARVO_DECLARE_INTERFACE()
+  // Every mover's update reads it at once: its objects start on a cache line, so that this
+  // interface's fields lie on two.
+  YARVO_LINE_MEMORY()
 
  public:
   i_MovementBehavior();
@@ -159,30 +163,33 @@ class i_MovementBehavior : public kernel::cl_Serializeable {
   // A behaviour starts standing, healthy, doing nothing, and ready to move its owner.
   void StartStanding();
 
+  // On the object's first line (it starts on one) what the movement controller's update reads
+  // and writes of every behaviour; on the second the rest of this interface's fields, which the
+  // behaviours' own steps read. The record writes them by name, not by place.
+  en_SimActivity m_Activity = EN_SIMACTIVITY_NONE;
+  en_SimHealth m_Health = EN_SIMHEALTH_HEALTHY;
+  en_SimMoveSpeed m_MoveSpeed = EN_SIMMOVESPEED_WALK;  // as requested
+  float m_fHeightOffset = 0.0f;  // above the terrain height of the owner's position
+  float m_fPreMoveTurnAngle = -1.0f;
+  bool m_bPreMoveTurnSet = false;
+  bool m_bReady = false;
+  bool m_bRotationTargetReached = true;
+  cl_MovingSimObject* m_pOwner = nullptr;      // not counted: the owner holds the controller
+  cl_MovementCtrl* m_pMovementCtrl = nullptr;  // not counted: the controller owns the behaviour
   int m_iCustomAnimLoop = -1;
   float m_fTransitionTime = 0.0f;  // seconds left of a stance or activity transition
   en_SimStance m_Stance = EN_SIMSTANCE_STAND;
   en_SimStance m_TargetStance = EN_SIMSTANCE_STAND;
-  en_SimActivity m_Activity = EN_SIMACTIVITY_NONE;
-  en_SimHealth m_Health = EN_SIMHEALTH_HEALTHY;
   en_SimMove m_SimMove = EN_SIMMOVE_STANDING;
-  en_SimMoveSpeed m_MoveSpeed = EN_SIMMOVESPEED_WALK;  // as requested
-  float m_fTurnLeft = 0.0f;                            // degrees of the turn still to go
+  float m_fTurnLeft = 0.0f;         // degrees of the turn still to go
   float m_fLargestDistance = 0.0f;  // largest distance to the target seen by the sim behaviour
-  float m_fHeightOffset = 0.0f;     // above the terrain height of the owner's position
-  cl_MovementCtrl* m_pMovementCtrl = nullptr;  // not counted: the controller owns the behaviour
-  cl_MovingSimObject* m_pOwner = nullptr;      // not counted: the owner holds the controller
-  bool m_bReady = false;
-  float m_fSpeedFactor = 1.0f;  // slows a sim down while it turns hard
+  float m_fSpeedFactor = 1.0f;      // slows a sim down while it turns hard
   int m_iAnimIdleMale = -1;
   int m_iAnimWalkMale = -1;
   int m_iAnimRunMale = -1;
   int m_iAnimIdleFemale = -1;
   int m_iAnimWalkFemale = -1;
   int m_iAnimRunFemale = -1;
-  bool m_bRotationTargetReached = true;
-  bool m_bPreMoveTurnSet = false;
-  float m_fPreMoveTurnAngle = -1.0f;
   float m_fMovedDistance = 0.0f;  // horizontal distance moved in the last update
   float m_fLastTimeStep = 0.0f;   // used when a turn is asked with a negative time
 };

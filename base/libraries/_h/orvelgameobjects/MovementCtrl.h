@@ -198,8 +198,9 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   void UpdateFollow(float dt, services::cl_Vector3 const& position, float threshold);
   void PassTransition(services::cl_Vector3& position);
   void RunDiseasedBuildingScript(int leftArea);
-  // Asks into the cache, at the start of an update, the lines the update goes on to read: this
-  // controller's, its owner's, the behaviour's, the avoidance's and the session's (a hint only).
+  // Reads into the cache, at the start of an update, the lines the update goes on to read: this
+  // controller's first lines (up to the waypoint queue), its owner's, the behaviour's, the
+  // avoidance's and the session's.
   void AskUpdateReadsAhead() const;
   bool IsOwnerDown() const;
   bool IsIndoorBehavior() const;
@@ -215,47 +216,54 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // Puts the position's height onto the ground when the separation moved it.
   void SeparateOwner(services::cl_Vector3& position);
 
-  // First what the update reads before anything else: with the object on a line's start, the
-  // blocks it asks for at once are named on the first line, the one it waits for.
+  // What every update reads comes first, on the object's first four lines (it starts on a line):
+  // the first names the blocks the update asks for at once (owner, behaviour, session,
+  // avoidance), the next hold the targets, areas and states, the follow target and the waypoint
+  // queue's ends. What only a new target, a transition, a save or the path drawing reads comes
+  // after, on lines an update does not ask for. The destructor lets the counted members go in its
+  // own order, the two weak pointers only unlink themselves from their targets (whichever goes
+  // first, the others on a target's list keep their order), and the record writes every field by
+  // name, not by place.
   bool m_bRetargetRequest = false;
   bool m_bInitialized = false;
+  bool m_bLastTickLowLod = false;
+  bool m_bPaused = false;
   en_MovementStatus m_eState = EN_MOVESTATUS_NONE;
   cl_MovingSimObject* m_pMovingObject = nullptr;
   cl_SmartPointer<i_MovementBehavior> m_spBehavior;
   cl_SmartPointer<playcore::cl_PathSession> m_spPathSession;
   cl_SmartPointer<cl_AvoidanceCtrl> m_spAvoidance;
   cl_SmartPointer<playcore::cl_PathFinder> m_spPathFinder;
+  playcore::en_PathProcessingState m_ePathState = playcore::EN_PATHSTATE_IDLE;
+  int32_t m_iCurrentArea = -1;
+  services::cl_Vector3 m_CurrentTarget;
+  services::cl_Vector3 m_EndTarget;
+  int32_t m_iTargetArea = -1;
+  float m_fRange = 0.0f;
+  float m_fSpeedImpactMultiplier = 1.0f;
+  float m_fResumeFraction = -1.0f;
+  float m_fPauseTimer = 0.0f;
+  bool m_bPathDrawn = false;  // asked at every waypoint taken
+  cl_WeakPointer<cl_MovingSimObject> m_FollowTarget;
+  std::deque<services::cl_Vector3> m_Waypoints;
+  // The update's lines end here.
   cl_SmartPointer<drawcore::i_Object3D> m_spMovingBody;
   cl_OrvelWorld* m_pWorld = nullptr;
   en_SimMoveSpeed m_eMoveSpeed = EN_SIMMOVESPEED_WALK;
-  bool m_bLastTickLowLod = false;
-  float m_fResumeFraction = -1.0f;
   int32_t m_iStartArea = -1;
   services::cl_Vector3 m_StartPosition;
   float m_fSecondDistance = 0.0f;
-  float m_fRange = 0.0f;
   services::cl_Vector3 m_ReservedVector;
-  services::cl_Vector3 m_EndTarget;
   cl_WeakPointer<kernel::cl_CoreNode> m_RotationTarget;
   bool m_bForceRotation = false;
-  float m_fBroadsideAngle = 0.0f;
-  services::cl_Vector3 m_CurrentTarget;
-  int32_t m_iTargetArea = -1;
-  cl_WeakPointer<cl_MovingSimObject> m_FollowTarget;
-  float m_fFollowTimer = 0.0f;
   bool m_bFollowOnce = false;
-  playcore::en_PathProcessingState m_ePathState = playcore::EN_PATHSTATE_IDLE;
-  int32_t m_iCurrentArea = -1;
-  bool m_bPaused = false;
-  float m_fPauseTimer = 0.0f;
-  std::deque<services::cl_Vector3> m_Waypoints;
-  float m_fSpeedImpactMultiplier = 1.0f;
+  float m_fBroadsideAngle = 0.0f;
+  float m_fFollowTimer = 0.0f;
   float m_fRotImpactMultiplier = 1.0f;
   int32_t m_iFirstPathMarker = 0;
   int32_t m_iPathMarkerCount = 0;
   kernel::cl_CoreNode* m_pSelectionNode = nullptr;
   bool m_bSelected = false;
-  bool m_bPathDrawn = false;
 
   // Links read by Load, bound by LinkObjects.
   bool m_bLinksRead = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/LineMemory.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
@@ -35,6 +36,9 @@ enum en_SimMoveSpeed : int32_t;
 
 class cl_MovingSimObject : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
+  // Every frame reads a few lines of each mover: its objects start on a cache line (the movement
+  // line below needs it), with memory of the ordinary operator new, counted as any other.
+  YARVO_LINE_MEMORY()
 
  public:
   // Version 6 dropped a float behind the radius, 5 added the context, 4 dropped a link behind the
@@ -204,19 +208,22 @@ class cl_MovingSimObject : public cl_OrvelObject {
   void PlayParticleEffect(char const* file, services::cl_Record const* row, bool outdoors);
 
   // ---- movement ----
-  cl_SmartPointer<cl_MovementCtrl> m_spMoveCtrl;
+  // Kept out of the line below, on which the base's last fields may lie too.
+  services::cl_Vector3 m_ReservedVector;
+  int32_t m_iFixedRandomValue = 0;
+  float m_fReservedFloat = 0.0f;
+  float m_fReservedWeight = 1.0f;
+  // What the movement controller's update, the avoidance and the placement of the model read of
+  // every mover, on one line of its own. The record writes them by name, not by place.
+  alignas(kernel::kCacheLine) cl_SmartPointer<cl_MovementCtrl> m_spMoveCtrl;
+  cl_WeakPointer<cl_MovingSimObject> m_pVehicle;
+  cl_SmartPointer<cl_AvoidanceGroup> m_spAvoidanceGroup;
   int32_t m_iRenderArea = -11;
   float m_fLastStepTime = 0.0f;
   float m_fRadius = kDefaultRadius;
-  services::cl_Vector3 m_ReservedVector;
-  int32_t m_iFixedRandomValue = 0;
-  cl_WeakPointer<cl_MovingSimObject> m_pVehicle;
   float m_fAvoidanceRange = kDefaultAvoidanceRange;
-  float m_fReservedFloat = 0.0f;
-  float m_fReservedWeight = 1.0f;
   bool m_bActiveAvoidance = true;
   bool m_bPassiveAvoidance = true;
-  cl_SmartPointer<cl_AvoidanceGroup> m_spAvoidanceGroup;
   bool m_bStaticHeight = false;
   kernel::cl_String m_Context = "0";
 
