@@ -678,12 +678,6 @@ class cl_Sim : public cl_MovingSimObject {
   // The oldest living child of 16 or more takes the held office of the hereditary type.
   void PassOnHereditaryOffice();
 
-  // What the clock's minute reads of the sim's own, on one line: whether it drives a cart, and
-  // the production it was told to start (the idle check). The record keeps both at their places
-  // among the sim's data below.
-  int32_t m_ProduceItemID = 0;
-  bool m_CartDriver = false;
-
   // ---- what settlements ask (offices) ----
   int32_t m_iOfficeSettlementID = -1;
   int32_t m_iOfficeIndex = -1;
@@ -727,6 +721,11 @@ class cl_Sim : public cl_MovingSimObject {
   kernel::cl_UnicodeString m_MaidenName;
   int32_t m_ConsumeKind = -1;
   int32_t m_DeadTimeOut = 3;
+  // What the clock's minute reads of the sim's own, on one line with the behaviour's data that an
+  // idle sim's next measure reads: whether it drives a cart, and the production it was told to
+  // start (the idle check; the record keeps it at its place after the working place).
+  bool m_CartDriver = false;
+  int32_t m_ProduceItemID = 0;
   std::vector<t_BehaviorData> m_BehaviorData;
   int32_t m_LastDynastyID = -1;
   cl_SmartPointer<cl_CharacterSystem> m_CharacterSystem;
