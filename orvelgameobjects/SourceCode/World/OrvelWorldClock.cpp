@@ -93,18 +93,17 @@ bool IsDead(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD); 
 // ---- the lines the pings read, asked for ahead of the walks (hints only) ----
 
 void cl_OrvelObject::AskMinuteLines() const {
-  // The walk reads the identifier, the call the table of virtual functions; then the impacts'
-  // count, the sound's marks, the state marks and impacts (the idle check, the walk's dead test:
-  // whether the impacts are empty is read at the map's end), and the dynasty's identifier (the
-  // building's minute).
+  // The walk reads the identifier, the call the table of virtual functions; then the state marks
+  // (the idle check) and the minute's own fields after them: the impacts (whether they are empty
+  // is read at the map's end), the dynasty's identifier (the building's minute), the sound's marks
+  // and the impacts' timed count.
   AskLinesOf(*this);
   AskLinesOf(m_ID);
-  m_ImpactHolder.AskTimedCountLine();
-  AskLinesOf(m_p3DSound);
   AskLinesOf(m_StateFlags);
-  AskLinesOf(m_pWorld);
   AskEndsOf(m_StateImpacts);
   AskLinesOf(m_iDynastyID);
+  AskLinesOf(m_p3DSound);
+  m_ImpactHolder.AskTimedCountLine();
 }
 
 void cl_OrvelObject::AskFiveMinuteLines() const {
@@ -125,8 +124,7 @@ void cl_Sim::AskMinuteLines(bool equipment) const {
     return;
   }
   cl_OrvelObject::AskMinuteLines();
-  AskLinesOf(m_CartDriver);
-  AskLinesOf(m_ProduceItemID);
+  AskLinesOf(m_ProduceItemID);  // and the cart mark beside it
   AskLinesOf(m_spCurrentMeasure);
   // The equipment's pointer, read two entries on to ask for its changed mark, and by the ping.
   AskLinesOf(m_InventoriesAtHand[INVENTORY_EQUIPMENT]);

@@ -332,10 +332,19 @@ class cl_Dynasty : public cl_OrvelObject {
   // Runs a function of a title script on the dynasty with "TitleHolder" set to it.
   void RunTitleScript(int title, char const* function);
 
+  // What the clock's minute reads of the dynasty's own, together after the common object's
+  // fields: the dead mark, the members (their count) and the relations whose timed entries it
+  // counts down.
+  bool m_bDead = false;
+  // The members, sims only, held as the moving objects they are so that code without the
+  // sim's class (the savegame's) can hold and link them.
+  std::array<cl_SmartPointer<cl_MovingSimObject>, kMaxMembers> m_spMembers;
+  // The IDs of the relations holding timed entries, ascending: the minute visits only these.
+  // Not saved: the records say which they are.
+  std::vector<int32_t> m_TimedDiplomacy;
   cl_AIDynasty m_AIDynasty;
   bool m_bPlayer = false;
   bool m_bComputer = false;
-  bool m_bDead = false;
   int32_t m_iFlagNumber = -1;
   bool m_bShadow = false;
   int32_t m_iColorNumber = -1;
@@ -343,9 +352,6 @@ class cl_Dynasty : public cl_OrvelObject {
   uint32_t m_uDynastyMask = 0;
   int32_t m_iDynastyNumber = -1;
   playcore::cl_AIStrategy m_AIStrategy;
-  // The members, sims only, held as the moving objects they are so that code without the
-  // sim's class (the savegame's) can hold and link them.
-  std::array<cl_SmartPointer<cl_MovingSimObject>, kMaxMembers> m_spMembers;
   t_Family m_Family;
   int32_t m_iDeathCountdown = -1;
   int32_t m_iFamilyRootID = 0;
@@ -401,9 +407,6 @@ class cl_Dynasty : public cl_OrvelObject {
   void WriteFavorPair(t_DiplomaticInfo& mine, cl_Dynasty& dynasty, int favor);
 
   t_Diplomacy m_Diplomacy;
-  // The IDs of the relations holding timed entries, ascending: the minute visits only these.
-  // Not saved: the records say which they are.
-  std::vector<int32_t> m_TimedDiplomacy;
   int32_t m_iTeam = 0;
   t_DiplomaticInfo m_DefaultDiplomacy;  // handed out where no record applies; reset each time
   // The last full reckoning: in which world, at which count of its dynasty changes; and whether

@@ -157,12 +157,13 @@ class i_GLImpactHolder : public kernel::cl_Serializeable {
   template <class Match>
   void RemoveEach(Match match);
 
+  // The entries of time type EN_TIME_TIMED: the clock's minute counts down only where there are
+  // any, without reading the entries of a holder that has none. First, so that it lies beside
+  // what its owner reads in the same minute.
+  uint32_t m_TimedEntries = 0;
   std::vector<cl_GImpact> m_Impacts;
   std::vector<st_ImpactValue> m_Values;
   cl_OrvelObject* m_pOwner = nullptr;  // not counted: the owner holds the holder
-  // The entries of time type EN_TIME_TIMED: the clock's minute counts down only where there are
-  // any, without reading the entries of a holder that has none.
-  uint32_t m_TimedEntries = 0;
   void CountTimedEntries();
 
   static std::vector<st_ImpactData> ms_DefaultValues;

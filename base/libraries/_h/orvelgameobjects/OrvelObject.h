@@ -484,11 +484,23 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   uint64_t m_StateFlags = 0;
   cl_SmartPointer<cl_FightCtrl> m_spFightCtrl;
   std::vector<cl_SmartPointer<i_Projectile>> m_Projectiles;  // in flight, the oldest first
-  cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds the object
-  cl_SmartPointer<drawcore::i_Object3D> m_spModel;
+  // What the clock's minute reads of every object, on the two lines after the frame's fields (it
+  // reads the state mask among those; a sim starts on a line, kernel/LineMemory.h): the impacts'
+  // emptiness (a map's count is at its end), the dynasty's identifier (a building's minute), the
+  // sound's marks and sample, the inventories at hand (a sim's equipment) and the impact holder's
+  // timed count (just after the holder's common head).
   std::map<kernel::cl_String, uint64_t>
       m_StateImpacts;  // lower-case impact name -> states declaring it
   int32_t m_iDynastyID = -1;
+  bool m_bSoundPausedByArea = false;
+  bool m_bSoundAttachPending = false;
+  drawcore::i_3DSample* m_p3DSound = nullptr;  // belongs to the sound engine
+  // m_Inventories' entries of the three types, or null: the clock's minute asks every sim for its
+  // equipment, and a search of the map reads nodes of its own, far from the object.
+  std::array<cl_Inventory*, 3> m_InventoriesAtHand{};  // not counted: the map holds them
+  i_GLImpactHolder m_ImpactHolder;
+  cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds the object
+  cl_SmartPointer<drawcore::i_Object3D> m_spModel;
   float m_fHP = 100.0f;
   float m_fMaxHP = 100.0f;
   int32_t m_iHomeID = -1;
@@ -502,7 +514,6 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_SmartPointer<playcore::cl_AliasDataHolder> m_spAliasDataHolder;
   // Not in the record yet: no class of this build makes a squad.
   cl_SmartPointer<cl_AISquad> m_spSquad;
-  i_GLImpactHolder m_ImpactHolder;
   bool m_bEndlessMoney = false;
   std::vector<cl_SmartPointer<cl_ScriptCallEvent>> m_ScriptCallbacks;
   // By en_InventoryType, ascending. Changed only through PutInventory (or followed by
@@ -515,12 +526,6 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_Building* m_pHomeCache = nullptr;      // not counted
   std::array<cl_SmartPointer<drawcore::i_Object3D>, 8> m_BoundingBoxMarkers;
   bool m_bBoundingBoxShown = false;
-  drawcore::i_3DSample* m_p3DSound = nullptr;  // belongs to the sound engine
-  bool m_bSoundPausedByArea = false;
-  bool m_bSoundAttachPending = false;
-  // m_Inventories' entries of the three types, or null: the clock's minute asks every sim for its
-  // equipment, and a search of the map reads nodes of its own, far from the object.
-  std::array<cl_Inventory*, 3> m_InventoriesAtHand{};  // not counted: the map holds them
   kernel::cl_String m_MeasureIcon;
   kernel::cl_String m_StateIcon;
   // Made by the classes that show effects when they set up their models; in the record.

@@ -696,7 +696,6 @@ class cl_Sim : public cl_MovingSimObject {
   bool m_CanBeHired = true;
   int32_t m_NextDateID = 1;
   int32_t m_WorkingPlaceID = -1;
-  int32_t m_ProduceItemID = 0;
   int32_t m_FatherID = -1;
   int32_t m_MotherID = -1;
   int32_t m_CurrentWorkingPlaceID = -1;
@@ -722,7 +721,11 @@ class cl_Sim : public cl_MovingSimObject {
   kernel::cl_UnicodeString m_MaidenName;
   int32_t m_ConsumeKind = -1;
   int32_t m_DeadTimeOut = 3;
+  // What the clock's minute reads of the sim's own, on one line with the behaviour's data that an
+  // idle sim's next measure reads: whether it drives a cart, and the production it was told to
+  // start (the idle check; the record keeps it at its place after the working place).
   bool m_CartDriver = false;
+  int32_t m_ProduceItemID = 0;
   std::vector<t_BehaviorData> m_BehaviorData;
   int32_t m_LastDynastyID = -1;
   cl_SmartPointer<cl_CharacterSystem> m_CharacterSystem;
