@@ -41,6 +41,10 @@ bool cl_MovementCtrl::s_bPathDrawingEnabled = false;
 
 namespace {
 
+// The controller updated last, for the next update to note itself in (see m_pAheadCtrl). A
+// controller clears it when it goes, so that it never names a freed one.
+cl_MovementCtrl* s_pLastUpdated = nullptr;
+
 using playcore::en_PathProcessingState;
 using services::cl_Vector3;
 using PrefPattern = playcore::cl_PathTerrainTypePreferencePattern;
@@ -169,6 +173,7 @@ cl_Vector3 NearestOpenCell(playcore::cl_PathFinder* finder, int area, int patter
 cl_MovementCtrl::cl_MovementCtrl() = default;
 
 cl_MovementCtrl::~cl_MovementCtrl() {
+  if (s_pLastUpdated == this) s_pLastUpdated = nullptr;
   if (m_bInitialized) CleanUp();
   RemoveDrawnPath();
   ReleaseSession();
@@ -245,15 +250,29 @@ void cl_MovementCtrl::AskUpdateReadsAhead() const {
   // the rest is read only off the update's common way.
   auto const* const own = reinterpret_cast<unsigned char const volatile*>(this);
   std::size_t const read = static_cast<std::size_t>(
-      reinterpret_cast<char const*>(&m_Waypoints + 1) - reinterpret_cast<char const*>(this));
+      reinterpret_cast<char const*>(&m_pAheadOwnerMove + 1) - reinterpret_cast<char const*>(this));
   for (std::size_t offset = kCacheLine; offset < read; offset += kCacheLine) {
     unsigned char const byte = own[offset];
     static_cast<void>(byte);
   }
+  // The next mover's first lines, found only through this one's: asked now, their misses come
+  // during this update instead of at the start of the next.
+  __builtin_prefetch(m_pAheadCtrl);
+  __builtin_prefetch(m_pAheadOwner);
+  __builtin_prefetch(m_pAheadOwnerMove);
   TouchLines<sizeof(i_MovementBehavior)>(m_spBehavior.Get());
   if (m_spAvoidance) m_spAvoidance->AskStepReadsAhead();
   // Of the session, the first two lines: its state, points, point index and finder.
   TouchLines<2 * kCacheLine>(m_spPathSession.Get());
+}
+
+void cl_MovementCtrl::NoteAheadInLastUpdated() {
+  cl_MovementCtrl* const last = s_pLastUpdated;
+  s_pLastUpdated = this;
+  if (!last || last == this) return;
+  last->m_pAheadCtrl = this;
+  last->m_pAheadOwner = m_pMovingObject;
+  last->m_pAheadOwnerMove = m_pMovingObject->MovementLine();
 }
 
 bool cl_MovementCtrl::IsOwnerDown() const {
@@ -553,6 +572,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     return m_eState;
   }
   AskUpdateReadsAhead();
+  NoteAheadInLastUpdated();
   if (IsOwnerDown()) {
     if (m_spBehavior) m_spBehavior->RunAnims(position, position, 0.0f, dt);
     return EN_MOVESTATUS_NONE;

@@ -124,6 +124,32 @@ TEST_F(MovementCtrlTest, TargetWithinReachIsWalkedStraightFacingItAtOnce) {
   EXPECT_FLOAT_EQ(mover.position.z, target.z);
 }
 
+// Each update notes itself in the controller updated before it (hints for the next frame): a
+// controller freed right after its update must not be written to by the next one's, and movers
+// updated around it walk as they would alone.
+TEST_F(MovementCtrlTest, ControllerFreedAfterItsUpdateIsNotNotedIn) {
+  st_Mover& first = AddMover(kOutdoor, 50, 10);
+  st_Mover& freed = AddMover(kOutdoor, 50, 20);
+  st_Mover& last = AddMover(kOutdoor, 50, 30);
+  st_Mover& alone = AddMover(kOutdoor, 50, 40);
+  for (st_Mover* mover : {&first, &freed, &last, &alone}) {
+    cl_Vector3 const target = mover->position + cl_Vector3(30.0f, 0.0f, 0.0f);
+    ASSERT_EQ(mover->ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+  }
+  EXPECT_EQ(Step(first), Status::EN_MOVESTATUS_MOVING);
+  EXPECT_EQ(Step(freed), Status::EN_MOVESTATUS_MOVING);
+  freed.ctrl = nullptr;
+  for (int frame = 0; frame < 4; ++frame) {
+    EXPECT_EQ(Step(last), Status::EN_MOVESTATUS_MOVING);
+    EXPECT_EQ(Step(first), Status::EN_MOVESTATUS_MOVING);
+  }
+  for (int frame = 0; frame < 4; ++frame) Step(alone);
+  EXPECT_EQ(last.position.x, alone.position.x);
+  Step(alone);  // the first mover took one step more
+  EXPECT_EQ(first.position.x, alone.position.x);
+}
+
 TEST_F(MovementCtrlTest, FarTargetSearchesAndFailedSearchKeepsOldSession) {
   st_Mover& mover = AddMover(kOutdoor, 5, 5);
   EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 150, 40), 0, 0, nullptr, nullptr, false),

@@ -202,6 +202,8 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // controller's first lines (up to the waypoint queue), its owner's, the behaviour's, the
   // avoidance's and the session's.
   void AskUpdateReadsAhead() const;
+  // Notes this controller's lines in the one updated just before it, for its next frame's hints.
+  void NoteAheadInLastUpdated();
   bool IsOwnerDown() const;
   bool IsIndoorBehavior() const;
   int PatternID(int area, bool flag) const;
@@ -246,6 +248,12 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   bool m_bPathDrawn = false;  // asked at every waypoint taken
   cl_WeakPointer<cl_MovingSimObject> m_FollowTarget;
   std::deque<services::cl_Vector3> m_Waypoints;
+  // Where the controller updated after this one in the last frame lies, and its owner's first and
+  // movement lines: its update asks for them, one mover ahead, as hints only (the addresses may be
+  // stale by then, and nothing is read through them). Noted by that controller's own update.
+  void const* m_pAheadCtrl = nullptr;
+  void const* m_pAheadOwner = nullptr;
+  void const* m_pAheadOwnerMove = nullptr;
   // The update's lines end here.
   cl_SmartPointer<drawcore::i_Object3D> m_spMovingBody;
   cl_OrvelWorld* m_pWorld = nullptr;

@@ -128,6 +128,8 @@ class cl_MovingSimObject : public cl_OrvelObject {
   // so that their misses overlap instead of coming one after another as the update reaches them.
   // It reads a byte of each and throws it away: it changes nothing that runs.
   void AskMoveReadsAhead() const;
+  // The line of the movement fields the update reads (the controller, the vehicle, the group...).
+  void const* MovementLine() const noexcept { return &m_spMoveCtrl; }
   // The movement controller's avoidance; null without a controller.
   virtual cl_AvoidanceCtrl* GetAvoidCtrl();
   // The vehicle that carries the object (a vehicle is a moving object); null for none.
