@@ -394,7 +394,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void ForgetThreadOwner(cl_LuaScript& script);
   bool StopScript(cl_LuaScript&) { return true; }
   void ForgetChunkNames();
-  cl_ScriptVersion* FindKnownChunk(char const* file);
+  cl_ScriptVersion* FindKnownChunk(std::string_view name);
   bool ChunkFunctionExists(cl_ScriptVersion& record, char const* function);
   // The record's kept name of its function `function` in this state (null: none kept).
   cl_ScriptVersion::st_KeptFunction const* KeptFunction(cl_ScriptVersion const& record,
@@ -498,7 +498,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   };
   std::array<st_FunctionKey, 8> m_FunctionKeys;
   st_FunctionKey const* KeptFunctionKey(cl_ScriptVersion const* version,
-                                        char const* function) const;
+                                        std::string_view function) const;
   std::size_t m_NextFunctionKey = 0;             // the entry the next new name takes
   st_FunctionKey* m_pLastFunctionKey = nullptr;  // the entry used last, tried first
   // The chunks m_ChunksByName gave last, by the names they were asked for (null: a free entry):

@@ -68,6 +68,32 @@ TEST_F(ScriptWorld, FunctionExistsAsksTheGlobalAsItIsNow) {
   EXPECT_FALSE(m_Mgr->FunctionExists("Measures/Walk.lua", asked));
 }
 
+// The names found before are matched whole: a name one byte shorter or longer, or too short to
+// name a file, finds no chunk.
+TEST_F(ScriptWorld, AKnownChunksNameIsMatchedWhole) {
+  Write("Scripts/Measures/Walk.lua", "function Run() end\n");
+  ASSERT_NE(m_Mgr->LoadChunk("Measures/Walk.lua"), nullptr);
+  char const* const functions[] = {"Run"};
+  struct {
+    char const* file;
+    bool found;
+  } const cases[] = {
+      {"Measures/Walk.lua", true},
+      {"Measures/Walk.lu", false},
+      {"Measures/Walk.luax", false},
+      {"Measures/Walk.lub", false},
+      {"M", false},
+      {"", false},
+  };
+  for (auto const& c : cases) {
+    bool exists = false;
+    EXPECT_EQ(m_Mgr->FunctionsExistInKnownChunk(c.file, functions, 1, &exists), c.found) << c.file;
+    EXPECT_EQ(exists, c.found) << c.file;
+  }
+  EXPECT_FALSE(m_Mgr->FunctionExists("M", "Run"));
+  EXPECT_FALSE(m_Mgr->FunctionExists("", "Run"));
+}
+
 // A function's global name is the chunk's prefix, "_" and the function: told apart from every
 // text that differs in one byte, at each place, for names of every length around the widths the
 // comparison takes at a time.

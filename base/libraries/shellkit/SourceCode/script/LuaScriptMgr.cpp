@@ -368,9 +368,9 @@ void cl_LuaScriptMgr::ForgetChunkNames() {
 }
 
 // The chunk a name gave before, from the names found last or the table of names. Each entry
-// is a copy of the table's and goes with it (ForgetChunkNames).
-cl_ScriptVersion* cl_LuaScriptMgr::FindKnownChunk(char const* file) {
-  std::string_view const name(file);
+// is a copy of the table's and goes with it (ForgetChunkNames). The callers measure the name
+// once for their own checks and this.
+cl_ScriptVersion* cl_LuaScriptMgr::FindKnownChunk(std::string_view name) {
   for (st_KnownChunk const& known : m_KnownChunks)
     if (known.m_pChunk && known.m_Name == name) return known.m_pChunk;
   m_NameScratch.assign(name);
@@ -394,7 +394,7 @@ cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   // A name that gave a loaded chunk before gives it again: the record is still in the table
   // (the cache is emptied when that changes), and with no parent to set nothing else happens.
   if (file) {
-    if (cl_ScriptVersion* known = FindKnownChunk(file)) return known;
+    if (cl_ScriptVersion* known = FindKnownChunk(std::string_view(file))) return known;
   }
   ms_ChunkLoading = true;
   cl_ScriptVersion* result = _LoadChunk(file, nullptr, false);
@@ -519,11 +519,13 @@ cl_ScriptVersion* cl_LuaScriptMgr::GetScriptVersion(char const* file) const {
 }
 
 bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
-  if (!file || std::strlen(file) < 2 || !function) return false;
+  if (!file || !function) return false;
+  std::string_view const name(file);
+  if (name.size() < 2) return false;
   // A name a script was made from gives the same record as a load would (the names are
   // forgotten whenever the table changes), without making its table key again: a measure asks
   // this six times each time it is made.
-  cl_ScriptVersion* record = FindKnownChunk(file);
+  cl_ScriptVersion* record = FindKnownChunk(name);
   if (!record) record = _LoadChunk(file, nullptr, true);
   if (!record || !m_pLuaState) return false;
   return ChunkFunctionExists(*record, function);
@@ -531,8 +533,10 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
 
 bool cl_LuaScriptMgr::FunctionsExistInKnownChunk(char const* file, char const* const* functions,
                                                  int count, bool* exists) {
-  if (!file || std::strlen(file) < 2 || !m_pLuaState) return false;
-  cl_ScriptVersion* record = FindKnownChunk(file);
+  if (!file || !m_pLuaState) return false;
+  std::string_view const name(file);
+  if (name.size() < 2) return false;
+  cl_ScriptVersion* record = FindKnownChunk(name);
   if (!record) return false;
   for (int i = 0; i < count; ++i)
     exists[i] = functions[i] && ChunkFunctionExists(*record, functions[i]);

@@ -95,9 +95,8 @@ bool ThisIsSet(lua_State* state, int thisKeyRef, int typeKeyRef, cl_Root* object
 
 // The kept name of the chunk's function, the one called last first (null: none kept).
 cl_LuaScriptMgr::st_FunctionKey const* cl_LuaScriptMgr::KeptFunctionKey(
-    cl_ScriptVersion const* version, char const* function) const {
+    cl_ScriptVersion const* version, std::string_view name) const {
   std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
-  std::string_view const name(function);
   std::size_t const length = prefix.size() + 1 + name.size();
   auto const matches = [&](st_FunctionKey const& key) {
     return key.m_Ref > 0 && static_cast<std::size_t>(key.m_Name.GetLength()) == length &&
@@ -127,7 +126,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
           version ? KeptFunction(*version, name) : nullptr) {
     script->SetFunctionName(kept->m_Name);
     script->SetFunctionRef(kept->m_Ref, m_StateSerial);
-  } else if (st_FunctionKey const* key = KeptFunctionKey(version, name.data())) {
+  } else if (st_FunctionKey const* key = KeptFunctionKey(version, name)) {
     script->SetFunctionName(key->m_Name);
     script->SetFunctionRef(key->m_Ref, m_StateSerial);
     if (version) KeepFunction(*version, name, key->m_Ref);
